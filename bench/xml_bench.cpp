@@ -1,0 +1,159 @@
+#include "docx/core/PartReader.h"
+#include "stdx/Allocator.h"
+#include "docx/core/TextSink.h"
+#include "xml/AttributeIterator.h"
+#include "xml/Reader.h"
+
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <cstdint>
+#include <optional>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::filesystem::path corpus_dir()
+{
+    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
+        return env;
+    return QUARVEL_CORPUS_DEFAULT;
+}
+
+// One entry of a zip archive, inflated; empty when it cannot be read.
+std::string read_zip_entry(std::filesystem::path const& archive_path, char const* entry)
+{
+    int error = 0;
+    zip_t* archive = zip_open(archive_path.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    std::string bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, entry, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* file = zip_fopen(archive, entry, 0)) {
+            bytes.resize(stat.size);
+            zip_int64_t const got = zip_fread(file, bytes.data(), stat.size);
+            if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
+                bytes.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(archive);
+    return bytes;
+}
+
+// word/document.xml of a large test document (12.6 MB), read once.
+std::string const& large_document()
+{
+    static std::string const bytes = read_zip_entry(corpus_dir() / "docx/poi/bug65649.docx", "word/document.xml");
+    return bytes;
+}
+
+void BM_Tokenize(benchmark::State& state)
+{
+    std::string const& input = large_document();
+    if (input.empty()) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    for (auto _ : state) {
+        quarvel::xml::Reader reader(input);
+        uint64_t events = 0;
+        for (;;) {
+            quarvel::xml::Event event = reader.next();
+            benchmark::DoNotOptimize(event);
+            if (event.kind == quarvel::xml::EventKind::EndOfInput)
+                break;
+            ++events;
+        }
+        if (reader.has_failed()) {
+            state.SkipWithError("the document did not tokenize");
+            return;
+        }
+        state.counters["events"] = static_cast<double>(events);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+
+// The tokenizer with every attribute of every tag walked, as the element readers do.
+void BM_TokenizeWithAttributes(benchmark::State& state)
+{
+    std::string const& input = large_document();
+    if (input.empty()) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    for (auto _ : state) {
+        quarvel::xml::Reader reader(input);
+        uint64_t attributes = 0;
+        for (;;) {
+            quarvel::xml::Event event = reader.next();
+            if (event.kind == quarvel::xml::EventKind::EndOfInput)
+                break;
+            if (event.kind != quarvel::xml::EventKind::StartTag && event.kind != quarvel::xml::EventKind::EmptyTag)
+                continue;
+            quarvel::xml::AttributeIterator it(event.data);
+            quarvel::xml::RawAttribute attribute;
+            while (it.next(attribute)) {
+                benchmark::DoNotOptimize(attribute);
+                ++attributes;
+            }
+        }
+        state.counters["attributes"] = static_cast<double>(attributes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+BENCHMARK(BM_TokenizeWithAttributes)->Unit(benchmark::kMillisecond);
+
+// The element reader over the whole part, then the writer back into one buffer. Dropping the
+// tree is not timed; one untimed run first brings the allocator's pages in.
+void BM_ReadWriteGeneric(benchmark::State& state)
+{
+    std::string const& input = large_document();
+    if (input.empty()) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto read_and_write = [&](std::optional<quarvel::docx::Element>& root) -> size_t {
+        quarvel::docx::ReadContext context;
+        root = quarvel::docx::read_part_element(input, context);
+        if (!root || !context.diagnostics.empty())
+            return 0;
+        quarvel::docx::TextSink sink;
+        (void)root->write(sink);
+        return sink.buffer().size();
+    };
+    std::optional<quarvel::docx::Element> root;
+    if (read_and_write(root) == 0) {
+        state.SkipWithError("the document did not read cleanly");
+        return;
+    }
+    size_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+        written = read_and_write(root);
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["written"] = static_cast<double>(written);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+BENCHMARK(BM_ReadWriteGeneric)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    quarvel::stdx::tune_allocator();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quarvel builds, tests and runs with.
+# Idempotent: packages already present are not fetched again, and
+# apt-get update runs at most once per call (only when something is missing).
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libxml2-utils
+  # archives, text, data
+  libzip-dev zlib1g-dev libfmt-dev nlohmann-json3-dev libicu-dev libmd4c-dev libstb-dev
+  # network and security
+  libcurl4-openssl-dev libssl-dev libsecret-1-dev
+  # window, interface, fonts
+  libglfw3-dev libimgui-dev libfreetype-dev libgl-dev
+  fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
+  # PDF
+  libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev
+  # headless window tests
+  xvfb xauth
+)
+
+# Fuzzing needs clang and its runtime: scripts/setup.sh --fuzz
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "setup: done"

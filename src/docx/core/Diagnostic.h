@@ -1,0 +1,27 @@
+#pragma once
+
+#include "stdx/Report.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quarvel::docx {
+
+// One structural problem noted while reading a part; reading goes on.
+struct Diagnostic {
+    // Offset where the XML reader's last reported error began (0 while none).
+    uint64_t error_position { 0 };
+    // Bytes of the part consumed when the problem was noted.
+    uint64_t position { 0 };
+    stdx::Report error;
+};
+
+using Diagnostics = std::vector<Diagnostic>;
+
+// What one opening of a package gathers.
+struct ReadContext {
+    std::vector<stdx::Report> errors;
+    Diagnostics diagnostics;
+};
+
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "docx/core/Kind.h"
+#include "docx/core/RecordKinds.h"
+#include "stdx/ErrorOr.h"
+
+#include <span>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quarvel::docx {
+
+class TextSink;
+struct GenericElement;
+
+// One element of a part: its kind and the record of that kind, which it owns
+// together with the record's whole subtree.
+class Element {
+public:
+    Element() = delete;
+    // Copies are deep (see clone()).
+    Element(Element const& other)
+        : Element(other.clone())
+    {
+    }
+    Element& operator=(Element const& other)
+    {
+        if (this != &other)
+            *this = other.clone();
+        return *this;
+    }
+    Element(Element&& other) noexcept
+        : m_kind(other.m_kind)
+        , m_record(std::exchange(other.m_record, nullptr))
+    {
+    }
+    Element& operator=(Element&& other) noexcept
+    {
+        if (this != &other) {
+            destroy();
+            m_kind = other.m_kind;
+            m_record = std::exchange(other.m_record, nullptr);
+        }
+        return *this;
+    }
+    ~Element() { destroy(); }
+
+    // Takes ownership of a record of the given kind; `record` must have been made with `new`
+    // as the kind's record type.
+    static Element adopt(Kind kind, void* record) { return Element(kind, record); }
+
+    template<typename Record, typename... Args>
+    static Element make(Args&&... args)
+    {
+        return Element(RecordKind<Record>::value, new Record(std::forward<Args>(args)...));
+    }
+
+    Kind kind() const { return m_kind; }
+    bool is(Kind kind) const { return m_kind == kind; }
+
+    // The record when this element is of `Record`'s kind, else null.
+    template<typename Record>
+    Record* as()
+    {
+        return m_kind == RecordKind<Record>::value ? static_cast<Record*>(m_record) : nullptr;
+    }
+    template<typename Record>
+    Record const* as() const
+    {
+        return m_kind == RecordKind<Record>::value ? static_cast<Record const*>(m_record) : nullptr;
+    }
+
+    // The generic record of an unrecognised element or of a kind read whole; else null.
+    GenericElement* generic();
+    GenericElement const* generic() const;
+
+    void* record() { return m_record; }
+    void const* record() const { return m_record; }
+
+    // Child list of a container kind (an empty list is an empty span); nothing for a leaf kind.
+    std::optional<std::span<Element const>> children() const;
+    std::vector<Element>* children_mut();
+
+    // Deep copy; blocks in the copy draw fresh ids.
+    Element clone() const;
+
+    stdx::ErrorOr<void> write(TextSink&) const;
+
+private:
+    Element(Kind kind, void* record)
+        : m_kind(kind)
+        , m_record(record)
+    {
+    }
+    void destroy();
+
+    Kind m_kind;
+    void* m_record;
+};
+
+}

@@ -1,0 +1,172 @@
+#include "docx/core/ElementReader.h"
+
+#include "docx/core/ElementOps.h"
+#include "docx/core/GenericElement.h"
+#include "stdx/Utf8.h"
+
+namespace quarvel::docx {
+
+ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
+    : m_xml(xml)
+    , m_context(context)
+{
+}
+
+void ElementReader::note(std::string message)
+{
+    m_context.diagnostics.push_back(Diagnostic { m_xml.error_position(), m_xml.position(), stdx::Report(std::move(message)) });
+}
+
+void ElementReader::note_reader_error()
+{
+    note(std::string(m_xml.error_message()));
+}
+
+static std::string printable_name(std::string_view name)
+{
+    if (!stdx::is_valid_utf8(name))
+        return "<NON-UTF8>";
+    return std::string(name);
+}
+
+void ElementReader::note_invalid_end_tag(std::string_view own_name, std::string_view got)
+{
+    std::string message = "invalid end tag for: ";
+    message += printable_name(own_name);
+    message += ", got: ";
+    message += printable_name(got);
+    note(std::move(message));
+}
+
+void ElementReader::note_missing_end_tag(std::string_view own_name)
+{
+    note("expected to see a closing tag for: " + printable_name(own_name));
+}
+
+void ElementReader::check_utf8(StartTag const& tag)
+{
+    if (stdx::is_valid_utf8(tag.raw_attributes))
+        return;
+    note("attribute is not valid UTF-8 in: " + printable_name(tag.name));
+}
+
+void ElementReader::note_attribute_error(StartTag const& tag, xml::AttributeIterator const& it)
+{
+    std::string message = "invalid attributes in: ";
+    message += printable_name(tag.name);
+    message += ": ";
+    message += it.error();
+    note(std::move(message));
+}
+
+Attributes ElementReader::read_all_attributes(StartTag const& tag)
+{
+    Attributes attributes;
+    if (tag.raw_attributes.empty())
+        return attributes;
+    for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+        attributes.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
+    });
+    return attributes;
+}
+
+void ElementReader::read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children)
+{
+    read_content(
+        self, kind_xml_name(self_kind),
+        [&](StartTag const& child) {
+            if (auto element = read_child(child, self_kind))
+                children.push_back(std::move(*element));
+        },
+        [](xml::Event const&) {});
+}
+
+void ElementReader::read_leaf(StartTag const& self, std::string_view own_name)
+{
+    read_content(
+        self, own_name,
+        [&](StartTag const& nested) { skip(nested); },
+        [](xml::Event const&) {});
+}
+
+void ElementReader::skip(StartTag const& tag)
+{
+    if (tag.is_empty())
+        return;
+    // Count levels without recursion; only an end tag at the element's own level ends it.
+    size_t level = 1;
+    for (;;) {
+        xml::Event event = m_xml.next();
+        switch (event.kind) {
+        case xml::EventKind::StartTag:
+            ++level;
+            break;
+        case xml::EventKind::EndTag:
+            if (--level == 0)
+                return;
+            break;
+        case xml::EventKind::Error:
+            note_reader_error();
+            break;
+        case xml::EventKind::EndOfInput:
+            note_missing_end_tag(tag.name);
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+Kind ElementReader::resolve_kind(std::string_view name, Kind parent)
+{
+    Kind kind;
+    if (!kind_from_xml_name(name, kind))
+        return Kind::GenericElement;
+
+    // The name table gives the first kind of a shared name: the margin sides and the level start.
+    bool shared_side = kind >= Kind::TblCellMarTop && kind <= Kind::TblCellMarEnd;
+    if (!shared_side && kind != Kind::Start)
+        return kind;
+
+    switch (parent) {
+    case Kind::PBdr:
+    case Kind::PgBorders:
+    case Kind::TblBorders:
+    case Kind::TcBorders:
+        if (name == "w:top")
+            return Kind::TblBordersTop;
+        if (name == "w:bottom")
+            return Kind::TblBordersBottom;
+        if (name == "w:left")
+            return Kind::TblBordersLeft;
+        if (name == "w:right")
+            return Kind::TblBordersRight;
+        if (name == "w:start")
+            return Kind::TblBordersStart;
+        return Kind::TblBordersEnd;
+    case Kind::TblCellMar:
+    case Kind::TcMar:
+        if (name == "w:start")
+            return Kind::TblCellMarStart;
+        return kind;
+    case Kind::Lvl:
+        return kind == Kind::Start ? Kind::Start : Kind::GenericElement;
+    default:
+        return Kind::GenericElement;
+    }
+}
+
+std::optional<Element> ElementReader::read_child(StartTag const& tag, Kind parent)
+{
+    if (m_depth >= max_depth) {
+        note("element nesting deeper than " + std::to_string(max_depth) + " levels, skipped: " + printable_name(tag.name));
+        skip(tag);
+        return std::nullopt;
+    }
+    ++m_depth;
+    Element element = read_element_as(resolve_kind(tag.name, parent), tag, *this);
+    --m_depth;
+    return element;
+}
+
+}

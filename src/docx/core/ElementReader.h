@@ -1,0 +1,110 @@
+#pragma once
+
+#include "docx/core/Attribute.h"
+#include "docx/core/Diagnostic.h"
+#include "docx/core/Element.h"
+#include "docx/core/StartTag.h"
+#include "xml/Reader.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarvel::docx {
+
+// Reads the elements of one part from its XML events, noting structural problems as
+// diagnostics and going on.
+class ElementReader {
+public:
+    static constexpr uint32_t max_depth = 256;
+
+    ElementReader(xml::Reader&, ReadContext&);
+
+    xml::Reader& xml() { return m_xml; }
+    ReadContext& context() { return m_context; }
+    uint32_t depth() const { return m_depth; }
+
+    // Appends a diagnostic at the reader's current position.
+    void note(std::string message);
+    void note_reader_error();
+
+    // Strict walk over the attributes of a start tag. A malformed list is noted and ends
+    // the walk; a value that is not UTF-8 is noted and still handed over.
+    template<typename Callback>
+    void for_each_attribute(StartTag const& tag, Callback&& callback)
+    {
+        if (tag.raw_attributes.empty())
+            return;
+        check_utf8(tag);
+        xml::AttributeIterator it(tag.raw_attributes);
+        xml::RawAttribute attribute;
+        while (it.next(attribute))
+            callback(attribute);
+        if (!it.error().empty())
+            note_attribute_error(tag, it);
+    }
+
+    // Every attribute kept as written, in order.
+    Attributes read_all_attributes(StartTag const& tag);
+
+    // The child loop: `on_child(StartTag)` for every child tag, `on_text(xml::Event)` for
+    // text and other markup items, until the element's end tag or the end of input.
+    template<typename OnChild, typename OnText>
+    void read_content(StartTag const& self, std::string_view own_name, OnChild&& on_child, OnText&& on_text)
+    {
+        if (self.is_empty())
+            return;
+        for (;;) {
+            xml::Event event = m_xml.next();
+            switch (event.kind) {
+            case xml::EventKind::StartTag:
+            case xml::EventKind::EmptyTag:
+                on_child(StartTag { event.name, event.data, event.kind == xml::EventKind::EmptyTag ? TagForm::Empty : TagForm::Open, event.offset });
+                break;
+            case xml::EventKind::EndTag:
+                if (event.name != own_name)
+                    note_invalid_end_tag(own_name, event.name);
+                return;
+            case xml::EventKind::Error:
+                note_reader_error();
+                break;
+            case xml::EventKind::EndOfInput:
+                note_missing_end_tag(own_name);
+                return;
+            default:
+                on_text(event);
+                break;
+            }
+        }
+    }
+
+    // The child loop of a container kind whose children all go to `children`.
+    void read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children);
+
+    // The leaf loop: nothing of the content is kept; nested elements are passed over whole.
+    void read_leaf(StartTag const& self, std::string_view own_name);
+
+    // Passes over the content of an element whose start tag was just read, up to its own end tag.
+    void skip(StartTag const& tag);
+
+    // The child dispatcher: reads the element that `tag` opens as the kind its name stands
+    // for under `parent`. Nothing when the nesting limit was reached (noted, content skipped).
+    std::optional<Element> read_child(StartTag const& tag, Kind parent);
+
+    // The kind an element name stands for under `parent`: names shared by several kinds are
+    // read as border sides under border containers, as margin sides under margin
+    // containers, as the level start under w:lvl, and as generic elements anywhere else.
+    static Kind resolve_kind(std::string_view name, Kind parent);
+
+private:
+    void check_utf8(StartTag const&);
+    void note_attribute_error(StartTag const&, xml::AttributeIterator const&);
+    void note_invalid_end_tag(std::string_view own_name, std::string_view got);
+    void note_missing_end_tag(std::string_view own_name);
+
+    xml::Reader& m_xml;
+    ReadContext& m_context;
+    uint32_t m_depth { 0 };
+};
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "docx/core/Attribute.h"
+#include "docx/core/Kind.h"
+#include "docx/core/TextSink.h"
+
+#include <string_view>
+
+namespace quarvel::docx {
+
+// "<name"
+inline void write_start(TextSink& sink, std::string_view name)
+{
+    sink.append('<');
+    sink.append(name);
+}
+
+// ` name="value"`, the stored value as held, a double quote written as &quot;.
+void write_attribute(TextSink&, std::string_view name, std::string_view stored_value);
+void write_attributes(TextSink&, Attributes const&);
+
+// " />", closing an element that holds nothing.
+inline void write_empty_close(TextSink& sink)
+{
+    sink.append(std::string_view(" />"));
+}
+
+// "</name>"
+inline void write_end(TextSink& sink, std::string_view name)
+{
+    sink.append(std::string_view("</"));
+    sink.append(name);
+    sink.append('>');
+}
+
+// Plain text escaped (& < > " ' replaced; characters illegal in XML dropped).
+void write_escaped_text(TextSink&, std::string_view plain);
+
+// Kinds that always write their end tag, also when they hold nothing.
+bool kind_always_has_end_tag(Kind);
+
+}

@@ -1,0 +1,48 @@
+#include "docx/core/GenericBuilder.h"
+
+#include "docx/core/ElementOps.h"
+
+#include <cassert>
+
+namespace quarvel::docx {
+
+GenericBuilder::GenericBuilder(Kind kind)
+    : m_kind(kind)
+{
+    assert(kind_is_generic(kind));
+    m_record.name = std::string(kind_xml_name(kind));
+}
+
+GenericBuilder::GenericBuilder(std::string_view name)
+    : m_kind(Kind::GenericElement)
+{
+    m_record.name = std::string(name);
+}
+
+GenericBuilder& GenericBuilder::attribute(std::string_view name, std::string_view value)
+{
+    m_record.add_attribute(name, value);
+    return *this;
+}
+
+GenericBuilder& GenericBuilder::child(Element element)
+{
+    m_record.children.push_back(std::move(element));
+    return *this;
+}
+
+GenericBuilder& GenericBuilder::text(std::string_view escaped)
+{
+    if (m_record.children.empty() && m_record.texts.empty())
+        m_record.leading_text.append(escaped);
+    else
+        m_record.texts.push_back(TextPiece { static_cast<uint32_t>(m_record.children.size()), TextPiece::Form::Text, std::string(escaped) });
+    return *this;
+}
+
+Element GenericBuilder::build()
+{
+    return make_generic_element(m_kind, std::move(m_record));
+}
+
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "stdx/ErrorOr.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace quarvel::docx {
+
+// A read-only ZIP archive over bytes held in memory. Copies share the bytes, the
+// index of entries and the decompression budget; reads from several threads at
+// once are safe, each borrowing a libzip handle of its own.
+class Archive {
+public:
+    // Bounds on what reading may inflate. A read stops as soon as one is passed,
+    // whatever sizes the archive claims.
+    struct Limits {
+        std::uint64_t max_entry_size { 512ull << 20 };
+        // Sum over entries of the most bytes ever inflated from each.
+        std::uint64_t max_total_size { 2ull << 30 };
+        // Entries above `ratio_threshold` bytes may not inflate more than this many times their compressed size.
+        std::uint64_t max_ratio { 1000 };
+        std::uint64_t ratio_threshold { 1ull << 20 };
+    };
+
+    enum class Method : std::uint8_t {
+        Stored,
+        Deflate,
+        Other,
+    };
+
+    enum class Encryption : std::uint8_t {
+        None,
+        Encrypted,
+    };
+
+    // One entry of the central directory, as the archive claims it.
+    struct Entry {
+        std::string name;
+        std::uint64_t size { 0 };
+        std::uint64_t compressed_size { 0 };
+        std::uint32_t crc { 0 };
+        Method method { Method::Stored };
+        std::uint16_t method_code { 0 };
+        Encryption encryption { Encryption::None };
+        std::uint64_t libzip_index { 0 };
+    };
+
+    static stdx::ErrorOr<Archive> open(std::shared_ptr<std::string const> bytes);
+    static stdx::ErrorOr<Archive> open(std::shared_ptr<std::string const> bytes, Limits limits);
+
+    // True when the bytes begin with the signature of an OLE compound file,
+    // which is what an encrypted Word document is.
+    static bool is_ole_compound_file(std::string_view bytes);
+
+    // False for names that are empty, absolute, hold a backslash, a NUL or a ".." segment.
+    static bool is_safe_name(std::string_view name);
+
+    // Entries in central-directory order.
+    std::span<Entry const> entries() const;
+    std::vector<std::string_view> names() const;
+
+    // Exact byte comparison; with duplicate names, the first entry.
+    bool contains(std::string_view name) const;
+    Entry const* find(std::string_view name) const;
+
+    // The inflated bytes of an entry, within the limits.
+    stdx::ErrorOr<std::string> read(std::string_view name) const;
+
+    // Inflates an entry chunk by chunk into `sink`, within the limits.
+    stdx::ErrorOr<void> read_into(std::string_view name, std::function<stdx::ErrorOr<void>(std::string_view)> const& sink) const;
+
+    std::shared_ptr<std::string const> const& bytes() const;
+    Limits const& limits() const;
+
+private:
+    friend class ArchiveWriter;
+    struct State;
+
+    // A libzip handle borrowed from the archive's pool; given back when dropped.
+    class Handle {
+    public:
+        Handle(std::shared_ptr<State const> state, ::zip* handle);
+        Handle(Handle&& other) noexcept;
+        Handle& operator=(Handle&& other) noexcept;
+        Handle(Handle const&) = delete;
+        Handle& operator=(Handle const&) = delete;
+        ~Handle();
+
+        ::zip* get() const { return m_handle; }
+        State const* state() const { return m_state.get(); }
+
+    private:
+        void give_back();
+
+        std::shared_ptr<State const> m_state;
+        ::zip* m_handle { nullptr };
+    };
+
+    explicit Archive(std::shared_ptr<State const> state);
+
+    stdx::ErrorOr<Handle> borrow_handle() const;
+    // The entry of that name when it may be inflated: safe name, known method, not encrypted, claimed sizes within limits.
+    stdx::ErrorOr<Entry const*> readable_entry(std::string_view name) const;
+    stdx::ErrorOr<void> inflate(Entry const& entry, std::function<stdx::ErrorOr<void>(std::string_view)> const& sink) const;
+
+    std::shared_ptr<State const> m_state;
+};
+
+}

@@ -1,0 +1,136 @@
+#include "docx/parts/Document.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+#include "docx/core/GenericBuilder.h"
+#include "docx/core/Records.h"
+
+namespace quarvel::docx {
+
+Background Background::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    return Background { {}, reader.read_all_attributes(tag) };
+}
+
+void Background::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_children(tag, Kind::Background, children);
+}
+
+stdx::ErrorOr<void> Background::write(TextSink& sink) const
+{
+    write_start(sink, "w:background");
+    write_attributes(sink, attributes);
+    if (children.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    write_end(sink, "w:background");
+    return sink.status();
+}
+
+Body::Body()
+    : sect_pr(default_section_properties())
+{
+}
+
+Element Body::default_section_properties()
+{
+    GenericBuilder page_size(Kind::PgSz);
+    page_size.attribute("w:w", "11906").attribute("w:h", "16838");
+    GenericBuilder margins(Kind::PgMar);
+    margins.attribute("w:top", "1440")
+        .attribute("w:right", "1440")
+        .attribute("w:bottom", "1440")
+        .attribute("w:left", "1440")
+        .attribute("w:header", "708")
+        .attribute("w:footer", "708")
+        .attribute("w:gutter", "0");
+    GenericBuilder section(Kind::SectPr);
+    section.child(page_size.build()).child(margins.build());
+    return section.build();
+}
+
+Body Body::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Body body;
+    body.attributes = reader.read_all_attributes(tag);
+    return body;
+}
+
+void Body::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_content(
+        tag, "w:body",
+        [&](StartTag const& child) {
+            auto element = reader.read_child(child, Kind::Body);
+            if (!element)
+                return;
+            if (element->is(Kind::SectPr))
+                sect_pr = std::move(*element);
+            else
+                children.push_back(std::move(*element));
+        },
+        [](xml::Event const&) {});
+}
+
+stdx::ErrorOr<void> Body::write(TextSink& sink) const
+{
+    write_start(sink, "w:body");
+    write_attributes(sink, attributes);
+    sink.append('>');
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    TRY(sect_pr.write(sink));
+    write_end(sink, "w:body");
+    return sink.status();
+}
+
+Document Document::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Document document;
+    document.attributes = reader.read_all_attributes(tag);
+    return document;
+}
+
+void Document::read(StartTag const& tag, ElementReader& reader)
+{
+    bool has_body = false;
+    reader.read_content(
+        tag, "w:document",
+        [&](StartTag const& child) {
+            if (child.name == "w:body") {
+                // The last body is the document's; earlier ones are kept in their place.
+                if (has_body)
+                    other_children.push_back(Element::make<Body>(std::move(body)));
+                body = Body::read_attributes(child, reader);
+                body.read(child, reader);
+                has_body = true;
+            } else if (child.name == "w:background") {
+                background = Background::read_attributes(child, reader);
+                background->read(child, reader);
+            } else if (auto element = reader.read_child(child, Kind::Document)) {
+                other_children.push_back(std::move(*element));
+            }
+        },
+        [](xml::Event const&) {});
+}
+
+stdx::ErrorOr<void> Document::write(TextSink& sink) const
+{
+    write_start(sink, "w:document");
+    write_attributes(sink, attributes);
+    sink.append('>');
+    if (background)
+        TRY(background->write(sink));
+    for (auto const& child : other_children)
+        TRY(child.write(sink));
+    TRY(body.write(sink));
+    write_end(sink, "w:document");
+    return sink.status();
+}
+
+}

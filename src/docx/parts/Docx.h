@@ -1,0 +1,77 @@
+#pragma once
+
+#include "docx/core/Diagnostic.h"
+#include "docx/core/Records.h"
+#include "docx/parts/Archive.h"
+#include "docx/parts/PartKind.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarvel::docx {
+
+// One package: a record per well-known part, the header and footer parts (in the document's
+// relationships), and the archive it was opened from, from which every other entry is read
+// on demand and copied on save.
+class Docx {
+public:
+    Types content_types;
+    Document document;
+    Styles styles;
+    Settings settings;
+    Footnotes footnotes;
+    Endnotes endnotes;
+    Numbering numbering;
+    Fonts font_table;
+    ATheme theme;
+    Comments comments;
+
+    std::optional<Archive> archive;
+
+    // Structural problems met while reading; empty for a well-formed package.
+    Diagnostics diagnostics;
+    // Problems with entries that could not be read (a damaged optional part).
+    std::vector<stdx::Report> errors;
+    // Set when the package opened but its content cannot be edited safely; such a package
+    // is only saved as it was read.
+    std::optional<std::string> not_editable;
+
+    // An empty package: every part empty, no archive.
+    Docx();
+
+    // Opens a package from the bytes of a file.
+    static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
+    static stdx::ErrorOr<Docx> open(std::string bytes);
+
+    // Writes the package to `target` atomically, through a temporary file in the target's
+    // metadata directory. The package is not changed.
+    stdx::ErrorOr<void> save(std::filesystem::path const& target) const;
+    // The bytes of the saved package.
+    stdx::ErrorOr<std::string> save_to_bytes() const;
+
+    // The archive entry of a well-known part ("word/styles.xml" unless the package names
+    // another), and whether the package holds that part.
+    std::string const& part_path(PartKind kind) const { return m_paths[static_cast<size_t>(kind)]; }
+    bool has_part(PartKind kind) const { return m_present[static_cast<size_t>(kind)]; }
+    void set_part_present(PartKind kind, bool present = true) { m_present[static_cast<size_t>(kind)] = present; }
+
+    // Reads an entry of the source archive (a picture, say); its path is checked first.
+    stdx::ErrorOr<std::string> read_archive_file(std::string_view path) const;
+
+    // The header or footer part under a relationship id.
+    Element const* header_footer(std::string_view relationship_id) const;
+
+private:
+    friend class DocxReader;
+    friend class DocxWriter;
+
+    std::array<std::string, part_kind_count> m_paths;
+    std::array<bool, part_kind_count> m_present {};
+    // Entries of headers and footers by relationship id, as resolved when they were read.
+    std::map<std::string, std::string, std::less<>> m_header_footer_paths;
+};
+
+}

@@ -1,0 +1,196 @@
+#include "docx/parts/DocxReader.h"
+
+#include "docx/core/PartReader.h"
+#include "docx/parts/PartPath.h"
+
+namespace quarvel::docx {
+
+namespace {
+
+struct RelatedPart {
+    PartKind kind;
+    RelationshipType::Known type;
+};
+
+constexpr RelatedPart related_parts[] = {
+    { PartKind::Styles, RelationshipType::Known::Styles },
+    { PartKind::Settings, RelationshipType::Known::Settings },
+    { PartKind::Footnotes, RelationshipType::Known::Footnotes },
+    { PartKind::Endnotes, RelationshipType::Known::Endnotes },
+    { PartKind::Numbering, RelationshipType::Known::Numbering },
+    { PartKind::FontTable, RelationshipType::Known::FontTable },
+    { PartKind::Theme, RelationshipType::Known::Theme },
+    { PartKind::Comments, RelationshipType::Known::Comments },
+};
+
+bool is_external(Relationship const& relationship)
+{
+    return relationship.target_mode && *relationship.target_mode == "External";
+}
+
+}
+
+DocxReader::DocxReader(Archive archive)
+{
+    m_docx.archive = std::move(archive);
+}
+
+std::optional<Element> DocxReader::read_entry(std::string const& path, bool& missing)
+{
+    missing = !m_docx.archive->contains(path);
+    if (missing)
+        return std::nullopt;
+    auto bytes = m_docx.archive->read(path);
+    if (bytes.is_error()) {
+        m_context.errors.push_back(stdx::Report("could not read " + path, bytes.release_error()));
+        return std::nullopt;
+    }
+    size_t first = m_context.diagnostics.size();
+    auto root = read_part_element(*bytes, m_context);
+    // Name the part in what its reading noted.
+    for (size_t i = first; i < m_context.diagnostics.size(); ++i)
+        m_context.diagnostics[i].error = std::move(m_context.diagnostics[i].error).context(path);
+    return root;
+}
+
+std::optional<Relationships> DocxReader::read_relationships_of(std::string const& part_path)
+{
+    bool missing = false;
+    auto root = read_entry(relationships_path_of(part_path), missing);
+    if (!root || !root->is(Kind::Relationships))
+        return std::nullopt;
+    return std::move(*root->as<Relationships>());
+}
+
+void DocxReader::place_root(Element root, PartKind expected, std::string const& path)
+{
+    auto take = [&]<typename Record>(Record& field, PartKind kind) {
+        field = std::move(*root.as<Record>());
+        m_docx.m_paths[static_cast<size_t>(kind)] = path;
+        m_docx.m_present[static_cast<size_t>(kind)] = true;
+    };
+    switch (root.kind()) {
+    case Kind::Types:
+        take(m_docx.content_types, PartKind::ContentTypes);
+        break;
+    case Kind::Styles:
+        take(m_docx.styles, PartKind::Styles);
+        break;
+    case Kind::Settings:
+        take(m_docx.settings, PartKind::Settings);
+        break;
+    case Kind::Footnotes:
+        take(m_docx.footnotes, PartKind::Footnotes);
+        break;
+    case Kind::Endnotes:
+        take(m_docx.endnotes, PartKind::Endnotes);
+        break;
+    case Kind::Numbering:
+        take(m_docx.numbering, PartKind::Numbering);
+        break;
+    case Kind::Fonts:
+        take(m_docx.font_table, PartKind::FontTable);
+        break;
+    case Kind::ATheme:
+        take(m_docx.theme, PartKind::Theme);
+        break;
+    case Kind::Comments:
+        take(m_docx.comments, PartKind::Comments);
+        break;
+    default:
+        m_context.errors.push_back(stdx::Report(path + " holds " + std::string(kind_xml_name(root.kind())) + " where " + std::string(part_kind_path(expected)) + " belongs; the part is kept as it is"));
+        break;
+    }
+}
+
+stdx::ErrorOr<Docx> DocxReader::read()
+{
+    Archive const& archive = *m_docx.archive;
+
+    // The main document is the target of the package's officeDocument relationship.
+    std::string document_path(part_kind_path(PartKind::Document));
+    if (auto package_relationships = read_relationships_of("")) {
+        for (auto const& relationship : package_relationships->relationships) {
+            if (relationship.type == RelationshipType::Known::OfficeDocument && !is_external(relationship)) {
+                if (auto resolved = resolve_part_target("", relationship.target); resolved && archive.contains(*resolved))
+                    document_path = *resolved;
+                break;
+            }
+        }
+    }
+
+    bool missing = false;
+    auto document = read_entry(document_path, missing);
+    if (missing)
+        return stdx::Report("the package has no main document part (" + document_path + ")");
+    if (!document) {
+        if (!m_context.errors.empty())
+            return m_context.errors.front();
+        return stdx::Report("the main document part (" + document_path + ") holds no element");
+    }
+    m_docx.m_paths[static_cast<size_t>(PartKind::Document)] = document_path;
+    if (document->is(Kind::Document)) {
+        m_docx.document = std::move(*document->as<Document>());
+    } else {
+        // A root under another prefix (ns0:document) is kept as it is and copied on save.
+        std::string root_name = document->generic() ? document->generic()->name : std::string(kind_xml_name(document->kind()));
+        m_docx.not_editable = "the main document part (" + document_path + ") has the root element " + root_name + ", which this version cannot edit";
+        m_docx.m_present[static_cast<size_t>(PartKind::Document)] = false;
+    }
+    if (auto relationships = read_relationships_of(document_path))
+        m_docx.document.relationships = std::move(*relationships);
+
+    if (auto types = read_entry(std::string(part_kind_path(PartKind::ContentTypes)), missing); types && types->is(Kind::Types))
+        place_root(std::move(*types), PartKind::ContentTypes, std::string(part_kind_path(PartKind::ContentTypes)));
+
+    // The other well-known parts, where the document's relationships say they are.
+    for (auto const& related : related_parts) {
+        std::string path(part_kind_path(related.kind));
+        for (auto const& relationship : m_docx.document.relationships.relationships) {
+            if (relationship.type == related.type && !is_external(relationship)) {
+                if (auto resolved = resolve_part_target(document_path, relationship.target))
+                    path = *resolved;
+                break;
+            }
+        }
+        auto root = read_entry(path, missing);
+        if (!root)
+            continue;
+        if (root->is(Kind::Footnotes) || root->is(Kind::Endnotes) || root->is(Kind::Fonts)) {
+            if (auto relationships = read_relationships_of(path)) {
+                auto* part = static_cast<PartRoot*>(root->record());
+                part->relationships = std::move(*relationships);
+            }
+        }
+        place_root(std::move(*root), related.kind, path);
+    }
+
+    // Headers and footers, under the ids of the relationships that name them.
+    for (auto const& relationship : m_docx.document.relationships.relationships) {
+        if (!(relationship.type == RelationshipType::Known::Header || relationship.type == RelationshipType::Known::Footer) || is_external(relationship))
+            continue;
+        auto path = resolve_part_target(document_path, relationship.target);
+        if (!path) {
+            m_context.errors.push_back(stdx::Report("header or footer target leaves the package: " + relationship.target));
+            continue;
+        }
+        auto root = read_entry(*path, missing);
+        if (!root) {
+            if (missing)
+                m_context.errors.push_back(stdx::Report("missing header or footer part: " + *path));
+            continue;
+        }
+        if (root->is(Kind::Hdr) || root->is(Kind::Ftr)) {
+            if (auto relationships = read_relationships_of(*path))
+                static_cast<PartRoot*>(root->record())->relationships = std::move(*relationships);
+        }
+        m_docx.m_header_footer_paths[relationship.id] = *path;
+        m_docx.document.relationships.parts.insert_or_assign(relationship.id, std::move(*root));
+    }
+
+    m_docx.diagnostics = std::move(m_context.diagnostics);
+    m_docx.errors = std::move(m_context.errors);
+    return std::move(m_docx);
+}
+
+}

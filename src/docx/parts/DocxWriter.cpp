@@ -1,0 +1,252 @@
+#include "docx/parts/DocxWriter.h"
+
+#include "docx/core/TextSink.h"
+#include "docx/parts/AtomicFile.h"
+#include "docx/parts/BlankTemplate.h"
+#include "docx/parts/Namespaces.h"
+#include "docx/parts/PartPath.h"
+#include "stdx/Paths.h"
+
+#include <map>
+#include <set>
+
+namespace quarvel::docx {
+
+namespace {
+
+constexpr std::string_view xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+struct PartInfo {
+    PartKind kind;
+    RelationshipType::Known type;
+    std::string_view content_type;
+};
+
+constexpr PartInfo related_parts[] = {
+    { PartKind::Styles, RelationshipType::Known::Styles, content_types::styles },
+    { PartKind::Settings, RelationshipType::Known::Settings, content_types::settings },
+    { PartKind::Footnotes, RelationshipType::Known::Footnotes, content_types::footnotes },
+    { PartKind::Endnotes, RelationshipType::Known::Endnotes, content_types::endnotes },
+    { PartKind::Numbering, RelationshipType::Known::Numbering, content_types::numbering },
+    { PartKind::FontTable, RelationshipType::Known::FontTable, content_types::font_table },
+    { PartKind::Theme, RelationshipType::Known::Theme, content_types::theme },
+    { PartKind::Comments, RelationshipType::Known::Comments, content_types::comments },
+};
+
+bool holds_anything(GenericElement const& record)
+{
+    return record.holds_content() || !record.raw_attributes.empty();
+}
+
+bool holds_anything(PartRoot const& record)
+{
+    return !record.children.empty() || !record.attributes.empty();
+}
+
+}
+
+DocxWriter::DocxWriter(Docx const& docx)
+    : m_docx(docx)
+{
+}
+
+template<typename Record>
+stdx::ErrorOr<void> DocxWriter::add_record(std::string path, Record const& record)
+{
+    TextSink sink;
+    sink.append(xml_declaration);
+    TRY(record.write(sink));
+    m_entries.push_back(ModelEntry { std::move(path), sink.take_buffer() });
+    return {};
+}
+
+stdx::ErrorOr<void> DocxWriter::add_part(std::string path, Element const& root)
+{
+    TextSink sink;
+    sink.append(xml_declaration);
+    TRY(root.write(sink));
+    m_entries.push_back(ModelEntry { std::move(path), sink.take_buffer() });
+    return {};
+}
+
+stdx::ErrorOr<void> DocxWriter::add_relationships(std::string const& part_path, Relationships const& relationships)
+{
+    std::string path = relationships_path_of(part_path);
+    bool in_source = m_docx.archive && m_docx.archive->contains(path);
+    if (relationships.relationships.empty() && !in_source)
+        return {};
+    if (relationships.attributes.empty()) {
+        Relationships declared = Relationships::new_empty();
+        declared.relationships = relationships.relationships;
+        return add_record(std::move(path), declared);
+    }
+    return add_record(std::move(path), relationships);
+}
+
+stdx::ErrorOr<void> DocxWriter::collect()
+{
+    m_types = m_docx.content_types;
+    if (!m_docx.has_part(PartKind::ContentTypes)) {
+        if (m_types.attributes.empty())
+            m_types.attributes.push_back(Attribute { "xmlns", std::string(namespaces::content_types) });
+        m_types.add_default(Default { "rels", std::string(content_types::relationships), {} });
+        m_types.add_default(Default { "xml", "application/xml", {} });
+    }
+    m_document_relationships.relationships = m_docx.document.relationships.relationships;
+    m_document_relationships.attributes = m_docx.document.relationships.attributes;
+
+    std::string const& document_path = m_docx.part_path(PartKind::Document);
+    // A part new to the package gets a content type and, where it belongs, a relationship.
+    auto is_new = [&](std::string const& path) { return !m_docx.archive || !m_docx.archive->contains(path); };
+    auto ensure_content_type = [&](std::string const& path, std::string_view content_type) {
+        if (!is_new(path))
+            return;
+        auto dot = path.rfind('.');
+        if (dot != std::string::npos) {
+            if (auto const* entry = m_types.find_default(std::string_view(path).substr(dot + 1)); entry && entry->content_type == content_type)
+                return;
+        }
+        m_types.add_override(Override::make("/" + path, content_type));
+    };
+    if (m_docx.has_part(PartKind::Document)) {
+        ensure_content_type(document_path, content_types::document);
+        TRY(add_record(document_path, m_docx.document));
+    }
+
+    auto write_part = [&](PartInfo const& info, auto const& record) -> stdx::ErrorOr<void> {
+        if (!m_docx.has_part(info.kind) && !holds_anything(record))
+            return {};
+        std::string const& path = m_docx.part_path(info.kind);
+        bool related = !is_new(path);
+        for (auto const& relationship : m_document_relationships.relationships)
+            related = related || relationship.type == info.type;
+        if (!related)
+            m_document_relationships.relationships.push_back(Relationship::make(m_document_relationships.next_id(), relative_target(document_path, path), info.type));
+        ensure_content_type(path, info.content_type);
+        TRY(add_record(path, record));
+        if constexpr (std::is_base_of_v<PartRoot, std::decay_t<decltype(record)>>)
+            TRY(add_relationships(path, record.relationships));
+        return {};
+    };
+    for (auto const& info : related_parts) {
+        switch (info.kind) {
+        case PartKind::Styles:
+            TRY(write_part(info, m_docx.styles));
+            break;
+        case PartKind::Settings:
+            TRY(write_part(info, m_docx.settings));
+            break;
+        case PartKind::Footnotes:
+            TRY(write_part(info, m_docx.footnotes));
+            break;
+        case PartKind::Endnotes:
+            TRY(write_part(info, m_docx.endnotes));
+            break;
+        case PartKind::Numbering:
+            TRY(write_part(info, m_docx.numbering));
+            break;
+        case PartKind::FontTable:
+            TRY(write_part(info, m_docx.font_table));
+            break;
+        case PartKind::Theme:
+            TRY(write_part(info, m_docx.theme));
+            break;
+        case PartKind::Comments:
+            TRY(write_part(info, m_docx.comments));
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Headers and footers, in the order of the relationships that name them.
+    std::set<std::string> header_footer_paths;
+    for (auto const& relationship : m_document_relationships.relationships) {
+        Element const* part = m_docx.header_footer(relationship.id);
+        if (!part)
+            continue;
+        auto known = m_docx.m_header_footer_paths.find(relationship.id);
+        std::optional<std::string> path = known != m_docx.m_header_footer_paths.end() ? std::optional(known->second) : resolve_part_target(document_path, relationship.target);
+        if (!path)
+            return stdx::Report("header or footer target leaves the package: " + relationship.target);
+        if (!header_footer_paths.insert(*path).second)
+            return stdx::Report("two header or footer parts would be written to " + *path);
+        ensure_content_type(*path, part->is(Kind::Ftr) ? content_types::footer : content_types::header);
+        TRY(add_part(*path, *part));
+        if (part->is(Kind::Hdr) || part->is(Kind::Ftr))
+            TRY(add_relationships(*path, static_cast<PartRoot const*>(part->record())->relationships));
+    }
+
+    TRY(add_relationships(document_path, m_document_relationships));
+    TRY(add_record(std::string(part_kind_path(PartKind::ContentTypes)), m_types));
+    return {};
+}
+
+stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
+{
+    std::map<std::string_view, size_t> model;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        model.emplace(m_entries[i].path, i);
+    std::vector<bool> written(m_entries.size());
+
+    auto add_model = [&](size_t index) -> stdx::ErrorOr<void> {
+        written[index] = true;
+        return writer.add(m_entries[index].path, std::move(m_entries[index].bytes), ArchiveWriter::Compression::Stored);
+    };
+
+    Archive const* source = m_docx.archive ? &*m_docx.archive : nullptr;
+    std::optional<Archive> blank;
+    if (!source) {
+        auto opened = blank_template_archive();
+        if (opened.is_error())
+            return opened.release_error();
+        blank = opened.release_value();
+        source = &*blank;
+        // A new package starts with its content types.
+        if (auto it = model.find(part_kind_path(PartKind::ContentTypes)); it != model.end())
+            TRY(add_model(it->second));
+    }
+
+    for (auto const& entry : source->entries()) {
+        if (writer.contains(entry.name))
+            continue;
+        if (auto it = model.find(entry.name); it != model.end()) {
+            TRY(add_model(it->second));
+            continue;
+        }
+        // Entries that cannot be part names (absolute, "..") are not carried over.
+        if (!Archive::is_safe_name(entry.name))
+            continue;
+        // The template's own document parts are the model's to write.
+        if (blank && part_kind_from_path(entry.name))
+            continue;
+        if (blank && entry.name == "word/_rels/document.xml.rels")
+            continue;
+        TRY(writer.copy_from(*source, entry.name));
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!written[i] && !writer.contains(m_entries[i].path))
+            TRY(add_model(i));
+    }
+    return {};
+}
+
+stdx::ErrorOr<std::string> DocxWriter::to_bytes()
+{
+    TRY(collect());
+    auto writer = ArchiveWriter::create();
+    if (writer.is_error())
+        return writer.release_error();
+    TRY(write_archive(*writer));
+    return writer->finish();
+}
+
+stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
+{
+    auto bytes = to_bytes();
+    if (bytes.is_error())
+        return bytes.release_error();
+    return AtomicFile::write(target, stdx::metadata_dir(target.string()), *bytes);
+}
+
+}

@@ -1,0 +1,43 @@
+#include "docx/parts/PartRoot.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+
+namespace quarvel::docx {
+
+void PartRoot::read_root(StartTag const& tag, ElementReader& reader, Kind self)
+{
+    reader.read_children(tag, self, children);
+}
+
+stdx::ErrorOr<void> PartRoot::write_root(TextSink& sink, Kind self) const
+{
+    auto name = kind_xml_name(self);
+    write_start(sink, name);
+    write_attributes(sink, attributes);
+    if (children.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    write_end(sink, name);
+    return sink.status();
+}
+
+template<typename Record>
+static Record read_root_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Record record;
+    record.attributes = reader.read_all_attributes(tag);
+    return record;
+}
+
+Footnotes Footnotes::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Footnotes>(tag, reader); }
+Endnotes Endnotes::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Endnotes>(tag, reader); }
+Fonts Fonts::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Fonts>(tag, reader); }
+Hdr Hdr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Hdr>(tag, reader); }
+Ftr Ftr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Ftr>(tag, reader); }
+
+}

@@ -1,0 +1,157 @@
+#include "docx/parts/Relationships.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+#include "docx/core/SimpleTypes.h"
+#include "docx/parts/Namespaces.h"
+
+#include <array>
+
+namespace quarvel::docx {
+
+namespace {
+
+constexpr std::array<std::string_view, static_cast<size_t>(RelationshipType::Known::Other)> type_uris = {
+#define QUARVEL_RELATIONSHIP_TYPE(Variant, uri) uri,
+#include "docx/parts/RelationshipTypes.def"
+#undef QUARVEL_RELATIONSHIP_TYPE
+};
+
+}
+
+RelationshipType RelationshipType::from_uri(std::string_view uri)
+{
+    for (size_t i = 0; i < type_uris.size(); ++i) {
+        if (type_uris[i] == uri)
+            return RelationshipType(static_cast<Known>(i));
+    }
+    RelationshipType other(Known::Other);
+    other.m_other = std::string(uri);
+    return other;
+}
+
+std::string_view RelationshipType::uri() const
+{
+    if (m_known == Known::Other)
+        return m_other;
+    return type_uris[static_cast<size_t>(m_known)];
+}
+
+Relationship Relationship::make(std::string_view id, std::string_view target, RelationshipType type)
+{
+    return Relationship { std::string(id), std::move(type), std::string(target), std::nullopt, {} };
+}
+
+Relationship Relationship::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Relationship relationship;
+    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+        if (attribute.name == "Id")
+            relationship.id = std::string(attribute.value);
+        else if (attribute.name == "Type")
+            relationship.type = RelationshipType::from_uri(attribute.value);
+        else if (attribute.name == "Target")
+            relationship.target = std::string(attribute.value);
+        else if (attribute.name == "TargetMode")
+            relationship.target_mode = std::string(attribute.value);
+        else
+            relationship.attributes.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
+    });
+    return relationship;
+}
+
+void Relationship::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_leaf(tag, "Relationship");
+}
+
+stdx::ErrorOr<void> Relationship::write(TextSink& sink) const
+{
+    write_start(sink, "Relationship");
+    write_attribute(sink, "Id", id);
+    write_attribute(sink, "Type", type.uri());
+    write_attribute(sink, "Target", target);
+    if (target_mode)
+        write_attribute(sink, "TargetMode", *target_mode);
+    write_attributes(sink, attributes);
+    write_empty_close(sink);
+    return sink.status();
+}
+
+Relationships Relationships::new_empty()
+{
+    Relationships result;
+    result.attributes.push_back(Attribute { "xmlns", std::string(namespaces::package_relationships) });
+    return result;
+}
+
+void Relationships::add(Relationship relationship)
+{
+    for (auto const& existing : relationships) {
+        if (existing.target == relationship.target)
+            return;
+    }
+    relationships.push_back(std::move(relationship));
+}
+
+Relationship const* Relationships::find(std::string_view id) const
+{
+    for (auto const& relationship : relationships) {
+        if (relationship.id == id)
+            return &relationship;
+    }
+    return nullptr;
+}
+
+std::string Relationships::next_id() const
+{
+    uint64_t largest = 0;
+    for (auto const& relationship : relationships) {
+        std::string_view id = relationship.id;
+        if (id.size() <= 3 || id.substr(0, 3) != "rId")
+            continue;
+        if (auto number = parse_unsigned_decimal(id.substr(3), UINT32_MAX); number && id[3] != '+')
+            largest = std::max(largest, *number);
+    }
+    return "rId" + std::to_string(largest + 1);
+}
+
+Relationships Relationships::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Relationships result;
+    result.attributes = reader.read_all_attributes(tag);
+    return result;
+}
+
+void Relationships::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_content(
+        tag, "Relationships",
+        [&](StartTag const& child) {
+            if (child.name != "Relationship") {
+                reader.skip(child);
+                return;
+            }
+            Relationship relationship = Relationship::read_attributes(child, reader);
+            relationship.read(child, reader);
+            relationships.push_back(std::move(relationship));
+        },
+        [](xml::Event const&) {});
+}
+
+stdx::ErrorOr<void> Relationships::write(TextSink& sink) const
+{
+    write_start(sink, "Relationships");
+    write_attributes(sink, attributes);
+    if (relationships.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (auto const& relationship : relationships)
+        TRY(relationship.write(sink));
+    write_end(sink, "Relationships");
+    return sink.status();
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarvel::stdx {
+
+struct DecodedCodePoint {
+    char32_t code_point { 0 };
+    size_t length { 0 }; // bytes taken, 1 to 4
+
+    bool operator==(DecodedCodePoint const&) const = default;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequences.
+bool is_valid_utf8(std::string_view text);
+
+// The code point that starts at byte `offset`; nothing when the offset is at or past the end
+// or the bytes there are no well-formed sequence.
+std::optional<DecodedCodePoint> decode_utf8(std::string_view text, size_t offset = 0);
+
+// Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF append U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
+// Number of code points, counted as bytes that are no continuation bytes.
+size_t count_code_points(std::string_view text);
+
+// Byte offset at which code point number `index` (from 0) starts; the text's length when it has
+// `index` code points or fewer.
+size_t code_point_offset(std::string_view text, size_t index);
+
+// Removes code points [start, end) in place. Indices past the end are clamped;
+// start > end is a programming error and aborts.
+void remove_char_range(std::string& text, size_t start, size_t end);
+
+}

@@ -1,0 +1,208 @@
+#include "ReadHelpers.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/Records.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::docx;
+using quarvel::docx::test::read;
+
+TEST(ElementReader, UnknownTreeIsWrittenBackByteForByte)
+{
+    char const* xml = "<x:root xmlns:x=\"urn:x\" a=\"1\"><x:a b=\"&amp;&#x41;\">text &lt; more<x:b /><x:c>"
+                      "<![CDATA[<raw>]]></x:c><!-- note --><?pi data?></x:a>\n  <x:d c=\"&quot;\">tail</x:d></x:root>";
+    auto result = read(xml);
+    ASSERT_TRUE(result.root);
+    EXPECT_TRUE(result.context.diagnostics.empty());
+    EXPECT_EQ(result.written(), xml);
+}
+
+TEST(ElementReader, EmptyUnknownElementKeepsAttributesAsWritten)
+{
+    auto result = read("<w:body><x:foo a=\"1\" b=\"&amp;\"/></w:body>");
+    ASSERT_TRUE(result.root);
+    auto children = result.root->children();
+    ASSERT_TRUE(children);
+    ASSERT_EQ(children->size(), 1u);
+    auto const* foo = (*children)[0].generic();
+    ASSERT_TRUE(foo);
+    EXPECT_EQ((*children)[0].kind(), Kind::GenericElement);
+    EXPECT_EQ(foo->name, "x:foo");
+    auto attributes = foo->attributes();
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[0], (Attribute { "a", "1" }));
+    EXPECT_EQ(attributes[1], (Attribute { "b", "&amp;" }));
+    EXPECT_EQ(foo->attribute("b"), "&amp;");
+    EXPECT_FALSE(foo->attribute("c"));
+    EXPECT_TRUE(foo->children.empty());
+    EXPECT_FALSE(foo->holds_content());
+}
+
+TEST(ElementReader, MixedContentKeepsEveryTextInPlace)
+{
+    auto result = read("<x:foo>one<w:p/>two</x:foo>");
+    ASSERT_TRUE(result.root);
+    auto const* foo = result.root->generic();
+    ASSERT_TRUE(foo);
+    ASSERT_EQ(foo->children.size(), 1u);
+    EXPECT_EQ(foo->children[0].kind(), Kind::P);
+    EXPECT_EQ(foo->text(), "onetwo");
+    // A paragraph always writes its end tag.
+    EXPECT_EQ(result.written(), "<x:foo>one<w:p></w:p>two</x:foo>");
+}
+
+TEST(ElementReader, CDataAndCommentAreNoCharacterData)
+{
+    auto result = read("<x:foo><![CDATA[a]]><!--b--></x:foo>");
+    ASSERT_TRUE(result.root);
+    EXPECT_EQ(result.root->generic()->text(), "");
+    EXPECT_TRUE(result.root->generic()->children.empty());
+    EXPECT_EQ(result.written(), "<x:foo><![CDATA[a]]><!--b--></x:foo>");
+}
+
+TEST(ElementReader, SharedNamesAreReadByTheirParent)
+{
+    struct Case {
+        char const* xml;
+        Kind child;
+    };
+    Case const cases[] = {
+        { "<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>", Kind::TblCellMarTop },
+        { "<w:tcMar><w:start w:w=\"0\"/></w:tcMar>", Kind::TblCellMarStart },
+        { "<w:tcMar><w:end w:w=\"0\"/></w:tcMar>", Kind::TblCellMarEnd },
+        { "<w:tcBorders><w:top w:val=\"single\"/></w:tcBorders>", Kind::TblBordersTop },
+        { "<w:tcBorders><w:start w:val=\"single\"/></w:tcBorders>", Kind::TblBordersStart },
+        { "<w:tcBorders><w:end w:val=\"single\"/></w:tcBorders>", Kind::TblBordersEnd },
+        { "<w:tblBorders><w:left w:val=\"single\"/></w:tblBorders>", Kind::TblBordersLeft },
+        { "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"1\" w:color=\"auto\"/></w:pBdr>", Kind::TblBordersBottom },
+        { "<w:pgBorders><w:right w:val=\"single\"/></w:pgBorders>", Kind::TblBordersRight },
+        { "<w:lvl><w:start w:val=\"1\"/></w:lvl>", Kind::Start },
+        { "<w:lvl><w:top/></w:lvl>", Kind::GenericElement },
+        { "<x:c><w:top/></x:c>", Kind::GenericElement },
+        { "<x:foo><w:start w:val=\"1\"/></x:foo>", Kind::GenericElement },
+        { "<w:pBdr><w:between w:val=\"single\"/></w:pBdr>", Kind::GenericElement },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        auto children = result.root->children_mut();
+        if (!children)
+            children = &result.root->generic()->children;
+        ASSERT_EQ(children->size(), 1u) << c.xml;
+        EXPECT_EQ((*children)[0].kind(), c.child) << c.xml;
+        // Every attribute survives whichever kind reads the side.
+        EXPECT_EQ(result.written(), std::string(c.xml).replace(std::string(c.xml).find("/>"), 2, " />")) << c.xml;
+        EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
+    }
+}
+
+TEST(ElementReader, PrefixDecidesTheKind)
+{
+    for (char const* xml : { "<w:body><p/></w:body>", "<w:body><ns0:p/></w:body>" }) {
+        auto result = read(xml);
+        ASSERT_TRUE(result.root);
+        EXPECT_EQ((*result.root->children())[0].kind(), Kind::GenericElement) << xml;
+    }
+}
+
+TEST(ElementReader, DiagnosticsOfTruncatedAndMisnestedInput)
+{
+    struct Case {
+        char const* xml;
+        std::vector<std::string> messages;
+        char const* written;
+    };
+    Case const cases[] = {
+        { "<x:body><w:p>", { "expected to see a closing tag for: w:p", "expected to see a closing tag for: x:body" }, "<x:body><w:p></w:p></x:body>" },
+        { "<x:body><w:p><w:r></w:x></w:p><w:p/></x:body>",
+            { "unexpected end tag: w:x, expected: w:r", "invalid end tag for: w:r, got: w:p", "invalid end tag for: w:p, got: x:body",
+                "expected to see a closing tag for: x:body" },
+            "<x:body><w:p><w:r></w:r><w:p></w:p></w:p></x:body>" },
+        { "<x:body><w:p></w:r ></x:body>", { "unexpected end tag: w:r, expected: w:p", "invalid end tag for: w:p, got: x:body", "expected to see a closing tag for: x:body" },
+            "<x:body><w:p></w:p></x:body>" },
+        { "<x:body><w:r></w:r ></x:body>", {}, "<x:body><w:r></w:r></x:body>" },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        EXPECT_EQ(result.messages(), c.messages) << c.xml;
+        EXPECT_EQ(result.written(), c.written) << c.xml;
+    }
+}
+
+TEST(ElementReader, DiagnosticPositionsAreByteOffsets)
+{
+    auto result = read("<x:body><w:p>");
+    ASSERT_EQ(result.context.diagnostics.size(), 2u);
+    EXPECT_EQ(result.context.diagnostics[0].position, 13u);
+    EXPECT_EQ(result.context.diagnostics[0].error_position, 0u);
+}
+
+TEST(ElementReader, FatalReaderErrorEndsThePartWithDiagnostics)
+{
+    auto result = read("<x:body><w:p><<</w:p></x:body>");
+    ASSERT_TRUE(result.root);
+    auto messages = result.messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1], "expected to see a closing tag for: w:p");
+    EXPECT_EQ(messages[2], "expected to see a closing tag for: x:body");
+    EXPECT_EQ(result.context.diagnostics[0].error_position, 14u);
+}
+
+TEST(ElementReader, MalformedAttributesAreNotedAndReadingGoesOn)
+{
+    auto result = read("<w:body><x:a b=\"1\" b=\"2\"/><x:c d=\"3\"/></w:body>");
+    ASSERT_TRUE(result.root);
+    ASSERT_EQ(result.context.diagnostics.size(), 1u);
+    EXPECT_EQ(result.messages()[0].rfind("invalid attributes in: x:a", 0), 0u);
+    EXPECT_EQ(result.root->children()->size(), 2u);
+}
+
+TEST(ElementReader, NestingPastTheLimitIsSkippedWithADiagnostic)
+{
+    std::string xml;
+    size_t const depth = 5000;
+    for (size_t i = 0; i < depth; ++i)
+        xml += "<x:n>";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "</x:n>";
+    xml += "<x:after/>";
+    auto result = read("<x:root>" + xml + "</x:root>");
+    ASSERT_TRUE(result.root);
+    ASSERT_EQ(result.context.diagnostics.size(), 1u);
+    EXPECT_EQ(result.messages()[0], "element nesting deeper than 256 levels, skipped: x:n");
+    // The root and 255 levels below it are kept, and reading goes on after the skipped part.
+    size_t kept = 0;
+    Element const* element = &*result.root;
+    while (element->generic() && !element->generic()->children.empty()) {
+        element = &element->generic()->children[0];
+        ++kept;
+    }
+    EXPECT_EQ(kept, 255u);
+    EXPECT_EQ(result.root->generic()->children.size(), 2u);
+    EXPECT_EQ(result.root->generic()->children[1].generic()->name, "x:after");
+}
+
+TEST(ElementReader, LeafLoopPassesOverNestedElementsWhole)
+{
+    std::string xml = "<w:b><x:nested><w:p></w:p><w:b/></x:nested>text</w:b><w:after/>";
+    quarvel::xml::Reader xml_reader(xml);
+    ReadContext context;
+    ElementReader reader(xml_reader, context);
+    auto event = xml_reader.next();
+    ASSERT_EQ(event.kind, quarvel::xml::EventKind::StartTag);
+    reader.read_leaf(StartTag { event.name, event.data, TagForm::Open, event.offset }, "w:b");
+    EXPECT_TRUE(context.diagnostics.empty());
+    auto after = xml_reader.next();
+    EXPECT_EQ(after.kind, quarvel::xml::EventKind::EmptyTag);
+    EXPECT_EQ(after.name, "w:after");
+}
+
+TEST(ElementReader, NoRootElementIsNoted)
+{
+    auto result = read("<?xml version=\"1.0\"?>\n<!-- nothing -->\n");
+    EXPECT_FALSE(result.root);
+    EXPECT_EQ(result.messages(), std::vector<std::string> { "no root element" });
+}

@@ -1,0 +1,89 @@
+#include "ReadHelpers.h"
+
+#include "docx/core/BlockId.h"
+#include "docx/core/Descendants.h"
+#include "docx/core/Records.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::docx;
+using quarvel::docx::test::read;
+
+namespace {
+
+std::string walk(std::span<Element const> list)
+{
+    std::string steps;
+    Descendants walk(list);
+    while (auto step = walk.next()) {
+        switch (step->type) {
+        case WalkStep::Type::Visit:
+            steps += step->element->generic() ? step->element->generic()->name : std::string(kind_xml_name(step->element->kind()));
+            steps += ' ';
+            break;
+        case WalkStep::Type::Descend:
+            steps += "( ";
+            break;
+        case WalkStep::Type::Ascend:
+            steps += ") ";
+            break;
+        }
+    }
+    EXPECT_FALSE(walk.next());
+    return steps;
+}
+
+}
+
+TEST(Element, ChildrenByKind)
+{
+    auto result = read("<w:body><w:p/><w:t>x</w:t><w:document/></w:body>");
+    ASSERT_TRUE(result.root);
+    auto children = *result.root->children();
+    ASSERT_EQ(children.size(), 3u);
+    ASSERT_TRUE(children[0].children());
+    EXPECT_TRUE(children[0].children()->empty());
+    EXPECT_FALSE(children[1].children());
+    EXPECT_FALSE(children[2].children());
+    EXPECT_FALSE(const_cast<Element&>(children[1]).children_mut());
+}
+
+TEST(Element, WalkVisitsBeforeSubtreeAndBracketsChildLists)
+{
+    auto result = read("<w:body><x:a><w:b/><w:i/></x:a><w:t/><x:empty/><w:p><w:pPr/></w:p></w:body>");
+    ASSERT_TRUE(result.root);
+    EXPECT_EQ(walk(*result.root->children()), "x:a ( w:b w:i ) w:t x:empty ( ) w:p ( w:pPr ( ) ) ");
+    EXPECT_EQ(walk({}), "");
+}
+
+TEST(Element, CloneIsDeepAndKeepsOrderAndText)
+{
+    auto result = read("<x:a z=\"1\" b=\"2\">one<x:b>two</x:b>three</x:a>");
+    ASSERT_TRUE(result.root);
+    Element copy = result.root->clone();
+    EXPECT_EQ(write_element_to_string(copy), result.written());
+    copy.generic()->children[0].generic()->set_text("changed");
+    EXPECT_EQ(result.root->generic()->children[0].generic()->text(), "two");
+    EXPECT_EQ(copy.generic()->attributes(), result.root->generic()->attributes());
+}
+
+TEST(Element, AsChecksTheKind)
+{
+    auto result = read("<w:p/>");
+    ASSERT_TRUE(result.root);
+    EXPECT_TRUE(result.root->as<P>());
+    EXPECT_FALSE(result.root->as<R>());
+    EXPECT_FALSE(result.root->as<GenericElement>());
+    EXPECT_TRUE(result.root->generic());
+}
+
+TEST(BlockId, CounterStartsAt666AndCounts)
+{
+    // ctest runs each test in a process of its own, where this is the first id drawn.
+    BlockId first = next_block_id();
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
+        EXPECT_EQ(first, 666u);
+    }
+    EXPECT_GE(first, 666u);
+    EXPECT_EQ(next_block_id(), first + 1);
+}

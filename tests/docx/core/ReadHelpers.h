@@ -1,0 +1,34 @@
+#pragma once
+
+#include "docx/core/Diagnostic.h"
+#include "docx/core/Element.h"
+#include "docx/core/PartReader.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::docx::test {
+
+struct ReadResult {
+    std::optional<Element> root;
+    ReadContext context;
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> result;
+        for (auto const& diagnostic : context.diagnostics)
+            result.push_back(diagnostic.error.message());
+        return result;
+    }
+    std::string written() const { return root ? write_element_to_string(*root) : std::string(); }
+};
+
+inline ReadResult read(std::string_view xml)
+{
+    ReadResult result;
+    result.root = read_part_element(xml, result.context);
+    return result;
+}
+
+}

@@ -1,0 +1,165 @@
+#include "stdx/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace quarvel::stdx;
+
+namespace {
+
+struct ValidityCase {
+    std::string text;
+    bool valid;
+};
+
+ValidityCase const validity_cases[] = {
+    { "", true },
+    { "plain ascii text that is longer than eight bytes", true },
+    { std::string("\0nul\0", 5), true },
+    { "h\xc3\xa9llo", true },
+    { "\xc2\x80", true },                  // U+0080, smallest two-byte form
+    { "\xdf\xbf", true },                  // U+07FF
+    { "\xe0\xa0\x80", true },              // U+0800
+    { "\xed\x9f\xbf", true },              // U+D7FF
+    { "\xee\x80\x80", true },              // U+E000
+    { "\xef\xbf\xbd", true },              // U+FFFD
+    { "\xf0\x90\x80\x80", true },          // U+10000
+    { "\xf4\x8f\xbf\xbf", true },          // U+10FFFF
+    { "12345678\xf0\x9f\x98\x80" "abc", true },
+    { "\x80", false },                     // lone continuation
+    { "abcdefgh\xbf", false },             // lone continuation after an ASCII block
+    { "\xc0\xaf", false },                 // overlong "/"
+    { "\xc1\xbf", false },                 // overlong
+    { "\xe0\x9f\xbf", false },             // overlong U+07FF
+    { "\xf0\x8f\xbf\xbf", false },         // overlong U+FFFF
+    { "\xed\xa0\x80", false },             // surrogate U+D800
+    { "\xed\xbf\xbf", false },             // surrogate U+DFFF
+    { "\xf4\x90\x80\x80", false },         // U+110000
+    { "\xf5\x80\x80\x80", false },
+    { "\xff", false },
+    { "\xc3", false },                     // truncated at the end
+    { "\xe2\x82", false },
+    { "\xf0\x9f\x98", false },
+    { "\xc3x", false },                    // continuation missing
+    { "\xe2\x28\xa1", false },
+    { "abcdefghijklmno\xe2\x82", false },  // truncated after ASCII blocks
+};
+
+}
+
+TEST(Utf8, ValidatesStrictly)
+{
+    for (auto const& c : validity_cases)
+        EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+TEST(Utf8, DecodeAgreesWithValidity)
+{
+    for (auto const& c : validity_cases) {
+        bool valid = true;
+        size_t offset = 0;
+        while (offset < c.text.size()) {
+            auto decoded = decode_utf8(c.text, offset);
+            if (!decoded) {
+                valid = false;
+                break;
+            }
+            offset += decoded->length;
+        }
+        EXPECT_EQ(valid, c.valid) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(Utf8, DecodesCodePoints)
+{
+    struct Case {
+        std::string text;
+        size_t offset;
+        char32_t code_point;
+        size_t length;
+    };
+    Case const cases[] = {
+        { "A", 0, U'A', 1 },
+        { "h\xc3\xa9", 1, U'\u00e9', 2 },
+        { "\xe2\x82\xac", 0, U'\u20ac', 3 },
+        { "x\xf0\x9f\x98\x80", 1, U'\U0001F600', 4 },
+        { "\xf4\x8f\xbf\xbf", 0, U'\U0010FFFF', 4 },
+        { std::string("\0", 1), 0, U'\0', 1 },
+    };
+    for (auto const& c : cases) {
+        auto decoded = decode_utf8(c.text, c.offset);
+        ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(c.text);
+        EXPECT_EQ(*decoded, (DecodedCodePoint { c.code_point, c.length })) << testing::PrintToString(c.text);
+    }
+    EXPECT_FALSE(decode_utf8("abc", 3).has_value());
+    EXPECT_FALSE(decode_utf8("abc", 10).has_value());
+    EXPECT_FALSE(decode_utf8("h\xc3\xa9", 2).has_value()); // inside a sequence
+}
+
+TEST(Utf8, EncodesAndDecodesEveryScalarValue)
+{
+    for (char32_t code_point = 0; code_point <= 0x10FFFF; ++code_point) {
+        if (code_point >= 0xD800 && code_point <= 0xDFFF)
+            continue;
+        std::string text;
+        append_utf8(text, code_point);
+        auto decoded = decode_utf8(text);
+        ASSERT_TRUE(decoded.has_value()) << unsigned(code_point);
+        ASSERT_EQ(decoded->code_point, code_point);
+        ASSERT_EQ(decoded->length, text.size());
+        ASSERT_TRUE(is_valid_utf8(text)) << unsigned(code_point);
+    }
+}
+
+TEST(Utf8, EncodesInvalidValuesAsReplacementCharacter)
+{
+    for (char32_t code_point : { char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF) }) {
+        std::string text;
+        append_utf8(text, code_point);
+        EXPECT_EQ(text, "\xef\xbf\xbd");
+    }
+}
+
+TEST(Utf8, CountsCodePointsAndFindsOffsets)
+{
+    std::string const text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z"; // a é € 😀 z
+    EXPECT_EQ(count_code_points(text), 5u);
+    EXPECT_EQ(count_code_points(""), 0u);
+    size_t const offsets[] = { 0, 1, 3, 6, 10, 11, 11, 11 };
+    for (size_t index = 0; index < std::size(offsets); ++index)
+        EXPECT_EQ(code_point_offset(text, index), offsets[index]) << index;
+}
+
+TEST(Utf8, RemovesCharacterRanges)
+{
+    struct Case {
+        std::string text;
+        size_t start;
+        size_t end;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "h\xc3\xa9llo", 1, 3, "hlo" },
+        { "h\xc3\xa9llo", 2, 2, "h\xc3\xa9llo" },
+        { "h\xc3\xa9llo", 5, 9, "h\xc3\xa9llo" },
+        { "h\xc3\xa9llo", 9, 12, "h\xc3\xa9llo" },
+        { "h\xc3\xa9llo", 2, 100, "h\xc3\xa9" },
+        { "h\xc3\xa9llo", 0, 5, "" },
+        { "h\xc3\xa9llo", 0, 1, "\xc3\xa9llo" },
+        { "\xf0\x9f\x98\x80\xe2\x82\xac!", 1, 2, "\xf0\x9f\x98\x80!" },
+        { "", 0, 0, "" },
+        { "", 0, 3, "" },
+    };
+    for (auto const& c : cases) {
+        std::string text = c.text;
+        remove_char_range(text, c.start, c.end);
+        EXPECT_EQ(text, c.expected) << testing::PrintToString(c.text) << " " << c.start << ".." << c.end;
+    }
+}
+
+TEST(Utf8DeathTest, ReversedRangeAborts)
+{
+    std::string text = "hello";
+    EXPECT_DEATH(remove_char_range(text, 3, 1), "start must be <= end, but got 3\\.\\.1");
+}

@@ -1,0 +1,46 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quarvel::test {
+
+std::filesystem::path corpus_dir()
+{
+    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
+        return env;
+    return QUARVEL_CORPUS_DEFAULT;
+}
+
+std::filesystem::path schemas_dir()
+{
+    return QUARVEL_SCHEMAS_DEFAULT;
+}
+
+std::string read_file(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return std::move(out).str();
+}
+
+std::vector<std::filesystem::path> files_with_extension(std::filesystem::path const& root, std::string const& extension)
+{
+    std::vector<std::filesystem::path> result;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec))
+        return result;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == extension)
+            result.push_back(it->path());
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quarvel::test {
+
+// Folder of test documents: $QUARVEL_CORPUS when set, else the shared corpus.
+std::filesystem::path corpus_dir();
+
+// Folder of the schema data files.
+std::filesystem::path schemas_dir();
+
+// Whole file as bytes; empty when it cannot be read.
+std::string read_file(std::filesystem::path const& path);
+
+// Every file below `root` whose extension is `extension` (".docx"), sorted.
+std::vector<std::filesystem::path> files_with_extension(std::filesystem::path const& root, std::string const& extension);
+
+}
