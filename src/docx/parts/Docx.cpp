@@ -2,6 +2,7 @@
 
 #include "docx/parts/DocxReader.h"
 #include "docx/parts/DocxWriter.h"
+#include "docx/parts/PartPath.h"
 
 namespace quarvel::docx {
 
@@ -35,13 +36,81 @@ stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes)
     return reader.read();
 }
 
-stdx::ErrorOr<std::string> Docx::read_archive_file(std::string_view path) const
+static std::string normalise_entry_path(std::string_view path)
+{
+    if (path == "/")
+        return "/";
+    if (path.find('/') == std::string_view::npos)
+        return path == "." || path == ".." ? std::string() : std::string(path);
+    std::vector<std::string_view> segments;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view segment = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string name;
+    for (auto segment : segments) {
+        if (!name.empty())
+            name += '/';
+        name += segment;
+    }
+    return name;
+}
+
+std::string Docx::read_archive_file(std::string_view path) const
 {
     if (!archive)
-        return stdx::Report("the document has no archive to read " + std::string(path) + " from");
-    if (!Archive::is_safe_name(path))
-        return stdx::Report("refused to read an unsafe entry name: " + std::string(path));
-    return archive->read(path);
+        return {};
+    std::string name = normalise_entry_path(path);
+    if (name.empty() || !archive->contains(name))
+        return {};
+    auto bytes = archive->read(name);
+    if (bytes.is_error())
+        return {};
+    return bytes.release_value();
+}
+
+static uint32_t next_part_number(Docx const& docx, Kind kind)
+{
+    uint32_t count = 0;
+    for (auto const& relationship : docx.document.relationships.relationships) {
+        if (auto const* part = docx.header_footer(relationship.id); part && part->is(kind))
+            ++count;
+    }
+    return count + 1;
+}
+
+uint32_t Docx::next_header_number() const
+{
+    return next_part_number(*this, Kind::Hdr);
+}
+
+uint32_t Docx::next_footer_number() const
+{
+    return next_part_number(*this, Kind::Ftr);
+}
+
+std::string Docx::new_header_footer_path(Kind kind) const
+{
+    std::string_view stem = kind == Kind::Ftr ? "word/footer" : "word/header";
+    for (uint32_t number = next_part_number(*this, kind);; ++number) {
+        std::string path = std::string(stem) + std::to_string(number) + ".xml";
+        bool taken = archive && archive->contains(path);
+        for (auto const& [id, known] : m_header_footer_paths)
+            taken = taken || known == path;
+        for (auto const& relationship : document.relationships.relationships)
+            taken = taken || resolve_part_target(part_path(PartKind::Document), relationship.target) == path;
+        if (!taken)
+            return path;
+    }
 }
 
 Element const* Docx::header_footer(std::string_view relationship_id) const

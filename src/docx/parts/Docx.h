@@ -58,8 +58,18 @@ public:
     bool has_part(PartKind kind) const { return m_present[static_cast<size_t>(kind)]; }
     void set_part_present(PartKind kind, bool present = true) { m_present[static_cast<size_t>(kind)] = present; }
 
-    // Reads an entry of the source archive (a picture, say); its path is checked first.
-    stdx::ErrorOr<std::string> read_archive_file(std::string_view path) const;
+    // The bytes of an entry of the source archive (a picture, say): the path is normalised
+    // ("word/../media/a.png" → "media/a.png"; it cannot climb above the package root). Empty
+    // when there is no such entry or it cannot be read.
+    std::string read_archive_file(std::string_view path) const;
+
+    // The number that names a new header (footer) part: one more than the headers (footers)
+    // the document's relationships reach.
+    uint32_t next_header_number() const;
+    uint32_t next_footer_number() const;
+    // "word/header{n}.xml" for the first n from next_header_number() on whose entry neither
+    // the model nor the source archive has.
+    std::string new_header_footer_path(Kind kind) const;
 
     // The header or footer part under a relationship id.
     Element const* header_footer(std::string_view relationship_id) const;

@@ -2,7 +2,6 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/core/SimpleTypes.h"
 #include "docx/parts/Namespaces.h"
 
 #include <array>
@@ -103,17 +102,23 @@ Relationship const* Relationships::find(std::string_view id) const
     return nullptr;
 }
 
+Relationship* Relationships::find(std::string_view id)
+{
+    for (auto& relationship : relationships) {
+        if (relationship.id == id)
+            return &relationship;
+    }
+    return nullptr;
+}
+
 std::string Relationships::next_id() const
 {
-    uint64_t largest = 0;
-    for (auto const& relationship : relationships) {
-        std::string_view id = relationship.id;
-        if (id.size() <= 3 || id.substr(0, 3) != "rId")
-            continue;
-        if (auto number = parse_unsigned_decimal(id.substr(3), UINT32_MAX); number && id[3] != '+')
-            largest = std::max(largest, *number);
+    // Among the length + 1 numbers from length + 1 on, one is always free.
+    for (size_t number = relationships.size() + 1;; ++number) {
+        std::string candidate = "rId" + std::to_string(number);
+        if (!find(candidate))
+            return candidate;
     }
-    return "rId" + std::to_string(largest + 1);
 }
 
 Relationships Relationships::read_attributes(StartTag const& tag, ElementReader& reader)

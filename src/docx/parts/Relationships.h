@@ -70,8 +70,11 @@ struct Relationships {
 
     // Appends unless a relationship with the same target is present.
     void add(Relationship);
+    // The first relationship with that id (compared byte for byte), or null.
     Relationship const* find(std::string_view id) const;
-    // "rId" followed by one more than the largest number any "rId<number>" id uses.
+    Relationship* find(std::string_view id);
+    // An id no relationship of the list has: "rId" and the first free number from the list's
+    // length plus one on.
     std::string next_id() const;
 
     static Relationships read_attributes(StartTag const&, ElementReader&);
