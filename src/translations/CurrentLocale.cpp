@@ -1,0 +1,38 @@
+#include "translations/CurrentLocale.h"
+
+#include <mutex>
+
+namespace quarvel::translations {
+
+namespace {
+
+struct CurrentLocaleCell {
+    std::mutex mutex;
+    std::shared_ptr<std::string const> code { std::make_shared<std::string const>("en") };
+};
+
+// Never destroyed, so threads still running at exit may read it.
+CurrentLocaleCell& cell()
+{
+    static auto* instance = new CurrentLocaleCell;
+    return *instance;
+}
+
+}
+
+std::shared_ptr<std::string const> current_locale()
+{
+    auto& current = cell();
+    std::lock_guard lock(current.mutex);
+    return current.code;
+}
+
+void set_current_locale(std::string_view code)
+{
+    auto replacement = std::make_shared<std::string const>(code);
+    auto& current = cell();
+    std::lock_guard lock(current.mutex);
+    current.code.swap(replacement);
+}
+
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quarvel::translations {
+
+// The process-wide current locale code, "en" until first set. It is replaced
+// as one whole value, so a reader sees either the old code or the new one.
+std::shared_ptr<std::string const> current_locale();
+void set_current_locale(std::string_view code);
+
+}
