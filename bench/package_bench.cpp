@@ -1,4 +1,6 @@
 // Opening and saving a large package (12.6 MB document part, 2.6 MB styles).
+#include "docx/core/PartReader.h"
+#include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
 #include "stdx/Allocator.h"
 
@@ -80,6 +82,37 @@ void BM_OpenSave(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes->size()));
 }
 BENCHMARK(BM_OpenSave)->Unit(benchmark::kMillisecond);
+
+// The document part of the large package read into typed records. Dropping the tree is not
+// timed; one untimed read first brings the allocator's pages in.
+void BM_ParseDocument(benchmark::State& state)
+{
+    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(large_package()));
+    auto part = archive.is_error() ? quarvel::stdx::ErrorOr<std::string>(archive.error()) : archive->read("word/document.xml");
+    if (part.is_error() || part->empty()) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    std::string const& xml = *part;
+    auto parse = [&](std::optional<quarvel::docx::Element>& root) {
+        quarvel::docx::ReadContext context;
+        root = quarvel::docx::read_part_element(xml, context);
+        return root && context.diagnostics.empty();
+    };
+    std::optional<quarvel::docx::Element> root;
+    if (!parse(root)) {
+        state.SkipWithError("the document part did not read cleanly");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(parse(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -16,6 +16,7 @@ PACKAGES=(
   # window, interface, fonts
   libglfw3-dev libimgui-dev libfreetype-dev libgl-dev
   fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
+  fonts-material-design-icons-iconfont
   # PDF
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev
   # headless window tests

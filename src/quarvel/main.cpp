@@ -1,9 +1,6 @@
-#include <cstdio>
+#include "quarvel/Entry.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::printf("Quarvel %s\n", QUARVEL_VERSION);
-    return 0;
+    return quarvel::app::Entry::run(argc, argv);
 }

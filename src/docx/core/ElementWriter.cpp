@@ -31,6 +31,27 @@ void write_attributes(TextSink& sink, Attributes const& attributes)
         write_attribute(sink, attribute.name, attribute.value);
 }
 
+stdx::ErrorOr<void> write_children(TextSink& sink, std::vector<Element> const& children)
+{
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    return sink.status();
+}
+
+stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view name, Attributes const& attributes, std::vector<Element> const& children)
+{
+    write_start(sink, name);
+    write_attributes(sink, attributes);
+    if (children.empty() && !kind_always_has_end_tag(kind)) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    TRY(write_children(sink, children));
+    write_end(sink, name);
+    return sink.status();
+}
+
 void write_escaped_text(TextSink& sink, std::string_view plain)
 {
     thread_local std::string escaped;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/Element.h"
 #include "docx/core/Kind.h"
 #include "docx/core/TextSink.h"
 
@@ -32,6 +33,13 @@ inline void write_end(TextSink& sink, std::string_view name)
     sink.append(name);
     sink.append('>');
 }
+
+// Every element of a child list, in order; stops at the first failure.
+stdx::ErrorOr<void> write_children(TextSink&, std::vector<Element> const& children);
+
+// "<name attributes>children</name>", or "<name attributes />" when there are no children
+// (an end tag all the same for the kinds that always have one).
+stdx::ErrorOr<void> write_container(TextSink&, Kind, std::string_view name, Attributes const&, std::vector<Element> const& children);
 
 // Plain text escaped (& < > " ' replaced; characters illegal in XML dropped).
 void write_escaped_text(TextSink&, std::string_view plain);

@@ -127,17 +127,7 @@ void Types::read(StartTag const& tag, ElementReader& reader)
 
 stdx::ErrorOr<void> Types::write(TextSink& sink) const
 {
-    write_start(sink, "Types");
-    write_attributes(sink, attributes);
-    if (children.empty()) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, "Types");
-    return sink.status();
+    return write_container(sink, Kind::Types, "Types", attributes, children);
 }
 
 }

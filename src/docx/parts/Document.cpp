@@ -2,7 +2,6 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/core/GenericBuilder.h"
 #include "docx/core/Records.h"
 
 namespace quarvel::docx {
@@ -19,17 +18,7 @@ void Background::read(StartTag const& tag, ElementReader& reader)
 
 stdx::ErrorOr<void> Background::write(TextSink& sink) const
 {
-    write_start(sink, "w:background");
-    write_attributes(sink, attributes);
-    if (children.empty()) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, "w:background");
-    return sink.status();
+    return write_container(sink, Kind::Background, "w:background", attributes, children);
 }
 
 Body::Body()
@@ -37,21 +26,9 @@ Body::Body()
 {
 }
 
-Element Body::default_section_properties()
+SectPr Body::default_section_properties()
 {
-    GenericBuilder page_size(Kind::PgSz);
-    page_size.attribute("w:w", "11906").attribute("w:h", "16838");
-    GenericBuilder margins(Kind::PgMar);
-    margins.attribute("w:top", "1440")
-        .attribute("w:right", "1440")
-        .attribute("w:bottom", "1440")
-        .attribute("w:left", "1440")
-        .attribute("w:header", "708")
-        .attribute("w:footer", "708")
-        .attribute("w:gutter", "0");
-    GenericBuilder section(Kind::SectPr);
-    section.child(page_size.build()).child(margins.build());
-    return section.build();
+    return SectPr::make_default();
 }
 
 Body Body::read_attributes(StartTag const& tag, ElementReader& reader)
@@ -69,8 +46,8 @@ void Body::read(StartTag const& tag, ElementReader& reader)
             auto element = reader.read_child(child, Kind::Body);
             if (!element)
                 return;
-            if (element->is(Kind::SectPr))
-                sect_pr = std::move(*element);
+            if (auto* section = element->as<SectPr>())
+                sect_pr = std::move(*section);
             else
                 children.push_back(std::move(*element));
         },
@@ -82,8 +59,7 @@ stdx::ErrorOr<void> Body::write(TextSink& sink) const
     write_start(sink, "w:body");
     write_attributes(sink, attributes);
     sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
+    TRY(write_children(sink, children));
     TRY(sect_pr.write(sink));
     write_end(sink, "w:body");
     return sink.status();
@@ -126,8 +102,7 @@ stdx::ErrorOr<void> Document::write(TextSink& sink) const
     sink.append('>');
     if (background)
         TRY(background->write(sink));
-    for (auto const& child : other_children)
-        TRY(child.write(sink));
+    TRY(write_children(sink, other_children));
     TRY(body.write(sink));
     write_end(sink, "w:document");
     return sink.status();

@@ -3,6 +3,7 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
 #include "docx/core/StartTag.h"
+#include "docx/elements/section/SectPr.h"
 #include "docx/parts/Relationships.h"
 
 #include <optional>
@@ -26,15 +27,15 @@ struct Background {
 // The block content of a document and its final section properties.
 struct Body {
     std::vector<Element> children;
-    // The last section's properties (a w:sectPr element), always present.
-    Element sect_pr;
+    // The last section's properties, always present.
+    SectPr sect_pr;
     // Attributes of the start tag, kept as read.
     Attributes attributes;
 
     Body();
 
     // A w:sectPr with an A4 page, margins of 1440, header and footer 708 and gutter 0.
-    static Element default_section_properties();
+    static SectPr default_section_properties();
 
     static Body read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);

@@ -43,6 +43,21 @@ bool holds_anything(PartRoot const& record)
     return !record.children.empty() || !record.attributes.empty();
 }
 
+bool holds_anything(ContainerRecord const& record)
+{
+    return record.holds_anything();
+}
+
+bool holds_anything(ATheme const& record)
+{
+    return record.holds_anything();
+}
+
+bool holds_anything(Settings const& record)
+{
+    return record.holds_anything();
+}
+
 }
 
 DocxWriter::DocxWriter(Docx const& docx)

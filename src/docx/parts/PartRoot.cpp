@@ -12,18 +12,7 @@ void PartRoot::read_root(StartTag const& tag, ElementReader& reader, Kind self)
 
 stdx::ErrorOr<void> PartRoot::write_root(TextSink& sink, Kind self) const
 {
-    auto name = kind_xml_name(self);
-    write_start(sink, name);
-    write_attributes(sink, attributes);
-    if (children.empty()) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, name);
-    return sink.status();
+    return write_container(sink, self, kind_xml_name(self), attributes, children);
 }
 
 template<typename Record>
@@ -36,7 +25,6 @@ static Record read_root_attributes(StartTag const& tag, ElementReader& reader)
 
 Footnotes Footnotes::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Footnotes>(tag, reader); }
 Endnotes Endnotes::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Endnotes>(tag, reader); }
-Fonts Fonts::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Fonts>(tag, reader); }
 Hdr Hdr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Hdr>(tag, reader); }
 Ftr Ftr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Ftr>(tag, reader); }
 

@@ -65,36 +65,51 @@ TEST(ElementReader, CDataAndCommentAreNoCharacterData)
 TEST(ElementReader, SharedNamesAreReadByTheirParent)
 {
     struct Case {
-        char const* xml;
-        Kind child;
+        char const* name;
+        Kind parent;
+        Kind kind;
     };
     Case const cases[] = {
-        { "<w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>", Kind::TblCellMarTop },
-        { "<w:tcMar><w:start w:w=\"0\"/></w:tcMar>", Kind::TblCellMarStart },
-        { "<w:tcMar><w:end w:w=\"0\"/></w:tcMar>", Kind::TblCellMarEnd },
-        { "<w:tcBorders><w:top w:val=\"single\"/></w:tcBorders>", Kind::TblBordersTop },
-        { "<w:tcBorders><w:start w:val=\"single\"/></w:tcBorders>", Kind::TblBordersStart },
-        { "<w:tcBorders><w:end w:val=\"single\"/></w:tcBorders>", Kind::TblBordersEnd },
-        { "<w:tblBorders><w:left w:val=\"single\"/></w:tblBorders>", Kind::TblBordersLeft },
-        { "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"1\" w:color=\"auto\"/></w:pBdr>", Kind::TblBordersBottom },
-        { "<w:pgBorders><w:right w:val=\"single\"/></w:pgBorders>", Kind::TblBordersRight },
-        { "<w:lvl><w:start w:val=\"1\"/></w:lvl>", Kind::Start },
-        { "<w:lvl><w:top/></w:lvl>", Kind::GenericElement },
-        { "<x:c><w:top/></x:c>", Kind::GenericElement },
-        { "<x:foo><w:start w:val=\"1\"/></x:foo>", Kind::GenericElement },
-        { "<w:pBdr><w:between w:val=\"single\"/></w:pBdr>", Kind::GenericElement },
+        { "w:top", Kind::TblCellMar, Kind::TblCellMarTop },
+        { "w:start", Kind::TcMar, Kind::TblCellMarStart },
+        { "w:end", Kind::TcMar, Kind::TblCellMarEnd },
+        { "w:top", Kind::TcBorders, Kind::TblBordersTop },
+        { "w:start", Kind::TcBorders, Kind::TblBordersStart },
+        { "w:end", Kind::TcBorders, Kind::TblBordersEnd },
+        { "w:left", Kind::TblBorders, Kind::TblBordersLeft },
+        { "w:bottom", Kind::PBdr, Kind::TblBordersBottom },
+        { "w:right", Kind::PgBorders, Kind::TblBordersRight },
+        { "w:start", Kind::Lvl, Kind::Start },
+        { "w:top", Kind::Lvl, Kind::GenericElement },
+        { "w:top", Kind::Body, Kind::GenericElement },
+        { "w:start", Kind::GenericElement, Kind::GenericElement },
+        { "w:between", Kind::PBdr, Kind::GenericElement },
+        { "w:p", Kind::PBdr, Kind::P },
     };
-    for (auto const& c : cases) {
-        auto result = read(c.xml);
-        ASSERT_TRUE(result.root) << c.xml;
-        auto children = result.root->children_mut();
-        if (!children)
-            children = &result.root->generic()->children;
-        ASSERT_EQ(children->size(), 1u) << c.xml;
-        EXPECT_EQ((*children)[0].kind(), c.child) << c.xml;
-        // Every attribute survives whichever kind reads the side.
-        EXPECT_EQ(result.written(), std::string(c.xml).replace(std::string(c.xml).find("/>"), 2, " />")) << c.xml;
-        EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
+    for (auto const& c : cases)
+        EXPECT_EQ(ElementReader::resolve_kind(c.name, c.parent), c.kind) << c.name << " under " << kind_xml_name(c.parent);
+}
+
+TEST(ElementReader, BorderAndMarginSidesKeepEveryAttribute)
+{
+    char const* const cases[] = {
+        "<x:c><w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"1\" w:color=\"auto\" w14:x=\"1\" /></w:pBdr></x:c>",
+        "<x:c><w:tcBorders><w:start w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"FF0000\" /></w:tcBorders></x:c>",
+        "<x:c><w:lvl><w:start w:val=\"1\" /></w:lvl></x:c>",
+        "<x:c><w:start w:val=\"1\" x=\"2\" /></x:c>",
+    };
+    for (char const* xml : cases) {
+        auto result = read(xml);
+        EXPECT_TRUE(result.context.diagnostics.empty()) << xml;
+        auto written = quarvel::docx::test::read(result.written());
+        // Every attribute survives whichever kind reads the side: reading what was written
+        // gives the same text again, and every attribute of the input is in it.
+        EXPECT_EQ(written.written(), result.written()) << xml;
+        for (std::string_view attribute : { "w:sz=\"4\"", "w14:x=\"1\"", "w:color=\"FF0000\"", "x=\"2\"" }) {
+            if (std::string_view(xml).find(attribute) != std::string_view::npos) {
+                EXPECT_NE(result.written().find(attribute), std::string::npos) << xml << " lost " << attribute;
+            }
+        }
     }
 }
 

@@ -50,9 +50,9 @@ TEST(Element, ChildrenByKind)
 
 TEST(Element, WalkVisitsBeforeSubtreeAndBracketsChildLists)
 {
-    auto result = read("<w:body><x:a><w:b/><w:i/></x:a><w:t/><x:empty/><w:p><w:pPr/></w:p></w:body>");
+    auto result = read("<x:root><x:a><x:b/><x:i/></x:a><w:t/><x:empty/><x:c><x:d><x:e/></x:d></x:c></x:root>");
     ASSERT_TRUE(result.root);
-    EXPECT_EQ(walk(*result.root->children()), "x:a ( w:b w:i ) w:t x:empty ( ) w:p ( w:pPr ( ) ) ");
+    EXPECT_EQ(walk(*result.root->children()), "x:a ( x:b ( ) x:i ( ) ) w:t x:empty ( ) x:c ( x:d ( x:e ( ) ) ) ");
     EXPECT_EQ(walk({}), "");
 }
 
@@ -69,12 +69,16 @@ TEST(Element, CloneIsDeepAndKeepsOrderAndText)
 
 TEST(Element, AsChecksTheKind)
 {
-    auto result = read("<w:p/>");
+    auto result = read("<x:p/>");
     ASSERT_TRUE(result.root);
-    EXPECT_TRUE(result.root->as<P>());
-    EXPECT_FALSE(result.root->as<R>());
-    EXPECT_FALSE(result.root->as<GenericElement>());
+    EXPECT_TRUE(result.root->as<GenericElement>());
+    EXPECT_FALSE(result.root->as<P>());
     EXPECT_TRUE(result.root->generic());
+    auto types = read("<Types/>");
+    ASSERT_TRUE(types.root);
+    EXPECT_TRUE(types.root->as<Types>());
+    EXPECT_FALSE(types.root->as<GenericElement>());
+    EXPECT_FALSE(types.root->generic());
 }
 
 TEST(BlockId, CounterStartsAt666AndCounts)

@@ -4,17 +4,29 @@
 
 #include "CanonicalXml.h"
 
+#include "docx/core/ElementReader.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
 #include "docx/parts/Docx.h"
+#include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace quarvel::docx;
 using quarvel::docx::test::CanonicalNode;
+using quarvel::test::SchemaChecker;
+using quarvel::test::SchemaRule;
+using quarvel::test::SchemaViolation;
 namespace support = quarvel::test;
 
 namespace {
@@ -29,11 +41,85 @@ bool expected_to_fail(std::string const& name)
     return false;
 }
 
+// The children of a w:pPr or w:rPr as their readers and writers keep them: of a typed property
+// given twice the later one, in the place of the first; then the schema's order, a child the
+// schema does not place staying behind the one before it.
+void sort_properties(CanonicalNode& properties, PropertyOrder const& order, Kind kind)
+{
+    std::map<Kind, size_t> first_of_kind;
+    std::vector<CanonicalNode::Content> kept;
+    for (auto& content : properties.content) {
+        Kind child = content.element ? ElementReader::resolve_kind(content.element->name, kind) : Kind::GenericElement;
+        if (order.is_typed(child)) {
+            auto [held, inserted] = first_of_kind.emplace(child, kept.size());
+            if (!inserted) {
+                kept[held->second] = std::move(content);
+                continue;
+            }
+        }
+        kept.push_back(std::move(content));
+    }
+    properties.content = std::move(kept);
+
+    uint8_t previous = 0;
+    std::vector<std::pair<uint8_t, size_t>> places;
+    for (size_t i = 0; i < properties.content.size(); ++i) {
+        auto const& content = properties.content[i];
+        uint8_t place = content.element ? order.place_of_name(content.element->name, kind) : PropertyOrder::unplaced;
+        previous = place == PropertyOrder::unplaced ? previous : place;
+        places.emplace_back(previous, i);
+    }
+    std::stable_sort(places.begin(), places.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::vector<CanonicalNode::Content> sorted;
+    for (auto const& [place, index] : places)
+        sorted.push_back(std::move(properties.content[index]));
+    properties.content = std::move(sorted);
+}
+
+bool has_attribute(CanonicalNode const& node, std::string_view name)
+{
+    return std::any_of(node.attributes.begin(), node.attributes.end(), [&](auto const& attribute) { return attribute.first == name; });
+}
+
+// Normalisations of the elements of a part, walking the original and the written part side by side.
+// - w:pPr and w:rPr: one of each typed property, children in the schema's order.
+// - w:t: xml:space="preserve" is added to a text without xml:space that starts or ends with
+//   white space (canonical form drops a text of white space only).
+void normalise_elements(CanonicalNode& original, CanonicalNode const* written)
+{
+    if (original.name == "w:pPr")
+        sort_properties(original, PPr::order(), Kind::PPr);
+    else if (original.name == "w:rPr")
+        sort_properties(original, RPr::order(), Kind::RPr);
+    if (original.name == "w:t" && written && written->name == "w:t" && !has_attribute(original, "xml:space") && has_attribute(*written, "xml:space")) {
+        auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        std::string text;
+        for (auto const& content : original.content)
+            text += content.text;
+        if (text.empty() || is_space(text.front()) || is_space(text.back())) {
+            original.attributes.emplace_back("xml:space", "preserve");
+            std::sort(original.attributes.begin(), original.attributes.end());
+        }
+    }
+    for (size_t i = 0; i < original.content.size(); ++i) {
+        if (!original.content[i].element)
+            continue;
+        CanonicalNode const* counterpart = nullptr;
+        if (written && i < written->content.size())
+            counterpart = written->content[i].element.get();
+        normalise_elements(*original.content[i].element, counterpart);
+    }
+}
+
 // Legitimate normalisations of a written part, applied to the original before comparing.
 // - A body without final section properties is written with the default ones.
+// - Those of `normalise_elements`.
+// - Children the original held out of schema order come in the order written when the written
+//   part holds them in schema order (`follow_schema_order`, applied first).
 void normalise(std::string const& part, CanonicalNode& original, CanonicalNode const& written)
 {
     (void)part;
+    normalise_elements(original, &written);
     if (original.name != "w:document" || written.name != "w:document")
         return;
     auto find_body = [](CanonicalNode const& document) -> CanonicalNode const* {
@@ -63,6 +149,117 @@ void normalise(std::string const& part, CanonicalNode& original, CanonicalNode c
             }
             body.content.push_back(CanonicalNode::Content { std::move(copy), {} });
         }
+    }
+}
+
+// The schema violations of a part; nothing when it is not well-formed.
+std::optional<std::vector<SchemaViolation>> schema_violations(std::string_view xml)
+{
+    auto const& checker = SchemaChecker::shared();
+    if (checker.is_error()) {
+        ADD_FAILURE() << checker.error().chain();
+        return std::nullopt;
+    }
+    auto violations = checker->check(xml);
+    if (violations.is_error())
+        return std::nullopt;
+    return violations.release_value();
+}
+
+// Fails with every rule the written part breaks that the original kept: those are faults of
+// our writers. Rules the original broke already are allowed (the written part may mend them).
+void report_writer_faults(std::string const& part, std::vector<SchemaViolation> const& original, std::vector<SchemaViolation> const& written)
+{
+    std::unordered_set<std::string> kept_by_original;
+    for (auto const& violation : original)
+        kept_by_original.insert(violation.key());
+    std::string message;
+    size_t faults = 0;
+    for (auto const& violation : written) {
+        if (kept_by_original.contains(violation.key()) || ++faults > 25)
+            continue;
+        message.append("\n  ").append(violation.to_string());
+    }
+    if (faults > 25)
+        message.append("\n  ... ").append(std::to_string(faults - 25)).append(" more");
+    EXPECT_EQ(faults, 0u) << part << ": schema rules broken by the save:" << message;
+}
+
+// The element at a checker's path ("/w:document/w:body/w:p[12]/w:pPr"), if any.
+template<typename Node>
+Node* find_by_path(Node& root, std::string_view path)
+{
+    Node* node = nullptr;
+    while (path.starts_with('/')) {
+        path.remove_prefix(1);
+        auto step = path.substr(0, path.find('/'));
+        path.remove_prefix(step.size());
+        size_t wanted = 1;
+        if (auto bracket = step.find('['); bracket != std::string_view::npos) {
+            wanted = std::strtoul(std::string(step.substr(bracket + 1)).c_str(), nullptr, 10);
+            step = step.substr(0, bracket);
+        }
+        if (!node) {
+            if (root.name != step || wanted != 1)
+                return nullptr;
+            node = &root;
+            continue;
+        }
+        Node* found = nullptr;
+        for (auto& content : node->content) {
+            if (content.element && content.element->name == step && --wanted == 0) {
+                found = content.element.get();
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        node = found;
+    }
+    return node;
+}
+
+// Where the original held children out of schema order and the written part holds them in
+// schema order, the original's children are put in the written order (children of one name
+// keep their own order; any the written part lacks go last, to be reported as lost).
+void follow_schema_order(CanonicalNode& original, CanonicalNode const& written, std::vector<SchemaViolation> const& original_violations,
+    std::vector<SchemaViolation> const& written_violations)
+{
+    std::unordered_set<std::string_view> still_out_of_order;
+    for (auto const& violation : written_violations) {
+        if (violation.kind == SchemaRule::ChildOutOfOrder)
+            still_out_of_order.insert(violation.path);
+    }
+    std::unordered_set<std::string_view> done;
+    for (auto const& violation : original_violations) {
+        if (violation.kind != SchemaRule::ChildOutOfOrder || still_out_of_order.contains(violation.path) || !done.insert(violation.path).second)
+            continue;
+        auto* from = find_by_path(original, violation.path);
+        auto const* to = find_by_path(written, violation.path);
+        if (!from || !to)
+            continue;
+        std::unordered_map<std::string_view, std::vector<size_t>> by_name;
+        for (size_t i = from->content.size(); i-- > 0;) {
+            if (from->content[i].element)
+                by_name[from->content[i].element->name].push_back(i);
+        }
+        std::vector<CanonicalNode::Content> reordered;
+        std::vector<bool> used(from->content.size());
+        for (auto const& content : to->content) {
+            if (!content.element)
+                continue;
+            auto it = by_name.find(content.element->name);
+            if (it == by_name.end() || it->second.empty())
+                continue;
+            used[it->second.back()] = true;
+            reordered.push_back(std::move(from->content[it->second.back()]));
+            it->second.pop_back();
+        }
+        for (size_t i = 0; i < from->content.size(); ++i) {
+            if (!used[i])
+                reordered.push_back(std::move(from->content[i]));
+        }
+        from->content = std::move(reordered);
     }
 }
 
@@ -135,18 +332,30 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
     auto saved = Docx::open(*first);
     ASSERT_FALSE(saved.is_error());
     for (auto const& entry : saved->archive->entries()) {
-        if (!is_xml_entry(entry.name) || !opened->archive->contains(entry.name))
+        if (!is_xml_entry(entry.name))
             continue;
-        auto original_bytes = opened->archive->read(entry.name);
         auto written_bytes = saved->archive->read(entry.name);
         ASSERT_FALSE(written_bytes.is_error()) << entry.name;
+        auto written_violations = schema_violations(*written_bytes);
+        ASSERT_TRUE(written_violations) << entry.name << " is not well-formed after saving";
+        if (!opened->archive->contains(entry.name)) {
+            // A part the save made: it must conform whole.
+            report_writer_faults(entry.name, {}, *written_violations);
+            continue;
+        }
+        auto original_bytes = opened->archive->read(entry.name);
         if (original_bytes.is_error())
             continue;
+        auto original_violations = schema_violations(*original_bytes);
+        if (!original_violations)
+            continue; // not well-formed to begin with
+        report_writer_faults(entry.name, *original_violations, *written_violations);
         auto original = quarvel::docx::test::canonicalize(*original_bytes);
         if (!original)
-            continue; // not well-formed to begin with
+            continue;
         auto written = quarvel::docx::test::canonicalize(*written_bytes);
         ASSERT_TRUE(written) << entry.name << " is not well-formed after saving";
+        follow_schema_order(*original, *written, *original_violations, *written_violations);
         normalise(entry.name, *original, *written);
         auto difference = quarvel::docx::test::first_difference(*original, *written);
         EXPECT_TRUE(difference.empty()) << entry.name << ": " << difference;

@@ -1,0 +1,60 @@
+// The style pass over a large document (15,935 paragraphs, 2.6 MB of styles).
+#include "docx/parts/Docx.h"
+#include "docx/style/StylePass.h"
+#include "stdx/Allocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::optional<quarvel::docx::Docx> open_large_package()
+{
+    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
+    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
+        corpus = env;
+    std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    auto opened = quarvel::docx::Docx::open(std::move(out).str());
+    if (opened.is_error())
+        return std::nullopt;
+    return opened.release_value();
+}
+
+void BM_StylePass(benchmark::State& state)
+{
+    auto docx = open_large_package();
+    if (!docx) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    // The copy the pass works on is made, and the styled one dropped, outside the timing.
+    std::vector<quarvel::docx::Element> body;
+    for (auto _ : state) {
+        state.PauseTiming();
+        body = docx->document.body.children;
+        state.ResumeTiming();
+        quarvel::docx::StylePass(*docx).apply(body);
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.counters["blocks"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_StylePass)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    quarvel::stdx::tune_allocator();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

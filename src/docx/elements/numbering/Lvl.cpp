@@ -1,0 +1,84 @@
+#include "docx/elements/numbering/Lvl.h"
+
+#include "docx/elements/numbering/LvlText.h"
+#include "docx/elements/numbering/NumFmt.h"
+#include "docx/elements/numbering/NumberingLeaves.h"
+#include "docx/style/StyleReference.h"
+
+#include <array>
+
+namespace quarvel::docx {
+
+Lvl Lvl::make(uint64_t index)
+{
+    Lvl level;
+    set_kept(level.ilvl, index);
+    return level;
+}
+
+ChildOrder Lvl::child_order()
+{
+    static constexpr std::array<std::string_view, 12> order {
+        "w:start", "w:numFmt", "w:lvlRestart", "w:pStyle", "w:isLgl", "w:suff", "w:lvlText",
+        "w:lvlPicBulletId", "w:legacy", "w:lvlJc", "w:pPr", "w:rPr"
+    };
+    return order;
+}
+
+std::optional<int64_t> Lvl::start() const
+{
+    auto const* leaf = last<Start>();
+    if (!leaf)
+        return std::nullopt;
+    return leaf->val.value_or(0);
+}
+
+std::optional<ST_NumberFormat> Lvl::number_format() const
+{
+    auto const* format = num_fmt();
+    if (!format)
+        return std::nullopt;
+    return format->number_format();
+}
+
+std::optional<std::string_view> Lvl::level_text() const
+{
+    auto const* text = lvl_text();
+    if (!text || !text->val.raw)
+        return std::nullopt;
+    return *text->val.raw;
+}
+
+std::optional<int64_t> Lvl::restart() const
+{
+    auto const* leaf = last<LvlRestart>();
+    if (!leaf)
+        return std::nullopt;
+    return leaf->val.value_or(0);
+}
+
+std::optional<std::string_view> Lvl::p_style() const
+{
+    Element const* child = last_child(Kind::PStyle);
+    return child ? style_reference(*child) : std::nullopt;
+}
+
+bool Lvl::is_legal() const
+{
+    auto const* leaf = last<IsLgl>();
+    return leaf && leaf->val.value_or(OnOff::State::Unset).is_on();
+}
+
+ST_LevelSuffix Lvl::suffix() const
+{
+    auto const* leaf = last<Suff>();
+    return leaf ? leaf->val.value_or(ST_LevelSuffix::Tab) : ST_LevelSuffix::Tab;
+}
+
+ST_Jc Lvl::justification() const
+{
+    auto const* leaf = last<LvlJc>();
+    return leaf ? leaf->val.value_or(ST_Jc::Left) : ST_Jc::Left;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/StartTag.h"
+#include "docx/elements/run/AttributeValue.h"
+#include "docx/elements/run/KeptAttributes.h"
+
+#include <optional>
+#include <vector>
+
+namespace quarvel::docx {
+
+class ElementReader;
+class TextSink;
+
+// A paragraph (w:p): its content in document order (runs, hyperlinks, bookmarks, revision
+// marks, ...), its properties held apart, and the runtime id by which the editing model and
+// the layout tell blocks apart (drawn when the record is made, never written).
+struct P {
+    std::vector<Element> children;
+    // Every attribute other than the two ids, in order.
+    KeptAttributes attributes;
+    // w14:paraId and w14:textId, eight hexadecimal digits.
+    OptionalAttribute<uint32_t> para_id;
+    OptionalAttribute<uint32_t> text_id;
+    BlockId block_id { next_block_id() };
+
+    // The paragraph properties (w:pPr), or null.
+    PPr const* ppr() const;
+    PPr* ppr();
+    // The properties, made empty first when there are none.
+    PPr& ensure_ppr();
+    void set_ppr(PPr);
+    void clear_ppr() { m_ppr.reset(); }
+
+    void add_run(R);
+
+    // A deep copy whose blocks, this one included, draw fresh ids.
+    P clone_with_new_id() const;
+
+    static P read_attributes(StartTag const&, ElementReader&);
+    // The child loop; a w:pPr becomes the properties (of two, the later one).
+    void read(StartTag const&, ElementReader&);
+    // The ids, the other attributes, the properties, the children; never an empty element.
+    stdx::ErrorOr<void> write(TextSink&) const;
+
+private:
+    std::optional<Element> m_ppr;
+};
+
+}

@@ -1,0 +1,39 @@
+#include "docx/elements/settings/OpaqueSetting.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+
+namespace quarvel::docx {
+
+void OpaqueSetting::read_start(StartTag const& tag, ElementReader& reader, Kind)
+{
+    attributes = reader.read_all_attributes(tag);
+}
+
+void OpaqueSetting::read_rest(StartTag const& tag, ElementReader& reader, Kind self)
+{
+    reader.read_children(tag, self, children);
+}
+
+stdx::ErrorOr<void> OpaqueSetting::write_as(TextSink& sink, Kind self) const
+{
+    auto name = kind_xml_name(self);
+    write_start(sink, name);
+    write_attributes(sink, attributes);
+    return write_children_and_end(sink, name, children);
+}
+
+stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name, std::vector<Element> const& children)
+{
+    if (children.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    write_end(sink, name);
+    return sink.status();
+}
+
+}

@@ -1,0 +1,104 @@
+#include "docx/elements/styles/ContainerRecord.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+#include "docx/core/GenericElement.h"
+
+namespace quarvel::docx {
+
+std::string_view child_name(Element const& element)
+{
+    if (auto const* generic = element.generic(); generic && element.is(Kind::GenericElement))
+        return generic->name;
+    return kind_xml_name(element.kind());
+}
+
+// The place of a name in a schema order; a slot lists its names separated by blanks.
+static std::optional<size_t> rank_of(std::string_view name, ChildOrder order)
+{
+    for (size_t i = 0; i < order.size(); ++i) {
+        std::string_view slot = order[i];
+        while (!slot.empty()) {
+            size_t blank = slot.find(' ');
+            if (slot.substr(0, blank) == name)
+                return i;
+            slot = blank == std::string_view::npos ? std::string_view() : slot.substr(blank + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+Element const* ContainerRecord::last_child(Kind kind) const
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        if (children[i].is(kind))
+            return &children[i];
+    }
+    return nullptr;
+}
+
+Element* ContainerRecord::last_child(Kind kind)
+{
+    return const_cast<Element*>(static_cast<ContainerRecord const*>(this)->last_child(kind));
+}
+
+Element& ContainerRecord::set_child(Element child, ChildOrder order)
+{
+    if (Element* existing = last_child(child.kind())) {
+        *existing = std::move(child);
+        return *existing;
+    }
+    return insert_child(std::move(child), order);
+}
+
+Element& ContainerRecord::insert_child(Element child, ChildOrder order)
+{
+    size_t position = 0;
+    if (auto rank = rank_of(child_name(child), order)) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto other = rank_of(child_name(children[i]), order);
+            if (other && *other <= *rank)
+                position = i + 1;
+        }
+    } else {
+        position = children.size();
+    }
+    return *children.insert(children.begin() + static_cast<ptrdiff_t>(position), std::move(child));
+}
+
+void ContainerRecord::remove_children(Kind kind)
+{
+    std::erase_if(children, [&](Element const& child) { return child.is(kind); });
+}
+
+void ContainerRecord::read_all_attributes(StartTag const& tag, ElementReader& reader)
+{
+    attributes = reader.read_all_attributes(tag);
+}
+
+void ContainerRecord::read_children(StartTag const& tag, ElementReader& reader, Kind self)
+{
+    reader.read_children(tag, self, children);
+}
+
+stdx::ErrorOr<void> ContainerRecord::write_rest(TextSink& sink, std::string_view name) const
+{
+    write_attributes(sink, attributes);
+    if (children.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    for (auto const& child : children)
+        TRY(child.write(sink));
+    write_end(sink, name);
+    return sink.status();
+}
+
+stdx::ErrorOr<void> ContainerRecord::write_whole(TextSink& sink, std::string_view name) const
+{
+    write_start(sink, name);
+    return write_rest(sink, name);
+}
+
+}

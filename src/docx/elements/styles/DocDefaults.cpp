@@ -1,0 +1,28 @@
+#include "docx/elements/styles/DocDefaults.h"
+
+#include "docx/elements/styles/PPrDefault.h"
+#include "docx/elements/styles/RPrDefault.h"
+
+#include <array>
+
+namespace quarvel::docx {
+
+ChildOrder DocDefaults::child_order()
+{
+    static constexpr std::array<std::string_view, 2> order { "w:rPrDefault", "w:pPrDefault" };
+    return order;
+}
+
+RPr const* DocDefaults::run_properties() const
+{
+    auto const* defaults = r_pr_default();
+    return defaults ? defaults->r_pr() : nullptr;
+}
+
+PPr const* DocDefaults::paragraph_properties() const
+{
+    auto const* defaults = p_pr_default();
+    return defaults ? defaults->p_pr() : nullptr;
+}
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "docx/elements/styles/ContainerRecord.h"
+
+namespace quarvel::docx {
+
+// w:pPrDefault: the document's default paragraph properties, at most one w:pPr.
+struct PPrDefault final : KeptContainer<PPrDefault> {
+    PPr const* p_pr() const { return last<PPr>(); }
+    PPr* p_pr() { return last<PPr>(); }
+};
+
+}

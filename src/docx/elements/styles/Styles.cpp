@@ -1,0 +1,37 @@
+#include "docx/elements/styles/Styles.h"
+
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/Style.h"
+
+#include <array>
+
+namespace quarvel::docx {
+
+ChildOrder Styles::child_order()
+{
+    static constexpr std::array<std::string_view, 3> order { "w:docDefaults", "w:latentStyles", "w:style" };
+    return order;
+}
+
+DocDefaults& Styles::ensure_doc_defaults()
+{
+    if (auto* defaults = doc_defaults())
+        return *defaults;
+    return *insert_child(Element::make<DocDefaults>(), child_order()).as<DocDefaults>();
+}
+
+Style const* Styles::find_style(std::string_view id) const
+{
+    for (auto const& child : children) {
+        if (auto const* style = child.as<Style>(); style && style->id() == id)
+            return style;
+    }
+    return nullptr;
+}
+
+Style& Styles::add_style(Style style)
+{
+    return *insert_child(Element::make<Style>(std::move(style)), child_order()).as<Style>();
+}
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "docx/elements/styles/ContainerRecord.h"
+
+namespace quarvel::docx {
+
+// The formatting of one region of a table style (w:type names the region), kept whole.
+struct TblStylePr final : KeptContainer<TblStylePr> {
+    // w:type as written, when present.
+    std::optional<std::string_view> region() const;
+};
+
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "docx/core/Attribute.h"
+#include "docx/core/Element.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::docx {
+
+class TextSink;
+struct GenericElement;
+
+// The XML name of an element as written: its kind's name, or the name its generic record holds.
+std::string_view element_name(Element const&);
+
+// The order in which the schema wants an element's children: one place a slot, names that
+// share a place (a choice) in one slot separated by blanks ("w:tr w:sdt"). A child whose
+// name is not listed (an extension, a bookmark among rows) has no place of its own: it stays
+// behind the child before it.
+struct SchemaOrder {
+    std::span<std::string_view const> names;
+
+    // The place of a name; nothing when it is not listed.
+    std::optional<size_t> place(std::string_view name) const;
+    // Where a new child named `name` goes so that children already in order stay in order.
+    size_t position(std::span<Element const> children, std::string_view name) const;
+    // Puts children read out of order in order (stable); a list in order is left untouched.
+    // Whether anything moved.
+    bool sort(std::vector<Element>&) const;
+};
+
+// The last child of `Record`'s kind (the one in effect when a file repeats it), or null.
+template<typename Record>
+Record const* last_of(std::span<Element const> children)
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        if (auto const* record = children[i].as<Record>())
+            return record;
+    }
+    return nullptr;
+}
+
+template<typename Record>
+Record* last_of(std::vector<Element>& children)
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        if (auto* record = children[i].as<Record>())
+            return record;
+    }
+    return nullptr;
+}
+
+// The last child of that name, or null.
+Element const* last_named(std::span<Element const>, std::string_view name);
+
+// Puts `element` in place of the last child of the same name, or inserts it where `order`
+// puts it; the child as stored.
+Element& put_child(std::vector<Element>&, Element, SchemaOrder const&);
+
+// Removes every child of that name; whether there was one.
+bool remove_children(std::vector<Element>&, std::string_view name);
+
+// The same for the children of an element held as read: its text pieces keep their places.
+Element& put_child(GenericElement&, Element, SchemaOrder const&);
+bool remove_children(GenericElement&, std::string_view name);
+
+// "<name" and the attributes; then " />" when there is no child (unless the kind always
+// writes its end tag), else ">", the children and the end tag.
+stdx::ErrorOr<void> write_container(TextSink&, Kind, Attributes const&, std::span<Element const> children);
+
+}

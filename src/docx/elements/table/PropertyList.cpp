@@ -1,0 +1,24 @@
+#include "docx/elements/table/PropertyList.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/elements/table/AttributeList.h"
+
+namespace quarvel::docx {
+
+void PropertyList::read_start(StartTag const& tag, ElementReader& reader)
+{
+    attributes = read_kept_attributes(tag, reader);
+}
+
+void PropertyList::read_content(StartTag const& tag, ElementReader& reader, Kind self)
+{
+    reader.read_children(tag, self, children);
+    m_order->sort(children);
+}
+
+stdx::ErrorOr<void> PropertyList::write_list(TextSink& sink, Kind self) const
+{
+    return write_container(sink, self, attributes, children);
+}
+
+}

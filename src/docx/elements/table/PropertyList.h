@@ -1,0 +1,56 @@
+#pragma once
+
+#include "docx/core/Attribute.h"
+#include "docx/core/Element.h"
+#include "docx/core/GenericBuilder.h"
+#include "docx/core/StartTag.h"
+#include "docx/elements/table/ChildList.h"
+
+#include <string_view>
+#include <vector>
+
+namespace quarvel::docx {
+
+class ElementReader;
+class TextSink;
+
+// A property container (w:tblPr, w:trPr, w:tcPr, w:tblPrEx): every child in one list, every
+// attribute as written. The list is in the schema's order: a file already in order stays as
+// it is, one read out of order is put in order, a child the schema does not place stays
+// behind the one before it, and a property set by an edit replaces the one in effect or goes
+// in at its place. Typed access finds a child by kind.
+struct PropertyList {
+    std::vector<Element> children;
+    Attributes attributes;
+
+    // The last child of that name (the one in effect when a file repeats it), or null.
+    Element const* find(std::string_view name) const { return last_named(children, name); }
+
+    Element& put(Element element) { return put_child(children, std::move(element), *m_order); }
+    bool remove(std::string_view name) { return remove_children(children, name); }
+
+protected:
+    explicit PropertyList(SchemaOrder const& order)
+        : m_order(&order)
+    {
+    }
+
+    // The set held as read (borders, margins) of `Record`'s kind in effect, added empty in its
+    // place when missing.
+    template<typename Record>
+    Record& ensure_set()
+    {
+        if (auto* record = last_of<Record>(children))
+            return *record;
+        return *put(GenericBuilder(RecordKind<Record>::value).build()).template as<Record>();
+    }
+
+    void read_start(StartTag const&, ElementReader&);
+    void read_content(StartTag const&, ElementReader&, Kind self);
+    stdx::ErrorOr<void> write_list(TextSink&, Kind self) const;
+
+private:
+    SchemaOrder const* m_order;
+};
+
+}

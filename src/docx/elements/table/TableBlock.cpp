@@ -1,0 +1,21 @@
+#include "docx/elements/table/TableBlock.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/elements/table/AttributeList.h"
+
+namespace quarvel::docx {
+
+void TableBlock::start(StartTag const& tag, ElementReader& reader)
+{
+    block_id = next_block_id();
+    attributes = read_kept_attributes(tag, reader);
+}
+
+void TableBlock::copy_with_new_id(TableBlock const& source)
+{
+    block_id = next_block_id();
+    children = source.children;
+    attributes = source.attributes;
+}
+
+}

@@ -1,0 +1,78 @@
+#include "docx/elements/table/Tbl.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblPr.h"
+
+namespace quarvel::docx {
+
+// The properties, then the rows; range marks and the like stay where they stand.
+static constexpr std::string_view child_names[] = { "w:tblPr", "w:tblGrid", "w:tr w:sdt w:customXml" };
+
+constinit SchemaOrder const Tbl::order { child_names };
+
+Tbl Tbl::make(std::span<uint32_t const> column_widths)
+{
+    Tbl table;
+    table.block_id = next_block_id();
+    table.children.push_back(Element::make<TblPr>());
+    table.children.push_back(Element::make<TblGrid>(TblGrid::make(column_widths)));
+    return table;
+}
+
+Tbl Tbl::clone_with_new_id() const
+{
+    Tbl copy;
+    copy.copy_with_new_id(*this);
+    return copy;
+}
+
+TblPr const* Tbl::tbl_pr() const
+{
+    return last_of<TblPr>(children);
+}
+
+TblPr* Tbl::tbl_pr()
+{
+    return last_of<TblPr>(children);
+}
+
+TblGrid const* Tbl::tbl_grid() const
+{
+    return last_of<TblGrid>(children);
+}
+
+TblGrid* Tbl::tbl_grid()
+{
+    return last_of<TblGrid>(children);
+}
+
+TblPr& Tbl::ensure_tbl_pr()
+{
+    return ensure<TblPr>(order);
+}
+
+TblGrid& Tbl::ensure_tbl_grid()
+{
+    return ensure<TblGrid>(order);
+}
+
+Tbl Tbl::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Tbl table;
+    table.start(tag, reader);
+    return table;
+}
+
+void Tbl::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_children(tag, Kind::Tbl, children);
+    order.sort(children);
+}
+
+stdx::ErrorOr<void> Tbl::write(TextSink& sink) const
+{
+    return write_container(sink, Kind::Tbl, attributes, children);
+}
+
+}

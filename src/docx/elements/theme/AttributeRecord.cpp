@@ -1,0 +1,35 @@
+#include "docx/elements/theme/AttributeRecord.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+
+namespace quarvel::docx {
+
+std::optional<std::string_view> AttributeRecord::attribute(std::string_view name) const
+{
+    for (auto const& kept : attributes) {
+        if (kept.name == name)
+            return std::string_view(kept.value);
+    }
+    return std::nullopt;
+}
+
+void AttributeRecord::read_start(StartTag const& tag, ElementReader& reader)
+{
+    attributes = reader.read_all_attributes(tag);
+}
+
+void AttributeRecord::read_leaf_content(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_leaf(tag, tag.name);
+}
+
+stdx::ErrorOr<void> AttributeRecord::write_leaf(TextSink& sink, std::string_view name) const
+{
+    write_start(sink, name);
+    write_attributes(sink, attributes);
+    write_empty_close(sink);
+    return sink.status();
+}
+
+}

@@ -1,0 +1,246 @@
+#include "docx/style/PropertyInheritance.h"
+
+#include "docx/core/GenericBuilder.h"
+#include "docx/core/Records.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace quarvel::docx {
+
+namespace {
+
+// Copies the source's child of a kind when the target has none.
+template<typename Container>
+void fill_child(Container& target, Container const& source, Kind kind)
+{
+    if (find_child(target.children, kind))
+        return;
+    if (auto const* child = find_child(source.children, kind))
+        target.put(child->clone());
+}
+
+template<typename Field>
+void fill(Field& target, Field const& source)
+{
+    if (!target && source)
+        target = source;
+}
+
+template<typename Name, typename Theme>
+void fill_font_slot(Name& name, Theme& theme, Name const& source_name, Theme const& source_theme)
+{
+    if (name || theme)
+        return;
+    if (source_theme)
+        theme = source_theme;
+    else if (source_name)
+        name = source_name;
+}
+
+void fill_fonts(RFonts& target, RFonts const& source)
+{
+    fill_font_slot(target.ascii, target.ascii_theme, source.ascii, source.ascii_theme);
+    fill_font_slot(target.h_ansi, target.h_ansi_theme, source.h_ansi, source.h_ansi_theme);
+    fill_font_slot(target.east_asia, target.east_asia_theme, source.east_asia, source.east_asia_theme);
+    fill_font_slot(target.cs, target.cs_theme, source.cs, source.cs_theme);
+}
+
+void fill_numbering(PPr& target, PPr const& source)
+{
+    auto const* from = source.num_pr();
+    if (!from)
+        return;
+    auto* into = target.num_pr();
+    if (!into) {
+        target.put(Element::make<NumPr>(*from));
+        return;
+    }
+    if (!into->ilvl() && from->ilvl())
+        into->set_child(from->last_child(Kind::Ilvl)->clone(), NumPr::child_order());
+    if (!into->num_id() && from->num_id())
+        into->set_child(from->last_child(Kind::NumId)->clone(), NumPr::child_order());
+}
+
+void fill_indentation(Ind& target, Ind const& source)
+{
+    fill(target.start, source.start);
+    fill(target.left, source.left);
+    fill(target.end, source.end);
+    fill(target.right, source.right);
+    bool hanging = target.hanging.has_value();
+    bool first_line = target.first_line.has_value();
+    if (hanging && !first_line) {
+        fill(target.hanging_chars, source.hanging_chars);
+    } else if (first_line && !hanging) {
+        fill(target.first_line_chars, source.first_line_chars);
+    } else if (!hanging && !first_line) {
+        if (source.first_line) {
+            target.first_line = source.first_line;
+            fill(target.first_line_chars, source.first_line_chars);
+        } else {
+            fill(target.first_line_chars, source.first_line_chars);
+            fill(target.hanging, source.hanging);
+            fill(target.hanging_chars, source.hanging_chars);
+        }
+    }
+    fill(target.start_chars, source.start_chars);
+}
+
+void fill_spacing(Spacing& target, Spacing const& source)
+{
+    fill(target.line_rule, source.line_rule);
+    fill(target.before, source.before);
+    fill(target.after, source.after);
+    fill(target.before_lines, source.before_lines);
+    fill(target.after_lines, source.after_lines);
+    fill(target.line, source.line);
+}
+
+Element empty_tabs()
+{
+    if constexpr (std::is_base_of_v<GenericElement, Tabs>)
+        return GenericBuilder(Kind::Tabs).build();
+    else
+        return Element::make<Tabs>();
+}
+
+// Tab stops sort after every other entry, a stop without a position before the others.
+int tab_rank(Element const& entry)
+{
+    auto const* tab = entry.as<Tab>();
+    if (!tab)
+        return 0;
+    return tab->pos ? 2 : 1;
+}
+
+int32_t tab_position(Element const& entry)
+{
+    auto const* tab = entry.as<Tab>();
+    return tab && tab->pos ? tab->pos->value.value_or(0) : 0;
+}
+
+bool same_position(Tab const& a, Tab const& b)
+{
+    if (a.pos.has_value() != b.pos.has_value())
+        return false;
+    if (!a.pos)
+        return true;
+    if (a.pos->value && b.pos->value)
+        return *a.pos->value == *b.pos->value;
+    return a.pos->text == b.pos->text;
+}
+
+void fill_tabs(PPr& target, PPr const& source)
+{
+    Element const* from = find_child(source.children, Kind::Tabs);
+    if (!from)
+        return;
+    Element* into = find_child(target.children, Kind::Tabs);
+    if (!into)
+        into = &target.put(empty_tabs());
+    auto source_list = from->children();
+    auto* list = into->children_mut();
+    if (!source_list || !list)
+        return;
+    for (auto const& entry : *source_list) {
+        auto const* tab = entry.as<Tab>();
+        if (!tab)
+            continue;
+        bool taken = std::any_of(list->begin(), list->end(), [&](Element const& held) {
+            auto const* other = held.as<Tab>();
+            return other && same_position(*other, *tab);
+        });
+        if (!taken)
+            list->push_back(entry.clone());
+    }
+    // A stable insertion sort: std::stable_sort's buffer is left unconstructed for Element
+    // (GCC takes its deleted default constructor for a trivial one).
+    auto before = [](Element const& a, Element const& b) {
+        int rank_a = tab_rank(a);
+        int rank_b = tab_rank(b);
+        if (rank_a != rank_b)
+            return rank_a < rank_b;
+        return rank_a == 2 && tab_position(a) < tab_position(b);
+    };
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        auto place = std::upper_bound(list->begin(), it, *it, before);
+        std::rotate(place, it, it + 1);
+    }
+}
+
+template<typename Record>
+void fill_fields(PPr& target, PPr const& source, Kind kind, void (*merge)(Record&, Record const&))
+{
+    auto const* from_element = find_child(source.children, kind);
+    if (!from_element)
+        return;
+    auto* into_element = find_child(target.children, kind);
+    if (!into_element) {
+        target.put(from_element->clone());
+        return;
+    }
+    merge(*into_element->as<Record>(), *from_element->as<Record>());
+}
+
+}
+
+void inherit_run_properties(RPr& target, RPr const& source)
+{
+    for (Kind kind : { Kind::RStyle, Kind::Sz, Kind::SzCs, Kind::Color, Kind::U, Kind::B, Kind::BCs, Kind::Caps, Kind::I, Kind::ICs })
+        fill_child(target, source, kind);
+    if (auto const* fonts = source.r_fonts()) {
+        if (auto* held = target.r_fonts())
+            fill_fonts(*held, *fonts);
+        else
+            target.set(*fonts);
+    }
+    fill_child(target, source, Kind::Strike);
+}
+
+void inherit_run_properties(std::optional<RPr>& slot, RPr const* source)
+{
+    if (!source)
+        return;
+    if (!slot)
+        slot.emplace();
+    inherit_run_properties(*slot, *source);
+}
+
+void inherit_paragraph_properties(PPr& target, PPr const& source)
+{
+    if (auto const* mark = source.r_pr()) {
+        if (auto* held = target.r_pr()) {
+            inherit_run_properties(*held, *mark);
+        } else {
+            RPr filled;
+            inherit_run_properties(filled, *mark);
+            target.set(std::move(filled));
+        }
+    }
+    fill_child(target, source, Kind::PStyle);
+    fill_numbering(target, source);
+    fill_tabs(target, source);
+    fill_child(target, source, Kind::Jc);
+    fill_fields<Ind>(target, source, Kind::Ind, &fill_indentation);
+    fill_fields<Spacing>(target, source, Kind::Spacing, &fill_spacing);
+    fill_child(target, source, Kind::ContextualSpacing);
+    fill_child(target, source, Kind::PageBreakBefore);
+    fill_child(target, source, Kind::SectPr);
+}
+
+void inherit_table_properties(TblPr& target, TblPr const& source)
+{
+    for (std::string_view name : { "w:tblStyle", "w:tblBorders", "w:tblCellMar" }) {
+        if (target.find(name))
+            continue;
+        if (auto const* child = source.find(name))
+            target.put(child->clone());
+    }
+    auto const* width = source.tbl_w();
+    auto const* held = target.tbl_w();
+    if (width && (!held || !held->has_type()))
+        target.put(Element::make<TblW>(*width));
+}
+
+}

@@ -1,0 +1,178 @@
+#include "docx/style/StylePass.h"
+
+#include "docx/parts/Docx.h"
+#include "docx/style/DefaultRunProperties.h"
+#include "docx/style/PropertyInheritance.h"
+#include "docx/style/StyleReference.h"
+
+namespace quarvel::docx {
+
+namespace {
+
+// Fills the run properties of a paragraph mark, made empty first when there are none.
+void inherit_mark(PPr& properties, RPr const* source)
+{
+    if (!source)
+        return;
+    if (auto* mark = properties.r_pr()) {
+        inherit_run_properties(*mark, *source);
+        return;
+    }
+    RPr filled;
+    inherit_run_properties(filled, *source);
+    properties.set(std::move(filled));
+}
+
+RPr const* run_properties_of(Style const* style)
+{
+    return style ? style->r_pr() : nullptr;
+}
+
+RPr const* run_properties_of(ResolvedStyle const* style)
+{
+    return style && style->r_pr ? &*style->r_pr : nullptr;
+}
+
+}
+
+StylePass::StylePass(Docx const& docx)
+    : m_styles(docx.styles)
+    , m_numbering(docx.numbering, m_styles)
+    , m_builtin_run_properties(default_run_properties())
+{
+}
+
+void StylePass::apply(std::vector<Element>& elements)
+{
+    for (auto& element : elements)
+        apply(element, nullptr);
+}
+
+void StylePass::apply(Element& element)
+{
+    apply(element, nullptr);
+}
+
+void StylePass::apply(Element& element, ResolvedStyle const* table)
+{
+    if (auto* paragraph = element.as<P>())
+        return apply_paragraph(*paragraph, table);
+    if (auto* run = element.as<R>())
+        return apply_run(*run, table);
+    if (auto* nested = element.as<Tbl>())
+        return apply_table(*nested);
+    if (auto* children = element.children_mut()) {
+        for (auto& child : *children)
+            apply(child, table);
+    }
+}
+
+void StylePass::apply_level(PPr& properties)
+{
+    auto level = m_numbering.paragraph_level(properties);
+    if (!level)
+        return;
+    if (auto const* level_properties = level->lvl->p_pr())
+        inherit_paragraph_properties(properties, *level_properties);
+}
+
+void StylePass::apply_run_defaults(RPr& properties)
+{
+    if (auto const* defaults = m_styles.default_run_properties())
+        inherit_run_properties(properties, *defaults);
+    if (m_styles.has_run_defaults())
+        inherit_run_properties(properties, m_builtin_run_properties);
+}
+
+void StylePass::apply_paragraph_properties(PPr& properties, ResolvedStyle const* table)
+{
+    apply_level(properties);
+    if (PStyle const* reference = properties.p_style()) {
+        ResolvedStyle const& style = m_styles.resolve(style_id_of(reference->val));
+        if (style.p_pr)
+            inherit_paragraph_properties(properties, *style.p_pr);
+        inherit_mark(properties, run_properties_of(&style));
+    } else {
+        Style const* paragraph_style = m_styles.default_style(ST_StyleType::Paragraph);
+        if (auto const* style_properties = paragraph_style ? paragraph_style->p_pr() : nullptr)
+            inherit_paragraph_properties(properties, *style_properties);
+        inherit_mark(properties, run_properties_of(paragraph_style));
+        inherit_mark(properties, run_properties_of(m_styles.default_style(ST_StyleType::Character)));
+    }
+    apply_level(properties);
+    if (table && table->p_pr)
+        inherit_paragraph_properties(properties, *table->p_pr);
+    inherit_mark(properties, run_properties_of(table));
+    if (auto const* defaults = m_styles.default_paragraph_properties())
+        inherit_paragraph_properties(properties, *defaults);
+    inherit_mark(properties, m_styles.default_run_properties());
+    if (m_styles.has_run_defaults())
+        inherit_mark(properties, &m_builtin_run_properties);
+}
+
+void StylePass::apply_paragraph(P& paragraph, ResolvedStyle const* table)
+{
+    apply_paragraph_properties(paragraph.ensure_ppr(), table);
+
+    RPr const* style_runs = nullptr;
+    if (PStyle const* reference = paragraph.ppr()->p_style()) {
+        style_runs = run_properties_of(&m_styles.resolve(style_id_of(reference->val)));
+    } else {
+        style_runs = run_properties_of(m_styles.default_style(ST_StyleType::Paragraph));
+    }
+    for (auto& child : paragraph.children) {
+        if (child.is(Kind::Hyperlink)) {
+            if (auto* children = child.children_mut()) {
+                for (auto& inner : *children)
+                    apply_run_in_paragraph(inner, style_runs, table);
+            }
+            continue;
+        }
+        apply_run_in_paragraph(child, style_runs, table);
+    }
+}
+
+void StylePass::apply_run_in_paragraph(Element& element, RPr const* paragraph_style, ResolvedStyle const* table)
+{
+    auto* run = element.as<R>();
+    if (!run || !paragraph_style)
+        return apply(element, table);
+    inherit_run_properties(run->ensure_rpr(), *paragraph_style);
+    apply_run(*run, table);
+}
+
+void StylePass::apply_run(R& run, ResolvedStyle const* table)
+{
+    RPr& properties = run.ensure_rpr();
+    if (RStyle const* reference = properties.r_style()) {
+        ResolvedStyle const& style = m_styles.resolve(style_id_of(reference->val));
+        if (style.r_pr)
+            inherit_run_properties(properties, *style.r_pr);
+    } else if (auto const* defaults = run_properties_of(m_styles.default_style(ST_StyleType::Character))) {
+        inherit_run_properties(properties, *defaults);
+    }
+    if (auto const* table_properties = run_properties_of(table))
+        inherit_run_properties(properties, *table_properties);
+    apply_run_defaults(properties);
+    for (auto& child : run.children)
+        apply(child, table);
+}
+
+void StylePass::apply_table(Tbl& table)
+{
+    ResolvedStyle const* context = nullptr;
+    if (TblPr* properties = table.tbl_pr(); properties && properties->tbl_style()) {
+        context = &m_styles.resolve(properties->tbl_style()->style_id());
+        if (context->tbl_pr)
+            inherit_table_properties(*properties, *context->tbl_pr);
+    }
+    for (auto& child : table.children)
+        apply(child, context);
+}
+
+void apply_styles_to_elements(Docx const& docx, std::vector<Element>& elements)
+{
+    StylePass(docx).apply(elements);
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "docx/style/NumberingIndex.h"
+#include "docx/style/StyleSheet.h"
+
+#include <vector>
+
+namespace quarvel::docx {
+
+class Docx;
+
+// The style pass: writes into paragraphs, runs and tables what their styles, numbering
+// levels, table styles and the document defaults give them, so that layout reads the
+// effective properties from each element. Each source fills only what is still unset, in
+// this order:
+// - paragraph properties: their own; the level of their own w:numPr; the paragraph style's
+//   chain (without w:pStyle, the default paragraph style); the level of the w:numPr now
+//   present; the table style; the document defaults;
+// - a paragraph mark: its own; the w:rPr of each of those sources in the same order (without
+//   w:pStyle, the default character style right after the default paragraph style);
+// - run properties: their own; the paragraph style's (for runs directly in the paragraph or
+//   in a hyperlink in it); the character style's chain (without w:rStyle, the default
+//   character style); the table style; the document defaults;
+// - table properties: their own; the table style's chain.
+// The document is only read; styles and levels are resolved once per pass.
+class StylePass {
+public:
+    explicit StylePass(Docx const&);
+
+    void apply(std::vector<Element>&);
+    void apply(Element&);
+
+    StyleSheet const& styles() const { return m_styles; }
+    NumberingIndex const& numbering() const { return m_numbering; }
+
+private:
+    void apply(Element&, ResolvedStyle const* table);
+    void apply_paragraph(P&, ResolvedStyle const* table);
+    void apply_paragraph_properties(PPr&, ResolvedStyle const* table);
+    void apply_run(R&, ResolvedStyle const* table);
+    void apply_run_in_paragraph(Element&, RPr const* paragraph_style, ResolvedStyle const* table);
+    void apply_table(Tbl&);
+    void apply_level(PPr&);
+    void apply_run_defaults(RPr&);
+
+    StyleSheet m_styles;
+    NumberingIndex m_numbering;
+    RPr m_builtin_run_properties;
+};
+
+// Styles a list of elements with a pass over `docx`.
+void apply_styles_to_elements(Docx const&, std::vector<Element>&);
+
+}

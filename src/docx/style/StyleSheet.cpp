@@ -1,0 +1,101 @@
+#include "docx/style/StyleSheet.h"
+
+#include "docx/style/PropertyInheritance.h"
+
+#include <algorithm>
+
+namespace quarvel::docx {
+
+StyleSheet::StyleSheet(Styles const& styles)
+{
+    styles.for_each_style([&](Style const& style) {
+        m_styles.try_emplace(style.id(), &style);
+        if (!style.is_default())
+            return;
+        switch (style.type().value_or(ST_StyleType::Link)) {
+        case ST_StyleType::Paragraph:
+            m_default_paragraph = &style;
+            break;
+        case ST_StyleType::Character:
+            m_default_character = &style;
+            break;
+        case ST_StyleType::Table:
+            m_default_table = &style;
+            break;
+        case ST_StyleType::Numbering:
+            m_default_numbering = &style;
+            break;
+        case ST_StyleType::Link:
+            break;
+        }
+    });
+    if (auto const* defaults = styles.doc_defaults()) {
+        m_default_paragraph_properties = defaults->paragraph_properties();
+        m_default_run_properties = defaults->run_properties();
+        m_has_run_defaults = defaults->r_pr_default() != nullptr;
+    }
+}
+
+Style const* StyleSheet::find(std::string_view id) const
+{
+    auto it = m_styles.find(id);
+    return it == m_styles.end() ? nullptr : it->second;
+}
+
+std::vector<std::string_view> StyleSheet::chain(std::string_view id) const
+{
+    std::vector<std::string_view> ids { id };
+    for (Style const* style = find(id); style && ids.size() < max_chain; style = find(ids.back())) {
+        auto parent = style->based_on();
+        if (!parent || std::find(ids.begin(), ids.end(), *parent) != ids.end())
+            break;
+        ids.push_back(*parent);
+    }
+    std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+Style const* StyleSheet::default_style(ST_StyleType type) const
+{
+    switch (type) {
+    case ST_StyleType::Paragraph:
+        return m_default_paragraph;
+    case ST_StyleType::Character:
+        return m_default_character;
+    case ST_StyleType::Table:
+        return m_default_table;
+    case ST_StyleType::Numbering:
+        return m_default_numbering;
+    case ST_StyleType::Link:
+        break;
+    }
+    return nullptr;
+}
+
+ResolvedStyle const& StyleSheet::resolve(std::string_view id) const
+{
+    if (auto it = m_resolved.find(id); it != m_resolved.end())
+        return *it->second;
+    auto resolved = std::make_unique<ResolvedStyle>();
+    auto ids = chain(id);
+    // The requested style first, then its parents: each fills only what is still unset.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        Style const* style = find(*it);
+        if (!style)
+            continue;
+        if (auto const* properties = style->p_pr()) {
+            if (!resolved->p_pr)
+                resolved->p_pr.emplace();
+            inherit_paragraph_properties(*resolved->p_pr, *properties);
+        }
+        inherit_run_properties(resolved->r_pr, style->r_pr());
+        if (auto const* properties = style->tbl_pr()) {
+            if (!resolved->tbl_pr)
+                resolved->tbl_pr.emplace();
+            inherit_table_properties(*resolved->tbl_pr, *properties);
+        }
+    }
+    return *m_resolved.emplace(std::string(id), std::move(resolved)).first->second;
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::platform {
+
+struct FileFilter {
+    std::string name;
+    // Extensions without the dot ("docx").
+    std::vector<std::string> extensions;
+};
+
+// File and message dialogs. The program draws them itself in the toolkit, so an answer comes
+// in a later frame: each request takes a function that the main thread calls with it.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Nothing when cancelled.
+    virtual void pick_folder(std::function<void(std::optional<std::string>)> done) = 0;
+    // Empty when cancelled.
+    virtual void pick_files(std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) = 0;
+    virtual void save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) = 0;
+    virtual void show_message(std::string title, std::string text) = 0;
+    virtual void confirm(std::string title, std::string text, std::function<void(bool)> done) = 0;
+
+    // Draws the open dialog, if any; called once per frame.
+    virtual void draw() = 0;
+};
+
+}

@@ -1,0 +1,32 @@
+#include "platform/Key.h"
+
+#include <GLFW/glfw3.h>
+
+namespace quarvel::platform {
+
+std::optional<Key> key_from_glfw(int glfw_code)
+{
+    switch (glfw_code) {
+#define KEY(name, code, label) \
+    case code:                 \
+        return Key::name;
+#include "platform/Keys.def"
+#undef KEY
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string_view key_label(Key key)
+{
+    switch (key) {
+#define KEY(name, code, label) \
+    case Key::name:            \
+        return label;
+#include "platform/Keys.def"
+#undef KEY
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,28 @@
+#include "platform/Modifiers.h"
+
+#include <GLFW/glfw3.h>
+
+namespace quarvel::platform {
+
+Modifiers Modifiers::from_glfw(int glfw_mods)
+{
+    Modifiers result;
+    if (glfw_mods & GLFW_MOD_ALT)
+        result = result | alt();
+    if (glfw_mods & GLFW_MOD_CONTROL)
+        result = result | ctrl() | command();
+    if (glfw_mods & GLFW_MOD_SHIFT)
+        result = result | shift();
+    return result;
+}
+
+bool Modifiers::matches_logically(Modifiers pattern) const
+{
+    if (pattern.has_alt() && !has_alt())
+        return false;
+    if (pattern.has_shift() && !has_shift())
+        return false;
+    return pattern.has_ctrl_or_command() == has_ctrl_or_command();
+}
+
+}

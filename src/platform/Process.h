@@ -1,0 +1,40 @@
+#pragma once
+
+#include "stdx/ErrorOr.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace quarvel::platform {
+
+struct EnvironmentVariable {
+    std::string name;
+    std::string value;
+};
+
+// Starting other processes by argument vector, never through a shell.
+class Process {
+public:
+    // Starts `executable` with `arguments` (after its own path) and the inherited environment,
+    // in which `overrides` replace or add variables. Working directory and standard streams
+    // are inherited.
+    static stdx::ErrorOr<pid_t> spawn(std::string const& executable, std::vector<std::string> const& arguments, std::vector<EnvironmentVariable> const& overrides = {});
+
+    // Leaves the child to run on its own; a background thread collects its exit status.
+    static void release(pid_t);
+
+    // As spawn, then release.
+    static stdx::ErrorOr<void> spawn_detached(std::string const& executable, std::vector<std::string> const& arguments, std::vector<EnvironmentVariable> const& overrides = {});
+
+    // The running program's file.
+    static stdx::ErrorOr<std::string> current_executable();
+
+    // The value of an environment variable; nothing when unset.
+    static std::optional<std::string> environment_variable(std::string_view name);
+};
+
+}

@@ -1,0 +1,274 @@
+#include "platform/Window.h"
+
+#include "platform/InterfaceStyle.h"
+#include "stdx/Utf8.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <cstring>
+#include <imgui.h>
+#include <mutex>
+
+namespace quarvel::platform {
+
+namespace {
+
+// GLFW reports errors through a callback; the last one explains a failed call.
+std::mutex glfw_error_mutex;
+std::string glfw_last_error;
+
+void record_glfw_error(int, char const* description)
+{
+    std::lock_guard lock(glfw_error_mutex);
+    glfw_last_error = description ? description : "unknown GLFW error";
+}
+
+std::string take_glfw_error(char const* fallback)
+{
+    std::lock_guard lock(glfw_error_mutex);
+    std::string text = glfw_last_error.empty() ? std::string(fallback) : glfw_last_error;
+    glfw_last_error.clear();
+    return text;
+}
+
+Window* window_of(GLFWwindow* handle)
+{
+    return static_cast<Window*>(glfwGetWindowUserPointer(handle));
+}
+
+}
+
+stdx::ErrorOr<std::unique_ptr<Window>> Window::create(WindowOptions const& options)
+{
+    std::unique_ptr<Window> window(new Window);
+    TRY(window->open(options));
+    return window;
+}
+
+stdx::ErrorOr<void> Window::open(WindowOptions const& options)
+{
+    glfwSetErrorCallback(record_glfw_error);
+    if (!glfwInit())
+        return stdx::Report(take_glfw_error("GLFW could not start"));
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, options.resizable == WindowResizable::Yes ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, options.decorations == WindowDecorations::System ? GLFW_TRUE : GLFW_FALSE);
+    m_window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (!m_window)
+        return stdx::Report(take_glfw_error("no window could be created"));
+
+    glfwSetWindowUserPointer(m_window, this);
+    glfwSetWindowPos(m_window, options.x, options.y);
+    if (!options.icon.is_empty()) {
+        GLFWimage image { options.icon.width, options.icon.height, const_cast<unsigned char*>(options.icon.pixels.data()) };
+        glfwSetWindowIcon(m_window, 1, &image);
+    }
+    glfwMakeContextCurrent(m_window);
+    glfwSwapInterval(1);
+
+    // Our callbacks go in first: the toolkit's backend calls them after its own.
+    glfwSetKeyCallback(m_window, key_callback);
+    glfwSetCharCallback(m_window, char_callback);
+
+    IMGUI_CHECKVERSION();
+    m_imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    InterfaceStyle::disable_toolkit_zoom(io);
+    InterfaceStyle::apply(ImGui::GetStyle(), InterfaceTheme::Dark);
+
+    float scale_x = 1;
+    float scale_y = 1;
+    glfwGetWindowContentScale(m_window, &scale_x, &scale_y);
+    float pixels_per_point = scale_x > 0 ? scale_x : 1;
+    m_fonts.build(*io.Fonts, pixels_per_point);
+    io.FontGlobalScale = 1.0f / pixels_per_point;
+
+    m_glfw_backend = ImGui_ImplGlfw_InitForOpenGL(m_window, true);
+    if (!m_glfw_backend)
+        return stdx::Report("the toolkit's window backend could not start");
+    m_opengl_backend = ImGui_ImplOpenGL3_Init("#version 330");
+    if (!m_opengl_backend)
+        return stdx::Report("the toolkit's OpenGL backend could not start");
+
+    glfwShowWindow(m_window);
+    return {};
+}
+
+Window::~Window()
+{
+    if (m_opengl_backend)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (m_glfw_backend)
+        ImGui_ImplGlfw_Shutdown();
+    if (m_imgui)
+        ImGui::DestroyContext(m_imgui);
+    if (m_window)
+        glfwDestroyWindow(m_window);
+    glfwTerminate();
+}
+
+void Window::key_callback(GLFWwindow* handle, int key, int, int action, int mods)
+{
+    if (action == GLFW_RELEASE)
+        return;
+    auto* window = window_of(handle);
+    auto known = key_from_glfw(key);
+    if (!window || !known)
+        return;
+    window->m_input.push_key_press(*known, Modifiers::from_glfw(mods), action == GLFW_REPEAT ? KeyRepeat::Yes : KeyRepeat::No);
+}
+
+void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    std::string text;
+    stdx::append_utf8(text, static_cast<char32_t>(code_point));
+    window->m_input.push_text(text);
+}
+
+void Window::wait_events(double seconds)
+{
+    if (seconds <= 0)
+        glfwPollEvents();
+    else
+        glfwWaitEventsTimeout(seconds);
+}
+
+void Window::begin_frame()
+{
+    follow_drag();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+}
+
+void Window::render()
+{
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(m_window, &width, &height);
+    glViewport(0, 0, width, height);
+    auto const& fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(fill.x, fill.y, fill.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::present()
+{
+    glfwSwapBuffers(m_window);
+    m_input.clear();
+}
+
+RgbaImage Window::read_back_buffer() const
+{
+    RgbaImage image;
+    glfwGetFramebufferSize(m_window, &image.width, &image.height);
+    if (image.width <= 0 || image.height <= 0)
+        return {};
+    size_t row = static_cast<size_t>(image.width) * 4;
+    std::vector<uint8_t> flipped(row * static_cast<size_t>(image.height));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    // OpenGL's rows run bottom to top.
+    image.pixels.resize(flipped.size());
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, flipped.data() + static_cast<size_t>(image.height - 1 - y) * row, row);
+    return image;
+}
+
+bool Window::close_requested() const
+{
+    return glfwWindowShouldClose(m_window);
+}
+
+void Window::request_close()
+{
+    glfwSetWindowShouldClose(m_window, GLFW_TRUE);
+}
+
+void Window::minimize()
+{
+    glfwIconifyWindow(m_window);
+}
+
+void Window::maximize()
+{
+    glfwMaximizeWindow(m_window);
+}
+
+void Window::restore()
+{
+    glfwRestoreWindow(m_window);
+}
+
+bool Window::is_maximized() const
+{
+    return glfwGetWindowAttrib(m_window, GLFW_MAXIMIZED) == GLFW_TRUE;
+}
+
+bool Window::is_focused() const
+{
+    return glfwGetWindowAttrib(m_window, GLFW_FOCUSED) == GLFW_TRUE;
+}
+
+void Window::begin_drag_move()
+{
+    auto [pointer_x, pointer_y] = screen_pointer();
+    int window_x = 0;
+    int window_y = 0;
+    glfwGetWindowPos(m_window, &window_x, &window_y);
+    m_drag = Drag { pointer_x, pointer_y, window_x, window_y };
+}
+
+std::pair<double, double> Window::screen_pointer() const
+{
+    double x = 0;
+    double y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    glfwGetCursorPos(m_window, &x, &y);
+    glfwGetWindowPos(m_window, &window_x, &window_y);
+    return { window_x + x, window_y + y };
+}
+
+// GLFW has no system move: the window follows the pointer's travel on the screen.
+void Window::follow_drag()
+{
+    if (!m_drag)
+        return;
+    if (glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS) {
+        m_drag.reset();
+        return;
+    }
+    auto [pointer_x, pointer_y] = screen_pointer();
+    int target_x = m_drag->start_window_x + static_cast<int>(pointer_x - m_drag->start_pointer_x);
+    int target_y = m_drag->start_window_y + static_cast<int>(pointer_y - m_drag->start_pointer_y);
+    int window_x = 0;
+    int window_y = 0;
+    glfwGetWindowPos(m_window, &window_x, &window_y);
+    if (target_x != window_x || target_y != window_y)
+        glfwSetWindowPos(m_window, target_x, target_y);
+}
+
+std::optional<PointerPosition> Window::pointer_position() const
+{
+    ImGuiIO const& io = ImGui::GetIO();
+    if (!ImGui::IsMousePosValid(&io.MousePos))
+        return std::nullopt;
+    return PointerPosition { io.MousePos.x, io.MousePos.y };
+}
+
+}

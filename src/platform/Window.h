@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/InputQueue.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/RgbaImage.h"
+#include "platform/WindowCommands.h"
+#include "stdx/ErrorOr.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+struct GLFWwindow;
+struct ImGuiContext;
+
+namespace quarvel::platform {
+
+enum class WindowResizable : uint8_t {
+    No,
+    Yes,
+};
+
+enum class WindowDecorations : uint8_t {
+    System,
+    None,
+};
+
+struct WindowOptions {
+    std::string title;
+    int width { 1280 };
+    int height { 720 };
+    int x { 0 };
+    int y { 0 };
+    WindowResizable resizable { WindowResizable::Yes };
+    WindowDecorations decorations { WindowDecorations::System };
+    // An empty image leaves the window without an icon of its own.
+    RgbaImage icon;
+};
+
+struct PointerPosition {
+    float x { 0 };
+    float y { 0 };
+};
+
+// The program's window: a GLFW window with an OpenGL 3.3 core context, the GUI toolkit
+// (Dear ImGui with its GLFW and OpenGL 3 backends) and the keyboard input queue.
+// One per process; every call on the main thread.
+class Window final : public WindowCommands {
+public:
+    static stdx::ErrorOr<std::unique_ptr<Window>> create(WindowOptions const&);
+    ~Window();
+
+    Window(Window const&) = delete;
+    Window& operator=(Window const&) = delete;
+
+    // Waits for input for at most `seconds` (0 polls) and takes in what arrived.
+    void wait_events(double seconds);
+
+    // Starts a toolkit frame; moves the window while a drag from begin_drag_move lasts.
+    void begin_frame();
+    // Draws the frame into the back buffer.
+    void render();
+    // Shows the drawn frame and drops the frame's unclaimed keyboard input.
+    void present();
+    // The drawn frame, as render() left it in the back buffer.
+    RgbaImage read_back_buffer() const;
+
+    bool close_requested() const;
+    bool is_focused() const;
+
+    void request_close() override;
+    void minimize() override;
+    void maximize() override;
+    void restore() override;
+    bool is_maximized() const override;
+    void begin_drag_move() override;
+
+    // The pointer in window coordinates as the toolkit last saw it; nothing before any input.
+    std::optional<PointerPosition> pointer_position() const;
+
+    InputQueue& input() { return m_input; }
+    InterfaceFonts const& fonts() const { return m_fonts; }
+
+private:
+    Window() = default;
+    stdx::ErrorOr<void> open(WindowOptions const&);
+    void follow_drag();
+    // The pointer in screen coordinates.
+    std::pair<double, double> screen_pointer() const;
+
+    static void key_callback(GLFWwindow*, int key, int scancode, int action, int mods);
+    static void char_callback(GLFWwindow*, unsigned int code_point);
+
+    GLFWwindow* m_window { nullptr };
+    ImGuiContext* m_imgui { nullptr };
+    bool m_glfw_backend { false };
+    bool m_opengl_backend { false };
+    InputQueue m_input;
+    InterfaceFonts m_fonts;
+
+    struct Drag {
+        double start_pointer_x;
+        double start_pointer_y;
+        int start_window_x;
+        int start_window_y;
+    };
+    std::optional<Drag> m_drag;
+};
+
+}

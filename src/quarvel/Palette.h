@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ToolkitColor.h"
+
+namespace quarvel::app {
+
+// The interface's own colours.
+struct Palette {
+    // Focused-tab and chosen-tool lines, Word documents, the New row's icon.
+    static constexpr stdx::Color accent = platform::opaque(0x3794FF);
+    // Menu icons, disabled labels, secondary text.
+    static constexpr stdx::Color grey = platform::opaque(0x646464);
+    // PDFs, Exit, the hovered close button, errors.
+    static constexpr stdx::Color red = platform::opaque(0xE81123);
+    static constexpr stdx::Color white = platform::opaque(0xFFFFFF);
+    // Tool and assistant panels, the focused tab.
+    static constexpr stdx::Color panel_fill = platform::opaque(0x121212);
+    // The tool tab strip, chat entries.
+    static constexpr stdx::Color strip_fill = platform::opaque(0x151515);
+};
+
+}

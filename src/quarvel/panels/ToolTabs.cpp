@@ -1,0 +1,142 @@
+#include "quarvel/panels/ToolTabs.h"
+
+#include "platform/InputQueue.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/PanelLayout.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+
+#include <imgui.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using platform::Icon;
+using platform::Key;
+using platform::Modifiers;
+
+constexpr float tab_spacing = 22;
+// The Settings tab sits this far above the bottom of the strip's content, after the spacing.
+constexpr float settings_raise = 62;
+
+Modifiers shift_command()
+{
+    return Modifiers::shift() | Modifiers::command();
+}
+
+}
+
+std::array<ToolTab, 4> const& ToolTabs::tabs()
+{
+    static std::array<ToolTab, 4> const list { {
+        { ToolPanel::Library, Icon::Library, { shift_command(), Key::L } },
+        { ToolPanel::Searcher, Icon::Search, { shift_command(), Key::F } },
+        { ToolPanel::Redliner, Icon::Redline, { shift_command(), Key::G } },
+        { ToolPanel::Settings, Icon::Settings, { shift_command(), Key::J } },
+    } };
+    return list;
+}
+
+std::string ToolTabs::tooltip(ToolTab const& tab)
+{
+    std::string text(tool_title(tab.tool));
+    text += " (";
+    text += tab.shortcut.format();
+    text += ")";
+    return text;
+}
+
+std::optional<ToolPanel> ToolTabs::after_click(std::optional<ToolPanel> chosen, ToolPanel tab)
+{
+    if (chosen == tab)
+        return std::nullopt;
+    return tab;
+}
+
+void ToolTabs::handle_shortcuts(Application& application, platform::InputQueue& input)
+{
+    for (auto const& tab : tabs()) {
+        // The Settings tab names a shortcut that no key handling takes.
+        if (tab.tool != ToolPanel::Settings && input.consume_shortcut(tab.shortcut))
+            application.active_tool = tab.tool;
+    }
+}
+
+void ToolTabs::show_strip(Application& application, Frame& frame)
+{
+    platform::PanelFrame strip_frame {
+        .margins = { .left = 4, .right = 4, .top = 10, .bottom = 0 },
+        .fill = Palette::strip_fill,
+        .separator = platform::PanelSeparator::Line,
+    };
+    application.panels.begin_panel("##tool_tabs", platform::PanelSide::Left, platform::PanelSize::exactly(strip_width), strip_frame);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, tab_spacing));
+    auto const& list = tabs();
+    for (size_t index = 0; index < 3; ++index)
+        tab_button(application, frame, list[index]);
+    float content_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+    float settings_top = content_bottom - settings_raise + tab_spacing;
+    if (ImGui::GetCursorScreenPos().y < settings_top)
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, settings_top));
+    tab_button(application, frame, list[3]);
+    ImGui::PopStyleVar();
+    application.panels.end_panel();
+}
+
+void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const& tab)
+{
+    bool chosen = application.active_tool == tab.tool;
+    auto glyph = platform::icon_text(tab.icon);
+    ImGui::PushID(static_cast<int>(tab.tool));
+    ImGui::PushFont(frame.fonts.font(platform::TextStyle::Heading));
+    if (chosen) {
+        ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
+        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_Header));
+    }
+    bool clicked = ImGui::Button(glyph.c_str());
+    if (chosen)
+        ImGui::PopStyleColor(2);
+    ImGui::PopFont();
+    ImGui::PopID();
+
+    if (chosen) {
+        ImVec2 top_left = ImGui::GetItemRectMin();
+        float bottom = ImGui::GetItemRectMax().y;
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(top_left.x + 0.5f, top_left.y), ImVec2(top_left.x + 0.5f, bottom), platform::toolkit_color(Palette::accent), 1.0f);
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetTooltip("%s", tooltip(tab).c_str());
+    }
+    if (clicked)
+        application.active_tool = after_click(application.active_tool, tab.tool);
+}
+
+void ToolTabs::show_panel(Application& application, Frame&)
+{
+    if (!application.active_tool)
+        return;
+    ImGuiViewport const* viewport = ImGui::GetMainViewport();
+    if (viewport->Size.x >= side_panel_min_window_width) {
+        platform::PanelFrame side_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
+        platform::PanelSize size { panel_default_width, panel_min_width, viewport->Size.x, platform::PanelResize::ByUser };
+        application.panels.begin_panel("##tool_panel", platform::PanelSide::Left, size, side_frame);
+    } else {
+        platform::PanelFrame top_frame { .margins = platform::PanelMargins::same(7), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
+        float maximum = 50 * viewport->WorkSize.y;
+        platform::PanelSize size { std::min(200.0f, maximum), 20, maximum, platform::PanelResize::Fixed };
+        application.panels.begin_panel("##tool_panel_top", platform::PanelSide::Top, size, top_frame);
+    }
+
+    // Every tool's body starts with its title and a separator; the bodies come with their tools.
+    ImGui::TextUnformatted(std::string(tool_title(*application.active_tool)).c_str());
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
+    ImGui::Separator();
+    ImGui::PopStyleVar();
+
+    application.panels.end_panel();
+}
+
+}

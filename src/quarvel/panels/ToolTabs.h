@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Icon.h"
+#include "platform/KeyboardShortcut.h"
+#include "quarvel/panels/ToolPanel.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quarvel::platform {
+class InputQueue;
+}
+
+namespace quarvel::app {
+
+class Application;
+struct Frame;
+
+struct ToolTab {
+    ToolPanel tool;
+    platform::Icon icon;
+    platform::KeyboardShortcut shortcut;
+};
+
+// The strip of tool tabs at the window's left edge and the panel of the chosen tool.
+class ToolTabs {
+public:
+    static constexpr float strip_width = 42;
+    // The tool panel is a side panel from this window width on, a top panel below it.
+    static constexpr float side_panel_min_window_width = 600;
+    static constexpr float panel_default_width = 320;
+    static constexpr float panel_min_width = 96;
+
+    static std::array<ToolTab, 4> const& tabs();
+
+    // "{title} ({shortcut})".
+    static std::string tooltip(ToolTab const&);
+
+    // The tool after a click on `tab`: none when it was the chosen one, else that tab's tool.
+    static std::optional<ToolPanel> after_click(std::optional<ToolPanel> chosen, ToolPanel tab);
+
+    static void show_strip(Application&, Frame&);
+    static void show_panel(Application&, Frame&);
+    // Ctrl+Shift+L, Ctrl+Shift+F and Ctrl+Shift+G choose their tool (never hide the panel).
+    static void handle_shortcuts(Application&, platform::InputQueue&);
+
+private:
+    static void tab_button(Application&, Frame&, ToolTab const&);
+};
+
+inline void tool_tab_strip(Application& application, Frame& frame)
+{
+    ToolTabs::show_strip(application, frame);
+}
+
+inline void tool_panel(Application& application, Frame& frame)
+{
+    ToolTabs::show_panel(application, frame);
+}
+
+inline void handle_tool_shortcuts(Application& application, platform::InputQueue& input)
+{
+    ToolTabs::handle_shortcuts(application, input);
+}
+
+}

@@ -1,0 +1,249 @@
+#include "quarvel/uis/bars/MenuBar.h"
+
+#include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
+#include "platform/WindowCommands.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/uis/bars/MenuEntry.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using platform::Icon;
+using platform::Key;
+using platform::KeyboardShortcut;
+using platform::Modifiers;
+
+constexpr stdx::Color grey = Palette::grey;
+constexpr float title_padding_x = 10;
+constexpr float title_padding_y = 6;
+constexpr float window_button_padding_x = 14;
+constexpr float window_button_padding_y = 10;
+constexpr float window_button_glyph = 18;
+
+enum class MenuEnabled {
+    No,
+    Yes,
+};
+
+// Menu titles laid out as a menu bar: side by side, their menus opening below the strip.
+class MenuRow {
+public:
+    MenuRow()
+        : m_window(ImGui::GetCurrentWindow())
+        , m_layout(m_window->DC.LayoutType)
+        , m_appending(m_window->DC.MenuBarAppending)
+        , m_body_spacing(ImGui::GetStyle().ItemSpacing)
+    {
+        m_window->DC.LayoutType = ImGuiLayoutType_Horizontal;
+        m_window->DC.MenuBarAppending = true;
+        ImGui::PushID("##menubar");
+        // Menu titles pad with half the item spacing on each side.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2 * title_padding_x, 2 * title_padding_y));
+    }
+
+    ~MenuRow()
+    {
+        ImGui::PopStyleVar();
+        ImGui::PopID();
+        m_window->DC.LayoutType = m_layout;
+        m_window->DC.MenuBarAppending = m_appending;
+    }
+    MenuRow(MenuRow const&) = delete;
+    MenuRow& operator=(MenuRow const&) = delete;
+
+    // A menu title with its body; the body runs only while the menu is open, with the
+    // spacing it would have outside the bar.
+    template<typename Body>
+    void menu(std::string_view key, MenuEnabled enabled, Body const& body)
+    {
+        std::string title(tr(key));
+        title += "##";
+        title.append(key);
+        if (ImGui::BeginMenu(title.c_str(), enabled == MenuEnabled::Yes)) {
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, m_body_spacing);
+            body();
+            ImGui::PopStyleVar();
+            ImGui::EndMenu();
+        }
+        ImGui::SameLine();
+    }
+
+private:
+    ImGuiWindow* m_window;
+    ImGuiLayoutType m_layout;
+    bool m_appending;
+    ImVec2 m_body_spacing;
+};
+
+KeyboardShortcut shortcut(Modifiers modifiers, Key key)
+{
+    return { modifiers, key };
+}
+
+void open_recent_menu(Application& application, Frame& frame)
+{
+    MenuEntry row { .label = tr("menus.file.open_recent"), .icon_color = grey };
+    auto layout = MenuEntryButton::layout(row, frame.fonts, 0);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it.
+    ImGui::PushFont(frame.fonts.font(MenuEntryButton::icon_size));
+    bool open = ImGui::BeginMenu("##open_recent");
+    ImGui::PopFont();
+    MenuEntryButton::paint_atoms(row, frame.fonts, origin.x, origin.y, layout);
+    if (!open)
+        return;
+    std::optional<std::string> folder_to_open;
+    std::optional<std::string> file_to_open;
+    for (auto const& folder : application.storage.folders) {
+        if (menu_entry({ .label = folder, .icon_color = grey }, frame.fonts))
+            folder_to_open = folder;
+    }
+    ImGui::Separator();
+    for (auto const& file : application.storage.files) {
+        if (menu_entry({ .label = file, .icon_color = grey }, frame.fonts))
+            file_to_open = file;
+    }
+    ImGui::EndMenu();
+    // Acted on after the pass: opening changes the lists drawn above.
+    if (folder_to_open)
+        application.open_folder(std::move(*folder_to_open));
+    if (file_to_open) {
+        application.close_folder();
+        application.open_file(std::move(*file_to_open));
+    }
+}
+
+}
+
+void MenuBar::show_panel(Application& application, Frame& frame)
+{
+    platform::PanelFrame panel_frame { .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
+    application.panels.begin_panel("##menu_bar", platform::PanelSide::Top, platform::PanelSize::exactly(height), panel_frame);
+    show(application, frame);
+    application.panels.end_panel();
+}
+
+void MenuBar::show(Application& application, Frame& frame)
+{
+    ImVec2 strip_min = ImGui::GetCursorScreenPos();
+    float strip_right = strip_min.x + ImGui::GetContentRegionAvail().x;
+
+    ImGui::SetCursorScreenPos(ImVec2(strip_min.x + 10, strip_min.y + (height - logo_height) / 2));
+    if (frame.logo)
+        ImGui::Image(frame.logo, ImVec2(logo_height, logo_height));
+    else
+        ImGui::Dummy(ImVec2(logo_height, logo_height));
+
+    float title_height = ImGui::GetFontSize();
+    ImGui::SetCursorScreenPos(ImVec2(strip_min.x + 10 + logo_height + title_padding_x, strip_min.y + (height - title_height) / 2));
+    {
+        MenuRow row;
+        auto with_document = application.has_open_documents() ? MenuEnabled::Yes : MenuEnabled::No;
+        row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(application, frame); });
+        // The other menus' rows come with the subsystems they act on.
+        row.menu("menus.edit", MenuEnabled::Yes, [] {});
+        row.menu("menus.view", MenuEnabled::Yes, [] {});
+        row.menu("menus.format", with_document, [] {});
+        row.menu("menus.insert", with_document, [] {});
+        row.menu("menus.help", MenuEnabled::Yes, [] {});
+    }
+
+    // The rest of the strip, up to the window buttons, moves the window.
+    float drag_left = ImGui::GetCursorScreenPos().x;
+    float drag_right = strip_right - window_buttons_width;
+    if (drag_right > drag_left) {
+        ImGui::SetCursorScreenPos(ImVec2(drag_left, strip_min.y));
+        ImGui::InvisibleButton("##drag_area", ImVec2(drag_right - drag_left, height));
+        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+            frame.window.begin_drag_move();
+        else if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+            if (frame.window.is_maximized())
+                frame.window.restore();
+            else
+                frame.window.maximize();
+        }
+    }
+
+    ImGui::SetCursorScreenPos(ImVec2(drag_right, strip_min.y));
+    window_controls(frame);
+}
+
+void MenuBar::window_controls(Frame& frame)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(window_button_padding_x, window_button_padding_y));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushFont(frame.fonts.font(window_button_glyph));
+
+    auto button = [&](Icon icon) {
+        auto glyph = platform::icon_text(icon);
+        bool clicked = ImGui::Button(glyph.c_str());
+        ImGui::SameLine();
+        return clicked;
+    };
+    if (button(Icon::Minimize))
+        frame.window.minimize();
+    if (frame.window.is_maximized()) {
+        if (button(Icon::Restore))
+            frame.window.restore();
+    } else if (button(Icon::Maximize)) {
+        frame.window.maximize();
+    }
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::red));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, platform::toolkit_color(Palette::red));
+    if (button(Icon::Close))
+        frame.window.request_close();
+    ImGui::PopStyleColor(2);
+
+    ImGui::PopFont();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+}
+
+void MenuBar::file_menu(Application& application, Frame& frame)
+{
+    auto const command = Modifiers::command();
+    auto const shift_command = Modifiers::shift() | Modifiers::command();
+    bool focused = application.has_open_documents();
+    // Read once per frame from the focused document: PDFs and read-only documents save only
+    // through Save As, and PDFs not even that.
+    bool focused_is_pdf = false;
+    bool focused_read_only = false;
+
+    if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = shortcut(command, Key::N), .icon = Icon::Note }, frame.fonts)) {
+        // A blank document needs the document service.
+    }
+    if (menu_entry({ .label = tr("menus.file.new_window"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::N), .icon = Icon::NewWindow }, frame.fonts))
+        application.open_new_window();
+    ImGui::Separator();
+    if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = shortcut(command, Key::O), .icon = Icon::FileOpen }, frame.fonts)) {
+        // The open dialog fills application.pending_files.
+    }
+    if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::O), .icon = Icon::FolderOpen }, frame.fonts)) {
+        // The folder picker hands its folder to open_folder.
+    }
+    if (!application.storage.folders.empty() || !application.storage.files.empty())
+        open_recent_menu(application, frame);
+    ImGui::Separator();
+    menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = shortcut(command, Key::S), .icon = Icon::Save,
+                   .enabled = focused && !focused_is_pdf && !focused_read_only },
+        frame.fonts);
+    menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::S), .icon = Icon::SaveAs,
+                   .ellipsis = true, .enabled = focused && !focused_is_pdf },
+        frame.fonts);
+    ImGui::Separator();
+    menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts);
+    if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
+        application.close_folder();
+    if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = shortcut(Modifiers::alt(), Key::F4), .icon = Icon::Exit }, frame.fonts))
+        frame.window.request_close();
+}
+
+}

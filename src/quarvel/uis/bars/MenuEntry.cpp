@@ -1,0 +1,112 @@
+#include "quarvel/uis/bars/MenuEntry.h"
+
+#include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/Palette.h"
+
+#include <algorithm>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::app {
+
+namespace {
+
+constexpr float icon_gap = 6;
+constexpr float shortcut_gap = 24;
+
+ImVec2 text_size(ImFont* font, float points, std::string_view text)
+{
+    return font->CalcTextSizeA(points, FLT_MAX, 0, text.data(), text.data() + text.size());
+}
+
+std::string label_text(MenuEntry const& entry)
+{
+    std::string text(entry.label);
+    if (entry.ellipsis)
+        text += "...";
+    return text;
+}
+
+std::string glyph_of(MenuEntry const& entry)
+{
+    return platform::icon_text(entry.icon.value_or(platform::Icon::Placeholder));
+}
+
+}
+
+MenuEntryLayout MenuEntryButton::layout(MenuEntry const& entry, platform::InterfaceFonts const& fonts, float available_width)
+{
+    ImFont* icon_font = fonts.font(icon_size);
+    ImFont* text_font = fonts.font(platform::TextStyle::Body);
+    // Every row measures the placeholder glyph, so labels line up with or without an icon.
+    auto icon = text_size(icon_font, icon_size, platform::icon_text(platform::Icon::Placeholder));
+    auto label = text_size(text_font, platform::InterfaceFonts::body_size, label_text(entry));
+
+    MenuEntryLayout layout;
+    layout.icon_x = 0;
+    layout.label_x = icon.x + icon_gap;
+    layout.height = std::max(icon.y, label.y);
+    float natural = layout.label_x + label.x;
+    if (entry.shortcut) {
+        auto shortcut = text_size(text_font, platform::InterfaceFonts::body_size, entry.shortcut->format());
+        natural += shortcut_gap + shortcut.x;
+        layout.width = std::max(natural, available_width);
+        layout.shortcut_x = layout.width - shortcut.x;
+    } else {
+        layout.width = std::max(natural, available_width);
+    }
+    return layout;
+}
+
+void MenuEntryButton::paint_atoms(MenuEntry const& entry, platform::InterfaceFonts const& fonts, float origin_x, float origin_y, MenuEntryLayout const& layout)
+{
+    ImFont* icon_font = fonts.font(icon_size);
+    ImFont* text_font = fonts.font(platform::TextStyle::Body);
+    auto* draw_list = ImGui::GetWindowDrawList();
+
+    stdx::Color icon_color = entry.icon ? entry.icon_color.value_or(Palette::white) : stdx::Color { 0, 0, 0, 0 };
+    auto glyph = glyph_of(entry);
+    float icon_height = text_size(icon_font, icon_size, glyph).y;
+    draw_list->AddText(icon_font, icon_size, ImVec2(origin_x + layout.icon_x, origin_y + (layout.height - icon_height) / 2),
+        platform::toolkit_color(icon_color), glyph.c_str());
+
+    auto label = label_text(entry);
+    float label_height = text_size(text_font, platform::InterfaceFonts::body_size, label).y;
+    float text_y = origin_y + (layout.height - label_height) / 2;
+    draw_list->AddText(text_font, platform::InterfaceFonts::body_size, ImVec2(origin_x + layout.label_x, text_y),
+        platform::toolkit_color(entry.enabled ? Palette::white : Palette::grey), label.c_str());
+
+    if (entry.shortcut) {
+        auto text = entry.shortcut->format();
+        draw_list->AddText(text_font, platform::InterfaceFonts::body_size, ImVec2(origin_x + layout.shortcut_x, text_y),
+            ImGui::GetColorU32(ImGuiCol_TextDisabled), text.c_str());
+    }
+}
+
+bool MenuEntryButton::show(MenuEntry const& entry, platform::InterfaceFonts const& fonts)
+{
+    float min_row_width = min_menu_width - 2 * ImGui::GetStyle().WindowPadding.x;
+    float available = std::max(ImGui::GetContentRegionAvail().x, min_row_width);
+    auto row = layout(entry, fonts, 0);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+
+    ImGui::PushID(entry.label.data(), entry.label.data() + entry.label.size());
+    ImGui::BeginDisabled(!entry.enabled);
+    bool activated = ImGui::Selectable("##entry", false, ImGuiSelectableFlags_SpanAvailWidth | ImGuiSelectableFlags_SetNavIdOnHover, ImVec2(std::max(row.width, min_row_width), row.height));
+    bool hovered = ImGui::IsItemHovered();
+    paint_atoms(entry, fonts, origin.x, origin.y, layout(entry, fonts, std::max(available, row.width)));
+    ImGui::EndDisabled();
+    ImGui::PopID();
+
+    if (hovered && entry.hover_text)
+        ImGui::SetTooltip("%s", entry.hover_text->c_str());
+    return activated && entry.enabled;
+}
+
+bool menu_entry(MenuEntry const& entry, platform::InterfaceFonts const& fonts)
+{
+    return MenuEntryButton::show(entry, fonts);
+}
+
+}

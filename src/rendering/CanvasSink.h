@@ -1,0 +1,24 @@
+#pragma once
+
+#include "rendering/MonotonicTime.h"
+#include "rendering/typesetting/PageLayout.h"
+
+#include <vector>
+
+namespace quarvel::rendering {
+
+// The part of a document's editing canvas that the layout update writes: its pages and the
+// flattened items built from them.
+class CanvasSink {
+public:
+    virtual ~CanvasSink() = default;
+
+    virtual bool has_pages() const = 0;
+    // Releases the pages.
+    virtual void clear_pages() = 0;
+    virtual void set_pages(std::vector<PageLayout> pages, MonotonicTime laid_out_at) = 0;
+    // Rebuilds the flattened items from the current pages, replacing the previous ones.
+    virtual void rebuild_items() = 0;
+};
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "rendering/Device.h"
+#include "rendering/MonotonicTime.h"
+#include "rendering/fonts/FontRegistry.h"
+#include "rendering/fonts/FontSetSlot.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quarvel::rendering {
+
+// What the application keeps for the layout of all documents: the fonts, the font sets per
+// density and the atlas texture.
+struct LayoutContext {
+    FontRegistry font_registry;
+    // 1 / (base_scale * zoom), written by every layout update.
+    float points_per_unit { 0.8f };
+    // Set when a font is registered; the next FontSet::prepare_frame drops every font set.
+    bool fonts_changed { false };
+    TextureId atlas_texture { 0 };
+    // The last upload of an atlas change; texts shaped before it are shaped again.
+    MonotonicTime atlas_rebuilt_at {};
+    std::unordered_map<uint16_t, std::shared_ptr<FontSetSlot>> font_sets;
+    // Layout units per point at zoom 1.
+    float base_scale { 1.25f };
+    bool show_formatting_marks { false };
+    std::array<float, 2> page_stack_extent {};
+
+    // Start-up: the 0 x 0 atlas texture "quarvel_font_texture", the time, the start-up font
+    // library and the index of the fonts below `font_directories` and the built-in ones.
+    static LayoutContext start(Device& device, std::vector<std::string> const& font_directories);
+
+    // Registers a font under `name` and marks the fonts changed.
+    void register_font(std::string const& name, FontBytes bytes);
+
+    // The slot of a density key; nothing when the frame has not prepared it.
+    std::shared_ptr<FontSetSlot> font_set(uint16_t key) const;
+};
+
+}

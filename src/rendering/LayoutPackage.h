@@ -1,0 +1,64 @@
+#pragma once
+
+#include "rendering/LayoutStage.h"
+#include "rendering/typesetting/Paginated.h"
+
+#include <cstdint>
+#include <map>
+#include <variant>
+#include <vector>
+
+namespace quarvel::rendering {
+
+class CanvasSink;
+struct DocumentLayout;
+struct LayoutContext;
+
+// A document's layout in five nested stages (styled, numbered, framed, shaped, paginated), so
+// that an edit or a zoom change rebuilds only what it invalidates. Each stage record holds
+// the one before; moving on moves the earlier record in, falling back keeps it.
+class LayoutPackage {
+public:
+    LayoutStage stage() const { return static_cast<LayoutStage>(m_state.index()); }
+
+    // The record of a stage when the package is at it or beyond; else nothing.
+    Styled const* styled() const;
+    Numbered const* numbered() const;
+    Framed const* framed() const;
+    Shaped const* shaped() const;
+    Paginated const* paginated() const;
+    Paginated* paginated() { return std::get_if<Paginated>(&m_state); }
+
+    // Brings a document's layout and canvas up to date; once per frame, under the document's
+    // write lock. Writes page numbers into the fields of `document`.
+    static void update(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point);
+
+    // Fall back to Styled, Numbered, Framed, Shaped; a package at or before the target is left
+    // as it is.
+    void invalidate_numbered();
+    void invalidate_framed();
+    void invalidate_shaped();
+    void invalidate_paginated();
+    // Releases every stage; the package is Empty.
+    void clear_stages();
+
+    // Stage moves. Each stops the program when the package lacks the stage before.
+    void set_styled(Styled styled);
+    void set_numbered(std::map<docx::BlockId, RunStyle> labels);
+    void set_framed(std::vector<FramedSection> sections, bool even_and_odd_headers);
+    void set_shaped(std::vector<ShapedSection> sections, MonotonicTime shaped_at);
+    void set_paginated(std::vector<PaginatedPage> pages);
+
+private:
+    using State = std::variant<std::monostate, Styled, Numbered, Framed, Shaped, Paginated>;
+
+    // The record of a stage out of the package (which is left Empty), releasing later data.
+    std::optional<Styled> take_styled();
+    std::optional<Numbered> take_numbered();
+    std::optional<Framed> take_framed();
+    std::optional<Shaped> take_shaped();
+
+    State m_state;
+};
+
+}

@@ -1,0 +1,130 @@
+#include "rendering/LayoutUpdate.h"
+
+#include "rendering/CanvasSink.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/EditApplier.h"
+#include "rendering/EmbeddedFonts.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/PageFields.h"
+#include "rendering/StylePass.h"
+#include "rendering/framing/Framer.h"
+#include "rendering/shaping/Shaper.h"
+#include "rendering/typesetting/PageRenderer.h"
+#include "rendering/typesetting/Paginator.h"
+
+#include <cmath>
+
+namespace quarvel::rendering {
+
+namespace {
+
+enum class Progress : uint8_t {
+    Complete,
+    Stopped,
+};
+
+struct Scale {
+    float twips_per_unit;
+    uint16_t font_set_key;
+};
+
+// The slot of the frame's density and its pixels per point, read under its mutex.
+std::shared_ptr<FontSetSlot> frame_slot(LayoutContext const& context, uint16_t key, float& pixels_per_point)
+{
+    auto slot = context.font_set(key);
+    if (!slot)
+        return nullptr;
+    std::lock_guard lock(slot->mutex);
+    pixels_per_point = slot->font_set->pixels_per_point();
+    return slot;
+}
+
+// Steps 3 to 9: pending edits, then every missing stage.
+Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, Scale scale)
+{
+    LayoutPackage& package = layout.package;
+    if (auto summary = std::exchange(layout.edit_summary, std::nullopt)) {
+        if (EditApplier::apply(context, layout, std::move(*summary), canvas, scale.twips_per_unit, scale.font_set_key) == EditOutcome::Deferred)
+            return Progress::Stopped;
+    }
+
+    if (package.stage() == LayoutStage::Empty) {
+        EmbeddedFonts::load(context, document);
+        package.set_styled(StylePass::apply(document));
+    }
+    if (package.stage() == LayoutStage::Styled)
+        package.set_numbered(NumberingPass::labels(*package.styled()));
+    if (package.stage() == LayoutStage::Numbered) {
+        auto framed = Framer::frame(*package.numbered(), context.font_registry, context.show_formatting_marks, scale.twips_per_unit);
+        package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
+    }
+    if (context.fonts_changed) {
+        canvas.rebuild_items();
+        return Progress::Stopped;
+    }
+    if (package.stage() == LayoutStage::Framed) {
+        float pixels_per_point = 1;
+        auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
+        if (!slot)
+            return Progress::Stopped;
+        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks);
+        MonotonicTime shaped_at = monotonic_now();
+        std::vector<ShapedSection> sections;
+        auto const& framed_sections = package.framed()->sections;
+        sections.reserve(framed_sections.size());
+        for (size_t i = 0; i < framed_sections.size(); ++i)
+            sections.push_back(shaper.shape_section(framed_sections[i], i));
+        package.set_shaped(std::move(sections), shaped_at);
+    }
+    if (package.stage() == LayoutStage::Shaped) {
+        float pixels_per_point = 1;
+        auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
+        if (!slot)
+            return Progress::Stopped;
+        package.set_paginated(Paginator::paginate(*package.shaped(), *slot));
+    }
+    return Progress::Complete;
+}
+
+}
+
+float sanitize_zoom(float zoom)
+{
+    return zoom > 0.0f && std::isfinite(zoom) ? zoom : 1.0f;
+}
+
+void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point)
+{
+    float scale = sanitize_zoom(zoom) * context.base_scale;
+    Scale frame { 20.0f / scale, font_set_key(sanitize_pixels_per_point(pixels_per_point)) };
+    context.points_per_unit = 1.0f / scale;
+
+    LayoutPackage& package = layout.package;
+    if (package.stage() != LayoutStage::Paginated)
+        canvas.clear_pages();
+    if (auto const* shaped = package.shaped(); shaped && shaped->shaped_at < context.atlas_rebuilt_at)
+        package.invalidate_shaped();
+
+    if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
+        return;
+    if (!layout.page_fields && package.stage() == LayoutStage::Paginated) {
+        auto fields = PageFields::collect(document);
+        PageFields::fill(fields, document, *package.paginated());
+        layout.page_fields = std::move(fields);
+        package.clear_stages();
+        if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
+            return;
+    }
+
+    if (canvas.has_pages())
+        return;
+    context.page_stack_extent = { 0, 0 };
+    if (package.stage() != LayoutStage::Paginated)
+        return;
+    auto pages = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    canvas.set_pages(std::move(pages), monotonic_now());
+    canvas.rebuild_items();
+}
+
+}

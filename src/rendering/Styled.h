@@ -1,0 +1,13 @@
+#pragma once
+
+#include "docx/parts/Docx.h"
+
+namespace quarvel::rendering {
+
+// The first stage: a copy of the document in which every run, paragraph and table carries its
+// materialised style properties.
+struct Styled {
+    docx::Docx document;
+};
+
+}

@@ -1,0 +1,104 @@
+#include "rendering/fonts/FontFamily.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace quarvel::rendering {
+
+FontFamily FontFamily::named(std::string name)
+{
+    return FontFamily(Tag::Named, std::make_shared<std::string const>(std::move(name)));
+}
+
+FontFamily FontFamily::named(std::shared_ptr<std::string const> name)
+{
+    if (!name)
+        name = std::make_shared<std::string const>();
+    return FontFamily(Tag::Named, std::move(name));
+}
+
+std::string FontFamily::debug_text() const
+{
+    if (m_tag != Tag::Named)
+        return std::string(display_name());
+    std::string text;
+    text.reserve(name().size() + 9);
+    text.append("Named(");
+    text.append(quoted(name()));
+    text.push_back(')');
+    return text;
+}
+
+std::string_view FontFamily::display_name() const
+{
+    switch (m_tag) {
+    case Tag::Noto:
+        return "Noto";
+    case Tag::Symbol:
+        return "Symbol";
+    case Tag::Named:
+        break;
+    }
+    return name();
+}
+
+size_t FontFamily::hash() const
+{
+    size_t seed = static_cast<size_t>(m_tag) * 0x9e3779b97f4a7c15ull;
+    if (m_tag == Tag::Named)
+        seed ^= std::hash<std::string_view> {}(name());
+    return seed;
+}
+
+std::strong_ordering FontFamily::operator<=>(FontFamily const& other) const
+{
+    if (auto order = m_tag <=> other.m_tag; order != 0)
+        return order;
+    if (m_tag != Tag::Named)
+        return std::strong_ordering::equal;
+    int compared = name().compare(other.name());
+    return compared <=> 0;
+}
+
+bool FontFamily::operator==(FontFamily const& other) const
+{
+    return m_tag == other.m_tag && (m_tag != Tag::Named || name() == other.name());
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out.append(buffer);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "rendering/fonts/FontLibrary.h"
+#include "rendering/fonts/SystemFont.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quarvel::rendering {
+
+// The fonts the layout engine can use: the library new font sets copy, the names registered
+// since start-up, and the index of loadable fonts by lower-case full name.
+struct FontRegistry {
+    std::vector<std::string> added_fonts;
+    std::unordered_map<std::string, SystemFont> system_fonts;
+    FontLibrary library;
+
+    // The start-up library and no system fonts.
+    FontRegistry();
+
+    // Stores the font in the library under the lower-case form of `name` and binds its family;
+    // `name` itself goes to `added_fonts`.
+    void register_font(std::string const& name, FontBytes bytes);
+};
+
+}

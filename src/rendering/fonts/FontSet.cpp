@@ -1,0 +1,180 @@
+#include "rendering/fonts/FontSet.h"
+
+#include "rendering/Device.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/text/FontFace.h"
+#include "rendering/text/FreeTypeLibrary.h"
+#include "rendering/text/LaidOutText.h"
+#include "rendering/text/SizedFace.h"
+#include "rendering/text/SizedFamily.h"
+#include "stdx/Panic.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr size_t max_atlas_width = 16384;
+constexpr uint32_t initial_atlas_height = 32;
+constexpr float stale_fill_ratio = 0.8f;
+
+float clamp_size(float size)
+{
+    if (std::isnan(size))
+        return 0.1f;
+    return std::clamp(size, 0.1f, 2048.0f);
+}
+
+}
+
+uint16_t font_set_key(float pixels_per_point)
+{
+    float hundredths = pixels_per_point * 100.0f;
+    if (!(hundredths > 0.0f))
+        return 0;
+    if (hundredths >= 65535.0f)
+        return 65535;
+    return static_cast<uint16_t>(hundredths);
+}
+
+float sanitize_pixels_per_point(float pixels_per_point)
+{
+    return pixels_per_point > 0.0f && pixels_per_point < 100.0f ? pixels_per_point : 1.0f;
+}
+
+uint32_t scale_key(float scale_in_pixels)
+{
+    double scaled = std::round(double(scale_in_pixels) * 1000.0);
+    if (!(scaled > 0.0))
+        return 0;
+    if (scaled >= 4294967295.0)
+        return 4294967295u;
+    return static_cast<uint32_t>(scaled);
+}
+
+FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library)
+    : m_pixels_per_point(pixels_per_point)
+    , m_max_texture_side(max_texture_side)
+    , m_library(std::move(library))
+    , m_freetype(FreeTypeLibrary::create())
+{
+    if (!(pixels_per_point > 0.0f && pixels_per_point < 100.0f)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "pixels_per_point out of range: %g", double(pixels_per_point));
+        stdx::panic(message);
+    }
+    auto width = static_cast<uint32_t>(std::min(max_texture_side, max_atlas_width));
+    m_atlas = std::make_shared<SharedGlyphAtlas>(width, initial_atlas_height);
+}
+
+FontSet::~FontSet() = default;
+
+std::shared_ptr<FontFace> FontSet::font_face(std::string const& name)
+{
+    if (auto found = m_font_faces.find(name); found != m_font_faces.end())
+        return found->second;
+    std::shared_ptr<FontFace> face;
+    if (auto bytes = m_library.font_bytes.find(name); bytes != m_library.font_bytes.end())
+        face = FontFace::open(m_freetype, bytes->second);
+    m_font_faces.emplace(name, face);
+    return face;
+}
+
+std::shared_ptr<SizedFace> FontSet::sized_face(float size, std::string const& name)
+{
+    float scale_in_pixels = clamp_size(size) * m_pixels_per_point;
+    auto key = std::make_pair(scale_key(scale_in_pixels), name);
+    if (auto found = m_faces.find(key); found != m_faces.end())
+        return found->second;
+    std::shared_ptr<SizedFace> sized;
+    if (auto face = font_face(name))
+        sized = std::make_shared<SizedFace>(std::move(face), scale_in_pixels, m_pixels_per_point, m_atlas);
+    m_faces.emplace(std::move(key), sized);
+    return sized;
+}
+
+SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
+{
+    size = clamp_size(size);
+    auto key = std::make_pair(std::bit_cast<uint32_t>(size), family);
+    if (auto found = m_sized_families.find(key); found != m_sized_families.end())
+        return *found->second;
+    auto names = m_library.families.find(family);
+    if (names == m_library.families.end())
+        names = m_library.families.find(FontFamily::noto());
+    std::vector<std::shared_ptr<SizedFace>> faces;
+    if (names != m_library.families.end()) {
+        for (auto const& name : names->second) {
+            if (auto face = sized_face(size, name))
+                faces.push_back(std::move(face));
+        }
+    }
+    auto inserted = m_sized_families.emplace(std::move(key), std::make_unique<SizedFamily>(std::move(faces)));
+    return *inserted.first->second;
+}
+
+bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side)
+{
+    if (!(m_pixels_per_point == pixels_per_point) || m_max_texture_side != max_texture_side)
+        return true;
+    std::lock_guard lock(m_atlas->mutex);
+    return m_atlas->atlas.overflowed() || m_atlas->atlas.fill_ratio() > stale_fill_ratio;
+}
+
+void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side)
+{
+    pixels_per_point = sanitize_pixels_per_point(pixels_per_point);
+    if (context.fonts_changed) {
+        context.fonts_changed = false;
+        context.font_sets.clear();
+    }
+    uint16_t key = font_set_key(pixels_per_point);
+    auto& slot = context.font_sets[key];
+    if (!slot)
+        slot = std::make_shared<FontSetSlot>(std::make_unique<FontSet>(pixels_per_point, max_texture_side, context.font_registry.library));
+
+    std::lock_guard lock(slot->mutex);
+    if (slot->font_set->is_stale(pixels_per_point, max_texture_side)) {
+        FontLibrary library = slot->font_set->library();
+        slot->font_set.reset();
+        slot->font_set = std::make_unique<FontSet>(pixels_per_point, max_texture_side, std::move(library));
+        slot->text_cache.clear();
+        slot->generation = 0;
+    }
+    std::erase_if(slot->text_cache, [&](auto const& entry) { return entry.second.generation != slot->generation; });
+    ++slot->generation;
+}
+
+void FontSet::upload_atlas(LayoutContext& context, uint16_t font_set_key, Device& device)
+{
+    auto slot = context.font_set(font_set_key);
+    if (!slot)
+        return;
+    std::optional<AtlasImageDelta> delta;
+    {
+        std::lock_guard slot_lock(slot->mutex);
+        SharedGlyphAtlas& shared = slot->font_set->atlas();
+        std::lock_guard atlas_lock(shared.mutex);
+        delta = shared.atlas.take_changed_region();
+    }
+    if (delta) {
+        device.update_texture(context.atlas_texture, *delta);
+        context.atlas_rebuilt_at = monotonic_now();
+    }
+    if (context.font_sets.size() > 1) {
+        AtlasImageDelta whole;
+        {
+            std::lock_guard slot_lock(slot->mutex);
+            SharedGlyphAtlas& shared = slot->font_set->atlas();
+            std::lock_guard atlas_lock(shared.mutex);
+            whole = shared.atlas.whole_image();
+        }
+        device.update_texture(context.atlas_texture, whole);
+    }
+}
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "rendering/fonts/FontLibrary.h"
+#include "rendering/fonts/SharedGlyphAtlas.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace quarvel::rendering {
+
+class Device;
+class FontFace;
+class FreeTypeLibrary;
+class SizedFace;
+class SizedFamily;
+struct LayoutContext;
+
+// Everything needed to lay out and draw text at one display density: the registered fonts,
+// the sized faces and families made from them, and the glyph atlas they draw into.
+class FontSet {
+public:
+    // `pixels_per_point` must lie strictly between 0 and 100.
+    FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library);
+    ~FontSet();
+    FontSet(FontSet const&) = delete;
+    FontSet& operator=(FontSet const&) = delete;
+
+    // The family at a size clamped to 0.1..2048 (NaN reads as 0.1), made on first use. A family
+    // without a binding falls back to `Noto`; names without usable data are left out.
+    SizedFamily& sized_family(float size, FontFamily const& family);
+    // A font at a size, shared by every family that lists it at a scale that agrees to a
+    // thousandth of a pixel; nothing when the font has no usable face.
+    std::shared_ptr<SizedFace> sized_face(float size, std::string const& name);
+
+    float pixels_per_point() const { return m_pixels_per_point; }
+    size_t max_texture_side() const { return m_max_texture_side; }
+    FontLibrary const& library() const { return m_library; }
+    SharedGlyphAtlas& atlas() { return *m_atlas; }
+    size_t sized_face_count() const { return m_faces.size(); }
+    size_t sized_family_count() const { return m_sized_families.size(); }
+
+    // Once per frame, before any layout: drops every set after a font was registered, makes the
+    // slot of the frame's density, rebuilds a stale set and flushes unused laid-out texts.
+    static void prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side);
+    // After the frame's layout: hands the atlas's changed region (or, while several densities
+    // are cached, the whole atlas) to the atlas texture.
+    static void upload_atlas(LayoutContext& context, uint16_t font_set_key, Device& device);
+
+    // Whether the set must be rebuilt for a frame: other density or texture side, or an atlas
+    // that overflowed or is more than 80 % full.
+    bool is_stale(float pixels_per_point, size_t max_texture_side);
+
+private:
+    std::shared_ptr<FontFace> font_face(std::string const& name);
+
+    float m_pixels_per_point;
+    size_t m_max_texture_side;
+    FontLibrary m_library;
+    std::shared_ptr<FreeTypeLibrary> m_freetype;
+    std::shared_ptr<SharedGlyphAtlas> m_atlas;
+    std::map<std::string, std::shared_ptr<FontFace>, std::less<>> m_font_faces;
+    std::map<std::pair<uint32_t, std::string>, std::shared_ptr<SizedFace>> m_faces;
+    std::map<std::pair<uint32_t, FontFamily>, std::unique_ptr<SizedFamily>> m_sized_families;
+};
+
+// Hundredths of a pixel per point, clamped to 0..65535 and truncated; NaN gives 0.
+uint16_t font_set_key(float pixels_per_point);
+// The density a frame uses: values outside the open range 0..100 (NaN too) read as 1.
+float sanitize_pixels_per_point(float pixels_per_point);
+// round(scale_in_pixels * 1000) half away from zero, saturated to u32; NaN gives 0.
+uint32_t scale_key(float scale_in_pixels);
+
+}

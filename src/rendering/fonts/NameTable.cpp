@@ -1,0 +1,95 @@
+#include "rendering/fonts/NameTable.h"
+
+#include "rendering/fonts/MacRoman.h"
+#include "rendering/fonts/SfntFile.h"
+#include "stdx/Utf8.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr uint16_t full_name_id = 4;
+
+bool starts_with(std::string_view bytes, std::string_view prefix)
+{
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+}
+
+std::optional<std::string> decode_utf16(std::string_view bytes, ByteOrder order)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    auto unit_at = [&](size_t i) -> uint32_t {
+        auto first = static_cast<uint8_t>(bytes[i]);
+        auto second = static_cast<uint8_t>(bytes[i + 1]);
+        return order == ByteOrder::BigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        uint32_t unit = unit_at(i);
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return std::nullopt;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 2 >= bytes.size())
+                return std::nullopt;
+            uint32_t low = unit_at(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        stdx::append_utf8(text, static_cast<char32_t>(unit));
+    }
+    return text;
+}
+
+std::optional<std::string> NameTable::decode(uint16_t platform, uint16_t encoding, std::string_view bytes)
+{
+    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1)))
+        return decode_utf16(bytes, ByteOrder::BigEndian);
+    if (platform != 1)
+        return std::nullopt;
+    if (starts_with(bytes, "\xEF\xBB\xBF")) {
+        std::string_view text = bytes.substr(3);
+        if (!stdx::is_valid_utf8(text))
+            return std::nullopt;
+        return std::string(text);
+    }
+    if (bytes.size() >= 2 && starts_with(bytes, "\xFF\xFE"))
+        return decode_utf16(bytes.substr(2), ByteOrder::LittleEndian);
+    if (bytes.size() >= 2 && starts_with(bytes, "\xFE\xFF"))
+        return decode_utf16(bytes.substr(2), ByteOrder::BigEndian);
+    return decode_mac_roman(bytes);
+}
+
+std::vector<std::string> NameTable::full_names(std::string_view table)
+{
+    std::vector<std::string> names;
+    if (table.size() < 6)
+        return names;
+    uint16_t count = read_u16(table, 2);
+    size_t storage = read_u16(table, 4);
+    for (size_t i = 0; i < count; ++i) {
+        size_t record = 6 + i * 12;
+        if (record + 12 > table.size())
+            break;
+        uint16_t platform = read_u16(table, record);
+        uint16_t encoding = read_u16(table, record + 2);
+        uint16_t name_id = read_u16(table, record + 6);
+        size_t length = read_u16(table, record + 8);
+        size_t offset = storage + read_u16(table, record + 10);
+        if (platform > 4 || offset > table.size() || length > table.size() - offset)
+            break;
+        if (name_id != full_name_id)
+            continue;
+        auto name = decode(platform, encoding, table.substr(offset, length));
+        if (name && !name->empty())
+            names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+}

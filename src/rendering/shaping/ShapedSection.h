@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quarvel::rendering {
+
+// The laid-out lines of one framed section.
+struct ShapedSection {
+};
+
+}

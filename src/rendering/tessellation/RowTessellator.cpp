@@ -1,0 +1,193 @@
+#include "rendering/tessellation/RowTessellator.h"
+
+#include "rendering/tessellation/StrokeLine.h"
+
+#include <cmath>
+#include <optional>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// Rounds to the pixel grid, halves away from zero (in double, where adding the half is exact;
+// no branch on the fraction).
+float snap(float value, float pixels_per_point)
+{
+    float pixels = value * pixels_per_point;
+    if (!(std::abs(pixels) < 1e15f))
+        return value;
+    auto whole = static_cast<int64_t>(double(pixels) + std::copysign(0.5, double(pixels)));
+    return float(whole) / pixels_per_point;
+}
+
+RunFormat const& format_of(TextLayoutJob const& job, TextGlyph const& glyph)
+{
+    return job.sections[glyph.section_index].format;
+}
+
+float top_of(TextGlyph const& glyph)
+{
+    return glyph.y - glyph.font_ascent;
+}
+
+void add_highlights(Mesh& mesh, TextRow const& row, TextLayoutJob const& job)
+{
+    struct Run {
+        stdx::Color color;
+        float left;
+        float top;
+        float bottom;
+    };
+    std::optional<Run> open;
+    float previous_right = 0;
+    auto emit = [&] {
+        mesh.add_quad({ open->left, open->top }, { previous_right, open->bottom }, {}, {}, open->color);
+        open.reset();
+    };
+    for (auto const& glyph : row.glyphs) {
+        stdx::Color background = format_of(job, glyph).background;
+        float top = top_of(glyph);
+        float bottom = top + glyph.line_height;
+        if (background == stdx::Color {}) {
+            if (open)
+                emit();
+        } else if (!open) {
+            open = Run { background, glyph.x, top, bottom };
+        } else if (!(open->color == background && open->top == top && open->bottom == bottom)) {
+            emit();
+            open = Run { background, glyph.x, top, bottom };
+        }
+        previous_right = glyph.x + glyph.advance;
+    }
+    if (open)
+        emit();
+}
+
+// The glyph quads, written in place; returns the bounds of their corners.
+Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const& job, float pixels_per_point)
+{
+    Mesh& mesh = row_mesh.mesh;
+    row_mesh.glyph_index_start = static_cast<uint32_t>(mesh.indices.size());
+    row_mesh.glyph_vertex_start = static_cast<uint32_t>(mesh.vertices.size());
+    size_t quads = 0;
+    for (auto const& glyph : row.glyphs)
+        quads += glyph.atlas_rect.has_image() ? 1 : 0;
+    size_t vertex_at = mesh.vertices.size();
+    size_t index_at = mesh.indices.size();
+    mesh.vertices.resize(vertex_at + quads * 4);
+    mesh.indices.resize(index_at + quads * 6);
+    Vertex* vertex = mesh.vertices.data() + vertex_at;
+    uint32_t* index = mesh.indices.data() + index_at;
+    auto base = static_cast<uint32_t>(vertex_at);
+    Rect bounds = Rect::empty();
+    for (auto const& glyph : row.glyphs) {
+        AtlasRect const& rect = glyph.atlas_rect;
+        if (!rect.has_image())
+            continue;
+        Vec2 top_left { snap(glyph.x + rect.offset_x, pixels_per_point), snap(glyph.y + rect.offset_y, pixels_per_point) };
+        Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };
+        Mesh::write_quad(vertex, index, base, top_left, bottom_right, { float(rect.min_x), float(rect.min_y) }, { float(rect.max_x), float(rect.max_y) }, format_of(job, glyph).color);
+        bounds.add_point(top_left);
+        bounds.add_point(bottom_right);
+        vertex += 4;
+        index += 6;
+        base += 4;
+    }
+    row_mesh.glyph_vertex_end = static_cast<uint32_t>(mesh.vertices.size());
+    return bounds;
+}
+
+// One decoration pass: `stroke_of` picks the stroke from a format, `y_of` the line's height
+// from a glyph's top and line height.
+template<typename StrokeOf, typename YOf>
+void add_decoration(Mesh& mesh, TextRow const& row, TextLayoutJob const& job, float pixels_per_point, StrokeOf stroke_of, YOf y_of)
+{
+    struct Segment {
+        float start_x;
+        float y;
+        Stroke stroke;
+    };
+    std::optional<Segment> open;
+    float previous_right = 0;
+    auto draw = [&] {
+        stroke_line(mesh, { open->start_x, open->y }, { previous_right, open->y }, open->stroke.width, open->stroke.color, pixels_per_point);
+        open.reset();
+    };
+    for (auto const& glyph : row.glyphs) {
+        Stroke const& stroke = stroke_of(format_of(job, glyph));
+        float y = y_of(top_of(glyph), glyph.line_height);
+        if (!stroke.is_present()) {
+            if (open)
+                draw();
+        } else if (!open) {
+            open = Segment { glyph.x, y, stroke };
+        } else if (!(open->stroke.width == stroke.width && open->stroke.color == stroke.color && open->y == y)) {
+            draw();
+            open = Segment { glyph.x, y, stroke };
+        }
+        previous_right = glyph.x + glyph.advance;
+    }
+    if (open)
+        draw();
+}
+
+float middle(float top, float line_height)
+{
+    return (top + (top + line_height)) * 0.5f;
+}
+
+}
+
+SectionPaints SectionPaints::of(TextLayoutJob const& job)
+{
+    SectionPaints paints;
+    for (auto const& section : job.sections) {
+        RunFormat const& format = section.format;
+        paints.background |= format.background != stdx::Color {};
+        paints.underline |= format.underline.is_present();
+        paints.double_underline |= format.double_underline.is_present();
+        paints.strikethrough |= format.strikethrough.is_present();
+        paints.double_strikethrough |= format.double_strikethrough.is_present();
+    }
+    return paints;
+}
+
+void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints)
+{
+    row.mesh = RowMesh {};
+    if (row.glyphs.empty())
+        return;
+    Mesh& mesh = row.mesh.mesh;
+    mesh.indices.reserve(row.glyphs.size() * 6);
+    mesh.vertices.reserve(row.glyphs.size() * 4);
+
+    if (paints.background)
+        add_highlights(mesh, row, job);
+    // The corners of a quad bound its four vertices.
+    Rect bounds = add_glyph_quads(row.mesh, row, job, pixels_per_point);
+    for (uint32_t i = 0; i < row.mesh.glyph_vertex_start; ++i)
+        bounds.add_point(mesh.vertices[i].position);
+
+    auto underline = [](RunFormat const& f) -> Stroke const& { return f.underline; };
+    auto double_underline = [](RunFormat const& f) -> Stroke const& { return f.double_underline; };
+    auto strikethrough = [](RunFormat const& f) -> Stroke const& { return f.strikethrough; };
+    auto double_strikethrough = [](RunFormat const& f) -> Stroke const& { return f.double_strikethrough; };
+    if (paints.underline)
+        add_decoration(mesh, row, job, pixels_per_point, underline, [](float top, float height) { return top + height; });
+    if (paints.double_underline) {
+        add_decoration(mesh, row, job, pixels_per_point, double_underline, [](float top, float height) { return top + height - 3; });
+        add_decoration(mesh, row, job, pixels_per_point, double_underline, [](float top, float height) { return top + height - 1; });
+    }
+    if (paints.strikethrough)
+        add_decoration(mesh, row, job, pixels_per_point, strikethrough, middle);
+    if (paints.double_strikethrough) {
+        add_decoration(mesh, row, job, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) + 2; });
+        add_decoration(mesh, row, job, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) - 2; });
+    }
+
+    for (size_t i = row.mesh.glyph_vertex_end; i < mesh.vertices.size(); ++i)
+        bounds.add_point(mesh.vertices[i].position);
+    row.mesh.mesh_bounds = bounds;
+}
+
+}

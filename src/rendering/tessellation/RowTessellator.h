@@ -1,0 +1,26 @@
+#pragma once
+
+#include "rendering/text/LaidOutText.h"
+
+namespace quarvel::rendering {
+
+// Which paints the sections of a job need at all.
+struct SectionPaints {
+    bool background { false };
+    bool underline { false };
+    bool double_underline { false };
+    bool strikethrough { false };
+    bool double_strikethrough { false };
+
+    static SectionPaints of(TextLayoutJob const& job);
+};
+
+// Builds a row's mesh: highlight rectangles behind runs of one background, a textured quad per
+// glyph image (top-left corner snapped to the pixel grid), then underlines and strike-through
+// lines merged into one stroke per run.
+class RowTessellator {
+public:
+    static void tessellate(TextRow& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints);
+};
+
+}

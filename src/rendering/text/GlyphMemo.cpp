@@ -1,0 +1,21 @@
+#include "rendering/text/GlyphMemo.h"
+
+#include "rendering/text/SizedFamily.h"
+
+namespace quarvel::rendering {
+
+thread_local GlyphMemo::Slot GlyphMemo::t_slots[GlyphMemo::size];
+
+MemoGlyph const& GlyphMemo::fill(Slot& slot, SizedFamily& family, GlyphKey key)
+{
+    auto found = family.glyph(key);
+    slot.family_id = family.id();
+    slot.key = key.packed();
+    slot.glyph.face = found.face;
+    slot.glyph.entry = found.entry;
+    slot.glyph.face_ascent = found.face ? found.face->ascent_in_points() : 0.0f;
+    slot.glyph.face_height = found.face ? found.face->height_in_points() : 0.0f;
+    return slot.glyph;
+}
+
+}

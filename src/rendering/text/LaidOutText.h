@@ -1,0 +1,47 @@
+#pragma once
+
+#include "rendering/Geometry.h"
+#include "rendering/tessellation/RowMesh.h"
+#include "rendering/text/GlyphEntry.h"
+#include "rendering/text/TextLayoutJob.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quarvel::rendering {
+
+// One laid-out character.
+struct TextGlyph {
+    uint32_t chr { 0 };
+    float x { 0 };           // pen position on the baseline
+    float y { 0 };           // baseline; NaN until rows are placed
+    float advance { 0 };
+    float line_height { 0 }; // the section's
+    float font_ascent { 0 }; // the section's sized family
+    float font_height { 0 };
+    float face_ascent { 0 }; // the face that supplied the glyph; 0 for newline and marker glyphs
+    float face_height { 0 };
+    AtlasRect atlas_rect;
+    uint32_t section_index { 0 };
+    uint8_t kind { 0 };
+};
+
+struct TextRow {
+    RowMesh mesh;
+    std::vector<TextGlyph> glyphs;
+    Rect rect;
+    uint32_t section_index_at_start { 0 };
+};
+
+struct LaidOutText {
+    std::vector<TextRow> rows; // never empty
+    std::shared_ptr<TextLayoutJob const> job;
+    Rect rect;
+    Rect mesh_bounds { Rect::empty() };
+    uint64_t vertex_count { 0 };
+    uint64_t index_count { 0 };
+    float pixels_per_point { 1 };
+};
+
+}

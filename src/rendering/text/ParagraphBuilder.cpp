@@ -1,0 +1,138 @@
+#include "rendering/text/ParagraphBuilder.h"
+
+#include "rendering/fonts/FontSet.h"
+#include "rendering/text/GlyphMemo.h"
+#include "rendering/text/SizedFamily.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr float reduced_kerning = 0.58f;
+
+struct SectionState {
+    uint32_t index { 0 };
+    float line_height { 0 };
+    float font_ascent { 0 };
+    float font_height { 0 };
+    uint8_t kind { 0 };
+};
+
+// Appends a glyph with the section's metrics and no face metrics or image, in place.
+TextGlyph& append_glyph(std::vector<TextGlyph>& glyphs, uint32_t chr, float x, SectionState const& section, uint8_t kind)
+{
+    TextGlyph& glyph = glyphs.emplace_back();
+    glyph.chr = chr;
+    glyph.x = x;
+    glyph.y = std::numeric_limits<float>::quiet_NaN();
+    glyph.line_height = section.line_height;
+    glyph.font_ascent = section.font_ascent;
+    glyph.font_height = section.font_height;
+    glyph.section_index = section.index;
+    glyph.kind = kind;
+    return glyph;
+}
+
+// The next character at `offset`; bytes that are no character read as U+FFFD, one at a time.
+uint32_t next_char(std::string_view text, size_t& offset)
+{
+    auto byte = static_cast<uint8_t>(text[offset]);
+    if (byte < 0x80) {
+        ++offset;
+        return byte;
+    }
+    if (auto decoded = stdx::decode_utf8(text, offset)) {
+        offset += decoded->length;
+        return decoded->code_point;
+    }
+    ++offset;
+    return 0xFFFD;
+}
+
+float tab_advance(std::span<float const> tab_stops, float cursor_x, float own_advance)
+{
+    for (float stop : tab_stops) {
+        if (stop > cursor_x)
+            return stop - cursor_x;
+    }
+    return own_advance;
+}
+
+}
+
+std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<float const> tab_stops)
+{
+    std::vector<TextParagraph> paragraphs(1);
+    std::string_view text = job.text;
+    bool marks_shown = (job.formatting_marks & 1) != 0;
+
+    for (size_t s = 0; s < job.sections.size(); ++s) {
+        TextSection const& section = job.sections[s];
+        RunFormat const& format = section.format;
+        SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
+        SectionState state { static_cast<uint32_t>(s), format.line_height.value_or(family.row_height()), family.ascent(), family.row_height(), format.glyph_kind };
+        uint64_t family_id = family.id();
+        float kerning_scale = format.font_size * (format.vertical_align == 0 ? 1.0f : reduced_kerning);
+        if (!std::isfinite(kerning_scale))
+            kerning_scale = 0;
+
+        if (paragraphs.back().glyphs.empty())
+            paragraphs.back().empty_paragraph_height = state.line_height;
+        paragraphs.back().cursor_x += section.leading_space;
+
+        size_t start = std::min<uint64_t>(section.byte_start, text.size());
+        size_t end = std::clamp<uint64_t>(section.byte_end, start, text.size());
+        paragraphs.back().glyphs.reserve(paragraphs.back().glyphs.size() + (end - start));
+        GlyphKey key { 0, format.small_caps ? uint8_t(1) : uint8_t(0), job.formatting_marks, format.vertical_align };
+        std::optional<uint32_t> previous;
+
+        for (size_t offset = start; offset < end;) {
+            uint32_t c = next_char(text, offset);
+            TextParagraph* paragraph = &paragraphs.back();
+            if (c == '\n' && !marks_shown) {
+                append_glyph(paragraph->glyphs, '\n', paragraph->cursor_x, state, 0);
+                paragraphs.push_back(TextParagraph { {}, 0, state.index, state.line_height });
+                continue;
+            }
+            key.ch = c;
+            MemoGlyph const glyph = GlyphMemo::glyph(family, family_id, key);
+            if (previous && glyph.face) {
+                FontFace& face = glyph.face->kerning_face();
+                if (face.has_kerning()) {
+                    if (int16_t kern = face.char_kerning(*previous, c); kern != 0)
+                        paragraph->cursor_x += float(kern) * (kerning_scale / float(face.units_per_em()));
+                }
+            }
+            float advance = glyph.entry.advance;
+            if (c == '\t' && !tab_stops.empty())
+                advance = tab_advance(tab_stops, paragraph->cursor_x, advance);
+
+            TextGlyph& placed = append_glyph(paragraph->glyphs, c, paragraph->cursor_x, state, state.kind);
+            placed.advance = advance;
+            placed.face_ascent = glyph.face_ascent;
+            placed.face_height = glyph.face_height;
+            placed.atlas_rect = glyph.entry.rect;
+
+            if (c == '\n') {
+                paragraphs.push_back(TextParagraph { {}, 0, state.index, state.line_height });
+                continue;
+            }
+            paragraph->cursor_x += advance;
+            previous = c;
+        }
+
+        if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
+            TextParagraph& paragraph = paragraphs.back();
+            TextGlyph& marker = append_glyph(paragraph.glyphs, 0x20, paragraph.cursor_x, state, format.glyph_kind);
+            marker.font_ascent = 0;
+            marker.font_height = 0;
+        }
+    }
+    return paragraphs;
+}
+
+}

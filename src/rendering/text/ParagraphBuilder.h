@@ -1,0 +1,26 @@
+#pragma once
+
+#include "rendering/text/LaidOutText.h"
+
+#include <span>
+#include <vector>
+
+namespace quarvel::rendering {
+
+class FontSet;
+
+// A paragraph of a text: the glyphs up to a newline, x measured from its start.
+struct TextParagraph {
+    std::vector<TextGlyph> glyphs;
+    float cursor_x { 0 };
+    uint32_t section_index_at_start { 0 };
+    float empty_paragraph_height { 0 };
+};
+
+// Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.
+class ParagraphBuilder {
+public:
+    static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<float const> tab_stops);
+};
+
+}

@@ -1,0 +1,93 @@
+#include "rendering/text/RowPlacement.h"
+
+#include "rendering/text/BreakClass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr uint8_t paragraph_mark_kind = 3;
+
+}
+
+void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& job, Justification justification, float pixels_per_point)
+{
+    if (justification == Justification::Left)
+        return;
+    bool justify = justification == Justification::Both && std::isfinite(job.wrap_width);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        TextRow& row = rows[r];
+        if (row.glyphs.empty())
+            continue;
+        float leading = r == 0 && !job.sections.empty() ? job.sections.front().leading_space : 0.0f;
+        float min_x = row.glyphs.front().x - leading;
+        float width = 0;
+        for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
+            if (it->kind <= 2) {
+                width = it->x + it->advance;
+                break;
+            }
+        }
+        bool last_row = r + 1 == rows.size();
+        size_t n = row.glyphs.size();
+        float target_width = justify && !last_row && n > 1 ? job.wrap_width : width;
+
+        float target_min;
+        float target_max;
+        if (justification == Justification::Right) {
+            target_min = -target_width;
+            target_max = 0;
+        } else if (justification == Justification::Center) {
+            target_min = -0.5f * target_width;
+            target_max = 0.5f * target_width;
+        } else {
+            target_min = 0;
+            target_max = target_width;
+        }
+
+        size_t spaces = 0;
+        for (auto const& glyph : row.glyphs)
+            spaces += is_unicode_whitespace(glyph.chr) ? 1 : 0;
+        float per_glyph = n > 1 ? std::max(0.0f, (target_width - width) / float(n - 1)) : 0.0f;
+        float per_space = 0;
+        if (spaces > 0 && spaces < n) {
+            per_glyph = std::floor(per_glyph * pixels_per_point) / pixels_per_point;
+            per_space = (target_width - width - float(n - 1) * per_glyph) / float(spaces);
+        }
+
+        float shift = target_min - min_x;
+        size_t spaces_before = 0;
+        for (size_t k = 0; k < n; ++k) {
+            TextGlyph& glyph = row.glyphs[k];
+            glyph.x += shift + float(k) * per_glyph + per_space * float(spaces_before);
+            if (is_unicode_whitespace(glyph.chr))
+                ++spaces_before;
+        }
+        row.rect.min_x = target_min;
+        row.rect.max_x = target_max;
+    }
+}
+
+float RowPlacement::place_rows(std::vector<TextRow>& rows)
+{
+    float cursor_y = 0;
+    for (auto& row : rows) {
+        float height = row.rect.height();
+        for (auto const& glyph : row.glyphs) {
+            if (glyph.kind == paragraph_mark_kind && height > 0)
+                continue;
+            height = std::max(height, glyph.line_height);
+        }
+        for (auto& glyph : row.glyphs)
+            glyph.y = cursor_y + glyph.face_ascent + 0.5f * (glyph.font_height - glyph.face_height);
+        row.rect.min_y = cursor_y;
+        row.rect.max_y = cursor_y + height;
+        cursor_y = row.rect.max_y;
+    }
+    return cursor_y;
+}
+
+}

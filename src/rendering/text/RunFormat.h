@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rendering/fonts/FontFamily.h"
+#include "stdx/Color.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quarvel::rendering {
+
+// A decoration line: width in layout units and colour; width 0 with colour 0 is no line.
+struct Stroke {
+    float width { 0 };
+    stdx::Color color;
+
+    bool is_present() const { return width != 0.0f || color != stdx::Color {}; }
+    bool operator==(Stroke const&) const = default;
+};
+
+// The text format of one byte range of a text.
+struct RunFormat {
+    FontFamily font_family { FontFamily::noto() };
+    float font_size { 12.5f }; // layout units
+    std::optional<float> line_height;
+    Stroke underline;
+    Stroke double_underline;
+    Stroke strikethrough;
+    Stroke double_strikethrough;
+    stdx::Color color { 0, 0, 0, 255 };
+    stdx::Color background; // all 0 when there is none
+    bool italic { false };
+    bool bold { false };
+    bool small_caps { false };
+    bool page_field { false };
+    uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
+    uint8_t glyph_kind { 0 };     // GlyphKind
+
+    bool operator==(RunFormat const&) const = default;
+};
+
+// What a glyph stands for; layout reads kinds 3 (ignored by breaking and widths) and 4.
+enum class GlyphKind : uint8_t {
+    Text = 0,
+    Generated = 1, // note references and marks, field results
+    ListLabel = 2,
+    ParagraphMark = 3,
+    EmptyMarker = 4,
+};
+
+}

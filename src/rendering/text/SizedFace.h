@@ -1,0 +1,71 @@
+#pragma once
+
+#include "rendering/fonts/SharedGlyphAtlas.h"
+#include "rendering/text/FontFace.h"
+#include "rendering/text/GlyphEntry.h"
+#include "rendering/text/GlyphKey.h"
+#include "rendering/text/U64Map.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+struct FT_FaceRec_;
+
+namespace quarvel::rendering {
+
+enum class CapitalsScaled : uint8_t {
+    No,
+    Yes,
+};
+
+// One registered font at one pixel size: its metrics in layout units, the scaler that draws
+// its glyphs into the font set's atlas, and the cache of its glyph entries.
+class SizedFace {
+public:
+    // Glyph images are drawn at most this many pixels per em and stretched beyond, so that
+    // huge text cannot fill the atlas.
+    static constexpr float max_raster_pixels = 256.0f;
+
+    // `scale_in_pixels` and `pixels_per_point` must be positive.
+    SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas);
+    ~SizedFace();
+    SizedFace(SizedFace const&) = delete;
+    SizedFace& operator=(SizedFace const&) = delete;
+
+    // This face's entry for a key, or nothing when the face lacks the character.
+    std::optional<GlyphEntry> glyph_entry(GlyphKey key);
+    void store_glyph(GlyphKey key, GlyphEntry entry);
+
+    // Draws a glyph into the atlas (superscript and subscript at 0.58 of the size, small
+    // capitals at x height / cap height) and gives its entry.
+    GlyphEntry rasterize(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled);
+
+    FontFace& kerning_face() const { return *m_face; }
+    float scale_in_pixels() const { return m_scale_in_pixels; }
+    float pixels_per_point() const { return m_pixels_per_point; }
+    float height_in_points() const { return m_height_in_points; }
+    float ascent_in_points() const { return m_ascent_in_points; }
+
+private:
+    std::optional<GlyphEntry> cached(GlyphKey key);
+    GlyphEntry store(GlyphKey key, GlyphEntry entry);
+    bool set_scaler_size(float pixels);
+
+    std::shared_ptr<FontFace> m_face;
+    std::shared_ptr<SharedGlyphAtlas> m_atlas;
+    float m_scale_in_pixels;
+    float m_pixels_per_point;
+    float m_height_in_points { 0 };
+    float m_ascent_in_points { 0 };
+
+    std::mutex m_scaler_mutex;
+    FT_FaceRec_* m_scaler { nullptr };
+    float m_scaler_pixels { -1 };
+
+    std::shared_mutex m_cache_mutex;
+    U64Map<GlyphEntry> m_cache;
+};
+
+}

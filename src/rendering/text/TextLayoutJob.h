@@ -1,0 +1,32 @@
+#pragma once
+
+#include "rendering/text/RunFormat.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quarvel::rendering {
+
+// One format section of a text: a byte range with its run format.
+struct TextSection {
+    RunFormat format;
+    uint64_t byte_start { 0 }; // start <= end, both on character boundaries
+    uint64_t byte_end { 0 };
+    float leading_space { 0 }; // added to the paragraph's x before the section's first glyph
+
+    bool operator==(TextSection const&) const = default;
+};
+
+// A text to lay out: the text once, its sections in text order, the wrap width.
+struct TextLayoutJob {
+    std::string text;
+    std::vector<TextSection> sections;
+    float wrap_width { std::numeric_limits<float>::infinity() }; // infinity: rows never wrap
+    uint8_t formatting_marks { 0 };                                // bit 0: marks shown
+
+    bool operator==(TextLayoutJob const&) const = default;
+};
+
+}

@@ -1,0 +1,113 @@
+#include "docx/elements/run/RoundTripCase.h"
+
+#include "docx/core/Records.h"
+
+using namespace quarvel::docx;
+using namespace quarvel::docx::test;
+
+TEST(P, ReadsAndWritesBack)
+{
+    expect_round_trips({
+        // Never an empty element.
+        { "<w:p/>", "<w:p></w:p>" },
+        { "<w:p></w:p>", "<w:p></w:p>" },
+        { "<w:p w:rsidR=\"00A1\" w:rsidRDefault=\"00B2\"/>", "<w:p w:rsidR=\"00A1\" w:rsidRDefault=\"00B2\"></w:p>" },
+        // The two ids first, then the other attributes in their order; ids kept as written.
+        { "<w:p w:rsidR=\"1\" w14:textId=\"77777777\" w14:paraId=\"1a2b3c4d\" xmlns:x=\"urn:x\"/>",
+            "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"77777777\" w:rsidR=\"1\" xmlns:x=\"urn:x\"></w:p>" },
+        // An id that is no eight-digit number is written back as read, not as zeros.
+        { "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"/>", "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"></w:p>" },
+        // The properties come first wherever they stood; of two, the later one.
+        { "<w:p><w:r/><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>", "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr><w:r></w:r></w:p>" },
+        { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>",
+            "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr></w:p>" },
+        // Text, comments and processing instructions directly inside are dropped.
+        { "<w:p>stray<!-- note --><?pi x?><w:r/> </w:p>", "<w:p><w:r></w:r></w:p>" },
+        // Unknown children keep their place among the children.
+        { "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a\"/><x:ext a=\"1\"><w:r/></x:ext><w:r/></w:p>",
+            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a\" /><x:ext a=\"1\"><w:r></w:r></x:ext><w:r></w:r></w:p>" },
+        // References stay as written; a double quote in a value taken from apostrophes is escaped.
+        { "<w:p a=\"x&amp;y\" b='say \"hi\"'/>", "<w:p a=\"x&amp;y\" b=\"say &quot;hi&quot;\"></w:p>" },
+        // A nested paragraph is a child paragraph.
+        { "<w:p><w:p><w:r/></w:p></w:p>", "<w:p><w:p><w:r></w:r></w:p></w:p>" },
+        // A frame property directly in the paragraph stays a child in its place.
+        { "<w:p><w:r/><w:framePr w:w=\"1\"/></w:p>", "<w:p><w:r></w:r><w:framePr w:w=\"1\" /></w:p>" },
+    });
+}
+
+TEST(P, NotesStructuralProblems)
+{
+    expect_round_trips({
+        { "<x:body><w:p><w:r>", "<x:body><w:p><w:r></w:r></w:p></x:body>",
+            { "expected to see a closing tag for: w:r", "expected to see a closing tag for: w:p", "expected to see a closing tag for: x:body" } },
+        { "<w:p><w:pPr><w:jc w:val=\"left\"/>", "<w:p><w:pPr><w:jc w:val=\"left\" /></w:pPr></w:p>",
+            { "expected to see a closing tag for: w:pPr", "expected to see a closing tag for: w:p" } },
+    });
+}
+
+TEST(P, TypedFields)
+{
+    auto result = read("<w:p w14:paraId=\"1a2B3c4D\" w14:textId=\"bad\" w:rsidR=\"00C1\"><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>"
+                       "<w:r><w:t>a</w:t></w:r><w:r/></w:p>");
+    auto const* p = root_as<P>(result);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->para_id && p->text_id);
+    EXPECT_EQ(p->para_id->value, 0x1A2B3C4Du);
+    EXPECT_EQ(p->para_id->text, "1a2B3c4D");
+    ASSERT_TRUE(p->text_id);
+    EXPECT_FALSE(p->text_id->value);
+    EXPECT_EQ(p->attributes.text(), " w:rsidR=\"00C1\"");
+    ASSERT_TRUE(p->ppr());
+    ASSERT_TRUE(p->ppr()->p_style());
+    EXPECT_EQ(p->ppr()->p_style()->val.raw_val, "Heading1");
+    // The properties are no child.
+    ASSERT_EQ(p->children.size(), 2u);
+    EXPECT_TRUE(p->children[0].is(Kind::R));
+    EXPECT_EQ(result.root->children()->size(), 2u);
+}
+
+TEST(P, BlockIdsAreDrawnInOrderAndFreshForCopies)
+{
+    auto result = read("<x:body><w:p><w:p/></w:p><w:p/></x:body>");
+    ASSERT_TRUE(result.root);
+    auto body = *result.root->children();
+    auto const* outer = body[0].as<P>();
+    ASSERT_TRUE(outer);
+    ASSERT_EQ(outer->children.size(), 1u);
+    auto const* inner = outer->children[0].as<P>();
+    auto const* second = body[1].as<P>();
+    ASSERT_TRUE(inner && second);
+    EXPECT_LT(outer->block_id, inner->block_id);
+    EXPECT_LT(inner->block_id, second->block_id);
+
+    P copy = outer->clone_with_new_id();
+    EXPECT_GT(copy.block_id, second->block_id);
+    auto const* inner_copy = copy.children[0].as<P>();
+    ASSERT_TRUE(inner_copy);
+    EXPECT_NE(inner_copy->block_id, inner->block_id);
+    // A copy of the element draws fresh ids too, and writes the same text.
+    Element element = body[0].clone();
+    auto const* element_copy = element.as<P>();
+    ASSERT_TRUE(element_copy);
+    EXPECT_NE(element_copy->block_id, outer->block_id);
+    EXPECT_EQ(write_element_to_string(element), write_element_to_string(body[0]));
+    // A plain copy keeps the id.
+    P same = *outer;
+    EXPECT_EQ(same.block_id, outer->block_id);
+}
+
+TEST(P, BuildsProperties)
+{
+    P p;
+    EXPECT_FALSE(p.ppr());
+    Jc jc;
+    set_val(jc.val, ST_Jc::Center);
+    p.ensure_ppr().set(std::move(jc));
+    R run;
+    run.add_text(" a & b ");
+    p.add_run(std::move(run));
+    EXPECT_EQ(write_element_to_string(Element::make<P>(p)),
+        "<w:p><w:pPr><w:jc w:val=\"center\" /></w:pPr><w:r><w:t xml:space=\"preserve\"> a &amp; b </w:t></w:r></w:p>");
+    p.clear_ppr();
+    EXPECT_FALSE(p.ppr());
+}

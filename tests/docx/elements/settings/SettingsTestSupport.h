@@ -1,0 +1,77 @@
+#pragma once
+
+#include "docx/core/ReadHelpers.h"
+#include "docx/core/Records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace quarvel::docx::test {
+
+// An element read and written back: the text read, the text that must be written and the
+// diagnostics the read must note (none unless given).
+struct SettingsCase {
+    char const* xml;
+    char const* written;
+    std::vector<std::string> messages {};
+};
+
+// Reads every case, checks what is written and noted, and that a second read of the written
+// text writes it unchanged.
+inline void expect_written_as(std::vector<SettingsCase> const& cases)
+{
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        EXPECT_EQ(result.written(), c.written) << c.xml;
+        EXPECT_EQ(result.messages(), c.messages) << c.xml;
+        EXPECT_EQ(read(result.written()).written(), c.written) << c.xml;
+    }
+}
+
+// The settings record of a read `w:settings` root; fails the test for another root.
+inline Settings const& settings_of(ReadResult const& result)
+{
+    static Settings const none;
+    if (!result.root || !result.root->as<Settings>()) {
+        ADD_FAILURE() << "the root is not w:settings";
+        return none;
+    }
+    return *result.root->as<Settings>();
+}
+
+inline std::string written(Settings const& settings)
+{
+    TextSink sink;
+    EXPECT_FALSE(settings.write(sink).is_error());
+    return sink.take_buffer();
+}
+
+// The record of a settings element as its shape (ToggleSetting, MeasureSetting, ...); null
+// when the element is of a kind with another shape.
+template<typename Shape>
+Shape const* shape_of(Element const& element)
+{
+#define QUARVEL_SETTINGS_ELEMENT(Record, RecordShape)                  \
+    if constexpr (std::is_same_v<RecordShape, Shape>) {                \
+        if (auto const* record = element.as<Record>())                 \
+            return record;                                             \
+    }
+#include "docx/elements/settings/SettingsElements.def"
+#undef QUARVEL_SETTINGS_ELEMENT
+    return nullptr;
+}
+
+// The qualified names of the children, in order.
+inline std::vector<std::string> child_names(Settings const& settings)
+{
+    std::vector<std::string> names;
+    for (auto const& child : settings.children)
+        names.emplace_back(child.is(Kind::GenericElement) ? std::string_view(child.generic()->name) : kind_xml_name(child.kind()));
+    return names;
+}
+
+}

@@ -1,0 +1,55 @@
+#include "platform/EmbeddedFonts.h"
+#include "platform/HeadlessToolkit.h"
+#include "platform/Icon.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace quarvel::platform;
+
+TEST(InterfaceFonts, EmbeddedFilesAreFonts)
+{
+    for (auto data : { embedded::noto_sans_regular(), embedded::material_icons() }) {
+        ASSERT_GT(data.size(), 12u);
+        // TrueType outlines begin with the version 1.0 tag.
+        EXPECT_EQ(data[0], 0x00);
+        EXPECT_EQ(data[1], 0x01);
+        EXPECT_EQ(data[2], 0x00);
+        EXPECT_EQ(data[3], 0x00);
+    }
+}
+
+TEST(InterfaceFonts, EverySizeHasTextAndEveryIcon)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    for (float size : InterfaceFonts::sizes) {
+        ImFont* font = toolkit.fonts.font(size);
+        ASSERT_NE(font, nullptr) << size;
+        EXPECT_FLOAT_EQ(font->FontSize, std::round(size)) << size;
+        for (char32_t c : { U'A', U'é', U'Ж', U'Ω', U'ệ', U'€' })
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << size << " U+" << std::hex << static_cast<unsigned>(c);
+#define ICON(name, code_point) \
+    EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(code_point)), nullptr) << size << " " #name;
+#include "platform/Icons.def"
+#undef ICON
+    }
+}
+
+TEST(InterfaceFonts, TextStylesAndNearestSizes)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    EXPECT_EQ(toolkit.fonts.font(TextStyle::Body), toolkit.fonts.font(12.5f));
+    EXPECT_EQ(toolkit.fonts.font(TextStyle::Button), toolkit.fonts.font(12.5f));
+    EXPECT_EQ(toolkit.fonts.font(TextStyle::Heading), toolkit.fonts.font(28.0f));
+    EXPECT_EQ(toolkit.fonts.font(19.0f), toolkit.fonts.font(18.0f));
+    EXPECT_EQ(toolkit.fonts.font(100.0f), toolkit.fonts.font(28.0f));
+    // The body font is the toolkit's default.
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], toolkit.fonts.font(TextStyle::Body));
+}
+
+TEST(Icon, TextIsTheGlyphInUtf8)
+{
+    EXPECT_EQ(icon_code_point(Icon::Close), U'\uE5CD');
+    EXPECT_EQ(icon_text(Icon::Close), "\xEE\x97\x8D");
+    EXPECT_EQ(icon_code_point(Icon::Placeholder), U'\uE14F');
+}

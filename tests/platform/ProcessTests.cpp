@@ -1,0 +1,62 @@
+#include "platform/Process.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include "platform/ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quarvel::platform;
+
+using quarvel::test::wait_for_exit;
+
+namespace {
+
+std::string read_all(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+}
+
+TEST(Process, PassesArgumentsByVectorAndEnvironmentOverrides)
+{
+    auto out = std::filesystem::temp_directory_path() / ("process-test-" + std::to_string(getpid()));
+    setenv("QUARVEL_PROCESS_TEST_KEPT", "kept", 1);
+    setenv("QUARVEL_PROCESS_TEST_REPLACED", "old", 1);
+    // Arguments with blanks, quotes and shell characters arrive unchanged: no shell reads them.
+    std::vector<std::string> arguments { "-c", "printf '%s|' \"$@\" \"$QUARVEL_PROCESS_TEST_KEPT\" \"$QUARVEL_PROCESS_TEST_REPLACED\" \"$QUARVEL_PROCESS_TEST_ADDED\" > \"$0\"",
+        out.string(), "a b", "$(echo no)", "'\"", "" };
+    auto pid = Process::spawn("/bin/sh", arguments, { { "QUARVEL_PROCESS_TEST_REPLACED", "new" }, { "QUARVEL_PROCESS_TEST_ADDED", "added" } });
+    ASSERT_FALSE(pid.is_error()) << pid.error().chain();
+    EXPECT_EQ(wait_for_exit(pid.value()), 0);
+    EXPECT_EQ(read_all(out), "a b|$(echo no)|'\"||kept|new|added|");
+    std::filesystem::remove(out);
+    unsetenv("QUARVEL_PROCESS_TEST_KEPT");
+    unsetenv("QUARVEL_PROCESS_TEST_REPLACED");
+}
+
+TEST(Process, ReportsAProgramThatCannotStart)
+{
+    auto pid = Process::spawn("/nonexistent/quarvel", {});
+    // posix_spawn may report the failure itself or through the child's exit status 127.
+    if (!pid.is_error())
+        EXPECT_EQ(wait_for_exit(pid.value()), 127);
+    else
+        EXPECT_NE(pid.error().chain().find("/nonexistent/quarvel"), std::string::npos);
+}
+
+TEST(Process, KnowsItsExecutableAndEnvironment)
+{
+    auto executable = Process::current_executable();
+    ASSERT_FALSE(executable.is_error());
+    EXPECT_TRUE(std::filesystem::equivalent(executable.value(), "/proc/self/exe"));
+    setenv("QUARVEL_PROCESS_TEST_EMPTY", "", 1);
+    EXPECT_EQ(Process::environment_variable("QUARVEL_PROCESS_TEST_EMPTY"), "");
+    unsetenv("QUARVEL_PROCESS_TEST_EMPTY");
+    EXPECT_EQ(Process::environment_variable("QUARVEL_PROCESS_TEST_EMPTY"), std::nullopt);
+}

@@ -1,0 +1,147 @@
+#include "quarvel/storage/StorageReader.h"
+#include "quarvel/storage/StorageWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::app;
+
+namespace {
+
+constexpr char const* relay_provider = R"({"Quarvel":{"name":"Quarvel","token":null,"model":null,"url":"https://relay.test/assistant-streaming","query_parameters":[["id","anonymous"]],"location":"Memory","payload_type":"Json"}})";
+
+// A complete record with one member's text replaced (or dropped when `value` is null).
+std::string record_with(std::string_view member, char const* value)
+{
+    struct Member {
+        char const* name;
+        std::string value;
+    };
+    std::vector<Member> members {
+        { "install_id", "\"abc\"" }, { "folders", "[]" }, { "files", "[]" }, { "language", "null" },
+        { "identity", R"({"first_name":null,"last_name":null,"organization":null})" }, { "organization", "null" },
+        { "dark_mode", "false" }, { "formatting_marks", "true" }, { "blackline_mode", "false" }, { "active_folder", "null" },
+        { "panels", "[]" }, { "provider", relay_provider }, { "clean_exit", "false" }, { "openai_api_key", "null" },
+    };
+    std::string text = "{";
+    for (auto const& entry : members) {
+        std::string value_text = entry.value;
+        if (member == entry.name) {
+            if (!value)
+                continue;
+            value_text = value;
+        }
+        if (text.size() > 1)
+            text += ",";
+        text += "\"";
+        text += entry.name;
+        text += "\":";
+        text += value_text;
+    }
+    text += "}";
+    return text;
+}
+
+std::string provider_with(char const* configuration_members)
+{
+    std::string text = R"({"OpenAI":{"name":"OpenAI","url":"https://api.test/v1","query_parameters":[],)";
+    text += configuration_members;
+    text += "}}";
+    return text;
+}
+
+}
+
+TEST(StorageReader, ReadsBackWhatTheWriterWrote)
+{
+    Storage storage;
+    storage.install_id = "id";
+    storage.folders = { "/a" };
+    storage.files = { "/a/x.docx", "/a/\"quoted\"\n.docx" };
+    storage.language = "pt";
+    storage.identity = { "Ann", "Lee", std::nullopt };
+    storage.dark_mode = true;
+    storage.active_folder = "/a";
+    storage.panels = { { "/a/x.docx" }, {} };
+    storage.provider = { ProviderKind::Gemini, { "Gemini", std::nullopt, "m", "https://g.test", { { "k", "v" } }, TokenLocation::file("/t"), PayloadType::Form } };
+    storage.clean_exit = true;
+    auto read = StorageReader::from_json(StorageWriter::to_json(storage));
+    ASSERT_FALSE(read.is_error()) << read.error().chain();
+    EXPECT_EQ(read.value(), storage);
+}
+
+TEST(StorageReader, AcceptsTheFormsTheFileMayTake)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+    };
+    std::vector<Case> const cases {
+        { "optional members missing", record_with("language", nullptr) },
+        { "organization missing", record_with("organization", nullptr) },
+        { "active folder missing", record_with("active_folder", nullptr) },
+        { "api key missing", record_with("openai_api_key", nullptr) },
+        { "identity empty", record_with("identity", "{}") },
+        { "identity as an array", record_with("identity", R"(["Ann",null,"Firm"])") },
+        { "extra member with an object", record_with("files", R"([],"future":{"a":[1,2,{"b":null}]})") },
+        { "extra member with an array", record_with("files", R"([],"later":[true,1.5,"x"])") },
+        { "blanks everywhere", " \t\r\n" + record_with("dark_mode", " true ") + " \n\t " },
+        { "location as a null Memory member", record_with("provider", provider_with(R"("location":{"Memory":null},"payload_type":"Json")").c_str()) },
+        { "location File with a path", record_with("provider", provider_with(R"("location":{"File":"/k"},"payload_type":{"Form":null})").c_str()) },
+        { "configuration as an array", record_with("provider", R"({"Claude":["Claude",null,"m","https://c.test",[["a","b"]],"Memory","Json"]})") },
+        { "whole record as an array", R"(["abc",[],["/f"],null,{},null,false,true,false,null,[["/f"]],)" + std::string(relay_provider) + R"(,false,null])" },
+    };
+    for (auto const& c : cases) {
+        auto read = StorageReader::from_json(c.text);
+        EXPECT_FALSE(read.is_error()) << c.name << ": " << (read.is_error() ? read.error().chain() : "");
+    }
+
+    auto storage = StorageReader::from_json(record_with("identity", "{}")).release_value();
+    EXPECT_EQ(storage.identity, Identity {});
+    EXPECT_EQ(storage.install_id, "abc");
+    auto with_file = StorageReader::from_json(record_with("provider", provider_with(R"("location":{"File":"/k"},"payload_type":{"Form":null})").c_str())).release_value();
+    EXPECT_EQ(with_file.provider.kind, ProviderKind::OpenAI);
+    EXPECT_EQ(with_file.provider.configuration.location, TokenLocation::file("/k"));
+    EXPECT_EQ(with_file.provider.configuration.payload_type, PayloadType::Form);
+    EXPECT_EQ(with_file.provider.configuration.token, std::nullopt);
+    EXPECT_EQ(with_file.provider.configuration.model, std::nullopt);
+    auto array_form = StorageReader::from_json(R"(["abc",[],["/f"],null,{},null,false,true,false,null,[["/f"]],)" + std::string(relay_provider) + R"(,false,null])").release_value();
+    EXPECT_EQ(array_form.files, std::vector<std::string> { "/f" });
+    EXPECT_EQ(array_form.panels, std::vector<std::vector<std::string>> { { "/f" } });
+}
+
+TEST(StorageReader, RejectsFilesItCannotTrust)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        char const* message_part;
+    };
+    std::vector<Case> const cases {
+        { "empty object", "{}", "missing member `install_id`" },
+        { "empty text", "", "parse error" },
+        { "member twice", record_with("install_id", R"("a","install_id":"b")"), "duplicate member `install_id`" },
+        { "nested member twice", record_with("identity", R"({"first_name":"a","first_name":"b"})"), "duplicate member `first_name`" },
+        { "text after the value", record_with("clean_exit", "false") + " x", "line 1, column" },
+        { "second value after the object", record_with("clean_exit", "false") + "{}", "end of input" },
+        { "required member missing", record_with("clean_exit", nullptr), "missing member `clean_exit`" },
+        { "wrong type", record_with("dark_mode", "\"yes\""), "`dark_mode`: expected a boolean, found a string" },
+        { "number for a path", record_with("folders", "[1]"), "`folders`" },
+        { "provider as a bare name", record_with("provider", "\"OpenAI\""), "`provider`" },
+        { "provider of another name", record_with("provider", R"({"Mistral":{}})"), "unknown variant `Mistral`" },
+        { "provider with two members", record_with("provider", R"({"OpenAI":{},"Claude":{}})"), "expected one member" },
+        { "location File without a path", record_with("provider", provider_with(R"("location":"File","payload_type":"Json")").c_str()), "`File` needs a path" },
+        { "location of another name", record_with("provider", provider_with(R"("location":"Disk","payload_type":"Json")").c_str()), "unknown variant `Disk`" },
+        { "payload of another name", record_with("provider", provider_with(R"("location":"Memory","payload_type":"Xml")").c_str()), "unknown variant `Xml`" },
+        { "query parameter not a pair", record_with("provider", R"({"Custom":{"name":"c","url":"u","query_parameters":[["a"]],"location":"Memory","payload_type":"Json"}})"), "pairs" },
+        { "array with a value short", R"(["abc",[],[],null,{},null,false,true,false,null,[],false,null])", "expected 14 values, found 13" },
+        { "not an object", "[", "parse error" },
+        { "invalid UTF-8 in a string", record_with("install_id", "\"\xff\""), "parse error" },
+        { "nesting too deep", record_with("files", ("[]," "\"x\":" + std::string(300, '[') + std::string(300, ']')).c_str()), "nesting deeper than 256 levels" },
+        { "comment", "// settings\n" + record_with("clean_exit", "false"), "parse error" },
+    };
+    for (auto const& c : cases) {
+        auto read = StorageReader::from_json(c.text);
+        ASSERT_TRUE(read.is_error()) << c.name;
+        EXPECT_NE(read.error().chain().find(c.message_part), std::string::npos) << c.name << ": " << read.error().chain();
+    }
+}

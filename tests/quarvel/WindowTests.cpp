@@ -1,0 +1,207 @@
+#include "StorageTestSupport.h"
+
+#include "platform/ChildProcess.h"
+
+#include "platform/Process.h"
+#include "platform/RgbaImage.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+
+using quarvel::platform::Process;
+using quarvel::platform::RgbaImage;
+using quarvel::test::TemporaryDirectory;
+
+using quarvel::test::wait_for_exit;
+
+namespace {
+
+constexpr auto patience = std::chrono::seconds(60);
+
+std::optional<std::string> find_in_path(std::string const& program)
+{
+    auto path = Process::environment_variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        auto end = rest.find(':');
+        auto candidate = std::filesystem::path(rest.substr(0, end)) / program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return std::nullopt;
+}
+
+// An X server of our own on a display it picks itself; stopped at the end of the test.
+class VirtualDisplay {
+public:
+    static std::optional<VirtualDisplay> start(std::string const& xvfb, std::string& problem)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            problem = "no pipe";
+            return std::nullopt;
+        }
+        auto pid = Process::spawn(xvfb, { "-displayfd", std::to_string(fds[1]), "-screen", "0", "1400x900x24", "-nolisten", "tcp", "-noreset" });
+        close(fds[1]);
+        if (pid.is_error()) {
+            close(fds[0]);
+            problem = pid.error().chain();
+            return std::nullopt;
+        }
+        VirtualDisplay display(pid.value());
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline && !number.ends_with('\n')) {
+            pollfd entry { fds[0], POLLIN, 0 };
+            if (poll(&entry, 1, 1000) <= 0)
+                continue;
+            char buffer[16];
+            auto count = read(fds[0], buffer, sizeof(buffer));
+            if (count <= 0)
+                break;
+            number.append(buffer, static_cast<size_t>(count));
+        }
+        close(fds[0]);
+        if (!number.ends_with('\n')) {
+            problem = "Xvfb named no display";
+            return std::nullopt;
+        }
+        number.pop_back();
+        display.m_name = ":" + number;
+        return display;
+    }
+
+    VirtualDisplay(VirtualDisplay&& other) noexcept
+        : m_pid(std::exchange(other.m_pid, 0))
+        , m_name(std::move(other.m_name))
+    {
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            wait_for_exit(m_pid);
+        }
+    }
+
+    std::string const& name() const { return m_name; }
+
+private:
+    explicit VirtualDisplay(pid_t pid)
+        : m_pid(pid)
+    {
+    }
+
+    pid_t m_pid { 0 };
+    std::string m_name;
+};
+
+struct Region {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Pixels in the region whose three channels are all at least `level`.
+int bright_pixels(RgbaImage const& image, Region region, int level)
+{
+    int count = 0;
+    for (int y = region.top; y < region.bottom; ++y) {
+        for (int x = region.left; x < region.right; ++x) {
+            auto pixel = image.pixel(x, y);
+            if (pixel[0] >= level && pixel[1] >= level && pixel[2] >= level)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void expect_fill(RgbaImage const& image, int x, int y, int grey, char const* what)
+{
+    auto pixel = image.pixel(x, y);
+    EXPECT_EQ(pixel[0], grey) << what;
+    EXPECT_EQ(pixel[1], grey) << what;
+    EXPECT_EQ(pixel[2], grey) << what;
+}
+
+}
+
+TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
+{
+    auto xvfb = find_in_path("Xvfb");
+    if (!xvfb)
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it); the window test cannot run";
+    std::string problem;
+    auto display = VirtualDisplay::start(*xvfb, problem);
+    ASSERT_TRUE(display) << "Xvfb did not start: " << problem;
+
+    TemporaryDirectory home("quarvel-window");
+    auto screenshot = home.path() / "first-frames.png";
+    auto program = Process::spawn(QUARVEL_EXECUTABLE, {},
+        {
+            { "DISPLAY", display->name() },
+            { "HOME", home.string() },
+            { "XDG_DATA_HOME", (home.path() / "data").string() },
+            { "XDG_CACHE_HOME", (home.path() / "cache").string() },
+            { "XDG_RUNTIME_DIR", (home.path() / "runtime").string() },
+            { "DBUS_SESSION_BUS_ADDRESS", "" },
+            { "LANGUAGE", "en" },
+            { "QUARVEL_SKIP_DELEGATION", "1" },
+            { "QUARVEL_SCREENSHOT", screenshot.string() },
+        });
+    ASSERT_FALSE(program.is_error()) << program.error().chain();
+    ASSERT_EQ(wait_for_exit(program.value()), 0) << "the program did not draw its first frames and end";
+    ASSERT_TRUE(std::filesystem::exists(screenshot));
+
+    auto bytes = quarvel::test::read_text(screenshot);
+    auto image = RgbaImage::decode_png({ reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size() });
+    ASSERT_FALSE(image.is_error()) << image.error().chain();
+    ASSERT_EQ(image->width, 1280);
+    ASSERT_EQ(image->height, 720);
+
+    // The menu bar: its fill, the titles File to Help after the logo, and the window buttons.
+    expect_fill(*image, 700, 5, 0x12, "menu bar fill");
+    EXPECT_GT(bright_pixels(*image, { 10, 8, 38, 36 }, 150), 120) << "logo";
+    EXPECT_GT(bright_pixels(*image, { 50, 10, 360, 34 }, 100), 120) << "menu titles";
+    EXPECT_EQ(bright_pixels(*image, { 400, 0, 1100, 43 }, 60), 0) << "the drag area is empty";
+    EXPECT_GT(bright_pixels(*image, { 1240, 8, 1275, 36 }, 100), 25) << "close button";
+    // The tool tab strip and the library panel beside it.
+    expect_fill(*image, 21, 400, 0x15, "tool strip fill");
+    expect_fill(*image, 200, 400, 0x12, "tool panel fill");
+    // The start screen: the logo in the middle of the document area, the four lines below it.
+    int middle = (362 + 1280) / 2;
+    EXPECT_GT(bright_pixels(*image, { middle - 90, 246, middle + 90, 426 }, 150), 5000) << "start screen logo";
+    EXPECT_GT(bright_pixels(*image, { middle - 120, 436, middle + 120, 540 }, 100), 400) << "start screen lines";
+    EXPECT_EQ(bright_pixels(*image, { 380, 600, 1270, 715 }, 60), 0) << "nothing below the lines";
+
+    // Closing the window was an orderly exit.
+    auto settings = quarvel::test::read_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json");
+    EXPECT_NE(settings.find("\"clean_exit\":true"), std::string::npos) << settings;
+    // The desktop now starts the program for "quarvel://" links.
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "data" / "applications" / "com.Quarvel-Zivoz.quarvel.desktop"));
+}
+
+TEST(Window, WithoutADisplayTheProgramSaysWhyAndEndsWithStatusOne)
+{
+    TemporaryDirectory home("quarvel-no-display");
+    auto errors = home.path() / "stderr";
+    auto program = Process::spawn("/bin/sh", { "-c", "exec \"$0\" 2>\"$1\"", QUARVEL_EXECUTABLE, errors.string() },
+        {
+            { "DISPLAY", "" },
+            { "HOME", home.string() },
+            { "XDG_DATA_HOME", (home.path() / "data").string() },
+            { "QUARVEL_SKIP_DELEGATION", "" },
+        });
+    ASSERT_FALSE(program.is_error()) << program.error().chain();
+    EXPECT_EQ(wait_for_exit(program.value()), 1);
+    auto text = quarvel::test::read_text(errors);
+    EXPECT_TRUE(text.starts_with("Error: Error starting Quarvel: ")) << text;
+    EXPECT_TRUE(text.ends_with("\n")) << text;
+}

@@ -1,0 +1,89 @@
+#include "rendering/RenderingFixtures.h"
+
+#include "stdx/Utf8.h"
+
+#include <cstdio>
+
+namespace quarvel::rendering::test {
+
+FontBytes builtin_bytes(BuiltinFontFile file)
+{
+    return FontBytes { std::make_shared<FontData const>(FontData::borrowed(builtin_font_data(file))), 0 };
+}
+
+FontLibrary test_library()
+{
+    FontLibrary library = FontLibrary::startup();
+    library.add_font("mono", builtin_bytes(BuiltinFontFile::LiberationMonoRegular));
+    library.add_font("serif", builtin_bytes(BuiltinFontFile::LiberationSerifRegular));
+    library.add_font("sans", builtin_bytes(BuiltinFontFile::LiberationSansRegular));
+    return library;
+}
+
+std::unique_ptr<FontSet> test_font_set(float pixels_per_point)
+{
+    return std::make_unique<FontSet>(pixels_per_point, 4096, test_library());
+}
+
+RunFormat format(std::string const& family, float size)
+{
+    RunFormat result;
+    result.font_family = family == "noto" ? FontFamily::noto() : FontFamily::named(family);
+    result.font_size = size;
+    return result;
+}
+
+std::shared_ptr<TextLayoutJob> single_section_job(std::string text, RunFormat const& run_format, float wrap_width)
+{
+    auto job = std::make_shared<TextLayoutJob>();
+    job->sections.push_back(TextSection { run_format, 0, text.size(), 0 });
+    job->text = std::move(text);
+    job->wrap_width = wrap_width;
+    return job;
+}
+
+std::vector<std::string> row_texts(LaidOutText const& laid_out)
+{
+    std::vector<std::string> texts;
+    for (auto const& row : laid_out.rows) {
+        std::string text;
+        for (auto const& glyph : row.glyphs) {
+            if (glyph.chr == '\n')
+                text.append("⏎");
+            else
+                stdx::append_utf8(text, glyph.chr);
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::string dump_layout(LaidOutText const& laid_out)
+{
+    std::string out;
+    char line[160];
+    size_t first_char = 0;
+    for (size_t r = 0; r < laid_out.rows.size(); ++r) {
+        auto const& row = laid_out.rows[r];
+        std::snprintf(line, sizeof line, "row %zu chars %zu..%zu rect %.2f,%.2f %.2f,%.2f section %u\n", r, first_char, first_char + row.glyphs.size(),
+            double(row.rect.min_x), double(row.rect.min_y), double(row.rect.max_x), double(row.rect.max_y), row.section_index_at_start);
+        out.append(line);
+        for (auto const& glyph : row.glyphs) {
+            std::string shown;
+            if (glyph.chr == '\n')
+                shown = "\\n";
+            else if (glyph.chr == '\t')
+                shown = "\\t";
+            else
+                stdx::append_utf8(shown, glyph.chr);
+            std::snprintf(line, sizeof line, "  '%s' x %.2f advance %.2f\n", shown.c_str(), double(glyph.x), double(glyph.advance));
+            out.append(line);
+        }
+        first_char += row.glyphs.size();
+    }
+    std::snprintf(line, sizeof line, "size %.2f x %.2f\n", double(laid_out.rect.width()), double(laid_out.rect.height()));
+    out.append(line);
+    return out;
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "rendering/fonts/BuiltinFonts.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/text/TextLayout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarvel::rendering::test {
+
+// A library with the start-up fonts and the named built-in fonts "mono" (Liberation Mono),
+// "serif" (Liberation Serif) and "sans" (Liberation Sans).
+FontLibrary test_library();
+
+// Font bytes of a built-in file.
+FontBytes builtin_bytes(BuiltinFontFile file);
+
+// A font set of the test library.
+std::unique_ptr<FontSet> test_font_set(float pixels_per_point = 1.0f);
+
+RunFormat format(std::string const& family, float size);
+
+// A job with one section over the whole text.
+std::shared_ptr<TextLayoutJob> single_section_job(std::string text, RunFormat const& format, float wrap_width);
+
+// The text of each row's glyphs, "\n" shown as "⏎".
+std::vector<std::string> row_texts(LaidOutText const& laid_out);
+
+// Rows with their character ranges and rectangles and every glyph's x and advance.
+std::string dump_layout(LaidOutText const& laid_out);
+
+}

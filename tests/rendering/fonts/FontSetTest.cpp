@@ -1,0 +1,200 @@
+#include "rendering/LayoutContext.h"
+#include "rendering/RenderingFixtures.h"
+#include "rendering/TraceDevice.h"
+#include "rendering/text/SizedFamily.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+}
+
+TEST(FontSet, KeyIsHundredthsOfAPixelPerPoint)
+{
+    struct Case {
+        float pixels_per_point;
+        uint16_t key;
+    };
+    Case const cases[] = {
+        { 1.0f, 100 }, { 2.0f, 200 }, { 2.004f, 200 }, { 1.999f, 199 }, { 2.5f, 250 },
+        { 655.36f, 65535 }, { 1000.0f, 65535 }, { 0.0f, 0 }, { -1.0f, 0 }, { nan, 0 },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(font_set_key(c.pixels_per_point), c.key) << c.pixels_per_point;
+}
+
+TEST(FontSet, DisplayScalesOutsideTheUsableRangeReadAsOne)
+{
+    struct Case {
+        float in;
+        float out;
+    };
+    Case const cases[] = {
+        { 0.0f, 1.0f }, { nan, 1.0f }, { -2.0f, 1.0f }, { 100.0f, 1.0f }, { std::numeric_limits<float>::infinity(), 1.0f },
+        { 99.99f, 99.99f }, { 2.0f, 2.0f }, { 0.5f, 0.5f },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(sanitize_pixels_per_point(c.in), c.out) << c.in;
+}
+
+TEST(FontSet, AtlasIsAsWideAsTheTextureSideAllowsAndStartsLow)
+{
+    struct Case {
+        size_t max_texture_side;
+        uint32_t width;
+    };
+    Case const cases[] = { { 32768, 16384 }, { 16384, 16384 }, { 8192, 8192 }, { 2048, 2048 } };
+    for (auto const& c : cases) {
+        FontSet set(1.0f, c.max_texture_side, FontLibrary::startup());
+        EXPECT_EQ(set.atlas().atlas.width(), c.width);
+        EXPECT_EQ(set.atlas().atlas.height(), 32u);
+        EXPECT_EQ(set.max_texture_side(), c.max_texture_side);
+    }
+    FontSet fine(99.99f, 1024, FontLibrary::startup());
+    EXPECT_EQ(fine.pixels_per_point(), 99.99f);
+}
+
+TEST(FontSetDeathTest, DensityOutOfRangeStopsTheProgram)
+{
+    EXPECT_DEATH(FontSet(100.0f, 1024, FontLibrary::startup()), "pixels_per_point out of range: 100");
+    EXPECT_DEATH(FontSet(0.0f, 1024, FontLibrary::startup()), "pixels_per_point out of range: 0");
+}
+
+TEST(FontSet, PrepareFrameMakesOneSlotPerDensityAndRebuildsStaleOnes)
+{
+    LayoutContext context;
+    FontSet::prepare_frame(context, 2.0f, 8192);
+    ASSERT_EQ(context.font_sets.size(), 1u);
+    auto slot = context.font_set(200);
+    ASSERT_TRUE(slot);
+    FontSet const* first = slot->font_set.get();
+    EXPECT_EQ(first->pixels_per_point(), 2.0f);
+    EXPECT_EQ(slot->generation, 1u);
+
+    FontSet::prepare_frame(context, 2.0f, 8192);
+    EXPECT_EQ(slot->font_set.get(), first);
+    EXPECT_EQ(slot->generation, 2u);
+
+    // Same key, other density: rebuilt in place.
+    slot->text_cache[7] = TextCacheEntry { nullptr, slot->generation };
+    FontSet::prepare_frame(context, 2.004f, 8192);
+    EXPECT_EQ(context.font_sets.size(), 1u);
+    EXPECT_EQ(context.font_set(200), slot);
+    EXPECT_EQ(slot->font_set->pixels_per_point(), 2.004f);
+    EXPECT_TRUE(slot->text_cache.empty());
+    EXPECT_EQ(slot->generation, 1u);
+
+    // Another texture side rebuilds too.
+    FontSet::prepare_frame(context, 2.004f, 4096);
+    EXPECT_EQ(slot->font_set->max_texture_side(), 4096u);
+
+    // A display scale of 0 or NaN lays out at 1.
+    FontSet::prepare_frame(context, 0.0f, 4096);
+    FontSet::prepare_frame(context, nan, 4096);
+    EXPECT_EQ(context.font_sets.size(), 2u);
+    ASSERT_TRUE(context.font_set(100));
+    EXPECT_EQ(context.font_set(100)->font_set->pixels_per_point(), 1.0f);
+}
+
+TEST(FontSet, TextsUnusedForAFrameLeaveTheCache)
+{
+    LayoutContext context;
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    auto slot = context.font_set(100);
+    auto text = std::make_shared<LaidOutText const>();
+    slot->text_cache[1] = TextCacheEntry { text, slot->generation };
+    slot->text_cache[2] = TextCacheEntry { text, slot->generation };
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    EXPECT_EQ(slot->text_cache.size(), 2u);
+    slot->text_cache[1].generation = slot->generation; // used during this frame
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+    EXPECT_TRUE(slot->text_cache.contains(1));
+}
+
+TEST(FontSet, AnAlmostFullAtlasRebuildsTheSet)
+{
+    LayoutContext context;
+    FontSet::prepare_frame(context, 1.0f, 256);
+    auto slot = context.font_set(100);
+    {
+        std::lock_guard lock(slot->font_set->atlas().mutex);
+        EXPECT_TRUE(slot->font_set->atlas().atlas.allocate(10, 200));
+        EXPECT_LT(slot->font_set->atlas().atlas.fill_ratio(), 0.8f);
+    }
+    FontSet::prepare_frame(context, 1.0f, 256);
+    EXPECT_EQ(slot->font_set->atlas().atlas.height(), 256u);
+    {
+        std::lock_guard lock(slot->font_set->atlas().mutex);
+        EXPECT_TRUE(slot->font_set->atlas().atlas.allocate(256, 10));
+    }
+    FontSet::prepare_frame(context, 1.0f, 256);
+    // A fresh atlas: only the white texel's shelf is used.
+    EXPECT_EQ(slot->font_set->atlas().atlas.height(), 32u);
+    EXPECT_FLOAT_EQ(slot->font_set->atlas().atlas.fill_ratio(), 1.0f / 256.0f);
+}
+
+TEST(FontSet, RegisteredFontsReachNewSetsThroughTheChangedFlag)
+{
+    LayoutContext context;
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    FontSet::prepare_frame(context, 2.0f, 1024);
+    EXPECT_EQ(context.font_sets.size(), 2u);
+
+    context.register_font("Liberation Serif", builtin_bytes(BuiltinFontFile::LiberationSerifRegular));
+    EXPECT_TRUE(context.fonts_changed);
+    EXPECT_EQ(context.font_registry.added_fonts, (std::vector<std::string> { "Liberation Serif" }));
+    EXPECT_EQ(context.font_registry.library.families.at(FontFamily::named("liberation serif")), (std::vector<std::string> { "liberation serif", "noto", "noto sans symbols", "noto sans symbols 2" }));
+    // Sets already made keep their own library.
+    EXPECT_FALSE(context.font_set(100)->font_set->library().font_bytes.contains("liberation serif"));
+
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    EXPECT_FALSE(context.fonts_changed);
+    EXPECT_EQ(context.font_sets.size(), 1u);
+    EXPECT_TRUE(context.font_set(100)->font_set->library().font_bytes.contains("liberation serif"));
+}
+
+TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)
+{
+    TraceDevice device;
+    LayoutContext context = LayoutContext::start(device, {});
+    EXPECT_EQ(device.lines(), (std::vector<std::string> { "create_texture 1 quarvel_font_texture whole 0x0" }));
+    EXPECT_EQ(context.atlas_texture, 1u);
+    EXPECT_EQ(context.font_registry.system_fonts.size(), 27u);
+    device.clear();
+
+    FontSet::upload_atlas(context, 100, device);
+    EXPECT_TRUE(device.lines().empty());
+
+    FontSet::prepare_frame(context, 1.0f, 512);
+    auto before = context.atlas_rebuilt_at;
+    FontSet::upload_atlas(context, 100, device);
+    EXPECT_EQ(device.lines(), (std::vector<std::string> { "update_texture 1 whole 512x32" }));
+    EXPECT_GT(context.atlas_rebuilt_at, before);
+    device.clear();
+    FontSet::upload_atlas(context, 100, device);
+    EXPECT_TRUE(device.lines().empty());
+
+    auto slot = context.font_set(100);
+    slot->font_set->sized_family(12, FontFamily::noto()).glyph(GlyphKey { 'H' });
+    auto region = slot->font_set->atlas().atlas.take_changed_region();
+    ASSERT_TRUE(region);
+    slot->font_set->sized_family(12, FontFamily::noto()).glyph(GlyphKey { 'I' });
+    FontSet::upload_atlas(context, 100, device);
+    ASSERT_EQ(device.lines().size(), 1u);
+    EXPECT_EQ(device.lines()[0].rfind("update_texture 1 region ", 0), 0u) << device.lines()[0];
+    device.clear();
+
+    // With two densities cached the whole atlas goes up every frame.
+    FontSet::prepare_frame(context, 2.0f, 512);
+    FontSet::upload_atlas(context, 100, device);
+    FontSet::upload_atlas(context, 100, device);
+    EXPECT_EQ(device.lines(), (std::vector<std::string> { "update_texture 1 whole 512x32", "update_texture 1 whole 512x32" }));
+}

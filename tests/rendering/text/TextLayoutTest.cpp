@@ -1,0 +1,206 @@
+#include "rendering/RenderingFixtures.h"
+#include "rendering/text/SizedFamily.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+constexpr float size = 10;
+constexpr float mono_advance = 1229.0f / 2048.0f * size;
+constexpr float mono_row_height = 2320.0f / 2048.0f * size;
+constexpr float infinite = std::numeric_limits<float>::infinity();
+
+LaidOutText lay_out(FontSet& set, std::shared_ptr<TextLayoutJob> job, std::vector<float> const& tab_stops = {}, Justification justification = Justification::Left)
+{
+    return layout_text(set, std::move(job), tab_stops, justification);
+}
+
+}
+
+TEST(TextLayout, JobWithoutSectionsIsOneEmptyRow)
+{
+    auto set = test_font_set();
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "ignored";
+    auto laid_out = lay_out(*set, job);
+    ASSERT_EQ(laid_out.rows.size(), 1u);
+    EXPECT_TRUE(laid_out.rows[0].glyphs.empty());
+    EXPECT_EQ(laid_out.rows[0].rect, (Rect { 0, 0, 0, 0 }));
+    EXPECT_EQ(laid_out.rect, (Rect { 0, 0, 0, 0 }));
+    EXPECT_TRUE(laid_out.mesh_bounds.is_empty());
+    EXPECT_EQ(laid_out.vertex_count, 0u);
+    EXPECT_EQ(laid_out.job, job);
+}
+
+TEST(TextLayout, NewlinesEndParagraphs)
+{
+    auto set = test_font_set();
+    auto laid_out = lay_out(*set, single_section_job("a\nb", format("mono", size), infinite));
+    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a⏎", "b" }));
+    TextGlyph const& newline = laid_out.rows[0].glyphs[1];
+    EXPECT_EQ(newline.advance, 0.0f);
+    EXPECT_NEAR(newline.x, mono_advance, 1e-4);
+    EXPECT_EQ(newline.kind, 0);
+    EXPECT_EQ(newline.face_ascent, 0.0f);
+    EXPECT_EQ(newline.atlas_rect, AtlasRect {});
+    EXPECT_NEAR(newline.line_height, mono_row_height, 1e-4);
+    EXPECT_NEAR(laid_out.rows[1].rect.min_y, mono_row_height, 1e-4);
+    EXPECT_NEAR(laid_out.rect.max_y, 2 * mono_row_height, 1e-4);
+
+    auto trailing = lay_out(*set, single_section_job("a\n", format("mono", size), infinite));
+    ASSERT_EQ(trailing.rows.size(), 2u);
+    EXPECT_TRUE(trailing.rows[1].glyphs.empty());
+    EXPECT_NEAR(trailing.rows[1].rect.height(), mono_row_height, 1e-4);
+}
+
+TEST(TextLayout, ShownNewlineIsAGlyphThatStillEndsTheParagraph)
+{
+    auto set = test_font_set();
+    auto job = single_section_job("a\nb", format("mono", size), infinite);
+    job->formatting_marks = 1;
+    auto laid_out = lay_out(*set, job);
+    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a⏎", "b" }));
+    TextGlyph const& newline = laid_out.rows[0].glyphs[1];
+    auto& family = set->sized_family(size, FontFamily::named("mono"));
+    EXPECT_EQ(newline.advance, family.replacement(0).entry.advance);
+    EXPECT_TRUE(newline.atlas_rect.has_image());
+    EXPECT_GT(newline.face_height, 0.0f);
+}
+
+TEST(TextLayout, EmptyMarkerSectionsLeaveOneGlyph)
+{
+    auto set = test_font_set();
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "ab";
+    RunFormat marker = format("mono", size);
+    marker.glyph_kind = 4;
+    RunFormat empty = format("mono", size);
+    job->sections = { TextSection { format("mono", size), 0, 2, 0 }, TextSection { marker, 2, 2, 0 }, TextSection { empty, 2, 2, 0 } };
+    auto laid_out = lay_out(*set, job);
+    ASSERT_EQ(laid_out.rows.size(), 1u);
+    ASSERT_EQ(laid_out.rows[0].glyphs.size(), 3u);
+    TextGlyph const& glyph = laid_out.rows[0].glyphs[2];
+    EXPECT_EQ(glyph.chr, 0x20u);
+    EXPECT_EQ(glyph.kind, 4);
+    EXPECT_EQ(glyph.advance, 0.0f);
+    EXPECT_NEAR(glyph.x, 2 * mono_advance, 1e-4);
+    EXPECT_EQ(glyph.section_index, 1u);
+    EXPECT_EQ(glyph.font_ascent, 0.0f);
+    EXPECT_EQ(glyph.font_height, 0.0f);
+    EXPECT_NEAR(glyph.line_height, mono_row_height, 1e-4);
+}
+
+TEST(TextLayout, TabsAdvanceToTheNextStop)
+{
+    auto set = test_font_set();
+    struct Case {
+        float leading_space;
+        std::vector<float> stops;
+        float advance;
+    };
+    Case const cases[] = {
+        { 30, { 36, 72 }, 6 },
+        { 36, { 36, 72 }, 36 },
+        { 80, { 36, 72 }, mono_advance },
+        { 0, {}, mono_advance },
+        { 0, { 72, 36 }, 72 }, // the first greater stop in list order
+    };
+    for (auto const& c : cases) {
+        auto job = single_section_job("\t", format("mono", size), infinite);
+        job->sections[0].leading_space = c.leading_space;
+        auto laid_out = lay_out(*set, job, c.stops);
+        ASSERT_EQ(laid_out.rows[0].glyphs.size(), 1u);
+        EXPECT_NEAR(laid_out.rows[0].glyphs[0].advance, c.advance, 1e-4) << c.leading_space;
+        EXPECT_NEAR(laid_out.rows[0].glyphs[0].x, c.leading_space, 1e-4);
+    }
+}
+
+TEST(TextLayout, RowEndingExactlyAtTheWrapWidthStays)
+{
+    auto set = test_font_set();
+    auto natural = lay_out(*set, single_section_job("ab cd", format("mono", size), infinite));
+    float width = natural.rows[0].rect.max_x;
+    EXPECT_EQ(lay_out(*set, single_section_job("ab cd", format("mono", size), width)).rows.size(), 1u);
+    auto narrow = lay_out(*set, single_section_job("ab cd", format("mono", size), std::nextafter(width, 0.0f)));
+    EXPECT_EQ(row_texts(narrow), (std::vector<std::string> { "ab ", "cd" }));
+    EXPECT_EQ(narrow.rows[1].glyphs[0].x, 0.0f);
+    EXPECT_EQ(row_texts(lay_out(*set, single_section_job("ab cd ef gh ij kl", format("mono", size), infinite))).size(), 1u);
+}
+
+TEST(TextLayout, KerningScalesWithTheSizeAndTheRaisedFactor)
+{
+    auto set = test_font_set();
+    auto& serif = *set->sized_family(20, FontFamily::named("serif")).faces()[0];
+    int16_t kern = serif.kerning_face().char_kerning('A', 'V');
+    ASSERT_EQ(kern, -264);
+    float a_advance = serif.glyph_entry(GlyphKey { 'A' })->advance;
+    auto laid_out = lay_out(*set, single_section_job("AV", format("serif", 20), infinite));
+    EXPECT_NEAR(laid_out.rows[0].glyphs[1].x, a_advance + kern * 20.0f / 2048, 1e-4);
+
+    RunFormat raised = format("serif", 20);
+    raised.vertical_align = 1;
+    auto super = lay_out(*set, single_section_job("AV", raised, infinite));
+    float raised_advance = serif.glyph_entry(GlyphKey { 'A', 0, 0, 1 })->advance;
+    EXPECT_NEAR(super.rows[0].glyphs[1].x, raised_advance + 0.58f * kern * 20.0f / 2048, 1e-4);
+
+    // Sections do not kern across their boundary.
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "AV";
+    job->sections = { TextSection { format("serif", 20), 0, 1, 0 }, TextSection { format("serif", 20), 1, 2, 0 } };
+    EXPECT_NEAR(lay_out(*set, job).rows[0].glyphs[1].x, a_advance, 1e-4);
+}
+
+TEST(TextLayout, JustifiedTextStretchesEveryRowButTheLast)
+{
+    auto set = test_font_set();
+    auto job = single_section_job("a b\nc d e f g h", format("mono", size), 7.5f * mono_advance);
+    auto laid_out = lay_out(*set, job, {}, Justification::Both);
+    // A trailing space that would overflow moves the break to the space before.
+    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a b⏎", "c d e ", "f g h" }));
+    // The last row of the inner paragraph is stretched too: 9 whole units between its glyphs,
+    // the rest shared by its two white-space glyphs, the newline included (whose own share
+    // falls after it).
+    float wrap = job->wrap_width;
+    float row0_per_space = (wrap - 3 * mono_advance - 27) / 2;
+    EXPECT_NEAR(laid_out.rows[0].glyphs[2].x, 2 * mono_advance + 18 + row0_per_space, 1e-3);
+    EXPECT_NEAR(laid_out.rows[0].glyphs[3].x, 3 * mono_advance + 27 + row0_per_space, 1e-3);
+    float row1_per_space = (wrap - 6 * mono_advance - 5) / 3;
+    EXPECT_NEAR(laid_out.rows[1].glyphs[4].x, 4 * mono_advance + 4 + 2 * row1_per_space, 1e-3);
+    // The job's last row keeps its natural spacing.
+    EXPECT_NEAR(laid_out.rows[2].glyphs[4].x, 4 * mono_advance, 1e-4);
+    EXPECT_EQ(laid_out.rows[2].rect.min_x, 0.0f);
+}
+
+TEST(TextLayout, GlyphsHangFromTheTopOfTheirRow)
+{
+    auto set = test_font_set();
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "ab";
+    RunFormat small = format("mono", size);
+    RunFormat large = format("serif", 2 * size);
+    job->sections = { TextSection { small, 0, 1, 5 }, TextSection { large, 1, 2, 0 } };
+    auto laid_out = lay_out(*set, job);
+    auto const& row = laid_out.rows[0];
+    EXPECT_NEAR(row.glyphs[0].x, 5, 1e-5);
+    EXPECT_NEAR(row.glyphs[0].y, 1705.0f / 2048 * size, 1e-4);
+    EXPECT_NEAR(row.glyphs[1].y, 1825.0f / 2048 * 2 * size, 1e-4);
+    EXPECT_NEAR(row.rect.height(), 2355.0f / 2048 * 2 * size, 1e-4);
+    EXPECT_EQ(row.glyphs[1].section_index, 1u);
+    EXPECT_EQ(row.section_index_at_start, 0u);
+}
+
+TEST(TextLayout, BrokenRangesAndBytesDoNotStopTheLayout)
+{
+    auto set = test_font_set();
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = "a\xFF" "b\xE2\x82";
+    job->sections = { TextSection { format("mono", size), 0, 99, 0 }, TextSection { format("mono", size), 3, 1, 0 } };
+    auto laid_out = lay_out(*set, job);
+    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" }));
+}
