@@ -719,7 +719,7 @@ private:
             step(m_current, label, m_next);
             if (m_next.empty()) {
                 if (!over_limit) {
-                    if (reaches(type, m_current, none, label))
+                    if (label != none && reaches(type, m_current, none, label))
                         out.add(missing(index, type, label));
                     else if (previous == none)
                         out.add(Finding { index, SchemaRule::ChildOutOfOrder, std::string(node.name), concat({ "child ", node.name, " out of order" }) });

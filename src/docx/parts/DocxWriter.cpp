@@ -43,9 +43,10 @@ bool holds_anything(PartRoot const& record)
     return !record.children.empty() || !record.attributes.empty();
 }
 
+// A part root holding only its namespace declarations holds nothing worth a part.
 bool holds_anything(ContainerRecord const& record)
 {
-    return record.holds_anything();
+    return !record.children.empty();
 }
 
 bool holds_anything(ATheme const& record)

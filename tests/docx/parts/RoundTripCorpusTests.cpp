@@ -1,6 +1,7 @@
 // Every .docx of the corpus opens (or is refused with a clear error), saves, reopens and
 // saves again: the two saves are identical and every XML part of the first is the original
-// part up to canonical form, less the normalisations listed below.
+// part up to canonical form, less the normalisations listed below. Every XML part written
+// breaks no schema rule (SchemaChecker) that the original part kept; a new part breaks none.
 
 #include "CanonicalXml.h"
 

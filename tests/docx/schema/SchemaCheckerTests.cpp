@@ -144,7 +144,7 @@ TEST(SchemaChecker, ChecksAlternateContentByWhatItRequires)
     run({
         { "described requirement", alternate("wps"), { choice_violation, fallback_violation } },
         { "several described requirements", alternate("wps wp14"), { choice_violation, fallback_violation } },
-        { "undescribed requirement", alternate("w16se"), { fallback_violation } },
+        { "undescribed requirement", alternate("w16"), { fallback_violation } },
         { "one undescribed requirement among several", alternate("wps w16se"), { fallback_violation } },
         { "no child list entry of its own", R"(<w:p><w:pPr/><mc:AlternateContent><mc:Choice Requires="w14"/></mc:AlternateContent><w:r/></w:p>)", {} },
     });

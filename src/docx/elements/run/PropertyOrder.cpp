@@ -3,6 +3,7 @@
 #include "docx/core/ElementReader.h"
 #include "docx/core/GenericElement.h"
 #include "docx/core/TextSink.h"
+#include "docx/elements/run/ChildReading.h"
 #include "docx/elements/run/ContainerWriting.h"
 
 #include <algorithm>
@@ -52,23 +53,17 @@ uint8_t PropertyOrder::place_of_name(std::string_view name, Kind parent) const
 
 void PropertyOrder::read_children(StartTag const& tag, ElementReader& reader, Kind self, std::vector<Element>& children) const
 {
-    reader.read_content(
-        tag, kind_xml_name(self),
-        [&](StartTag const& child_tag) {
-            auto child = reader.read_child(child_tag, self);
-            if (!child)
+    read_each_child(tag, reader, self, [&](Element child) {
+        if (is_typed(child.kind())) {
+            if (Element* held = find_child(children, child.kind())) {
+                *held = std::move(child);
                 return;
-            if (is_typed(child->kind())) {
-                if (Element* held = find_child(children, child->kind())) {
-                    *held = std::move(*child);
-                    return;
-                }
             }
-            if (children.empty())
-                children.reserve(8);
-            children.push_back(std::move(*child));
-        },
-        [](xml::Event const&) {});
+        }
+        if (children.empty())
+            children.reserve(8);
+        children.push_back(std::move(child));
+    });
 }
 
 // The place each child is written at: its own, or that of the child before it.

@@ -1,6 +1,5 @@
 #include "docx/elements/table/ChildList.h"
 
-#include "docx/core/ElementWriter.h"
 #include "docx/core/GenericElement.h"
 
 #include <algorithm>
@@ -148,22 +147,6 @@ bool remove_children(GenericElement& parent, std::string_view name)
         removed = true;
     }
     return removed;
-}
-
-stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, Attributes const& attributes, std::span<Element const> children)
-{
-    std::string_view name = kind_xml_name(kind);
-    write_start(sink, name);
-    write_attributes(sink, attributes);
-    if (children.empty() && !kind_always_has_end_tag(kind)) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, name);
-    return sink.status();
 }
 
 }

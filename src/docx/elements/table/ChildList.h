@@ -11,7 +11,6 @@
 
 namespace quarvel::docx {
 
-class TextSink;
 struct GenericElement;
 
 // The XML name of an element as written: its kind's name, or the name its generic record holds.
@@ -67,9 +66,5 @@ bool remove_children(std::vector<Element>&, std::string_view name);
 // The same for the children of an element held as read: its text pieces keep their places.
 Element& put_child(GenericElement&, Element, SchemaOrder const&);
 bool remove_children(GenericElement&, std::string_view name);
-
-// "<name" and the attributes; then " />" when there is no child (unless the kind always
-// writes its end tag), else ">", the children and the end tag.
-stdx::ErrorOr<void> write_container(TextSink&, Kind, Attributes const&, std::span<Element const> children);
 
 }

@@ -1,6 +1,7 @@
 #include "docx/elements/table/PropertyList.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
 #include "docx/elements/table/AttributeList.h"
 
 namespace quarvel::docx {
@@ -18,7 +19,7 @@ void PropertyList::read_content(StartTag const& tag, ElementReader& reader, Kind
 
 stdx::ErrorOr<void> PropertyList::write_list(TextSink& sink, Kind self) const
 {
-    return write_container(sink, self, attributes, children);
+    return write_container(sink, self, kind_xml_name(self), attributes, children);
 }
 
 }

@@ -53,4 +53,21 @@ private:
     SchemaOrder const* m_order;
 };
 
+// The record interface of the property container kind `Record`, built on `Base` (a
+// PropertyList): every attribute and every child read, the children written in order.
+template<typename Record, typename Base>
+struct PropertyRecord : Base {
+    static Record read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        Record record;
+        record.read_start(tag, reader);
+        return record;
+    }
+    void read(StartTag const& tag, ElementReader& reader) { this->read_content(tag, reader, RecordKind<Record>::value); }
+    stdx::ErrorOr<void> write(TextSink& sink) const { return this->write_list(sink, RecordKind<Record>::value); }
+
+protected:
+    using Base::Base;
+};
+
 }

@@ -11,6 +11,12 @@ void TableBlock::start(StartTag const& tag, ElementReader& reader)
     attributes = read_kept_attributes(tag, reader);
 }
 
+void TableBlock::read_content(StartTag const& tag, ElementReader& reader, Kind self, SchemaOrder const& order)
+{
+    reader.read_children(tag, self, children);
+    order.sort(children);
+}
+
 void TableBlock::copy_with_new_id(TableBlock const& source)
 {
     block_id = next_block_id();

@@ -3,6 +3,7 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementWriter.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/table/ChildList.h"
 
@@ -23,6 +24,8 @@ struct TableBlock {
 protected:
     // The attribute step: the block id is drawn first, then the attributes are taken.
     void start(StartTag const&, ElementReader&);
+    // Reads the children, then puts those read out of order in order.
+    void read_content(StartTag const&, ElementReader&, Kind self, SchemaOrder const&);
     // Makes this a copy of `source` under a fresh id, drawn before the blocks inside draw theirs.
     void copy_with_new_id(TableBlock const& source);
 
@@ -33,6 +36,31 @@ protected:
         if (auto* record = last_of<Record>(children))
             return *record;
         return *put_child(children, Element::make<Record>(), order).template as<Record>();
+    }
+};
+
+// The record interface of the block kind `Record` (whose `order` places its children).
+template<typename Record>
+struct TableBlockRecord : TableBlock {
+    // A copy with fresh ids, its own and those of the blocks inside.
+    Record clone_with_new_id() const
+    {
+        Record copy;
+        copy.copy_with_new_id(*this);
+        return copy;
+    }
+
+    static Record read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        Record record;
+        record.start(tag, reader);
+        return record;
+    }
+    void read(StartTag const& tag, ElementReader& reader) { read_content(tag, reader, RecordKind<Record>::value, Record::order); }
+    stdx::ErrorOr<void> write(TextSink& sink) const
+    {
+        constexpr Kind kind = RecordKind<Record>::value;
+        return write_container(sink, kind, kind_xml_name(kind), attributes, children);
     }
 };
 

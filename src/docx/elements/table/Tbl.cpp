@@ -1,6 +1,5 @@
 #include "docx/elements/table/Tbl.h"
 
-#include "docx/core/ElementReader.h"
 #include "docx/elements/table/TblGrid.h"
 #include "docx/elements/table/TblPr.h"
 
@@ -18,13 +17,6 @@ Tbl Tbl::make(std::span<uint32_t const> column_widths)
     table.children.push_back(Element::make<TblPr>());
     table.children.push_back(Element::make<TblGrid>(TblGrid::make(column_widths)));
     return table;
-}
-
-Tbl Tbl::clone_with_new_id() const
-{
-    Tbl copy;
-    copy.copy_with_new_id(*this);
-    return copy;
 }
 
 TblPr const* Tbl::tbl_pr() const
@@ -55,24 +47,6 @@ TblPr& Tbl::ensure_tbl_pr()
 TblGrid& Tbl::ensure_tbl_grid()
 {
     return ensure<TblGrid>(order);
-}
-
-Tbl Tbl::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    Tbl table;
-    table.start(tag, reader);
-    return table;
-}
-
-void Tbl::read(StartTag const& tag, ElementReader& reader)
-{
-    reader.read_children(tag, Kind::Tbl, children);
-    order.sort(children);
-}
-
-stdx::ErrorOr<void> Tbl::write(TextSink& sink) const
-{
-    return write_container(sink, Kind::Tbl, attributes, children);
 }
 
 }

@@ -12,13 +12,12 @@ struct TblPr;
 
 // A table (w:tbl). Its properties, grid and rows are children in the schema's order; whatever
 // stands among them (bookmarks, ...) keeps its place behind the child before it.
-struct Tbl final : TableBlock {
+struct Tbl final : TableBlockRecord<Tbl> {
     // The schema's order of the children.
     static SchemaOrder const order;
 
     // A new table with a fresh id, empty properties and a grid of the given column widths.
     static Tbl make(std::span<uint32_t const> column_widths);
-    Tbl clone_with_new_id() const;
 
     // The properties (grid) in effect: the last ones; null when the table has none.
     TblPr const* tbl_pr() const;
@@ -28,10 +27,6 @@ struct Tbl final : TableBlock {
     // The same, added empty in their place when missing.
     TblPr& ensure_tbl_pr();
     TblGrid& ensure_tbl_grid();
-
-    static Tbl read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

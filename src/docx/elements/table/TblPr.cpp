@@ -15,21 +15,4 @@ void TblPr::set_tbl_style(std::string escaped_id)
     put(Element::make<TblStyle>(TblStyle::make(std::move(escaped_id))));
 }
 
-TblPr TblPr::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    TblPr properties;
-    properties.read_start(tag, reader);
-    return properties;
-}
-
-void TblPr::read(StartTag const& tag, ElementReader& reader)
-{
-    read_content(tag, reader, Kind::TblPr);
-}
-
-stdx::ErrorOr<void> TblPr::write(TextSink& sink) const
-{
-    return write_list(sink, Kind::TblPr);
-}
-
 }

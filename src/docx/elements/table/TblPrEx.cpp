@@ -9,21 +9,4 @@ static constexpr std::string_view property_names[] = {
 
 constinit SchemaOrder const TblPrEx::order { property_names };
 
-TblPrEx TblPrEx::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    TblPrEx exceptions;
-    exceptions.read_start(tag, reader);
-    return exceptions;
-}
-
-void TblPrEx::read(StartTag const& tag, ElementReader& reader)
-{
-    read_content(tag, reader, Kind::TblPrEx);
-}
-
-stdx::ErrorOr<void> TblPrEx::write(TextSink& sink) const
-{
-    return write_list(sink, Kind::TblPrEx);
-}
-
 }

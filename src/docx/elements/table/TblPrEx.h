@@ -6,18 +6,14 @@ namespace quarvel::docx {
 
 // A row's exceptions to its table's properties (w:tblPrEx), every child kept. Typed: the
 // width, indentation, borders and cell margins.
-struct TblPrEx final : TableProperties {
+struct TblPrEx final : PropertyRecord<TblPrEx, TableProperties> {
     // The schema's order of the properties.
     static SchemaOrder const order;
 
     TblPrEx()
-        : TableProperties(order)
+        : PropertyRecord(order)
     {
     }
-
-    static TblPrEx read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

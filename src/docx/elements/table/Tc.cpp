@@ -1,6 +1,5 @@
 #include "docx/elements/table/Tc.h"
 
-#include "docx/core/ElementReader.h"
 #include "docx/elements/table/TcPr.h"
 
 namespace quarvel::docx {
@@ -17,13 +16,6 @@ Tc Tc::make()
     return cell;
 }
 
-Tc Tc::clone_with_new_id() const
-{
-    Tc copy;
-    copy.copy_with_new_id(*this);
-    return copy;
-}
-
 TcPr const* Tc::tc_pr() const
 {
     return last_of<TcPr>(children);
@@ -37,24 +29,6 @@ TcPr* Tc::tc_pr()
 TcPr& Tc::ensure_tc_pr()
 {
     return ensure<TcPr>(order);
-}
-
-Tc Tc::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    Tc cell;
-    cell.start(tag, reader);
-    return cell;
-}
-
-void Tc::read(StartTag const& tag, ElementReader& reader)
-{
-    reader.read_children(tag, Kind::Tc, children);
-    order.sort(children);
-}
-
-stdx::ErrorOr<void> Tc::write(TextSink& sink) const
-{
-    return write_container(sink, Kind::Tc, attributes, children);
 }
 
 }

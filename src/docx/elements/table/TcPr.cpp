@@ -68,21 +68,4 @@ TcMar& TcPr::ensure_tc_mar()
     return ensure_set<TcMar>();
 }
 
-TcPr TcPr::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    TcPr properties;
-    properties.read_start(tag, reader);
-    return properties;
-}
-
-void TcPr::read(StartTag const& tag, ElementReader& reader)
-{
-    read_content(tag, reader, Kind::TcPr);
-}
-
-stdx::ErrorOr<void> TcPr::write(TextSink& sink) const
-{
-    return write_list(sink, Kind::TcPr);
-}
-
 }

@@ -22,12 +22,12 @@ enum class CellMerge : uint8_t {
 // A cell's properties (w:tcPr); what the model does not type (w:cnfStyle, w:vMerge, w:shd,
 // w:noWrap, ...) is kept as read. Typed: the width, grid span, vertical alignment, borders
 // and margins; the merge marks are read from their elements.
-struct TcPr final : PropertyList {
+struct TcPr final : PropertyRecord<TcPr, PropertyList> {
     // The schema's order of the properties.
     static SchemaOrder const order;
 
     TcPr()
-        : PropertyList(order)
+        : PropertyRecord(order)
     {
     }
 
@@ -45,10 +45,6 @@ struct TcPr final : PropertyList {
     // The borders (margins) in effect, added empty in their place when missing.
     TcBorders& ensure_tc_borders();
     TcMar& ensure_tc_mar();
-
-    static TcPr read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

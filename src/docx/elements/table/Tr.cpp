@@ -1,6 +1,5 @@
 #include "docx/elements/table/Tr.h"
 
-#include "docx/core/ElementReader.h"
 #include "docx/elements/table/TblPrEx.h"
 #include "docx/elements/table/TrPr.h"
 
@@ -16,13 +15,6 @@ Tr Tr::make()
     Tr row;
     row.block_id = next_block_id();
     return row;
-}
-
-Tr Tr::clone_with_new_id() const
-{
-    Tr copy;
-    copy.copy_with_new_id(*this);
-    return copy;
 }
 
 TrPr const* Tr::tr_pr() const
@@ -53,24 +45,6 @@ TrPr& Tr::ensure_tr_pr()
 TblPrEx& Tr::ensure_tbl_pr_ex()
 {
     return ensure<TblPrEx>(order);
-}
-
-Tr Tr::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    Tr row;
-    row.start(tag, reader);
-    return row;
-}
-
-void Tr::read(StartTag const& tag, ElementReader& reader)
-{
-    reader.read_children(tag, Kind::Tr, children);
-    order.sort(children);
-}
-
-stdx::ErrorOr<void> Tr::write(TextSink& sink) const
-{
-    return write_container(sink, Kind::Tr, attributes, children);
 }
 
 }

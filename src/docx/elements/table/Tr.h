@@ -9,13 +9,12 @@ struct TrPr;
 
 // A table row (w:tr). Its property exceptions, properties and cells are children in the
 // schema's order; whatever stands among them keeps its place behind the child before it.
-struct Tr final : TableBlock {
+struct Tr final : TableBlockRecord<Tr> {
     // The schema's order of the children: w:tblPrEx, w:trPr, then the cells.
     static SchemaOrder const order;
 
     // A new, empty row with a fresh id.
     static Tr make();
-    Tr clone_with_new_id() const;
 
     // The properties (property exceptions) in effect: the last ones; null when none.
     TrPr const* tr_pr() const;
@@ -25,10 +24,6 @@ struct Tr final : TableBlock {
     // The same, added empty in their place when missing.
     TrPr& ensure_tr_pr();
     TblPrEx& ensure_tbl_pr_ex();
-
-    static Tr read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

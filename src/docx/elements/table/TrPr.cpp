@@ -17,21 +17,4 @@ void TrPr::set_tr_height(TrHeight height)
     put(Element::make<TrHeight>(std::move(height)));
 }
 
-TrPr TrPr::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    TrPr properties;
-    properties.read_start(tag, reader);
-    return properties;
-}
-
-void TrPr::read(StartTag const& tag, ElementReader& reader)
-{
-    read_content(tag, reader, Kind::TrPr);
-}
-
-stdx::ErrorOr<void> TrPr::write(TextSink& sink) const
-{
-    return write_list(sink, Kind::TrPr);
-}
-
 }

@@ -7,21 +7,17 @@ namespace quarvel::docx {
 
 // A row's properties (w:trPr); what the model does not type (w:cantSplit, w:tblHeader,
 // w:gridBefore, ...) is kept as read. Typed: the row height.
-struct TrPr final : PropertyList {
+struct TrPr final : PropertyRecord<TrPr, PropertyList> {
     // The schema's order of the properties.
     static SchemaOrder const order;
 
     TrPr()
-        : PropertyList(order)
+        : PropertyRecord(order)
     {
     }
 
     TrHeight const* tr_height() const { return last_of<TrHeight>(children); }
     void set_tr_height(TrHeight);
-
-    static TrPr read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

@@ -49,8 +49,9 @@ TEST(AttributeValue, UniversalMeasures)
     for (auto const& c : cases) {
         auto points = universal_measure_points(c.text, c.sign);
         ASSERT_EQ(points.has_value(), c.points.has_value()) << c.text;
-        if (points)
+        if (points) {
             EXPECT_NEAR(*points, *c.points, 1e-9) << c.text;
+        }
     }
 }
 

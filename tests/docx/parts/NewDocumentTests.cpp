@@ -1,0 +1,161 @@
+#include "docx/core/PartReader.h"
+#include "docx/parts/NewDocument.h"
+#include "support/SchemaChecker.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::docx;
+
+namespace {
+
+std::string entry(std::string const& package, std::string const& name)
+{
+    auto archive = Archive::open(std::make_shared<std::string const>(package));
+    auto bytes = archive->read(name);
+    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
+}
+
+std::string saved(Docx const& docx)
+{
+    auto bytes = docx.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error()) << bytes.error().chain();
+    return bytes.is_error() ? std::string() : bytes.release_value();
+}
+
+// Every XML part of a saved package conforms to the schema and reads without diagnostics.
+void expect_conforming(std::string const& package)
+{
+    auto const& checker = test::SchemaChecker::shared();
+    ASSERT_FALSE(checker.is_error()) << checker.error().chain();
+    auto archive = Archive::open(std::make_shared<std::string const>(package));
+    ASSERT_FALSE(archive.is_error());
+    for (auto const& e : archive->entries()) {
+        if (!e.name.ends_with(".xml") && !e.name.ends_with(".rels"))
+            continue;
+        auto bytes = archive->read(e.name);
+        ASSERT_FALSE(bytes.is_error());
+        auto violations = checker->check(*bytes);
+        ASSERT_FALSE(violations.is_error()) << e.name << ": " << violations.error().chain();
+        for (auto const& violation : *violations)
+            ADD_FAILURE() << e.name << ": " << violation.to_string();
+    }
+    auto reopened = Docx::open(package);
+    ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
+    EXPECT_TRUE(reopened->diagnostics.empty());
+    EXPECT_TRUE(reopened->errors.empty());
+}
+
+}
+
+TEST(NewDocument, PackageHoldsTheMinimumAndConforms)
+{
+    Docx docx = new_package();
+    EXPECT_TRUE(docx.document.body.children.empty());
+    EXPECT_EQ(docx.document.relationships.relationships.size(), 5u);
+    EXPECT_EQ(docx.document.relationships.next_id(), "rId6");
+    ASSERT_TRUE(docx.styles.find_style("Hyperlink"));
+    EXPECT_FALSE(docx.styles.doc_defaults());
+    EXPECT_EQ(section_properties(docx).size(), 1u);
+
+    std::string package = saved(docx);
+    expect_conforming(package);
+    // The document part declares w before r, and the relationships come in their fixed order.
+    EXPECT_NE(entry(package, "word/document.xml").find("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"),
+        std::string::npos);
+    auto relationships = entry(package, "word/_rels/document.xml.rels");
+    EXPECT_LT(relationships.find("rId1"), relationships.find("rId5"));
+    for (char const* part : { "word/styles.xml", "word/settings.xml", "word/fontTable.xml", "word/theme/theme1.xml", "word/webSettings.xml", "_rels/.rels" })
+        EXPECT_NE(entry(package, part), "<missing>") << part;
+    // Parts that hold nothing are not written.
+    for (char const* part : { "word/numbering.xml", "word/footnotes.xml", "word/comments.xml" })
+        EXPECT_EQ(entry(package, part), "<missing>") << part;
+}
+
+TEST(NewDocument, TwoPackagesShareNothing)
+{
+    Docx first = new_package();
+    Docx second = new_package();
+    add_paragraph(first, P {});
+    EXPECT_EQ(first.document.body.children.size(), 1u);
+    EXPECT_TRUE(second.document.body.children.empty());
+    EXPECT_EQ(saved(new_package()), saved(second));
+}
+
+TEST(NewDocument, BlankPackageHasOneEmptyParagraph)
+{
+    Docx first = new_blank_package();
+    Docx second = new_blank_package();
+    ASSERT_EQ(first.document.body.children.size(), 1u);
+    auto const* paragraph = first.document.body.children[0].as<P>();
+    ASSERT_TRUE(paragraph);
+    EXPECT_GT(second.document.body.children[0].as<P>()->block_id, paragraph->block_id);
+    std::string package = saved(first);
+    expect_conforming(package);
+    EXPECT_NE(entry(package, "word/document.xml").find("<w:body><w:p><w:r><w:t /></w:r></w:p><w:sectPr>"), std::string::npos);
+}
+
+TEST(NewDocument, RedlinePackageHoldsTheWholeText)
+{
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    Case const cases[] = {
+        { "", "<w:p w14:paraId=\"00000000\"><w:r><w:t /></w:r></w:p>" },
+        { "two\nlines & more", "<w:p w14:paraId=\"00000000\"><w:r><w:t>two\nlines &amp; more</w:t></w:r></w:p>" },
+        { " padded ", "<w:p w14:paraId=\"00000000\"><w:r><w:t xml:space=\"preserve\"> padded </w:t></w:r></w:p>" },
+    };
+    for (auto const& c : cases) {
+        Docx docx = new_redline_package(c.text);
+        ASSERT_EQ(docx.document.body.children.size(), 1u);
+        std::string package = saved(docx);
+        expect_conforming(package);
+        EXPECT_NE(entry(package, "word/document.xml").find(c.written), std::string::npos) << c.text;
+        auto styles = entry(package, "word/styles.xml");
+        EXPECT_NE(styles.find("<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" /></w:rPr></w:rPrDefault></w:docDefaults>"),
+            std::string::npos)
+            << styles;
+    }
+}
+
+TEST(NewDocument, DefaultFontsReplaceOnlyTheFonts)
+{
+    ReadContext context;
+    auto styles = read_part_element(
+        "<w:styles xmlns:w=\"urn:w\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"A\" w:hAnsi=\"B\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:jc w:val=\"both\"/></w:pPr></w:pPrDefault></w:docDefaults></w:styles>",
+        context);
+    ASSERT_TRUE(styles && styles->as<Styles>());
+    Docx docx;
+    docx.styles = *styles->as<Styles>();
+    auto fonts = read_part_element("<w:rFonts w:ascii=\"Times New Roman\"/>", context);
+    set_default_fonts(docx, *fonts->as<RFonts>());
+    EXPECT_EQ(write_element_to_string(Element::make<Styles>(docx.styles)),
+        "<w:styles xmlns:w=\"urn:w\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" /><w:sz w:val=\"24\" /></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:jc w:val=\"both\" /></w:pPr></w:pPrDefault></w:docDefaults></w:styles>");
+}
+
+TEST(NewDocument, SectionsAreListedInDocumentOrder)
+{
+    ReadContext context;
+    auto document = read_part_element(
+        "<w:document><w:body>"
+        "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr></w:pPr></w:p>"
+        "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p><w:pPr><w:sectPr><w:pgSz w:w=\"2\"/></w:sectPr></w:pPr></w:p></w:tc></w:tr></w:tbl>"
+        "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr></w:p>"
+        "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"3\"/></w:sectPr></w:pPr></w:p>"
+        "<w:sectPr><w:pgSz w:w=\"4\"/></w:sectPr></w:body></w:document>",
+        context);
+    ASSERT_TRUE(document && document->as<Document>());
+    Docx docx;
+    docx.document = *document->as<Document>();
+    auto sections = section_properties(docx);
+    ASSERT_EQ(sections.size(), 4u);
+    std::vector<std::string> widths;
+    for (auto const* section : sections)
+        widths.push_back(write_element_to_string(Element::make<SectPr>(*section)));
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_NE(widths[i].find("w:w=\"" + std::to_string(i + 1) + "\""), std::string::npos) << widths[i];
+}

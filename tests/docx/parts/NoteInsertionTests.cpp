@@ -1,0 +1,83 @@
+#include "docx/core/PartReader.h"
+#include "docx/parts/NoteInsertion.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::docx;
+
+namespace {
+
+Footnotes footnotes_of(std::string const& notes)
+{
+    ReadContext context;
+    auto root = read_part_element("<w:footnotes>" + notes + "</w:footnotes>", context);
+    return *root->as<Footnotes>();
+}
+
+// "id" per note, with a star for separators.
+std::string ids(std::vector<Element> const& notes)
+{
+    std::string out;
+    for (auto const& note : notes) {
+        auto id = note_id(note);
+        out += id ? std::to_string(*id) : std::string("?");
+        if (note.generic() && note.generic()->attribute("w:type"))
+            out += "*";
+        out += ' ';
+    }
+    return out;
+}
+
+std::string note(int id)
+{
+    return "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p/></w:footnote>";
+}
+
+}
+
+TEST(NoteInsertion, EmptyPartGetsSeparatorsAndTheNote)
+{
+    Footnotes footnotes;
+    EXPECT_EQ(add_footnote(footnotes, 1), 1);
+    EXPECT_EQ(ids(footnotes.children), "-1* 0* 1 ");
+    EXPECT_EQ(write_element_to_string(footnotes.children[2]),
+        "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></w:footnote>");
+    EXPECT_EQ(write_element_to_string(footnotes.children[0]),
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator /></w:r></w:p></w:footnote>");
+}
+
+TEST(NoteInsertion, ExistingNotesKeepTheirIds)
+{
+    struct Case {
+        std::string notes;
+        int64_t position;
+        int64_t id;
+        char const* order;
+    };
+    std::string separators = "<w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"/>";
+    // Some producers number the separators 0 and 1.
+    std::string shifted = "<w:footnote w:type=\"separator\" w:id=\"0\"/><w:footnote w:type=\"continuationSeparator\" w:id=\"1\"/>";
+    Case const cases[] = {
+        { separators + note(1) + note(2), 1, 3, "-1* 0* 3 1 2 " },
+        { separators + note(1) + note(2), 2, 3, "-1* 0* 1 3 2 " },
+        { separators + note(1) + note(2), 3, 3, "-1* 0* 1 2 3 " },
+        { separators + note(1) + note(2), 9, 3, "-1* 0* 1 2 3 " },
+        { shifted + note(2) + note(3), 1, 4, "0* 1* 4 2 3 " },
+        { separators + note(7) + note(3), 2, 8, "-1* 0* 7 8 3 " },
+    };
+    for (auto const& c : cases) {
+        auto footnotes = footnotes_of(c.notes);
+        EXPECT_EQ(add_footnote(footnotes, c.position), c.id) << c.notes;
+        EXPECT_EQ(ids(footnotes.children), c.order) << c.notes;
+    }
+}
+
+TEST(NoteInsertion, EndnotesUseTheirOwnKindAndMark)
+{
+    Endnotes endnotes;
+    EXPECT_EQ(add_endnote(endnotes, 1), 1);
+    ASSERT_EQ(endnotes.children.size(), 3u);
+    for (auto const& note : endnotes.children)
+        EXPECT_TRUE(note.is(Kind::Endnote));
+    EXPECT_NE(write_element_to_string(endnotes.children[2]).find("<w:endnoteRef />"), std::string::npos);
+}
