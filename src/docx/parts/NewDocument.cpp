@@ -2,6 +2,7 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
+#include "docx/parts/Builders.h"
 #include "docx/parts/Namespaces.h"
 #include "xml/Escape.h"
 
@@ -91,8 +92,8 @@ Docx new_package()
     relationships.add(Relationship::make("rId5", "theme/theme1.xml", RelationshipType::Known::Theme));
     docx.document.relationships = std::move(relationships);
 
-    docx.styles = parse<Styles>(with_main_namespace("w:styles",
-        "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"000080\"/><w:u w:val=\"single\"/></w:rPr></w:style>"));
+    docx.styles = parse<Styles>(with_main_namespace("w:styles"));
+    docx.styles.add_style(hyperlink_style());
     docx.settings = parse<Settings>(with_main_namespace("w:settings"));
     docx.numbering = parse<Numbering>(with_main_namespace("w:numbering"));
     docx.font_table = parse<Fonts>(with_main_namespace("w:fonts"));

@@ -4,6 +4,8 @@
 #include "docx/core/Records.h"
 #include "docx/core/TextSink.h"
 
+#include "support/FailingSinkTarget.h"
+
 #include <gtest/gtest.h>
 
 using namespace quarvel;
@@ -11,26 +13,6 @@ using namespace quarvel::docx;
 using quarvel::docx::test::read;
 
 namespace {
-
-class FailingTarget final : public SinkTarget {
-public:
-    explicit FailingTarget(size_t fail_at)
-        : m_fail_at(fail_at)
-    {
-    }
-    stdx::ErrorOr<void> write(std::string_view bytes) override
-    {
-        if (m_calls++ == m_fail_at)
-            return stdx::Report("disk full");
-        written.append(bytes);
-        return {};
-    }
-    std::string written;
-
-private:
-    size_t m_fail_at;
-    size_t m_calls { 0 };
-};
 
 Element generic(std::string name, Attributes attributes = {}, std::string text = {})
 {
@@ -108,7 +90,7 @@ TEST(ElementWriter, SinkFailureStopsWriting)
     auto result = read("<w:body><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/></w:body>");
     ASSERT_TRUE(result.root);
     for (size_t fail_at : { 0u, 3u }) {
-        FailingTarget target(fail_at);
+        auto target = quarvel::test::FailingSinkTarget::at_write(fail_at);
         TextSink sink(target, 1);
         auto status = result.root->write(sink);
         ASSERT_TRUE(status.is_error()) << fail_at;

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "support/FailingSinkTarget.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -134,29 +135,6 @@ TEST(Settings, CopiesAreDeepAndComparedByWhatTheyWrite)
     EXPECT_FALSE(settings_of(swapped).same_as(original));
 }
 
-namespace {
-
-// Takes `allowed` bytes, then refuses every write.
-class FailingTarget final : public SinkTarget {
-public:
-    explicit FailingTarget(size_t allowed)
-        : m_allowed(allowed)
-    {
-    }
-    quarvel::stdx::ErrorOr<void> write(std::string_view bytes) override
-    {
-        if (received.size() + bytes.size() > m_allowed)
-            return quarvel::stdx::Report("disk full");
-        received.append(bytes);
-        return {};
-    }
-    std::string received;
-
-private:
-    size_t m_allowed;
-};
-
-}
 
 TEST(Settings, AFailingSinkEndsTheWriting)
 {
@@ -165,18 +143,18 @@ TEST(Settings, AFailingSinkEndsTheWriting)
     auto const& settings = settings_of(result);
     std::string const whole = written(settings);
     for (size_t allowed : { size_t(0), size_t(10), size_t(40), whole.size() - 1 }) {
-        FailingTarget target(allowed);
+        auto target = quarvel::test::FailingSinkTarget::after_bytes(allowed);
         TextSink sink(target, 1);
         auto status = settings.write(sink);
         ASSERT_TRUE(status.is_error()) << allowed;
         EXPECT_EQ(status.error().message(), "disk full");
         // What reached the target is a beginning of the whole text, and nothing after the failure.
-        EXPECT_EQ(whole.compare(0, target.received.size(), target.received), 0) << allowed;
-        EXPECT_LE(target.received.size(), allowed);
+        EXPECT_EQ(whole.compare(0, target.written.size(), target.written), 0) << allowed;
+        EXPECT_LE(target.written.size(), allowed);
     }
-    FailingTarget enough(whole.size());
+    auto enough = quarvel::test::FailingSinkTarget::after_bytes(whole.size());
     TextSink sink(enough, 1);
     EXPECT_FALSE(settings.write(sink).is_error());
     EXPECT_FALSE(sink.finish().is_error());
-    EXPECT_EQ(enough.received, whole);
+    EXPECT_EQ(enough.written, whole);
 }

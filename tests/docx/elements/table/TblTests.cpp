@@ -1,4 +1,5 @@
 #include "TableTestSupport.h"
+#include "support/FailingSinkTarget.h"
 
 #include "docx/core/Descendants.h"
 #include "docx/elements/table/Tbl.h"
@@ -34,18 +35,6 @@ std::vector<BlockId> table_block_ids(Element const& root)
     }
     return ids;
 }
-
-class FailingTarget final : public SinkTarget {
-public:
-    stdx::ErrorOr<void> write(std::string_view bytes) override
-    {
-        if (written.size() + bytes.size() > 40)
-            return stdx::Report("disk full");
-        written.append(bytes);
-        return {};
-    }
-    std::string written;
-};
 
 }
 
@@ -211,7 +200,7 @@ TEST(Tbl, SinkFailureStopsWriting)
 {
     auto result = read(R"(<w:tbl><w:tblPr><w:tblW w:w="5000" w:type="pct"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)");
     ASSERT_TRUE(result.root);
-    FailingTarget target;
+    auto target = quarvel::test::FailingSinkTarget::after_bytes(40);
     TextSink sink(target, 1);
     auto status = result.root->write(sink);
     ASSERT_TRUE(status.is_error());

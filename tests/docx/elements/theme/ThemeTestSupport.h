@@ -3,6 +3,8 @@
 #include "docx/core/ReadHelpers.h"
 #include "docx/core/TextSink.h"
 
+#include "support/FailingSinkTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,27 +39,6 @@ Record const& read_as(ReadResult const& result)
     return *result.root->as<Record>();
 }
 
-// A target whose write number `fail_at` (from 0) fails.
-class FailingTarget final : public SinkTarget {
-public:
-    explicit FailingTarget(size_t fail_at)
-        : m_fail_at(fail_at)
-    {
-    }
-    stdx::ErrorOr<void> write(std::string_view bytes) override
-    {
-        if (m_calls++ == m_fail_at)
-            return stdx::Report("disk full");
-        written.append(bytes);
-        return {};
-    }
-    std::string written;
-
-private:
-    size_t m_fail_at;
-    size_t m_calls { 0 };
-};
-
 // Writing `xml`'s root into a target that fails at each write in turn returns that failure,
 // and what reached the target is a prefix of the whole text.
 inline void expect_stops_at_failure(char const* xml)
@@ -66,7 +47,7 @@ inline void expect_stops_at_failure(char const* xml)
     ASSERT_TRUE(result.root) << xml;
     std::string whole = result.written();
     for (size_t fail_at = 0; fail_at < 4; ++fail_at) {
-        FailingTarget target(fail_at);
+        auto target = quarvel::test::FailingSinkTarget::at_write(fail_at);
         TextSink sink(target, 1);
         auto status = result.root->write(sink);
         ASSERT_TRUE(status.is_error()) << xml << " failing at write " << fail_at;

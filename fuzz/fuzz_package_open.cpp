@@ -1,0 +1,20 @@
+// Opens any bytes as a package and, when that works, saves it and opens the result again.
+#include "docx/parts/Docx.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    using namespace quarvel::docx;
+    auto opened = Docx::open(std::string(reinterpret_cast<char const*>(data), size));
+    if (opened.is_error())
+        return 0;
+    auto saved = opened->save_to_bytes();
+    if (saved.is_error())
+        return 0;
+    auto reopened = Docx::open(saved.release_value());
+    (void)reopened;
+    return 0;
+}

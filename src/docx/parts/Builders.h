@@ -1,0 +1,41 @@
+#pragma once
+
+#include "docx/core/Records.h"
+#include "docx/core/WordTypes.h"
+#include "stdx/Color.h"
+
+#include <string_view>
+#include <vector>
+
+namespace quarvel::docx {
+
+// Small builders of new content: each appends one element to a run or sets one property.
+// Texts are plain and escaped here.
+
+void add_tab(R&);
+void add_break(R&, ST_BrType);
+void add_fld_char(R&, ST_FldCharType);
+// Field instruction text; kept with its blanks (" PAGE ").
+void add_instr_text(R&, std::string_view instruction);
+void add_footnote_reference(R&, int64_t id);
+void add_endnote_reference(R&, int64_t id);
+
+// w:color from a colour text: "auto", or hex digits written as six upper-case digits; a text
+// that is no colour gives "auto".
+void set_color(RPr&, std::string_view text);
+// w:color from a colour's stored red, green and blue (alpha is ignored).
+void set_color_rgb(RPr&, stdx::Color);
+// w:u from an underline word; a word not in the list gives "none".
+void set_underline(RPr&, std::string_view word);
+void set_character_style(RPr&, std::string_view style_id);
+void set_size(RPr&, uint64_t half_points);
+void set_fonts(RPr&, RFonts);
+
+// The character style "Hyperlink": navy, single underline.
+Style hyperlink_style();
+
+// Empties a paragraph in place and makes it a new one (a new block id, no properties, no
+// attributes); gives back its former children in order.
+std::vector<Element> take_children(P&);
+
+}
