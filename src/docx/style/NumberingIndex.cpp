@@ -13,10 +13,11 @@ NumberingIndex::NumberingIndex(Numbering const& numbering, StyleSheet const& sty
         auto [entry, inserted] = m_definitions.try_emplace(definition.id());
         if (!inserted)
             return;
+        auto& levels = entry->second.levels;
         entry->second.record = &definition;
         definition.for_each_level([&](Lvl const& level) {
-            if (level.level() < level_count && !entry->second.levels[level.level()])
-                entry->second.levels[level.level()] = &level;
+            if (level.level() < level_count && !levels[level.level()])
+                levels[level.level()] = &level;
         });
     });
     numbering.for_each_num([&](Num const& instance) {

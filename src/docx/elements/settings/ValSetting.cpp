@@ -10,16 +10,19 @@ namespace quarvel::docx {
 
 template<typename Value>
 std::optional<uint32_t> ValSetting<Value>::twips() const
-    requires std::same_as<Value, uint32_t>
 {
-    if (val.val)
-        return *val.val;
-    if (!val.raw_val)
+    if constexpr (std::is_same_v<Value, uint32_t>) {
+        if (val.val)
+            return *val.val;
+        if (!val.raw_val)
+            return std::nullopt;
+        auto measure = twips_measure_from_text(*val.raw_val);
+        if (!measure)
+            return std::nullopt;
+        return measure->twips;
+    } else {
         return std::nullopt;
-    auto measure = twips_measure_from_text(*val.raw_val);
-    if (!measure)
-        return std::nullopt;
-    return measure->twips;
+    }
 }
 
 template<typename Value>

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string>
 
 namespace quarvel::docx {
@@ -24,14 +25,15 @@ struct ValSetting {
 
     // A toggle is on when it has no usable w:val or one of the words that mean on.
     bool is_on() const
-        requires std::same_as<Value, OnOff>
     {
-        return on_off_or_unset(val).is_on();
+        if constexpr (std::is_same_v<Value, OnOff>)
+            return on_off_or_unset(val).is_on();
+        else
+            return false;
     }
     // The length in twips: a whole number, or a universal measure ("0.5in") converted;
     // nothing when w:val is absent or is neither.
-    std::optional<uint32_t> twips() const
-        requires std::same_as<Value, uint32_t>;
+    std::optional<uint32_t> twips() const;
 
 protected:
     void read_start(StartTag const&, ElementReader&, Kind self);
