@@ -2,7 +2,8 @@
 #include "docx/core/PartReader.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
-#include "stdx/Allocator.h"
+
+#include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,13 +117,4 @@ BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
 
 }
 
-int main(int argc, char** argv)
-{
-    quarvel::stdx::tune_allocator();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUARVEL_BENCHMARK_MAIN()

@@ -1,7 +1,8 @@
 // The style pass over a large document (15,935 paragraphs, 2.6 MB of styles).
 #include "docx/parts/Docx.h"
 #include "docx/style/StylePass.h"
-#include "stdx/Allocator.h"
+
+#include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,13 +49,4 @@ BENCHMARK(BM_StylePass)->Unit(benchmark::kMillisecond);
 
 }
 
-int main(int argc, char** argv)
-{
-    quarvel::stdx::tune_allocator();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUARVEL_BENCHMARK_MAIN()

@@ -1,8 +1,9 @@
 #include "docx/core/PartReader.h"
-#include "stdx/Allocator.h"
 #include "docx/core/TextSink.h"
 #include "xml/AttributeIterator.h"
 #include "xml/Reader.h"
+
+#include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -147,13 +148,4 @@ BENCHMARK(BM_ReadWriteGeneric)->Unit(benchmark::kMillisecond);
 
 }
 
-int main(int argc, char** argv)
-{
-    quarvel::stdx::tune_allocator();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUARVEL_BENCHMARK_MAIN()

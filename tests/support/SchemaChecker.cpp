@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "stdx/Concat.h"
+
 #include "xml/AttributeIterator.h"
 #include "xml/Reader.h"
 
@@ -29,17 +31,7 @@ constexpr uint32_t unroll_limit = 8;
 // At most this many alternatives are named in a rule.
 constexpr size_t listed_alternatives = 4;
 
-std::string concat(std::initializer_list<std::string_view> pieces)
-{
-    size_t size = 0;
-    for (auto piece : pieces)
-        size += piece.size();
-    std::string result;
-    result.reserve(size);
-    for (auto piece : pieces)
-        result.append(piece);
-    return result;
-}
+using stdx::concat;
 
 std::string join(std::vector<std::string_view> const& names, size_t limit = SIZE_MAX)
 {

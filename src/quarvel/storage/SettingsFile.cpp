@@ -2,7 +2,7 @@
 
 #include "docx/parts/AtomicFile.h"
 #include "platform/CredentialStore.h"
-#include "quarvel/Concat.h"
+#include "stdx/Concat.h"
 #include "quarvel/storage/StorageReader.h"
 #include "quarvel/storage/StorageWriter.h"
 #include "stdx/AppDirectories.h"
@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 namespace quarvel::app {
+
+using stdx::concat;
 
 namespace {
 

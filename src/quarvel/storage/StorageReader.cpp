@@ -1,12 +1,14 @@
 #include "quarvel/storage/StorageReader.h"
 
-#include "quarvel/Concat.h"
+#include "stdx/Concat.h"
 #include "quarvel/storage/StrictJson.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
 
 namespace quarvel::app {
+
+using stdx::concat;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "quarvel/storage/StrictJson.h"
 
-#include "quarvel/Concat.h"
+#include "stdx/Concat.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace quarvel::app {
+
+using stdx::concat;
 
 namespace {
 

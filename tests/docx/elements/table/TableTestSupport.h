@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stdx/Concat.h"
+
 #include "docx/core/ReadHelpers.h"
 
 #include "docx/core/GenericElement.h"
@@ -51,18 +53,7 @@ std::string written(Record const& record)
     return sink.take_buffer();
 }
 
-// The pieces joined (built by appending: GCC 12 warns falsely on chains of operator+).
-inline std::string concat(std::initializer_list<std::string_view> pieces)
-{
-    size_t size = 0;
-    for (auto piece : pieces)
-        size += piece.size();
-    std::string result;
-    result.reserve(size);
-    for (auto piece : pieces)
-        result.append(piece);
-    return result;
-}
+using stdx::concat;
 
 // `xml` with every "/>" spelt " />", as the writers close empty elements.
 inline std::string spaced_empty_tags(std::string_view xml)

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quarvel::app {
+namespace quarvel::stdx {
 
 // The pieces joined into one text, sized once (and clear of GCC 12's false -Wrestrict on
 // "text" + std::string).
