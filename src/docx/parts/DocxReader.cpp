@@ -42,7 +42,10 @@ std::optional<Element> DocxReader::read_entry(std::string const& path, bool& mis
         return std::nullopt;
     auto bytes = m_docx.archive->read(path);
     if (bytes.is_error()) {
-        m_context.errors.push_back(stdx::Report("could not read " + path, bytes.release_error()));
+        auto report = stdx::Report("could not read " + path, bytes.release_error());
+        if (!m_damage)
+            m_damage = report;
+        m_context.errors.push_back(std::move(report));
         return std::nullopt;
     }
     size_t first = m_context.diagnostics.size();
@@ -188,6 +191,9 @@ stdx::ErrorOr<Docx> DocxReader::read()
         m_docx.document.relationships.parts.insert_or_assign(relationship.id, std::move(*root));
     }
 
+    // A part that is there but cannot be read would be lost or fail the next save.
+    if (m_damage)
+        return stdx::Report("the document is damaged", std::move(*m_damage));
     m_docx.diagnostics = std::move(m_context.diagnostics);
     m_docx.errors = std::move(m_context.errors);
     return std::move(m_docx);

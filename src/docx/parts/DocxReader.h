@@ -21,6 +21,7 @@ private:
 
     Docx m_docx;
     ReadContext m_context;
+    std::optional<stdx::Report> m_damage;
 };
 
 }

@@ -301,13 +301,10 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         EXPECT_FALSE(opened.error().chain().empty());
         return;
     }
-    if (expected_to_fail(name)) {
-        // A broken file may still hold a readable package; it must then survive a save.
-        GTEST_LOG_(INFO) << name << " opened with " << opened->diagnostics.size() << " diagnostics";
-    } else {
-        for (auto const& diagnostic : opened->diagnostics)
-            ADD_FAILURE() << "diagnostic at byte " << diagnostic.position << ": " << diagnostic.error.chain();
-    }
+    // Every file broken or encrypted on purpose is refused with a clear error.
+    ASSERT_FALSE(expected_to_fail(name)) << "a broken file opened";
+    for (auto const& diagnostic : opened->diagnostics)
+        ADD_FAILURE() << "diagnostic at byte " << diagnostic.position << ": " << diagnostic.error.chain();
 
     auto first = opened->save_to_bytes();
     if (first.is_error() && expected_to_fail(name)) {
