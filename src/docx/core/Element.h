@@ -18,7 +18,6 @@ struct GenericElement;
 // together with the record's whole subtree.
 class Element {
 public:
-    Element() = delete;
     // Copies are deep (see clone()).
     Element(Element const& other)
         : Element(other.clone())
@@ -88,6 +87,14 @@ public:
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
+    // Never called. Being user-provided, it keeps the type from counting as trivially
+    // default-constructible, which would let std::stable_sort leave raw buffers unconstructed.
+    Element() noexcept
+        : m_kind(Kind::GenericElement)
+        , m_record(nullptr)
+    {
+    }
+
     Element(Kind kind, void* record)
         : m_kind(kind)
         , m_record(record)

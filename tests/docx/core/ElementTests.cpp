@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quarvel::docx;
 using quarvel::docx::test::read;
 
@@ -90,4 +92,13 @@ TEST(BlockId, CounterStartsAt666AndCounts)
     }
     EXPECT_GE(first, 666u);
     EXPECT_EQ(next_block_id(), first + 1);
+}
+
+TEST(Element, ListsSortWithTheStandardAlgorithms)
+{
+    auto result = read("<x:r><x:c/><x:b/><x:a/><x:e/><x:d/><x:g/><x:f/><x:i/><x:h/><x:k/><x:j/><x:m/><x:l/><x:o/><x:n/><x:q/><x:p/><x:s/></x:r>");
+    ASSERT_TRUE(result.root);
+    auto& children = result.root->generic()->children;
+    std::stable_sort(children.begin(), children.end(), [](Element const& a, Element const& b) { return a.generic()->name < b.generic()->name; });
+    EXPECT_EQ(result.written(), "<x:r><x:a /><x:b /><x:c /><x:d /><x:e /><x:f /><x:g /><x:h /><x:i /><x:j /><x:k /><x:l /><x:m /><x:n /><x:o /><x:p /><x:q /><x:s /></x:r>");
 }
