@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -84,7 +84,7 @@ bool has_attribute(CanonicalNode const& node, std::string_view name)
 
 // Normalisations of the elements of a part, walking the original and the written part side by side.
 // - w:pPr and w:rPr: one of each typed property, children in the schema's order.
-// - w:t: xml:space="preserve" is added to a text without xml:space that starts or ends with
+// - w:t, w:instrText, w:delText: xml:space="preserve" is added to a text without xml:space that starts or ends with
 //   white space (canonical form drops a text of white space only).
 void normalise_elements(CanonicalNode& original, CanonicalNode const* written)
 {
@@ -92,7 +92,8 @@ void normalise_elements(CanonicalNode& original, CanonicalNode const* written)
         sort_properties(original, PPr::order(), Kind::PPr);
     else if (original.name == "w:rPr")
         sort_properties(original, RPr::order(), Kind::RPr);
-    if (original.name == "w:t" && written && written->name == "w:t" && !has_attribute(original, "xml:space") && has_attribute(*written, "xml:space")) {
+    bool plain_text = original.name == "w:t" || original.name == "w:instrText" || original.name == "w:delText";
+    if (plain_text && written && written->name == original.name && !has_attribute(original, "xml:space") && has_attribute(*written, "xml:space")) {
         auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         std::string text;
         for (auto const& content : original.content)
@@ -264,6 +265,13 @@ void follow_schema_order(CanonicalNode& original, CanonicalNode const& written, 
     }
 }
 
+double thread_cpu_seconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 bool is_xml_entry(std::string_view name)
 {
     auto ends_with = [&](std::string_view suffix) { return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix; };
@@ -291,9 +299,10 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
     std::string bytes = support::read_file(path);
     ASSERT_FALSE(bytes.empty()) << path;
 
-    auto start = std::chrono::steady_clock::now();
+    // Processor time of this thread: a hang burns it, a busy machine does not.
+    auto start = thread_cpu_seconds();
     auto opened = Docx::open(bytes);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = thread_cpu_seconds() - start;
     EXPECT_LT(seconds, 5.0) << "opening took too long";
 
     if (opened.is_error()) {
