@@ -1,7 +1,8 @@
 #include "docx/parts/NoteInsertion.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/core/SimpleTypes.h"
+#include "docx/elements/notes/AttributeLookup.h"
+#include "xml/Escape.h"
 
 #include <algorithm>
 #include <cassert>
@@ -23,17 +24,13 @@ Element parse(std::string const& xml)
     return std::move(*element);
 }
 
-std::optional<std::string_view> note_attribute(Element const& note, std::string_view name)
-{
-    if (auto const* generic = note.generic())
-        return generic->attribute(name);
-    return std::nullopt;
-}
-
 bool is_separator(Element const& note)
 {
-    auto type = note_attribute(note, "w:type");
-    return type && *type != "normal";
+    if (auto const* footnote = note.as<Footnote>())
+        return footnote->is_separator();
+    if (auto const* endnote = note.as<Endnote>())
+        return endnote->is_separator();
+    return false;
 }
 
 int64_t add_note(std::vector<Element>& notes, Kind note_kind, int64_t position)
@@ -71,13 +68,11 @@ int64_t add_note(std::vector<Element>& notes, Kind note_kind, int64_t position)
 
 std::optional<int64_t> note_id(Element const& note)
 {
-    auto text = note_attribute(note, "w:id");
-    if (!text)
-        return std::nullopt;
-    auto id = DecimalNumber::from_str(*text);
-    if (id.is_error())
-        return std::nullopt;
-    return *id;
+    if (auto const* footnote = note.as<Footnote>())
+        return footnote->id();
+    if (auto const* endnote = note.as<Endnote>())
+        return endnote->id();
+    return std::nullopt;
 }
 
 Element separator_note(Kind note_kind)
@@ -108,6 +103,33 @@ int64_t add_footnote(Footnotes& footnotes, int64_t position)
 int64_t add_endnote(Endnotes& endnotes, int64_t position)
 {
     return add_note(endnotes.children, Kind::Endnote, position);
+}
+
+int64_t add_comment(Comments& comments, std::string_view author, std::string_view initials, std::string_view date, std::string_view text)
+{
+    std::optional<int64_t> largest;
+    for (auto const& child : comments.children) {
+        auto const* comment = child.as<Comment>();
+        auto id = comment ? comment->id() : std::nullopt;
+        if (id)
+            largest = std::max(largest.value_or(*id), *id);
+    }
+    int64_t id = largest ? std::max<int64_t>(*largest + 1, 0) : 0;
+
+    std::string xml;
+    xml.append("<w:comment><w:p><w:r><w:annotationRef/></w:r><w:r><w:t xml:space=\"preserve\">");
+    xml::append_escaped_text(xml, text);
+    xml.append("</w:t></w:r></w:p></w:comment>");
+    Element element = parse(xml);
+    auto* comment = element.as<Comment>();
+    assert(comment);
+    set_attribute(comment->attributes, "w:id", std::to_string(id));
+    comment->set_author(author);
+    if (!date.empty())
+        set_attribute(comment->attributes, "w:date", escaped_attribute_value(date));
+    comment->set_initials(initials);
+    comments.children.push_back(std::move(element));
+    return id;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "docx/core/Records.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quarvel::docx {
 
@@ -19,6 +20,11 @@ int64_t add_endnote(Endnotes&, int64_t position);
 Element separator_note(Kind note_kind);
 Element continuation_separator_note(Kind note_kind);
 Element new_note(Kind note_kind, int64_t id);
+
+// Appends a comment to a comments part with an id that no comment of the part has, and
+// returns that id. The author, initials and text are plain strings, escaped here; the date is
+// kept as given (empty: none written). Its paragraph starts with the comment mark.
+int64_t add_comment(Comments&, std::string_view author, std::string_view initials, std::string_view date, std::string_view text);
 
 // A note's w:id, or nothing when it has none that reads.
 std::optional<int64_t> note_id(Element const& note);

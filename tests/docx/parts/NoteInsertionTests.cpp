@@ -21,7 +21,9 @@ std::string ids(std::vector<Element> const& notes)
     for (auto const& note : notes) {
         auto id = note_id(note);
         out += id ? std::to_string(*id) : std::string("?");
-        if (note.generic() && note.generic()->attribute("w:type"))
+        auto const* footnote = note.as<Footnote>();
+        auto const* endnote = note.as<Endnote>();
+        if ((footnote && footnote->type()) || (endnote && endnote->type()))
             out += "*";
         out += ' ';
     }
@@ -80,4 +82,34 @@ TEST(NoteInsertion, EndnotesUseTheirOwnKindAndMark)
     for (auto const& note : endnotes.children)
         EXPECT_TRUE(note.is(Kind::Endnote));
     EXPECT_NE(write_element_to_string(endnotes.children[2]).find("<w:endnoteRef />"), std::string::npos);
+}
+
+// The text of the note with an id, found by id as a reference would find it.
+static std::string text_of_note(Footnotes const& footnotes, int64_t id)
+{
+    for (auto const& child : footnotes.children) {
+        if (note_id(child) == id)
+            return write_element_to_string(child);
+    }
+    return "none";
+}
+
+TEST(NoteInsertion, SparseIdsKeepEveryReferencePointingAtItsNote)
+{
+    std::string notes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote>"
+                        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p/></w:footnote>";
+    for (int id : { 1, 2, 5 })
+        notes += "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:t>note " + std::to_string(id) + "</w:t></w:r></w:p></w:footnote>";
+    for (int64_t position : { 1, 2, 3, 4, 100 }) {
+        auto footnotes = footnotes_of(notes);
+        auto before = footnotes;
+        int64_t id = add_footnote(footnotes, position);
+        EXPECT_EQ(id, 6) << position;
+        for (int64_t kept : { -1, 0, 1, 2, 5 })
+            EXPECT_EQ(text_of_note(footnotes, kept), text_of_note(before, kept)) << position << " " << kept;
+        EXPECT_EQ(footnotes.children.size(), 6u);
+    }
+    auto footnotes = footnotes_of(notes);
+    add_footnote(footnotes, 2);
+    EXPECT_EQ(ids(footnotes.children), "-1* 0* 1 6 2 5 ");
 }

@@ -4,8 +4,9 @@
 
 namespace quarvel::docx {
 
-// The frame properties w:framePr, and the paragraph borders w:pBdr, whose w:top, w:left,
-// w:bottom and w:right children are read as border sides.
+// The paragraph properties carried whole: w:framePr, w:textAlignment, w:textboxTightWrap,
+// w:cnfStyle and the paragraph borders w:pBdr, whose w:top, w:left, w:bottom and w:right
+// children are read as border sides.
 #define QUARVEL_OPAQUE_ELEMENT QUARVEL_DECLARE_OPAQUE_ELEMENT
 #include "docx/elements/paragraph/ParagraphOpaques.def"
 #undef QUARVEL_OPAQUE_ELEMENT

@@ -4,7 +4,7 @@
 
 namespace quarvel::docx {
 
-// The run effects w:imprint, w:outline, w:shadow, w:effect, w:fitText and w:position.
+// The run effects carried whole (w:imprint, w:outline, w:emboss, w:bdr, w:w, ...).
 #define QUARVEL_OPAQUE_ELEMENT QUARVEL_DECLARE_OPAQUE_ELEMENT
 #include "docx/elements/run/RunOpaques.def"
 #undef QUARVEL_OPAQUE_ELEMENT

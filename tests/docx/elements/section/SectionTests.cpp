@@ -101,7 +101,7 @@ TEST(SectPr, ReferencesBreakKindAndNotes)
     EXPECT_EQ(section.section_type(), ST_SectionMark::NextPage);
     ASSERT_TRUE(section.footnote_properties());
     EXPECT_EQ(section.footnote_properties()->num_fmt()->number_format(), ST_NumberFormat::LowerRoman);
-    EXPECT_EQ(section.footnote_properties()->position(), std::nullopt);
+    EXPECT_EQ(section.footnote_properties()->position(), ST_FtnPos::BeneathText);
     EXPECT_EQ(section.endnote_properties()->position(), ST_FtnPos::SectEnd);
     ASSERT_TRUE(section.paper_source());
     EXPECT_EQ(section.paper_source()->first_page_tray(), 7);

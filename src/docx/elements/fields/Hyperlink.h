@@ -1,0 +1,22 @@
+#pragma once
+
+#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/elements/table/AttributeList.h"
+
+#include <string_view>
+
+namespace quarvel::docx {
+
+// A hyperlink around runs (w:hyperlink): to an address through the relationship r:id, or to a
+// bookmark through w:anchor. Every attribute and child kept as read.
+struct Hyperlink final : KeptContainer<Hyperlink> {
+    // Stored values (escaped, as written).
+    std::optional<std::string_view> relationship_id() const { return find_attribute(attributes, "r:id"); }
+    std::optional<std::string_view> anchor() const { return find_attribute(attributes, "w:anchor"); }
+    std::optional<std::string_view> tooltip() const { return find_attribute(attributes, "w:tooltip"); }
+    // From plain strings (a bookmark name, a tip the user typed), escaped once here.
+    void set_anchor(std::string_view plain);
+    void set_tooltip(std::string_view plain);
+};
+
+}

@@ -1,0 +1,97 @@
+#include "docx/elements/sdt/Sdt.h"
+
+#include "docx/core/ElementReader.h"
+#include "docx/core/ElementWriter.h"
+#include "docx/elements/sdt/SdtContent.h"
+
+namespace quarvel::docx {
+
+Sdt Sdt::make()
+{
+    Sdt sdt;
+    sdt.block_id = next_block_id();
+    return sdt;
+}
+
+Sdt Sdt::clone_with_new_id() const
+{
+    Sdt copy = make();
+    copy.attributes = attributes;
+    copy.sdt_pr = sdt_pr;
+    copy.sdt_end_pr = sdt_end_pr;
+    copy.has_content = has_content;
+    copy.content_attributes = content_attributes;
+    copy.children = children;
+    copy.other_children = other_children;
+    return copy;
+}
+
+Sdt Sdt::read_attributes(StartTag const& tag, ElementReader& reader)
+{
+    Sdt sdt = make();
+    sdt.attributes = reader.read_all_attributes(tag);
+    sdt.has_content = false;
+    return sdt;
+}
+
+void Sdt::read(StartTag const& tag, ElementReader& reader)
+{
+    reader.read_content(
+        tag, "w:sdt",
+        [&](StartTag const& child) {
+            if (auto element = reader.read_child(child, Kind::Sdt))
+                take_child(std::move(*element));
+        },
+        [](xml::Event const&) {});
+}
+
+void Sdt::take_child(Element element)
+{
+    if (auto* pr = element.as<SdtPr>(); pr && !sdt_pr) {
+        sdt_pr = std::move(*pr);
+        return;
+    }
+    if (auto* end_pr = element.as<SdtEndPr>(); end_pr && !sdt_end_pr) {
+        sdt_end_pr = std::move(*end_pr);
+        return;
+    }
+    if (auto* content = element.as<SdtContent>(); content && !has_content) {
+        has_content = true;
+        content_attributes = std::move(content->attributes);
+        children = std::move(content->children);
+        return;
+    }
+    other_children.push_back(std::move(element));
+}
+
+stdx::ErrorOr<void> Sdt::write_content(TextSink& sink) const
+{
+    write_start(sink, "w:sdtContent");
+    write_attributes(sink, content_attributes);
+    if (children.empty()) {
+        write_empty_close(sink);
+        return sink.status();
+    }
+    sink.append('>');
+    TRY(write_children(sink, children));
+    write_end(sink, "w:sdtContent");
+    return sink.status();
+}
+
+stdx::ErrorOr<void> Sdt::write(TextSink& sink) const
+{
+    write_start(sink, "w:sdt");
+    write_attributes(sink, attributes);
+    sink.append('>');
+    if (sdt_pr)
+        TRY(sdt_pr->write(sink));
+    if (sdt_end_pr)
+        TRY(sdt_end_pr->write(sink));
+    if (has_content || !children.empty())
+        TRY(write_content(sink));
+    TRY(write_children(sink, other_children));
+    write_end(sink, "w:sdt");
+    return sink.status();
+}
+
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "docx/core/Attribute.h"
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/StartTag.h"
+#include "docx/elements/sdt/SdtEndPr.h"
+#include "docx/elements/sdt/SdtPr.h"
+
+#include <optional>
+#include <vector>
+
+namespace quarvel::docx {
+
+class ElementReader;
+class TextSink;
+
+// A content control (w:sdt) around blocks or runs. Its children are those of its content, so
+// walks over the tree go into the control; the properties and end properties are held apart.
+// Written as w:sdtPr, w:sdtEndPr, w:sdtContent, then any other child it had.
+struct Sdt {
+    // Runtime id, drawn before the blocks inside draw theirs; never written.
+    BlockId block_id { 0 };
+    // The attributes of w:sdt, as written.
+    Attributes attributes;
+    std::optional<SdtPr> sdt_pr;
+    std::optional<SdtEndPr> sdt_end_pr;
+    // Whether w:sdtContent is written: a control read without one is written back without.
+    bool has_content { true };
+    // The attributes of w:sdtContent, as written.
+    Attributes content_attributes;
+    // The children of w:sdtContent.
+    std::vector<Element> children;
+    // Children of w:sdt other than the three it models, and a repeated one of those, in order.
+    std::vector<Element> other_children;
+
+    // An empty control with a fresh id.
+    static Sdt make();
+    // A copy under a fresh id; the blocks inside get fresh ids too.
+    Sdt clone_with_new_id() const;
+
+    static Sdt read_attributes(StartTag const&, ElementReader&);
+    void read(StartTag const&, ElementReader&);
+    stdx::ErrorOr<void> write(TextSink&) const;
+
+private:
+    void take_child(Element);
+    stdx::ErrorOr<void> write_content(TextSink&) const;
+};
+
+}
