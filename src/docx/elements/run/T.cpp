@@ -56,18 +56,23 @@ static bool is_white_space(char c)
 
 stdx::ErrorOr<void> T::write(TextSink& sink) const
 {
+    // The ends are judged on the text as written: a character XML cannot hold is dropped and
+    // may uncover a blank.
+    thread_local std::string escaped;
+    escaped.clear();
+    xml::append_escaped_text(escaped, text);
     write_start(sink, "w:t");
     if (space)
         write_attribute(sink, "xml:space", *space);
-    else if (!text.empty() && (is_white_space(text.front()) || is_white_space(text.back())))
+    else if (!escaped.empty() && (is_white_space(escaped.front()) || is_white_space(escaped.back())))
         write_attribute(sink, "xml:space", "preserve");
     attributes.write(sink);
-    if (text.empty()) {
+    if (escaped.empty()) {
         write_empty_close(sink);
         return sink.status();
     }
     sink.append('>');
-    write_escaped_text(sink, text);
+    sink.append(escaped);
     write_end(sink, "w:t");
     return sink.status();
 }

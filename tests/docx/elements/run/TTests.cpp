@@ -54,6 +54,10 @@ TEST(T, DropsCharactersXmlCannotHold)
         { "bad \xC3 utf", "<w:t>bad  utf</w:t>" },
         { "\xE2\x80\x94 dash", "<w:t>\xE2\x80\x94 dash</w:t>" },
         { "\"quote\"", "<w:t>&quot;quote&quot;</w:t>" },
+        // A dropped character uncovers a blank, which must still be preserved.
+        { std::string("\x01 a"), "<w:t xml:space=\"preserve\"> a</w:t>" },
+        { std::string("a \x02"), "<w:t xml:space=\"preserve\">a </w:t>" },
+        { std::string("\x01"), "<w:t />" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(write_element_to_string(Element::make<T>(T::from_text(c.text))), c.written);
