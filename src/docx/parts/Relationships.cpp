@@ -3,6 +3,7 @@
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/parts/Namespaces.h"
+#include "xml/Escape.h"
 
 #include <array>
 
@@ -39,6 +40,15 @@ std::string_view RelationshipType::uri() const
 Relationship Relationship::make(std::string_view id, std::string_view target, RelationshipType type)
 {
     return Relationship { std::string(id), std::move(type), std::string(target), std::nullopt, {} };
+}
+
+Relationship Relationship::external_hyperlink(std::string_view id, std::string_view address)
+{
+    std::string escaped;
+    xml::append_escaped_text(escaped, address);
+    Relationship relationship = make(id, escaped, RelationshipType::Known::Hyperlink);
+    relationship.target_mode = "External";
+    return relationship;
 }
 
 Relationship Relationship::read_attributes(StartTag const& tag, ElementReader& reader)

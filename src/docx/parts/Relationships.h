@@ -52,6 +52,9 @@ struct Relationship {
 
     // Texts are stored escaped.
     static Relationship make(std::string_view id, std::string_view target, RelationshipType type);
+    // A hyperlink to an outside address typed by the user: the address is escaped once here,
+    // and the target mode is "External".
+    static Relationship external_hyperlink(std::string_view id, std::string_view address);
 
     static Relationship read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);

@@ -153,3 +153,13 @@ TEST(Document, BodyBackgroundAndSectionProperties)
     EXPECT_EQ(truncated.messages(), (std::vector<std::string> { "expected to see a closing tag for: w:body", "expected to see a closing tag for: w:document" }));
     EXPECT_EQ(truncated.root->as<Document>()->body.children.size(), 1u);
 }
+
+TEST(Relationships, UserAddressesAreEscapedOnce)
+{
+    auto link = Relationship::external_hyperlink("rId7", "https://example.test/?a=1&b=\"2\"");
+    EXPECT_EQ(link.target, "https://example.test/?a=1&amp;b=&quot;2&quot;");
+    EXPECT_EQ(link.target_mode, std::optional<std::string>("External"));
+    EXPECT_EQ(write_element_to_string(Element::make<Relationship>(link)),
+        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+        "Target=\"https://example.test/?a=1&amp;b=&quot;2&quot;\" TargetMode=\"External\" />");
+}
