@@ -38,11 +38,9 @@ stdx::ErrorOr<void> write_children(TextSink& sink, std::vector<Element> const& c
     return sink.status();
 }
 
-stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view name, Attributes const& attributes, std::vector<Element> const& children)
+stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name, std::vector<Element> const& children)
 {
-    write_start(sink, name);
-    write_attributes(sink, attributes);
-    if (children.empty() && !kind_always_has_end_tag(kind)) {
+    if (children.empty()) {
         write_empty_close(sink);
         return sink.status();
     }
@@ -50,6 +48,18 @@ stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view 
     TRY(write_children(sink, children));
     write_end(sink, name);
     return sink.status();
+}
+
+stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view name, Attributes const& attributes, std::vector<Element> const& children)
+{
+    write_start(sink, name);
+    write_attributes(sink, attributes);
+    if (children.empty() && kind_always_has_end_tag(kind)) {
+        sink.append('>');
+        write_end(sink, name);
+        return sink.status();
+    }
+    return write_children_and_end(sink, name, children);
 }
 
 void write_escaped_text(TextSink& sink, std::string_view plain)

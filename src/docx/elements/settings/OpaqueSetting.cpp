@@ -23,17 +23,4 @@ stdx::ErrorOr<void> OpaqueSetting::write_as(TextSink& sink, Kind self) const
     return write_children_and_end(sink, name, children);
 }
 
-stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name, std::vector<Element> const& children)
-{
-    if (children.empty()) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, name);
-    return sink.status();
-}
-
 }

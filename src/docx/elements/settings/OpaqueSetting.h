@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementWriter.h"
 #include "docx/core/Kind.h"
 #include "docx/core/StartTag.h"
 #include "stdx/ErrorOr.h"
@@ -25,9 +26,5 @@ protected:
     void read_rest(StartTag const&, ElementReader&, Kind self);
     stdx::ErrorOr<void> write_as(TextSink&, Kind self) const;
 };
-
-// After a start tag and its attributes: " />" without children, else ">", the children and
-// the end tag.
-stdx::ErrorOr<void> write_children_and_end(TextSink&, std::string_view name, std::vector<Element> const& children);
 
 }

@@ -84,15 +84,7 @@ void ContainerRecord::read_children(StartTag const& tag, ElementReader& reader, 
 stdx::ErrorOr<void> ContainerRecord::write_rest(TextSink& sink, std::string_view name) const
 {
     write_attributes(sink, attributes);
-    if (children.empty()) {
-        write_empty_close(sink);
-        return sink.status();
-    }
-    sink.append('>');
-    for (auto const& child : children)
-        TRY(child.write(sink));
-    write_end(sink, name);
-    return sink.status();
+    return write_children_and_end(sink, name, children);
 }
 
 stdx::ErrorOr<void> ContainerRecord::write_whole(TextSink& sink, std::string_view name) const
