@@ -4,7 +4,7 @@
 #include "docx/core/GenericElement.h"
 #include "docx/core/TextSink.h"
 #include "docx/elements/run/ChildReading.h"
-#include "docx/elements/run/ContainerWriting.h"
+#include "docx/core/ContainerWriting.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,7 +2,7 @@
 
 #include "docx/core/Element.h"
 #include "docx/core/StartTag.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "docx/core/StartTag.h"
 #include "docx/elements/run/AttributeValue.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 #include "stdx/ErrorOr.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/StartTag.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 #include "stdx/ErrorOr.h"
 
 #include <optional>

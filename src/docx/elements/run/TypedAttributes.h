@@ -2,7 +2,7 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/elements/run/ValueElementDeclaration.h"
 
 namespace quarvel::docx {

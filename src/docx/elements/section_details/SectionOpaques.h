@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/run/OpaqueElement.h"
+#include "docx/core/OpaqueElement.h"
 
 namespace quarvel::docx {
 

@@ -1,5 +1,5 @@
 #include "docx/elements/run/AttributeValue.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 
 #include "docx/core/TextSink.h"
 

@@ -1,4 +1,4 @@
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/TextSink.h"

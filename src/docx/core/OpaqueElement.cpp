@@ -1,7 +1,7 @@
-#include "docx/elements/run/OpaqueElement.h"
+#include "docx/core/OpaqueElement.h"
 
 #include "docx/core/ElementReader.h"
-#include "docx/elements/run/ContainerWriting.h"
+#include "docx/core/ContainerWriting.h"
 
 namespace quarvel::docx {
 

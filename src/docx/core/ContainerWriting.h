@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/run/KeptAttributes.h"
+#include "docx/core/KeptAttributes.h"
 
 #include <string_view>
 
