@@ -22,7 +22,6 @@ struct KindOps {
     void (*destroy)(void*);
     std::vector<Element>* (*children)(void*);
     GenericElement* (*generic)(void*);
-    void* (*make_generic)(GenericElement&&);
     bool is_generic;
 };
 
@@ -67,13 +66,17 @@ void destroy_as(void* record)
     delete static_cast<Record*>(record);
 }
 
+// Every record that holds a child list gives it, leaf kinds with kept children too (a
+// numbering level's picture bullet, alternate content in the settings), so walks reach them.
 template<typename Record, KindShape shape>
 std::vector<Element>* children_as(void* record)
 {
-    if constexpr (shape == KindShape::Container)
+    if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), std::vector<Element>>; })
         return &static_cast<Record*>(record)->children;
-    else
+    else {
+        static_assert(shape == KindShape::Leaf, "a container kind's record holds `children`");
         return nullptr;
+    }
 }
 
 template<typename Record>
@@ -85,24 +88,12 @@ GenericElement* generic_as(void* record)
         return nullptr;
 }
 
-template<typename Record>
-void* make_generic_as(GenericElement&& record)
-{
-    if constexpr (is_generic_record<Record>) {
-        auto* result = new Record;
-        static_cast<GenericElement&>(*result) = std::move(record);
-        return result;
-    } else {
-        return nullptr;
-    }
-}
-
 constexpr KindShape Leaf = KindShape::Leaf;
 constexpr KindShape Container = KindShape::Container;
 
 constexpr std::array<KindOps, kind_count> kind_ops = { {
 #define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) \
-    { &read_as<Record, Kind::Record>, &write_as<Record, Kind::Record>, &clone_as<Record>, &destroy_as<Record>, &children_as<Record, shape>, &generic_as<Record>, &make_generic_as<Record>, is_generic_record<Record> },
+    { &read_as<Record, Kind::Record>, &write_as<Record, Kind::Record>, &clone_as<Record>, &destroy_as<Record>, &children_as<Record, shape>, &generic_as<Record>, is_generic_record<Record> },
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 } };
@@ -117,14 +108,6 @@ KindOps const& ops(Kind kind)
 Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader)
 {
     return ops(kind).read(tag, reader);
-}
-
-Element make_generic_element(Kind kind, GenericElement&& record)
-{
-    void* made = ops(kind).make_generic(std::move(record));
-    if (!made)
-        return Element::make<GenericElement>(std::move(record));
-    return Element::adopt(kind, made);
 }
 
 bool kind_is_generic(Kind kind)

@@ -1,20 +1,8 @@
 #include "docx/core/GenericBuilder.h"
 
-#include "docx/core/ElementOps.h"
-
-#include <cassert>
-
 namespace quarvel::docx {
 
-GenericBuilder::GenericBuilder(Kind kind)
-    : m_kind(kind)
-{
-    assert(kind_is_generic(kind));
-    m_record.name = std::string(kind_xml_name(kind));
-}
-
 GenericBuilder::GenericBuilder(std::string_view name)
-    : m_kind(Kind::GenericElement)
 {
     m_record.name = std::string(name);
 }
@@ -42,7 +30,7 @@ GenericBuilder& GenericBuilder::text(std::string_view escaped)
 
 Element GenericBuilder::build()
 {
-    return make_generic_element(m_kind, std::move(m_record));
+    return Element::make<GenericElement>(std::move(m_record));
 }
 
 }

@@ -7,12 +7,9 @@
 
 namespace quarvel::docx {
 
-// Builds an element held as a generic record: of a kind read whole, or unrecognised.
+// Builds an element that no kind names, held as a generic record.
 class GenericBuilder {
 public:
-    // An element of `kind`, named by the kind's XML name.
-    explicit GenericBuilder(Kind kind);
-    // An unrecognised element of the given name.
     explicit GenericBuilder(std::string_view name);
 
     // Values and text are stored escaped, as read from a file.
@@ -23,7 +20,6 @@ public:
     Element build();
 
 private:
-    Kind m_kind;
     GenericElement m_record;
 };
 

@@ -3,6 +3,12 @@
 // Every record type of the element model.
 
 #include "docx/core/GenericElement.h"
+#include "docx/elements/a/ABlip.h"
+#include "docx/elements/a/AGraphic.h"
+#include "docx/elements/a/AGraphicData.h"
+#include "docx/elements/a/PicBlipFill.h"
+#include "docx/elements/a/PicNvPicPr.h"
+#include "docx/elements/a/PicPic.h"
 #include "docx/elements/comments/Comment.h"
 #include "docx/elements/comments/CommentLeaves.h"
 #include "docx/elements/fields/FldChar.h"
@@ -13,6 +19,9 @@
 #include "docx/elements/fonts/EmbeddedFont.h"
 #include "docx/elements/fonts/Font.h"
 #include "docx/elements/fonts/Fonts.h"
+#include "docx/elements/mc/McAlternateContent.h"
+#include "docx/elements/mc/McChoice.h"
+#include "docx/elements/mc/McFallback.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
 #include "docx/elements/notes/NoteLeaves.h"
@@ -100,17 +109,19 @@
 #include "docx/elements/theme/ATextFont.h"
 #include "docx/elements/theme/ATheme.h"
 #include "docx/elements/theme/AThemeElements.h"
+#include "docx/elements/wp/DrawingOpaques.h"
+#include "docx/elements/wp/WpAnchor.h"
+#include "docx/elements/wp/WpEffectExtent.h"
+#include "docx/elements/wp/WpExtent.h"
+#include "docx/elements/wp/WpInline.h"
+#include "docx/elements/wp/WpPositionH.h"
+#include "docx/elements/wp/WpPositionV.h"
+#include "docx/elements/wp/WpSimplePos.h"
+#include "docx/elements/wps/TxbxContent.h"
+#include "docx/elements/wps/WpsOpaques.h"
+#include "docx/elements/wps/WpsWsp.h"
+#include "docx/elements/v/VmlElements.h"
 #include "docx/parts/ContentTypes.h"
 #include "docx/parts/Document.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/parts/Relationships.h"
-
-namespace quarvel::docx {
-
-// Kinds whose typed records are not built yet: read and written whole, losing nothing.
-#define QUARVEL_GENERIC_RECORD(Record) \
-    struct Record final : GenericElement { };
-#include "docx/core/GenericRecords.def"
-#undef QUARVEL_GENERIC_RECORD
-
-}

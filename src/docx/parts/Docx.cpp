@@ -11,7 +11,6 @@ Docx::Docx()
     for (size_t i = 0; i < part_kind_count; ++i)
         m_paths[i] = std::string(part_kind_path(static_cast<PartKind>(i)));
     settings = Settings::new_document();
-    comments.name = "w:comments";
     m_present[static_cast<size_t>(PartKind::Document)] = true;
 }
 

@@ -159,7 +159,7 @@ stdx::ErrorOr<Docx> DocxReader::read()
         auto root = read_entry(path, missing);
         if (!root)
             continue;
-        if (root->is(Kind::Footnotes) || root->is(Kind::Endnotes) || root->is(Kind::Fonts)) {
+        if (root->is(Kind::Footnotes) || root->is(Kind::Endnotes) || root->is(Kind::Comments) || root->is(Kind::Fonts)) {
             if (auto relationships = read_relationships_of(path)) {
                 auto* part = static_cast<PartRoot*>(root->record());
                 part->relationships = std::move(*relationships);

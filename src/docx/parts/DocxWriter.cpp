@@ -33,14 +33,10 @@ constexpr PartInfo related_parts[] = {
     { PartKind::Comments, RelationshipType::Known::Comments, content_types::comments },
 };
 
-bool holds_anything(GenericElement const& record)
-{
-    return record.holds_content() || !record.raw_attributes.empty();
-}
-
+// A part root holding only its namespace declarations holds nothing worth a new part.
 bool holds_anything(PartRoot const& record)
 {
-    return !record.children.empty() || !record.attributes.empty();
+    return !record.children.empty();
 }
 
 // A part root holding only its namespace declarations holds nothing worth a part.

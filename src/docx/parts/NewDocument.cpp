@@ -80,10 +80,15 @@ Docx new_package()
     docx.content_types = Types::new_default();
     docx.content_types.add_override(Override::make("/word/webSettings.xml", content_types::web_settings));
 
-    docx.document.attributes = {
+    Attributes const main_and_relationships {
         { "xmlns:w", std::string(namespaces::wordprocessingml) },
         { "xmlns:r", std::string(namespaces::relationships) },
     };
+    docx.document.attributes = main_and_relationships;
+    // Written only once a note or comment is added; their content needs both prefixes.
+    docx.footnotes.attributes = main_and_relationships;
+    docx.endnotes.attributes = main_and_relationships;
+    docx.comments.attributes = main_and_relationships;
     Relationships relationships = Relationships::new_empty();
     relationships.add(Relationship::make("rId1", "styles.xml", RelationshipType::Known::Styles));
     relationships.add(Relationship::make("rId2", "settings.xml", RelationshipType::Known::Settings));

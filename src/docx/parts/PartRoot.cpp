@@ -27,5 +27,6 @@ Footnotes Footnotes::read_attributes(StartTag const& tag, ElementReader& reader)
 Endnotes Endnotes::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Endnotes>(tag, reader); }
 Hdr Hdr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Hdr>(tag, reader); }
 Ftr Ftr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Ftr>(tag, reader); }
+Comments Comments::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Comments>(tag, reader); }
 
 }

@@ -1,6 +1,5 @@
 #include "docx/style/PropertyInheritance.h"
 
-#include "docx/core/GenericBuilder.h"
 #include "docx/core/Records.h"
 
 #include <algorithm>
@@ -99,10 +98,7 @@ void fill_spacing(Spacing& target, Spacing const& source)
 
 Element empty_tabs()
 {
-    if constexpr (std::is_base_of_v<GenericElement, Tabs>)
-        return GenericBuilder(Kind::Tabs).build();
-    else
-        return Element::make<Tabs>();
+    return Element::make<Tabs>();
 }
 
 // Tab stops sort after every other entry, a stop without a position before the others.

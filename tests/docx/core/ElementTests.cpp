@@ -102,3 +102,14 @@ TEST(Element, ListsSortWithTheStandardAlgorithms)
     std::stable_sort(children.begin(), children.end(), [](Element const& a, Element const& b) { return a.generic()->name < b.generic()->name; });
     EXPECT_EQ(result.written(), "<x:r><x:a /><x:b /><x:c /><x:d /><x:e /><x:f /><x:g /><x:h /><x:i /><x:j /><x:k /><x:l /><x:m /><x:n /><x:o /><x:p /><x:q /><x:s /></x:r>");
 }
+
+TEST(Element, WalkReachesChildrenKeptByLeafKinds)
+{
+    // A numbering level and the settings are leaf kinds whose records keep their children.
+    auto result = read("<w:numbering><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                       "<mc:AlternateContent><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:lvl></w:abstractNum></w:numbering>");
+    ASSERT_TRUE(result.root);
+    std::string steps = walk(*result.root->children());
+    EXPECT_NE(steps.find("w:lvl ( w:start"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("mc:AlternateContent ( mc:Fallback ( w:pict ( ) ) )"), std::string::npos) << steps;
+}

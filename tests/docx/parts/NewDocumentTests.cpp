@@ -1,6 +1,8 @@
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
+#include "docx/parts/NoteInsertion.h"
 #include "support/SchemaChecker.h"
+#include "support/Xmllint.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,14 @@ void expect_conforming(std::string const& package)
         ASSERT_FALSE(violations.is_error()) << e.name << ": " << violations.error().chain();
         for (auto const& violation : *violations)
             ADD_FAILURE() << e.name << ": " << violation.to_string();
+    }
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (auto const& e : archive->entries()) {
+        if (e.name.ends_with(".xml") || e.name.ends_with(".rels"))
+            parts.emplace_back(e.name, *archive->read(e.name));
+    }
+    if (auto errors = test::xmllint_errors(parts)) {
+        EXPECT_EQ(*errors, "");
     }
     auto reopened = Docx::open(package);
     ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
@@ -158,4 +168,19 @@ TEST(NewDocument, SectionsAreListedInDocumentOrder)
         widths.push_back(write_element_to_string(Element::make<SectPr>(*section)));
     for (size_t i = 0; i < widths.size(); ++i)
         EXPECT_NE(widths[i].find("w:w=\"" + std::to_string(i + 1) + "\""), std::string::npos) << widths[i];
+}
+
+TEST(NewDocument, NotesAndCommentsAddedToANewPackageConform)
+{
+    for (auto make : { new_blank_package, +[] { return new_redline_package("Text"); } }) {
+        Docx docx = make();
+        add_footnote(docx.footnotes, 0);
+        add_endnote(docx.endnotes, 0);
+        add_comment(docx.comments, "A. Author", "AA", "2026-12-16T00:00:00Z", "A remark");
+        std::string package = saved(docx);
+        expect_conforming(package);
+        // The new parts declare the prefixes their content uses.
+        for (char const* part : { "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml" })
+            EXPECT_NE(entry(package, part).find("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""), std::string::npos) << part;
+    }
 }

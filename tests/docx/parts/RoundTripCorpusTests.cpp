@@ -11,11 +11,13 @@
 #include "docx/parts/Docx.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
+#include "support/Xmllint.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -338,6 +340,8 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
 
     auto saved = Docx::open(*first);
     ASSERT_FALSE(saved.is_error());
+    std::vector<std::pair<std::string, std::string>> written_parts;
+    bool const report_all = std::getenv("QUARVEL_SCHEMA_REPORT") != nullptr;
     for (auto const& entry : saved->archive->entries()) {
         if (!is_xml_entry(entry.name))
             continue;
@@ -345,7 +349,12 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         ASSERT_FALSE(written_bytes.is_error()) << entry.name;
         auto written_violations = schema_violations(*written_bytes);
         ASSERT_TRUE(written_violations) << entry.name << " is not well-formed after saving";
+        if (report_all) {
+            for (auto const& violation : *written_violations)
+                std::printf("schema: %s %s %s\n", name.c_str(), entry.name.c_str(), violation.to_string().c_str());
+        }
         if (!opened->archive->contains(entry.name)) {
+            written_parts.emplace_back(entry.name, *written_bytes);
             // A part the save made: it must conform whole.
             report_writer_faults(entry.name, {}, *written_violations);
             continue;
@@ -353,6 +362,8 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         auto original_bytes = opened->archive->read(entry.name);
         if (original_bytes.is_error())
             continue;
+        if (*original_bytes != *written_bytes)
+            written_parts.emplace_back(entry.name, *written_bytes);
         auto original_violations = schema_violations(*original_bytes);
         if (!original_violations)
             continue; // not well-formed to begin with
@@ -366,6 +377,11 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         normalise(entry.name, *original, *written);
         auto difference = quarvel::docx::test::first_difference(*original, *written);
         EXPECT_TRUE(difference.empty()) << entry.name << ": " << difference;
+    }
+    // Every part the save wrote is well-formed with every prefix declared, as another reader
+    // sees it (entries copied unchanged are as the original had them).
+    if (auto errors = quarvel::test::xmllint_errors(written_parts)) {
+        EXPECT_EQ(*errors, "") << "xmllint rejects written parts";
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
-#include "docx/core/GenericBuilder.h"
+#include "docx/core/GenericElement.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/table/ChildList.h"
 
@@ -42,7 +42,10 @@ protected:
     {
         if (auto* record = last_of<Record>(children))
             return *record;
-        return *put(GenericBuilder(RecordKind<Record>::value).build()).template as<Record>();
+        Record made;
+        // The border and margin sets keep what they are read with as a generic element.
+        made.name = std::string(kind_xml_name(RecordKind<Record>::value));
+        return *put(Element::make<Record>(std::move(made))).template as<Record>();
     }
 
     void read_start(StartTag const&, ElementReader&);

@@ -1,0 +1,42 @@
+#include "docx/elements/mc/McChoice.h"
+
+#include "docx/core/ElementReader.h"
+
+#include <algorithm>
+
+namespace quarvel::docx {
+
+QUARVEL_DEFINE_OPAQUE_ELEMENT(McChoice, "mc:Choice")
+
+std::string_view McChoice::requires_text() const
+{
+    return attributes.find("Requires").value_or(std::string_view {});
+}
+
+std::vector<std::string_view> McChoice::required_prefixes() const
+{
+    std::vector<std::string_view> prefixes;
+    std::string_view text = requires_text();
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && is_space(text[at]))
+            ++at;
+        size_t end = at;
+        while (end < text.size() && !is_space(text[end]))
+            ++end;
+        if (end > at)
+            prefixes.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return prefixes;
+}
+
+bool McChoice::is_understood(std::span<std::string_view const> understood) const
+{
+    auto prefixes = required_prefixes();
+    return std::all_of(prefixes.begin(), prefixes.end(),
+        [&](std::string_view prefix) { return std::find(understood.begin(), understood.end(), prefix) != understood.end(); });
+}
+
+}

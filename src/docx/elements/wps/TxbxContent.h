@@ -1,0 +1,21 @@
+#pragma once
+
+#include "docx/core/OpaqueElement.h"
+
+#include <vector>
+
+namespace quarvel::docx {
+
+// The content of a text box (w:txbxContent): paragraphs, tables and other block content,
+// every attribute and child kept in order. Its paragraphs are ordinary blocks with ids of
+// their own; a copy gives them new ones.
+struct TxbxContent final : OpaqueElement {
+    // Content built from blocks, with no attributes.
+    static TxbxContent from_blocks(std::vector<Element> blocks);
+
+    static TxbxContent read_attributes(StartTag const&, ElementReader&);
+    void read(StartTag const&, ElementReader&);
+    stdx::ErrorOr<void> write(TextSink&) const;
+};
+
+}
