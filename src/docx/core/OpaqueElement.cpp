@@ -1,6 +1,7 @@
 #include "docx/core/OpaqueElement.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/SchemaOrder.h"
 #include "docx/core/ContainerWriting.h"
 
 namespace quarvel::docx {
@@ -13,6 +14,7 @@ void OpaqueElement::read_start_tag(StartTag const& tag, ElementReader& reader)
 void OpaqueElement::read_content(StartTag const& tag, ElementReader& reader, Kind self)
 {
     reader.read_children(tag, self, children);
+    sort_in_schema_order(self, children);
 }
 
 stdx::ErrorOr<void> OpaqueElement::write(TextSink& sink, std::string_view name) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/KeptAttributes.h"
 
@@ -19,10 +20,24 @@ struct OpaqueElement {
     KeptAttributes attributes;
 
     void read_start_tag(StartTag const&, ElementReader&);
-    // The children through the child dispatch, as children of `self`.
+    // The children through the child dispatch, as children of `self`, put in the schema's
+    // order when they were read out of it.
     void read_content(StartTag const&, ElementReader&, Kind self);
     // " />" when there are no children, else the children and the end tag.
     stdx::ErrorOr<void> write(TextSink&, std::string_view name) const;
+};
+
+// The record interface of an opaque kind that adds accessors of its own.
+template<typename Record>
+struct OpaqueKind : OpaqueElement {
+    static Record read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        Record record;
+        record.read_start_tag(tag, reader);
+        return record;
+    }
+    void read(StartTag const& tag, ElementReader& reader) { read_content(tag, reader, RecordKind<Record>::value); }
+    stdx::ErrorOr<void> write(TextSink& sink) const { return OpaqueElement::write(sink, kind_xml_name(RecordKind<Record>::value)); }
 };
 
 // Declares the record of an opaque element of a kind.

@@ -123,3 +123,36 @@ std::string first_difference(CanonicalNode const& expected, CanonicalNode const&
 }
 
 }
+
+namespace quarvel::docx::test {
+
+static std::string serialise(CanonicalNode const& node)
+{
+    std::string text = "<" + node.name;
+    for (auto const& [name, value] : node.attributes)
+        text.append(" ").append(name).append("=\"").append(value).append("\"");
+    text.append(">");
+    for (auto const& content : node.content)
+        text.append(content.element ? serialise(*content.element) : content.text);
+    text.append("</").append(node.name).append(">");
+    return text;
+}
+
+void sort_element_children(CanonicalNode& node)
+{
+    for (auto& content : node.content) {
+        if (content.element)
+            sort_element_children(*content.element);
+    }
+    std::vector<std::pair<std::string, size_t>> keys;
+    for (size_t i = 0; i < node.content.size(); ++i)
+        keys.emplace_back(node.content[i].element ? serialise(*node.content[i].element) : "\x01" + node.content[i].text, i);
+    std::stable_sort(keys.begin(), keys.end());
+    std::vector<CanonicalNode::Content> sorted;
+    sorted.reserve(keys.size());
+    for (auto const& [key, index] : keys)
+        sorted.push_back(std::move(node.content[index]));
+    node.content = std::move(sorted);
+}
+
+}

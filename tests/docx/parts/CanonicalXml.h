@@ -24,6 +24,10 @@ struct CanonicalNode {
 // Nothing when the part is not well-formed.
 std::optional<CanonicalNode> canonicalize(std::string_view xml);
 
+// Puts every element's content in one fixed order, so that two trees holding the same
+// elements, attributes and text compare equal whatever the order of siblings.
+void sort_element_children(CanonicalNode&);
+
 // Empty when equal, else the path of the first differing element and what differs.
 std::string first_difference(CanonicalNode const& expected, CanonicalNode const& actual);
 

@@ -171,7 +171,9 @@ std::optional<std::vector<SchemaViolation>> schema_violations(std::string_view x
 }
 
 // Fails with every rule the written part breaks that the original kept: those are faults of
-// our writers. Rules the original broke already are allowed (the written part may mend them).
+// our writers. Children out of order are a fault whatever the original had: the writers put
+// them in schema order. Other rules the original broke already (an element the schema does not
+// allow there, a missing required attribute) are kept as read rather than lose content.
 void report_writer_faults(std::string const& part, std::vector<SchemaViolation> const& original, std::vector<SchemaViolation> const& written)
 {
     std::unordered_set<std::string> kept_by_original;
@@ -180,7 +182,8 @@ void report_writer_faults(std::string const& part, std::vector<SchemaViolation> 
     std::string message;
     size_t faults = 0;
     for (auto const& violation : written) {
-        if (kept_by_original.contains(violation.key()) || ++faults > 25)
+        bool allowed = violation.kind != SchemaRule::ChildOutOfOrder && kept_by_original.contains(violation.key());
+        if (allowed || ++faults > 25)
             continue;
         message.append("\n  ").append(violation.to_string());
     }

@@ -4,10 +4,6 @@
 
 namespace quarvel::docx {
 
-static constexpr std::string_view child_names[] = { "a:blip", "a:srcRect", "a:tile a:stretch" };
-
-constinit SchemaOrder const PicBlipFill::order { child_names };
-
 ABlip const* PicBlipFill::blip() const
 {
     return last_of<ABlip>(children);
@@ -20,7 +16,7 @@ ABlip* PicBlipFill::blip()
 
 ABlip& PicBlipFill::set_blip(ABlip blip)
 {
-    return *put_child(children, Element::make<ABlip>(std::move(blip)), order).as<ABlip>();
+    return *put_child(children, Element::make<ABlip>(std::move(blip)), *schema_order_of(Kind::PicBlipFill)).as<ABlip>();
 }
 
 }

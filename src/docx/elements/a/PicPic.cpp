@@ -5,10 +5,6 @@
 
 namespace quarvel::docx {
 
-static constexpr std::string_view child_names[] = { "pic:nvPicPr", "pic:blipFill", "pic:spPr", "pic14:style", "pic14:extLst" };
-
-constinit SchemaOrder const PicPic::order { child_names };
-
 PicNvPicPr const* PicPic::nv_pic_pr() const
 {
     return last_of<PicNvPicPr>(children);

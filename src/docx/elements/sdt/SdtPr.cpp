@@ -19,7 +19,7 @@ SectPr const* SdtPr::sect_pr() const
 std::optional<std::string_view> SdtPr::child_val(std::string_view name) const
 {
     for (size_t i = children.size(); i-- > 0;) {
-        if (child_name(children[i]) != name)
+        if (element_name(children[i]) != name)
             continue;
         if (auto const* generic = children[i].as<GenericElement>())
             return generic->attribute("w:val");

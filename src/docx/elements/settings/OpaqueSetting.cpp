@@ -1,6 +1,7 @@
 #include "docx/elements/settings/OpaqueSetting.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/SchemaOrder.h"
 #include "docx/core/ElementWriter.h"
 
 namespace quarvel::docx {
@@ -13,6 +14,7 @@ void OpaqueSetting::read_start(StartTag const& tag, ElementReader& reader, Kind)
 void OpaqueSetting::read_rest(StartTag const& tag, ElementReader& reader, Kind self)
 {
     reader.read_children(tag, self, children);
+    sort_in_schema_order(self, children);
 }
 
 stdx::ErrorOr<void> OpaqueSetting::write_as(TextSink& sink, Kind self) const

@@ -3,6 +3,7 @@
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/GenericElement.h"
+#include "docx/core/SchemaOrder.h"
 #include "docx/parts/Namespaces.h"
 
 #include <algorithm>
@@ -200,6 +201,7 @@ Settings Settings::read_attributes(StartTag const& tag, ElementReader& reader)
 void Settings::read(StartTag const& tag, ElementReader& reader)
 {
     reader.read_children(tag, Kind::Settings, children);
+    SchemaOrder { slots }.sort(children);
 }
 
 stdx::ErrorOr<void> Settings::write(TextSink& sink) const

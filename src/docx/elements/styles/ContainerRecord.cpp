@@ -1,32 +1,11 @@
 #include "docx/elements/styles/ContainerRecord.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/SchemaOrder.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/GenericElement.h"
 
 namespace quarvel::docx {
-
-std::string_view child_name(Element const& element)
-{
-    if (auto const* generic = element.generic(); generic && element.is(Kind::GenericElement))
-        return generic->name;
-    return kind_xml_name(element.kind());
-}
-
-// The place of a name in a schema order; a slot lists its names separated by blanks.
-static std::optional<size_t> rank_of(std::string_view name, ChildOrder order)
-{
-    for (size_t i = 0; i < order.size(); ++i) {
-        std::string_view slot = order[i];
-        while (!slot.empty()) {
-            size_t blank = slot.find(' ');
-            if (slot.substr(0, blank) == name)
-                return i;
-            slot = blank == std::string_view::npos ? std::string_view() : slot.substr(blank + 1);
-        }
-    }
-    return std::nullopt;
-}
 
 Element const* ContainerRecord::last_child(Kind kind) const
 {
@@ -54,9 +33,10 @@ Element& ContainerRecord::set_child(Element child, ChildOrder order)
 Element& ContainerRecord::insert_child(Element child, ChildOrder order)
 {
     size_t position = 0;
-    if (auto rank = rank_of(child_name(child), order)) {
+    SchemaOrder const schema_order { order };
+    if (auto rank = schema_order.place(element_name(child))) {
         for (size_t i = 0; i < children.size(); ++i) {
-            auto other = rank_of(child_name(children[i]), order);
+            auto other = schema_order.place(element_name(children[i]));
             if (other && *other <= *rank)
                 position = i + 1;
         }
@@ -79,6 +59,7 @@ void ContainerRecord::read_all_attributes(StartTag const& tag, ElementReader& re
 void ContainerRecord::read_children(StartTag const& tag, ElementReader& reader, Kind self)
 {
     reader.read_children(tag, self, children);
+    sort_in_schema_order(self, children);
 }
 
 stdx::ErrorOr<void> ContainerRecord::write_rest(TextSink& sink, std::string_view name) const

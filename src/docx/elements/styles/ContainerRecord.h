@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/SchemaOrder.h"
 #include "docx/core/StartTag.h"
 
 #include <span>
@@ -17,7 +18,7 @@ class TextSink;
 // stand in one slot separated by blanks ("w:headerReference w:footerReference").
 using ChildOrder = std::span<std::string_view const>;
 
-// A record that keeps its children in one list in source order, and every attribute it does
+// A record that keeps its children in one list in schema order, and every attribute it does
 // not model, so that what it is read from is written back whole. Typed access finds a child
 // by kind; a child set by an edit goes to its place in the schema order.
 struct ContainerRecord {
@@ -52,16 +53,13 @@ struct ContainerRecord {
 protected:
     // Every attribute kept, as written.
     void read_all_attributes(StartTag const&, ElementReader&);
-    // Every child into `children`.
+    // Every child into `children`, put in the schema's order when read out of it.
     void read_children(StartTag const&, ElementReader&, Kind self);
     // The kept attributes, then " />" or the children and the end tag; the caller has written
     // "<name" and any typed attributes.
     stdx::ErrorOr<void> write_rest(TextSink&, std::string_view name) const;
     stdx::ErrorOr<void> write_whole(TextSink&, std::string_view name) const;
 };
-
-// The XML name of a child (a generic element's own name).
-std::string_view child_name(Element const&);
 
 // The record interface of a kind that keeps all it holds: every attribute, every child.
 template<typename Record>

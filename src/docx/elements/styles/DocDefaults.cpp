@@ -9,8 +9,7 @@ namespace quarvel::docx {
 
 ChildOrder DocDefaults::child_order()
 {
-    static constexpr std::array<std::string_view, 2> order { "w:rPrDefault", "w:pPrDefault" };
-    return order;
+    return schema_order_of(Kind::DocDefaults)->names;
 }
 
 RPr const* DocDefaults::run_properties() const

@@ -17,12 +17,7 @@ Style Style::make(ST_StyleType type, std::string_view id)
 
 ChildOrder Style::child_order()
 {
-    static constexpr std::array<std::string_view, 22> order {
-        "w:name", "w:aliases", "w:basedOn", "w:next", "w:link", "w:autoRedefine", "w:hidden", "w:uiPriority",
-        "w:semiHidden", "w:unhideWhenUsed", "w:qFormat", "w:locked", "w:personal", "w:personalCompose",
-        "w:personalReply", "w:rsid", "w:pPr", "w:rPr", "w:tblPr", "w:trPr", "w:tcPr", "w:tblStylePr"
-    };
-    return order;
+    return schema_order_of(Kind::Style)->names;
 }
 
 std::optional<ST_StyleType> Style::type() const

@@ -9,8 +9,7 @@ namespace quarvel::docx {
 
 ChildOrder Styles::child_order()
 {
-    static constexpr std::array<std::string_view, 3> order { "w:docDefaults", "w:latentStyles", "w:style" };
-    return order;
+    return schema_order_of(Kind::Styles)->names;
 }
 
 DocDefaults& Styles::ensure_doc_defaults()

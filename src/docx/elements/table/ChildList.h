@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/SchemaOrder.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,25 +13,6 @@
 namespace quarvel::docx {
 
 struct GenericElement;
-
-// The XML name of an element as written: its kind's name, or the name its generic record holds.
-std::string_view element_name(Element const&);
-
-// The order in which the schema wants an element's children: one place a slot, names that
-// share a place (a choice) in one slot separated by blanks ("w:tr w:sdt"). A child whose
-// name is not listed (an extension, a bookmark among rows) has no place of its own: it stays
-// behind the child before it.
-struct SchemaOrder {
-    std::span<std::string_view const> names;
-
-    // The place of a name; nothing when it is not listed.
-    std::optional<size_t> place(std::string_view name) const;
-    // Where a new child named `name` goes so that children already in order stay in order.
-    size_t position(std::span<Element const> children, std::string_view name) const;
-    // Puts children read out of order in order (stable); a list in order is left untouched.
-    // Whether anything moved.
-    bool sort(std::vector<Element>&) const;
-};
 
 // The last child of `Record`'s kind (the one in effect when a file repeats it), or null.
 template<typename Record>

@@ -139,7 +139,7 @@ TEST(PictureElements, KeepEveryChildAndPutThemInSchemaOrder)
         { "<a:blip><a:blip r:link=\"rId2\"/></a:blip>", "<a:blip><a:blip r:link=\"rId2\" /></a:blip>" },
         { "<a:graphicData uri=\"u\"><pic:pic/><c:chart r:id=\"rId3\"/></a:graphicData>", "<a:graphicData uri=\"u\"><pic:pic /><c:chart r:id=\"rId3\" /></a:graphicData>" },
         { "<a:graphic><a:graphic/><a:graphicData/></a:graphic>", "<a:graphic><a:graphic /><a:graphicData /></a:graphic>" },
-        { "<pic:nvPicPr><pic:cNvPicPr/><pic:cNvPr id=\"1\"/></pic:nvPicPr>", "<pic:nvPicPr><pic:cNvPicPr /><pic:cNvPr id=\"1\" /></pic:nvPicPr>" },
+        { "<pic:nvPicPr><pic:cNvPicPr/><pic:cNvPr id=\"1\"/></pic:nvPicPr>", "<pic:nvPicPr><pic:cNvPr id=\"1\" /><pic:cNvPicPr /></pic:nvPicPr>" },
     };
     for (auto const& test : cases)
         expect_written(test);

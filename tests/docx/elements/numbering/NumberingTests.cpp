@@ -10,16 +10,17 @@ using quarvel::docx::test::read;
 using quarvel::docx::test::root_record;
 using quarvel::docx::test::ReadWriteCase;
 
-TEST(Numbering, RootsRoundTripInSourceOrder)
+TEST(Numbering, RootsRoundTripInSchemaOrder)
 {
     ReadWriteCase const cases[] = {
         { "<w:numbering xmlns:w=\"urn:w\" a=\"&amp;\"/>", "<w:numbering xmlns:w=\"urn:w\" a=\"&amp;\" />" },
         { "<w:numbering></w:numbering>", "<w:numbering />" },
-        // Picture bullets stay before the definitions, as the schema wants them.
+        // Picture bullets, then every abstract definition, then the instances, as the schema
+        // wants them; each kind keeps its own order.
         { "<w:numbering>\n<w:numPicBullet w:numPicBulletId=\"0\"><w:pict/></w:numPicBullet>\n<w:abstractNum w:abstractNumId=\"1\"/>"
           "<w:num w:numId=\"1\"/><w:abstractNum w:abstractNumId=\"2\"/><w:num w:numId=\"2\"/></w:numbering>",
             "<w:numbering><w:numPicBullet w:numPicBulletId=\"0\"><w:pict /></w:numPicBullet><w:abstractNum w:abstractNumId=\"1\" />"
-            "<w:num w:numId=\"1\" /><w:abstractNum w:abstractNumId=\"2\" /><w:num w:numId=\"2\" /></w:numbering>" },
+            "<w:abstractNum w:abstractNumId=\"2\" /><w:num w:numId=\"1\" /><w:num w:numId=\"2\" /></w:numbering>" },
         { "<w:numbering><w:numbering><w:num w:numId=\"3\"/></w:numbering></w:numbering>",
             "<w:numbering><w:numbering><w:num w:numId=\"3\" /></w:numbering></w:numbering>" },
         { "<w:numbering><w:num w:numId=\"1\"/>", "<w:numbering><w:num w:numId=\"1\" /></w:numbering>",
@@ -141,10 +142,11 @@ TEST(Lvl, AttributesAndChildrenRoundTripAsWritten)
         { "<w:lvl/>", "<w:lvl />" },
         { "<w:lvl w:tentative=\"yes\" w:tplc=\"04090019\" w:ilvl=\"+3\" w15:x=\"1\"/>", "<w:lvl w:ilvl=\"+3\" w:tplc=\"04090019\" w:tentative=\"yes\" w15:x=\"1\" />" },
         { "<w:lvl w:tplc=\"0409001b\"/>", "<w:lvl w:tplc=\"0409001b\" />" },
-        // Children stay in their order, unknown ones with their content, without a diagnostic.
+        // Children come in schema order (an unknown one, with its content, behind the child
+        // before it), without a diagnostic.
         { "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/><w:start w:val=\"1\"/><x:y><w:start w:val=\"9\"/></x:y><w:lvlText w:val=\"%2.\"/>"
           "<w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr><w:rPr><w:b/></w:rPr></w:lvl>",
-            "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\" /><w:start w:val=\"1\" /><x:y><w:start w:val=\"9\" /></x:y><w:lvlText w:val=\"%2.\" />"
+            "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\" /><x:y><w:start w:val=\"9\" /></x:y><w:numFmt w:val=\"lowerLetter\" /><w:lvlText w:val=\"%2.\" />"
             "<w:lvlJc w:val=\"left\" /><w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\" /></w:pPr><w:rPr><w:b /></w:rPr></w:lvl>" },
         { "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\"/>", "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\" /></w:lvl>",
             { "expected to see a closing tag for: w:lvl" } },
@@ -212,7 +214,7 @@ TEST(NumPr, ReferenceValues)
     Case const cases[] = {
         { "<w:numPr/>", "<w:numPr />", std::nullopt, std::nullopt },
         { "<w:numPr a=\"1\"></w:numPr>", "<w:numPr a=\"1\" />", std::nullopt, std::nullopt },
-        { "<w:numPr><w:numId w:val=\"3\"/><w:ilvl w:val=\"1\"/></w:numPr>", "<w:numPr><w:numId w:val=\"3\" /><w:ilvl w:val=\"1\" /></w:numPr>", 1, 3 },
+        { "<w:numPr><w:numId w:val=\"3\"/><w:ilvl w:val=\"1\"/></w:numPr>", "<w:numPr><w:ilvl w:val=\"1\" /><w:numId w:val=\"3\" /></w:numPr>", 1, 3 },
         { "<w:numPr><w:ilvl/><w:numId w:val=\"3\"/></w:numPr>", "<w:numPr><w:ilvl /><w:numId w:val=\"3\" /></w:numPr>", 0, 3 },
         { "<w:numPr><w:ilvl w:val=\"-1\"/><w:numId w:val=\"-1\"/></w:numPr>", "<w:numPr><w:ilvl w:val=\"-1\" /><w:numId w:val=\"-1\" /></w:numPr>", -1, 0 },
         { "<w:numPr><w:ilvl w:val=\"+2\"/><w:numId w:val=\"+5\"/></w:numPr>", "<w:numPr><w:ilvl w:val=\"+2\" /><w:numId w:val=\"+5\" /></w:numPr>", 2, 5 },
@@ -220,11 +222,11 @@ TEST(NumPr, ReferenceValues)
             "<w:numPr><w:ilvl w:val=\"01\" /><w:numId w:val=\"18446744073709551616\" /></w:numPr>", 1, 0 },
         { "<w:numPr><w:ilvl w:val=\" 1\"/><w:numId w:val=\"18446744073709551615\"/></w:numPr>",
             "<w:numPr><w:ilvl w:val=\" 1\" /><w:numId w:val=\"18446744073709551615\" /></w:numPr>", 0, 18446744073709551615u },
-        // Of repeated children the last counts; every child is kept.
+        // Of repeated children the last counts; every child is kept, in schema order.
         { "<w:numPr><w:ilvl w:val=\"1\"/><w:ilvl w:val=\"2\"/><w:numId w:val=\"0\"/><w:ins w:id=\"1\"/><w:numberingChange w:id=\"2\"/>"
           "<w:abstractNumId w:val=\"4\"/></w:numPr>",
-            "<w:numPr><w:ilvl w:val=\"1\" /><w:ilvl w:val=\"2\" /><w:numId w:val=\"0\" /><w:ins w:id=\"1\" /><w:numberingChange w:id=\"2\" />"
-            "<w:abstractNumId w:val=\"4\" /></w:numPr>",
+            "<w:numPr><w:ilvl w:val=\"1\" /><w:ilvl w:val=\"2\" /><w:numId w:val=\"0\" /><w:numberingChange w:id=\"2\" />"
+            "<w:abstractNumId w:val=\"4\" /><w:ins w:id=\"1\" /></w:numPr>",
             2, 0 },
     };
     for (auto const& test : cases) {

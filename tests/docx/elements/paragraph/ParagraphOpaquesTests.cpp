@@ -42,7 +42,9 @@ TEST(PBdr, ReadsItsSidesAsBorderSides)
     std::vector<Kind> kinds;
     for (auto const& side : borders->children)
         kinds.push_back(side.kind());
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::TblBordersTop, Kind::TblBordersLeft, Kind::TblBordersBottom, Kind::TblBordersRight, Kind::TblBordersTop,
-                         Kind::TblBordersStart, Kind::GenericElement }));
+    // In schema order: the repeated w:top with the first, w:start (not a side of this
+    // set's sequence) behind the child it followed.
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::TblBordersTop, Kind::TblBordersTop, Kind::TblBordersStart, Kind::TblBordersLeft, Kind::TblBordersBottom,
+                         Kind::TblBordersRight, Kind::GenericElement }));
     EXPECT_EQ(result.root->children()->size(), 7u);
 }

@@ -60,7 +60,8 @@ TEST(Settings, ValuesOtherPartsRead)
     ASSERT_TRUE(settings.footnote_pr());
     ASSERT_TRUE(settings.endnote_pr());
     EXPECT_EQ(settings.find(Kind::EndnotePr)->as<EndnotePr>(), settings.endnote_pr());
-    EXPECT_EQ(result.written(), "<w:settings><w:defaultTabStop w:val=\"708\" /><w:documentProtection w:edit=\"readOnly\" w:hash=\"x\" />"
+    // Read out of order, written in schema order.
+    EXPECT_EQ(result.written(), "<w:settings><w:documentProtection w:edit=\"readOnly\" w:hash=\"x\" /><w:defaultTabStop w:val=\"708\" />"
                                 "<w:footnotePr><w:footnote w:id=\"-1\" /><w:footnote w:id=\"0\" /></w:footnotePr>"
                                 "<w:endnotePr><w:pos w:val=\"sectEnd\" /><w:endnote w:id=\"-1\" /></w:endnotePr></w:settings>");
 
@@ -135,7 +136,7 @@ TEST(Settings, SetReplacesTheLastElementOfTheSameName)
     settings.set(*read("<w14:defaultImageDpi w14:val=\"330\"/>").root);
     settings.set(*read("<w14:discardImageEditingData/>").root);
     EXPECT_EQ(written(settings), "<w:settings xmlns:w=\"urn:w\" xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">"
-                                 "<w14:defaultImageDpi w14:val=\"330\" /><w:zoom w:percent=\"120\" /><w14:discardImageEditingData /></w:settings>");
+                                 "<w:zoom w:percent=\"120\" /><w14:discardImageEditingData /><w14:defaultImageDpi w14:val=\"330\" /></w:settings>");
 }
 
 TEST(Settings, PageSetupChangeTakesOnlyTheTwoToggles)
@@ -149,7 +150,7 @@ TEST(Settings, PageSetupChangeTakesOnlyTheTwoToggles)
         // Gutter off in the payload, even and odd headers absent: only the gutter changes.
         { "<w:settings xmlns:w=\"urn:w\"><w:evenAndOddHeaders/><w:defaultTabStop w:val=\"720\"/></w:settings>",
             "<w:settings><w:gutterAtTop w:val=\"off\"/><w:defaultTabStop w:val=\"1440\"/><w:mirrorMargins/></w:settings>",
-            "<w:settings xmlns:w=\"urn:w\"><w:gutterAtTop w:val=\"off\" /><w:evenAndOddHeaders /><w:defaultTabStop w:val=\"720\" /></w:settings>" },
+            "<w:settings xmlns:w=\"urn:w\"><w:gutterAtTop w:val=\"off\" /><w:defaultTabStop w:val=\"720\" /><w:evenAndOddHeaders /></w:settings>" },
         // A present value of any state replaces the document's, unset included.
         { "<w:settings xmlns:w=\"urn:w\"><w:gutterAtTop w:val=\"0\"/><w:evenAndOddHeaders w:val=\"1\"/></w:settings>",
             "<w:settings><w:gutterAtTop/><w:evenAndOddHeaders w:val=\"false\"/></w:settings>",

@@ -121,6 +121,9 @@ TEST(SettingsPackage, EveryCorpusSettingsPartIsWrittenWithTheSameElementsAndAttr
             continue;
         auto actual = canonicalize(written(opened->settings));
         ASSERT_TRUE(actual) << name;
+        // Children read out of schema order are written in it; nothing else changes.
+        sort_element_children(*expected);
+        sort_element_children(*actual);
         EXPECT_EQ(first_difference(*expected, *actual), "") << name;
         // Every child named like a settings element is held as its typed record.
         for (auto const& child : opened->settings.children) {

@@ -18,14 +18,15 @@ TEST(Settings, RootRoundTrip)
     });
 }
 
-TEST(Settings, EveryChildIsKeptInSourceOrder)
+TEST(Settings, EveryChildIsKeptInSchemaOrder)
 {
     expect_written_as({
-        // Elements without a record stay in their place, whole.
+        // Children read out of order are put in schema order; an element without a place of
+        // its own stays, whole, behind the child it followed.
         { "<w:settings><w:zoom w:percent=\"100\"/><w14:defaultImageDpi w14:val=\"220\"/><w:uiCompat97To2003/>"
           "<w:defaultTabStop w:val=\"720\"/><w16du:dateUtc w16du:x=\"1\"><w:b/>t</w16du:dateUtc></w:settings>",
-            "<w:settings><w:zoom w:percent=\"100\" /><w14:defaultImageDpi w14:val=\"220\" /><w:uiCompat97To2003 />"
-            "<w:defaultTabStop w:val=\"720\" /><w16du:dateUtc w16du:x=\"1\"><w:b />t</w16du:dateUtc></w:settings>" },
+            "<w:settings><w:zoom w:percent=\"100\" /><w:defaultTabStop w:val=\"720\" /><w16du:dateUtc w16du:x=\"1\"><w:b />t</w16du:dateUtc>"
+            "<w:uiCompat97To2003 /><w14:defaultImageDpi w14:val=\"220\" /></w:settings>" },
         // Elements the schema allows several times are all kept.
         { "<w:settings><w:activeWritingStyle w:lang=\"en-US\" w:vendorID=\"64\"/><w:activeWritingStyle w:lang=\"de-DE\" w:vendorID=\"64\"/>"
           "<w:attachedSchema w:val=\"a\"/><w:attachedSchema w:val=\"b\"/>"
@@ -33,9 +34,9 @@ TEST(Settings, EveryChildIsKeptInSourceOrder)
             "<w:settings><w:activeWritingStyle w:lang=\"en-US\" w:vendorID=\"64\" /><w:activeWritingStyle w:lang=\"de-DE\" w:vendorID=\"64\" />"
             "<w:attachedSchema w:val=\"a\" /><w:attachedSchema w:val=\"b\" />"
             "<w:smartTagType w:name=\"City\" /><w:smartTagType w:name=\"place\" /></w:settings>" },
-        // A repeated single element is kept twice; the file's order is not changed.
+        // A repeated single element is kept twice, the later still after the earlier.
         { "<w:settings><w:hideGrammaticalErrors/><w:gutterAtTop w:val=\"0\"/><w:removePersonalInformation/><w:gutterAtTop w:val=\"1\"/></w:settings>",
-            "<w:settings><w:hideGrammaticalErrors /><w:gutterAtTop w:val=\"0\" /><w:removePersonalInformation /><w:gutterAtTop w:val=\"1\" /></w:settings>" },
+            "<w:settings><w:removePersonalInformation /><w:gutterAtTop w:val=\"0\" /><w:gutterAtTop w:val=\"1\" /><w:hideGrammaticalErrors /></w:settings>" },
         // An unknown element with content is kept whole; the settings after it are still read.
         { "<w:settings><x:wrap><w:zoom/>text</x:wrap><w:defaultTabStop w:val=\"708\"/></w:settings>",
             "<w:settings><x:wrap><w:zoom />text</x:wrap><w:defaultTabStop w:val=\"708\" /></w:settings>" },
@@ -67,8 +68,8 @@ TEST(Settings, StructuralProblemsAreNotedAndWhatWasReadIsKept)
 TEST(Settings, ChildrenOfSettingsKindsAreTyped)
 {
     auto result = read("<w:settings><w:writeProtection w:recommended=\"1\"/><w:zoom/><w:gutterAtTop/><w:defaultTabStop w:val=\"1\"/>"
-                       "<w:consecutiveHyphenLimit w:val=\"2\"/><w:decimalSymbol w:val=\",\"/><w14:docId w14:val=\"1\"/>"
-                       "<w:footnotePr/><w14:defaultImageDpi w14:val=\"220\"/></w:settings>");
+                       "<w:consecutiveHyphenLimit w:val=\"2\"/><w:footnotePr/><w:decimalSymbol w:val=\",\"/><w14:docId w14:val=\"1\"/>"
+                       "<w14:defaultImageDpi w14:val=\"220\"/></w:settings>");
     auto const& settings = settings_of(result);
     ASSERT_EQ(settings.children.size(), 9u);
     EXPECT_TRUE(settings.children[0].as<WriteProtection>());
@@ -76,9 +77,9 @@ TEST(Settings, ChildrenOfSettingsKindsAreTyped)
     EXPECT_TRUE(settings.children[2].as<GutterAtTop>());
     EXPECT_TRUE(settings.children[3].as<DefaultTabStop>());
     EXPECT_TRUE(settings.children[4].as<ConsecutiveHyphenLimit>());
-    EXPECT_TRUE(settings.children[5].as<DecimalSymbol>());
-    EXPECT_TRUE(settings.children[6].as<W14DocId>());
-    EXPECT_TRUE(settings.children[7].is(Kind::FootnotePr));
+    EXPECT_TRUE(settings.children[5].is(Kind::FootnotePr));
+    EXPECT_TRUE(settings.children[6].as<DecimalSymbol>());
+    EXPECT_TRUE(settings.children[7].as<W14DocId>());
     EXPECT_TRUE(settings.children[8].is(Kind::GenericElement));
     EXPECT_EQ(settings.find("w14:defaultImageDpi"), &settings.children[8]);
     EXPECT_EQ(settings.find(Kind::Zoom), &settings.children[1]);

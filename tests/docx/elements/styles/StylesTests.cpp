@@ -109,11 +109,14 @@ TEST(Style, TypeAndDefaultAreRead)
     }
 }
 
-TEST(Style, ChildrenStayInSourceOrder)
+TEST(Style, ChildrenComeInSchemaOrder)
 {
     ReadWriteCase const cases[] = {
+        // An unknown child goes with the child before it.
         { "<w:style w:styleId=\"A\"><w:rPr/><w:name w:val=\"a\"/><w:unknown k=\"v\"><w:x/></w:unknown></w:style>",
-            "<w:style w:styleId=\"A\"><w:rPr /><w:name w:val=\"a\" /><w:unknown k=\"v\"><w:x /></w:unknown></w:style>" },
+            "<w:style w:styleId=\"A\"><w:name w:val=\"a\" /><w:unknown k=\"v\"><w:x /></w:unknown><w:rPr /></w:style>" },
+        { "<w:style><w:rsid w:val=\"00b34c06\"/><w:basedOn w:val=\"Normal\"/><w:link w:val=\"L\"/><w:qFormat/><w:name w:val=\"n\"/></w:style>",
+            "<w:style><w:name w:val=\"n\" /><w:basedOn w:val=\"Normal\" /><w:link w:val=\"L\" /><w:qFormat /><w:rsid w:val=\"00b34c06\" /></w:style>" },
         { "<w:style><w:pPr/></w:style>", "<w:style><w:pPr /></w:style>" },
         { "<w:style><!-- only a comment --></w:style>", "<w:style />" },
         // Every w:tblStylePr of a table style is kept, in order.
@@ -129,14 +132,14 @@ TEST(Style, ChildrenStayInSourceOrder)
 TEST(Style, TypedAccessFindsTheLastChildOfAKind)
 {
     auto result = read("<w:style w:type=\"table\" w:styleId=\"T\"><w:name w:val=\"Grid &amp; more\"/><w:aliases w:val=\"G,H\"/>"
-                       "<w:basedOn w:val=\"Base\"/><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:pPr/><w:tblPr/><w:trPr/><w:tcPr/>"
+                       "<w:basedOn w:val=\"Base\"/><w:pPr/><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:tblPr/><w:trPr/><w:tcPr/>"
                        "<w:tblStylePr w:type=\"firstRow\"><w:rPr/></w:tblStylePr><w:tblStylePr w:type=\"lastCol\"/></w:style>");
     auto const& style = root_record<Style>(result);
     EXPECT_EQ(style.id(), "T");
     EXPECT_EQ(style.name(), "Grid &amp; more");
     EXPECT_EQ(style.based_on(), "Base");
     ASSERT_TRUE(style.r_pr());
-    EXPECT_EQ(style.r_pr(), result.root->children()->data()[4].record());
+    EXPECT_EQ(style.r_pr(), result.root->children()->data()[5].record());
     EXPECT_TRUE(style.p_pr());
     EXPECT_TRUE(style.tbl_pr());
     EXPECT_TRUE(style.tr_pr());
@@ -180,12 +183,12 @@ TEST(StyleLeaves, NameAndBasedOnRoundTrip)
     EXPECT_FALSE(root_record<Name>(result).val.present());
 }
 
-TEST(DocDefaults, RoundTripInSourceOrder)
+TEST(DocDefaults, RoundTripInSchemaOrder)
 {
     ReadWriteCase const cases[] = {
         { "<w:docDefaults/>", "<w:docDefaults />" },
         { "<w:docDefaults></w:docDefaults>", "<w:docDefaults />" },
-        { "<w:docDefaults><w:pPrDefault/><w:rPrDefault/></w:docDefaults>", "<w:docDefaults><w:pPrDefault /><w:rPrDefault /></w:docDefaults>" },
+        { "<w:docDefaults><w:pPrDefault/><w:rPrDefault/></w:docDefaults>", "<w:docDefaults><w:rPrDefault /><w:pPrDefault /></w:docDefaults>" },
         { "<w:docDefaults>\n <w:rPrDefault>\n <w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault><!-- c --></w:docDefaults>",
             "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"24\" /></w:rPr></w:rPrDefault></w:docDefaults>" },
         // Nothing is lost: attributes and unknown children are kept.
@@ -232,8 +235,9 @@ TEST(TblStylePr, KeptWholeInEveryContainer)
         { "<w:tblStylePr w:type=\"firstRow\"/>", "<w:tblStylePr w:type=\"firstRow\" />" },
         { "<w:tblStylePr w:type='firstRow'></w:tblStylePr>", "<w:tblStylePr w:type=\"firstRow\" />" },
         { "<w:tblStylePr/>", "<w:tblStylePr />" },
+        // In schema order; repeated properties keep their own order.
         { "<w:tblStylePr><w:tcPr/><w:rPr/><w:pPr/><w:rPr><w:b/></w:rPr></w:tblStylePr>",
-            "<w:tblStylePr><w:tcPr /><w:rPr /><w:pPr /><w:rPr><w:b /></w:rPr></w:tblStylePr>" },
+            "<w:tblStylePr><w:pPr /><w:rPr /><w:rPr><w:b /></w:rPr><w:tcPr /></w:tblStylePr>" },
         { "<w:tblStylePr xmlns:x=\"urn:x\" x:a=\"&amp;\" w:type=\"band1Horz\">\n<x:ext><x:y/></x:ext>\n<w:tblStylePr/></w:tblStylePr>",
             "<w:tblStylePr xmlns:x=\"urn:x\" x:a=\"&amp;\" w:type=\"band1Horz\"><x:ext><x:y /></x:ext><w:tblStylePr /></w:tblStylePr>" },
         { "<w:tblStylePr><w:rPr/>", "<w:tblStylePr><w:rPr /></w:tblStylePr>", { "expected to see a closing tag for: w:tblStylePr" } },
