@@ -688,15 +688,40 @@ private:
         }
     }
 
+    // The children a reader of the element sees: an mc:AlternateContent stands for the content
+    // of the branch taken (its fallback, else its first choice whose requirements are known).
+    void collect_effective_children(uint32_t index, int depth)
+    {
+        for (uint32_t child = m_nodes[index].first_child; child != none; child = m_nodes[child].next_sibling) {
+            Node const& node = m_nodes[child];
+            if (node.described) {
+                m_effective.push_back(child);
+                continue;
+            }
+            if (local_name_of(node.name) != "AlternateContent" || depth > 8)
+                continue;
+            uint32_t branch = none;
+            for (uint32_t b = node.first_child; b != none; b = m_nodes[b].next_sibling) {
+                auto name = local_name_of(m_nodes[b].name);
+                if (name == "Fallback")
+                    branch = b;
+                else if (name == "Choice" && branch == none && !is_unmet_choice(m_nodes[b]))
+                    branch = b;
+            }
+            if (branch != none)
+                collect_effective_children(branch, depth + 1);
+        }
+    }
+
     void check_children(uint32_t index, TypeInfo const& type, Outcome& out)
     {
         m_current.assign(1, type.start);
         m_counts.assign(type.limits.size(), 0);
+        m_effective.clear();
+        collect_effective_children(index, 0);
         uint32_t previous = none;
-        for (uint32_t child = m_nodes[index].first_child; child != none; child = m_nodes[child].next_sibling) {
+        for (uint32_t child : m_effective) {
             Node const& node = m_nodes[child];
-            if (!node.described)
-                continue;
             uint32_t const label = node.label;
             bool over_limit = false;
             auto limit = std::lower_bound(type.limits.begin(), type.limits.end(), label, [](Limit const& l, uint32_t value) { return l.label < value; });
@@ -914,6 +939,7 @@ private:
     Outcome m_best;
     Outcome m_trial;
     std::vector<uint32_t> m_current;
+    std::vector<uint32_t> m_effective;
     std::vector<uint32_t> m_next;
     std::vector<uint32_t> m_counts;
     std::vector<std::string_view> m_attribute_names;

@@ -1,4 +1,5 @@
 #include "docx/core/PartReader.h"
+#include "docx/parts/Builders.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
 #include "support/SchemaChecker.h"
@@ -183,4 +184,32 @@ TEST(NewDocument, NotesAndCommentsAddedToANewPackageConform)
         for (char const* part : { "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml" })
             EXPECT_NE(entry(package, part).find("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""), std::string::npos) << part;
     }
+}
+
+TEST(NewDocument, ContentMadeByTheBuildersConforms)
+{
+    Docx docx = new_blank_package();
+    docx.styles.add_style(hyperlink_style());
+    int64_t footnote = add_footnote(docx.footnotes, 0);
+    int64_t endnote = add_endnote(docx.endnotes, 0);
+
+    R run;
+    RPr& properties = run.ensure_rpr();
+    set_underline(properties, "double");
+    set_size(properties, 22);
+    set_color_rgb(properties, stdx::Color { 255, 0, 0, 255 });
+    set_character_style(properties, "Hyperlink");
+    set_fonts(properties, RFonts {});
+    add_fld_char(run, ST_FldCharType::Begin);
+    add_instr_text(run, " PAGE ");
+    add_fld_char(run, ST_FldCharType::End);
+    add_tab(run);
+    add_break(run, ST_BrType::Page);
+    add_footnote_reference(run, footnote);
+    add_endnote_reference(run, endnote);
+    P paragraph;
+    paragraph.children.push_back(Element::make<R>(std::move(run)));
+    add_paragraph(docx, std::move(paragraph));
+
+    expect_conforming(saved(docx));
 }

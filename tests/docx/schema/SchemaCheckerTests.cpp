@@ -150,6 +150,27 @@ TEST(SchemaChecker, ChecksAlternateContentByWhatItRequires)
     });
 }
 
+TEST(SchemaChecker, AlternateContentStandsForTheBranchAReaderTakes)
+{
+    std::string const anchor_start = R"(<wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="1" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)";
+    std::string const anchor_end = R"(<wp:positionV relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx="1" cy="1"/><wp:wrapNone/><wp:docPr id="1" name="a"/><a:graphic><a:graphicData uri="u"/></a:graphic></wp:anchor>)";
+    std::string const position = R"(<wp:positionH relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionH>)";
+    run({
+        // The fallback's wp:positionH is the one a reader sees: nothing is missing.
+        { "a required child in the fallback",
+            anchor_start + "<mc:AlternateContent><mc:Choice Requires=\"wp14\">" + position + "</mc:Choice><mc:Fallback>" + position + "</mc:Fallback></mc:AlternateContent>" + anchor_end,
+            {} },
+        // Without a fallback the first choice whose requirements are known counts.
+        { "a required child in a known choice", anchor_start + "<mc:AlternateContent><mc:Choice Requires=\"wp14\">" + position + "</mc:Choice></mc:AlternateContent>" + anchor_end,
+            {} },
+        { "nothing in a choice of unknown requirements", anchor_start + "<mc:AlternateContent><mc:Choice Requires=\"w16\">" + position + "</mc:Choice></mc:AlternateContent>" + anchor_end,
+            { "/wp:anchor: required child wp:positionH missing before wp:positionV" } },
+        // The branch's children take their place in the parent's order.
+        { "a branch out of order", R"(<w:p><mc:AlternateContent><mc:Fallback><w:r/></mc:Fallback></mc:AlternateContent><w:pPr/></w:p>)",
+            { "/w:p: child w:pPr out of order after w:r" } },
+    });
+}
+
 TEST(SchemaChecker, PathsNumberSiblingsOfTheSameName)
 {
     run({
