@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/SimpleTypes.h"
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "docx/elements/fonts/Charset.h"
 #include "docx/elements/fonts/EmbeddedFont.h"
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 #include <string_view>
 

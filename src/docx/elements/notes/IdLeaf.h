@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/elements/notes/AttributeLookup.h"
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 
 #include <string>
 

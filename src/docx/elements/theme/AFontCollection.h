@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 #include <string_view>
 

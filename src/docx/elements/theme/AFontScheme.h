@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/elements/theme/AFontCollection.h"
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 namespace quarvel::docx {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 
 #include "docx/core/WordTypes.h"
 #include "docx/elements/theme/AThemeElements.h"
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 #include <string>
 

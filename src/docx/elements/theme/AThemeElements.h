@@ -3,7 +3,7 @@
 #include "docx/elements/theme/AClrScheme.h"
 #include "docx/elements/theme/AFmtScheme.h"
 #include "docx/elements/theme/AFontScheme.h"
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 namespace quarvel::docx {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/WordTypes.h"
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "docx/elements/wp/DrawingValues.h"
 
 #include "docx/core/SimpleTypes.h"
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 #include "docx/elements/run/AttributeValue.h"
 
 #include <cmath>

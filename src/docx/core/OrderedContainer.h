@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 
 #include <span>
 #include <string_view>

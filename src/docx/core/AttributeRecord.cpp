@@ -1,4 +1,4 @@
-#include "docx/elements/theme/AttributeRecord.h"
+#include "docx/core/AttributeRecord.h"
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"

@@ -1,8 +1,9 @@
-#include "docx/elements/theme/OrderedContainer.h"
+#include "docx/core/OrderedContainer.h"
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/GenericElement.h"
+#include "docx/core/SchemaOrder.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,14 +16,7 @@ constexpr size_t unlisted = std::numeric_limits<size_t>::max();
 
 size_t rank_in(ChildSequence sequence, Element const& child)
 {
-    std::string_view name = kind_xml_name(child.kind());
-    if (child.is(Kind::GenericElement))
-        name = child.generic()->name;
-    for (size_t i = 0; i < sequence.size(); ++i) {
-        if (sequence[i] == name)
-            return i;
-    }
-    return unlisted;
+    return SchemaOrder { sequence }.place(element_name(child)).value_or(unlisted);
 }
 
 // A listed child with the unlisted children that follow it.
