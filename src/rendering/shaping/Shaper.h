@@ -17,9 +17,10 @@ public:
     ShapedSection shape_section(FramedSection const& section, size_t section_index);
 
 private:
-    FontSetSlot& m_slot;
-    float m_pixels_per_point;
-    bool m_show_formatting_marks;
+    // Kept for the shaping the sections will need once they carry blocks.
+    [[maybe_unused]] FontSetSlot& m_slot;
+    [[maybe_unused]] float m_pixels_per_point;
+    [[maybe_unused]] bool m_show_formatting_marks;
 };
 
 }
