@@ -1,30 +1,16 @@
 #pragma once
 
-#include "docx/core/Attribute.h"
-#include "docx/core/Element.h"
-#include "docx/core/ElementWriter.h"
-#include "docx/core/Kind.h"
-#include "docx/core/StartTag.h"
-#include "stdx/ErrorOr.h"
-
-#include <string_view>
-#include <vector>
+#include "docx/core/OpaqueElement.h"
 
 namespace quarvel::docx {
 
-class ElementReader;
-class TextSink;
-
-// A settings element kept whole without interpretation: every attribute as written, every
-// child element in order (known names as their kinds, any other as a generic element).
-struct OpaqueSetting {
-    Attributes attributes;
-    std::vector<Element> children;
-
+// A settings element kept whole without interpretation: the shared opaque record, in the
+// shape the settings table's declarations call.
+struct OpaqueSetting : OpaqueElement {
 protected:
-    void read_start(StartTag const&, ElementReader&, Kind self);
-    void read_rest(StartTag const&, ElementReader&, Kind self);
-    stdx::ErrorOr<void> write_as(TextSink&, Kind self) const;
+    void read_start(StartTag const& tag, ElementReader& reader, Kind) { read_start_tag(tag, reader); }
+    void read_rest(StartTag const& tag, ElementReader& reader, Kind self) { read_content(tag, reader, self); }
+    stdx::ErrorOr<void> write_as(TextSink& sink, Kind self) const { return write(sink, kind_xml_name(self)); }
 };
 
 }
