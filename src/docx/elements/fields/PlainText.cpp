@@ -1,5 +1,6 @@
 #include "docx/elements/fields/PlainText.h"
 
+#include "docx/core/CharacterData.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/elements/table/AttributeList.h"
@@ -14,26 +15,7 @@ void PlainText::read_start(StartTag const& tag, ElementReader& reader)
 
 void PlainText::read_text(StartTag const& tag, ElementReader& reader, std::string_view name)
 {
-    reader.read_content(
-        tag, name, [&](StartTag const& nested) { reader.skip(nested); },
-        [&](xml::Event const& event) {
-            if (event.kind == xml::EventKind::Text) {
-                if (event.data.find('&') == std::string_view::npos)
-                    text.append(event.data);
-                else
-                    text.append(xml::unescape(event.data));
-            } else if (event.kind == xml::EventKind::CData) {
-                constexpr size_t open = 9;  // "<![CDATA["
-                constexpr size_t close = 3; // "]]>"
-                if (event.data.size() >= open + close)
-                    text.append(event.data.substr(open, event.data.size() - open - close));
-            }
-        });
-}
-
-static bool is_white_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    read_character_data(tag, reader, name, text);
 }
 
 stdx::ErrorOr<void> PlainText::write_text(TextSink& sink, std::string_view name) const
@@ -42,7 +24,7 @@ stdx::ErrorOr<void> PlainText::write_text(TextSink& sink, std::string_view name)
     std::string escaped;
     xml::append_escaped_text(escaped, text);
     write_start(sink, name);
-    bool needs_space = !escaped.empty() && (is_white_space(escaped.front()) || is_white_space(escaped.back()));
+    bool needs_space = needs_preserved_space(escaped);
     if (needs_space && !find_attribute(attributes, "xml:space"))
         write_attribute(sink, "xml:space", "preserve");
     write_attributes(sink, attributes);

@@ -1,5 +1,6 @@
 #include "docx/elements/run/T.h"
 
+#include "docx/core/CharacterData.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "xml/Escape.h"
@@ -25,33 +26,9 @@ T T::read_attributes(StartTag const& tag, ElementReader& reader)
     return record;
 }
 
-static void append_unescaped(std::string& text, std::string_view raw)
-{
-    if (raw.find('&') == std::string_view::npos)
-        text.append(raw);
-    else
-        text.append(xml::unescape(raw));
-}
-
 void T::read(StartTag const& tag, ElementReader& reader)
 {
-    reader.read_content(
-        tag, "w:t", [&](StartTag const& nested) { reader.skip(nested); },
-        [&](xml::Event const& event) {
-            if (event.kind == xml::EventKind::Text) {
-                append_unescaped(text, event.data);
-            } else if (event.kind == xml::EventKind::CData) {
-                constexpr size_t open = 9;  // "<![CDATA["
-                constexpr size_t close = 3; // "]]>"
-                if (event.data.size() >= open + close)
-                    text.append(event.data.substr(open, event.data.size() - open - close));
-            }
-        });
-}
-
-static bool is_white_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    read_character_data(tag, reader, "w:t", text);
 }
 
 stdx::ErrorOr<void> T::write(TextSink& sink) const
@@ -64,7 +41,7 @@ stdx::ErrorOr<void> T::write(TextSink& sink) const
     write_start(sink, "w:t");
     if (space)
         write_attribute(sink, "xml:space", *space);
-    else if (!escaped.empty() && (is_white_space(escaped.front()) || is_white_space(escaped.back())))
+    else if (needs_preserved_space(escaped))
         write_attribute(sink, "xml:space", "preserve");
     attributes.write(sink);
     if (escaped.empty()) {
