@@ -28,23 +28,32 @@ def repeated(item):
     return any("Max" not in o or o["Max"] > 1 for o in occurs)
 
 
-def flatten(item):
-    """The slots of a particle, each a list of names."""
+def flatten(item, in_repetition=False):
+    """The slots of a particle, each a list of names. The alternatives of a choice that cannot
+    repeat get places of their own, in the order listed (a file holds one of them); those of a
+    repeating choice share one place, so that their mix keeps its order."""
     kind = item.get("Kind")
+    in_repetition = in_repetition or repeated(item)
     if kind is None:
         slots = [[item["Name"].split("/")[-1]]]
     elif kind == "Any":
         slots = []
+    elif kind == "Choice" and not in_repetition:
+        slots = []
+        for child in item.get("Items", []):
+            for slot in flatten(child, in_repetition):
+                if not any(n in s for s in slots for n in slot):
+                    slots.append(slot)
     elif kind in ("Choice", "All"):
         names = []
         for child in item.get("Items", []):
-            for slot in flatten(child):
+            for slot in flatten(child, in_repetition):
                 names.extend(n for n in slot if n not in names)
         slots = [names] if names else []
     else:  # Sequence, Group
         slots = []
         for child in item.get("Items", []):
-            slots.extend(flatten(child))
+            slots.extend(flatten(child, in_repetition))
     if repeated(item) and len(slots) > 1:
         raise Unsortable()
     return slots
@@ -63,8 +72,12 @@ for path in sorted(schemas.glob("*.json")):
         particle = entry.get("Particle")
         if particle is None:
             continue
+        # A content model that is one choice holds one of its alternatives: nothing to order.
+        inner = particle
+        while inner.get("Kind") in ("Sequence", "Group") and len(inner.get("Items", [])) == 1:
+            inner = inner["Items"][0]
         try:
-            slots = flatten(particle)
+            slots = flatten(particle, inner.get("Kind") == "Choice")
         except Unsortable:
             slots = None
         orders.setdefault(name, []).append(slots)

@@ -64,10 +64,10 @@ size_t SchemaOrder::position(std::span<Element const> children, std::string_view
     return children.size();
 }
 
-bool SchemaOrder::sort(std::vector<Element>& children) const
+std::optional<std::vector<size_t>> SchemaOrder::permutation(std::span<Element const> children) const
 {
     // Each child's place; an unlisted child takes the place of the child before it.
-    auto places = [&](auto&& visit) {
+    auto for_each_place = [&](auto&& visit) {
         size_t previous = 0;
         for (size_t i = 0; i < children.size(); ++i) {
             size_t own = place(element_name(children[i])).value_or(previous);
@@ -77,19 +77,32 @@ bool SchemaOrder::sort(std::vector<Element>& children) const
         }
         return true;
     };
-    if (places([](size_t own, size_t previous, size_t) { return own >= previous; }))
-        return false;
+    // Most lists are in order: found without allocating.
+    if (for_each_place([](size_t own, size_t previous, size_t) { return own >= previous; }))
+        return std::nullopt;
 
     std::vector<std::pair<size_t, size_t>> order;
     order.reserve(children.size());
-    places([&](size_t own, size_t, size_t index) {
+    for_each_place([&](size_t own, size_t, size_t index) {
         order.emplace_back(own, index);
         return true;
     });
     std::stable_sort(order.begin(), order.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::vector<size_t> indices;
+    indices.reserve(order.size());
+    for (auto const& [own, index] : order)
+        indices.push_back(index);
+    return indices;
+}
+
+bool SchemaOrder::sort(std::vector<Element>& children) const
+{
+    auto indices = permutation(children);
+    if (!indices)
+        return false;
     std::vector<Element> sorted;
     sorted.reserve(children.size());
-    for (auto const& [own, index] : order)
+    for (size_t index : *indices)
         sorted.push_back(std::move(children[index]));
     children = std::move(sorted);
     return true;

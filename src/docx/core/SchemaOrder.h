@@ -23,6 +23,8 @@ struct SchemaOrder {
     std::optional<size_t> place(std::string_view name) const;
     // Where a new child named `name` goes so that children already in order stay in order.
     size_t position(std::span<Element const> children, std::string_view name) const;
+    // The indices of the children in order (stable); nothing when they are in order already.
+    std::optional<std::vector<size_t>> permutation(std::span<Element const>) const;
     // Puts children read out of order in order (stable); a list in order is left untouched.
     // Whether anything moved.
     bool sort(std::vector<Element>&) const;

@@ -17,8 +17,6 @@ struct Font final : OrderedKind<Font> {
     Charset const* charset() const { return last<Charset>(); }
     // The last reference to the embedded file of a face, or null.
     EmbeddedFont const* embedded(FaceStyle) const;
-
-    static ChildSequence sequence();
 };
 
 }

@@ -8,8 +8,6 @@ namespace quarvel::docx {
 struct AClrScheme final : OrderedKind<AClrScheme> {
     // `name` as written; nothing when absent.
     std::optional<std::string_view> name() const { return attribute("name"); }
-
-    static ChildSequence sequence();
 };
 
 }

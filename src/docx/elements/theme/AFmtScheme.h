@@ -9,8 +9,6 @@ namespace quarvel::docx {
 struct AFmtScheme final : OrderedKind<AFmtScheme> {
     // `name` as written; nothing when absent.
     std::optional<std::string_view> name() const { return attribute("name"); }
-
-    static ChildSequence sequence();
 };
 
 }

@@ -7,13 +7,6 @@
 
 namespace quarvel::docx {
 
-static constexpr std::array<std::string_view, 5> collection_sequence = { "a:latin", "a:ea", "a:cs", "a:font", "a:extLst" };
-
-ChildSequence AFontCollection::sequence()
-{
-    return collection_sequence;
-}
-
 template<typename Typeface>
 static std::string_view typeface_of(AFontCollection const& collection)
 {

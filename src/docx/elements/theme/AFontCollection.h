@@ -15,8 +15,6 @@ struct AFontCollection : OrderedContainer {
     std::string_view complex_script() const;
     // The typeface of the a:font entry for a script code ("Jpan", "Arab"); empty when none.
     std::string_view script_typeface(std::string_view script) const;
-
-    static ChildSequence sequence();
 };
 
 struct AMajorFont final : OrderedKind<AMajorFont, AFontCollection> { };

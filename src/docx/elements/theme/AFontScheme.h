@@ -13,8 +13,6 @@ struct AFontScheme final : OrderedKind<AFontScheme> {
     // The last a:majorFont (a:minorFont), or null.
     AMajorFont const* major_font() const { return last<AMajorFont>(); }
     AMinorFont const* minor_font() const { return last<AMinorFont>(); }
-
-    static ChildSequence sequence();
 };
 
 }

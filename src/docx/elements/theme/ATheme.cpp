@@ -6,13 +6,6 @@
 
 namespace quarvel::docx {
 
-static constexpr std::array<std::string_view, 5> theme_sequence = { "a:themeElements", "a:objectDefaults", "a:extraClrSchemeLst", "a:custClrLst", "a:extLst" };
-
-ChildSequence ATheme::sequence()
-{
-    return theme_sequence;
-}
-
 AFontScheme const* ATheme::font_scheme() const
 {
     auto const* elements = theme_elements();

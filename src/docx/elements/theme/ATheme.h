@@ -22,8 +22,6 @@ struct ATheme final : OrderedKind<ATheme> {
     std::string typeface(ST_Theme) const;
 
     bool holds_anything() const { return !attributes.empty() || !children.empty(); }
-
-    static ChildSequence sequence();
 };
 
 }

@@ -14,8 +14,6 @@ struct AThemeElements final : OrderedKind<AThemeElements> {
     AClrScheme const* clr_scheme() const { return last<AClrScheme>(); }
     AFontScheme const* font_scheme() const { return last<AFontScheme>(); }
     AFmtScheme const* fmt_scheme() const { return last<AFmtScheme>(); }
-
-    static ChildSequence sequence();
 };
 
 }

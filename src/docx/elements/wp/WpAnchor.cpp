@@ -10,28 +10,6 @@
 
 namespace quarvel::docx {
 
-ChildSequence WpAnchor::sequence()
-{
-    static constexpr std::array<std::string_view, 15> order {
-        "wp:simplePos",
-        "wp:positionH",
-        "wp:positionV",
-        "wp:extent",
-        "wp:effectExtent",
-        "wp:wrapNone",
-        "wp:wrapSquare",
-        "wp:wrapTight",
-        "wp:wrapThrough",
-        "wp:wrapTopAndBottom",
-        "wp:docPr",
-        "wp:cNvGraphicFramePr",
-        "a:graphic",
-        "wp14:sizeRelH",
-        "wp14:sizeRelV",
-    };
-    return order;
-}
-
 // The last `Record` among the children of a branch of alternate content.
 template<typename Record>
 static Record const* last_in_branch(Element const& branch)

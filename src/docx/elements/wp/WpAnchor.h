@@ -27,8 +27,6 @@ enum class WrapKind : uint8_t {
 // (behindDoc, distances, stacking order, ids) stay as written, and every child, repeated,
 // unknown or wrapped in alternate content, keeps its place.
 struct WpAnchor final : OrderedKind<WpAnchor, DrawingFrame> {
-    static ChildSequence sequence();
-
     WpSimplePos const* simple_pos() const;
     // The positions; one held in alternate content (mc:AlternateContent) is found there,
     // the fallback branch before the others.

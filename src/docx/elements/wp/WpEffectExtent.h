@@ -10,8 +10,6 @@ namespace quarvel::docx {
 // (wp:effectExtent), in EMU, signed. Every attribute is kept as written, and whatever a file
 // nests in it is kept too.
 struct WpEffectExtent final : OrderedKind<WpEffectExtent> {
-    static ChildSequence sequence() { return {}; }
-
     // The sides l, t, r and b; 0 when absent or not a coordinate.
     int64_t left() const;
     int64_t top() const;

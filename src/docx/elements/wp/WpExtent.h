@@ -9,8 +9,6 @@ namespace quarvel::docx {
 // The size of a drawing frame (wp:extent), cx and cy in EMU. Every attribute is kept as
 // written, in order, so a size that does not parse is written back as read.
 struct WpExtent final : OrderedKind<WpExtent> {
-    static ChildSequence sequence() { return {}; }
-
     // A new extent of that size.
     static WpExtent make(uint64_t cx, uint64_t cy);
 

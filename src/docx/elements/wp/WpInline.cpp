@@ -6,18 +6,6 @@
 
 namespace quarvel::docx {
 
-ChildSequence WpInline::sequence()
-{
-    static constexpr std::array<std::string_view, 5> order {
-        "wp:extent",
-        "wp:effectExtent",
-        "wp:docPr",
-        "wp:cNvGraphicFramePr",
-        "a:graphic",
-    };
-    return order;
-}
-
 WpInline WpInline::make(uint64_t cx, uint64_t cy, Element graphic)
 {
     WpInline frame;

@@ -6,8 +6,6 @@ namespace quarvel::docx {
 
 // The horizontal position of a floating drawing (wp:positionH).
 struct WpPositionH final : OrderedKind<WpPositionH, AnchorPosition> {
-    static ChildSequence sequence() { return {}; }
-
     // What the position is measured from; column when relativeFrom is absent or a word this
     // reader does not know (which is still written back as read).
     ST_RelFromH relative_from() const { return relative_from_or(ST_RelFromH::Column); }

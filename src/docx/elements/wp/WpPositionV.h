@@ -6,8 +6,6 @@ namespace quarvel::docx {
 
 // The vertical position of a floating drawing (wp:positionV).
 struct WpPositionV final : OrderedKind<WpPositionV, AnchorPosition> {
-    static ChildSequence sequence() { return {}; }
-
     // What the position is measured from; paragraph when relativeFrom is absent or a word
     // this reader does not know (which is still written back as read).
     ST_RelFromV relative_from() const { return relative_from_or(ST_RelFromV::Paragraph); }

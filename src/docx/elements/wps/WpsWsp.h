@@ -22,8 +22,6 @@ struct WpsWsp final : OrderedKind<WpsWsp> {
     void read(StartTag const&, ElementReader&);
     // Empty shape properties at their place when the shape has none.
     void ensure_sp_pr();
-
-    static ChildSequence sequence();
 };
 
 }
