@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::docx {
@@ -15,5 +17,12 @@ struct Attribute {
 };
 
 using Attributes = std::vector<Attribute>;
+
+// The stored value of the first attribute of that name; nothing when there is none.
+std::optional<std::string_view> find_attribute(Attributes const&, std::string_view name);
+
+// Replaces the value of the first attribute of that name, or appends the attribute.
+// `stored_value` is held as written in a file (escaped form).
+void set_attribute(Attributes&, std::string_view name, std::string_view stored_value);
 
 }

@@ -7,11 +7,7 @@ namespace quarvel::docx {
 
 std::optional<std::string_view> AttributeRecord::attribute(std::string_view name) const
 {
-    for (auto const& kept : attributes) {
-        if (kept.name == name)
-            return std::string_view(kept.value);
-    }
-    return std::nullopt;
+    return find_attribute(attributes, name);
 }
 
 void AttributeRecord::read_start(StartTag const& tag, ElementReader& reader)

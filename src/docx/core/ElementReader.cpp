@@ -4,6 +4,8 @@
 #include "docx/core/GenericElement.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
+
 namespace quarvel::docx {
 
 ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
@@ -64,6 +66,8 @@ Attributes ElementReader::read_all_attributes(StartTag const& tag)
     Attributes attributes;
     if (tag.raw_attributes.empty())
         return attributes;
+    // Each attribute has one '=' (a value may hold more: the reserve is only a guess).
+    attributes.reserve(static_cast<size_t>(std::count(tag.raw_attributes.begin(), tag.raw_attributes.end(), '=')));
     for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
         attributes.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
     });

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "docx/core/Attribute.h"
 #include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/table/AttributeList.h"
 
 namespace quarvel::docx {
 

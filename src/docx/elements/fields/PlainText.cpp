@@ -1,9 +1,9 @@
 #include "docx/elements/fields/PlainText.h"
 
+#include "docx/core/Attribute.h"
 #include "docx/core/CharacterData.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/table/AttributeList.h"
 #include "xml/Escape.h"
 
 namespace quarvel::docx {

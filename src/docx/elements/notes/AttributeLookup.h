@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/table/AttributeList.h"
+#include "docx/core/Attribute.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "docx/elements/table/BorderSide.h"
 
-#include "docx/elements/table/AttributeList.h"
+#include "docx/core/Attribute.h"
+#include "docx/core/ElementReader.h"
 
 #include <limits>
 
@@ -17,7 +18,7 @@ static std::optional<uint32_t> parse_u32(std::string_view text)
 BorderSide BorderSide::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     BorderSide side;
-    side.m_attributes = read_kept_attributes(tag, reader);
+    side.m_attributes = reader.read_all_attributes(tag);
     for (auto const& attribute : side.m_attributes)
         side.understand(attribute.name, attribute.value);
     return side;

@@ -1,8 +1,8 @@
 #include "docx/elements/table/GridColumn.h"
 
+#include "docx/core/Attribute.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/table/AttributeList.h"
 #include "docx/elements/table/MeasureText.h"
 
 namespace quarvel::docx {
@@ -17,7 +17,7 @@ GridColumn GridColumn::make(uint32_t w)
 GridColumn GridColumn::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     GridColumn column;
-    Attributes attributes = read_kept_attributes(tag, reader);
+    Attributes attributes = reader.read_all_attributes(tag);
     auto w = find_attribute(attributes, "w:w");
     column.m_w = w ? parse_twips_measure(*w).value_or(0) : 0;
     bool plain = attributes.size() == 1 && w && *w == std::to_string(column.m_w);

@@ -1,14 +1,14 @@
 #include "docx/elements/table/PropertyList.h"
 
+#include "docx/core/Attribute.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/table/AttributeList.h"
 
 namespace quarvel::docx {
 
 void PropertyList::read_start(StartTag const& tag, ElementReader& reader)
 {
-    attributes = read_kept_attributes(tag, reader);
+    attributes = reader.read_all_attributes(tag);
 }
 
 void PropertyList::read_content(StartTag const& tag, ElementReader& reader, Kind self)

@@ -1,14 +1,14 @@
 #include "docx/elements/table/TableBlock.h"
 
+#include "docx/core/Attribute.h"
 #include "docx/core/ElementReader.h"
-#include "docx/elements/table/AttributeList.h"
 
 namespace quarvel::docx {
 
 void TableBlock::start(StartTag const& tag, ElementReader& reader)
 {
     block_id = next_block_id();
-    attributes = read_kept_attributes(tag, reader);
+    attributes = reader.read_all_attributes(tag);
 }
 
 void TableBlock::read_content(StartTag const& tag, ElementReader& reader, Kind self, SchemaOrder const& order)

@@ -1,6 +1,7 @@
 #include "docx/elements/table/TableWidth.h"
 
-#include "docx/elements/table/AttributeList.h"
+#include "docx/core/Attribute.h"
+#include "docx/core/ElementReader.h"
 #include "docx/elements/table/MeasureText.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ TableWidth TableWidth::make(float w, ST_TblWidth type)
 TableWidth TableWidth::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     TableWidth width;
-    width.m_attributes = read_kept_attributes(tag, reader);
+    width.m_attributes = reader.read_all_attributes(tag);
     width.understand();
     return width;
 }

@@ -1,8 +1,8 @@
 #include "docx/elements/table/TblGrid.h"
 
+#include "docx/core/Attribute.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/table/AttributeList.h"
 #include "docx/elements/table/GridCol.h"
 
 namespace quarvel::docx {
@@ -18,7 +18,7 @@ TblGrid TblGrid::make(std::span<uint32_t const> widths)
 
 TblGrid TblGrid::read_attributes(StartTag const& tag, ElementReader& reader)
 {
-    return TblGrid { {}, {}, read_kept_attributes(tag, reader) };
+    return TblGrid { {}, {}, reader.read_all_attributes(tag) };
 }
 
 void TblGrid::read(StartTag const& tag, ElementReader& reader)

@@ -1,6 +1,7 @@
 #include "docx/elements/table/TrHeight.h"
 
-#include "docx/elements/table/AttributeList.h"
+#include "docx/core/Attribute.h"
+#include "docx/core/ElementReader.h"
 #include "docx/elements/table/MeasureText.h"
 #include "docx/elements/table/ValueRecord.h"
 
@@ -50,7 +51,7 @@ void TrHeight::set_h_rule(Rule rule)
 TrHeight TrHeight::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     TrHeight height;
-    height.m_attributes = read_kept_attributes(tag, reader);
+    height.m_attributes = reader.read_all_attributes(tag);
     height.understand();
     return height;
 }

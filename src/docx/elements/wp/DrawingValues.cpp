@@ -1,7 +1,7 @@
 #include "docx/elements/wp/DrawingValues.h"
 
-#include "docx/core/SimpleTypes.h"
 #include "docx/core/AttributeRecord.h"
+#include "docx/core/SimpleTypes.h"
 #include "docx/elements/run/AttributeValue.h"
 
 #include <cmath>
@@ -44,17 +44,6 @@ uint64_t size_attribute(AttributeRecord const& record, std::string_view name)
 bool boolean_is_true(std::string_view text)
 {
     return text == "1" || text == "true" || text == "on";
-}
-
-void set_attribute(Attributes& attributes, std::string_view name, std::string stored_value)
-{
-    for (auto& attribute : attributes) {
-        if (attribute.name == name) {
-            attribute.value = std::move(stored_value);
-            return;
-        }
-    }
-    attributes.push_back(Attribute { std::string(name), std::move(stored_value) });
 }
 
 }

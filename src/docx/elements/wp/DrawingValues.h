@@ -28,7 +28,4 @@ uint64_t size_attribute(AttributeRecord const&, std::string_view name);
 // Whether an xsd:boolean attribute text says true ("1", "true"; "on" as Word also reads it).
 bool boolean_is_true(std::string_view);
 
-// Replaces the stored value of the first attribute of that name, or appends the attribute.
-void set_attribute(Attributes&, std::string_view name, std::string stored_value);
-
 }

@@ -1,0 +1,25 @@
+#include "docx/core/Attribute.h"
+
+namespace quarvel::docx {
+
+std::optional<std::string_view> find_attribute(Attributes const& attributes, std::string_view name)
+{
+    for (auto const& attribute : attributes) {
+        if (attribute.name == name)
+            return std::string_view(attribute.value);
+    }
+    return std::nullopt;
+}
+
+void set_attribute(Attributes& attributes, std::string_view name, std::string_view stored_value)
+{
+    for (auto& attribute : attributes) {
+        if (attribute.name == name) {
+            attribute.value.assign(stored_value);
+            return;
+        }
+    }
+    attributes.push_back(Attribute { std::string(name), std::string(stored_value) });
+}
+
+}
