@@ -56,12 +56,14 @@ bool Application::build_state(StartupContext const& context)
 {
     storage = settings.read();
 
-    // Cleared in the file before anything of the previous run is reopened: should reopening
-    // crash, the next start does not reopen the same again.
+    // Cleared in the file before anything of the previous run is reopened (that happens after
+    // this returns): should reopening crash, the next start does not reopen the same again.
+    // The file is written once, for every change made here.
+    bool changed = false;
     bool stored_clean_exit = storage.clean_exit;
     if (stored_clean_exit) {
         storage.clean_exit = false;
-        settings.write(storage);
+        changed = true;
     }
 
     if (storage.language) {
@@ -69,15 +71,17 @@ bool Application::build_state(StartupContext const& context)
     } else if (auto code = InterfaceLanguage::match_offered(context.preferred_languages)) {
         translations::set_current_locale(*code);
         storage.language = std::move(code);
-        settings.write(storage);
+        changed = true;
     } else {
         translations::set_current_locale("en");
     }
 
     if (storage.install_id.empty()) {
         storage.install_id = InstallId::compute(InstallId::gather(context.pointer));
-        settings.write(storage);
+        changed = true;
     }
+    if (changed)
+        settings.write(storage);
 
     DARK_MODE = storage.dark_mode;
     BLACKLINE_MODE = storage.blackline_mode;

@@ -110,11 +110,17 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
         return;
     if (!layout.page_fields && package.stage() == LayoutStage::Paginated) {
         auto fields = PageFields::collect(document);
-        PageFields::fill(fields, document, *package.paginated());
+        bool const any = !fields.empty();
+        if (any)
+            PageFields::fill(fields, document, *package.paginated());
         layout.page_fields = std::move(fields);
-        package.clear_stages();
-        if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
-            return;
+        // Filled page fields change the text: the stages are built again; without any, the
+        // pages stand as they are.
+        if (any) {
+            package.clear_stages();
+            if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
+                return;
+        }
     }
 
     if (canvas.has_pages())

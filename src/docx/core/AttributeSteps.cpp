@@ -18,19 +18,9 @@ RawAttributes read_raw_attributes(StartTag const& tag, ElementReader& reader)
     return RawAttributes { reader.read_all_attributes(tag) };
 }
 
-RawAttributesWithText read_raw_attributes_with_text(StartTag const& tag, ElementReader& reader)
-{
-    return RawAttributesWithText { reader.read_all_attributes(tag), {}, {} };
-}
-
 RawAttributesWithChildren read_no_attributes(StartTag const& tag, ElementReader& reader)
 {
     return RawAttributesWithChildren { reader.read_all_attributes(tag), {} };
-}
-
-void skip_attributes(StartTag const& tag, ElementReader& reader)
-{
-    reader.for_each_attribute(tag, [](xml::RawAttribute const&) {});
 }
 
 template<typename Value, typename Parse>

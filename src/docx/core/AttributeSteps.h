@@ -22,20 +22,12 @@ struct RawAttributesWithChildren {
 struct RawAttributes {
     Attributes attributes;
 };
-struct RawAttributesWithText {
-    Attributes attributes;
-    std::vector<Element> children;
-    std::string text;
-};
 
 RawAttributesWithChildren read_raw_attributes_with_children(StartTag const&, ElementReader&);
 RawAttributes read_raw_attributes(StartTag const&, ElementReader&);
-RawAttributesWithText read_raw_attributes_with_text(StartTag const&, ElementReader&);
 // Shapes that model no attribute. Whatever attributes a file has are still kept, so that
 // they are written back (a namespace declaration on mc:AlternateContent, for one).
 RawAttributesWithChildren read_no_attributes(StartTag const&, ElementReader&);
-// Shapes without a record: the attributes are walked (and checked) but not kept.
-void skip_attributes(StartTag const&, ElementReader&);
 
 // The one-value shapes: `w:val` read into a typed value. The value as written and every
 // other attribute are kept, so a value the reader cannot interpret is written back as read.
@@ -48,7 +40,6 @@ struct ValAttribute {
     // Every attribute other than w:val, in source order.
     Attributes other;
 
-    bool has_val() const { return raw_val.has_value(); }
     Value value_or(Value fallback) const { return val ? *val : fallback; }
 };
 

@@ -23,11 +23,6 @@ constexpr RelatedPart related_parts[] = {
     { PartKind::Comments, RelationshipType::Known::Comments },
 };
 
-bool is_external(Relationship const& relationship)
-{
-    return relationship.target_mode && *relationship.target_mode == "External";
-}
-
 }
 
 DocxReader::DocxReader(Archive archive)
@@ -114,7 +109,7 @@ stdx::ErrorOr<Docx> DocxReader::read()
     std::string document_path(part_kind_path(PartKind::Document));
     if (auto package_relationships = read_relationships_of("")) {
         for (auto const& relationship : package_relationships->relationships) {
-            if (relationship.type == RelationshipType::Known::OfficeDocument && !is_external(relationship)) {
+            if (relationship.type == RelationshipType::Known::OfficeDocument && !relationship.is_external()) {
                 if (auto resolved = resolve_part_target("", relationship.target); resolved && archive.contains(*resolved))
                     document_path = *resolved;
                 break;
@@ -150,7 +145,7 @@ stdx::ErrorOr<Docx> DocxReader::read()
     for (auto const& related : related_parts) {
         std::string path(part_kind_path(related.kind));
         for (auto const& relationship : m_docx.document.relationships.relationships) {
-            if (relationship.type == related.type && !is_external(relationship)) {
+            if (relationship.type == related.type && !relationship.is_external()) {
                 if (auto resolved = resolve_part_target(document_path, relationship.target))
                     path = *resolved;
                 break;
@@ -170,7 +165,7 @@ stdx::ErrorOr<Docx> DocxReader::read()
 
     // Headers and footers, under the ids of the relationships that name them.
     for (auto const& relationship : m_docx.document.relationships.relationships) {
-        if (!(relationship.type == RelationshipType::Known::Header || relationship.type == RelationshipType::Known::Footer) || is_external(relationship))
+        if (!(relationship.type == RelationshipType::Known::Header || relationship.type == RelationshipType::Known::Footer) || relationship.is_external())
             continue;
         auto path = resolve_part_target(document_path, relationship.target);
         if (!path) {

@@ -34,13 +34,8 @@ constexpr PartInfo related_parts[] = {
 };
 
 // A part root holding only its namespace declarations holds nothing worth a new part.
-bool holds_anything(PartRoot const& record)
-{
-    return !record.children.empty();
-}
-
-// A part root holding only its namespace declarations holds nothing worth a part.
-bool holds_anything(ContainerRecord const& record)
+template<typename Record>
+bool holds_anything(Record const& record)
 {
     return !record.children.empty();
 }
@@ -68,15 +63,6 @@ stdx::ErrorOr<void> DocxWriter::add_record(std::string path, Record const& recor
     TextSink sink;
     sink.append(xml_declaration);
     TRY(record.write(sink));
-    m_entries.push_back(ModelEntry { std::move(path), sink.take_buffer() });
-    return {};
-}
-
-stdx::ErrorOr<void> DocxWriter::add_part(std::string path, Element const& root)
-{
-    TextSink sink;
-    sink.append(xml_declaration);
-    TRY(root.write(sink));
     m_entries.push_back(ModelEntry { std::move(path), sink.take_buffer() });
     return {};
 }
@@ -184,7 +170,7 @@ stdx::ErrorOr<void> DocxWriter::collect()
         if (!header_footer_paths.insert(*path).second)
             return stdx::Report("two header or footer parts would be written to " + *path);
         ensure_content_type(*path, part->is(Kind::Ftr) ? content_types::footer : content_types::header);
-        TRY(add_part(*path, *part));
+        TRY(add_record(*path, *part));
         if (part->is(Kind::Hdr) || part->is(Kind::Ftr))
             TRY(add_relationships(*path, static_cast<PartRoot const*>(part->record())->relationships));
     }

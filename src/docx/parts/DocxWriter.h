@@ -25,7 +25,6 @@ private:
     };
 
     stdx::ErrorOr<void> collect();
-    stdx::ErrorOr<void> add_part(std::string path, Element const& root);
     template<typename Record>
     stdx::ErrorOr<void> add_record(std::string path, Record const& record);
     stdx::ErrorOr<void> add_relationships(std::string const& part_path, Relationships const& relationships);

@@ -33,11 +33,6 @@ std::string percent_decoded(std::string_view target)
     return result;
 }
 
-bool is_external(Relationship const& relationship)
-{
-    return relationship.target_mode && *relationship.target_mode == "External";
-}
-
 }
 
 stdx::ErrorOr<PictureLookup::Source> PictureLookup::source_of(Host host) const
@@ -71,7 +66,7 @@ stdx::ErrorOr<std::string> PictureLookup::entry_of(Host host, std::string_view r
     auto const* relationship = source.relationships->find(relationship_id);
     if (!relationship)
         return stdx::Report(stdx::concat({ "no relationship \"", relationship_id, "\" in the relationships of ", source.part_path }));
-    if (is_external(*relationship))
+    if (relationship->is_external())
         return stdx::Report(stdx::concat({ "the picture \"", relationship_id, "\" is linked outside the package (", relationship->target, ")" }));
     std::string target = xml::unescape(relationship->target);
     auto entry = resolve_part_target(source.part_path, target);

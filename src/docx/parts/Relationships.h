@@ -56,6 +56,9 @@ struct Relationship {
     // and the target mode is "External".
     static Relationship external_hyperlink(std::string_view id, std::string_view address);
 
+    // The target lies outside the package (TargetMode="External").
+    bool is_external() const { return target_mode && *target_mode == "External"; }
+
     static Relationship read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);
     stdx::ErrorOr<void> write(TextSink&) const;

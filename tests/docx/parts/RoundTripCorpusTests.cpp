@@ -321,11 +321,6 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         ADD_FAILURE() << "diagnostic at byte " << diagnostic.position << ": " << diagnostic.error.chain();
 
     auto first = opened->save_to_bytes();
-    if (first.is_error() && expected_to_fail(name)) {
-        // A damaged entry that has to be copied makes the save fail, with a clear error.
-        EXPECT_FALSE(first.error().chain().empty());
-        return;
-    }
     ASSERT_FALSE(first.is_error()) << first.error().chain();
 
     if (char const* out = std::getenv("QUARVEL_CORPUS_OUT"); out && *out) {
@@ -336,19 +331,17 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
 
     auto reopened = Docx::open(*first);
     ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
-    EXPECT_TRUE(reopened->diagnostics.empty() || expected_to_fail(name));
+    EXPECT_TRUE(reopened->diagnostics.empty());
     auto second = reopened->save_to_bytes();
     ASSERT_FALSE(second.is_error()) << second.error().chain();
     EXPECT_TRUE(*first == *second) << "the second save differs from the first";
 
-    auto saved = Docx::open(*first);
-    ASSERT_FALSE(saved.is_error());
     std::vector<std::pair<std::string, std::string>> written_parts;
     bool const report_all = std::getenv("QUARVEL_SCHEMA_REPORT") != nullptr;
-    for (auto const& entry : saved->archive->entries()) {
+    for (auto const& entry : reopened->archive->entries()) {
         if (!is_xml_entry(entry.name))
             continue;
-        auto written_bytes = saved->archive->read(entry.name);
+        auto written_bytes = reopened->archive->read(entry.name);
         ASSERT_FALSE(written_bytes.is_error()) << entry.name;
         auto written_violations = schema_violations(*written_bytes);
         ASSERT_TRUE(written_violations) << entry.name << " is not well-formed after saving";

@@ -38,7 +38,7 @@ std::vector<EmbeddedFace> Fonts::embedded_faces(std::string_view part_path) cons
             if (!reference)
                 continue;
             auto const* relationship = relationships.find(reference->id());
-            if (!relationship || (relationship->target_mode && *relationship->target_mode == "External"))
+            if (!relationship || relationship->is_external())
                 continue;
             auto path = resolve_part_target(part_path, xml::unescape(relationship->target));
             if (!path)

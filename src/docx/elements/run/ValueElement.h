@@ -44,13 +44,6 @@ stdx::ErrorOr<void> write_value_element(TextSink&, std::string_view name, ValAtt
 // says so itself; any other spelling of off ("False", "OFF") is off, anything else on.
 bool toggle_is_on(ValAttribute<OnOff> const&);
 
-// Sets a new value; its word replaces the text read.
-template<typename WordType>
-void set_word_val(ValAttribute<WordType>& attribute, WordType word)
-{
-    attribute.val = word;
-    attribute.raw_val = std::string(word_text(word));
-}
 void set_val(ValAttribute<HexColor>&, HexColor);
 
 }

@@ -5,12 +5,9 @@
 #include "docx/parts/PartPath.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
+#include "support/Xmllint.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <unistd.h>
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -89,7 +86,7 @@ TEST(SettingsPackage, APackageWithoutSettingsGainsAValidPartWhenASettingChanges)
 
 TEST(SettingsPackage, ANewSettingsPartIsNamespaceWellFormed)
 {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    if (!support::has_xmllint())
         GTEST_SKIP() << "xmllint is not installed";
     Docx docx = open_corpus(without_settings[0]);
     docx.settings.set_even_and_odd_headers(true);
@@ -98,13 +95,10 @@ TEST(SettingsPackage, ANewSettingsPartIsNamespaceWellFormed)
     ASSERT_FALSE(saved.is_error());
     auto reopened = Docx::open(*saved);
     ASSERT_FALSE(reopened.is_error());
-    auto directory = std::filesystem::temp_directory_path() / ("quarvel-settings-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
-    auto path = directory / "settings.xml";
-    std::ofstream(path, std::ios::binary) << reopened->read_archive_file("word/settings.xml");
-    std::string command = "xmllint --noout '" + path.string() + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << reopened->read_archive_file("word/settings.xml");
-    std::filesystem::remove_all(directory);
+    auto part = reopened->read_archive_file("word/settings.xml");
+    auto errors = support::xmllint_errors({ { "word/settings.xml", part } });
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(*errors, "") << part;
 }
 
 TEST(SettingsPackage, EveryCorpusSettingsPartIsWrittenWithTheSameElementsAndAttributes)
