@@ -1,25 +1,13 @@
 #include "quarvel/LaunchArgument.h"
 
+#include "stdx/Hex.h"
 #include "stdx/Utf8.h"
-
-#include <optional>
 
 namespace quarvel::app {
 
 namespace {
 
 constexpr std::string_view file_scheme = "file://";
-
-std::optional<unsigned> hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 }
 
@@ -30,20 +18,7 @@ std::string LaunchArgument::normalize(std::string_view text)
     if (text.find('%') == std::string_view::npos)
         return std::string(text);
 
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '%' && index + 2 < text.size()) {
-            auto high = hex_value(text[index + 1]);
-            auto low = hex_value(text[index + 2]);
-            if (high && low) {
-                decoded += static_cast<char>(*high * 16 + *low);
-                index += 2;
-                continue;
-            }
-        }
-        decoded += text[index];
-    }
+    std::string decoded = stdx::percent_decode(text);
     if (!stdx::is_valid_utf8(decoded))
         return {};
     return decoded;

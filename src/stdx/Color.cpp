@@ -1,5 +1,7 @@
 #include "stdx/Color.h"
 
+#include "stdx/Hex.h"
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -38,17 +40,6 @@ std::array<uint8_t, 65536> const& premultiply_table()
         }
     });
     return table;
-}
-
-int hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 uint8_t widen_nibble(uint32_t value, unsigned shift)

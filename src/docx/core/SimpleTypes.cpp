@@ -1,5 +1,7 @@
 #include "docx/core/SimpleTypes.h"
 
+#include "stdx/Hex.h"
+
 #include "docx/core/TextSink.h"
 
 #include <charconv>
@@ -123,17 +125,6 @@ std::optional<int32_t> parse_signed_measure(std::string_view text)
     return static_cast<int32_t>(*value);
 }
 
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Fixed-width hex: an optional leading "+" takes one digit place.
 static std::optional<uint32_t> parse_fixed_hex(std::string_view text)
 {
@@ -141,7 +132,7 @@ static std::optional<uint32_t> parse_fixed_hex(std::string_view text)
     for (size_t i = 0; i < text.size(); ++i) {
         if (i == 0 && text[i] == '+' && text.size() > 1)
             continue;
-        int digit = hex_digit(text[i]);
+        int digit = stdx::hex_digit_value(text[i]);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + static_cast<uint32_t>(digit);

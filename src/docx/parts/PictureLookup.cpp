@@ -4,34 +4,12 @@
 #include "docx/parts/Docx.h"
 #include "docx/parts/PartPath.h"
 #include "stdx/Concat.h"
+#include "stdx/Hex.h"
 #include "xml/Escape.h"
-
-#include <charconv>
 
 namespace quarvel::docx {
 
 namespace {
-
-// A target with its %XX escapes decoded; a malformed escape is kept as written.
-std::string percent_decoded(std::string_view target)
-{
-    std::string result;
-    result.reserve(target.size());
-    for (size_t i = 0; i < target.size(); ++i) {
-        unsigned byte = 0;
-        if (target[i] == '%' && i + 2 < target.size()) {
-            char const* digits = target.data() + i + 1;
-            auto [end, error] = std::from_chars(digits, digits + 2, byte, 16);
-            if (error == std::errc() && end == digits + 2) {
-                result.push_back(static_cast<char>(byte));
-                i += 2;
-                continue;
-            }
-        }
-        result.push_back(target[i]);
-    }
-    return result;
-}
 
 }
 
@@ -75,7 +53,7 @@ stdx::ErrorOr<std::string> PictureLookup::entry_of(Host host, std::string_view r
     if (!m_docx.archive || m_docx.archive->contains(*entry) || target.find('%') == std::string::npos)
         return std::move(*entry);
     // Targets are URIs: an archive may hold the name with its escapes decoded.
-    if (auto decoded = resolve_part_target(source.part_path, percent_decoded(target)); decoded && m_docx.archive->contains(*decoded))
+    if (auto decoded = resolve_part_target(source.part_path, stdx::percent_decode(target)); decoded && m_docx.archive->contains(*decoded))
         return std::move(*decoded);
     return std::move(*entry);
 }
