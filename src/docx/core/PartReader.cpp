@@ -4,6 +4,8 @@
 #include "docx/core/TextSink.h"
 #include "xml/Reader.h"
 
+#include <cassert>
+
 namespace quarvel::docx {
 
 std::optional<Element> read_part_element(std::string_view bytes, ReadContext& context)
@@ -35,6 +37,14 @@ std::string write_element_to_string(Element const& element)
     TextSink sink;
     (void)element.write(sink);
     return sink.take_buffer();
+}
+
+Element parse_fixed_element(std::string_view xml)
+{
+    ReadContext context;
+    auto element = read_part_element(xml, context);
+    assert(element && context.diagnostics.empty());
+    return std::move(*element);
 }
 
 }

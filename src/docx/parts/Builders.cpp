@@ -1,38 +1,15 @@
 #include "docx/parts/Builders.h"
 
+#include "docx/core/CharacterData.h"
 #include "docx/core/PartReader.h"
 #include "docx/core/SimpleTypes.h"
 #include "xml/Escape.h"
 
-#include <cassert>
 #include <cstdio>
 
 namespace quarvel::docx {
 
 namespace {
-
-template<typename Record>
-Record parse(std::string const& xml)
-{
-    ReadContext context;
-    auto element = read_part_element(xml, context);
-    assert(element && element->as<Record>() && context.diagnostics.empty());
-    return std::move(*element->as<Record>());
-}
-
-Element parse_element(std::string const& xml)
-{
-    ReadContext context;
-    auto element = read_part_element(xml, context);
-    assert(element && context.diagnostics.empty());
-    return std::move(*element);
-}
-
-bool has_outer_blank(std::string_view text)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    return !text.empty() && (blank(text.front()) || blank(text.back()));
-}
 
 std::string escaped(std::string_view plain)
 {
@@ -45,38 +22,38 @@ std::string escaped(std::string_view plain)
 
 void add_tab(R& run)
 {
-    run.children.push_back(parse_element("<w:tab/>"));
+    run.children.push_back(parse_fixed_element("<w:tab/>"));
 }
 
 void add_break(R& run, ST_BrType type)
 {
-    run.children.push_back(parse_element("<w:br w:type=\"" + std::string(word_text(type)) + "\"/>"));
+    run.children.push_back(parse_fixed_element("<w:br w:type=\"" + std::string(word_text(type)) + "\"/>"));
 }
 
 void add_fld_char(R& run, ST_FldCharType type)
 {
-    run.children.push_back(parse_element("<w:fldChar w:fldCharType=\"" + std::string(word_text(type)) + "\" w:dirty=\"off\"/>"));
+    run.children.push_back(parse_fixed_element("<w:fldChar w:fldCharType=\"" + std::string(word_text(type)) + "\" w:dirty=\"off\"/>"));
 }
 
 void add_instr_text(R& run, std::string_view instruction)
 {
-    std::string space = has_outer_blank(instruction) ? " xml:space=\"preserve\"" : "";
-    run.children.push_back(parse_element("<w:instrText" + space + ">" + escaped(instruction) + "</w:instrText>"));
+    std::string space = needs_preserved_space(instruction) ? " xml:space=\"preserve\"" : "";
+    run.children.push_back(parse_fixed_element("<w:instrText" + space + ">" + escaped(instruction) + "</w:instrText>"));
 }
 
 void add_footnote_reference(R& run, int64_t id)
 {
-    run.children.push_back(parse_element("<w:footnoteReference w:id=\"" + std::to_string(id) + "\"/>"));
+    run.children.push_back(parse_fixed_element("<w:footnoteReference w:id=\"" + std::to_string(id) + "\"/>"));
 }
 
 void add_endnote_reference(R& run, int64_t id)
 {
-    run.children.push_back(parse_element("<w:endnoteReference w:id=\"" + std::to_string(id) + "\"/>"));
+    run.children.push_back(parse_fixed_element("<w:endnoteReference w:id=\"" + std::to_string(id) + "\"/>"));
 }
 
 void set_color(RPr& properties, std::string_view text)
 {
-    properties.set<Color>(parse<Color>("<w:color w:val=\"" + HexColor::from_str(text).text() + "\"/>"));
+    properties.set<Color>(parse_fixed<Color>("<w:color w:val=\"" + HexColor::from_str(text).text() + "\"/>"));
 }
 
 void set_color_rgb(RPr& properties, stdx::Color color)
@@ -89,17 +66,17 @@ void set_color_rgb(RPr& properties, stdx::Color color)
 void set_underline(RPr& properties, std::string_view word)
 {
     auto underline = parse_word<ST_Underline>(word).value_or(ST_Underline::None);
-    properties.set<U>(parse<U>("<w:u w:val=\"" + std::string(word_text(underline)) + "\"/>"));
+    properties.set<U>(parse_fixed<U>("<w:u w:val=\"" + std::string(word_text(underline)) + "\"/>"));
 }
 
 void set_character_style(RPr& properties, std::string_view style_id)
 {
-    properties.set<RStyle>(parse<RStyle>("<w:rStyle w:val=\"" + escaped(style_id) + "\"/>"));
+    properties.set<RStyle>(parse_fixed<RStyle>("<w:rStyle w:val=\"" + escaped(style_id) + "\"/>"));
 }
 
 void set_size(RPr& properties, uint64_t half_points)
 {
-    properties.set<Sz>(parse<Sz>("<w:sz w:val=\"" + std::to_string(half_points) + "\"/>"));
+    properties.set<Sz>(parse_fixed<Sz>("<w:sz w:val=\"" + std::to_string(half_points) + "\"/>"));
 }
 
 void set_fonts(RPr& properties, RFonts fonts)
@@ -109,7 +86,7 @@ void set_fonts(RPr& properties, RFonts fonts)
 
 Style hyperlink_style()
 {
-    return parse<Style>("<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"000080\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
+    return parse_fixed<Style>("<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"000080\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
 }
 
 std::vector<Element> take_children(P& paragraph)

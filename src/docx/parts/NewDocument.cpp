@@ -6,7 +6,6 @@
 #include "docx/parts/Namespaces.h"
 #include "xml/Escape.h"
 
-#include <cassert>
 
 namespace quarvel::docx {
 
@@ -43,16 +42,6 @@ constexpr std::string_view theme_xml
       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:bgFillStyleLst>"
       "</a:fmtScheme></a:themeElements></a:theme>";
 
-// Builds a record from its XML; the texts here are fixed and well-formed.
-template<typename Record>
-Record parse(std::string_view xml)
-{
-    ReadContext context;
-    auto element = read_part_element(xml, context);
-    assert(element && element->as<Record>() && context.diagnostics.empty());
-    return std::move(*element->as<Record>());
-}
-
 std::string with_main_namespace(std::string_view name, std::string_view content = {})
 {
     std::string xml = "<";
@@ -69,7 +58,7 @@ P paragraph_with_text(std::string_view text, std::string_view paragraph_attribut
     xml.append(paragraph_attributes).append("><w:r><w:t>");
     xml::append_escaped_text(xml, text);
     xml.append("</w:t></w:r></w:p>");
-    return parse<P>(xml);
+    return parse_fixed<P>(xml);
 }
 
 }
@@ -97,12 +86,12 @@ Docx new_package()
     relationships.add(Relationship::make("rId5", "theme/theme1.xml", RelationshipType::Known::Theme));
     docx.document.relationships = std::move(relationships);
 
-    docx.styles = parse<Styles>(with_main_namespace("w:styles"));
+    docx.styles = parse_fixed<Styles>(with_main_namespace("w:styles"));
     docx.styles.add_style(hyperlink_style());
-    docx.settings = parse<Settings>(with_main_namespace("w:settings"));
-    docx.numbering = parse<Numbering>(with_main_namespace("w:numbering"));
-    docx.font_table = parse<Fonts>(with_main_namespace("w:fonts"));
-    docx.theme = parse<ATheme>(theme_xml);
+    docx.settings = parse_fixed<Settings>(with_main_namespace("w:settings"));
+    docx.numbering = parse_fixed<Numbering>(with_main_namespace("w:numbering"));
+    docx.font_table = parse_fixed<Fonts>(with_main_namespace("w:fonts"));
+    docx.theme = parse_fixed<ATheme>(theme_xml);
 
     for (auto kind : { PartKind::ContentTypes, PartKind::Document, PartKind::Styles, PartKind::Settings, PartKind::FontTable, PartKind::Theme })
         docx.set_part_present(kind);
@@ -121,7 +110,7 @@ Docx new_redline_package(std::string_view text)
     Docx docx = new_package();
     // The paragraph's w14:paraId needs its namespace declared.
     docx.document.attributes.push_back({ "xmlns:w14", std::string(namespaces::word_2010) });
-    set_default_fonts(docx, parse<RFonts>("<w:rFonts w:ascii=\"Times New Roman\"/>"));
+    set_default_fonts(docx, parse_fixed<RFonts>("<w:rFonts w:ascii=\"Times New Roman\"/>"));
     add_paragraph(docx, paragraph_with_text(text, " w14:paraId=\"00000000\""));
     return docx;
 }

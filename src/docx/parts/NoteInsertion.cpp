@@ -16,14 +16,6 @@ std::string_view note_name(Kind note_kind)
     return note_kind == Kind::Endnote ? "w:endnote" : "w:footnote";
 }
 
-Element parse(std::string const& xml)
-{
-    ReadContext context;
-    auto element = read_part_element(xml, context);
-    assert(element && context.diagnostics.empty());
-    return std::move(*element);
-}
-
 bool is_separator(Element const& note)
 {
     if (auto const* footnote = note.as<Footnote>())
@@ -78,20 +70,20 @@ std::optional<int64_t> note_id(Element const& note)
 Element separator_note(Kind note_kind)
 {
     std::string name(note_name(note_kind));
-    return parse("<" + name + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></" + name + ">");
+    return parse_fixed_element("<" + name + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></" + name + ">");
 }
 
 Element continuation_separator_note(Kind note_kind)
 {
     std::string name(note_name(note_kind));
-    return parse("<" + name + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></" + name + ">");
+    return parse_fixed_element("<" + name + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></" + name + ">");
 }
 
 Element new_note(Kind note_kind, int64_t id)
 {
     std::string name(note_name(note_kind));
     std::string mark = note_kind == Kind::Endnote ? "w:endnoteRef" : "w:footnoteRef";
-    return parse("<" + name + " w:id=\"" + std::to_string(id) + "\"><w:p><w:r><" + mark + "/></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></" + name
+    return parse_fixed_element("<" + name + " w:id=\"" + std::to_string(id) + "\"><w:p><w:r><" + mark + "/></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></" + name
         + ">");
 }
 
@@ -120,7 +112,7 @@ int64_t add_comment(Comments& comments, std::string_view author, std::string_vie
     xml.append("<w:comment><w:p><w:r><w:annotationRef/></w:r><w:r><w:t xml:space=\"preserve\">");
     xml::append_escaped_text(xml, text);
     xml.append("</w:t></w:r></w:p></w:comment>");
-    Element element = parse(xml);
+    Element element = parse_fixed_element(xml);
     auto* comment = element.as<Comment>();
     assert(comment);
     set_attribute(comment->attributes, "w:id", std::to_string(id));
