@@ -1,8 +1,9 @@
 #include "platform/RgbaImage.h"
 
+#include "stdx/AtomicFile.h"
+
 #include <cassert>
 #include <climits>
-#include <cstdio>
 #include <memory>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -56,19 +57,14 @@ stdx::ErrorOr<void> RgbaImage::write_png(std::filesystem::path const& path) cons
     auto bytes = encode_png();
     if (bytes.empty())
         return stdx::Report("could not encode the image");
-    // Written beside the target and renamed, so a reader never sees half a file.
-    auto partial = path;
-    partial += ".part";
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(partial.c_str(), "wb"), std::fclose);
-    if (!file)
-        return stdx::Report("could not create " + partial.string());
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    written = std::fclose(file.release()) == 0 && written;
-    if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return stdx::Report("could not write " + path.string());
-    }
-    return {};
+    // A reader never sees half a file. The folder must exist: it is not made here.
+    auto directory = path.parent_path();
+    if (directory.empty())
+        directory = ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error))
+        return stdx::Report("could not write " + path.string() + ": no folder " + directory.string());
+    return stdx::AtomicFile::write(path, directory, bytes);
 }
 
 }

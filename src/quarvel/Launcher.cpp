@@ -1,6 +1,6 @@
 #include "quarvel/Launcher.h"
 
-#include "docx/parts/AtomicFile.h"
+#include "stdx/AtomicFile.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Process.h"
 #include "quarvel/LaunchArgument.h"
@@ -67,7 +67,7 @@ stdx::ErrorOr<void> Launcher::install_desktop_entry(std::string const& applicati
         return {};
     std::error_code error;
     std::filesystem::create_directories(applications_dir, error);
-    return docx::AtomicFile::write(path, applications_dir, text);
+    return stdx::AtomicFile::write(path, applications_dir, text);
 }
 
 std::optional<std::string> Launcher::applications_dir()

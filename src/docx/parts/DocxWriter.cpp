@@ -1,7 +1,7 @@
 #include "docx/parts/DocxWriter.h"
 
 #include "docx/core/TextSink.h"
-#include "docx/parts/AtomicFile.h"
+#include "stdx/AtomicFile.h"
 #include "docx/parts/BlankTemplate.h"
 #include "docx/parts/Namespaces.h"
 #include "docx/parts/PartPath.h"
@@ -244,7 +244,7 @@ stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
     auto bytes = to_bytes();
     if (bytes.is_error())
         return bytes.release_error();
-    return AtomicFile::write(target, stdx::metadata_dir(target.string()), *bytes);
+    return stdx::AtomicFile::write(target, stdx::metadata_dir(target.string()), *bytes);
 }
 
 }

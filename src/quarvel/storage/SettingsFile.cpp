@@ -1,6 +1,6 @@
 #include "quarvel/storage/SettingsFile.h"
 
-#include "docx/parts/AtomicFile.h"
+#include "stdx/AtomicFile.h"
 #include "platform/CredentialStore.h"
 #include "stdx/Concat.h"
 #include "quarvel/storage/StorageReader.h"
@@ -127,7 +127,7 @@ void SettingsFile::write(Storage const& storage)
         return;
     keep_secret(token_entry, storage.provider.configuration.token);
     keep_secret(openai_key_entry, storage.openai_api_key);
-    auto written = docx::AtomicFile::write(*path(), *m_directory, StorageWriter::to_json(storage));
+    auto written = stdx::AtomicFile::write(*path(), *m_directory, StorageWriter::to_json(storage));
     (void)written;
 }
 

@@ -1,4 +1,4 @@
-#include "docx/parts/AtomicFile.h"
+#include "stdx/AtomicFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <unistd.h>
 
-namespace quarvel::docx {
+namespace quarvel::stdx {
 
 namespace {
 

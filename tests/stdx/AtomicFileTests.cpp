@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "docx/parts/AtomicFile.h"
+#include "stdx/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::docx {
+namespace quarvel::stdx {
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace quarvel::docx {
+namespace quarvel::stdx {
 
 // Replaces a file whole or not at all: the new content goes to a fresh
 // "tmp-{16 hex digits}.docx" in `temp_dir` (created with mode 0700 when missing;
