@@ -32,35 +32,6 @@ stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes)
     return reader.read();
 }
 
-static std::string normalise_entry_path(std::string_view path)
-{
-    if (path == "/")
-        return "/";
-    if (path.find('/') == std::string_view::npos)
-        return path == "." || path == ".." ? std::string() : std::string(path);
-    std::vector<std::string_view> segments;
-    while (!path.empty()) {
-        auto slash = path.find('/');
-        std::string_view segment = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        if (segment.empty() || segment == ".")
-            continue;
-        if (segment == "..") {
-            if (!segments.empty())
-                segments.pop_back();
-            continue;
-        }
-        segments.push_back(segment);
-    }
-    std::string name;
-    for (auto segment : segments) {
-        if (!name.empty())
-            name += '/';
-        name += segment;
-    }
-    return name;
-}
-
 std::string Docx::read_archive_file(std::string_view path) const
 {
     if (!archive)

@@ -19,25 +19,30 @@ std::optional<std::string> resolve_part_target(std::string_view source_part, std
         joined = std::string(target.substr(1));
     else
         joined = std::string(folder_of(source_part)) + std::string(target);
+    auto name = normalise_path(joined, AboveRoot::Refuse);
+    if (!name || name->empty())
+        return std::nullopt;
+    return name;
+}
 
+std::optional<std::string> normalise_path(std::string_view path, AboveRoot above_root)
+{
     std::vector<std::string_view> pieces;
-    std::string_view rest = joined;
-    while (!rest.empty()) {
-        auto slash = rest.find('/');
-        std::string_view piece = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view piece = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (piece.empty() || piece == ".")
             continue;
         if (piece == "..") {
-            if (pieces.empty())
+            if (!pieces.empty())
+                pieces.pop_back();
+            else if (above_root == AboveRoot::Refuse)
                 return std::nullopt;
-            pieces.pop_back();
             continue;
         }
         pieces.push_back(piece);
     }
-    if (pieces.empty())
-        return std::nullopt;
     std::string result;
     for (auto piece : pieces) {
         if (!result.empty())
@@ -45,6 +50,11 @@ std::optional<std::string> resolve_part_target(std::string_view source_part, std
         result += piece;
     }
     return result;
+}
+
+std::string normalise_entry_path(std::string_view path)
+{
+    return *normalise_path(path, AboveRoot::Clamp);
 }
 
 std::string relationships_path_of(std::string_view part_path)
