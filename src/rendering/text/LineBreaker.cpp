@@ -1,6 +1,7 @@
 #include "rendering/text/LineBreaker.h"
 
 #include "rendering/text/BreakClass.h"
+#include "rendering/text/RunFormat.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,8 +9,6 @@
 namespace quarvel::rendering {
 
 namespace {
-
-constexpr uint8_t paragraph_mark_kind = 3;
 
 struct BreakCandidates {
     std::optional<size_t> space;
@@ -46,10 +45,6 @@ struct BreakCandidates {
             space = i;
         else if (is_cjk(c) && (!has_next || !is_no_line_start(glyphs[i + 1].chr)))
             cjk = i;
-        else if (c == '-')
-            dash = i;
-        else if (is_ascii_punctuation(c))
-            punctuation = i;
         else if (has_next && is_cjk(glyphs[i + 1].chr))
             pre_cjk = i;
     }
@@ -103,7 +98,7 @@ TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, 
     float left = row.glyphs.front().x;
     float right = left;
     for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
-        if (it->kind != paragraph_mark_kind) {
+        if (it->kind != paragraph_mark_glyph) {
             right = it->x + it->advance;
             break;
         }
@@ -137,7 +132,7 @@ void LineBreaker::append_rows(TextParagraph paragraph, float wrap_width, std::ve
     float first_row_indentation = glyphs.front().x;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         TextGlyph const& glyph = glyphs[i];
-        if (glyph.kind == paragraph_mark_kind)
+        if (glyph.kind == paragraph_mark_glyph)
             continue;
         if (glyph.x + glyph.advance - row_start_x > wrap_width) {
             if (first_row_indentation > 0 && !candidates.word_boundary()) {

@@ -1,17 +1,12 @@
 #include "rendering/text/RowPlacement.h"
 
 #include "rendering/text/BreakClass.h"
+#include "rendering/text/RunFormat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace quarvel::rendering {
-
-namespace {
-
-constexpr uint8_t paragraph_mark_kind = 3;
-
-}
 
 void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& job, Justification justification, float pixels_per_point)
 {
@@ -26,7 +21,7 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         float min_x = row.glyphs.front().x - leading;
         float width = 0;
         for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
-            if (it->kind <= 2) {
+            if (it->kind < paragraph_mark_glyph) {
                 width = it->x + it->advance;
                 break;
             }
@@ -77,7 +72,7 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows)
     for (auto& row : rows) {
         float height = row.rect.height();
         for (auto const& glyph : row.glyphs) {
-            if (glyph.kind == paragraph_mark_kind && height > 0)
+            if (glyph.kind == paragraph_mark_glyph && height > 0)
                 continue;
             height = std::max(height, glyph.line_height);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/WordTypes.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <cstdint>
@@ -7,21 +8,8 @@
 
 namespace quarvel::rendering {
 
-// A paragraph's ST_Jc value, in this order.
-enum class Justification : uint8_t {
-    Start = 0,
-    Center = 1,
-    End = 2,
-    Both = 3,
-    MediumKashida = 4,
-    Distribute = 5,
-    NumTab = 6,
-    HighKashida = 7,
-    LowKashida = 8,
-    ThaiDistribute = 9,
-    Left = 10,
-    Right = 11,
-};
+// A paragraph's justification, as the document gives it.
+using Justification = docx::ST_Jc;
 
 // Horizontal alignment and vertical placement of the rows of a text.
 class RowPlacement {

@@ -47,4 +47,7 @@ enum class GlyphKind : uint8_t {
     EmptyMarker = 4,
 };
 
+// The kind of a paragraph mark as laid-out glyphs hold it; the kinds below it are drawn text.
+inline constexpr uint8_t paragraph_mark_glyph = static_cast<uint8_t>(GlyphKind::ParagraphMark);
+
 }
