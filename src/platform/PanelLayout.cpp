@@ -28,7 +28,7 @@ void PanelLayout::begin_frame(Rect area)
     m_remaining = area;
 }
 
-float PanelLayout::panel_size(std::string const& id, PanelSize const& size) const
+float PanelLayout::panel_size(char const* id, PanelSize const& size) const
 {
     float value = size.initial;
     if (auto it = m_sizes.find(id); it != m_sizes.end() && size.resize == PanelResize::ByUser)
@@ -36,7 +36,7 @@ float PanelLayout::panel_size(std::string const& id, PanelSize const& size) cons
     return std::clamp(value, size.minimum, std::max(size.minimum, size.maximum));
 }
 
-void PanelLayout::begin_panel(std::string const& id, PanelSide side, PanelSize size, PanelFrame const& frame)
+void PanelLayout::begin_panel(char const* id, PanelSide side, PanelSize size, PanelFrame const& frame)
 {
     bool across_width = side == PanelSide::Left || side == PanelSide::Right;
     float available = across_width ? m_remaining.width() : m_remaining.height();
@@ -88,7 +88,7 @@ void PanelLayout::begin_panel(std::string const& id, PanelSide side, PanelSize s
     open_content(rect, content_frame);
 }
 
-void PanelLayout::begin_central_panel(std::string const& id, PanelFrame const& frame)
+void PanelLayout::begin_central_panel(char const* id, PanelFrame const& frame)
 {
     open_window(id, m_remaining, frame);
     open_content(m_remaining, frame);
@@ -100,7 +100,7 @@ void PanelLayout::end_panel()
     ImGui::End();
 }
 
-void PanelLayout::open_window(std::string const& id, Rect rect, PanelFrame const& frame)
+void PanelLayout::open_window(char const* id, Rect rect, PanelFrame const& frame)
 {
     ImGui::SetNextWindowPos(ImVec2(rect.left, rect.top));
     ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 0.0f), std::max(rect.height(), 0.0f)));
@@ -108,7 +108,7 @@ void PanelLayout::open_window(std::string const& id, Rect rect, PanelFrame const
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, frame.fill ? toolkit_color(*frame.fill) : IM_COL32(0, 0, 0, 0));
-    ImGui::Begin(id.c_str(), nullptr, panel_flags);
+    ImGui::Begin(id, nullptr, panel_flags);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
 }
@@ -151,7 +151,7 @@ void PanelLayout::paint_separator(Rect rect, PanelSide side) const
     draw_list->PopClipRect();
 }
 
-void PanelLayout::resize_handle(std::string const& id, Rect rect, PanelSide side, PanelSize const& size)
+void PanelLayout::resize_handle(char const* id, Rect rect, PanelSide side, PanelSize const& size)
 {
     bool horizontal = side == PanelSide::Left || side == PanelSide::Right;
     Rect handle = rect;

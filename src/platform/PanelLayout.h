@@ -73,19 +73,19 @@ public:
     void begin_frame(Rect area);
 
     // Opens the panel's window; end_panel() closes it. `id` names the panel in the toolkit.
-    void begin_panel(std::string const& id, PanelSide, PanelSize, PanelFrame const&);
-    void begin_central_panel(std::string const& id, PanelFrame const&);
+    void begin_panel(char const* id, PanelSide, PanelSize, PanelFrame const&);
+    void begin_central_panel(char const* id, PanelFrame const&);
     void end_panel();
 
     Rect remaining() const { return m_remaining; }
     // The size the panel has now (after the user's dragging), before clamping to the area.
-    float panel_size(std::string const& id, PanelSize const&) const;
+    float panel_size(char const* id, PanelSize const&) const;
 
 private:
-    void open_window(std::string const& id, Rect, PanelFrame const&);
+    void open_window(char const* id, Rect, PanelFrame const&);
     void open_content(Rect, PanelFrame const&);
     void paint_separator(Rect, PanelSide) const;
-    void resize_handle(std::string const& id, Rect, PanelSide, PanelSize const&);
+    void resize_handle(char const* id, Rect, PanelSide, PanelSize const&);
 
     Rect m_remaining;
     std::map<std::string, float, std::less<>> m_sizes;

@@ -86,8 +86,6 @@ bool Application::build_state(StartupContext const& context)
     DARK_MODE = storage.dark_mode;
     BLACKLINE_MODE = storage.blackline_mode;
 
-    frame_start = std::chrono::steady_clock::now();
-    caret_epoch = std::chrono::steady_clock::now();
     return stored_clean_exit;
 }
 

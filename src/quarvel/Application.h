@@ -6,7 +6,6 @@
 #include "quarvel/storage/Storage.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,12 +105,8 @@ public:
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
-    // Error texts of failed opens for the status bar, newest last.
-    std::vector<std::string> errors;
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
-    std::chrono::steady_clock::time_point frame_start;
-    std::chrono::steady_clock::time_point caret_epoch;
     platform::PanelLayout panels;
 
 private:

@@ -131,7 +131,8 @@ void ToolTabs::show_panel(Application& application, Frame&)
     }
 
     // Every tool's body starts with its title and a separator; the bodies come with their tools.
-    ImGui::TextUnformatted(std::string(tool_title(*application.active_tool)).c_str());
+    auto title = tool_title(*application.active_tool);
+    ImGui::TextUnformatted(title.data(), title.data() + title.size());
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     ImGui::Separator();
     ImGui::PopStyleVar();
