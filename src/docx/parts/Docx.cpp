@@ -87,6 +87,16 @@ Element const* Docx::header_footer(std::string_view relationship_id) const
     return it == parts.end() ? nullptr : &it->second;
 }
 
+std::optional<std::string> Docx::header_footer_path(std::string_view relationship_id) const
+{
+    if (auto known = m_header_footer_paths.find(relationship_id); known != m_header_footer_paths.end())
+        return known->second;
+    auto const* relationship = document.relationships.find(relationship_id);
+    if (!relationship)
+        return std::nullopt;
+    return resolve_part_target(part_path(PartKind::Document), relationship->target);
+}
+
 stdx::ErrorOr<void> Docx::save(std::filesystem::path const& target) const
 {
     return DocxWriter(*this).save(target);

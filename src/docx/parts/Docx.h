@@ -73,6 +73,9 @@ public:
 
     // The header or footer part under a relationship id.
     Element const* header_footer(std::string_view relationship_id) const;
+    // Its archive entry: where it was read from, else where its relationship's target points;
+    // nothing when there is no such relationship or the target leaves the package.
+    std::optional<std::string> header_footer_path(std::string_view relationship_id) const;
 
 private:
     friend class DocxReader;

@@ -163,8 +163,7 @@ stdx::ErrorOr<void> DocxWriter::collect()
         Element const* part = m_docx.header_footer(relationship.id);
         if (!part)
             continue;
-        auto known = m_docx.m_header_footer_paths.find(relationship.id);
-        std::optional<std::string> path = known != m_docx.m_header_footer_paths.end() ? std::optional(known->second) : resolve_part_target(document_path, relationship.target);
+        std::optional<std::string> path = m_docx.header_footer_path(relationship.id);
         if (!path)
             return stdx::Report("header or footer target leaves the package: " + relationship.target);
         if (!header_footer_paths.insert(*path).second)

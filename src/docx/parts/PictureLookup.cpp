@@ -31,8 +31,7 @@ stdx::ErrorOr<PictureLookup::Source> PictureLookup::source_of(Host host) const
     auto const* relationship = m_docx.document.relationships.find(host.header_footer_id);
     if (!part || !relationship || !(part->is(Kind::Hdr) || part->is(Kind::Ftr)))
         return stdx::Report(stdx::concat({ "no header or footer under the relationship \"", host.header_footer_id, "\"" }));
-    // Where the reader found the part.
-    auto path = resolve_part_target(m_docx.part_path(PartKind::Document), relationship->target);
+    auto path = m_docx.header_footer_path(host.header_footer_id);
     if (!path)
         return stdx::Report(stdx::concat({ "the header or footer target \"", relationship->target, "\" leaves the package" }));
     return Source { std::move(*path), &static_cast<PartRoot const*>(part->record())->relationships };
