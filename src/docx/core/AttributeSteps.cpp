@@ -3,6 +3,7 @@
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/TextSink.h"
+#include "docx/core/ValReading.h"
 
 #include <limits>
 
@@ -21,21 +22,6 @@ RawAttributes read_raw_attributes(StartTag const& tag, ElementReader& reader)
 RawAttributesWithChildren read_no_attributes(StartTag const& tag, ElementReader& reader)
 {
     return RawAttributesWithChildren { reader.read_all_attributes(tag), {} };
-}
-
-template<typename Value, typename Parse>
-static ValAttribute<Value> read_val(StartTag const& tag, ElementReader& reader, Parse&& parse)
-{
-    ValAttribute<Value> result;
-    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
-        if (attribute.name == "w:val" && !result.raw_val) {
-            result.raw_val.emplace(attribute.value);
-            result.val = parse(attribute.value);
-        } else {
-            result.other.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
-        }
-    });
-    return result;
 }
 
 ValAttribute<OnOff> read_on_off_val(StartTag const& tag, ElementReader& reader)

@@ -2,6 +2,7 @@
 
 #include "docx/core/ElementWriter.h"
 #include "docx/core/TextSink.h"
+#include "docx/core/ValReading.h"
 #include "docx/elements/run/AttributeValue.h"
 
 namespace quarvel::docx {
@@ -49,41 +50,28 @@ ValAttribute<uint32_t> read_value(StartTag const& tag, ElementReader& reader)
     return attribute;
 }
 
-// The text of w:val read by `parse`.
-template<typename Value, typename Parse>
-static ValAttribute<Value> read_parsed(StartTag const& tag, ElementReader& reader, Parse parse)
-{
-    auto text = read_string_val(tag, reader);
-    ValAttribute<Value> result;
-    if (text.raw_val)
-        result.val = parse(*text.raw_val);
-    result.raw_val = std::move(text.raw_val);
-    result.other = std::move(text.other);
-    return result;
-}
-
 template<>
 ValAttribute<ST_VerticalAlignRun> read_value(StartTag const& tag, ElementReader& reader)
 {
-    return read_parsed<ST_VerticalAlignRun>(tag, reader, parse_word<ST_VerticalAlignRun>);
+    return read_val<ST_VerticalAlignRun>(tag, reader, parse_word<ST_VerticalAlignRun>);
 }
 
 template<>
 ValAttribute<ST_HighlightColor> read_value(StartTag const& tag, ElementReader& reader)
 {
-    return read_parsed<ST_HighlightColor>(tag, reader, parse_word<ST_HighlightColor>);
+    return read_val<ST_HighlightColor>(tag, reader, parse_word<ST_HighlightColor>);
 }
 
 template<>
 ValAttribute<ST_Underline> read_value(StartTag const& tag, ElementReader& reader)
 {
-    return read_parsed<ST_Underline>(tag, reader, parse_word<ST_Underline>);
+    return read_val<ST_Underline>(tag, reader, parse_word<ST_Underline>);
 }
 
 template<>
 ValAttribute<HexColor> read_value(StartTag const& tag, ElementReader& reader)
 {
-    return read_parsed<HexColor>(tag, reader, parse_color);
+    return read_val<HexColor>(tag, reader, parse_color);
 }
 
 template<typename Value>
