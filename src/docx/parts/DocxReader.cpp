@@ -2,28 +2,9 @@
 
 #include "docx/core/PartReader.h"
 #include "docx/parts/PartPath.h"
+#include "docx/parts/RelatedParts.h"
 
 namespace quarvel::docx {
-
-namespace {
-
-struct RelatedPart {
-    PartKind kind;
-    RelationshipType::Known type;
-};
-
-constexpr RelatedPart related_parts[] = {
-    { PartKind::Styles, RelationshipType::Known::Styles },
-    { PartKind::Settings, RelationshipType::Known::Settings },
-    { PartKind::Footnotes, RelationshipType::Known::Footnotes },
-    { PartKind::Endnotes, RelationshipType::Known::Endnotes },
-    { PartKind::Numbering, RelationshipType::Known::Numbering },
-    { PartKind::FontTable, RelationshipType::Known::FontTable },
-    { PartKind::Theme, RelationshipType::Known::Theme },
-    { PartKind::Comments, RelationshipType::Known::Comments },
-};
-
-}
 
 DocxReader::DocxReader(Archive archive)
 {
@@ -154,11 +135,9 @@ stdx::ErrorOr<Docx> DocxReader::read()
         auto root = read_entry(path, missing);
         if (!root)
             continue;
-        if (root->is(Kind::Footnotes) || root->is(Kind::Endnotes) || root->is(Kind::Comments) || root->is(Kind::Fonts)) {
-            if (auto relationships = read_relationships_of(path)) {
-                auto* part = static_cast<PartRoot*>(root->record());
+        if (auto* part = as_part_root(*root)) {
+            if (auto relationships = read_relationships_of(path))
                 part->relationships = std::move(*relationships);
-            }
         }
         place_root(std::move(*root), related.kind, path);
     }
@@ -178,9 +157,9 @@ stdx::ErrorOr<Docx> DocxReader::read()
                 m_context.errors.push_back(stdx::Report("missing header or footer part: " + *path));
             continue;
         }
-        if (root->is(Kind::Hdr) || root->is(Kind::Ftr)) {
+        if (auto* part = as_part_root(*root)) {
             if (auto relationships = read_relationships_of(*path))
-                static_cast<PartRoot*>(root->record())->relationships = std::move(*relationships);
+                part->relationships = std::move(*relationships);
         }
         m_docx.m_header_footer_paths[relationship.id] = *path;
         m_docx.document.relationships.parts.insert_or_assign(relationship.id, std::move(*root));

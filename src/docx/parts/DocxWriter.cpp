@@ -1,10 +1,11 @@
 #include "docx/parts/DocxWriter.h"
 
 #include "docx/core/TextSink.h"
-#include "stdx/AtomicFile.h"
 #include "docx/parts/BlankTemplate.h"
 #include "docx/parts/Namespaces.h"
 #include "docx/parts/PartPath.h"
+#include "docx/parts/RelatedParts.h"
+#include "stdx/AtomicFile.h"
 #include "stdx/Paths.h"
 
 #include <map>
@@ -15,23 +16,6 @@ namespace quarvel::docx {
 namespace {
 
 constexpr std::string_view xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
-
-struct PartInfo {
-    PartKind kind;
-    RelationshipType::Known type;
-    std::string_view content_type;
-};
-
-constexpr PartInfo related_parts[] = {
-    { PartKind::Styles, RelationshipType::Known::Styles, content_types::styles },
-    { PartKind::Settings, RelationshipType::Known::Settings, content_types::settings },
-    { PartKind::Footnotes, RelationshipType::Known::Footnotes, content_types::footnotes },
-    { PartKind::Endnotes, RelationshipType::Known::Endnotes, content_types::endnotes },
-    { PartKind::Numbering, RelationshipType::Known::Numbering, content_types::numbering },
-    { PartKind::FontTable, RelationshipType::Known::FontTable, content_types::font_table },
-    { PartKind::Theme, RelationshipType::Known::Theme, content_types::theme },
-    { PartKind::Comments, RelationshipType::Known::Comments, content_types::comments },
-};
 
 // A part root holding only its namespace declarations holds nothing worth a new part.
 template<typename Record>
@@ -111,7 +95,7 @@ stdx::ErrorOr<void> DocxWriter::collect()
         TRY(add_record(document_path, m_docx.document));
     }
 
-    auto write_part = [&](PartInfo const& info, auto const& record) -> stdx::ErrorOr<void> {
+    auto write_part = [&](RelatedPart const& info, auto const& record) -> stdx::ErrorOr<void> {
         if (!m_docx.has_part(info.kind) && !holds_anything(record))
             return {};
         std::string const& path = m_docx.part_path(info.kind);
@@ -170,8 +154,8 @@ stdx::ErrorOr<void> DocxWriter::collect()
             return stdx::Report("two header or footer parts would be written to " + *path);
         ensure_content_type(*path, part->is(Kind::Ftr) ? content_types::footer : content_types::header);
         TRY(add_record(*path, *part));
-        if (part->is(Kind::Hdr) || part->is(Kind::Ftr))
-            TRY(add_relationships(*path, static_cast<PartRoot const*>(part->record())->relationships));
+        if (auto const* root = as_part_root(*part))
+            TRY(add_relationships(*path, root->relationships));
     }
 
     TRY(add_relationships(document_path, m_document_relationships));

@@ -29,4 +29,24 @@ Hdr Hdr::read_attributes(StartTag const& tag, ElementReader& reader) { return re
 Ftr Ftr::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Ftr>(tag, reader); }
 Comments Comments::read_attributes(StartTag const& tag, ElementReader& reader) { return read_root_attributes<Comments>(tag, reader); }
 
+PartRoot const* as_part_root(Element const& element)
+{
+    switch (element.kind()) {
+    case Kind::Footnotes:
+    case Kind::Endnotes:
+    case Kind::Comments:
+    case Kind::Fonts:
+    case Kind::Hdr:
+    case Kind::Ftr:
+        return static_cast<PartRoot const*>(element.record());
+    default:
+        return nullptr;
+    }
+}
+
+PartRoot* as_part_root(Element& element)
+{
+    return const_cast<PartRoot*>(as_part_root(static_cast<Element const&>(element)));
+}
+
 }

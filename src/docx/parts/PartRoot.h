@@ -39,4 +39,8 @@ QUARVEL_PART_ROOT(Comments)
 
 #undef QUARVEL_PART_ROOT
 
+// The part root an element holds (notes, comments, font table, header or footer), or null.
+PartRoot* as_part_root(Element&);
+PartRoot const* as_part_root(Element const&);
+
 }
