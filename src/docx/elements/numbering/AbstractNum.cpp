@@ -3,8 +3,6 @@
 #include "docx/elements/numbering/Lvl.h"
 #include "docx/elements/numbering/NumberingLeaves.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 AbstractNum AbstractNum::make(uint64_t id)
@@ -16,10 +14,7 @@ AbstractNum AbstractNum::make(uint64_t id)
 
 ChildOrder AbstractNum::child_order()
 {
-    static constexpr std::array<std::string_view, 7> order {
-        "w:nsid", "w:multiLevelType", "w:tmpl", "w:name", "w:styleLink", "w:numStyleLink", "w:lvl"
-    };
-    return order;
+    return schema_order_of(Kind::AbstractNum)->names;
 }
 
 Lvl& AbstractNum::add_level(Lvl level)

@@ -5,8 +5,6 @@
 #include "docx/elements/numbering/NumberingLeaves.h"
 #include "docx/style/StyleReference.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 Lvl Lvl::make(uint64_t index)
@@ -18,11 +16,7 @@ Lvl Lvl::make(uint64_t index)
 
 ChildOrder Lvl::child_order()
 {
-    static constexpr std::array<std::string_view, 12> order {
-        "w:start", "w:numFmt", "w:lvlRestart", "w:pStyle", "w:isLgl", "w:suff", "w:lvlText",
-        "w:lvlPicBulletId", "w:legacy", "w:lvlJc", "w:pPr", "w:rPr"
-    };
-    return order;
+    return schema_order_of(Kind::Lvl)->names;
 }
 
 std::optional<int64_t> Lvl::start() const

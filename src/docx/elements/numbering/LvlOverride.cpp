@@ -2,8 +2,6 @@
 
 #include "docx/elements/numbering/NumberingLeaves.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 LvlOverride LvlOverride::make(uint64_t index)
@@ -15,8 +13,7 @@ LvlOverride LvlOverride::make(uint64_t index)
 
 ChildOrder LvlOverride::child_order()
 {
-    static constexpr std::array<std::string_view, 2> order { "w:startOverride", "w:lvl" };
-    return order;
+    return schema_order_of(Kind::LvlOverride)->names;
 }
 
 std::optional<int64_t> LvlOverride::start_override() const

@@ -3,8 +3,6 @@
 #include "docx/elements/numbering/LvlOverride.h"
 #include "docx/elements/numbering/NumberingLeaves.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 Num Num::make(uint64_t id, uint64_t abstract_num_id)
@@ -17,8 +15,7 @@ Num Num::make(uint64_t id, uint64_t abstract_num_id)
 
 ChildOrder Num::child_order()
 {
-    static constexpr std::array<std::string_view, 2> order { "w:abstractNumId", "w:lvlOverride" };
-    return order;
+    return schema_order_of(Kind::Num)->names;
 }
 
 std::optional<uint64_t> Num::abstract_num_id() const

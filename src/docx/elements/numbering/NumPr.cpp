@@ -2,14 +2,11 @@
 
 #include "docx/elements/numbering/NumberingLeaves.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 ChildOrder NumPr::child_order()
 {
-    static constexpr std::array<std::string_view, 4> order { "w:ilvl", "w:numId", "w:numberingChange", "w:ins" };
-    return order;
+    return schema_order_of(Kind::NumPr)->names;
 }
 
 std::optional<int64_t> NumPr::ilvl() const

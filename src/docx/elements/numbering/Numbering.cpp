@@ -3,14 +3,11 @@
 #include "docx/elements/numbering/AbstractNum.h"
 #include "docx/elements/numbering/Num.h"
 
-#include <array>
-
 namespace quarvel::docx {
 
 ChildOrder Numbering::child_order()
 {
-    static constexpr std::array<std::string_view, 4> order { "w:numPicBullet", "w:abstractNum", "w:num", "w:numIdMacAtCleanup" };
-    return order;
+    return schema_order_of(Kind::Numbering)->names;
 }
 
 AbstractNum const* Numbering::find_abstract_num(uint64_t id) const
