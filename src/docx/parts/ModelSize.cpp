@@ -1,22 +1,15 @@
 #include "docx/parts/ModelSize.h"
 
-#include <cstring>
-
 namespace quarvel::docx {
 
 std::size_t count_element_tags(std::string_view xml)
 {
+    // Branch-free, so the compiler can count many bytes a step.
     std::size_t count = 0;
-    char const* at = xml.data();
-    char const* const end = xml.data() + xml.size();
-    while (at < end) {
-        auto const* open = static_cast<char const*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
-        if (!open || open + 1 >= end)
-            break;
-        char next = open[1];
-        if (next != '/' && next != '?' && next != '!')
-            ++count;
-        at = open + 1;
+    auto const* bytes = reinterpret_cast<unsigned char const*>(xml.data());
+    for (std::size_t i = 0; i + 1 < xml.size(); ++i) {
+        unsigned char next = bytes[i + 1];
+        count += (bytes[i] == '<') & (next != '/') & (next != '?') & (next != '!');
     }
     return count;
 }

@@ -9,6 +9,7 @@
 #include "stdx/Paths.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -63,17 +64,24 @@ Loaded load_file(std::string const& path)
         return loaded;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        loaded.outcome = Loaded::Outcome::Damaged;
+        loaded.reason = concat({ SettingsFile::file_name, " cannot be read: ", std::generic_category().message(errno) });
+        ::close(fd);
+        return loaded;
+    }
+    if (!S_ISREG(info.st_mode)) {
         loaded.outcome = Loaded::Outcome::Damaged;
         loaded.reason = concat({ SettingsFile::file_name, " is ", kind_of_special_file(info.st_mode), ", not a file" });
         ::close(fd);
         return loaded;
     }
     // One byte past the limit tells a file that is too large; what fits is still read.
-    std::string text(SettingsFile::max_file_size + 1, '\0');
-    size_t filled = 0;
-    while (filled < text.size()) {
-        auto count = ::read(fd, text.data() + filled, text.size() - filled);
+    std::string text;
+    text.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), SettingsFile::max_file_size)) + 1);
+    char chunk[64 * 1024];
+    while (text.size() <= SettingsFile::max_file_size) {
+        auto count = ::read(fd, chunk, sizeof(chunk));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -83,13 +91,12 @@ Loaded load_file(std::string const& path)
         }
         if (count == 0)
             break;
-        filled += static_cast<size_t>(count);
+        text.append(chunk, std::min(static_cast<size_t>(count), SettingsFile::max_file_size + 1 - text.size()));
     }
     ::close(fd);
-    text.resize(filled);
-    if (loaded.outcome == Loaded::Outcome::Damaged)
-        return loaded;
-    if (filled > SettingsFile::max_file_size) {
+    if (loaded.outcome == Loaded::Outcome::Damaged) {
+        // What was read before the failure may still hold members.
+    } else if (text.size() > SettingsFile::max_file_size) {
         text.resize(SettingsFile::max_file_size);
         loaded.outcome = Loaded::Outcome::Damaged;
         loaded.reason = concat({ "the file is larger than ", std::to_string(SettingsFile::max_file_size), " bytes" });

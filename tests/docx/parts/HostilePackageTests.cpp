@@ -4,6 +4,7 @@
 
 #include "docx/core/PartReader.h"
 #include "docx/parts/ModelSize.h"
+#include "stdx/AtomicFile.h"
 #include "support/TestSupport.h"
 #include "support/Unprivileged.h"
 
@@ -405,19 +406,36 @@ TEST(HostilePackage, SavingNeverReplacesWhatItMustNot)
 
 TEST(HostilePackage, NoStrayFilesAfterAKilledSave)
 {
-    Scratch scratch;
-    auto target = scratch.root() / "a.docx";
-    auto docx = Docx::open(make_package(minimal_entries()));
-    ASSERT_FALSE(docx.is_error());
-    // What a save killed before its rename leaves behind: a full copy in the metadata folder.
-    fs::create_directory(scratch.root() / ".quarvel");
-    auto saved = docx->save_to_bytes();
-    ASSERT_FALSE(saved.is_error());
-    write_file(scratch.root() / ".quarvel" / "tmp-00000000deadbeef.docx", *saved);
-    write_file(target, *saved);
+    auto old_docx = Docx::open(make_package(minimal_entries("<w:p><w:r><w:t>old</w:t></w:r></w:p>")));
+    auto new_docx = Docx::open(make_package(minimal_entries("<w:p><w:r><w:t>new</w:t></w:r></w:p>")));
+    ASSERT_FALSE(old_docx.is_error() || new_docx.is_error());
+    auto new_bytes = new_docx->save_to_bytes();
+    ASSERT_FALSE(new_bytes.is_error());
+    auto text_of = [](fs::path const& path) {
+        auto opened = Docx::open(quarvel::test::read_file(path));
+        if (opened.is_error())
+            return std::string("<damaged>");
+        return write_element_to_string(opened->document.body.children.at(0));
+    };
 
-    ASSERT_FALSE(docx->save(target).is_error());
-    EXPECT_EQ(names_in(scratch.root()), std::vector<std::string> { "a.docx" });
+    using Step = stdx::AtomicFile::Step;
+    for (auto stop : { Step::Created, Step::Written, Step::Synced, Step::Renamed }) {
+        Scratch scratch;
+        auto target = scratch.root() / "a.docx";
+        ASSERT_FALSE(old_docx->save(target).is_error());
+        // The save is stopped where a kill would stop it: no cleanup runs.
+        stdx::AtomicFile::Options options;
+        options.stop_at = [&](Step step) { return step == stop; };
+        ASSERT_TRUE(stdx::AtomicFile::write(target, *new_bytes, options).is_error());
+        auto text = text_of(target);
+        EXPECT_TRUE(text == "<w:p><w:r><w:t>old</w:t></w:r></w:p>" || text == "<w:p><w:r><w:t>new</w:t></w:r></w:p>") << text;
+        EXPECT_EQ(text.find("new") != std::string::npos, stop == Step::Renamed);
+
+        // The next save removes what the killed one left and leaves nothing of its own.
+        ASSERT_FALSE(new_docx->save(target).is_error());
+        EXPECT_EQ(text_of(target), "<w:p><w:r><w:t>new</w:t></w:r></w:p>");
+        EXPECT_EQ(names_in(scratch.root()), std::vector<std::string> { "a.docx" }) << static_cast<int>(stop);
+    }
 }
 
 TEST(HostilePackage, XmlPartsAreSavedCompressed)
