@@ -118,6 +118,23 @@ void append_utf8(std::string& out, char32_t code_point)
     }
 }
 
+std::string replace_invalid_utf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t offset = 0;
+    while (offset < text.size()) {
+        if (auto decoded = decode_utf8(text, offset)) {
+            out.append(text.substr(offset, decoded->length));
+            offset += decoded->length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++offset;
+        }
+    }
+    return out;
+}
+
 size_t count_code_points(std::string_view text)
 {
     size_t count = 0;

@@ -24,6 +24,9 @@ std::optional<DecodedCodePoint> decode_utf8(std::string_view text, size_t offset
 // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF append U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);
 
+// The text with each byte that starts no well-formed sequence replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+
 // Number of code points, counted as bytes that are no continuation bytes.
 size_t count_code_points(std::string_view text);
 

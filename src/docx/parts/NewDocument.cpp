@@ -67,7 +67,6 @@ Docx new_package()
 {
     Docx docx;
     docx.content_types = Types::new_default();
-    docx.content_types.add_override(Override::make("/word/webSettings.xml", content_types::web_settings));
 
     Attributes const main_and_relationships {
         { "xmlns:w", std::string(namespaces::wordprocessingml) },

@@ -215,15 +215,15 @@ TEST(Docx, SaveReplacesTheTargetAtomically)
     ASSERT_FALSE(docx.save(target).is_error());
     auto reopened = Docx::open(quarvel::test::read_file(target));
     ASSERT_FALSE(reopened.is_error());
-    // Nothing of the save is left in the metadata directory.
-    EXPECT_TRUE(std::filesystem::is_empty(directory / ".quarvel"));
+    // Nothing of the save is left: no temporary file, no metadata folder.
+    EXPECT_FALSE(std::filesystem::exists(directory / ".quarvel"));
 
     // A target that is a directory makes the save fail, and leaves nothing behind.
     auto blocked = directory / "blocked.docx";
     std::filesystem::create_directories(blocked);
     EXPECT_TRUE(docx.save(blocked).is_error());
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
-    EXPECT_TRUE(std::filesystem::is_empty(directory / ".quarvel"));
+    EXPECT_FALSE(std::filesystem::exists(directory / ".quarvel"));
     std::filesystem::remove_all(directory);
 }
 
