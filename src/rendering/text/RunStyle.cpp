@@ -1,0 +1,58 @@
+#include "rendering/text/RunStyle.h"
+
+#include "rendering/text/CoverageCurve.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+enum class UnderlineCode : uint8_t {
+    Single = 0,
+    Double = 2,
+};
+
+Stroke stroke_if(bool drawn, stdx::Color color)
+{
+    return drawn ? Stroke { 1.0f, color } : Stroke {};
+}
+
+}
+
+RunStyle RunStyle::plain(std::string text, float points_per_unit)
+{
+    RunStyle style;
+    style.font_size = 10.0f / points_per_unit;
+    style.text = std::move(text);
+    return style;
+}
+
+RunFormat RunStyle::to_format() const
+{
+    bool const dark = dark_mode() == DarkMode::On;
+    stdx::Color const default_color = dark ? stdx::Color { 255, 255, 255, 255 } : stdx::Color { 0, 0, 0, 255 };
+    stdx::Color c = color.value_or(default_color);
+    if (c == stdx::Color { 0, 0, 0, 255 })
+        c = default_color;
+    // Bold text that had to use a regular face is told apart by its shade.
+    if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)
+        c = dark ? stdx::Color { 0xa0, 0xa0, 0xa0, 0xff } : stdx::Color { 0x14, 0x14, 0x14, 0xff };
+
+    RunFormat format;
+    format.font_family = font_family;
+    format.font_size = font_size;
+    format.underline = stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Single), c);
+    format.double_underline = stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Double), c);
+    format.strikethrough = stroke_if(strikethrough, c);
+    format.double_strikethrough = stroke_if(double_strikethrough, c);
+    format.color = c;
+    format.background = background.value_or(stdx::Color {});
+    format.italic = italic;
+    format.bold = bold;
+    format.small_caps = small_caps;
+    format.page_field = page_field;
+    format.vertical_align = vertical_align;
+    format.glyph_kind = glyph_kind;
+    return format;
+}
+
+}
