@@ -140,10 +140,10 @@ std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint
     auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
     if (!definition)
         return std::nullopt;
-    auto level_text = definition->lvl->level_text();
+    auto level_text = values::level_text(*definition->lvl);
     if (!level_text)
         return std::nullopt;
-    std::string text = values::plain(*level_text);
+    std::string text = std::move(*level_text);
     bool const legal = definition->lvl->is_legal();
 
     auto& counters = m_counters[abstract_id];

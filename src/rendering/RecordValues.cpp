@@ -42,6 +42,14 @@ std::string_view text_of(docx::DelText const& text)
     return text.text;
 }
 
+std::optional<std::string> level_text(docx::Lvl const& level)
+{
+    auto const* text = level.lvl_text();
+    if (!text)
+        return std::nullopt;
+    return text->val.raw ? plain(*text->val.raw) : std::string();
+}
+
 namespace {
 
 docx::R coloured_run(std::string text, stdx::Color color)

@@ -84,6 +84,10 @@ bool is_separator_note(Note const& note)
     return type && *type == "separator";
 }
 
+// The label text of a list level (plain): empty for a w:lvlText without a value, nothing
+// without w:lvlText.
+std::optional<std::string> level_text(docx::Lvl const&);
+
 // The paragraph built for a comment's header line: a run with the author in #3794FF, then,
 // when `date` is given, a run with " on " and the date in #646464.
 docx::P comment_header_paragraph(std::string author, std::optional<std::string> date);

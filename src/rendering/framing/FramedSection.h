@@ -61,4 +61,10 @@ struct FramedSection {
 
 inline constexpr HeaderFooterKind header_footer_kinds[] = { HeaderFooterKind::Default, HeaderFooterKind::First, HeaderFooterKind::Even };
 
+// The framed sections of a numbered document and the even-and-odd-headers setting.
+struct FramedDocument {
+    std::vector<FramedSection> sections;
+    bool even_and_odd_headers { false };
+};
+
 }

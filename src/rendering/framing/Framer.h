@@ -20,12 +20,6 @@ namespace quarvel::rendering {
 struct Framed;
 struct LayoutContext;
 
-// The framed sections of a numbered document and the even-and-odd-headers setting.
-struct FramedDocument {
-    std::vector<FramedSection> sections;
-    bool even_and_odd_headers { false };
-};
-
 // How a run's text looks: its properties and, for tracked changes, the colour and strike put
 // over them.
 struct RunLook {
