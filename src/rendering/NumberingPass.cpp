@@ -1,7 +1,7 @@
 #include "rendering/NumberingPass.h"
 
-#include "docx/core/Descendants.h"
 #include "rendering/NumberingState.h"
+#include "rendering/ParagraphWalk.h"
 #include "rendering/text/FontChoice.h"
 
 namespace quarvel::rendering {
@@ -14,17 +14,13 @@ std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, La
         return labels;
     FontChooser fonts(context, document.theme);
     NumberingState state(document, fonts);
-    docx::Descendants walk(document.document.body.children);
-    while (auto step = walk.next()) {
-        if (step->type != docx::WalkStep::Type::Visit)
-            continue;
-        auto const* paragraph = step->element->as<docx::P>();
-        docx::PPr const* properties = paragraph ? paragraph->ppr() : nullptr;
+    for_each_paragraph(document.document.body.children, [&](docx::P const& paragraph) {
+        docx::PPr const* properties = paragraph.ppr();
         if (!properties || !properties->num_pr())
-            continue;
+            return;
         if (auto label = state.label(*properties))
-            labels.insert_or_assign(paragraph->block_id, std::move(*label));
-    }
+            labels.insert_or_assign(paragraph.block_id, std::move(*label));
+    });
     return labels;
 }
 

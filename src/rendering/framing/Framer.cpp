@@ -23,6 +23,42 @@ docx::ST_HdrFtr reference_type(HeaderFooterKind kind)
     return docx::ST_HdrFtr::Default;
 }
 
+// Property records hold settings, not content: they frame as `Empty` however many children
+// they keep.
+bool holds_settings(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::PPr:
+    case Kind::RPr:
+    case Kind::SectPr:
+    case Kind::NumPr:
+    case Kind::Tabs:
+    case Kind::FramePr:
+    case Kind::CnfStyle:
+    case Kind::SdtPr:
+    case Kind::TblPr:
+    case Kind::TblGrid:
+    case Kind::TblPrEx:
+    case Kind::TblStylePr:
+    case Kind::TrPr:
+    case Kind::TcPr:
+    case Kind::TcBorders:
+    case Kind::WpExtent:
+    case Kind::WpDocPr:
+    case Kind::WpCNvGraphicFramePr:
+    case Kind::WpsSpPr:
+    case Kind::WpsBodyPr:
+    case Kind::WpsCNvSpPr:
+    case Kind::WpsCNvPr:
+    case Kind::WpsCNvCnPr:
+    case Kind::PicNvPicPr:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }
 
 Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)
@@ -138,7 +174,7 @@ FramedBlock Framer::frame_element(FramedRect rect, docx::Element const& element,
     if (auto const* paragraph = element.as<docx::P>())
         return FramedBlock::paragraph(frame_paragraph(*paragraph, relationships, rect.x0, rect.x1));
     auto children = element.children();
-    if (!children || (element.is(docx::Kind::AGraphicData) && children->empty()))
+    if (!children || holds_settings(element.kind()) || (element.is(docx::Kind::AGraphicData) && children->empty()))
         return FramedBlock::empty();
     // Tables, anchored drawings and graphic data frame as groups of their children until they
     // are framed for themselves.

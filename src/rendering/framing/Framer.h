@@ -82,8 +82,6 @@ private:
     std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
     std::optional<FramedNote> frame_separator(NoteKind);
 
-    void frame_paragraph_properties(FramedParagraph&, docx::PPr const&);
-    void frame_indentation(FramedParagraph&, docx::PPr const&);
     void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);
     void frame_note_mark(NoteKind, FramedParagraph&, RunLook const&);
     void frame_comment_reference(std::optional<int64_t> id, FramedParagraph&);

@@ -16,110 +16,119 @@ constexpr double default_tab_interval = 720;
 // Segments wrap 2 points (40 twips) beyond the text area.
 constexpr double wrap_allowance = 40;
 
+// The properties of a w:pPr that framing reads, found in one pass (the later of two wins).
+struct ParagraphProperties {
+    docx::PStyle const* p_style { nullptr };
+    docx::KeepLines const* keep_lines { nullptr };
+    docx::PageBreakBefore const* page_break_before { nullptr };
+    docx::WidowControl const* widow_control { nullptr };
+    docx::Shd const* shd { nullptr };
+    docx::Tabs const* tabs { nullptr };
+    docx::Bidi const* bidi { nullptr };
+    docx::Spacing const* spacing { nullptr };
+    docx::Ind const* ind { nullptr };
+    docx::ContextualSpacing const* contextual_spacing { nullptr };
+    docx::Jc const* jc { nullptr };
+    docx::RPr const* r_pr { nullptr };
+    docx::SectPr const* sect_pr { nullptr };
+
+    explicit ParagraphProperties(docx::PPr const* properties)
+    {
+        if (!properties)
+            return;
+        for (auto const& child : properties->children)
+            take(child);
+    }
+
+    template<typename Record>
+    static void take_as(docx::Element const& child, Record const*& slot)
+    {
+        slot = child.as<Record>();
+    }
+
+    void take(docx::Element const& child)
+    {
+        using docx::Kind;
+        switch (child.kind()) {
+        case Kind::PStyle: return take_as(child, p_style);
+        case Kind::KeepLines: return take_as(child, keep_lines);
+        case Kind::PageBreakBefore: return take_as(child, page_break_before);
+        case Kind::WidowControl: return take_as(child, widow_control);
+        case Kind::Shd: return take_as(child, shd);
+        case Kind::Tabs: return take_as(child, tabs);
+        case Kind::Bidi: return take_as(child, bidi);
+        case Kind::Spacing: return take_as(child, spacing);
+        case Kind::Ind: return take_as(child, ind);
+        case Kind::ContextualSpacing: return take_as(child, contextual_spacing);
+        case Kind::Jc: return take_as(child, jc);
+        case Kind::RPr: return take_as(child, r_pr);
+        case Kind::SectPr: return take_as(child, sect_pr);
+        default: return;
+        }
+    }
+};
+
 bool holds_only_mark(FramedSegment const& segment)
 {
     return (segment.text.empty() || segment.text.starts_with("\u00B6")) && segment.objects.empty() && !segment.closed;
 }
 
-}
+class Units {
+public:
+    explicit Units(float twips_per_unit)
+        : m_twips_per_unit(twips_per_unit)
+    {
+    }
+    float operator()(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
 
-void Framer::append_styled(FramedParagraph& paragraph, RunStyle const& style)
+private:
+    float m_twips_per_unit;
+};
+
+// The explicit start and left stops, then the defaults from the last of them on, that one
+// included; sorted, since the defaults come after every explicit stop.
+void frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, Units units)
 {
-    FramedSegment& segment = paragraph.open_segment();
-    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
-        segment.append_run(style.text, style.to_format());
-}
-
-FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
-{
-    FramedParagraph paragraph;
-    paragraph.block_id = element.block_id;
-    paragraph.x0 = x0;
-    paragraph.x1 = x1;
-    paragraph.segments.emplace_back();
-    docx::PPr const* properties = element.ppr();
-    if (properties)
-        frame_paragraph_properties(paragraph, *properties);
-
-    // Tab stops: the explicit start and left stops, then the defaults from the last of them.
-    if (auto const* tabs = properties ? properties->tabs() : nullptr) {
+    auto& stops = paragraph.tab_stops;
+    if (tabs) {
         for (auto const& child : tabs->children) {
             auto const* tab = child.as<docx::Tab>();
             auto kind = tab ? values::attribute(tab->val) : std::nullopt;
             auto position = tab ? values::attribute(tab->pos) : std::nullopt;
             if (position && (kind == docx::ST_TabJc::Start || kind == docx::ST_TabJc::Left))
-                paragraph.tab_stops.push_back(units(*position));
+                stops.push_back(units(*position));
         }
+        if (!std::is_sorted(stops.begin(), stops.end()))
+            std::stable_sort(stops.begin(), stops.end());
     }
-    float stop = paragraph.tab_stops.empty() ? 0.0f : *std::max_element(paragraph.tab_stops.begin(), paragraph.tab_stops.end());
-    float const available = x1 - x0;
+    float stop = stops.empty() ? 0.0f : stops.back();
     float const interval = units(default_tab_interval);
-    for (size_t added = 0; stop < available && interval > 0 && std::isfinite(interval) && added < max_default_tab_stops; ++added) {
-        paragraph.tab_stops.push_back(stop);
+    if (!(interval > 0) || !std::isfinite(interval) || !(stop < available))
+        return;
+    double const count = std::ceil((static_cast<double>(available) - stop) / interval);
+    // One place more for a hanging indent's stop.
+    stops.reserve(stops.size() + std::min<size_t>(max_default_tab_stops, static_cast<size_t>(count)) + 2);
+    for (size_t added = 0; stop < available && added < max_default_tab_stops; ++added) {
+        stops.push_back(stop);
         stop += interval;
     }
-
-    if (auto label = m_labels.find(element.block_id); label != m_labels.end())
-        append_styled(paragraph, label->second);
-
-    std::vector<FramedBlock> objects;
-    for (auto const& child : element.children) {
-        if (auto block = frame_inline(paragraph, child, relationships))
-            objects.push_back(std::move(*block));
-    }
-    if (!objects.empty()) {
-        auto& segment_objects = paragraph.open_segment().objects;
-        for (auto& object : objects)
-            segment_objects.push_back(std::move(object));
-    }
-
-    // The paragraph mark, shown as a pilcrow when formatting marks are.
-    RunStyle mark = plain_style(m_show_marks ? "\u00B6" : "");
-    mark.glyph_kind = static_cast<uint8_t>(GlyphKind::ParagraphMark);
-    mark.apply_run_properties(properties ? properties->r_pr() : nullptr, m_fonts);
-    if (mark.font_size != 0)
-        paragraph.segments.back().append_run(mark.text, mark.to_format());
-
-    if (properties)
-        frame_indentation(paragraph, *properties);
-    std::stable_sort(paragraph.tab_stops.begin(), paragraph.tab_stops.end());
-    float const wrap_width = available + units(wrap_allowance) - paragraph.indent_left - paragraph.indent_right;
-    for (auto& segment : paragraph.segments)
-        segment.wrap_width = wrap_width;
-
-    if (paragraph.section_break && holds_only_mark(paragraph.segments.back()))
-        paragraph.segments.pop_back();
-
-    // Inline images push the text of the last segment to their right.
-    float image_width = 0;
-    for (auto const& segment : paragraph.segments) {
-        for (auto const& object : segment.objects) {
-            if (auto const* image = object.as_image())
-                image_width += image->rect.x1 - image->rect.x0;
-        }
-    }
-    if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
-        paragraph.segments.back().sections.front().leading_space += image_width;
-    return paragraph;
 }
 
-void Framer::frame_paragraph_properties(FramedParagraph& paragraph, docx::PPr const& properties)
+void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
 {
-    if (auto const* style = properties.p_style())
-        paragraph.style = std::string(docx::style_id_of(style->val));
-    paragraph.page_break_before = values::is_on(properties.page_break_before());
-    paragraph.keep_lines = values::is_on(properties.keep_lines());
-    paragraph.contextual_spacing = values::is_on(properties.contextual_spacing());
-    paragraph.widow_control = values::toggle(properties.widow_control()).value_or(true);
-    paragraph.section_break = properties.sect_pr() != nullptr;
-    if (auto const* jc = properties.jc())
-        paragraph.justification = static_cast<uint8_t>(docx::jc_or_left(jc->val));
-    if (auto const* shading = properties.shd()) {
-        if (values::attribute(shading->val) == docx::ST_Shd::Clear)
-            paragraph.shading = values::colour(shading->fill);
-    }
+    if (properties.p_style)
+        paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
+    paragraph.page_break_before = values::is_on(properties.page_break_before);
+    paragraph.keep_lines = values::is_on(properties.keep_lines);
+    paragraph.contextual_spacing = values::is_on(properties.contextual_spacing);
+    paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
+    paragraph.section_break = properties.sect_pr != nullptr;
+    if (properties.jc)
+        paragraph.justification = static_cast<uint8_t>(docx::jc_or_left(properties.jc->val));
+    if (properties.shd && values::attribute(properties.shd->val) == docx::ST_Shd::Clear)
+        paragraph.shading = values::colour(properties.shd->fill);
 
-    auto const* spacing = properties.spacing();
+    auto const* spacing = properties.spacing;
     if (!spacing)
         return;
     if (auto before = values::attribute(spacing->before))
@@ -151,9 +160,9 @@ void Framer::frame_paragraph_properties(FramedParagraph& paragraph, docx::PPr co
     }
 }
 
-void Framer::frame_indentation(FramedParagraph& paragraph, docx::PPr const& properties)
+void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
 {
-    auto const* indentation = properties.ind();
+    auto const* indentation = properties.ind;
     if (!indentation)
         return;
     float start = 0;
@@ -167,7 +176,7 @@ void Framer::frame_indentation(FramedParagraph& paragraph, docx::PPr const& prop
             end = units(*value);
     }
     // Start and end are the right and left sides only in right-to-left paragraphs.
-    bool const right_to_left = values::is_on(properties.bidi());
+    bool const right_to_left = values::is_on(properties.bidi);
     paragraph.indent_left = right_to_left ? end : start;
     paragraph.indent_right = right_to_left ? start : end;
 
@@ -176,10 +185,77 @@ void Framer::frame_indentation(FramedParagraph& paragraph, docx::PPr const& prop
         return;
     if (auto hanging = values::attribute(indentation->hanging)) {
         segment.sections.front().leading_space = -units(*hanging);
-        paragraph.tab_stops.push_back(0);
+        // A stop at 0 after any there is, where a stable sort would put it.
+        auto& stops = paragraph.tab_stops;
+        stops.insert(std::upper_bound(stops.begin(), stops.end(), 0.0f), 0.0f);
     } else if (auto first_line = values::attribute(indentation->first_line)) {
         segment.sections.front().leading_space = units(*first_line);
     }
+}
+
+}
+
+void Framer::append_styled(FramedParagraph& paragraph, RunStyle const& style)
+{
+    FramedSegment& segment = paragraph.open_segment();
+    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+        segment.append_run(style.text, style.to_format());
+}
+
+FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
+{
+    Units const units(m_twips_per_unit);
+    FramedParagraph paragraph;
+    paragraph.block_id = element.block_id;
+    paragraph.x0 = x0;
+    paragraph.x1 = x1;
+    // Most paragraphs are one segment of a label, a run or two and the mark.
+    paragraph.segments.emplace_back().sections.reserve(4);
+    ParagraphProperties const properties(element.ppr());
+    frame_paragraph_properties(paragraph, properties, units);
+    float const available = x1 - x0;
+    frame_tab_stops(paragraph, properties.tabs, available, units);
+
+    if (auto label = m_labels.find(element.block_id); label != m_labels.end())
+        append_styled(paragraph, label->second);
+
+    std::vector<FramedBlock> objects;
+    for (auto const& child : element.children) {
+        if (auto block = frame_inline(paragraph, child, relationships))
+            objects.push_back(std::move(*block));
+    }
+    if (!objects.empty()) {
+        auto& segment_objects = paragraph.open_segment().objects;
+        for (auto& object : objects)
+            segment_objects.push_back(std::move(object));
+    }
+
+    // The paragraph mark, shown as a pilcrow when formatting marks are.
+    RunStyle mark = plain_style(m_show_marks ? "\u00B6" : "");
+    mark.glyph_kind = static_cast<uint8_t>(GlyphKind::ParagraphMark);
+    mark.apply_run_properties(properties.r_pr, m_fonts);
+    if (mark.font_size != 0)
+        paragraph.segments.back().append_run(mark.text, mark.to_format());
+
+    frame_indentation(paragraph, properties, units);
+    float const wrap_width = available + units(wrap_allowance) - paragraph.indent_left - paragraph.indent_right;
+    for (auto& segment : paragraph.segments)
+        segment.wrap_width = wrap_width;
+
+    if (paragraph.section_break && holds_only_mark(paragraph.segments.back()))
+        paragraph.segments.pop_back();
+
+    // Inline images push the text of the last segment to their right.
+    float image_width = 0;
+    for (auto const& segment : paragraph.segments) {
+        for (auto const& object : segment.objects) {
+            if (auto const* image = object.as_image())
+                image_width += image->rect.x1 - image->rect.x0;
+        }
+    }
+    if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
+        paragraph.segments.back().sections.front().leading_space += image_width;
+    return paragraph;
 }
 
 }

@@ -1,0 +1,137 @@
+// The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered and
+// framed.
+#include "docx/parts/Docx.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/StylePass.h"
+#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/framing/Framer.h"
+
+#include "BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace quarvel;
+
+std::optional<docx::Docx> open_large_package()
+{
+    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
+    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
+        corpus = env;
+    std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    auto opened = docx::Docx::open(std::move(out).str());
+    if (opened.is_error())
+        return std::nullopt;
+    return opened.release_value();
+}
+
+rendering::LayoutContext bench_context()
+{
+    rendering::LayoutContext context;
+    rendering::SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    return context;
+}
+
+size_t framed_blocks(rendering::FramedDocument const& framed)
+{
+    size_t blocks = 0;
+    for (auto const& section : framed.sections)
+        blocks += section.body.size();
+    return blocks;
+}
+
+void count(std::vector<rendering::FramedBlock> const& blocks, std::map<std::string, size_t>& counts)
+{
+    for (auto const& block : blocks) {
+        ++counts[std::string(rendering::framed_block_kind_name(block.kind))];
+        if (auto const* children = block.child_blocks())
+            count(*children, counts);
+        if (auto const* paragraph = block.as_paragraph()) {
+            counts["segments"] += paragraph->segments.size();
+            for (auto const& segment : paragraph->segments) {
+                counts["sections"] += segment.sections.size();
+                counts["bytes"] += segment.text.size();
+                count(segment.objects, counts);
+            }
+        }
+    }
+}
+
+// From the styled stage through the numbered one to the framed one.
+void BM_FrameDocument(benchmark::State& state)
+{
+    auto docx = open_large_package();
+    if (!docx) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto context = bench_context();
+    rendering::Styled styled = rendering::StylePass::apply(*docx);
+    size_t blocks = 0;
+    for (auto _ : state) {
+        auto labels = rendering::NumberingPass::labels(styled, context);
+        rendering::Framer framer(labels, styled.document, context, false, 16);
+        auto framed = framer.frame_document();
+        blocks = framed_blocks(framed);
+        benchmark::DoNotOptimize(framed.sections.data());
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+    if (std::getenv("QUARVEL_BENCH_COUNTS")) {
+        std::map<std::string, size_t> counts;
+        auto labels = rendering::NumberingPass::labels(styled, context);
+        auto framed = rendering::Framer(labels, styled.document, context, false, 16).frame_document();
+        for (auto const& section : framed.sections)
+            count(section.body, counts);
+        for (auto const& [name, value] : counts)
+            state.counters[name] = static_cast<double>(value);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx->document.body.children.size()));
+}
+BENCHMARK(BM_FrameDocument)->Unit(benchmark::kMillisecond);
+
+// The numbered stage alone: the list labels of the styled body.
+void BM_NumberDocument(benchmark::State& state)
+{
+    auto docx = open_large_package();
+    if (!docx) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto context = bench_context();
+    rendering::Styled styled = rendering::StylePass::apply(*docx);
+    size_t labels = 0;
+    for (auto _ : state)
+        labels = rendering::NumberingPass::labels(styled, context).size();
+    state.counters["labels"] = static_cast<double>(labels);
+}
+BENCHMARK(BM_NumberDocument)->Unit(benchmark::kMillisecond);
+
+// The styled stage: the copy of the document and the style pass over all its stories.
+void BM_StyleDocument(benchmark::State& state)
+{
+    auto docx = open_large_package();
+    if (!docx) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    for (auto _ : state) {
+        rendering::Styled styled = rendering::StylePass::apply(*docx);
+        benchmark::DoNotOptimize(styled.document.document.body.children.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx->document.body.children.size()));
+}
+BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN()
