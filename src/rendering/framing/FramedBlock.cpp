@@ -6,7 +6,7 @@ void FramedSegment::append_run(std::string_view piece, RunFormat format)
 {
     uint64_t const start = text.size();
     text.append(piece);
-    sections.push_back(TextSection { std::move(format), start, text.size(), 0 });
+    sections.emplace_back(TextSection { std::move(format), start, text.size(), 0 });
 }
 
 FramedSegment& FramedParagraph::open_segment()

@@ -76,7 +76,15 @@ private:
     RunStyle plain_style(std::string text) const;
     RunStyle styled(std::string text, RunLook const&);
     void append_styled(FramedParagraph&, RunStyle const&);
+    // Appends a run's text in its look without copying it into a style first; text of a field
+    // result is generated text, and the mark of a page number's text reaches its format.
+    enum class FieldText : uint8_t {
+        No,
+        Yes,
+    };
+    void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
+    void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
 
     void frame_headers_and_footers(FramedSection&, docx::SectPr const&, std::array<std::string, 3>& header_ids, std::array<std::string, 3>& footer_ids);
     std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
@@ -105,6 +113,10 @@ private:
     float m_twips_per_unit;
     bool m_show_marks;
     bool m_in_field { false };
+
+    // The default tab stops of the last paragraph width framed without stops of its own.
+    std::vector<float> m_default_stops;
+    float m_default_stops_width { -1 };
 
     // Notes and comments by w:id (the first of each), indexed on first use.
     std::optional<std::unordered_map<int64_t, docx::Element const*>> m_footnotes;

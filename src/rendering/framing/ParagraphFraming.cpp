@@ -85,11 +85,20 @@ private:
     float m_twips_per_unit;
 };
 
+}
+
 // The explicit start and left stops, then the defaults from the last of them on, that one
 // included; sorted, since the defaults come after every explicit stop.
-void frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, Units units)
+void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available)
 {
+    Units const units(m_twips_per_unit);
     auto& stops = paragraph.tab_stops;
+    if (!tabs && available == m_default_stops_width) {
+        // Paragraphs of one width without stops of their own share the default ones.
+        stops.reserve(m_default_stops.size() + 1);
+        stops.assign(m_default_stops.begin(), m_default_stops.end());
+        return;
+    }
     if (tabs) {
         for (auto const& child : tabs->children) {
             auto const* tab = child.as<docx::Tab>();
@@ -112,7 +121,13 @@ void frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float a
         stops.push_back(stop);
         stop += interval;
     }
+    if (!tabs) {
+        m_default_stops = stops;
+        m_default_stops_width = available;
+    }
 }
+
+namespace {
 
 void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
 {
@@ -214,7 +229,7 @@ FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationsh
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units);
     float const available = x1 - x0;
-    frame_tab_stops(paragraph, properties.tabs, available, units);
+    frame_tab_stops(paragraph, properties.tabs, available);
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end())
         append_styled(paragraph, label->second);

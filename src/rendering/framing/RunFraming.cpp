@@ -4,6 +4,7 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
+#include "rendering/text/CaseMapping.h"
 #include "rendering/text/SymbolEncoding.h"
 #include "stdx/Utf8.h"
 
@@ -72,26 +73,42 @@ RunStyle Framer::styled(std::string text, RunLook const& look)
     return style;
 }
 
+void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
+{
+    RunStyle style = plain_style({});
+    auto capitals = style.apply_run_properties(text, look.properties, m_fonts);
+    if (look.color)
+        style.color = look.color;
+    if (look.strike)
+        style.strikethrough = true;
+    if (field_text == FieldText::Yes && m_in_field) {
+        style.color = reference_color;
+        style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
+    }
+    style.page_field = page_field;
+    FramedSegment& segment = paragraph.open_segment();
+    if (style.font_size == 0)
+        return;
+    if (capitals == RunStyle::Capitals::Upper)
+        segment.append_run(upper_case(text), style.to_format());
+    else
+        segment.append_run(text, style.to_format());
+}
+
 void Framer::frame_run_content(std::span<docx::Element const> children, FramedParagraph& paragraph, RunLook const& look, docx::Relationships const& relationships)
 {
     for (auto const& child : children) {
         switch (child.kind()) {
         case docx::Kind::T: {
             auto const& text = *child.as<docx::T>();
-            RunStyle style = styled(std::string(values::text_of(text)), look);
-            if (m_in_field) {
-                style.color = reference_color;
-                style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
-            }
-            style.page_field = text.marked;
-            append_styled(paragraph, style);
+            append_run_text(paragraph, values::text_of(text), look, FieldText::Yes, text.marked);
             break;
         }
         case docx::Kind::DelText:
-            append_styled(paragraph, styled(std::string(values::text_of(*child.as<docx::DelText>())), look));
+            append_run_text(paragraph, values::text_of(*child.as<docx::DelText>()), look);
             break;
         case docx::Kind::Tab:
-            append_styled(paragraph, styled("\t", look));
+            append_run_text(paragraph, "\t", look);
             break;
         case docx::Kind::Br: {
             auto kind = child.as<docx::Br>()->kind();
@@ -104,7 +121,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
                 paragraph.open_segment().closed = true;
                 break;
             }
-            append_styled(paragraph, styled("\n", look));
+            append_run_text(paragraph, "\n", look);
             break;
         }
         case docx::Kind::Sym: {
@@ -147,7 +164,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
         default: {
             if (auto const* generic = child.generic()) {
                 if (auto character = generic_character(*generic)) {
-                    append_styled(paragraph, styled(std::string(*character), look));
+                    append_run_text(paragraph, *character, look);
                     break;
                 }
             }

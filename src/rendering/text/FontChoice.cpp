@@ -85,16 +85,16 @@ ThemeFonts::ThemeFonts(docx::ATheme const& theme)
         m_typefaces[word] = theme.typeface(static_cast<docx::ST_Theme>(word));
 }
 
-std::string script_font_name(std::string_view text, docx::RFonts const* fonts, ThemeFonts const& theme)
+FontNameView script_font_name_view(std::string_view text, docx::RFonts const* fonts, ThemeFonts const& theme)
 {
     if (!fonts)
-        return std::string(times_new_roman);
-    auto name_or_default = [](std::optional<std::string> const& name) {
-        return name ? values::plain(*name) : std::string(times_new_roman);
+        return { times_new_roman, false };
+    auto name_or_default = [](std::optional<std::string> const& name) -> FontNameView {
+        return name ? FontNameView { *name, true } : FontNameView { times_new_roman, false };
     };
-    auto theme_or_name = [&](docx::OptionalAttribute<docx::ST_Theme> const& word, std::optional<std::string> const& name) {
+    auto theme_or_name = [&](docx::OptionalAttribute<docx::ST_Theme> const& word, std::optional<std::string> const& name) -> FontNameView {
         if (auto value = values::attribute(word))
-            return std::string(theme.typeface(*value));
+            return { theme.typeface(*value), false };
         return name_or_default(name);
     };
     switch (text_script_slot(text)) {
@@ -108,6 +108,12 @@ std::string script_font_name(std::string_view text, docx::RFonts const* fonts, T
         break;
     }
     return name_or_default(fonts->ascii);
+}
+
+std::string script_font_name(std::string_view text, docx::RFonts const* fonts, ThemeFonts const& theme)
+{
+    auto name = script_font_name_view(text, fonts, theme);
+    return name.stored ? values::plain(name.text) : std::string(name.text);
 }
 
 FontChooser::FontChooser(LayoutContext& context, docx::ATheme const& theme)
@@ -124,10 +130,14 @@ float FontChooser::points_per_unit() const
 std::optional<FontFamily> FontChooser::family(std::string_view name, bool bold, bool italic)
 {
     size_t const face = (bold ? 1 : 0) + (italic ? 2 : 0);
-    auto found = m_memo.find(name);
-    if (found == m_memo.end())
-        found = m_memo.emplace(std::string(name), Choices {}).first;
-    auto& answer = found->second.faces[face];
+    if (!m_last || m_last_name != name) {
+        auto found = m_memo.find(name);
+        if (found == m_memo.end())
+            found = m_memo.emplace(std::string(name), Choices {}).first;
+        m_last = &found->second;
+        m_last_name.assign(name);
+    }
+    auto& answer = m_last->faces[face];
     if (!answer)
         answer = choose(lower_font_name(name), bold, italic);
     return *answer;

@@ -43,6 +43,14 @@ private:
 // slot holds neither or there are no fonts. Characters of no slot of their own use w:ascii.
 std::string script_font_name(std::string_view text, docx::RFonts const* fonts, ThemeFonts const&);
 
+// The same name without a copy: a view of the stored attribute (escaped, as the file holds it)
+// or of a plain theme typeface or default.
+struct FontNameView {
+    std::string_view text;
+    bool stored { false };
+};
+FontNameView script_font_name_view(std::string_view text, docx::RFonts const* fonts, ThemeFonts const&);
+
 // Chooses font families by name for one layout pass, loading fonts from the start-up index on
 // first use and remembering every answer.
 class FontChooser {
@@ -74,6 +82,9 @@ private:
     LayoutContext& m_context;
     ThemeFonts m_theme;
     std::unordered_map<std::string, Choices, Hash, std::equal_to<>> m_memo;
+    // The last name asked for: runs in a row mostly share their font.
+    std::string m_last_name;
+    Choices* m_last { nullptr };
 };
 
 }

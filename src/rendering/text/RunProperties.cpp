@@ -95,8 +95,14 @@ std::optional<stdx::Color> shading_fill(docx::Shd const& shading)
 
 void RunStyle::apply_run_properties(docx::RPr const* rpr, FontChooser& fonts)
 {
+    if (apply_run_properties(text, rpr, fonts) == Capitals::Upper)
+        text = upper_case(text);
+}
+
+RunStyle::Capitals RunStyle::apply_run_properties(std::string_view run_text, docx::RPr const* rpr, FontChooser& fonts)
+{
     if (!rpr)
-        return;
+        return Capitals::Keep;
     RunProperties properties(*rpr);
     italic = values::is_on(properties.i);
     bold = values::is_on(properties.b);
@@ -108,14 +114,17 @@ void RunStyle::apply_run_properties(docx::RPr const* rpr, FontChooser& fonts)
     }
 
     if (properties.r_fonts) {
-        std::string name = script_font_name(text, properties.r_fonts, fonts.theme());
-        if (auto family = fonts.family(name, bold, italic))
+        auto name = script_font_name_view(run_text, properties.r_fonts, fonts.theme());
+        std::optional<FontFamily> family;
+        if (name.stored && name.text.find('&') != std::string_view::npos)
+            family = fonts.family(values::plain(name.text), bold, italic);
+        else
+            family = fonts.family(name.text, bold, italic);
+        if (family)
             font_family = std::move(*family);
     }
     if (auto half_points = values::val(properties.sz))
         font_size = static_cast<float>(*half_points) / (2.0f * fonts.points_per_unit());
-    if (values::is_on(properties.caps))
-        text = upper_case(text);
 
     if (auto value = values::val(properties.color)) {
         if (auto run_color = values::colour(*value))
@@ -135,6 +144,7 @@ void RunStyle::apply_run_properties(docx::RPr const* rpr, FontChooser& fonts)
     }
     if (auto on = values::toggle(properties.small_caps))
         small_caps = *on;
+    return values::is_on(properties.caps) ? Capitals::Upper : Capitals::Keep;
 }
 
 }

@@ -37,22 +37,23 @@ RunFormat RunStyle::to_format() const
     if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)
         c = dark ? stdx::Color { 0xa0, 0xa0, 0xa0, 0xff } : stdx::Color { 0x14, 0x14, 0x14, 0xff };
 
-    RunFormat format;
-    format.font_family = font_family;
-    format.font_size = font_size;
-    format.underline = stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Single), c);
-    format.double_underline = stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Double), c);
-    format.strikethrough = stroke_if(strikethrough, c);
-    format.double_strikethrough = stroke_if(double_strikethrough, c);
-    format.color = c;
-    format.background = background.value_or(stdx::Color {});
-    format.italic = italic;
-    format.bold = bold;
-    format.small_caps = small_caps;
-    format.page_field = page_field;
-    format.vertical_align = vertical_align;
-    format.glyph_kind = glyph_kind;
-    return format;
+    return RunFormat {
+        font_family,
+        font_size,
+        std::nullopt,
+        stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Single), c),
+        stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Double), c),
+        stroke_if(strikethrough, c),
+        stroke_if(double_strikethrough, c),
+        c,
+        background.value_or(stdx::Color {}),
+        italic,
+        bold,
+        small_caps,
+        page_field,
+        vertical_align,
+        glyph_kind,
+    };
 }
 
 }

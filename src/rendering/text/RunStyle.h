@@ -41,6 +41,13 @@ struct RunStyle {
     // character, the size, capitals, colour, shading, highlight, vertical alignment and small
     // capitals.
     void apply_run_properties(docx::RPr const*, FontChooser&);
+    // The same for a style whose text is `text`, kept apart (the font is chosen by its first
+    // character); answers whether the text is to be upper-cased (w:caps).
+    enum class Capitals : uint8_t {
+        Keep,
+        Upper,
+    };
+    Capitals apply_run_properties(std::string_view text, docx::RPr const*, FontChooser&);
 
     // The text format: the default colour (black, white in dark mode) for no colour and for
     // opaque black; bold in a regular face drawn a shade lighter; underlines and strikes in
