@@ -8,38 +8,37 @@
 #include "rendering/framing/Framer.h"
 
 #include "BenchmarkMain.h"
+#include "CorpusFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <map>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace {
 
 using namespace quarvel;
 
-std::optional<docx::Docx> open_large_package()
-{
-    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-        corpus = env;
-    std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    auto opened = docx::Docx::open(std::move(out).str());
-    if (opened.is_error())
-        return std::nullopt;
-    return opened.release_value();
-}
-
-rendering::LayoutContext bench_context()
-{
+// The large document, opened and styled, and a context whose loadable fonts are the built-in
+// stand-ins.
+struct LargeDocument {
+    docx::Docx docx;
+    rendering::Styled styled;
     rendering::LayoutContext context;
-    rendering::SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
-    return context;
+};
+
+std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return nullptr;
+    }
+    auto document = std::make_unique<LargeDocument>(LargeDocument { opened.release_value(), {}, {} });
+    document->styled = rendering::StylePass::apply(document->docx);
+    rendering::SystemFontScan::add_builtin_fonts(document->context.font_registry.system_fonts);
+    return document;
 }
 
 size_t framed_blocks(rendering::FramedDocument const& framed)
@@ -70,13 +69,10 @@ void count(std::vector<rendering::FramedBlock> const& blocks, std::map<std::stri
 // From the styled stage through the numbered one to the framed one.
 void BM_FrameDocument(benchmark::State& state)
 {
-    auto docx = open_large_package();
-    if (!docx) {
-        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+    auto document = open_large_document(state);
+    if (!document)
         return;
-    }
-    auto context = bench_context();
-    rendering::Styled styled = rendering::StylePass::apply(*docx);
+    auto& [docx, styled, context] = *document;
     size_t blocks = 0;
     // The stages a pass builds are released outside the timing: releasing belongs to the
     // invalidation that drops them, not to building them.
@@ -103,23 +99,19 @@ void BM_FrameDocument(benchmark::State& state)
         for (auto const& [name, value] : counts)
             state.counters[name] = static_cast<double>(value);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx->document.body.children.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
 }
 BENCHMARK(BM_FrameDocument)->Unit(benchmark::kMillisecond);
 
 // The numbered stage alone: the list labels of the styled body.
 void BM_NumberDocument(benchmark::State& state)
 {
-    auto docx = open_large_package();
-    if (!docx) {
-        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+    auto document = open_large_document(state);
+    if (!document)
         return;
-    }
-    auto context = bench_context();
-    rendering::Styled styled = rendering::StylePass::apply(*docx);
     size_t labels = 0;
     for (auto _ : state)
-        labels = rendering::NumberingPass::labels(styled, context).size();
+        labels = rendering::NumberingPass::labels(document->styled, document->context).size();
     state.counters["labels"] = static_cast<double>(labels);
 }
 BENCHMARK(BM_NumberDocument)->Unit(benchmark::kMillisecond);
@@ -127,16 +119,15 @@ BENCHMARK(BM_NumberDocument)->Unit(benchmark::kMillisecond);
 // The styled stage: the copy of the document and the style pass over all its stories.
 void BM_StyleDocument(benchmark::State& state)
 {
-    auto docx = open_large_package();
-    if (!docx) {
-        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+    auto document = open_large_document(state);
+    if (!document)
         return;
-    }
+    auto const& docx = document->docx;
     for (auto _ : state) {
-        rendering::Styled styled = rendering::StylePass::apply(*docx);
+        rendering::Styled styled = rendering::StylePass::apply(docx);
         benchmark::DoNotOptimize(styled.document.document.body.children.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx->document.body.children.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
 }
 BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,18 @@ std::span<docx::Element const> children(docx::Element const& element)
     return {};
 }
 
+AlternateBranches alternate_branches(docx::Element const& alternate_content)
+{
+    AlternateBranches branches;
+    for (auto const& branch : children(alternate_content)) {
+        if (!branches.choice && branch.is(docx::Kind::McChoice))
+            branches.choice = &branch;
+        if (!branches.fallback && branch.is(docx::Kind::McFallback))
+            branches.fallback = &branch;
+    }
+    return branches;
+}
+
 std::optional<stdx::Color> colour(docx::HexColor const& value)
 {
     if (value.is_auto)

@@ -58,6 +58,13 @@ bool has_val(Leaf const* leaf)
 // The child list of an element; empty for a leaf kind.
 std::span<docx::Element const> children(docx::Element const&);
 
+// The first mc:Choice and the first mc:Fallback of an alternate content, each or both absent.
+struct AlternateBranches {
+    docx::Element const* choice { nullptr };
+    docx::Element const* fallback { nullptr };
+};
+AlternateBranches alternate_branches(docx::Element const& alternate_content);
+
 // A colour that is not auto.
 std::optional<stdx::Color> colour(docx::HexColor const&);
 std::optional<stdx::Color> colour(docx::OptionalAttribute<docx::HexColor> const&);

@@ -91,6 +91,7 @@ TEST(Numbering, LabelsOfLevelsAndCounters)
         { "missing instance", list(level(0, "%1"), numbered(7, 0)), { "-" } },
         { "instance without abstractNumId", list(level(0, "%1"), numbered(1, 0), "<w:num w:numId=\"1\"/>"), { "-" } },
         { "ilvl 9 gets no label and counts nothing", list(level(0, "%1"), numbered(1, 9) + numbered(1, 0)), { "-", "1|" } },
+        { "negative start counts from 0", list(level(0, "%1", "decimal", "<w:start w:val=\"-3\"/>"), numbered(1, 0) + numbered(1, 0)), { "0|", "1|" } },
         { "empty lvlText value", list("<w:lvl w:ilvl=\"0\"><w:lvlText/></w:lvl>", numbered(1, 0)), { "|" } },
     };
     for (auto const& c : cases)

@@ -2,40 +2,42 @@
 
 namespace quarvel::rendering {
 
-std::optional<std::vector<FramedBlock>>& FramedSection::header(HeaderFooterKind kind)
+namespace {
+
+template<typename Section>
+auto& list_of(Section& section, bool header, HeaderFooterKind kind)
 {
     switch (kind) {
     case HeaderFooterKind::First:
-        return header_first;
+        return header ? section.header_first : section.footer_first;
     case HeaderFooterKind::Even:
-        return header_even;
+        return header ? section.header_even : section.footer_even;
     case HeaderFooterKind::Default:
         break;
     }
-    return header_default;
+    return header ? section.header_default : section.footer_default;
+}
+
+}
+
+std::optional<std::vector<FramedBlock>>& FramedSection::header(HeaderFooterKind kind)
+{
+    return list_of(*this, true, kind);
 }
 
 std::optional<std::vector<FramedBlock>> const& FramedSection::header(HeaderFooterKind kind) const
 {
-    return const_cast<FramedSection*>(this)->header(kind);
+    return list_of(*this, true, kind);
 }
 
 std::optional<std::vector<FramedBlock>>& FramedSection::footer(HeaderFooterKind kind)
 {
-    switch (kind) {
-    case HeaderFooterKind::First:
-        return footer_first;
-    case HeaderFooterKind::Even:
-        return footer_even;
-    case HeaderFooterKind::Default:
-        break;
-    }
-    return footer_default;
+    return list_of(*this, false, kind);
 }
 
 std::optional<std::vector<FramedBlock>> const& FramedSection::footer(HeaderFooterKind kind) const
 {
-    return const_cast<FramedSection*>(this)->footer(kind);
+    return list_of(*this, false, kind);
 }
 
 }

@@ -147,18 +147,27 @@ std::optional<std::vector<FramedBlock>> Framer::frame_part(std::string const& re
     return frame_elements(m_geometry.content, root->children, root->relationships);
 }
 
+docx::PartRoot const& Framer::notes_part(NoteKind kind) const
+{
+    if (kind == NoteKind::Footnote)
+        return m_document.footnotes;
+    return m_document.endnotes;
+}
+
+std::optional<int64_t> Framer::note_id(NoteKind kind, docx::Element const& element)
+{
+    if (auto const* note = element.as<docx::Footnote>(); note && kind == NoteKind::Footnote)
+        return note->id();
+    if (auto const* note = element.as<docx::Endnote>(); note && kind == NoteKind::Endnote)
+        return note->id();
+    return std::nullopt;
+}
+
 std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
 {
-    docx::PartRoot const& part = kind == NoteKind::Footnote ? static_cast<docx::PartRoot const&>(m_document.footnotes) : m_document.endnotes;
+    docx::PartRoot const& part = notes_part(kind);
     for (auto const& child : part.children) {
-        std::optional<int64_t> id;
-        if (auto const* note = child.as<docx::Footnote>(); note && kind == NoteKind::Footnote)
-            id = note->id();
-        else if (auto const* endnote = child.as<docx::Endnote>(); endnote && kind == NoteKind::Endnote)
-            id = endnote->id();
-        else
-            continue;
-        if (id != -1)
+        if (note_id(kind, child) != -1)
             continue;
         FramedNote separator;
         separator.blocks = frame_elements(m_geometry.content, values::children(child), part.relationships);
@@ -204,15 +213,9 @@ docx::Element const* Framer::find_note(NoteKind kind, int64_t id)
     auto& index = kind == NoteKind::Footnote ? m_footnotes : m_endnotes;
     if (!index) {
         index.emplace();
-        docx::PartRoot const& part = kind == NoteKind::Footnote ? static_cast<docx::PartRoot const&>(m_document.footnotes) : m_document.endnotes;
-        for (auto const& child : part.children) {
-            std::optional<int64_t> note_id;
-            if (auto const* note = child.as<docx::Footnote>(); note && kind == NoteKind::Footnote)
-                note_id = note->id();
-            else if (auto const* endnote = child.as<docx::Endnote>(); endnote && kind == NoteKind::Endnote)
-                note_id = endnote->id();
-            if (note_id)
-                index->try_emplace(*note_id, &child);
+        for (auto const& child : notes_part(kind).children) {
+            if (auto id = note_id(kind, child))
+                index->try_emplace(*id, &child);
         }
     }
     auto found = index->find(id);

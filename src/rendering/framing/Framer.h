@@ -96,6 +96,8 @@ private:
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
 
+    docx::PartRoot const& notes_part(NoteKind) const;
+    static std::optional<int64_t> note_id(NoteKind, docx::Element const&);
     docx::Element const* find_note(NoteKind, int64_t id);
     docx::Element const* find_comment(int64_t id);
     void count_notes_before(Framed const&, uint64_t body_index);

@@ -125,14 +125,7 @@ std::optional<FramedBlock> Framer::frame_revision(FramedParagraph& paragraph, st
 
 std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& paragraph, docx::Element const& element, docx::Relationships const& relationships)
 {
-    docx::Element const* choice = nullptr;
-    docx::Element const* fallback = nullptr;
-    for (auto const& branch : values::children(element)) {
-        if (!choice && branch.is(docx::Kind::McChoice))
-            choice = &branch;
-        if (!fallback && branch.is(docx::Kind::McFallback))
-            fallback = &branch;
-    }
+    auto [choice, fallback] = values::alternate_branches(element);
     auto choice_content = choice ? values::children(*choice) : std::span<docx::Element const> {};
     if (!choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
         FramedBlock block = frame_drawing_group(choice_content.front(), relationships, paragraph.x0, paragraph.x1);

@@ -1,7 +1,7 @@
 #include "docx/core/GenericElement.h"
 #include "docx/core/Records.h"
-#include "docx/style/Roman.h"
 #include "rendering/LayoutContext.h"
+#include "rendering/NumberingState.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/text/CaseMapping.h"
@@ -14,21 +14,10 @@ namespace quarvel::rendering {
 
 namespace {
 
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // Endnotes are numbered i, ii, iii, ...; past the Roman numerals, in decimal.
 std::string endnote_number_text(uint64_t number)
 {
-    if (auto roman = docx::format_roman(number))
-        return lower_ascii(std::move(*roman));
-    return std::to_string(number);
+    return format_list_number(number, docx::ST_NumberFormat::LowerRoman);
 }
 
 // The text of a run child the model keeps as a generic element, when it stands for one.
@@ -192,8 +181,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
         note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
         if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
-            auto const& part = footnote ? static_cast<docx::PartRoot const&>(m_document.footnotes) : m_document.endnotes;
-            note.blocks = frame_elements(m_geometry.content, values::children(*found), part.relationships);
+            note.blocks = frame_elements(m_geometry.content, values::children(*found), notes_part(kind).relationships);
         }
     }
     (footnote ? paragraph.footnotes : paragraph.endnotes).push_back(std::move(note));

@@ -63,14 +63,7 @@ private:
         if (auto const* r = element.as<docx::R>())
             return run(*r);
         if (element.is(docx::Kind::McAlternateContent)) {
-            docx::Element const* choice = nullptr;
-            docx::Element const* fallback = nullptr;
-            for (auto const& branch : values::children(element)) {
-                if (!choice && branch.is(docx::Kind::McChoice))
-                    choice = &branch;
-                if (!fallback && branch.is(docx::Kind::McFallback))
-                    fallback = &branch;
-            }
+            auto [choice, fallback] = values::alternate_branches(element);
             auto content = choice ? values::children(*choice) : std::span<docx::Element const> {};
             if (!content.empty() && content.front().is(docx::Kind::Drawing))
                 return block(content.front());

@@ -156,3 +156,13 @@ TEST(ParagraphFraming, ListLabelComesFirst)
     EXPECT_EQ(paragraph.segments[0].sections[0].format.color, reference_color);
     EXPECT_EQ(paragraph.segments[0].sections[1].byte_start, 3u);
 }
+
+TEST(ParagraphFraming, AHugePageGetsABoundedNumberOfDefaultStops)
+{
+    PackageParts parts;
+    parts.body = "<w:p/><w:sectPr><w:pgSz w:w=\"2000000000\" w:h=\"16838\"/></w:sectPr>";
+    auto stages = frame_document(parts);
+    auto const& paragraph = *body_paragraphs(stages.framed).front();
+    EXPECT_EQ(paragraph.tab_stops.size(), 1000u);
+    EXPECT_EQ(paragraph.tab_stops.back(), 999 * 45.0f);
+}
