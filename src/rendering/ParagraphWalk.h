@@ -30,6 +30,9 @@ void for_each_paragraph(std::span<docx::Element const> elements, Visit&& visit)
         }
         docx::Element const& element = list.front();
         list = list.subspan(1);
+        // Records lie apart in memory: the next one is fetched while this one is read.
+        if (!list.empty())
+            __builtin_prefetch(list.front().record());
         // Paragraphs and runs, the most of what is met, are entered without a lookup; leaves
         // are passed by their kind alone.
         if (auto const* paragraph = element.as<docx::P>()) {

@@ -76,13 +76,6 @@ std::string plain(std::string_view stored);
 std::string_view text_of(docx::T const&);
 std::string_view text_of(docx::DelText const&);
 
-// The w:id of a note, a comment or a mark pointing at one.
-template<typename Record>
-std::optional<int64_t> id_of(Record const& record)
-{
-    return record.id();
-}
-
 // Whether a note's w:type is "separator".
 template<typename Note>
 bool is_separator_note(Note const& note)

@@ -111,7 +111,7 @@ FramedDocument Framer::frame_document()
     m_geometry = framed.sections.front().geometry;
     for (auto const& element : m_document.document.body.children) {
         FramedSection& section = framed.sections[section_index];
-        section.body.push_back(frame_element(section.geometry.content, element, relationships));
+        frame_element_into(section.body.emplace_back(), section.geometry.content, element, relationships);
         if (ends_section(element) && section_index + 1 < framed.sections.size())
             m_geometry = framed.sections[++section_index].geometry;
     }
@@ -180,22 +180,39 @@ std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
 
 FramedBlock Framer::frame_element(FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
 {
-    if (auto const* paragraph = element.as<docx::P>())
-        return FramedBlock::paragraph(frame_paragraph(*paragraph, relationships, rect.x0, rect.x1));
+    FramedBlock block;
+    frame_element_into(block, rect, element, relationships);
+    return block;
+}
+
+void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
+    if (auto const* paragraph = element.as<docx::P>()) {
+        // Framed in place: a paragraph record is large.
+        block.kind = FramedBlockKind::Paragraph;
+        frame_paragraph_into(block.payload.emplace<FramedParagraph>(), *paragraph, relationships, rect.x0, rect.x1);
+        return;
+    }
     auto children = element.children();
-    if (!children || holds_settings(element.kind()) || (element.is(docx::Kind::AGraphicData) && children->empty()))
-        return FramedBlock::empty();
+    if (!children || holds_settings(element.kind()) || (element.is(docx::Kind::AGraphicData) && children->empty())) {
+        block = FramedBlock::empty();
+        return;
+    }
     // Tables, anchored drawings and graphic data frame as groups of their children until they
     // are framed for themselves.
-    return frame_group(*children, rect, relationships);
+    block = frame_group(*children, rect, relationships);
 }
 
 std::vector<FramedBlock> Framer::frame_elements(FramedRect rect, std::span<docx::Element const> elements, docx::Relationships const& relationships)
 {
     std::vector<FramedBlock> blocks;
     blocks.reserve(elements.size());
-    for (auto const& element : elements)
-        blocks.push_back(frame_element(rect, element, relationships));
+    for (size_t i = 0; i < elements.size(); ++i) {
+        // Records lie apart in memory: the next one is fetched while this one is framed.
+        if (i + 1 < elements.size())
+            __builtin_prefetch(elements[i + 1].record());
+        frame_element_into(blocks.emplace_back(), rect, elements[i], relationships);
+    }
     return blocks;
 }
 

@@ -72,6 +72,8 @@ private:
         Endnote,
     };
 
+    void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    void frame_paragraph_into(FramedParagraph&, docx::P const&, docx::Relationships const&, float x0, float x1);
     float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
     RunStyle plain_style(std::string text) const;
     RunStyle styled(std::string text, RunLook const&);

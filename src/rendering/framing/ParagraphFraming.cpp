@@ -219,8 +219,14 @@ void Framer::append_styled(FramedParagraph& paragraph, RunStyle const& style)
 
 FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
 {
-    Units const units(m_twips_per_unit);
     FramedParagraph paragraph;
+    frame_paragraph_into(paragraph, element, relationships, x0, x1);
+    return paragraph;
+}
+
+void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
+{
+    Units const units(m_twips_per_unit);
     paragraph.block_id = element.block_id;
     paragraph.x0 = x0;
     paragraph.x1 = x1;
@@ -235,8 +241,11 @@ FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationsh
         append_styled(paragraph, label->second);
 
     std::vector<FramedBlock> objects;
-    for (auto const& child : element.children) {
-        if (auto block = frame_inline(paragraph, child, relationships))
+    auto const& children = element.children;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size())
+            __builtin_prefetch(children[i + 1].record());
+        if (auto block = frame_inline(paragraph, children[i], relationships))
             objects.push_back(std::move(*block));
     }
     if (!objects.empty()) {
@@ -270,7 +279,6 @@ FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationsh
     }
     if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
         paragraph.segments.back().sections.front().leading_space += image_width;
-    return paragraph;
 }
 
 }
