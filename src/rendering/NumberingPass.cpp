@@ -13,12 +13,15 @@ std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, La
     if (!document.numbering.holds_anything())
         return labels;
     FontChooser fonts(context, document.theme);
-    NumberingState state(document, fonts);
+    // Indexed on the first numbered paragraph: most documents have none.
+    std::optional<NumberingState> state;
     for_each_paragraph(document.document.body.children, [&](docx::P const& paragraph) {
         docx::PPr const* properties = paragraph.ppr();
         if (!properties || !properties->num_pr())
             return;
-        if (auto label = state.label(*properties))
+        if (!state)
+            state.emplace(document, fonts);
+        if (auto label = state->label(*properties))
             labels.insert_or_assign(paragraph.block_id, std::move(*label));
     });
     return labels;

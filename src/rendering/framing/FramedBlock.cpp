@@ -16,6 +16,13 @@ FramedSegment& FramedParagraph::open_segment()
     return segments.back();
 }
 
+void FramedParagraph::append_run_style(RunStyle const& style)
+{
+    FramedSegment& segment = open_segment();
+    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+        segment.append_run(style.text, style.to_format());
+}
+
 FramedComment& FramedParagraph::comment_entry(int64_t id)
 {
     for (auto& comment : comments) {

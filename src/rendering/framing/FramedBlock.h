@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/BlockId.h"
+#include "rendering/text/RunStyle.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/Color.h"
 
@@ -115,6 +116,9 @@ struct FramedParagraph {
 
     // The last segment when it is open, else a new one.
     FramedSegment& open_segment();
+    // Appends a styled text to the open segment: text of size 0 is not shown, except a marker
+    // (glyph kind 4), which is appended whatever its size.
+    void append_run_style(RunStyle const&);
     // The comment of that id, added (at this paragraph's edges) when there is none.
     FramedComment& comment_entry(int64_t id);
 };

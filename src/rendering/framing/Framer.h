@@ -77,7 +77,6 @@ private:
     float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
     RunStyle plain_style(std::string text) const;
     RunStyle styled(std::string text, RunLook const&);
-    void append_styled(FramedParagraph&, RunStyle const&);
     // Appends a run's text in its look without copying it into a style first; text of a field
     // result is generated text, and the mark of a page number's text reaches its format.
     enum class FieldText : uint8_t {

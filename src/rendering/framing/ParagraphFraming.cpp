@@ -210,13 +210,6 @@ void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& pr
 
 }
 
-void Framer::append_styled(FramedParagraph& paragraph, RunStyle const& style)
-{
-    FramedSegment& segment = paragraph.open_segment();
-    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
-        segment.append_run(style.text, style.to_format());
-}
-
 FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
 {
     FramedParagraph paragraph;
@@ -238,7 +231,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     frame_tab_stops(paragraph, properties.tabs, available);
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end())
-        append_styled(paragraph, label->second);
+        paragraph.append_run_style(label->second);
 
     std::vector<FramedBlock> objects;
     auto const& children = element.children;

@@ -106,7 +106,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             if (kind == docx::ST_BrType::Page) {
                 RunStyle marker = plain_style("");
                 marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
-                append_styled(paragraph, marker);
+                paragraph.append_run_style(marker);
                 paragraph.open_segment().closed = true;
                 break;
             }
@@ -122,7 +122,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             std::string name = symbol.font ? values::plain(*symbol.font) : std::string("Times New Roman");
             if (auto family = m_fonts.family(name, false, false))
                 style.font_family = std::move(*family);
-            append_styled(paragraph, style);
+            paragraph.append_run_style(style);
             break;
         }
         case docx::Kind::FldChar: {
@@ -189,7 +189,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    append_styled(paragraph, style);
+    paragraph.append_run_style(style);
 }
 
 void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook const& look)
@@ -198,7 +198,7 @@ void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook 
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    append_styled(paragraph, style);
+    paragraph.append_run_style(style);
 }
 
 void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph& paragraph)
@@ -225,7 +225,7 @@ void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph&
     }
     RunStyle marker = plain_style("");
     marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
-    append_styled(paragraph, marker);
+    paragraph.append_run_style(marker);
 }
 
 }

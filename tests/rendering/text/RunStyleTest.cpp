@@ -158,3 +158,25 @@ TEST(FramedParagraph, CommentEntryIsFoundOrAddedAtTheParagraphsEdges)
     EXPECT_EQ(paragraph.comments.size(), 2u);
     EXPECT_EQ(paragraph.comments[0].x0, 10.0f);
 }
+
+TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
+{
+    FramedParagraph paragraph;
+    paragraph.segments.emplace_back().closed = true;
+    RunStyle hidden = RunStyle::plain("hidden", 0.8f);
+    hidden.font_size = 0;
+    paragraph.append_run_style(hidden);
+    // The segment is opened all the same.
+    ASSERT_EQ(paragraph.segments.size(), 2u);
+    EXPECT_TRUE(paragraph.segments[1].sections.empty());
+    RunStyle marker = RunStyle::plain("", 0.8f);
+    marker.font_size = 0;
+    marker.glyph_kind = 4;
+    paragraph.append_run_style(marker);
+    ASSERT_EQ(paragraph.segments[1].sections.size(), 1u);
+    EXPECT_EQ(paragraph.segments[1].sections[0].format.glyph_kind, 4);
+    RunStyle not_a_number = RunStyle::plain("x", 0.8f);
+    not_a_number.font_size = std::nanf("");
+    paragraph.append_run_style(not_a_number);
+    EXPECT_EQ(paragraph.segments[1].text, "x");
+}
