@@ -39,6 +39,13 @@ std::optional<Value> attribute(docx::OptionalAttribute<Value> const& field)
     return field->value;
 }
 
+// Whether an optional typed attribute is present (read or not).
+template<typename Value>
+bool has_attribute(docx::OptionalAttribute<Value> const& field)
+{
+    return field.has_value();
+}
+
 // The understood w:val of a one-value leaf; nothing without the leaf or a readable value.
 template<typename Leaf>
 auto val(Leaf const* leaf) -> decltype(leaf->val.val)

@@ -154,7 +154,7 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
     if (!line)
         return;
     // A line without a rule is measured in 240ths of a line, as under the auto rule.
-    auto rule = spacing->line_rule ? spacing->line_rule->value : std::optional(docx::ST_LineSpacingRule::Auto);
+    auto rule = values::has_attribute(spacing->line_rule) ? values::attribute(spacing->line_rule) : std::optional(docx::ST_LineSpacingRule::Auto);
     if (!rule) {
         paragraph.line_rule = LineRule::None;
         return;
