@@ -54,9 +54,9 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         package.set_styled(StylePass::apply(document));
     }
     if (package.stage() == LayoutStage::Styled)
-        package.set_numbered(NumberingPass::labels(*package.styled()));
+        package.set_numbered(NumberingPass::labels(*package.styled(), context));
     if (package.stage() == LayoutStage::Numbered) {
-        auto framed = Framer::frame(*package.numbered(), context.font_registry, context.show_formatting_marks, scale.twips_per_unit);
+        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit);
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
     }
     if (context.fonts_changed) {

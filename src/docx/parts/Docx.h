@@ -65,6 +65,9 @@ public:
     // An empty package: every part empty, no archive.
     Docx();
 
+    // A deep copy of every part, sharing the source archive; blocks in the copy draw fresh ids.
+    Docx clone() const { return *this; }
+
     // Opens a package from the bytes of a file.
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes, OpenLimits const& limits);

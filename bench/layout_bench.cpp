@@ -1,0 +1,136 @@
+// The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered and
+// framed.
+#include "docx/parts/Docx.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/StylePass.h"
+#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/framing/Framer.h"
+
+#include "BenchmarkMain.h"
+#include "CorpusFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace quarvel;
+
+// The large document, opened and styled, and a context whose loadable fonts are the built-in
+// stand-ins.
+struct LargeDocument {
+    docx::Docx docx;
+    rendering::Styled styled;
+    rendering::LayoutContext context;
+};
+
+std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return nullptr;
+    }
+    auto document = std::make_unique<LargeDocument>(LargeDocument { opened.release_value(), {}, {} });
+    document->styled = rendering::StylePass::apply(document->docx);
+    rendering::SystemFontScan::add_builtin_fonts(document->context.font_registry.system_fonts);
+    return document;
+}
+
+size_t framed_blocks(rendering::FramedDocument const& framed)
+{
+    size_t blocks = 0;
+    for (auto const& section : framed.sections)
+        blocks += section.body.size();
+    return blocks;
+}
+
+void count(std::vector<rendering::FramedBlock> const& blocks, std::map<std::string, size_t>& counts)
+{
+    for (auto const& block : blocks) {
+        ++counts[std::string(rendering::framed_block_kind_name(block.kind))];
+        if (auto const* children = block.child_blocks())
+            count(*children, counts);
+        if (auto const* paragraph = block.as_paragraph()) {
+            counts["segments"] += paragraph->segments.size();
+            for (auto const& segment : paragraph->segments) {
+                counts["sections"] += segment.sections.size();
+                counts["bytes"] += segment.text.size();
+                count(segment.objects, counts);
+            }
+        }
+    }
+}
+
+// From the styled stage through the numbered one to the framed one.
+void BM_FrameDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto& [docx, styled, context] = *document;
+    size_t blocks = 0;
+    // The stages a pass builds are released outside the timing: releasing belongs to the
+    // invalidation that drops them, not to building them.
+    std::map<docx::BlockId, rendering::RunStyle> labels;
+    rendering::FramedDocument framed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        labels = {};
+        framed = {};
+        state.ResumeTiming();
+        labels = rendering::NumberingPass::labels(styled, context);
+        rendering::Framer framer(labels, styled.document, context, false, 16);
+        framed = framer.frame_document();
+        blocks = framed_blocks(framed);
+        benchmark::DoNotOptimize(framed.sections.data());
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+    if (std::getenv("QUARVEL_BENCH_COUNTS")) {
+        std::map<std::string, size_t> counts;
+        auto labels = rendering::NumberingPass::labels(styled, context);
+        auto framed = rendering::Framer(labels, styled.document, context, false, 16).frame_document();
+        for (auto const& section : framed.sections)
+            count(section.body, counts);
+        for (auto const& [name, value] : counts)
+            state.counters[name] = static_cast<double>(value);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
+}
+BENCHMARK(BM_FrameDocument)->Unit(benchmark::kMillisecond);
+
+// The numbered stage alone: the list labels of the styled body.
+void BM_NumberDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    size_t labels = 0;
+    for (auto _ : state)
+        labels = rendering::NumberingPass::labels(document->styled, document->context).size();
+    state.counters["labels"] = static_cast<double>(labels);
+}
+BENCHMARK(BM_NumberDocument)->Unit(benchmark::kMillisecond);
+
+// The styled stage: the copy of the document and the style pass over all its stories.
+void BM_StyleDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto const& docx = document->docx;
+    for (auto _ : state) {
+        rendering::Styled styled = rendering::StylePass::apply(docx);
+        benchmark::DoNotOptimize(styled.document.document.body.children.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
+}
+BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN()

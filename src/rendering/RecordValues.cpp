@@ -1,0 +1,88 @@
+#include "rendering/RecordValues.h"
+
+#include "xml/Escape.h"
+
+namespace quarvel::rendering::values {
+
+std::span<docx::Element const> children(docx::Element const& element)
+{
+    if (auto list = element.children())
+        return *list;
+    return {};
+}
+
+AlternateBranches alternate_branches(docx::Element const& alternate_content)
+{
+    AlternateBranches branches;
+    for (auto const& branch : children(alternate_content)) {
+        if (!branches.choice && branch.is(docx::Kind::McChoice))
+            branches.choice = &branch;
+        if (!branches.fallback && branch.is(docx::Kind::McFallback))
+            branches.fallback = &branch;
+    }
+    return branches;
+}
+
+std::optional<stdx::Color> colour(docx::HexColor const& value)
+{
+    if (value.is_auto)
+        return std::nullopt;
+    return value.color;
+}
+
+std::optional<stdx::Color> colour(docx::OptionalAttribute<docx::HexColor> const& field)
+{
+    if (!field || !field->value)
+        return std::nullopt;
+    return colour(*field->value);
+}
+
+std::string plain(std::string_view stored)
+{
+    if (stored.find('&') == std::string_view::npos)
+        return std::string(stored);
+    return xml::unescape(stored);
+}
+
+std::string_view text_of(docx::T const& text)
+{
+    return text.text;
+}
+
+std::string_view text_of(docx::DelText const& text)
+{
+    return text.text;
+}
+
+std::optional<std::string> level_text(docx::Lvl const& level)
+{
+    auto const* text = level.lvl_text();
+    if (!text)
+        return std::nullopt;
+    return text->val.raw ? plain(*text->val.raw) : std::string();
+}
+
+namespace {
+
+docx::R coloured_run(std::string text, stdx::Color color)
+{
+    docx::R run;
+    docx::Color leaf;
+    docx::set_val(leaf.val, docx::HexColor { false, color });
+    run.ensure_rpr().set(std::move(leaf));
+    run.add_text(std::move(text));
+    return run;
+}
+
+}
+
+docx::P comment_header_paragraph(std::string author, std::optional<std::string> date)
+{
+    docx::P paragraph;
+    paragraph.add_run(coloured_run(std::move(author), stdx::Color { 0x37, 0x94, 0xff, 0xff }));
+    if (date)
+        paragraph.add_run(coloured_run(" on " + *date, stdx::Color { 0x64, 0x64, 0x64, 0xff }));
+    return paragraph;
+}
+
+}
