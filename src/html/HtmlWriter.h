@@ -1,0 +1,59 @@
+#pragma once
+
+#include "stdx/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel::html {
+
+// The formatting of one copied character, as far as the HTML fragment carries it.
+struct RunFormat {
+    // Absent: the default text colour, for which no tag is written.
+    std::optional<stdx::Color> color;
+    bool underline { false };
+    bool strike { false };
+    bool double_underline { false };
+    bool bold { false };
+    bool italic { false };
+
+    bool operator==(RunFormat const&) const = default;
+};
+
+// Writes copied characters with their formatting as an HTML fragment of paragraphs ("<p>",
+// a line feed ends one) with inline tags that switch bold, italic, underline, double
+// underline, strike-through and colour exactly where the formatting changes. Tags always
+// nest: when a format changes under others, the tags above it close and open again after.
+// Colours are written "#rrggbb", which every reader of HTML takes as the colour meant.
+class HtmlWriter {
+public:
+    void push_char(char32_t character, RunFormat const& format);
+    // Closes what is open and gives the fragment; an empty selection is one empty paragraph.
+    std::string finish() &&;
+
+private:
+    enum class Tag : uint8_t {
+        DoubleUnderline,
+        Font,
+        Strike,
+        Underline,
+        Bold,
+        Italic,
+    };
+
+    void write_format_transition(RunFormat const& format);
+    bool is_wanted(Tag, RunFormat const&) const;
+    void open(Tag, RunFormat const&);
+    void close(Tag);
+
+    std::string m_html;
+    // What the open tags express, and the open tags from the outermost in.
+    RunFormat m_format;
+    std::array<Tag, 6> m_open {};
+    size_t m_open_count { 0 };
+    bool m_in_paragraph { false };
+};
+
+}
