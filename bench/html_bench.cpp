@@ -11,11 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 using namespace quarvel;
@@ -38,13 +33,7 @@ Document const& document()
 {
     static Document const loaded = [] {
         Document result;
-        std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-        if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-            corpus = env;
-        std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        auto opened = docx::Docx::open(std::move(bytes).str());
+        auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
         if (opened.is_error()) {
             result.error = "cannot open docx/poi/bug65649.docx in the corpus: " + opened.error().chain();
             return result;
@@ -170,27 +159,27 @@ void BM_HtmlCopy(benchmark::State& state)
         state.SkipWithError(document().error.c_str());
         return;
     }
-    std::vector<char32_t> characters;
+    // Each character with the index of its word's format, worked out before the timing.
+    html::RunFormat const formats[] = { {}, { .bold = true }, { .italic = true }, { .underline = true }, { .color = stdx::Color { 192, 0, 0, 255 } } };
+    std::vector<std::pair<char32_t, html::RunFormat const*>> characters;
+    size_t word = 0;
     for (auto const& paragraph : document().paragraphs) {
         for (auto const& piece : paragraph) {
             for (size_t offset = 0; offset < piece.text.size();) {
                 auto decoded = stdx::decode_utf8(piece.text, offset);
-                characters.push_back(decoded ? decoded->code_point : U'\uFFFD');
+                char32_t c = decoded ? decoded->code_point : U'\uFFFD';
+                word += c == U' ' ? 1 : 0;
+                characters.push_back({ c, &formats[word % std::size(formats)] });
                 offset += decoded ? decoded->length : 1;
             }
         }
-        characters.push_back(U'\n');
+        characters.push_back({ U'\n', &formats[0] });
     }
-    html::RunFormat const formats[] = { {}, { .bold = true }, { .italic = true }, { .underline = true }, { .color = stdx::Color { 192, 0, 0, 255 } } };
     size_t written = 0;
     for (auto _ : state) {
         html::HtmlWriter writer;
-        size_t word = 0;
-        for (char32_t c : characters) {
-            if (c == U' ')
-                ++word;
-            writer.push_char(c, formats[word % std::size(formats)]);
-        }
+        for (auto const& [c, format] : characters)
+            writer.push_char(c, *format);
         auto fragment = std::move(writer).finish();
         written = fragment.size();
         benchmark::DoNotOptimize(fragment.data());

@@ -7,25 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 std::string const& large_package()
 {
-    static std::string const bytes = [] {
-        std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-        if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-            corpus = env;
-        std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return std::move(out).str();
-    }();
+    static std::string const bytes = read_corpus_file("docx/poi/bug65649.docx");
     return bytes;
 }
 

@@ -6,22 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 std::optional<quarvel::docx::Docx> open_large_package()
 {
-    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-        corpus = env;
-    std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    auto opened = quarvel::docx::Docx::open(std::move(out).str());
+    auto opened = quarvel::docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
     if (opened.is_error())
         return std::nullopt;
     return opened.release_value();

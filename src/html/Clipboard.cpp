@@ -56,9 +56,11 @@ bool clipboard_offers_text(platform::Pasteboard const& pasteboard)
 std::vector<docx::Element> paste_paragraphs(ClipboardText const& clipboard)
 {
     if (clipboard.html) {
-        if (auto paragraphs = read_html_paragraphs(*clipboard.html))
+        auto paragraphs = read_html_paragraphs(*clipboard.html);
+        // HTML that shows nothing (a picture alone, say) pastes the text beside it, if any.
+        if (paragraphs && (!paragraphs->empty() || clipboard.text.empty()))
             return std::move(*paragraphs);
-        if (clipboard.text.empty())
+        if (!paragraphs && clipboard.text.empty())
             return text_to_paragraphs(html_plain_text(*clipboard.html));
     }
     return text_to_paragraphs(clipboard.text);

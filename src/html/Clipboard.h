@@ -38,8 +38,8 @@ bool clipboard_offers_html(platform::Pasteboard const&);
 bool clipboard_offers_text(platform::Pasteboard const&);
 
 // The paragraphs a paste inserts: those of the HTML when there is HTML, else those of the
-// plain text. HTML that cannot be read safely pastes as the plain text, or as the HTML's
-// own text when the clipboard holds no plain text.
+// plain text. HTML that cannot be read safely, or that shows no text, pastes as the plain
+// text; without plain text, unsafe HTML pastes as its own text.
 std::vector<docx::Element> paste_paragraphs(ClipboardText const&);
 
 }

@@ -32,7 +32,7 @@ private:
         std::vector<std::unique_ptr<std::byte[]>> blocks;
         std::byte* cursor { nullptr };
         size_t left { 0 };
-        size_t next_block { 1u << 20 };
+        size_t next_block { 64u << 10 };
         size_t used { 0 };
 
         void* allocate(size_t size);

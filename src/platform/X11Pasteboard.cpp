@@ -157,7 +157,7 @@ private:
 
     void start_read(ReadCommand& command)
     {
-        if (auto const* content = m_owner.content()) {
+        if (auto const* content = m_owner.confirmed_content()) {
             if (command.flavour == PasteboardFlavour::Text)
                 command.answer.set_value(content->text);
             else if (content->html)

@@ -33,6 +33,13 @@ stdx::ErrorOr<void> X11SelectionOwner::take(SelectionContent content, X11Clock::
     return {};
 }
 
+SelectionContent const* X11SelectionOwner::confirmed_content()
+{
+    if (m_content && XGetSelectionOwner(m_connection.display(), m_connection.atoms().clipboard) != m_connection.window())
+        m_content.reset();
+    return m_content.get();
+}
+
 std::vector<Atom> X11SelectionOwner::data_targets() const
 {
     auto const& atoms = m_connection.atoms();

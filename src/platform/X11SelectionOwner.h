@@ -35,6 +35,9 @@ public:
 
     // The content while the selection is ours, else null.
     SelectionContent const* content() const { return m_content.get(); }
+    // Asks the server whether the selection is still ours (its SelectionClear may be on the
+    // way); drops the content when it is not. The content, or null.
+    SelectionContent const* confirmed_content();
 
     void handle_request(XSelectionRequestEvent const&);
     void handle_clear(XSelectionClearEvent const&);

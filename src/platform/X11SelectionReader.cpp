@@ -86,6 +86,18 @@ stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
     return !conversion.incremental || count == 0;
 }
 
+void X11SelectionReader::take_answer(size_t index)
+{
+    auto& conversion = m_conversions[index];
+    auto taken = take_property(conversion);
+    if (taken.is_error())
+        finish(index, { taken.release_error(), false });
+    else if (taken.value())
+        finish(index, { std::move(conversion.result), false });
+    else
+        conversion.step_deadline = std::min(X11Clock::now() + m_limits.step, conversion.total_deadline);
+}
+
 bool X11SelectionReader::handle_notify(XSelectionEvent const& event)
 {
     if (event.requestor != m_connection.window() || event.selection != m_connection.atoms().clipboard)
@@ -102,13 +114,7 @@ bool X11SelectionReader::handle_notify(XSelectionEvent const& event)
         }
         if (event.property != conversion.property)
             continue;
-        auto taken = take_property(conversion);
-        if (taken.is_error())
-            finish(i, { taken.release_error(), false });
-        else if (taken.value())
-            finish(i, { std::move(conversion.result), false });
-        else
-            conversion.step_deadline = std::min(X11Clock::now() + m_limits.step, conversion.total_deadline);
+        take_answer(i);
         return true;
     }
     return false;
@@ -122,13 +128,7 @@ bool X11SelectionReader::handle_property(XPropertyEvent const& event)
         auto& conversion = m_conversions[i];
         if (!conversion.incremental || conversion.property != event.atom)
             continue;
-        auto taken = take_property(conversion);
-        if (taken.is_error())
-            finish(i, { taken.release_error(), false });
-        else if (taken.value())
-            finish(i, { std::move(conversion.result), false });
-        else
-            conversion.step_deadline = std::min(X11Clock::now() + m_limits.step, conversion.total_deadline);
+        take_answer(i);
         return true;
     }
     return false;

@@ -77,6 +77,8 @@ private:
     bool request_next(Conversion&);
     // Moves the property's content into the result; an error when it is too large.
     stdx::ErrorOr<bool> take_property(Conversion&);
+    // Takes what the property holds now: the whole answer, a piece of it, or its end.
+    void take_answer(size_t index);
     void finish(size_t index, ConversionOutcome);
 
     X11Connection& m_connection;

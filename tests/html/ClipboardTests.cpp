@@ -85,6 +85,9 @@ TEST(Clipboard, PastesHtmlElseText)
     EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "plain\ttext\nline", std::nullopt })), "p \"plain\" <tab> \"text\"\np \"line\"\n");
     EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "plain", "<p><b>rich</b></p>" })), "p b:\"rich\"\n");
     EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "", std::nullopt })), "");
+    // HTML that shows nothing pastes the text beside it.
+    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "alt", "<img src=\"x.png\">" })), "p \"alt\"\n");
+    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "", "<img src=\"x.png\">" })), "");
 
     // HTML too deep to parse pastes the clipboard's text, or its own text without one.
     std::string deep;

@@ -29,8 +29,7 @@ public:
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(m_display, m_window, PropertyChangeMask);
         m_selection = atom(selection);
-        XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
-        XSync(m_display, False);
+        take_selection();
         m_stop = eventfd(0, EFD_CLOEXEC);
         m_thread = std::thread([this] { run(); });
     }
@@ -48,6 +47,12 @@ public:
     }
 
     bool is_open() const { return m_display != nullptr; }
+    // Takes the selection (again); returns once the server has done it.
+    void take_selection()
+    {
+        XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
+        XSync(m_display, False);
+    }
     bool owns_selection() const { return m_display && XGetSelectionOwner(m_display, m_selection) == m_window; }
 
     Display* display() const { return m_display; }

@@ -214,6 +214,8 @@ TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithinTwoHundredMillise
         ASSERT_FALSE(pasteboard->write("mine", std::nullopt).is_error());
         EXPECT_FALSE(pasteboard->offers(PasteboardFlavour::Html));
         EXPECT_TRUE(pasteboard->offers(PasteboardFlavour::Text));
+        ASSERT_FALSE(pasteboard->write("mine", "<p>mine</p>").is_error());
+        EXPECT_TRUE(pasteboard->offers(PasteboardFlavour::Html));
     }
 
     // Another owner: a peer that offers only text takes the selection.
@@ -233,7 +235,12 @@ TEST(X11Pasteboard, ReadsWhatXclipHoldsAndFollowsTheOwnerWithinTwoHundredMillise
     auto changed = Clock::now();
     EXPECT_TRUE(within(std::chrono::milliseconds(200), [&] { return pasteboard->offers(PasteboardFlavour::Text) && !pasteboard->offers(PasteboardFlavour::Html); }));
     EXPECT_LE(Clock::now() - changed, std::chrono::milliseconds(200));
-    // Our copy went when the selection did.
+    EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "peer");
+
+    // A read at once after another program took the selection, before the news can have
+    // come: our copy is no answer.
+    ASSERT_FALSE(pasteboard->write("mine again", std::nullopt).is_error());
+    peer.take_selection();
     EXPECT_EQ(pasteboard->read(PasteboardFlavour::Text).value(), "peer");
 }
 
