@@ -3,7 +3,7 @@
 #include "html/GumboDocument.h"
 #include "html/HtmlScan.h"
 #include "html/InlineStyle.h"
-#include "html/ParagraphBuilder.h"
+#include "html/ParagraphRecords.h"
 #include "stdx/Utf8.h"
 
 #include <array>

@@ -88,24 +88,61 @@ void HtmlWriter::write_format_transition(RunFormat const& format)
 void HtmlWriter::push_char(char32_t character, RunFormat const& format)
 {
     // Most characters: plain ASCII in the format already open.
-    if (character >= 0x20 && character < 0x7f && character != '&' && character != '<' && character != '>' && m_in_paragraph && format == m_format) {
+    if (character > 0x20 && character < 0x7f && character != '&' && character != '<' && character != '>' && m_in_paragraph && m_blanks.empty() && format == m_format) {
         m_html.push_back(static_cast<char>(character));
+        m_line_start = false;
+        m_ends_with_break = false;
         return;
     }
     if (character == U'\n') {
-        if (m_in_paragraph) {
-            write_format_transition({});
-            m_html += "</p>";
-            m_in_paragraph = false;
-        } else {
-            m_html += "<p></p>";
-        }
+        end_paragraph();
         return;
     }
-    if (!m_in_paragraph) {
-        m_html += "<p>";
-        m_in_paragraph = true;
+    open_paragraph();
+    if (character == U' ' || character == U'\t') {
+        m_blanks.push_back({ character, format });
+        return;
     }
+    write_blanks(LineEnd::No);
+    write_char(character, format);
+}
+
+void HtmlWriter::push_line_break()
+{
+    open_paragraph();
+    write_blanks(LineEnd::Yes);
+    m_html += "<br>";
+    m_line_start = true;
+    m_ends_with_break = true;
+}
+
+void HtmlWriter::open_paragraph()
+{
+    if (m_in_paragraph)
+        return;
+    m_html += "<p>";
+    m_in_paragraph = true;
+    m_line_start = true;
+    m_ends_with_break = false;
+}
+
+void HtmlWriter::end_paragraph()
+{
+    if (!m_in_paragraph) {
+        m_html += "<p></p>";
+        return;
+    }
+    write_blanks(LineEnd::Yes);
+    // A break that ends a paragraph shows no line unless another follows it.
+    if (m_ends_with_break)
+        m_html += "<br>";
+    write_format_transition({});
+    m_html += "</p>";
+    m_in_paragraph = false;
+}
+
+void HtmlWriter::write_char(char32_t character, RunFormat const& format)
+{
     if (!(format == m_format))
         write_format_transition(format);
     switch (character) {
@@ -124,17 +161,36 @@ void HtmlWriter::push_char(char32_t character, RunFormat const& format)
         else
             stdx::append_utf8(m_html, character);
     }
+    m_line_start = false;
+    m_ends_with_break = false;
+}
+
+void HtmlWriter::write_blanks(LineEnd line_end)
+{
+    if (m_blanks.empty())
+        return;
+    // Readers of HTML show one blank between two characters of a line and collapse or drop
+    // every other blank and tab; those are written in spans that keep them.
+    if (m_blanks.size() == 1 && m_blanks[0].first == U' ' && !m_line_start && line_end == LineEnd::No) {
+        write_char(U' ', m_blanks[0].second);
+    } else {
+        for (size_t index = 0; index < m_blanks.size();) {
+            if (!(m_blanks[index].second == m_format))
+                write_format_transition(m_blanks[index].second);
+            m_html += "<span style=\"white-space:pre-wrap\">";
+            for (; index < m_blanks.size() && m_blanks[index].second == m_format; ++index)
+                m_html.push_back(static_cast<char>(m_blanks[index].first));
+            m_html += "</span>";
+        }
+        m_line_start = false;
+        m_ends_with_break = false;
+    }
+    m_blanks.clear();
 }
 
 std::string HtmlWriter::finish() &&
 {
-    if (m_in_paragraph) {
-        write_format_transition({});
-        m_html += "</p>";
-        m_in_paragraph = false;
-    } else {
-        m_html += "<p></p>";
-    }
+    end_paragraph();
     return std::move(m_html);
 }
 

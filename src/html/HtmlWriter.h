@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quarvel::html {
 
@@ -27,9 +29,14 @@ struct RunFormat {
 // underline, strike-through and colour exactly where the formatting changes. Tags always
 // nest: when a format changes under others, the tags above it close and open again after.
 // Colours are written "#rrggbb", which every reader of HTML takes as the colour meant.
+// Blanks that a reader of HTML would collapse or drop (tabs, runs of blanks, blanks at the
+// start or end of a line) are written in spans with white-space: pre-wrap, so that the text
+// pastes back as it was copied.
 class HtmlWriter {
 public:
     void push_char(char32_t character, RunFormat const& format);
+    // A line break inside the paragraph ("<br>").
+    void push_line_break();
     // Closes what is open and gives the fragment; an empty selection is one empty paragraph.
     std::string finish() &&;
 
@@ -43,6 +50,16 @@ private:
         Italic,
     };
 
+    enum class LineEnd : uint8_t {
+        No,
+        Yes,
+    };
+
+    void open_paragraph();
+    void end_paragraph();
+    void write_char(char32_t, RunFormat const&);
+    // Writes the blanks held back; `LineEnd::Yes` when a line ends after them.
+    void write_blanks(LineEnd);
     void write_format_transition(RunFormat const& format);
     bool is_wanted(Tag, RunFormat const&) const;
     void open(Tag, RunFormat const&);
@@ -54,6 +71,11 @@ private:
     std::array<Tag, 6> m_open {};
     size_t m_open_count { 0 };
     bool m_in_paragraph { false };
+    // Nothing but tags written on the line yet.
+    bool m_line_start { true };
+    bool m_ends_with_break { false };
+    // Blanks and tabs held back until it is known whether a reader would keep them.
+    std::vector<std::pair<char32_t, RunFormat>> m_blanks;
 };
 
 }

@@ -57,7 +57,7 @@ TEST(HtmlWriter, WritesParagraphsWithTagsWhereTheFormatChanges)
         { "formatting across a line feed", { { 'x', bold }, { '\n', bold }, { 'y', bold } }, "<p><b>x</b></p><p><b>y</b></p>" },
         { "escaping", { { 'a', plain }, { '<', plain }, { 'b', plain }, { ' ', plain }, { '&', plain }, { ' ', plain }, { 'c', plain }, { '>', plain } },
             "<p>a&lt;b &amp; c&gt;</p>" },
-        { "quotes, tabs and non-breaking spaces unchanged", { { '"', plain }, { '\t', plain }, { 0xA0, plain }, { '\'', plain } }, "<p>\"\t\xc2\xa0'</p>" },
+        { "quotes and non-breaking spaces unchanged", { { '"', plain }, { 0xA0, plain }, { '\'', plain } }, "<p>\"\xc2\xa0'</p>" },
         { "characters beyond the first plane", { { 0x1F600, plain }, { 0xE9, bold } }, "<p>\xf0\x9f\x98\x80<b>\xc3\xa9</b></p>" },
         { "a surrogate is replaced", { { 0xD800, plain } }, "<p>\xef\xbf\xbd</p>" },
     };
@@ -99,6 +99,62 @@ TEST(HtmlWriter, TagsAlwaysNest)
         }
         EXPECT_TRUE(open.empty()) << c.name;
     }
+}
+
+std::vector<Char> plain_text(std::u32string_view text, RunFormat format = {})
+{
+    std::vector<Char> characters;
+    for (char32_t c : text)
+        characters.push_back({ c, format });
+    return characters;
+}
+
+// A reader of HTML collapses runs of blanks, drops blanks at the ends of lines and shows a tab
+// as a blank; such blanks go in spans that keep them.
+TEST(HtmlWriter, BlanksAReaderWouldCollapseAreKept)
+{
+    std::string const keep = "<span style=\"white-space:pre-wrap\">";
+    struct Case {
+        char const* name;
+        std::vector<Char> characters;
+        std::string html;
+    };
+    auto with = [](std::vector<Char> a, std::vector<Char> const& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    Case const cases[] = {
+        { "one blank between words", plain_text(U"a b"), "<p>a b</p>" },
+        { "two blanks", plain_text(U"a  b"), "<p>a" + keep + "  </span>b</p>" },
+        { "blanks at the ends", plain_text(U" a "), "<p>" + keep + " </span>a" + keep + " </span></p>" },
+        { "a tab", plain_text(U"a\tb"), "<p>a" + keep + "\t</span>b</p>" },
+        { "only blanks", plain_text(U"  "), "<p>" + keep + "  </span></p>" },
+        { "blanks of two formats", with(with(plain_text(U"a"), plain_text(U" ", bold)), plain_text(U" b")),
+            "<p>a<b>" + keep + " </span></b>" + keep + " </span>b</p>" },
+        { "a bold blank between words", with(with(plain_text(U"a"), plain_text(U" ", bold)), plain_text(U"b")), "<p>a<b> </b>b</p>" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(write(c.characters), c.html) << c.name;
+}
+
+TEST(HtmlWriter, LineBreaks)
+{
+    auto write_with_breaks = [](std::u32string_view text) {
+        HtmlWriter writer;
+        for (char32_t c : text) {
+            if (c == U'|')
+                writer.push_line_break();
+            else
+                writer.push_char(c, bold);
+        }
+        return std::move(writer).finish();
+    };
+    EXPECT_EQ(write_with_breaks(U"a|b"), "<p><b>a<br>b</b></p>");
+    // A break that ends a paragraph is followed by another, as readers show no line for one.
+    EXPECT_EQ(write_with_breaks(U"a|"), "<p><b>a<br><br></b></p>");
+    EXPECT_EQ(write_with_breaks(U"|"), "<p><br><br></p>");
+    // Blanks before a break end a line: they are kept.
+    EXPECT_EQ(write_with_breaks(U"a |b"), "<p><b>a<span style=\"white-space:pre-wrap\"> </span><br>b</b></p>");
 }
 
 // Eight digits read as another colour in HTML's legacy colour rule (opaque red as magenta);
