@@ -1,7 +1,10 @@
 // Pastes any bytes as HTML: the paragraphs, written as a document part, must be well-formed
-// XML of valid UTF-8 with no character XML cannot hold.
+// XML of valid UTF-8 with no character XML cannot hold; copied as HTML and pasted again, they
+// must come back as they were.
 #include "docx/core/PartReader.h"
+#include "html/HtmlCopy.h"
 #include "html/HtmlReader.h"
+#include "html/ParagraphRecords.h"
 #include "stdx/Utf8.h"
 #include "xml/Reader.h"
 
@@ -33,6 +36,29 @@ void check_well_formed(std::string const& xml)
         abort();
 }
 
+// The same texts, tabs and breaks, the texts bold, italic and underlined alike.
+bool same_content(std::vector<quarvel::html::CopiedPiece> const& a, std::vector<quarvel::html::CopiedPiece> const& b)
+{
+    using Kind = quarvel::html::PastedPiece::Kind;
+    auto flatten = [](std::vector<quarvel::html::CopiedPiece> const& pieces) {
+        std::string out;
+        for (auto const& piece : pieces) {
+            char flags = static_cast<char>('0' + (piece.format.bold ? 1 : 0) + (piece.format.italic ? 2 : 0) + (piece.format.underline || piece.format.double_underline ? 4 : 0));
+            if (piece.kind == Kind::Break) {
+                out += "\x01";
+                continue;
+            }
+            std::string_view text = piece.kind == Kind::Tab ? std::string_view("\t") : std::string_view(piece.text);
+            for (char c : text) {
+                out += flags;
+                out += c;
+            }
+        }
+        return out;
+    };
+    return flatten(a) == flatten(b);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -44,5 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         part += quarvel::docx::write_element_to_string(paragraph);
     part += "</w:body></w:document>";
     check_well_formed(part);
+
+    auto copied = quarvel::html::copy_paragraphs(paragraphs);
+    auto again = quarvel::html::html_to_paragraphs(copied.fragment);
+    auto before = quarvel::html::read_copied_paragraphs(paragraphs);
+    auto after = quarvel::html::read_copied_paragraphs(again);
+    if (before.empty())
+        before.emplace_back();
+    if (before.size() != after.size())
+        abort();
+    for (size_t index = 0; index < before.size(); ++index) {
+        if (!same_content(before[index], after[index]))
+            abort();
+    }
     return 0;
 }

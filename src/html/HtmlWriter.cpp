@@ -99,7 +99,7 @@ void HtmlWriter::push_char(char32_t character, RunFormat const& format)
         return;
     }
     open_paragraph();
-    if (character == U' ' || character == U'\t') {
+    if (character == U' ' || character == U'\t' || character == U'\f' || character == U'\r') {
         m_blanks.push_back({ character, format });
         return;
     }
@@ -170,7 +170,8 @@ void HtmlWriter::write_blanks(LineEnd line_end)
     if (m_blanks.empty())
         return;
     // Readers of HTML show one blank between two characters of a line and collapse or drop
-    // every other blank and tab; those are written in spans that keep them.
+    // every other blank, tab, form feed and carriage return; those are written in spans that
+    // keep them.
     if (m_blanks.size() == 1 && m_blanks[0].first == U' ' && !m_line_start && line_end == LineEnd::No) {
         write_char(U' ', m_blanks[0].second);
     } else {
@@ -178,8 +179,17 @@ void HtmlWriter::write_blanks(LineEnd line_end)
             if (!(m_blanks[index].second == m_format))
                 write_format_transition(m_blanks[index].second);
             m_html += "<span style=\"white-space:pre-wrap\">";
-            for (; index < m_blanks.size() && m_blanks[index].second == m_format; ++index)
-                m_html.push_back(static_cast<char>(m_blanks[index].first));
+            for (; index < m_blanks.size() && m_blanks[index].second == m_format; ++index) {
+                // A reader turns a carriage return into a line feed and a form feed into a
+                // blank; as references they stay what they are.
+                char32_t blank = m_blanks[index].first;
+                if (blank == U'\r')
+                    m_html += "&#13;";
+                else if (blank == U'\f')
+                    m_html += "&#12;";
+                else
+                    m_html.push_back(static_cast<char>(blank));
+            }
             m_html += "</span>";
         }
         m_line_start = false;

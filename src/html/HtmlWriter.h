@@ -29,8 +29,8 @@ struct RunFormat {
 // underline, strike-through and colour exactly where the formatting changes. Tags always
 // nest: when a format changes under others, the tags above it close and open again after.
 // Colours are written "#rrggbb", which every reader of HTML takes as the colour meant.
-// Blanks that a reader of HTML would collapse or drop (tabs, runs of blanks, blanks at the
-// start or end of a line) are written in spans with white-space: pre-wrap, so that the text
+// Blanks that a reader of HTML would collapse or drop (tabs, form feeds, carriage returns,
+// runs of blanks, blanks at the start or end of a line) are written in spans with white-space: pre-wrap, so that the text
 // pastes back as it was copied.
 class HtmlWriter {
 public:

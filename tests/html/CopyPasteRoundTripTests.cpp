@@ -60,6 +60,23 @@ TEST(CopyPasteRoundTrip, GivenParagraphsPasteBackWithTheirTextAndFormats)
     EXPECT_EQ(copied.fragment, "<p>one <b>two</b> <i>three</i></p><p></p><p><u>cell</u></p>");
 }
 
+// What a paste gives, copied and pasted again, comes back the same.
+TEST(CopyPasteRoundTrip, PastedContentCopiesAndPastesAgainUnchanged)
+{
+    std::string const cases[] = {
+        "<p>  two  blanks, a\ttab</p><pre>  kept\n\tlines  </pre>",
+        "<pre>form feed\f</pre><pre>&#13;return</pre>",
+        "<p>a<br><br></p><p><br></p><br>",
+        "<p><b>bold <i>both</i> </b><u> under</u></p>",
+        "<p style=\"white-space:pre-wrap\"><b> </b> <i>\t</i></p>",
+    };
+    for (auto const& html : cases) {
+        auto pasted = html::html_to_paragraphs(html);
+        auto again = html::html_to_paragraphs(html::copy_paragraphs(pasted).fragment);
+        EXPECT_EQ(test::dump_paragraphs(again), test::dump_paragraphs(pasted)) << html;
+    }
+}
+
 // Every paragraph of the corpus's documents, copied through the clipboard as HTML and pasted
 // back: the same paragraphs, texts, tabs, breaks, bold, italic and underline.
 TEST(CopyPasteRoundTrip, CorpusDocumentsPasteBackAsTheyWereCopied)

@@ -128,6 +128,7 @@ TEST(HtmlWriter, BlanksAReaderWouldCollapseAreKept)
         { "two blanks", plain_text(U"a  b"), "<p>a" + keep + "  </span>b</p>" },
         { "blanks at the ends", plain_text(U" a "), "<p>" + keep + " </span>a" + keep + " </span></p>" },
         { "a tab", plain_text(U"a\tb"), "<p>a" + keep + "\t</span>b</p>" },
+        { "a form feed and a carriage return", plain_text(U"a\f\rb"), "<p>a" + keep + "&#12;&#13;</span>b</p>" },
         { "only blanks", plain_text(U"  "), "<p>" + keep + "  </span></p>" },
         { "blanks of two formats", with(with(plain_text(U"a"), plain_text(U" ", bold)), plain_text(U" b")),
             "<p>a<b>" + keep + " </span></b>" + keep + " </span>b</p>" },
