@@ -177,7 +177,7 @@ void BM_HtmlCopy(benchmark::State& state)
     }
     size_t written = 0;
     for (auto _ : state) {
-        html::HtmlWriter writer;
+        html::HtmlWriter writer(characters.size());
         for (auto const& [c, format] : characters)
             writer.push_char(c, *format);
         auto fragment = std::move(writer).finish();

@@ -9,8 +9,13 @@ namespace quarvel::html {
 CopiedText copy_paragraphs(std::span<docx::Element const> blocks)
 {
     CopiedText copied;
-    HtmlWriter writer;
     auto paragraphs = read_copied_paragraphs(blocks);
+    size_t bytes = 0;
+    for (auto const& paragraph : paragraphs) {
+        for (auto const& piece : paragraph)
+            bytes += piece.text.size() + 1;
+    }
+    HtmlWriter writer(bytes);
     for (size_t index = 0; index < paragraphs.size(); ++index) {
         if (index > 0) {
             writer.push_char(U'\n', {});

@@ -85,11 +85,20 @@ void HtmlWriter::write_format_transition(RunFormat const& format)
     m_format = format;
 }
 
+HtmlWriter::HtmlWriter(size_t expected_characters)
+{
+    // Text and its tags take about half as much again as the characters.
+    m_html.reserve(expected_characters + expected_characters / 2);
+}
+
 void HtmlWriter::push_char(char32_t character, RunFormat const& format)
 {
-    // Most characters: plain ASCII in the format already open.
-    if (character > 0x20 && character < 0x7f && character != '&' && character != '<' && character != '>' && m_in_paragraph && m_blanks.empty() && format == m_format) {
-        m_html.push_back(static_cast<char>(character));
+    // Most characters: no markup, in the format already open.
+    if (character > 0x20 && character != '&' && character != '<' && character != '>' && m_in_paragraph && m_blanks.empty() && format == m_format) {
+        if (character < 0x80)
+            m_html.push_back(static_cast<char>(character));
+        else
+            stdx::append_utf8(m_html, character);
         m_line_start = false;
         m_ends_with_break = false;
         return;
@@ -156,10 +165,7 @@ void HtmlWriter::write_char(char32_t character, RunFormat const& format)
         m_html += "&gt;";
         break;
     default:
-        if (character < 0x80)
-            m_html.push_back(static_cast<char>(character));
-        else
-            stdx::append_utf8(m_html, character);
+        stdx::append_utf8(m_html, character);
     }
     m_line_start = false;
     m_ends_with_break = false;

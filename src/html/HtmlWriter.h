@@ -34,6 +34,9 @@ struct RunFormat {
 // pastes back as it was copied.
 class HtmlWriter {
 public:
+    // Room is made for about as many characters as expected.
+    explicit HtmlWriter(size_t expected_characters = 0);
+
     void push_char(char32_t character, RunFormat const& format);
     // A line break inside the paragraph ("<br>").
     void push_line_break();

@@ -106,24 +106,27 @@ std::optional<DecodedCodePoint> decode_utf8(std::string_view text, size_t offset
 
 void append_utf8(std::string& out, char32_t code_point)
 {
+    if (code_point < 0x80) {
+        out.push_back(static_cast<char>(code_point));
+        return;
+    }
     if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
         code_point = 0xFFFD;
-    auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (code_point < 0x80) {
-        put(code_point);
-    } else if (code_point < 0x800) {
-        put(0xC0 | (code_point >> 6));
-        put(0x80 | (code_point & 0x3F));
+    char bytes[4];
+    size_t length;
+    if (code_point < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
+        length = 2;
     } else if (code_point < 0x10000) {
-        put(0xE0 | (code_point >> 12));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
+        length = 3;
     } else {
-        put(0xF0 | (code_point >> 18));
-        put(0x80 | ((code_point >> 12) & 0x3F));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
+        bytes[0] = static_cast<char>(0xF0 | (code_point >> 18));
+        length = 4;
     }
+    for (size_t i = 1; i < length; ++i)
+        bytes[i] = static_cast<char>(0x80 | ((code_point >> (6 * (length - 1 - i))) & 0x3F));
+    out.append(bytes, length);
 }
 
 std::string to_valid_utf8(std::string_view text)
