@@ -69,16 +69,16 @@ RunFormat format_of(docx::R const& run)
     return format;
 }
 
-// The pieces of one paragraph's content, walked without recursion; a nested paragraph (a
-// text box's) is passed over.
-void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
+// Visits the elements of a list and, depth first and without recursion, the children of
+// each element for which `visit` returns true.
+template<typename Visit>
+void walk(std::span<docx::Element const> list, Visit const& visit)
 {
     struct Level {
         std::span<docx::Element const> list;
         size_t next;
     };
-    std::vector<Level> levels { { paragraph.children, 0 } };
-    RunFormat format;
+    std::vector<Level> levels { { list, 0 } };
     while (!levels.empty()) {
         auto& level = levels.back();
         if (level.next >= level.list.size()) {
@@ -86,8 +86,20 @@ void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
             continue;
         }
         docx::Element const& element = level.list[level.next++];
-        if (element.is(docx::Kind::P))
+        if (!visit(element))
             continue;
+        if (auto children = element.children(); children && !children->empty())
+            levels.push_back({ *children, 0 });
+    }
+}
+
+// The pieces of one paragraph's content; a nested paragraph (a text box's) is passed over.
+void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
+{
+    RunFormat format;
+    walk(paragraph.children, [&](docx::Element const& element) {
+        if (element.is(docx::Kind::P))
+            return false;
         if (auto const* run = element.as<docx::R>())
             format = format_of(*run);
         if (auto const* text = element.as<docx::T>()) {
@@ -99,10 +111,9 @@ void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
             pieces.push_back({ PastedPiece::Kind::Tab, format, {} });
         } else if (element.is(docx::Kind::Br)) {
             pieces.push_back({ PastedPiece::Kind::Break, format, {} });
-        } else if (auto children = element.children(); children && !children->empty()) {
-            levels.push_back({ *children, 0 });
         }
-    }
+        return true;
+    });
 }
 
 }
@@ -110,23 +121,12 @@ void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
 std::vector<std::vector<CopiedPiece>> read_copied_paragraphs(std::span<docx::Element const> blocks)
 {
     std::vector<std::vector<CopiedPiece>> paragraphs;
-    struct Level {
-        std::span<docx::Element const> list;
-        size_t next;
-    };
-    std::vector<Level> levels { { blocks, 0 } };
-    while (!levels.empty()) {
-        auto& level = levels.back();
-        if (level.next >= level.list.size()) {
-            levels.pop_back();
-            continue;
-        }
-        docx::Element const& element = level.list[level.next++];
-        if (auto const* paragraph = element.as<docx::P>())
+    walk(blocks, [&](docx::Element const& element) {
+        auto const* paragraph = element.as<docx::P>();
+        if (paragraph)
             read_pieces(*paragraph, paragraphs.emplace_back());
-        else if (auto children = element.children(); children && !children->empty())
-            levels.push_back({ *children, 0 });
-    }
+        return !paragraph;
+    });
     return paragraphs;
 }
 
