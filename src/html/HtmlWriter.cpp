@@ -91,14 +91,11 @@ HtmlWriter::HtmlWriter(size_t expected_characters)
     m_html.reserve(expected_characters + expected_characters / 2);
 }
 
-void HtmlWriter::push_char(char32_t character, RunFormat const& format)
+void HtmlWriter::push_other_char(char32_t character, RunFormat const& format)
 {
-    // Most characters: no markup, in the format already open.
+    // Other text in the format already open.
     if (character > 0x20 && character != '&' && character != '<' && character != '>' && m_in_paragraph && m_blanks.empty() && format == m_format) {
-        if (character < 0x80)
-            m_html.push_back(static_cast<char>(character));
-        else
-            stdx::append_utf8(m_html, character);
+        stdx::append_utf8(m_html, character);
         m_line_start = false;
         m_ends_with_break = false;
         return;

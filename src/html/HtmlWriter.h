@@ -37,7 +37,17 @@ public:
     // Room is made for about as many characters as expected.
     explicit HtmlWriter(size_t expected_characters = 0);
 
-    void push_char(char32_t character, RunFormat const& format);
+    void push_char(char32_t character, RunFormat const& format)
+    {
+        // Most characters: ASCII that is no markup, in the format already open.
+        if (character > 0x20 && character < 0x80 && character != '&' && character != '<' && character != '>' && m_in_paragraph && m_blanks.empty() && format == m_format) {
+            m_html.push_back(static_cast<char>(character));
+            m_line_start = false;
+            m_ends_with_break = false;
+            return;
+        }
+        push_other_char(character, format);
+    }
     // A line break inside the paragraph ("<br>").
     void push_line_break();
     // Closes what is open and gives the fragment; an empty selection is one empty paragraph.
@@ -58,6 +68,7 @@ private:
         Yes,
     };
 
+    void push_other_char(char32_t, RunFormat const&);
     void open_paragraph();
     void end_paragraph();
     void write_char(char32_t, RunFormat const&);
