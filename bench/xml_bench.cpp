@@ -16,13 +16,6 @@
 
 namespace {
 
-std::filesystem::path corpus_dir()
-{
-    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-        return env;
-    return QUARVEL_CORPUS_DEFAULT;
-}
-
 // One entry of a zip archive, inflated; empty when it cannot be read.
 std::string read_zip_entry(std::filesystem::path const& archive_path, char const* entry)
 {

@@ -160,7 +160,7 @@ nlohmann::json StrictJson::parse_partial(std::string_view text, std::vector<std:
 {
     std::string repaired;
     if (!stdx::is_valid_utf8(text)) {
-        repaired = stdx::replace_invalid_utf8(text);
+        repaired = stdx::to_valid_utf8(text);
         text = repaired;
         faults.emplace_back("bytes that are not UTF-8 read as U+FFFD");
     }
