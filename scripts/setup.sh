@@ -21,6 +21,8 @@ PACKAGES=(
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev
   # headless window tests
   xvfb xauth
+  # outside oracles of the .doc reader's tests
+  antiword catdoc libgsf-bin python3
 )
 
 # Fuzzing needs clang and its runtime: scripts/setup.sh --fuzz
