@@ -1,6 +1,8 @@
 #include "DocBuilder.h"
 #include "doc/DocReader.h"
+#include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
+#include "doc/TextWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +280,68 @@ TEST(Text, CharactersBeyondTheStoriesAreNotWalked)
     auto model = doc_read(file.build());
     ASSERT_FALSE(model.is_error());
     EXPECT_EQ(story_text(model->body), "ab\n");
+}
+
+namespace {
+
+// Walks text of which the main text is `main_length` characters and the rest notes (or text
+// boxes), with the stories prepared as the reader will prepare them.
+struct StoryWalk {
+    std::u16string text;
+    Fib fib;
+    Stories stories;
+
+    std::string walk()
+    {
+        Bytes word;
+        for (char16_t c : text)
+            append16(word, c);
+        std::vector<ChpxRun> chpx;
+        std::vector<PapxRun> papx;
+        PropertyLookup lookup(chpx, papx);
+        Revisions revisions;
+        std::vector<DocSection> sections;
+        TextWalk walk(word, fib, lookup, stories, sections, revisions);
+        walk.walk({ Piece { 0, static_cast<uint32_t>(text.size()), 0, false } });
+        auto body = walk.finish_main();
+        DocxRecords records({}, {}, {}, revisions);
+        std::string out = dump_story(records.story(body));
+        for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes }) {
+            for (auto& story : *list)
+                out += "story\n" + dump_story(records.story(story.paragraphs));
+        }
+        return out;
+    }
+};
+
+}
+
+TEST(Text, NoteStoriesAndReferences)
+{
+    StoryWalk notes;
+    notes.text = u"a\x02" u"b\x02\r" u"\x02 one\r\x02 two\x13X\x14y\x15\r";
+    notes.fib.ccp_text = 5;
+    notes.fib.ccp_ftn = static_cast<uint32_t>(notes.text.size()) - 5;
+    notes.stories.footnote_refs = { 1 };
+    notes.stories.endnote_refs = { 3 };
+    notes.stories.footnote_bounds = { 0, 6, 20 };
+    notes.stories.footnotes.resize(2);
+    EXPECT_EQ(notes.walk(),
+        "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"a\"\n  r <w:rPr /> <w:footnoteReference w:id=\"1\" />\n  r <w:rPr /> \"b\"\n  r <w:rPr /> <w:endnoteReference w:id=\"1\" />\n"
+        "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> <w:footnoteRef />\n  r <w:rPr /> \" one\"\np\n"
+        "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> <w:footnoteRef />\n  r <w:rPr /> \" two\"\n  r <w:rPr /> <w:fldChar w:fldCharType=\"begin\" />\n"
+        "  r <w:rPr /> <w:instrText>X</w:instrText>\n  r <w:fldChar w:fldCharType=\"separate\" />\n  r <w:rPr /> \"y\"\n  r <w:fldChar w:fldCharType=\"end\" />\np\n");
+}
+
+TEST(Text, TextBoxStoriesSkipTheirLastMark)
+{
+    StoryWalk boxes;
+    boxes.text = u"x\r" u"ab\rc\r" u"d\r";
+    boxes.fib.ccp_text = 2;
+    boxes.fib.ccp_txbx = 7;
+    boxes.stories.textbox_bounds = { 0, 5, 7 };
+    boxes.stories.textboxes.resize(2);
+    EXPECT_EQ(boxes.walk(), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"x\"\n"
+                            "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\np\n  r <w:rPr /> \"c\"\n"
+                            "story\np\n  r <w:rPr /> \"d\"\n");
 }
