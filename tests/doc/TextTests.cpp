@@ -304,7 +304,10 @@ struct StoryWalk {
         TextWalk walk(word, fib, lookup, stories, sections, revisions);
         walk.walk({ Piece { 0, static_cast<uint32_t>(text.size()), 0, false } });
         auto body = walk.finish_main();
-        DocxRecords records({}, {}, {}, revisions);
+        std::vector<std::string> const no_fonts;
+        std::vector<StyleSlot> const no_styles;
+        std::vector<std::string> const no_authors;
+        DocxRecords records(no_fonts, no_styles, no_authors, revisions);
         std::string out = dump_story(records.story(body));
         for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes }) {
             for (auto& story : *list)
