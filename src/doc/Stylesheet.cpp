@@ -7,28 +7,30 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <unordered_set>
 
 namespace quarvel::doc {
 
 namespace {
 
-struct Header {
-    bool present { false };
+// The stylesheet's bytes, the base size of its style records and where its first slot
+// starts; nothing when it is missing, short or outside the table stream.
+struct Stylesheet {
+    ByteSpan bytes;
     uint32_t base_size { 10 };
+    uint64_t first_slot { 0 };
 };
 
-Header read_header(ByteSpan stsh)
+std::optional<Stylesheet> locate(ByteSpan table, uint32_t fc, uint32_t lcb)
 {
-    Header header;
-    if (stsh.size() < 4)
-        return header;
+    if (lcb < 4 || !fits(table, fc, lcb))
+        return std::nullopt;
+    ByteSpan stsh = table.subspan(fc, lcb);
     uint16_t cb_stshi = le16(stsh, 0);
-    if (uint64_t { cb_stshi } + 2 > stsh.size())
-        return header;
-    header.base_size = cb_stshi >= 4 ? le16(stsh, 4) : 10;
-    header.present = uint64_t { cb_stshi } + 4 <= stsh.size();
-    return header;
+    if (uint64_t { cb_stshi } + 4 > stsh.size())
+        return std::nullopt;
+    return Stylesheet { stsh, cb_stshi >= 4 ? le16(stsh, 4) : uint32_t { 10 }, uint64_t { cb_stshi } + 2 };
 }
 
 // One style record (the bytes after its length) decoded.
@@ -77,21 +79,20 @@ StyleSlot read_record(ByteSpan record, uint32_t base_size, size_t font_count)
 std::vector<StyleSlot> read_stylesheet(ByteSpan table, uint32_t fc, uint32_t lcb, size_t font_count)
 {
     std::vector<StyleSlot> slots;
-    if (lcb < 4 || !fits(table, fc, lcb))
+    auto stylesheet = locate(table, fc, lcb);
+    if (!stylesheet)
         return slots;
-    ByteSpan stsh = table.subspan(fc, lcb);
-    Header header = read_header(stsh);
-    if (!header.present)
-        return slots;
-    uint64_t p = uint64_t { le16(stsh, 0) } + 2;
+    ByteSpan stsh = stylesheet->bytes;
+    uint32_t base_size = stylesheet->base_size;
+    uint64_t p = stylesheet->first_slot;
     // Each slot takes at least its two length bytes, so the loop ends within lcb / 2 slots.
     while (fits(stsh, p, 2)) {
         uint16_t cb_std = le16(stsh, p);
         uint64_t end = p + 2 + cb_std;
-        if (cb_std == 0 || end > stsh.size() || cb_std < header.base_size || cb_std < 6)
+        if (cb_std == 0 || end > stsh.size() || cb_std < base_size || cb_std < 6)
             slots.emplace_back();
         else
-            slots.push_back(read_record(stsh.subspan(p + 2, cb_std), header.base_size, font_count));
+            slots.push_back(read_record(stsh.subspan(p + 2, cb_std), base_size, font_count));
         p = end;
     }
     unique_style_ids(slots);
@@ -101,17 +102,15 @@ std::vector<StyleSlot> read_stylesheet(ByteSpan table, uint32_t fc, uint32_t lcb
 StyleDefaults read_style_defaults(ByteSpan table, uint32_t fc, uint32_t lcb, size_t font_count)
 {
     StyleDefaults defaults;
-    if (lcb < 4 || !fits(table, fc, lcb))
+    auto stylesheet = locate(table, fc, lcb);
+    if (!stylesheet)
         return defaults;
-    ByteSpan stsh = table.subspan(fc, lcb);
-    Header header = read_header(stsh);
-    if (!header.present)
-        return defaults;
-    uint64_t p = uint64_t { le16(stsh, 0) } + 2;
+    ByteSpan stsh = stylesheet->bytes;
+    uint64_t p = stylesheet->first_slot;
     uint16_t cb_std = le16_or(stsh, p);
-    if (cb_std == 0 || !fits(stsh, p + 2, cb_std) || cb_std < header.base_size || cb_std < 6 || cb_std < header.base_size + 2)
+    if (cb_std == 0 || !fits(stsh, p + 2, cb_std) || cb_std < 6 || cb_std < stylesheet->base_size + 2)
         return defaults;
-    StyleSlot slot = read_record(stsh.subspan(p + 2, cb_std), header.base_size, font_count);
+    StyleSlot slot = read_record(stsh.subspan(p + 2, cb_std), stylesheet->base_size, font_count);
     if (slot.run)
         defaults.run = *slot.run;
     if (slot.paragraph)

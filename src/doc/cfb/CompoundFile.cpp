@@ -250,16 +250,7 @@ stdx::ErrorOr<void> CompoundFile::read_mini_tables()
         auto sectors = chain(root.start, m_fat, m_sector_count, "mini stream");
         if (sectors.is_error())
             return sectors.release_error();
-        uint64_t size = std::min<uint64_t>(root.size, static_cast<uint64_t>(sectors->size()) * m_sector_size);
-        m_mini_stream.reserve(size);
-        for (uint32_t location : *sectors) {
-            if (m_mini_stream.size() >= size)
-                break;
-            ByteSpan bytes = sector(location);
-            size_t take = std::min<uint64_t>(m_sector_size, size - m_mini_stream.size());
-            m_mini_stream.insert(m_mini_stream.end(), bytes.begin(), bytes.begin() + std::min(take, bytes.size()));
-            m_mini_stream.resize(m_mini_stream.size() + (take - std::min(take, bytes.size())), 0);
-        }
+        m_mini_stream = gather(*sectors, root.size, Pool::Regular);
     }
     return {};
 }
@@ -340,29 +331,36 @@ stdx::ErrorOr<std::vector<uint8_t>> CompoundFile::read_stream(std::string_view p
     return bytes;
 }
 
-stdx::ErrorOr<std::vector<uint8_t>> CompoundFile::read_entry(Entry const& entry) const
+std::vector<uint8_t> CompoundFile::gather(std::vector<uint32_t> const& sectors, uint64_t size, Pool pool) const
 {
-    std::vector<uint8_t> out;
-    if (entry.size == 0)
-        return out;
-    bool mini = entry.size < m_mini_cutoff;
+    bool mini = pool == Pool::Mini;
     uint32_t unit = mini ? mini_sector_size : m_sector_size;
-    uint64_t count = mini ? m_mini_stream.size() / mini_sector_size : m_sector_count;
-    auto sectors = chain(entry.start, mini ? m_mini_fat : m_fat, count, mini ? "mini stream sector" : "stream sector");
-    if (sectors.is_error())
-        return sectors.release_error();
-    uint64_t size = std::min<uint64_t>(entry.size, static_cast<uint64_t>(sectors->size()) * unit);
+    size = std::min<uint64_t>(size, static_cast<uint64_t>(sectors.size()) * unit);
+    std::vector<uint8_t> out;
     out.reserve(size);
-    for (uint32_t location : *sectors) {
+    for (uint32_t location : sectors) {
         if (out.size() >= size)
             break;
         ByteSpan bytes = mini ? clipped(m_mini_stream, static_cast<uint64_t>(location) * mini_sector_size, mini_sector_size) : sector(location);
         size_t take = static_cast<size_t>(std::min<uint64_t>(unit, size - out.size()));
         size_t have = std::min(take, bytes.size());
         out.insert(out.end(), bytes.begin(), bytes.begin() + have);
+        // A last sector cut short by the end of the file reads as zeros.
         out.resize(out.size() + (take - have), 0);
     }
     return out;
+}
+
+stdx::ErrorOr<std::vector<uint8_t>> CompoundFile::read_entry(Entry const& entry) const
+{
+    if (entry.size == 0)
+        return std::vector<uint8_t> {};
+    bool mini = entry.size < m_mini_cutoff;
+    uint64_t count = mini ? m_mini_stream.size() / mini_sector_size : m_sector_count;
+    auto sectors = chain(entry.start, mini ? m_mini_fat : m_fat, count, mini ? "mini stream sector" : "stream sector");
+    if (sectors.is_error())
+        return sectors.release_error();
+    return gather(*sectors, entry.size, mini ? Pool::Mini : Pool::Regular);
 }
 
 void CompoundFile::for_each_stream(std::function<void(std::string const& path, Entry const&)> const& visit) const

@@ -65,6 +65,13 @@ private:
     stdx::ErrorOr<void> read_mini_tables();
     stdx::ErrorOr<std::vector<uint32_t>> chain(uint32_t start, std::vector<uint32_t> const& table, uint64_t sector_count, char const* what) const;
     stdx::ErrorOr<uint32_t> find(std::string_view path) const;
+    // Where a chain's sectors lie: the file's regular sectors or the mini stream's.
+    enum class Pool : uint8_t {
+        Regular,
+        Mini,
+    };
+    // The bytes of a chain, at most `size` of them.
+    std::vector<uint8_t> gather(std::vector<uint32_t> const& sectors, uint64_t size, Pool) const;
     // The bytes of regular sector `index` (cut at the end of the file).
     ByteSpan sector(uint32_t index) const;
 
