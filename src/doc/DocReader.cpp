@@ -26,9 +26,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
     auto table = file->read_stream(fib->uses_1table() ? "/1Table" : "/0Table");
     if (table.is_error())
         return table.release_error();
-    auto data = file->read_stream("/Data");
-    std::vector<uint8_t> data_stream = data.is_error() ? std::vector<uint8_t> {} : data.release_value();
-    (void)data_stream;
+    // The Data stream holds only pictures, which are not read yet.
     ByteSpan word = *word_document;
     ByteSpan tables = *table;
 
