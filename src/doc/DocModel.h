@@ -30,6 +30,8 @@ struct DocSection {
     uint16_t gutter { 0 };
     bool section_endnotes { false };
     bool title_page { false };
+
+    bool operator==(DocSection const&) const = default;
 };
 
 // One style slot of the stylesheet.

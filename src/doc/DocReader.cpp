@@ -66,7 +66,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
     std::vector<DocParagraph> body = walk.finish_main();
     DocxRecords records(font_names, styles, authors, revisions);
     DocModel model;
-    model.body = records.story(body);
+    model.body = records.story(std::move(body));
     model.sections = std::move(sections);
     model.styles.reserve(styles.size());
     for (StyleSlot const& slot : styles)

@@ -276,13 +276,19 @@ docx::Element const& DocxRecords::cached(std::string const& xml)
 
 docx::RPr DocxRecords::run_properties(RunFormat const& format)
 {
-    docx::Element copy = cached(run_xml(format)).clone();
+    auto found = m_runs.find(format);
+    if (found == m_runs.end())
+        found = m_runs.emplace(format, docx::parse_fixed_element(run_xml(format))).first;
+    docx::Element copy = found->second.clone();
     return std::move(*copy.as<docx::RPr>());
 }
 
 docx::PPr DocxRecords::paragraph_properties(ParagraphProperties const& properties)
 {
-    docx::Element copy = cached(paragraph_xml(properties)).clone();
+    auto found = m_paragraphs.find(properties);
+    if (found == m_paragraphs.end())
+        found = m_paragraphs.emplace(properties, docx::parse_fixed_element(paragraph_xml(properties))).first;
+    docx::Element copy = found->second.clone();
     return std::move(*copy.as<docx::PPr>());
 }
 
@@ -291,7 +297,7 @@ docx::PPr DocxRecords::paragraph_properties(ParaFormat const& format)
     return paragraph_properties(ParagraphProperties { format, std::nullopt, std::nullopt });
 }
 
-docx::Element DocxRecords::run(DocRun const& source)
+docx::Element DocxRecords::run(DocRun&& source)
 {
     docx::R run;
     if (source.has_format)
@@ -301,9 +307,9 @@ docx::Element DocxRecords::run(DocRun const& source)
     switch (source.content) {
     case RunContent::Text:
         if (deleted)
-            run.children.push_back(docx::Element::make<docx::DelText>(docx::DelText::from_text(source.text)));
+            run.children.push_back(docx::Element::make<docx::DelText>(docx::DelText::from_text(std::move(source.text))));
         else
-            run.add_text(source.text);
+            run.add_text(std::move(source.text));
         break;
     case RunContent::Tab:
         fixed("<w:tab/>");
@@ -323,7 +329,7 @@ docx::Element DocxRecords::run(DocRun const& source)
         fixed("<w:fldChar w:fldCharType=\"end\"/>");
         break;
     case RunContent::Instruction:
-        run.children.push_back(docx::Element::make<docx::InstrText>(docx::InstrText::from_text(source.text)));
+        run.children.push_back(docx::Element::make<docx::InstrText>(docx::InstrText::from_text(std::move(source.text))));
         break;
     case RunContent::FootnoteReference:
         fixed("<w:footnoteReference w:id=\"" + std::to_string(source.value) + "\"/>");
@@ -369,33 +375,34 @@ docx::Element DocxRecords::revision_container(uint32_t id) const
     return docx::parse_fixed_element(xml);
 }
 
-docx::P DocxRecords::paragraph(DocParagraph const& source)
+docx::P DocxRecords::paragraph(DocParagraph&& source)
 {
     docx::P paragraph;
     if (source.properties)
         paragraph.set_ppr(paragraph_properties(*source.properties));
+    paragraph.children.reserve(source.runs.size());
     uint32_t open = 0;
-    for (DocRun const& run : source.runs) {
+    for (DocRun& run : source.runs) {
         if (run.revision == 0) {
             open = 0;
-            paragraph.children.push_back(this->run(run));
+            paragraph.children.push_back(this->run(std::move(run)));
             continue;
         }
         if (run.revision != open) {
             open = run.revision;
             paragraph.children.push_back(revision_container(open));
         }
-        paragraph.children.back().children_mut()->push_back(this->run(run));
+        paragraph.children.back().children_mut()->push_back(this->run(std::move(run)));
     }
     return paragraph;
 }
 
-DocStory DocxRecords::story(std::vector<DocParagraph> const& paragraphs)
+DocStory DocxRecords::story(std::vector<DocParagraph>&& paragraphs)
 {
     DocStory out;
     out.reserve(paragraphs.size());
-    for (auto const& paragraph : paragraphs)
-        out.push_back(this->paragraph(paragraph));
+    for (auto& paragraph : paragraphs)
+        out.push_back(this->paragraph(std::move(paragraph)));
     return out;
 }
 

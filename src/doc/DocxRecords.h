@@ -22,15 +22,16 @@ public:
     docx::RPr run_properties(RunFormat const&);
     docx::PPr paragraph_properties(ParagraphProperties const&);
     docx::PPr paragraph_properties(ParaFormat const&);
-    docx::P paragraph(DocParagraph const&);
-    DocStory story(std::vector<DocParagraph> const&);
+    docx::P paragraph(DocParagraph&&);
+    // Consumes the paragraphs' texts.
+    DocStory story(std::vector<DocParagraph>&&);
     DocStyle style(StyleSlot const&);
 
 private:
     std::string run_xml(RunFormat const&) const;
     std::string paragraph_xml(ParagraphProperties const&) const;
     docx::Element const& cached(std::string const& xml);
-    docx::Element run(DocRun const&);
+    docx::Element run(DocRun&&);
     docx::Element revision_container(uint32_t revision) const;
 
     std::vector<std::string> const& m_font_names;
@@ -38,6 +39,8 @@ private:
     std::vector<std::string> const& m_authors;
     Revisions const& m_revisions;
     std::unordered_map<std::string, docx::Element> m_cache;
+    std::unordered_map<RunFormat, docx::Element, FormatHash> m_runs;
+    std::unordered_map<ParagraphProperties, docx::Element, ParagraphPropertiesHash> m_paragraphs;
 };
 
 // The page size, margins, endnote placement and distinct first page of a section. A page

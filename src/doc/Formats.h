@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace quarvel::doc {
 
@@ -118,6 +120,34 @@ struct SymbolMark {
     bool present { false };
     uint16_t font { no_font };
     uint16_t character { 0 };
+};
+
+// Hashes of the formats, so that records built for one are found again by value.
+struct FormatHash {
+    static void mix(size_t& hash, uint64_t value) { hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2); }
+
+    size_t operator()(RunFormat const& run) const
+    {
+        size_t hash = 0;
+        for (Toggle toggle : { run.bold, run.italic, run.strike, run.dstrike, run.small_caps, run.caps, run.vanish, run.bold_cs })
+            mix(hash, static_cast<uint64_t>(toggle));
+        mix(hash, uint64_t { run.italic_cs } | uint64_t { run.outline } << 1 | uint64_t { run.shadow } << 2 | uint64_t { run.imprint } << 3 | uint64_t { run.emboss } << 4 | uint64_t { run.no_proof } << 5 | uint64_t { run.has_color } << 6);
+        mix(hash, uint64_t { run.highlight } | uint64_t { run.underline } << 8 | uint64_t { run.vert_align } << 16 | uint64_t { run.color } << 24);
+        mix(hash, uint64_t { run.kern } | uint64_t { run.size } << 16 | uint64_t { static_cast<uint16_t>(run.spacing) } << 32 | uint64_t { run.character_style } << 48);
+        mix(hash, uint64_t { run.fonts[0] } | uint64_t { run.fonts[1] } << 16 | uint64_t { run.fonts[2] } << 32 | uint64_t { run.fonts[3] } << 48);
+        return hash;
+    }
+
+    size_t operator()(ParaFormat const& paragraph) const
+    {
+        size_t hash = 0;
+        mix(hash, uint64_t { paragraph.style } | uint64_t { static_cast<uint8_t>(paragraph.page_break_before) } << 16 | uint64_t { paragraph.has_jc } << 24 | uint64_t { paragraph.jc } << 32 | uint64_t { paragraph.has_ilvl } << 40 | uint64_t { paragraph.ilvl } << 48);
+        mix(hash, uint64_t { paragraph.has_ilfo } | uint64_t { paragraph.ilfo } << 8 | uint64_t { paragraph.has_line } << 24 | uint64_t { static_cast<uint8_t>(paragraph.line_rule) } << 32 | uint64_t { paragraph.line } << 40);
+        mix(hash, uint64_t { paragraph.has_before } | uint64_t { paragraph.before } << 8 | uint64_t { paragraph.has_after } << 24 | uint64_t { paragraph.after } << 32);
+        mix(hash, uint64_t { paragraph.has_left } | uint64_t { static_cast<uint16_t>(paragraph.left) } << 8 | uint64_t { paragraph.has_right } << 24 | uint64_t { static_cast<uint16_t>(paragraph.right) } << 32 | uint64_t { static_cast<uint8_t>(paragraph.first_line_kind) } << 48);
+        mix(hash, paragraph.first_line);
+        return hash;
+    }
 };
 
 }

@@ -9,6 +9,14 @@ namespace {
 ChpxRun const empty_chpx {};
 PapxRun const empty_papx {};
 
+void append_text(std::string& text, char32_t ch)
+{
+    if (ch < 0x80)
+        text.push_back(static_cast<char>(ch));
+    else
+        stdx::append_utf8(text, ch);
+}
+
 RevisionKind revision_kind(RevisionMark const& mark)
 {
     if (mark.deleted)
@@ -95,11 +103,11 @@ void append_char(DocParagraph& paragraph, char32_t ch, ChpxRun const& properties
     if (!paragraph.runs.empty()) {
         DocRun& last = paragraph.runs.back();
         if (last.content == RunContent::Text && last.revision == revision && last.has_format && last.format == format) {
-            stdx::append_utf8(last.text, ch);
+            append_text(last.text, ch);
             return;
         }
     }
-    stdx::append_utf8(add(RunContent::Text)->text, ch);
+    append_text(add(RunContent::Text)->text, ch);
 }
 
 void append_revision_char(DocParagraph& paragraph, char32_t ch, ChpxRun const& properties, uint32_t& open_revision, Revisions& revisions)

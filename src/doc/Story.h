@@ -58,6 +58,20 @@ struct ParagraphProperties {
     // The paragraph mark's run properties.
     std::optional<RunFormat> mark;
     std::optional<DocSection> section;
+
+    bool operator==(ParagraphProperties const&) const = default;
+};
+
+struct ParagraphPropertiesHash {
+    size_t operator()(ParagraphProperties const& properties) const
+    {
+        size_t hash = FormatHash {}(properties.format);
+        if (properties.mark)
+            FormatHash::mix(hash, FormatHash {}(*properties.mark));
+        if (properties.section)
+            FormatHash::mix(hash, uint64_t { properties.section->end_cp } | uint64_t { properties.section->page_width } << 32);
+        return hash;
+    }
 };
 
 struct DocParagraph {

@@ -308,10 +308,10 @@ struct StoryWalk {
         std::vector<StyleSlot> const no_styles;
         std::vector<std::string> const no_authors;
         DocxRecords records(no_fonts, no_styles, no_authors, revisions);
-        std::string out = dump_story(records.story(body));
+        std::string out = dump_story(records.story(std::move(body)));
         for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes }) {
             for (auto& story : *list)
-                out += "story\n" + dump_story(records.story(story.paragraphs));
+                out += "story\n" + dump_story(records.story(std::move(story.paragraphs)));
         }
         return out;
     }
