@@ -268,3 +268,33 @@ TEST(CompoundFile, EveryCorpusStreamEqualsLibgsf)
     }
     EXPECT_GT(compared, 900u);
 }
+
+TEST(CompoundFile, DeepAndSharedStoragesAreWalkedOnceWithoutRecursion)
+{
+    // 3000 storages, each the only child of the one before, the last holding a stream; and
+    // every storage also names the first one again as a sibling.
+    CompoundFileBuilder builder;
+    size_t const depth = 3000;
+    for (size_t i = 0; i < depth; ++i) {
+        std::string name = std::to_string(i);
+        builder.add_stream(name.insert(0, 1, 's'), {});
+    }
+    builder.add_stream("leaf", pattern(10, 5));
+    Bytes file = builder.build();
+    size_t directory = CompoundFileBuilder::sector_offset(builder.layout().directory_start);
+    for (size_t i = 1; i <= depth; ++i) {
+        size_t at = directory + 128 * i;
+        file[at + 66] = 1;
+        put32(file, at + 68, 1);
+        put32(file, at + 72, 0xFFFFFFFF);
+        put32(file, at + 76, static_cast<uint32_t>(i + 1));
+    }
+    put32(file, directory + 128 * (depth + 1) + 72, 0xFFFFFFFF);
+    auto opened = CompoundFile::open(file);
+    ASSERT_FALSE(opened.is_error()) << opened.error().message();
+    std::vector<std::string> paths;
+    opened->for_each_stream([&](std::string const& path, CompoundFile::Entry const&) { paths.push_back(path); });
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].substr(0, 9), "s0/s1/s2/");
+    EXPECT_EQ(paths[0].substr(paths[0].size() - 11), "/s2999/leaf");
+}

@@ -257,12 +257,18 @@ stdx::ErrorOr<void> CompoundFile::read_mini_tables()
 
 std::vector<uint32_t> CompoundFile::children_of(uint32_t storage) const
 {
+    std::vector<bool> visited(m_entries.size(), false);
+    return children_of(storage, visited);
+}
+
+std::vector<uint32_t> CompoundFile::children_of(uint32_t storage, std::vector<bool>& visited) const
+{
     std::vector<uint32_t> children;
     if (storage >= m_entries.size())
         return children;
-    std::vector<bool> visited(m_entries.size(), false);
     visited[storage] = true;
-    // In-order walk of the sibling tree with an explicit stack.
+    // In-order walk of the sibling tree with an explicit stack; an entry met before (a loop, or
+    // a child of another storage) is not entered again.
     std::vector<uint32_t> stack;
     uint32_t node = m_entries[storage].child;
     while (true) {
@@ -369,22 +375,21 @@ void CompoundFile::for_each_stream(std::function<void(std::string const& path, E
         uint32_t storage;
         std::string prefix;
     };
-    std::vector<bool> entered(m_entries.size(), false);
+    // One visited set for the whole walk: every entry is met once, so the walk is linear in
+    // the number of entries however the storages nest.
+    std::vector<bool> visited(m_entries.size(), false);
     std::vector<Pending> stack { { 0, "" } };
-    entered[0] = true;
     while (!stack.empty()) {
         Pending pending = std::move(stack.back());
         stack.pop_back();
         std::vector<Pending> storages;
-        for (uint32_t child : children_of(pending.storage)) {
+        for (uint32_t child : children_of(pending.storage, visited)) {
             Entry const& entry = m_entries[child];
             std::string path = pending.prefix + to_utf8(entry.name);
             if (entry.type == EntryType::Stream)
                 visit(path, entry);
-            else if (entry.type == EntryType::Storage && !entered[child]) {
-                entered[child] = true;
+            else if (entry.type == EntryType::Storage)
                 storages.push_back({ child, path + "/" });
-            }
         }
         for (auto it = storages.rbegin(); it != storages.rend(); ++it)
             stack.push_back(std::move(*it));

@@ -65,6 +65,7 @@ private:
     stdx::ErrorOr<void> read_mini_tables();
     stdx::ErrorOr<std::vector<uint32_t>> chain(uint32_t start, std::vector<uint32_t> const& table, uint64_t sector_count, char const* what) const;
     stdx::ErrorOr<uint32_t> find(std::string_view path) const;
+    std::vector<uint32_t> children_of(uint32_t storage, std::vector<bool>& visited) const;
     // Where a chain's sectors lie: the file's regular sectors or the mini stream's.
     enum class Pool : uint8_t {
         Regular,
