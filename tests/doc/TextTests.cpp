@@ -182,6 +182,15 @@ TEST(Text, RevisionsCarryIdAuthorAndDate)
                          "  ins id=2 author=Unknown\n    r <w:rPr /> \"c\"\n"
                          "  r <w:rPr /> \"d\"\n");
 
+    // A deletion on both sides of a field: the part after it gets a container of its own
+    // rather than losing its mark.
+    DocBuilder around;
+    around.text = u"a\x13X\x14y\x15" u"b\r";
+    around.chpx = { { 0, 1, sprms({ { 0x0800, { 1 } } }) }, { 1, 6, {} }, { 6, 8, sprms({ { 0x0800, { 1 } } }) } };
+    std::string body = read(around);
+    EXPECT_NE(body.find("  del id=1 author=Unknown\n    r <w:rPr /> <w:delText>a</w:delText>\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("  del id=2 author=Unknown\n    r <w:rPr /> <w:delText>b</w:delText>\n"), std::string::npos) << body;
+
     // Each paragraph gets its own container.
     DocBuilder two;
     two.text = u"a\rb\r";
