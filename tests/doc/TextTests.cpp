@@ -299,6 +299,7 @@ struct StoryWalk {
     std::u16string text;
     Fib fib;
     Stories stories;
+    std::vector<DocSection> sections;
 
     std::string walk()
     {
@@ -309,7 +310,6 @@ struct StoryWalk {
         std::vector<PapxRun> papx;
         PropertyLookup lookup(chpx, papx);
         Revisions revisions;
-        std::vector<DocSection> sections;
         TextWalk walk(word, fib, lookup, stories, sections, revisions);
         walk.walk({ Piece { 0, static_cast<uint32_t>(text.size()), 0, false } });
         auto body = walk.finish_main();
@@ -356,4 +356,32 @@ TEST(Text, TextBoxStoriesSkipTheirLastMark)
     EXPECT_EQ(boxes.walk(), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"x\"\n"
                             "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\np\n  r <w:rPr /> \"c\"\n"
                             "story\np\n  r <w:rPr /> \"d\"\n");
+}
+
+TEST(Text, SectionBreaks)
+{
+    DocSection first;
+    first.end_cp = 2;
+    first.page_width = 11906;
+    std::string const first_sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"15840\" /><w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\" /></w:sectPr>";
+    // A break after text: the section's properties go to a paragraph of their own.
+    StoryWalk text;
+    text.text = u"a\fb\r";
+    text.fib.ccp_text = 4;
+    text.sections = { first, DocSection {} };
+    EXPECT_EQ(text.walk(), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"a\"\np <w:pPr>" + first_sect + "</w:pPr>\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"b\"\n");
+    // A break in an empty paragraph carries the properties itself.
+    StoryWalk empty;
+    empty.text = u"\rx\r";
+    empty.fib.ccp_text = 3;
+    first.end_cp = 1;
+    empty.sections = { first, DocSection {} };
+    EXPECT_EQ(empty.walk(), "p <w:pPr><w:rPr />" + first_sect + "</w:pPr>\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"x\"\n");
+    // A break left alone at the end moves onto the paragraph before it.
+    StoryWalk last;
+    last.text = u"x\f\r";
+    last.fib.ccp_text = 3;
+    first.end_cp = 2;
+    last.sections = { first, DocSection {} };
+    EXPECT_EQ(last.walk(), "p <w:pPr><w:rPr />" + first_sect + "</w:pPr>\n  r <w:rPr /> \"x\"\np <w:pPr><w:rPr /></w:pPr>\n");
 }
