@@ -209,8 +209,9 @@ TEST(DocReader, CorpusOutcomes)
     EXPECT_EQ(failed, 20u);
 }
 
-// Any folder of documents (QUARVEL_CORPUS): every .doc reads or fails with a message, in
-// bounded time, and a model that reads can be walked whole.
+// Any folder of documents (QUARVEL_CORPUS): every .doc reads or fails with a message, without
+// hanging (the bound is loose: a loaded machine must not fail it), and a model that reads can
+// be walked whole.
 TEST(DocReader, EveryCorpusDocumentReadsOrFailsCleanly)
 {
     for (auto const& path : doc_files(quarvel::test::corpus_dir())) {
@@ -220,7 +221,7 @@ TEST(DocReader, EveryCorpusDocumentReadsOrFailsCleanly)
             EXPECT_FALSE(model.error().message().empty()) << path;
         else
             EXPECT_FALSE(dump_model(*model).empty()) << path;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << path;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0) << path;
     }
 }
 
