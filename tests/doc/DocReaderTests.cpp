@@ -313,6 +313,7 @@ std::map<std::string, std::string> const below_the_bar = {
     { "clusterfuzz-testcase-POIHWPFFuzzer-5696094627495936.doc", "fuzzed: both texts are garbage" },
     { "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4892412469968896.doc", "fuzzed: catdoc prints the damaged part differently" },
     { "clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", "fuzzed: catdoc prints garbage from the damaged part" },
+    { "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc", "fuzzed: antiword's text changes now and then between runs (0.96 to 1.0)" },
 };
 
 }
@@ -356,10 +357,12 @@ TEST(DocReader, MainTextMatchesAntiword)
         if (tool == "none")
             continue;
         ++compared;
-        by_antiword += tool == "antiword";
+        by_antiword += tool.starts_with("antiword");
         double value = std::stod(ratio);
         auto known = below_the_bar.find(name);
-        if (known == below_the_bar.end())
+        if (tool.ends_with(" unstable"))
+            std::printf("not compared: %s %.4f (%s): the tool's output changes between runs\n", name.c_str(), value, tool.c_str());
+        else if (known == below_the_bar.end())
             EXPECT_GE(value, 0.97) << name << " against " << tool;
         else
             std::printf("below the bar: %s %.4f (%s): %s\n", name.c_str(), value, tool.c_str(), known->second.c_str());

@@ -37,11 +37,15 @@ def main_text(text):
 
 
 def oracle(path):
+    """The tool that reads the file and its text; the tool's name gets " unstable" when a
+    second run prints something else (antiword reads memory it did not set in some damaged
+    files)."""
     for tool in (['antiword', '-w', '0'], ['catdoc', '-w']):
         result = subprocess.run(tool + [path], capture_output=True)
         text = result.stdout.decode('utf-8', 'replace')
         if result.returncode == 0 and text.strip():
-            return tool[0], text
+            again = subprocess.run(tool + [path], capture_output=True)
+            return tool[0] + ('' if again.stdout == result.stdout else ' unstable'), text
     return None, None
 
 
@@ -52,13 +56,13 @@ def main():
             continue
         source = os.path.join(docs, name[:-4])
         tool, text = oracle(source)
-        # catdoc prints field instructions with their results: compare with the text that has them.
-        mine = os.path.join(texts, name[:-4] + '.fields' if tool == 'catdoc' else name)
-        with open(mine, encoding='utf-8', errors='replace') as f:
-            ours = words(f.read())
         if tool is None:
             print('%s\t-1\tnone' % name[:-4])
             continue
+        # catdoc prints field instructions with their results: compare with the text that has them.
+        mine = os.path.join(texts, name[:-4] + '.fields' if tool.startswith('catdoc') else name)
+        with open(mine, encoding='utf-8', errors='replace') as f:
+            ours = words(f.read())
         theirs = words(main_text(text))
         ratio = difflib.SequenceMatcher(None, ours, theirs, autojunk=False).ratio() if ours or theirs else 1.0
         print('%s\t%.4f\t%s' % (name[:-4], ratio, tool))
