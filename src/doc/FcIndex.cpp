@@ -7,6 +7,33 @@ namespace quarvel::doc {
 
 FcIndex FcIndex::build(std::vector<Range> const& ranges)
 {
+    // Pages usually hold rising, disjoint ranges: then each range is its own segment.
+    bool rising = true;
+    uint32_t previous_end = 0;
+    for (Range const& range : ranges) {
+        if (range.fc_start >= range.fc_end || range.fc_start < previous_end) {
+            rising = false;
+            break;
+        }
+        previous_end = range.fc_end;
+    }
+    if (rising) {
+        FcIndex index;
+        index.m_starts.reserve(2 * ranges.size());
+        index.m_owners.reserve(2 * ranges.size());
+        for (uint32_t i = 0; i < ranges.size(); ++i) {
+            if (!index.m_starts.empty() && index.m_starts.back() == ranges[i].fc_start)
+                index.m_owners.back() = i;
+            else {
+                index.m_starts.push_back(ranges[i].fc_start);
+                index.m_owners.push_back(i);
+            }
+            index.m_starts.push_back(ranges[i].fc_end);
+            index.m_owners.push_back(none);
+        }
+        return index;
+    }
+
     struct Event {
         uint32_t fc;
         bool opens;

@@ -2,6 +2,9 @@
 
 #include "doc/Sprm.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quarvel::doc {
 
 namespace {
@@ -37,8 +40,9 @@ std::vector<ChpxRun> read_chpx_runs(ByteSpan word_document, ByteSpan table, FcLc
     for_each_page(word_document, table, bin_table, [&](ByteSpan page) {
         size_t crun = page[page_size - 1];
         // Decoded blocks of this page by their offset byte: runs often share one.
-        SprmResult decoded[256];
-        bool have[256] = {};
+        int16_t slot_of[256];
+        std::fill(std::begin(slot_of), std::end(slot_of), int16_t { -1 });
+        std::vector<SprmResult> decoded;
         for (size_t j = 0; j < crun && j < max_runs; ++j) {
             size_t offset_at = 4 * (crun + 1) + j;
             if (4 * j + 8 > page_size - 1 || offset_at >= page_size - 1)
@@ -48,12 +52,12 @@ std::vector<ChpxRun> read_chpx_runs(ByteSpan word_document, ByteSpan table, FcLc
             run.fc_end = le32(page, 4 * j + 4);
             uint8_t b = page[offset_at];
             if (b != 0) {
-                if (!have[b]) {
+                if (slot_of[b] < 0) {
                     size_t cb = page[2 * b];
-                    decoded[b] = interpret_grpprl(clipped(page, 2 * b + 1, cb), font_count);
-                    have[b] = true;
+                    slot_of[b] = static_cast<int16_t>(decoded.size());
+                    decoded.push_back(interpret_grpprl(clipped(page, 2 * b + 1, cb), font_count));
                 }
-                SprmResult const& result = decoded[b];
+                SprmResult const& result = decoded[static_cast<size_t>(slot_of[b])];
                 run.run_properties = result.run_properties;
                 run.has_picture = result.has_picture;
                 run.picture_offset = result.picture_offset;

@@ -9,14 +9,6 @@ namespace {
 ChpxRun const empty_chpx {};
 PapxRun const empty_papx {};
 
-void append_text(std::string& text, char32_t ch)
-{
-    if (ch < 0x80)
-        text.push_back(static_cast<char>(ch));
-    else
-        stdx::append_utf8(text, ch);
-}
-
 RevisionKind revision_kind(RevisionMark const& mark)
 {
     if (mark.deleted)
@@ -54,6 +46,19 @@ PropertyLookup::PropertyLookup(std::vector<ChpxRun> const& chpx, std::vector<Pap
     , m_chpx_cursor(m_chpx_index)
     , m_papx_cursor(m_papx_index)
 {
+}
+
+void append_text(std::string& text, char32_t ch)
+{
+    if (ch < 0x80)
+        text.push_back(static_cast<char>(ch));
+    else
+        stdx::append_utf8(text, ch);
+}
+
+uint32_t PropertyLookup::chpx_record(uint32_t fc)
+{
+    return m_chpx_cursor.find(fc);
 }
 
 ChpxRun const& PropertyLookup::chpx_at(uint32_t fc)

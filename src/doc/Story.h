@@ -141,6 +141,8 @@ class PropertyLookup {
 public:
     PropertyLookup(std::vector<ChpxRun> const&, std::vector<PapxRun> const&);
 
+    // The index of the character record at `fc` (FcIndex::none for none), and the record.
+    uint32_t chpx_record(uint32_t fc);
     ChpxRun const& chpx_at(uint32_t fc);
     PapxRun const& papx_at(uint32_t fc);
     RunFormat const& run_properties_at(uint32_t fc) { return chpx_at(fc).run_properties; }
@@ -154,6 +156,9 @@ private:
     FcIndex::Cursor m_chpx_cursor;
     FcIndex::Cursor m_papx_cursor;
 };
+
+// Appends a character to a text as UTF-8.
+void append_text(std::string&, char32_t);
 
 // Adds a character to the paragraph: a tab, a non-breaking or optional hyphen (30, 31) and a
 // symbol (40 with a symbol mark) as runs of their own, other text joined to the last run when

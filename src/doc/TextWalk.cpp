@@ -163,6 +163,16 @@ void TextWalk::note_char(Story& story, char32_t ch, uint32_t fc, bool endnote)
 
 void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
 {
+    uint32_t record = m_lookup.chpx_record(fc);
+    if (record == m_text_record && ch >= 0x20 && ch != 40 && !m_in_table && m_main.fields.depth() == 0) {
+        auto& runs = m_main.open().runs;
+        if (!runs.empty() && runs.back().content == RunContent::Text && runs.back().revision == 0) {
+            append_text(runs.back().text, ch);
+            m_previous = ch;
+            return;
+        }
+    }
+    m_text_record = no_text_run;
     auto& paragraphs = m_main.paragraphs;
     if (m_in_table) {
         PapxRun const& papx = m_lookup.papx_at(fc);
@@ -252,8 +262,11 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
             m_main.fields.add_instruction_char(ch);
         else if (m_main.fields.depth() > 0)
             append_char(m_main.open(), ch, chpx);
-        else
+        else {
             append_revision_char(m_main.open(), ch, chpx, m_main.open_revision, m_revisions);
+            if (ch >= 0x20 && ch != 40 && m_main.open_revision == 0)
+                m_text_record = record;
+        }
         break;
     }
     }

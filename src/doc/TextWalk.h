@@ -78,6 +78,11 @@ private:
     bool m_in_table { false };
     size_t m_section_index { 0 };
     size_t m_main_shape { 0 };
+    // The character record whose properties the last main-text run has, while that run is
+    // plain text outside fields and revisions: the next character of the same record joins
+    // it at once. Cleared by anything else.
+    static constexpr uint64_t no_text_run = ~uint64_t { 0 };
+    uint64_t m_text_record { no_text_run };
 };
 
 // The character of a byte of a compressed piece: code page 1252 for 0x80 to 0x9F, the same

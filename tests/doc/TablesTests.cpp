@@ -154,6 +154,13 @@ TEST(FcIndex, FirstCoveringRecordInFileOrderWins)
     for (auto const& c : walk)
         EXPECT_EQ(cursor.find(c.fc), c.record) << c.fc;
     EXPECT_EQ(FcIndex::build({}).cursor().find(3), FcIndex::none);
+
+    // Rising, disjoint ranges (the common case) with a gap.
+    auto rising = FcIndex::build({ { 0, 5 }, { 5, 9 }, { 12, 20 } });
+    auto along = rising.cursor();
+    Case const steps[] = { { 0, 0 }, { 4, 0 }, { 5, 1 }, { 8, 1 }, { 9, FcIndex::none }, { 11, FcIndex::none }, { 12, 2 }, { 19, 2 }, { 20, FcIndex::none }, { 3, 0 } };
+    for (auto const& c : steps)
+        EXPECT_EQ(along.find(c.fc), c.record) << c.fc;
 }
 
 TEST(PropertyPages, PagesRunsAndTheirLimits)
