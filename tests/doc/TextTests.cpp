@@ -191,6 +191,14 @@ TEST(Text, RevisionsCarryIdAuthorAndDate)
     EXPECT_NE(body.find("  del id=1 author=Unknown\n    r <w:rPr /> <w:delText>a</w:delText>\n"), std::string::npos) << body;
     EXPECT_NE(body.find("  del id=2 author=Unknown\n    r <w:rPr /> <w:delText>b</w:delText>\n"), std::string::npos) << body;
 
+    // Two deletions in a row by different authors are two containers.
+    DocBuilder authors;
+    authors.text = u"ab\r";
+    authors.authors = { u"Ann", u"Bob" };
+    authors.chpx = { { 0, 1, sprms({ { 0x0800, { 1 } }, { 0x4863, { 0, 0 } } }) }, { 1, 3, sprms({ { 0x0800, { 1 } }, { 0x4863, { 1, 0 } } }) } };
+    EXPECT_EQ(read(authors), "p <w:pPr><w:rPr /></w:pPr>\n"
+                             "  del id=1 author=Ann\n    r <w:rPr /> <w:delText>a</w:delText>\n  del id=2 author=Bob\n    r <w:rPr /> <w:delText>b</w:delText>\n");
+
     // Each paragraph gets its own container.
     DocBuilder two;
     two.text = u"a\rb\r";
