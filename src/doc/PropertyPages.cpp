@@ -12,7 +12,9 @@ namespace {
 constexpr size_t page_size = 512;
 constexpr size_t max_runs = 127;
 
-// Calls `visit(page)` for each 512-byte page of a bin table that lies within the stream.
+// Calls `visit(page)` for each 512-byte page of a bin table that lies within the stream. A
+// page named again is not read again: its runs could never be the first to cover a position,
+// and a table naming one page thousands of times would multiply the records.
 template<typename Visit>
 void for_each_page(ByteSpan word_document, ByteSpan table, FcLcb bin_table, Visit&& visit)
 {
@@ -20,14 +22,16 @@ void for_each_page(ByteSpan word_document, ByteSpan table, FcLcb bin_table, Visi
         return;
     ByteSpan bins = table.subspan(bin_table.fc, bin_table.lcb);
     uint64_t n = (uint64_t { bin_table.lcb } - 4) / 8;
+    std::vector<bool> seen(word_document.size() / page_size, false);
     for (uint64_t i = 0; i < n; ++i) {
         uint64_t at = 4 * (n + 1) + 4 * i;
         if (!fits(bins, at, 4))
             break;
         // The page number is the low 22 bits; the rest are unused.
         uint64_t pn = le32(bins, at) & 0x3FFFFF;
-        if (!fits(word_document, pn * page_size, page_size))
+        if (!fits(word_document, pn * page_size, page_size) || seen[pn])
             continue;
+        seen[pn] = true;
         visit(word_document.subspan(pn * page_size, page_size));
     }
 }

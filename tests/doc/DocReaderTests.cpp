@@ -225,6 +225,21 @@ TEST(DocReader, EveryCorpusDocumentReadsOrFailsCleanly)
     }
 }
 
+// Inputs the fuzzer found faults with (tests/doc/data/fuzz): each reads or fails quickly.
+TEST(DocReader, FuzzFindings)
+{
+    size_t count = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(data_dir() / "fuzz")) {
+        auto start = std::chrono::steady_clock::now();
+        auto model = doc_read(read_bytes(entry.path()));
+        if (!model.is_error())
+            (void)dump_model(*model);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5) << entry.path().filename();
+        ++count;
+    }
+    EXPECT_GT(count, 0u);
+}
+
 TEST(DocReader, GoldenDumps)
 {
     for (char const* name : { "simple.doc", "test-fields.doc", "page-break.doc", "hyperlink.doc", "Lists.doc", "simple-table.doc", "MarkAuthorsTable.doc" }) {

@@ -198,6 +198,15 @@ TEST(PropertyPages, PagesRunsAndTheirLimits)
     EXPECT_TRUE(read_chpx_runs(word, beyond, chpx_bins, 0).empty());
     EXPECT_TRUE(read_chpx_runs(word, table, FcLcb { chpx_bins.fc, static_cast<uint32_t>(table.size()) }, 0).empty());
 
+    // A bin table naming the same page a thousand times reads it once.
+    Bytes repeated;
+    append32(repeated, doc.fc(0));
+    for (int i = 0; i < 1000; ++i)
+        append32(repeated, doc.fc(6));
+    for (int i = 0; i < 1000; ++i)
+        append32(repeated, le32(table.data() + chpx_bins.fc + 8));
+    EXPECT_EQ(read_chpx_runs(word, repeated, FcLcb { 0, static_cast<uint32_t>(repeated.size()) }, 0).size(), 3u);
+
     // A page that claims 255 runs reads at most the first 127 whose entries fit.
     Bytes crowded = word;
     size_t page = 512 * le32(table.data() + chpx_bins.fc + 8);
