@@ -23,6 +23,8 @@ PACKAGES=(
   libx11-dev libxfixes-dev xclip
   # headless window tests
   xvfb xauth
+  # outside oracles of the .doc reader's tests
+  antiword catdoc libgsf-bin python3
 )
 
 # Fuzzing needs clang and its runtime: scripts/setup.sh --fuzz
