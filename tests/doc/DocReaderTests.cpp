@@ -118,7 +118,9 @@ TEST(DocReader, DefaultsStylesAndSettings)
     EXPECT_EQ(model->styles[0].base, DocStyle::no_base);
     EXPECT_TRUE(model->facing_pages);
     EXPECT_TRUE(model->endnotes_at_section_end);
-    EXPECT_TRUE(model->sections.empty());
+    // Without a section table: one section of the defaults, its end unknown.
+    ASSERT_EQ(model->sections.size(), 1u);
+    EXPECT_EQ(model->sections[0], DocSection {});
 
     // Without a stylesheet: empty defaults and no styles.
     DocBuilder bare;
