@@ -320,3 +320,143 @@ TEST(BodyCleanup, TextRunsMerge)
         EXPECT_EQ(xml(body.front()), c.expected) << c.name;
     }
 }
+
+namespace {
+
+DocListLevel level(int32_t start, uint8_t format, std::string text, uint8_t justification = 0, char const* ppr = "<w:pPr/>", char const* rpr = "<w:rPr/>")
+{
+    DocListLevel out;
+    out.start = start;
+    out.number_format = format;
+    out.level_text = std::move(text);
+    out.justification = justification;
+    out.paragraph_properties = docx::parse_fixed<docx::PPr>(ppr);
+    out.run_properties = docx::parse_fixed<docx::RPr>(rpr);
+    return out;
+}
+
+DocList list(int32_t lsid, std::vector<DocListLevel> levels)
+{
+    DocList out;
+    out.lsid = lsid;
+    out.levels = std::move(levels);
+    std::fill(std::begin(out.paragraph_styles), std::end(out.paragraph_styles), uint16_t { 4095 });
+    return out;
+}
+
+std::string numbering_of(DocModel model)
+{
+    docx::Docx package = doc_to_docx(std::move(model));
+    std::string out;
+    for (auto const& child : package.numbering.children)
+        out += xml(child) + "\n";
+    return out;
+}
+
+}
+
+TEST(DocNumbering, EachListKeepsItsOwnDefinition)
+{
+    // No lists, or lists without overrides: no numbering.
+    DocModel no_overrides;
+    no_overrides.lists.push_back(list(1, { level(1, 0, "%1.") }));
+    EXPECT_EQ(numbering_of(std::move(no_overrides)), "");
+    DocModel no_lists;
+    no_lists.list_overrides = { 1 };
+    EXPECT_EQ(numbering_of(std::move(no_lists)), "");
+
+    // Two lists that look alike, one starting at 5, a list no override names, an override
+    // naming no list (its number stays free).
+    DocModel model;
+    model.styles.resize(3);
+    model.styles[2].style_id = "ListNumber";
+    DocList first = list(10, { level(1, 0, "%1.", 0, "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>", "<w:rPr><w:b/></w:rPr>"), level(1, 4, "%2)", 1) });
+    first.paragraph_styles[0] = 2;
+    model.lists.push_back(std::move(first));
+    model.lists.push_back(list(20, { level(5, 0, "%1.", 0, "<w:pPr><w:jc w:val=\"center\"/></w:pPr>") }));
+    model.lists.push_back(list(30, { level(1, 23, "\xEF\x82\xB7", 2), level(1, 22, "%2"), level(1, 18, "%3"), level(1, 255, "") }));
+    model.list_overrides = { 20, 99, 10, 20 };
+    model.body.push_back(paragraph("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>"));
+    EXPECT_EQ(numbering_of(std::move(model)),
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\" /><w:numFmt w:val=\"decimal\" /><w:pStyle w:val=\"ListNumber\" /><w:lvlText w:val=\"%1.\" />"
+        "<w:lvlJc w:val=\"left\" /><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\" /></w:pPr><w:rPr><w:b /></w:rPr></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\" /><w:numFmt w:val=\"lowerLetter\" /><w:lvlText w:val=\"%2)\" /><w:lvlJc w:val=\"center\" /></w:lvl></w:abstractNum>\n"
+        "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"5\" /><w:numFmt w:val=\"decimal\" /><w:lvlText w:val=\"%1.\" /><w:lvlJc w:val=\"left\" /></w:lvl></w:abstractNum>\n"
+        "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\" /><w:numFmt w:val=\"bullet\" /><w:lvlText w:val=\"\xEF\x82\xB7\" /><w:lvlJc w:val=\"right\" /></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\" /><w:numFmt w:val=\"decimalZero\" /><w:lvlText w:val=\"%2\" /><w:lvlJc w:val=\"left\" /></w:lvl>"
+        "<w:lvl w:ilvl=\"2\"><w:start w:val=\"1\" /><w:numFmt w:val=\"decimal\" /><w:lvlText w:val=\"%3\" /><w:lvlJc w:val=\"left\" /></w:lvl>"
+        "<w:lvl w:ilvl=\"3\"><w:start w:val=\"1\" /><w:numFmt w:val=\"none\" /><w:lvlText w:val=\"\" /><w:lvlJc w:val=\"left\" /></w:lvl></w:abstractNum>\n"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\" /></w:num>\n"
+        "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\" /></w:num>\n"
+        "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\" /></w:num>\n");
+}
+
+TEST(DocHeaderFooterParts, PartsRelationshipsAndReferences)
+{
+    // One section with a default header and footer.
+    DocModel one;
+    one.sections = { DocSection {} };
+    one.headers_footers.resize(1);
+    one.headers_footers[0].default_header = story({ "head" });
+    one.headers_footers[0].default_footer = story({ "foot" });
+    docx::Docx package = doc_to_docx(std::move(one));
+    auto ids = relationship_ids(package);
+    EXPECT_EQ(std::vector<std::string>(ids.begin() + 5, ids.end()), (std::vector<std::string> { "rId6 header1.xml", "rId7 footer1.xml" }));
+    Saved out = saved(package);
+    EXPECT_EQ(out.part("word/header1.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>");
+    std::string types = out.part("[Content_Types].xml");
+    EXPECT_NE(types.find("<Override PartName=\"/word/header1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\" />"), std::string::npos);
+    EXPECT_NE(types.find("<Override PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\" />"), std::string::npos);
+    EXPECT_NE(out.part("word/document.xml").find("<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId6\" /><w:footerReference w:type=\"default\" r:id=\"rId7\" /><w:pgSz"), std::string::npos);
+
+    // Even before default, first-page references of type first; two sections, the first
+    // ended by a paragraph; a set beyond the sections has parts but no reference; an empty set
+    // makes nothing.
+    DocModel two;
+    two.sections.resize(2);
+    two.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
+    two.body.push_back(paragraph("<w:p/>"));
+    two.headers_footers.resize(4);
+    two.headers_footers[0].even_header = story({ "even" });
+    two.headers_footers[0].default_header = story({ "odd" });
+    two.headers_footers[0].first_footer = story({ "first" });
+    two.headers_footers[1].default_footer = story({ "second section" });
+    two.headers_footers[3].default_header = story({ "nowhere" });
+    docx::Docx sections = doc_to_docx(std::move(two));
+    ids = relationship_ids(sections);
+    EXPECT_EQ(std::vector<std::string>(ids.begin() + 5, ids.end()), (std::vector<std::string> { "rId6 header1.xml", "rId7 header2.xml", "rId8 footer1.xml", "rId9 footer2.xml", "rId10 header3.xml" }));
+    std::string body = body_of(saved(sections).part("word/document.xml"));
+    EXPECT_EQ(body.substr(0, body.find("</w:sectPr>")), "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"rId6\" /><w:headerReference w:type=\"default\" r:id=\"rId7\" />"
+                                                         "<w:footerReference w:type=\"first\" r:id=\"rId8\" />");
+    EXPECT_NE(body.find("<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\" /><w:pgSz"), std::string::npos);
+    EXPECT_EQ(body.find("rId10"), std::string::npos);
+}
+
+// From the 95th header or footer part on, the fixed picture ids would meet theirs: pictures
+// take their ids first and the parts take free ones.
+TEST(DocHeaderFooterParts, RelationshipIdsStayUnique)
+{
+    DocModel model;
+    model.media = { picture(PictureFormat::Png, 1), picture(PictureFormat::Png, 1) };
+    model.sections.resize(100);
+    for (size_t i = 0; i + 1 < 100; ++i)
+        model.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
+    model.headers_footers.resize(100);
+    for (auto& set : model.headers_footers)
+        set.default_header = story({ "h" });
+    docx::Docx package = doc_to_docx(std::move(model));
+    std::set<std::string> ids;
+    size_t headers = 0;
+    for (auto const& relationship : package.document.relationships.relationships) {
+        EXPECT_TRUE(ids.insert(relationship.id).second) << relationship.id << " named twice";
+        if (relationship.id == "rId100" || relationship.id == "rId101") {
+            EXPECT_EQ(relationship.type, docx::RelationshipType::Known::Image) << relationship.id;
+        }
+        headers += relationship.type == docx::RelationshipType::Known::Header;
+    }
+    EXPECT_EQ(headers, 100u);
+    EXPECT_TRUE(package.header_footer("rId102"));
+    Saved out = saved(package);
+    EXPECT_NE(out.part("word/header100.xml"), "missing");
+}
