@@ -20,14 +20,6 @@ using namespace quarvel::doc::test;
 
 namespace {
 
-DocStory story(std::vector<std::string> const& texts)
-{
-    DocStory out;
-    for (auto const& text : texts)
-        out.push_back(docx::parse_fixed<docx::P>(text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
-    return out;
-}
-
 docx::P paragraph(std::string const& xml)
 {
     return docx::parse_fixed<docx::P>(xml);
@@ -96,7 +88,7 @@ TEST(DocToDocx, PackageFrameAndPictures)
 {
     // Without pictures: a new package, no source archive, the five relationships.
     DocModel plain;
-    plain.body = story({ "a" });
+    plain.body = story_of({ "a" });
     docx::Docx without = doc_to_docx(std::move(plain));
     EXPECT_FALSE(without.archive);
     EXPECT_EQ(relationship_ids(without), (std::vector<std::string> { "rId1 styles.xml", "rId2 settings.xml", "rId3 webSettings.xml", "rId4 fontTable.xml", "rId5 theme/theme1.xml" }));
@@ -155,9 +147,9 @@ TEST(DocToDocx, InlinePicturesOpenInOtherWordProcessors)
     model.body.push_back(std::move(made));
     model.sections = { DocSection {} };
     model.headers_footers.resize(1);
-    model.headers_footers[0].default_header = story({ "head" });
+    model.headers_footers[0].default_header = story_of({ "head" });
     docx::P box = paragraph("<w:p/>");
-    box.children.push_back(DocxRecords::textbox_run(story({ "in the box" }), 2000));
+    box.children.push_back(DocxRecords::textbox_run(story_of({ "in the box" }), 2000));
     model.headers_footers[0].default_header.push_back(std::move(box));
     docx::Docx package = doc_to_docx(std::move(model));
     Saved out = saved(package);
@@ -183,7 +175,7 @@ TEST(DocToDocx, FinalSectionAndBody)
     model.sections.resize(3);
     model.sections[2].page_width = 16838;
     model.sections[2].title_page = true;
-    model.body = story({ "one", "two" });
+    model.body = story_of({ "one", "two" });
     std::string body = body_of(saved(doc_to_docx(std::move(model))).part("word/document.xml"));
     EXPECT_EQ(body, "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"15840\" />"
                     "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\" /><w:titlePg /></w:sectPr>");
@@ -246,7 +238,7 @@ TEST(DocToDocx, NotesWithTheirSeparators)
 {
     DocModel model;
     model.body.push_back(paragraph("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>"));
-    model.footnotes = { story({ "one" }), story({ "two", "lines" }), story({}) };
+    model.footnotes = { story_of({ "one" }), story_of({ "two", "lines" }), story_of({}) };
     docx::Docx package = doc_to_docx(std::move(model));
     std::vector<std::string> ids;
     for (auto const& note : package.footnotes.children)
@@ -397,8 +389,8 @@ TEST(DocHeaderFooterParts, PartsRelationshipsAndReferences)
     DocModel one;
     one.sections = { DocSection {} };
     one.headers_footers.resize(1);
-    one.headers_footers[0].default_header = story({ "head" });
-    one.headers_footers[0].default_footer = story({ "foot" });
+    one.headers_footers[0].default_header = story_of({ "head" });
+    one.headers_footers[0].default_footer = story_of({ "foot" });
     docx::Docx package = doc_to_docx(std::move(one));
     auto ids = relationship_ids(package);
     EXPECT_EQ(std::vector<std::string>(ids.begin() + 5, ids.end()), (std::vector<std::string> { "rId6 header1.xml", "rId7 footer1.xml" }));
@@ -418,11 +410,11 @@ TEST(DocHeaderFooterParts, PartsRelationshipsAndReferences)
     two.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
     two.body.push_back(paragraph("<w:p/>"));
     two.headers_footers.resize(4);
-    two.headers_footers[0].even_header = story({ "even" });
-    two.headers_footers[0].default_header = story({ "odd" });
-    two.headers_footers[0].first_footer = story({ "first" });
-    two.headers_footers[1].default_footer = story({ "second section" });
-    two.headers_footers[3].default_header = story({ "nowhere" });
+    two.headers_footers[0].even_header = story_of({ "even" });
+    two.headers_footers[0].default_header = story_of({ "odd" });
+    two.headers_footers[0].first_footer = story_of({ "first" });
+    two.headers_footers[1].default_footer = story_of({ "second section" });
+    two.headers_footers[3].default_header = story_of({ "nowhere" });
     docx::Docx sections = doc_to_docx(std::move(two));
     ids = relationship_ids(sections);
     EXPECT_EQ(std::vector<std::string>(ids.begin() + 5, ids.end()), (std::vector<std::string> { "rId6 header1.xml", "rId7 header2.xml", "rId8 footer1.xml", "rId9 footer2.xml", "rId10 header3.xml" }));
@@ -444,7 +436,7 @@ TEST(DocHeaderFooterParts, RelationshipIdsStayUnique)
         model.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
     model.headers_footers.resize(100);
     for (auto& set : model.headers_footers)
-        set.default_header = story({ "h" });
+        set.default_header = story_of({ "h" });
     docx::Docx package = doc_to_docx(std::move(model));
     std::set<std::string> ids;
     size_t headers = 0;

@@ -1,4 +1,5 @@
 #include "DocBuilder.h"
+#include "DocTestSupport.h"
 #include "doc/DocReader.h"
 #include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
@@ -14,15 +15,6 @@ using namespace quarvel::doc;
 using namespace quarvel::doc::test;
 
 namespace {
-
-// A story of paragraphs with the given texts ("" for an empty paragraph).
-DocStory story(std::vector<std::string> const& texts)
-{
-    DocStory out;
-    for (auto const& text : texts)
-        out.push_back(docx::parse_fixed<docx::P>(text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
-    return out;
-}
 
 std::string texts(DocStory const& paragraphs)
 {
@@ -84,26 +76,26 @@ TEST(Sections, TableAndPageSetup)
 TEST(StoryHelpers, CopiesTextsAndTextBoxes)
 {
     std::vector<DocStory> stories;
-    stories.push_back(story({ "a", "b" }));
+    stories.push_back(story_of({ "a", "b" }));
     DocStory copy = copy_story(stories, 0);
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_NE(copy[0].block_id, stories[0][0].block_id);
     EXPECT_EQ(story_text(copy), "a\nb\n");
     EXPECT_TRUE(copy_story(stories, 1).empty());
 
-    EXPECT_TRUE(same_story_text(story({ "AB" }), story({ "AB" })));
-    EXPECT_FALSE(same_story_text(story({ "AB" }), story({ "A", "B" })));
-    EXPECT_TRUE(same_story_text(story({}), story({ "" })));
-    EXPECT_TRUE(same_story_text(story({}), story({})));
+    EXPECT_TRUE(same_story_text(story_of({ "AB" }), story_of({ "AB" })));
+    EXPECT_FALSE(same_story_text(story_of({ "AB" }), story_of({ "A", "B" })));
+    EXPECT_TRUE(same_story_text(story_of({}), story_of({ "" })));
+    EXPECT_TRUE(same_story_text(story_of({}), story_of({})));
     // Formatting plays no part.
-    EXPECT_TRUE(same_story_text(DocStory { docx::parse_fixed<docx::P>("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>") }, story({ "x" })));
+    EXPECT_TRUE(same_story_text(DocStory { docx::parse_fixed<docx::P>("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>") }, story_of({ "x" })));
 
     EXPECT_EQ(capitalize_first("normal"), "Normal");
     EXPECT_EQ(capitalize_first("1st"), "1st");
     EXPECT_EQ(capitalize_first("ß"), "SS");
 
-    DocStory body = story({ "anchor" });
-    DocStory box = story({ "one", "two" });
+    DocStory body = story_of({ "anchor" });
+    DocStory box = story_of({ "one", "two" });
     ASSERT_TRUE(attach_textbox(body, 0, box, 9000));
     EXPECT_TRUE(box.empty());
     EXPECT_EQ(docx::write_element_to_string(body[0].children.back()),
@@ -111,9 +103,9 @@ TEST(StoryHelpers, CopiesTextsAndTextBoxes)
         "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
     // Taken already, empty paragraphs only, an anchor past the story: nothing is attached.
     EXPECT_FALSE(attach_textbox(body, 0, box, 9000));
-    DocStory blank = story({ "", "" });
+    DocStory blank = story_of({ "", "" });
     EXPECT_FALSE(attach_textbox(body, 0, blank, 9000));
-    DocStory late = story({ "x" });
+    DocStory late = story_of({ "x" });
     EXPECT_FALSE(attach_textbox(body, 1, late, 9000));
     EXPECT_EQ(body[0].children.size(), 2u);
 
@@ -131,13 +123,13 @@ TEST(StoryFinish, HeaderStoriesAreTrimmed)
     auto make = [] {
         std::vector<DocStory> headers(12);
         for (size_t i = 0; i < 6; ++i)
-            headers[i] = story({ "", "" });
-        headers[6] = story({ "" });
-        headers[7] = story({ "", "" });
-        headers[8] = story({ "foot", "" });
-        headers[9] = story({ "" });
-        headers[10] = story({ "" });
-        headers[11] = story({ "" });
+            headers[i] = story_of({ "", "" });
+        headers[6] = story_of({ "" });
+        headers[7] = story_of({ "", "" });
+        headers[8] = story_of({ "foot", "" });
+        headers[9] = story_of({ "" });
+        headers[10] = story_of({ "" });
+        headers[11] = story_of({ "" });
         return headers;
     };
     std::vector<uint32_t> not_full = { 0, 0, 0, 0, 0, 0, 0, 1, 2, 7, 7, 8, 9 };
@@ -168,7 +160,7 @@ TEST(StoryFinish, HeaderFooterSetsOfTheSections)
     std::vector<DocStory> headers(6);
     auto add_section = [&](std::vector<std::string> const& six) {
         for (auto const& text : six)
-            headers.push_back(text == "-" ? DocStory {} : story({ text }));
+            headers.push_back(text == "-" ? DocStory {} : story_of({ text }));
     };
     add_section({ "H", "H", "-", "F", "H", "first footer" });
     add_section({ "H", "H", "-", "F", "H", "first footer" });
