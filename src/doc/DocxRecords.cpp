@@ -9,6 +9,7 @@
 #include "docx/elements/run/T.h"
 #include "xml/Escape.h"
 
+#include <cassert>
 #include <cstdio>
 
 namespace quarvel::doc {
@@ -389,6 +390,7 @@ docx::Element DocxRecords::revision_container(uint32_t id) const
 
 docx::Element DocxRecords::picture_drawing(uint32_t index) const
 {
+    assert(m_media && index < m_media->size());
     DocMedia const& media = (*m_media)[index];
     std::string cx = std::to_string(picture_extent(media.goal_width, media.scale_x));
     std::string cy = std::to_string(picture_extent(media.goal_height, media.scale_y));
