@@ -18,18 +18,40 @@ namespace quarvel::doc {
 
 namespace {
 
+// The characters a story can have: no more than the FIB gives, nor than the WordDocument
+// stream holds.
+uint64_t story_characters(uint32_t ccp, ByteSpan word_document)
+{
+    return std::min<uint64_t>(ccp, word_document.size());
+}
+
 // Every story besides the main text, empty, with the positions its characters are placed by.
-Stories prepare_stories(ByteSpan table, Fib const& fib)
+// A valid document has no more notes than main-text characters (each reference is one), no
+// more text boxes than text-box characters and six header stories a section: a damaged table
+// that claims more is cut there, so its size does not multiply the memory the stories take.
+Stories prepare_stories(ByteSpan table, Fib const& fib, ByteSpan word_document, size_t section_count)
 {
     Stories stories;
-    stories.footnote_refs = read_ref_cps(table, fib.plcffnd_ref.fc, fib.plcffnd_ref.lcb);
+    uint64_t main_characters = story_characters(fib.ccp_text, word_document);
+    auto references = [&](FcLcb plex) {
+        auto cps = read_ref_cps(table, plex.fc, plex.lcb);
+        if (cps.size() > main_characters)
+            cps.resize(static_cast<size_t>(main_characters));
+        return cps;
+    };
+    stories.footnote_refs = references(fib.plcffnd_ref);
     stories.footnote_bounds = read_cp_array(table, fib.plcffnd_txt.fc, fib.plcffnd_txt.lcb);
     stories.footnotes.resize(stories.footnote_refs.size());
-    stories.endnote_refs = read_ref_cps(table, fib.plcfend_ref.fc, fib.plcfend_ref.lcb);
+    stories.endnote_refs = references(fib.plcfend_ref);
     stories.endnote_bounds = read_cp_array(table, fib.plcfend_txt.fc, fib.plcfend_txt.lcb);
     stories.endnotes.resize(stories.endnote_refs.size());
 
-    auto textboxes = [](TextboxPlex plex, std::vector<uint32_t>& bounds, std::vector<Story>& boxes, std::unordered_map<uint32_t, size_t>& of_shape) {
+    auto textboxes = [&](TextboxPlex plex, uint32_t ccp, std::vector<uint32_t>& bounds, std::vector<Story>& boxes, std::unordered_map<uint32_t, size_t>& of_shape) {
+        uint64_t limit = story_characters(ccp, word_document) + 1;
+        if (plex.cps.size() > limit + 1) {
+            plex.cps.resize(static_cast<size_t>(limit + 1));
+            plex.shape_ids.resize(static_cast<size_t>(limit));
+        }
         if (plex.cps.size() < 2)
             return;
         boxes.resize(plex.cps.size() - 1);
@@ -37,14 +59,17 @@ Stories prepare_stories(ByteSpan table, Fib const& fib)
             of_shape[plex.shape_ids[i]] = i;
         bounds = std::move(plex.cps);
     };
-    textboxes(read_textbox_plc(table, fib.plcftxbx_txt.fc, fib.plcftxbx_txt.lcb), stories.textbox_bounds, stories.textboxes, stories.main_textbox_of_shape);
-    textboxes(read_textbox_plc(table, fib.plcf_hdrtxbx_txt.fc, fib.plcf_hdrtxbx_txt.lcb), stories.header_textbox_bounds, stories.header_textboxes, stories.header_textbox_of_shape);
+    textboxes(read_textbox_plc(table, fib.plcftxbx_txt.fc, fib.plcftxbx_txt.lcb), fib.ccp_txbx, stories.textbox_bounds, stories.textboxes, stories.main_textbox_of_shape);
+    textboxes(read_textbox_plc(table, fib.plcf_hdrtxbx_txt.fc, fib.plcf_hdrtxbx_txt.lcb), fib.ccp_hdr_txbx, stories.header_textbox_bounds, stories.header_textboxes, stories.header_textbox_of_shape);
     for (auto [cp, shape] : read_shape_anchors(table, fib.plc_spa_mom.fc, fib.plc_spa_mom.lcb))
         stories.main_anchor_shapes.push_back(shape);
     for (auto [cp, shape] : read_shape_anchors(table, fib.plc_spa_hdr.fc, fib.plc_spa_hdr.lcb))
         stories.header_anchor_shapes.push_back(shape);
 
     stories.header_bounds = read_cp_array(table, fib.plcf_hdd.fc, fib.plcf_hdd.lcb);
+    size_t header_limit = 6 * (section_count + 1) + 1;
+    if (stories.header_bounds.size() > header_limit)
+        stories.header_bounds.resize(header_limit);
     if (stories.header_bounds.size() >= 2)
         stories.headers.resize(stories.header_bounds.size() - 1);
     return stories;
@@ -133,7 +158,10 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
 
     // 9-10: sections, and the empty stories of notes, text boxes and headers.
     std::vector<DocSection> sections = read_sections(tables, fib->plcf_sed, word);
-    Stories stories = prepare_stories(tables, *fib);
+    // Sections end at distinct main-text characters.
+    if (uint64_t most = story_characters(fib->ccp_text, word) + 1; sections.size() > most)
+        sections.resize(static_cast<size_t>(most));
+    Stories stories = prepare_stories(tables, *fib, word, sections.size());
 
     // 11: the text.
     Revisions revisions;

@@ -17,28 +17,32 @@ char32_t compressed_char(uint8_t byte)
     return byte;
 }
 
+namespace {
+
+FcIndex story_index(std::vector<uint32_t> const& bounds)
+{
+    std::vector<FcIndex::Range> ranges;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        ranges.push_back(FcIndex::Range { bounds[i], bounds[i + 1] });
+    return FcIndex::build(ranges);
+}
+
+}
+
 StoryBounds::StoryBounds(std::vector<uint32_t> const& bounds)
-    : m_bounds(bounds)
-    , m_rising(std::is_sorted(bounds.begin(), bounds.end()))
+    : m_index(story_index(bounds))
+    , m_cursor(m_index)
 {
 }
 
-std::optional<size_t> StoryBounds::find(uint64_t cp) const
+std::optional<size_t> StoryBounds::find(uint64_t cp)
 {
-    if (m_bounds.size() < 2)
+    if (cp > UINT32_MAX)
         return std::nullopt;
-    if (m_rising) {
-        // The only i with bounds[i] <= cp < bounds[i + 1].
-        auto above = std::upper_bound(m_bounds.begin(), m_bounds.end(), cp);
-        if (above == m_bounds.begin() || above == m_bounds.end())
-            return std::nullopt;
-        return static_cast<size_t>(above - m_bounds.begin() - 1);
-    }
-    for (size_t i = 0; i + 1 < m_bounds.size(); ++i) {
-        if (m_bounds[i] <= cp && cp < m_bounds[i + 1])
-            return i;
-    }
-    return std::nullopt;
+    uint32_t story = m_cursor.find(static_cast<uint32_t>(cp));
+    if (story == FcIndex::none)
+        return std::nullopt;
+    return story;
 }
 
 TextWalk::TextWalk(ByteSpan word_document, Fib const& fib, PropertyLookup& lookup, Stories& stories, std::vector<DocSection> const& sections, Revisions& revisions, Pictures* pictures)

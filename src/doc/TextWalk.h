@@ -55,16 +55,19 @@ struct Pictures {
     size_t left_out { 0 };
 };
 
-// Which story of a list holds a CP: the first i with bounds[i] <= cp < bounds[i + 1]. Rising
-// bounds are searched by halving, others one by one.
+// Which story of a list holds a CP: the first i with bounds[i] <= cp < bounds[i + 1], through
+// an index built once (bounds out of order and overlapping stories included).
 class StoryBounds {
 public:
     explicit StoryBounds(std::vector<uint32_t> const& bounds);
-    std::optional<size_t> find(uint64_t cp) const;
+    StoryBounds(StoryBounds const&) = delete;
+    StoryBounds& operator=(StoryBounds const&) = delete;
+
+    std::optional<size_t> find(uint64_t cp);
 
 private:
-    std::vector<uint32_t> const& m_bounds;
-    bool m_rising { true };
+    FcIndex m_index;
+    FcIndex::Cursor m_cursor;
 };
 
 // The walk of the pieces: every character goes to its story; the main text is built here

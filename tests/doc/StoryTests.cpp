@@ -226,3 +226,30 @@ TEST(StoryFinish, TextBoxesAttachToTheirAnchors)
     ASSERT_FALSE(empty.is_error());
     EXPECT_EQ(dump_story(empty->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n");
 }
+
+// A damaged table that claims more notes than the main text has characters, or more sections,
+// is cut there: its size does not multiply the memory of the stories.
+TEST(StoryFinish, ClaimsBeyondTheTextAreCut)
+{
+    DocBuilder doc;
+    doc.text = u"a\r";
+    Bytes references;
+    for (uint32_t i = 0; i <= 50000; ++i)
+        append32(references, i);
+    references.resize(references.size() + 2 * 50000, 0);
+    Bytes sections;
+    for (uint32_t i = 0; i <= 10000; ++i)
+        append32(sections, i + 1);
+    for (uint32_t i = 0; i < 10000; ++i) {
+        append16(sections, 0);
+        append32(sections, 0xFFFFFFFF);
+        append16(sections, 0);
+        append32(sections, 0);
+    }
+    doc.tables = { { 2, references }, { 6, sections } };
+    auto model = doc_read(doc.build());
+    ASSERT_FALSE(model.is_error());
+    EXPECT_EQ(model->footnotes.size(), 2u);
+    EXPECT_EQ(model->sections.size(), 3u);
+    EXPECT_EQ(model->headers_footers.size(), 3u);
+}

@@ -430,3 +430,17 @@ TEST(Text, NoteCellsKeepTheirWordsApart)
         "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"a\"\n  r <w:rPr /> <w:footnoteReference w:id=\"1\" />\n"
         "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> <w:footnoteRef />\n  r <w:rPr /> \" one\"\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"two\"\np <w:pPr><w:rPr /></w:pPr>\np\n");
 }
+
+TEST(Text, NoteRangesOutOfOrderGoToTheFirstThatHoldsTheCharacter)
+{
+    StoryWalk notes;
+    notes.text = u"x\x02\x02\r" u"aaabbbbbbbccccc";
+    notes.fib.ccp_text = 4;
+    notes.fib.ccp_ftn = 15;
+    notes.stories.footnote_refs = { 1, 2 };
+    // [0, 10) first, [10, 3) holds nothing, [3, 15) the rest: story 1 gets nothing.
+    notes.stories.footnote_bounds = { 0, 10, 3, 15 };
+    notes.stories.footnotes.resize(3);
+    std::string out = notes.walk();
+    EXPECT_NE(out.find("story\np\n  r <w:rPr /> \"aaabbbbbbb\"\nstory\np\nstory\np\n  r <w:rPr /> \"ccccc\"\n"), std::string::npos) << out;
+}
