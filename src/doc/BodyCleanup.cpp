@@ -80,21 +80,24 @@ void merge_text_runs(std::vector<docx::Element>& body)
 {
     for (docx::Element& element : body) {
         auto* paragraph = element.as<docx::P>();
-        if (!paragraph || paragraph->children.size() < 2)
+        if (!paragraph)
             continue;
-        std::vector<docx::Element> merged;
-        merged.reserve(paragraph->children.size());
-        for (docx::Element& child : paragraph->children) {
-            auto* run = child.as<docx::R>();
-            auto* last = merged.empty() ? nullptr : merged.back().as<docx::R>();
+        // Compacted in place: `kept` children stay, the others joined the one before them.
+        auto& children = paragraph->children;
+        size_t kept = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto* run = children[i].as<docx::R>();
+            auto* last = kept > 0 ? children[kept - 1].as<docx::R>() : nullptr;
             if (run && last && is_text_only(*run) && (is_tab_only(*last) || is_text_only(*last)) && same_properties(last->rpr(), run->rpr())) {
                 for (docx::Element& text : run->children)
                     last->children.push_back(std::move(text));
                 continue;
             }
-            merged.push_back(std::move(child));
+            if (kept != i)
+                children[kept] = std::move(children[i]);
+            ++kept;
         }
-        paragraph->children = std::move(merged);
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(kept), children.end());
     }
 }
 

@@ -1,6 +1,5 @@
 #include "doc/PackageRecords.h"
 
-#include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Namespaces.h"
 #include "xml/Escape.h"
@@ -149,17 +148,25 @@ docx::Element page_break_run()
 void declare_used_prefixes(docx::Attributes& attributes, std::span<docx::Element const> content)
 {
     std::array<bool, drawing_prefixes.size()> used {};
-    docx::Descendants walk(content);
-    while (auto step = walk.next()) {
-        if (step->type != docx::WalkStep::Type::Visit)
-            continue;
-        docx::Element const& element = *step->element;
-        std::string_view name = element.generic() ? std::string_view(element.generic()->name) : docx::kind_xml_name(element.kind());
-        auto colon = name.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        for (size_t i = 0; i < drawing_prefixes.size(); ++i)
-            used[i] = used[i] || name.substr(0, colon) == drawing_prefixes[i].prefix;
+    // Texts and marks hold nothing: the walk does not ask them for children.
+    auto is_leaf = [](docx::Kind kind) {
+        return kind == docx::Kind::T || kind == docx::Kind::Tab || kind == docx::Kind::Br || kind == docx::Kind::FldChar || kind == docx::Kind::InstrText || kind == docx::Kind::DelText;
+    };
+    std::vector<std::span<docx::Element const>> pending { content };
+    while (!pending.empty()) {
+        auto list = pending.back();
+        pending.pop_back();
+        for (docx::Element const& element : list) {
+            if (is_leaf(element.kind()))
+                continue;
+            std::string_view name = element.generic() ? std::string_view(element.generic()->name) : docx::kind_xml_name(element.kind());
+            if (auto colon = name.find(':'); colon != std::string_view::npos && name.substr(0, colon) != "w") {
+                for (size_t i = 0; i < drawing_prefixes.size(); ++i)
+                    used[i] = used[i] || name.substr(0, colon) == drawing_prefixes[i].prefix;
+            }
+            if (auto children = element.children(); children && !children->empty())
+                pending.push_back(*children);
+        }
     }
     for (size_t i = 0; i < drawing_prefixes.size(); ++i) {
         std::string declaration = "xmlns:" + std::string(drawing_prefixes[i].prefix);
