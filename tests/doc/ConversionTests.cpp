@@ -452,3 +452,21 @@ TEST(DocHeaderFooterParts, RelationshipIdsStayUnique)
     Saved out = saved(package);
     EXPECT_NE(out.part("word/header100.xml"), "missing");
 }
+
+// The numbering of SEQ fields is left out: it counted every sequence with one counter and
+// removed the results of numbered paragraphs with text before their field. Results stay as
+// the .doc kept them.
+TEST(DocToDocx, SeqFieldResultsStayAsTheDocKeptThem)
+{
+    auto seq = [](std::string before, std::string result, std::string after) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">" + before + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> SEQ Figure </w:instrText></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>" + result + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>" + after + "</w:t></w:r></w:p>";
+    };
+    DocModel model;
+    model.body.push_back(paragraph(seq(" ", "4", ". first")));
+    model.body.push_back(paragraph(seq("Figure ", "7", " second")));
+    model.body.push_back(paragraph(seq(" ", "9", ". third")));
+    std::string body = body_of(saved(doc_to_docx(std::move(model))).part("word/document.xml"));
+    for (char const* result : { "<w:t>4</w:t>", "<w:t>7</w:t>", "<w:t>9</w:t>" })
+        EXPECT_NE(body.find(result), std::string::npos) << result;
+}
