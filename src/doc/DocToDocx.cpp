@@ -163,7 +163,7 @@ docx::Docx doc_to_docx(DocModel model)
     // 7-8: clean-up, numbering.
     insert_page_breaks(body.children);
     merge_text_runs(body.children);
-    convert_numbering(model, body.children, docx.numbering);
+    convert_numbering(model, docx.numbering);
 
     // Pictures take their ids before headers and footers take free ones, so none is named twice.
     for (size_t k = 0; k < model.media.size(); ++k)

@@ -17,16 +17,13 @@ bool is_empty(docx::RPr const& properties)
 
 }
 
-void convert_numbering(DocModel& model, std::vector<docx::Element> const& body, docx::Numbering& numbering)
+void convert_numbering(DocModel& model, docx::Numbering& numbering)
 {
-    (void)body;
     auto& lists = model.lists;
     auto const& overrides = model.list_overrides;
     if (lists.empty() || overrides.empty())
         return;
 
-    // Each list keeps its own definition: lists that only look alike count apart, as in the
-    // .doc, and every override naming one list counts on in it.
     for (size_t j = 0; j < lists.size(); ++j) {
         std::vector<LevelRecord> levels;
         levels.reserve(lists[j].levels.size());
@@ -50,12 +47,13 @@ void convert_numbering(DocModel& model, std::vector<docx::Element> const& body, 
         numbering.add_abstract_num(abstract_num_record(j, std::move(levels)));
     }
 
+    // Every override naming one list counts on in it; one naming no list leaves its number free.
     std::unordered_map<int32_t, size_t> list_of_id;
     for (size_t j = 0; j < lists.size(); ++j)
         list_of_id[lists[j].lsid] = j;
     for (size_t i = 0; i < overrides.size(); ++i) {
         if (auto found = list_of_id.find(overrides[i]); found != list_of_id.end())
-            numbering.add_num(num_record(i + 1, found->second, std::nullopt));
+            numbering.add_num(num_record(i + 1, found->second));
     }
 }
 

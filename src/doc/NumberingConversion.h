@@ -6,10 +6,11 @@
 
 namespace quarvel::doc {
 
-// The numbering part from the model's lists and list overrides: instance n (w:numId) for
-// override n (from 1), naming the abstract definition of the list whose id the override gives.
-// The lists' levels are moved out of the model; `body` tells which instances number a
-// paragraph at level 0.
-void convert_numbering(DocModel&, std::vector<docx::Element> const& body, docx::Numbering&);
+// The numbering part from the model's lists and list overrides: an abstract definition for
+// each list (w:abstractNumId its place among the lists), and instance n (w:numId) for override
+// n (from 1) naming the definition of the list whose id the override gives. Lists that only
+// look alike keep their own definitions, so each counts on its own as in the .doc. The lists'
+// levels are moved out of the model.
+void convert_numbering(DocModel&, docx::Numbering&);
 
 }

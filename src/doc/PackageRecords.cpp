@@ -95,13 +95,9 @@ docx::AbstractNum abstract_num_record(uint64_t id, std::vector<LevelRecord>&& le
     return definition;
 }
 
-docx::Num num_record(uint64_t id, uint64_t abstract_id, std::optional<std::pair<uint64_t, int32_t>> start_override)
+docx::Num num_record(uint64_t id, uint64_t abstract_id)
 {
-    std::string xml = "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" + std::to_string(abstract_id) + "\"/>";
-    if (start_override)
-        xml += "<w:lvlOverride w:ilvl=\"" + std::to_string(start_override->first) + "\"><w:startOverride w:val=\"" + std::to_string(start_override->second) + "\"/></w:lvlOverride>";
-    xml += "</w:num>";
-    return docx::parse_fixed<docx::Num>(xml);
+    return docx::parse_fixed<docx::Num>("<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" + std::to_string(abstract_id) + "\"/></w:num>");
 }
 
 docx::Settings settings_record(bool even_and_odd_headers, bool endnotes_at_section_end)

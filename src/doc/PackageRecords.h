@@ -32,8 +32,8 @@ struct LevelRecord {
     std::optional<docx::RPr> run_properties;
 };
 docx::AbstractNum abstract_num_record(uint64_t id, std::vector<LevelRecord>&&);
-// A numbering instance, with a start override for `override_level` when given.
-docx::Num num_record(uint64_t id, uint64_t abstract_id, std::optional<std::pair<uint64_t, int32_t>> start_override);
+// A numbering instance of an abstract definition.
+docx::Num num_record(uint64_t id, uint64_t abstract_id);
 
 // The number format word of a .doc number format code (decimal for codes it does not know).
 std::string_view number_format_word(uint8_t code);
