@@ -14,8 +14,9 @@
 
 namespace quarvel::doc {
 
-// The one place where the reader's plain values become DOCX records. Property records are
-// built once per distinct value from the program's own XML and copied for each use.
+// Where the reader's plain values become DOCX records (runs, paragraphs, properties, drawings,
+// text boxes); PackageRecords.h makes the package's own records. Property records are built
+// once per distinct value from the program's own XML and copied for each use.
 class DocxRecords {
 public:
     // `media` gives the sizes of the pictures that runs name by index.
