@@ -212,13 +212,15 @@ public:
 
     void note(int depth, std::string_view kind, FramedNote const& note)
     {
-        line(depth, stdx::concat({ kind, " ", std::to_string(note.id), " anchor ", std::to_string(note.anchor), note.separator ? " separator" : "", note.blocks.empty() ? " (no blocks)" : "" }));
+        line(depth, stdx::concat({ kind, " ", std::to_string(note.id), " anchor ", std::to_string(note.anchor), note.segment != 0 ? " segment " + std::to_string(note.segment) : std::string(), note.separator ? " separator" : "", note.blocks.empty() ? " (no blocks)" : "" }));
         blocks(depth + 1, note.blocks);
     }
 
     void comment(int depth, FramedComment const& comment)
     {
         std::string text = stdx::concat({ "comment ", std::to_string(comment.id), " anchor ", std::to_string(comment.anchor) });
+        if (comment.segment != 0)
+            text.append(" segment ").append(std::to_string(comment.segment));
         text.append(" range ").append(comment.range_start ? std::to_string(*comment.range_start) : "-").append("..").append(comment.range_end ? std::to_string(*comment.range_end) : "-");
         text.append(" x ").append(number(comment.x0)).append("..").append(number(comment.x1));
         line(depth, text);
