@@ -80,11 +80,13 @@ float ShapedContainer::height() const
     float sum = margin_top + margin_bottom;
     for (auto const& row : rows)
         sum += tallest_counted(children, row);
+    // The first row's least height, without footnotes: they take room at the page's foot,
+    // not in the container.
     float floor = 0;
     if (!rows.empty()) {
         for (size_t i : rows.front()) {
             if (children[i].is_counted())
-                floor = std::max(floor, children[i].min_height());
+                floor = std::max(floor, children[i].min_height(NoteHeights::Excluded));
         }
     }
     if (min_height)

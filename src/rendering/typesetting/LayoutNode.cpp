@@ -302,8 +302,12 @@ Rect ShapedContainer::bounds() const
         float const top = offset_y.value_or(0);
         return Rect { x0, top, x1, top + limited(margin_bottom + margin_top) };
     }
-    float const height = limited((content.max_y - content.min_y) + margin_bottom + margin_top);
-    float const top = content.min_y - margin_top;
+    float top = content.min_y - margin_top;
+    // An arranged cell or row keeps its top where its row put it when its content is aligned
+    // further down.
+    if (in_flow != 0 && offset_y && *offset_y < top)
+        top = *offset_y;
+    float const height = limited(content.max_y + margin_bottom - top);
     return Rect { content.min_x, top, content.max_x, top + height };
 }
 
@@ -349,28 +353,29 @@ void LayoutNode::translate_y(float dy)
     }
 }
 
-float LayoutNode::min_height() const
+float LayoutNode::min_height(NoteHeights notes) const
 {
+    auto line_minimum = [notes](ShapedLine const& line) {
+        return line.row_height() + (notes == NoteHeights::Included ? line.footnotes_height() : 0.0f);
+    };
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
         float height = paragraph.space_before + paragraph.space_after;
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line())
-                height += line->row_height() + line->footnotes_height();
+                height += line_minimum(*line);
         }
         return height;
     }
-    case LayoutNodeKind::Line: {
-        auto const& line = *as_line();
-        return line.row_height() + line.footnotes_height();
-    }
+    case LayoutNodeKind::Line:
+        return line_minimum(*as_line());
     case LayoutNodeKind::Container: {
         auto const& container = *as_container();
         if (container.children.empty())
             return 0;
         auto const& first = container.children.front();
-        return first.is_counted() ? first.min_height() : 0.0f;
+        return first.is_counted() ? first.min_height(notes) : 0.0f;
     }
     case LayoutNodeKind::Image:
         return as_image()->rect.height();

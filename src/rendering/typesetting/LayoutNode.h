@@ -206,6 +206,12 @@ enum class LayoutNodeKind : uint8_t {
     Empty,
 };
 
+// Whether a minimum height counts the footnotes that must go on the same page.
+enum class NoteHeights : uint8_t {
+    Included,
+    Excluded,
+};
+
 struct LayoutNode {
     std::variant<ShapedParagraph, ShapedLine, ShapedComment, ShapedContainer, ShapedImage, std::monostate> payload;
 
@@ -264,8 +270,9 @@ struct LayoutNode {
     Rect block_bounds() const;
     // Moves the node down; floating containers inside it stay where they are.
     void translate_y(float dy);
-    // The least height the node needs on a page.
-    float min_height() const;
+    // The least height the node needs on a page: its first line (with that line's footnotes
+    // unless excluded) and its spacing.
+    float min_height(NoteHeights = NoteHeights::Included) const;
     // The heights of the footnotes referenced by the lines inside the node.
     float footnotes_height() const;
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.

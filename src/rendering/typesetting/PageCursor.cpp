@@ -65,12 +65,14 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
 
 void PageCursor::place_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
+    // A node placed before any page stands at the top of the first one.
+    if (pages.empty())
+        new_page(section, framed);
     LayoutNode node(std::move(paragraph));
     node.arrange();
     float const y = cursor_y;
     node.translate_y(y);
-    if (!pages.empty())
-        node.anchor_floats(pages.back(), y);
+    node.anchor_floats(pages.back(), y);
     cursor_y = y + node.height();
     body_bottom -= node.footnotes_height();
     node.as_paragraph()->section_index = section.section_index;
@@ -79,12 +81,13 @@ void PageCursor::place_paragraph(ShapedSection& section, FramedSection const& fr
 
 void PageCursor::place_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
 {
+    if (pages.empty())
+        new_page(section, framed);
     LayoutNode node(std::move(container));
     node.arrange();
     float const y = cursor_y;
     node.translate_y(y);
-    if (!pages.empty())
-        node.anchor_floats(pages.back(), y);
+    node.anchor_floats(pages.back(), y);
     cursor_y = y + node.height();
     body_bottom -= node.footnotes_height();
     set_section_index(node, section.section_index);
