@@ -4,6 +4,10 @@
 #include "rendering/RenderingFixtures.h"
 #include "rendering/framing/FramedSection.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/typesetting/PageCursor.h"
+#include "rendering/typesetting/PageRenderer.h"
+
+#include <limits>
 
 namespace quarvel::rendering::test {
 
@@ -44,6 +48,46 @@ std::vector<ShapedSection> shape_sections(std::vector<FramedSection> const& sect
     for (size_t i = 0; i < sections.size(); ++i)
         shaped.push_back(shaper.shape_section(sections[i], i));
     return shaped;
+}
+
+std::vector<PageLayout> galley_pages(std::vector<ShapedSection>& sections, std::vector<FramedSection> const& framed)
+{
+    PageCursor cursor;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        ShapedSection& section = sections[s];
+        cursor.open_page(section);
+        // Without limits nothing would make a later node split.
+        cursor.body_bottom = cursor.page_bottom = std::numeric_limits<float>::infinity();
+        std::vector<LayoutNode> body = std::move(section.body);
+        for (auto& node : body) {
+            if (auto* paragraph = node.as_paragraph())
+                cursor.place_paragraph(section, framed[s], std::move(*paragraph));
+            else if (auto* container = node.as_container())
+                cursor.place_container(section, framed[s], std::move(*container));
+            else
+                cursor.place_node(section, framed[s], std::move(node));
+        }
+        // The notes follow the body in the galley, footnotes first.
+        PaginatedPage& page = cursor.pages.back();
+        for (auto& node : page.body) {
+            for (auto& note : node.take_footnotes())
+                page.footnotes.push_back(std::move(note));
+        }
+        page.endnotes = std::move(section.endnotes);
+        float y = cursor.cursor_y;
+        for (auto* notes : { &page.footnotes, &page.endnotes }) {
+            for (auto& note : *notes) {
+                for (auto& node : note.nodes) {
+                    node.arrange();
+                    node.translate_y(y);
+                    y += node.height();
+                }
+            }
+        }
+        page.page_rect.max_y = std::max(page.page_rect.max_y, y);
+    }
+    std::array<float, 2> extent { 0, 0 };
+    return PageRenderer::render_pages(cursor.pages, extent);
 }
 
 std::vector<std::string> item_texts(ShapedParagraph const& paragraph)

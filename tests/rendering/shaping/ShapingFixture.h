@@ -4,6 +4,7 @@
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/FramedSection.h"
 #include "rendering/shaping/ShapedSection.h"
+#include "rendering/typesetting/PageLayout.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ std::vector<FramedBlock> text_blocks(std::string const& text);
 
 // Every section shaped.
 std::vector<ShapedSection> shape_sections(std::vector<FramedSection> const&, FontSetSlot&, float pixels_per_point = 1);
+
+// Each section's body placed on one page of the section's geometry, node after node without
+// splitting (the page grows as long as it must), and the pages rendered.
+std::vector<PageLayout> galley_pages(std::vector<ShapedSection>&, std::vector<FramedSection> const&);
 
 // The texts of the lines of a paragraph's items, in order.
 std::vector<std::string> item_texts(ShapedParagraph const&);
