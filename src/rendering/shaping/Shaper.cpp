@@ -243,32 +243,52 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
     Justification const justification = justification_of(framed.justification);
     float const x = line_origin(framed);
-    LineFinder lines(paragraph);
-    std::vector<LayoutNode> segment_lines;
-    std::string substituted_text;
-    std::vector<TextSection> substituted_sections;
-    for (auto const& segment : framed.segments) {
+    LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point };
+    auto rows_of = [&](FramedSegment const& segment) {
         TextLayoutInputs inputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification };
-        if (options.page_numbers == PageNumbers::Substituted) {
-            substituted_text = segment.text;
-            substituted_sections = segment.sections;
-            substitute_page_number(substituted_text, substituted_sections, options.page_number);
-            inputs.text = substituted_text;
-            inputs.sections = substituted_sections;
-        }
-        auto const text = TextCache::laid_out(m_slot, inputs);
-        segment_lines.clear();
-        ShapedLine::cut_rows(segment_lines, *text, framed.line_rule, framed.line_spacing, m_pixels_per_point, x);
+        if (options.page_numbers == PageNumbers::AsFramed)
+            return TextCache::row_texts(m_slot, inputs, cut);
+        std::string text = segment.text;
+        std::vector<TextSection> sections = segment.sections;
+        substitute_page_number(text, sections, options.page_number);
+        inputs.text = text;
+        inputs.sections = sections;
+        return TextCache::row_texts(m_slot, inputs, cut);
+    };
+    // Every segment's rows first, so that the items are allocated once; most paragraphs are
+    // one segment.
+    std::shared_ptr<CutRowTexts const> first_rows;
+    std::vector<std::shared_ptr<CutRowTexts const>> later_rows;
+    size_t item_count = has_notes ? 1 : 0;
+    for (size_t s = 0; s < framed.segments.size(); ++s) {
+        auto rows = rows_of(framed.segments[s]);
+        item_count += framed.segments[s].objects.size() + rows->rows.size();
+        if (s == 0)
+            first_rows = std::move(rows);
+        else
+            later_rows.push_back(std::move(rows));
+    }
 
+    paragraph.items.reserve(item_count);
+    LineFinder lines(paragraph);
+    for (size_t s = 0; s < framed.segments.size(); ++s) {
+        auto const& segment = framed.segments[s];
         for (auto const& object : segment.objects)
             paragraph.items.push_back(shape_block(object, options));
-        lines.add_segment(paragraph.items.size());
-        if (!segment_lines.empty()) {
-            segment_lines.back().as_line()->closes_segment = segment.closed;
-            for (auto& line : segment_lines)
-                paragraph.items.push_back(std::move(line));
+        if (has_notes)
+            lines.add_segment(paragraph.items.size());
+        auto const& rows = (s == 0 ? first_rows : later_rows[s - 1])->rows;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ShapedLine line;
+            line.row_text = rows[r];
+            line.x = x;
+            // The last line of a segment that a page break closed ends the page.
+            line.closes_segment = segment.closed && r + 1 == rows.size();
+            paragraph.items.emplace_back(std::move(line));
         }
     }
+    if (!has_notes)
+        return paragraph;
 
     for (auto const& note : framed.footnotes)
         lines.find(note.segment, note.anchor).line->footnotes.push_back(shape_note(note, options));

@@ -1,6 +1,7 @@
 #include "rendering/shaping/TextCache.h"
 
 #include "rendering/text/TextLayout.h"
+#include "rendering/typesetting/LayoutNode.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,23 +12,23 @@ namespace quarvel::rendering {
 
 namespace {
 
-// A multiply-rotate hash over 64-bit words with a final avalanche.
+// A float's bit pattern, -0 read as +0 and every NaN as one NaN.
+uint32_t canonical_bits(float value)
+{
+    if (value == 0.0f)
+        return 0;
+    return std::isnan(value) ? 0x7fc00000u : std::bit_cast<uint32_t>(value);
+}
+
+// A multiply-rotate hash over 64-bit words with a final avalanche: one multiplication a word
+// keeps the chain short, the avalanche spreads every bit over the key.
 class KeyHasher {
 public:
-    void word(uint64_t value)
-    {
-        m_state = std::rotl((m_state ^ value) * 0x9e3779b97f4a7c15ull, 29);
-        m_state *= 0xbf58476d1ce4e5b9ull;
-    }
+    void word(uint64_t value) { m_state = std::rotl((m_state ^ value) * 0x9e3779b97f4a7c15ull, 31); }
 
-    void number(float value)
-    {
-        if (value == 0.0f)
-            value = 0.0f;
-        word(std::isnan(value) ? 0x7fc00000u : std::bit_cast<uint32_t>(value));
-    }
+    void numbers(float first, float second) { word(uint64_t(canonical_bits(first)) | uint64_t(canonical_bits(second)) << 32); }
 
-    void color(stdx::Color color) { word(uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 | uint64_t(color.a) << 24); }
+    void colors(stdx::Color first, stdx::Color second) { word(uint64_t(packed(first)) | uint64_t(packed(second)) << 32); }
 
     void bytes(std::string_view data)
     {
@@ -51,39 +52,40 @@ public:
         h ^= h >> 31;
         h *= 0x94d049bb133111ebull;
         h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 32;
         return h;
     }
 
 private:
+    static uint32_t packed(stdx::Color color) { return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24; }
+
     uint64_t m_state { 0x243f6a8885a308d3ull };
 };
 
 void hash_stroke(KeyHasher& hasher, Stroke const& stroke)
 {
-    hasher.number(stroke.width);
-    hasher.color(stroke.color);
+    hasher.word(uint64_t(canonical_bits(stroke.width)) | uint64_t(stroke.color.r) << 32 | uint64_t(stroke.color.g) << 40
+        | uint64_t(stroke.color.b) << 48 | uint64_t(stroke.color.a) << 56);
 }
 
 void hash_format(KeyHasher& hasher, RunFormat const& format)
 {
-    hasher.word(static_cast<uint64_t>(format.font_family.tag()));
     hasher.bytes(format.font_family.name());
-    hasher.number(format.font_size);
-    hasher.word(format.line_height.has_value());
-    hasher.number(format.line_height.value_or(0));
+    hasher.numbers(format.font_size, format.line_height.value_or(0));
     hash_stroke(hasher, format.underline);
     hash_stroke(hasher, format.double_underline);
     hash_stroke(hasher, format.strikethrough);
     hash_stroke(hasher, format.double_strikethrough);
-    hasher.color(format.color);
-    hasher.color(format.background);
+    hasher.colors(format.color, format.background);
     hasher.word(uint64_t(format.italic) | uint64_t(format.bold) << 8 | uint64_t(format.small_caps) << 16 | uint64_t(format.page_field) << 24
-        | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40);
+        | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40 | uint64_t(format.font_family.tag()) << 48
+        | uint64_t(format.line_height.has_value()) << 56);
 }
 
 bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
 {
-    TextLayoutJob const& job = *entry.text->job;
+    TextLayoutJob const& job = *entry.job;
     return job.text == inputs.text && std::equal(job.sections.begin(), job.sections.end(), inputs.sections.begin(), inputs.sections.end())
         && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks
         && std::equal(entry.tab_stops.begin(), entry.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
@@ -96,44 +98,72 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
 {
     KeyHasher hasher;
     hasher.bytes(inputs.text);
-    hasher.word(inputs.sections.size());
+    hasher.word(inputs.sections.size() | uint64_t(inputs.formatting_marks) << 40 | uint64_t(inputs.justification) << 48);
     for (auto const& section : inputs.sections) {
         hash_format(hasher, section.format);
         hasher.word(section.byte_start);
         hasher.word(section.byte_end);
-        hasher.number(section.leading_space);
+        hasher.numbers(section.leading_space, 0);
     }
-    hasher.number(inputs.wrap_width);
-    hasher.word(inputs.formatting_marks);
+    hasher.numbers(inputs.wrap_width, 0);
     hasher.word(inputs.tab_stops.size());
-    for (float stop : inputs.tab_stops)
-        hasher.number(stop);
-    hasher.word(static_cast<uint64_t>(inputs.justification));
+    size_t i = 0;
+    for (; i + 2 <= inputs.tab_stops.size(); i += 2)
+        hasher.numbers(inputs.tab_stops[i], inputs.tab_stops[i + 1]);
+    if (i < inputs.tab_stops.size())
+        hasher.numbers(inputs.tab_stops[i], 0);
     return hasher.finish();
 }
 
-std::shared_ptr<LaidOutText const> TextCache::laid_out(FontSetSlot& slot, TextLayoutInputs const& inputs)
+namespace {
+
+bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
+{
+    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point;
+}
+
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-    std::lock_guard lock(slot.mutex);
-    auto found = slot.text_cache.find(key);
-    if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
-        found->second.generation = slot.generation;
-        return found->second.text;
+    std::optional<LaidOutText> text;
+    std::shared_ptr<TextLayoutJob const> job;
+    {
+        std::lock_guard lock(slot.mutex);
+        auto found = slot.text_cache.find(key);
+        if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
+            TextCacheEntry& entry = found->second;
+            entry.generation = slot.generation;
+            if (entry.cut && cut_the_same_way(*entry.cut, way))
+                return entry.cut;
+            // The same text cut another way (another line spacing) is laid out again.
+            job = entry.job;
+        } else {
+            auto made = std::make_shared<TextLayoutJob>();
+            made->text = inputs.text;
+            made->sections.assign(inputs.sections.begin(), inputs.sections.end());
+            made->wrap_width = inputs.wrap_width;
+            made->formatting_marks = inputs.formatting_marks;
+            job = std::move(made);
+            // Another text under the same key keeps its entry: this one is used once.
+            if (found == slot.text_cache.end()) {
+                slot.text_cache.emplace(key,
+                    TextCacheEntry { job, std::vector<float>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
+            }
+        }
+        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
     }
 
-    auto job = std::make_shared<TextLayoutJob>();
-    job->text = inputs.text;
-    job->sections.assign(inputs.sections.begin(), inputs.sections.end());
-    job->wrap_width = inputs.wrap_width;
-    job->formatting_marks = inputs.formatting_marks;
-    auto text = std::make_shared<LaidOutText const>(layout_text(*slot.font_set, std::move(job), inputs.tab_stops, inputs.justification));
-    // Another text under the same key keeps its entry: the new one is used once.
-    if (found == slot.text_cache.end()) {
-        slot.text_cache.emplace(key,
-            TextCacheEntry { text, slot.generation, std::vector<float>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification) });
-    }
-    return text;
+    auto cut = std::make_shared<CutRowTexts>();
+    cut->rows = ShapedLine::cut_row_texts(std::move(*text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rule = static_cast<uint8_t>(way.rule);
+    cut->spacing = way.spacing;
+    cut->pixels_per_point = way.pixels_per_point;
+    std::lock_guard lock(slot.mutex);
+    if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
+        entry->second.cut = cut;
+    return cut;
 }
 
 }

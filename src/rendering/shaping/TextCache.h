@@ -1,11 +1,13 @@
 #pragma once
 
 #include "rendering/fonts/FontSetSlot.h"
+#include "rendering/framing/FramedBlock.h"
 #include "rendering/text/LaidOutText.h"
 #include "rendering/text/RowPlacement.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,6 +23,14 @@ struct TextLayoutInputs {
     Justification justification { Justification::Left };
 };
 
+// How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one
+// applies, and the pixel grid the rows are snapped to.
+struct LineCut {
+    LineRule rule { LineRule::None };
+    std::optional<float> spacing;
+    float pixels_per_point { 1 };
+};
+
 // The laid-out texts of a font set slot, shared by every paragraph, page and document whose
 // inputs are equal, within a frame and into the next one.
 class TextCache {
@@ -29,10 +39,10 @@ public:
     // NaN as one NaN.
     static uint64_t key(TextLayoutInputs const&);
 
-    // The laid-out text of the inputs: the cached one when the entry under their key was laid
-    // out from equal inputs, else a new layout (cached unless another text holds the key).
-    // Holds the slot's mutex meanwhile.
-    static std::shared_ptr<LaidOutText const> laid_out(FontSetSlot&, TextLayoutInputs const&);
+    // The text of the inputs laid out and cut into one text per row: the cached rows when
+    // equal inputs were laid out and cut the same way; else laid out under the slot's mutex
+    // and cut after it, and kept for the next request.
+    static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
 };
 
 }

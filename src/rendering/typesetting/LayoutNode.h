@@ -108,6 +108,9 @@ struct ShapedLine {
     // job: the row's height changed by the spacing rule when a spacing is given, re-based to
     // y 0 and snapped to the pixel grid; lines at `x`, y 0.
     static void cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x);
+    // The same texts, one per row, without the lines; a text given whole gives its rows up.
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
 
     // The row's height; 0 without a row or when its rectangle is not finite.
     float row_height() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace quarvel::rendering {
 
@@ -50,12 +51,18 @@ float finite_or_zero(float value)
 
 }
 
-void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x)
+namespace {
+
+// Rows copied from a text that stays, or moved out of one that is given up.
+template<typename Text>
+std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
 {
-    output.reserve(output.size() + text.rows.size());
+    std::vector<std::shared_ptr<LaidOutText const>> texts;
+    texts.reserve(text.rows.size());
     float top = 0;
     for (size_t r = 0; r < text.rows.size(); ++r) {
-        TextRow const& source = text.rows[r];
+        auto& source = text.rows[r];
+        float const source_bottom = source.rect.max_y;
         float height = source.rect.max_y - source.rect.min_y;
         if (spacing)
             height = spaced_height(height, rule, *spacing);
@@ -63,7 +70,13 @@ void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& te
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
         line_text->pixels_per_point = text.pixels_per_point;
-        TextRow& row = line_text->rows.emplace_back(source);
+        line_text->rows.reserve(1);
+        TextRow& row = [&]() -> TextRow& {
+            if constexpr (std::is_lvalue_reference_v<Text>)
+                return line_text->rows.emplace_back(source);
+            else
+                return line_text->rows.emplace_back(std::move(source));
+        }();
         PixelSnap const snap(top, pixels_per_point);
         for (auto& glyph : row.glyphs)
             glyph.y = snap(glyph.y);
@@ -79,12 +92,33 @@ void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& te
         line_text->mesh_bounds = row.mesh.mesh_bounds;
         line_text->vertex_count = row.mesh.mesh.vertices.size();
         line_text->index_count = row.mesh.mesh.indices.size();
+        texts.push_back(std::move(line_text));
+        top = source_bottom;
+    }
+    return texts;
+}
 
+}
+
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+{
+    return cut_texts(text, rule, spacing, pixels_per_point);
+}
+
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+{
+    return cut_texts(std::move(text), rule, spacing, pixels_per_point);
+}
+
+void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x)
+{
+    auto texts = cut_row_texts(text, rule, spacing, pixels_per_point);
+    output.reserve(output.size() + texts.size());
+    for (auto& row_text : texts) {
         ShapedLine line;
-        line.row_text = std::move(line_text);
+        line.row_text = std::move(row_text);
         line.x = x;
         output.emplace_back(std::move(line));
-        top = source.rect.max_y;
     }
 }
 
