@@ -125,3 +125,22 @@ TEST(TextCache, PrepareFrameDropsTextsUnusedInThePreviousFrame)
     FontSet::prepare_frame(context, 1, 4096);
     EXPECT_EQ(slot->text_cache.size(), 1u);
 }
+
+TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    FramedParagraph single = mono_paragraph({ "spaced" });
+    FramedParagraph exact = single;
+    exact.line_rule = LineRule::Exact;
+    exact.line_spacing = 30;
+    ShapedParagraph first = shaper.shape_paragraph(single, body);
+    ShapedParagraph second = shaper.shape_paragraph(exact, body);
+    ShapedParagraph third = shaper.shape_paragraph(exact, body);
+    EXPECT_EQ(LayoutNode(std::move(second)).height(), 30);
+    EXPECT_LT(LayoutNode(first.clone()).height(), 30);
+    EXPECT_EQ(item_texts(third), (std::vector<std::string> { "spaced" }));
+    // One text; its rows kept as last cut, so the third paragraph shares the second's lines.
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+    EXPECT_EQ(third.items[0].as_line()->row_text, slot->text_cache.begin()->second.cut->rows[0]);
+}
