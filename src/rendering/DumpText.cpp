@@ -23,4 +23,9 @@ std::string dump_number(float value)
     return text;
 }
 
+std::string dump_border(std::optional<FramedBorder> const& side)
+{
+    return side ? stdx::concat({ dump_number(side->width), " ", stdx::color_to_hex(side->color) }) : std::string("-");
+}
+
 }

@@ -77,16 +77,7 @@ public:
             text.append(" style ").append(quoted(*p.style_id));
         if (p.space_before != 0 || p.space_after != 0)
             text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
-        if (p.shading)
-            text.append(" shading ").append(stdx::color_to_hex(*p.shading));
-        if (p.contextual_spacing)
-            text += " contextual";
-        if (p.page_break_before)
-            text += " page-break-before";
-        if (!p.widow_control)
-            text += " no-widow-control";
-        if (p.keep_lines)
-            text += " keep-lines";
+        append_paragraph_flags(text, p);
         if (p.is_split)
             text += " split";
         line(depth, text);
@@ -136,19 +127,9 @@ public:
     {
         auto const& c = *node.as_container();
         std::string text = stdx::concat({ "Container ", id(c.block_id), " x ", dump_number(c.x0), "..", dump_number(c.x1), " ", rect(c.bounds()) });
+        append_box_properties(text, c);
         if (c.in_flow == 0)
             text += " floating";
-        if (c.min_height || c.max_height)
-            text.append(" height ").append(c.min_height ? dump_number(*c.min_height) : "-").append("..").append(c.max_height ? dump_number(*c.max_height) : "-");
-        if (c.offset_y)
-            text.append(" offset ").append(dump_number(*c.offset_y));
-        if (c.margin_top != 0 || c.margin_right != 0 || c.margin_bottom != 0 || c.margin_left != 0)
-            text.append(stdx::concat({ " margins ", dump_number(c.margin_top), " ", dump_number(c.margin_right), " ", dump_number(c.margin_bottom), " ", dump_number(c.margin_left) }));
-        if (c.fill)
-            text.append(" fill ").append(stdx::color_to_hex(*c.fill));
-        auto border = [](std::optional<FramedBorder> const& side) { return side ? stdx::concat({ dump_number(side->width), " ", stdx::color_to_hex(side->color) }) : std::string("-"); };
-        if (c.border_top || c.border_right || c.border_bottom || c.border_left)
-            text.append(stdx::concat({ " borders ", border(c.border_top), " / ", border(c.border_right), " / ", border(c.border_bottom), " / ", border(c.border_left) }));
         if (c.v_align != 0)
             text.append(" valign ").append(std::to_string(c.v_align));
         if (c.v_reference != vertical_reference_paragraph)

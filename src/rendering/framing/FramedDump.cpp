@@ -105,25 +105,11 @@ public:
         return stdx::concat({ "(", dump_number(r.x0), ", ", dump_number(r.y0), ")-(", dump_number(r.x1), ", ", dump_number(r.y1), ")" });
     }
 
-    static std::string border(std::optional<FramedBorder> const& side)
-    {
-        return side ? stdx::concat({ dump_number(side->width), " ", colour(side->color) }) : "-";
-    }
-
     void box(int depth, FramedBlockKind kind, FramedBox const& box)
     {
         std::string text(framed_block_kind_name(kind));
         text.append(" x ").append(dump_number(box.x0)).append("..").append(dump_number(box.x1));
-        if (box.fill)
-            text.append(" fill ").append(colour(*box.fill));
-        if (box.offset_y)
-            text.append(" offset ").append(dump_number(*box.offset_y));
-        if (box.min_height || box.max_height)
-            text.append(" height ").append(box.min_height ? dump_number(*box.min_height) : "-").append("..").append(box.max_height ? dump_number(*box.max_height) : "-");
-        if (box.border_top || box.border_right || box.border_bottom || box.border_left)
-            text.append(stdx::concat({ " borders ", border(box.border_top), " / ", border(box.border_right), " / ", border(box.border_bottom), " / ", border(box.border_left) }));
-        if (box.margin_top != 0 || box.margin_right != 0 || box.margin_bottom != 0 || box.margin_left != 0)
-            text.append(stdx::concat({ " margins ", dump_number(box.margin_top), " ", dump_number(box.margin_right), " ", dump_number(box.margin_bottom), " ", dump_number(box.margin_left) }));
+        append_box_properties(text, box);
         if (!box.in_flow)
             text += " floating";
         if (box.vertical_alignment != 0)
@@ -148,16 +134,7 @@ public:
         if (p.line_rule != LineRule::None || p.line_spacing)
             text.append(" line ").append(line_rule_name(p.line_rule)).append(p.line_spacing ? " " : "").append(p.line_spacing ? dump_number(*p.line_spacing) : "");
         text.append(" jc ").append(std::to_string(p.justification));
-        if (p.shading)
-            text.append(" shading ").append(colour(*p.shading));
-        if (p.contextual_spacing)
-            text += " contextual";
-        if (p.page_break_before)
-            text += " page-break-before";
-        if (!p.widow_control)
-            text += " no-widow-control";
-        if (p.keep_lines)
-            text += " keep-lines";
+        append_paragraph_flags(text, p);
         if (p.section_break)
             text += " section-break";
         line(depth, text);

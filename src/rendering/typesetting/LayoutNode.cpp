@@ -443,37 +443,36 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine const&)> const& vis
     const_cast<LayoutNode&>(*this).for_each_line([&](ShapedLine& line) { visit(line); });
 }
 
+namespace {
+
+// Every line's list of a kind taken off it, in document order.
+template<typename Item>
+std::vector<Item> take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list)
+{
+    std::vector<Item> taken;
+    node.for_each_line([&](ShapedLine& line) {
+        auto& items = line.*list;
+        taken.insert(taken.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.clear();
+    });
+    return taken;
+}
+
+}
+
 std::vector<ShapedNote> LayoutNode::take_footnotes()
 {
-    std::vector<ShapedNote> notes;
-    for_each_line([&](ShapedLine& line) {
-        for (auto& note : line.footnotes)
-            notes.push_back(std::move(note));
-        line.footnotes.clear();
-    });
-    return notes;
+    return take_from_lines(*this, &ShapedLine::footnotes);
 }
 
 std::vector<ShapedNote> LayoutNode::take_endnotes()
 {
-    std::vector<ShapedNote> notes;
-    for_each_line([&](ShapedLine& line) {
-        for (auto& note : line.endnotes)
-            notes.push_back(std::move(note));
-        line.endnotes.clear();
-    });
-    return notes;
+    return take_from_lines(*this, &ShapedLine::endnotes);
 }
 
 std::vector<LayoutNode> LayoutNode::take_comments()
 {
-    std::vector<LayoutNode> comments;
-    for_each_line([&](ShapedLine& line) {
-        for (auto& comment : line.comments)
-            comments.push_back(std::move(comment));
-        line.comments.clear();
-    });
-    return comments;
+    return take_from_lines(*this, &ShapedLine::comments);
 }
 
 }

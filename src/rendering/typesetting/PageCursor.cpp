@@ -65,25 +65,19 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
 
 void PageCursor::place_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
-    // A node placed before any page stands at the top of the first one.
-    if (pages.empty())
-        new_page(section, framed);
-    LayoutNode node(std::move(paragraph));
-    node.arrange();
-    float const y = cursor_y;
-    node.translate_y(y);
-    node.anchor_floats(pages.back(), y);
-    cursor_y = y + node.height();
-    body_bottom -= node.footnotes_height();
-    node.as_paragraph()->section_index = section.section_index;
-    place_node(section, framed, std::move(node));
+    place_arranged(section, framed, LayoutNode(std::move(paragraph)));
 }
 
 void PageCursor::place_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
 {
+    place_arranged(section, framed, LayoutNode(std::move(container)));
+}
+
+void PageCursor::place_arranged(ShapedSection& section, FramedSection const& framed, LayoutNode node)
+{
+    // A node placed before any page stands at the top of the first one.
     if (pages.empty())
         new_page(section, framed);
-    LayoutNode node(std::move(container));
     node.arrange();
     float const y = cursor_y;
     node.translate_y(y);

@@ -49,6 +49,9 @@ struct PageCursor {
     void place_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
     // The same for a container.
     void place_container(ShapedSection&, FramedSection const&, ShapedContainer);
+
+private:
+    void place_arranged(ShapedSection&, FramedSection const&, LayoutNode);
 };
 
 }

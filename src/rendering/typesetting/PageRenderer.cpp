@@ -55,6 +55,17 @@ Rect area_rect(std::vector<LayoutNode> const& nodes, Vec2 offset)
     return moved(rect, offset);
 }
 
+// A header or footer: its blocks and the union of its nodes' bounds; nothing without one.
+void render_area(std::optional<std::vector<LayoutNode>> const& nodes, Vec2 offset, std::vector<LayoutBlock>& blocks, Rect& rect)
+{
+    if (!nodes)
+        return;
+    blocks.reserve(nodes->size());
+    for (auto const& node : *nodes)
+        PageRenderer::render_node(offset, node, blocks);
+    rect = area_rect(*nodes, offset);
+}
+
 void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector<NoteLayout>& output)
 {
     output.reserve(notes.size());
@@ -148,21 +159,13 @@ std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> co
         PageLayout& layout = rendered.emplace_back();
         layout.page_rect = moved(page.page_rect, offset);
         layout.section_index = page.section_index;
-        if (page.header) {
-            for (auto const& node : *page.header)
-                render_node(offset, node, layout.header);
-            layout.header_rect = area_rect(*page.header, offset);
-        }
+        render_area(page.header, offset, layout.header, layout.header_rect);
         layout.body.reserve(page.body.size());
         for (auto const& node : page.body)
             render_node(offset, node, layout.body);
         render_notes(page.footnotes, offset, layout.footnotes);
         render_notes(page.endnotes, offset, layout.endnotes);
-        if (page.footer) {
-            for (auto const& node : *page.footer)
-                render_node(offset, node, layout.footer);
-            layout.footer_rect = area_rect(*page.footer, offset);
-        }
+        render_area(page.footer, offset, layout.footer, layout.footer_rect);
         float const height = page.page_rect.height();
         page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;

@@ -1,13 +1,11 @@
 #include "rendering/LayoutDump.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/shaping/ShapingFixture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
@@ -16,7 +14,7 @@ namespace {
 
 // The shaped stage of a corpus document and its sections placed as galleys and rendered,
 // compared with tests/rendering/golden/shaped/<name>.txt so that a change to shaping or
-// typesetting shows its effect. QUARVEL_UPDATE_GOLDEN=1 writes the files anew.
+// typesetting shows its effect.
 void check_golden(std::string const& relative_path)
 {
     LayoutContext context = builtin_font_context();
@@ -28,16 +26,7 @@ void check_golden(std::string const& relative_path)
     auto pages = galley_pages(sections, stages.framed.sections);
     dump += "== placed\n" + LayoutDump::dump(pages);
 
-    std::string name = std::filesystem::path(relative_path).stem().string();
-    auto path = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "rendering" / "golden" / "shaped" / (name + ".txt");
-    if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << dump;
-        return;
-    }
-    std::string expected = quarvel::test::read_file(path);
-    ASSERT_FALSE(expected.empty()) << "missing " << path;
-    EXPECT_EQ(dump, expected) << relative_path;
+    expect_golden("shaped/" + std::filesystem::path(relative_path).stem().string(), dump);
 }
 
 }
