@@ -355,3 +355,21 @@ TEST(Shaper, SectionsCarryTheirGeometrySeparatorsAndBody)
     EXPECT_TRUE(section.endnotes.empty());
     ASSERT_EQ(section.body.size(), 1u);
 }
+
+TEST(Shaper, EmptyMarkersAreNoCharactersWhenReferencesAreCounted)
+{
+    // A comment reference's marker, then "ab" and a newline on the first line, "cd" on the
+    // second: a note after "ab\nc" (four characters) hangs on the second line.
+    FramedParagraph framed = mono_paragraph({});
+    FramedSegment& segment = framed.segments.emplace_back();
+    RunFormat marker = format("mono", 10);
+    marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    segment.append_run("", marker);
+    segment.append_run("ab\ncd", format("mono", 10));
+    framed.footnotes.push_back(note_at(1, 0, 4));
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    ShapedParagraph paragraph = shaper.shape_paragraph(framed, body);
+    ASSERT_EQ(item_texts(paragraph), (std::vector<std::string> { "ab\n", "cd" }));
+    EXPECT_EQ(hung_on(paragraph), (std::vector<size_t> { 1 }));
+}
