@@ -161,7 +161,7 @@ std::optional<FramedLargeDocument> frame_large_document(benchmark::State& state)
     return FramedLargeDocument { std::move(document), std::move(framed), std::move(slot), characters };
 }
 
-std::vector<rendering::ShapedSection> shape(FramedLargeDocument& large)
+std::vector<rendering::ShapedSection> shape_sections(FramedLargeDocument& large)
 {
     rendering::Shaper shaper(*large.slot, 1.0f, false);
     std::vector<rendering::ShapedSection> sections;
@@ -169,6 +169,18 @@ std::vector<rendering::ShapedSection> shape(FramedLargeDocument& large)
     for (size_t i = 0; i < large.framed.sections.size(); ++i)
         sections.push_back(shaper.shape_section(large.framed.sections[i], i));
     return sections;
+}
+
+// The first shaping rasterises every glyph into the atlas.
+std::vector<rendering::ShapedSection> warm_up(FramedLargeDocument& large)
+{
+    return shape_sections(large);
+}
+
+// One measured pass (a function of its own, so that a profiler can pick it out).
+[[gnu::noinline]] std::vector<rendering::ShapedSection> shape(FramedLargeDocument& large)
+{
+    return shape_sections(large);
 }
 
 enum class TextCache : uint8_t {
@@ -183,8 +195,7 @@ void shape_document(benchmark::State& state, TextCache cache)
     auto large = frame_large_document(state);
     if (!large)
         return;
-    // The first shaping rasterises every glyph into the atlas.
-    auto sections = shape(*large);
+    auto sections = warm_up(*large);
     size_t const text_entries = large->slot->text_cache.size();
     size_t lines = 0;
     size_t glyphs = 0;

@@ -21,10 +21,25 @@ public:
     {
         if (m_pixels_per_point == 0)
             return y - m_top;
-        return std::round((y - m_top) * m_pixels_per_point) / m_pixels_per_point;
+        return round_half_away((y - m_top) * m_pixels_per_point) / m_pixels_per_point;
     }
 
 private:
+    // Rounds half away from zero, as std::round does, without a library call: a row has
+    // hundreds of glyph and vertex positions.
+    static float round_half_away(float value)
+    {
+        if (!(std::fabs(value) < 8388608.0f))
+            return value;
+        auto const whole = static_cast<int64_t>(value);
+        float const rest = value - static_cast<float>(whole);
+        if (rest >= 0.5)
+            return static_cast<float>(whole + 1);
+        if (rest <= -0.5)
+            return static_cast<float>(whole - 1);
+        return static_cast<float>(whole);
+    }
+
     float m_top;
     float m_pixels_per_point;
 };
