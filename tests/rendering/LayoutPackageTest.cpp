@@ -43,10 +43,14 @@ LayoutPackage package_at(LayoutStage stage)
         package.set_numbered({ { 7u, RunStyle { FontFamily::noto(), 12.5f, "1." } } });
     if (stage >= LayoutStage::Framed)
         package.set_framed({ FramedSection {}, FramedSection {} }, true);
-    if (stage >= LayoutStage::Shaped)
-        package.set_shaped({ ShapedSection {}, ShapedSection {} }, monotonic_now());
-    if (stage >= LayoutStage::Paginated)
-        package.set_paginated({ PaginatedPage {} });
+    if (stage >= LayoutStage::Shaped) {
+        std::vector<ShapedSection> sections(2);
+        package.set_shaped(std::move(sections), monotonic_now());
+    }
+    if (stage >= LayoutStage::Paginated) {
+        std::vector<PaginatedPage> pages(1);
+        package.set_paginated(std::move(pages));
+    }
     return package;
 }
 

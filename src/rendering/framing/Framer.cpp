@@ -187,6 +187,19 @@ FramedBlock Framer::frame_element(FramedRect rect, docx::Element const& element,
 
 void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
 {
+    // Content nested deeper than any real document is left out, so that no walk over the
+    // blocks, here or in later stages, can exhaust the stack.
+    if (m_block_depth >= max_block_depth) {
+        block = FramedBlock::empty();
+        return;
+    }
+    ++m_block_depth;
+    frame_element_at_depth(block, rect, element, relationships);
+    --m_block_depth;
+}
+
+void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
     if (auto const* paragraph = element.as<docx::P>()) {
         // Framed in place: a paragraph record is large.
         block.kind = FramedBlockKind::Paragraph;
@@ -198,8 +211,12 @@ void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Eleme
         block = FramedBlock::empty();
         return;
     }
-    // Tables, anchored drawings and graphic data frame as groups of their children until they
-    // are framed for themselves.
+    if (auto const* table = element.as<docx::Tbl>()) {
+        block = frame_table(rect, *table, relationships);
+        return;
+    }
+    // Anchored drawings and graphic data frame as groups of their children until they are
+    // framed for themselves.
     block = frame_group(*children, rect, relationships);
 }
 

@@ -1,9 +1,89 @@
 #pragma once
 
+#include "docx/core/BlockId.h"
+#include "rendering/Geometry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The rendered pages that the editing canvas reads: blocks and glyphs in canvas coordinates
+// (pages stacked from y 0 downwards).
 namespace quarvel::rendering {
+
+// The kind of a rendered glyph: the glyph kind of its text (1 generated text, 2 list label,
+// 3 paragraph mark, 4 empty marker), 0 for text and anything else.
+struct LayoutGlyph {
+    uint32_t kind { 0 };
+    // The character, for kinds 0 to 2.
+    uint32_t code_point { 0 };
+    Rect rect;
+    // From the glyph's run format: its colour (premultiplied RGBA, red in the lowest byte),
+    // its vertical alignment (0 baseline, 1 superscript, 2 subscript) and its style bits.
+    uint32_t color { 0 };
+    uint8_t vertical_align { 0 };
+    uint8_t style { 0 };
+    bool underline { false };
+    bool double_underline { false };
+    bool strikethrough { false };
+    bool double_strikethrough { false };
+
+    static constexpr uint8_t style_bold = 1;
+    static constexpr uint8_t style_italic = 2;
+    static constexpr uint8_t style_small_caps = 4;
+
+    bool operator==(LayoutGlyph const&) const = default;
+};
+
+enum class LayoutBlockKind : uint8_t {
+    Paragraph = 0,
+    Line = 1,
+    Image = 2,
+    Comment = 3,
+    Container = 4,
+    Empty = 5,
+};
+
+// One rendered node. Paragraphs and containers carry their block id, split flag and child
+// blocks (paragraphs also their section), lines their glyphs, images their source, comments
+// their child blocks.
+struct LayoutBlock {
+    LayoutBlockKind kind { LayoutBlockKind::Empty };
+    Rect rect;
+    docx::BlockId block_id { 0 };
+    uint64_t section_index { 0 };
+    // The block goes on on a later page.
+    bool is_split { false };
+    std::vector<LayoutBlock> children;
+    std::vector<LayoutGlyph> glyphs;
+    std::string source;
+};
+
+// One rendered note area.
+struct NoteLayout {
+    std::vector<LayoutBlock> blocks;
+    // 1: the area is a note with `note_id`.
+    uint8_t kind { 1 };
+    int64_t note_id { 0 };
+    Rect rect;
+    uint8_t flag { 0 };
+};
 
 // A page as the editing canvas reads it: its place in the stack of pages and its blocks.
 struct PageLayout {
+    std::vector<LayoutBlock> body;
+    std::vector<NoteLayout> footnotes;
+    std::vector<NoteLayout> endnotes;
+    std::vector<LayoutBlock> header;
+    // The union of the header's blocks; the empty rectangle when the page has no header.
+    Rect header_rect { Rect::empty() };
+    std::vector<LayoutBlock> footer;
+    Rect footer_rect { Rect::empty() };
+    Rect page_rect;
+    uint64_t section_index { 0 };
 };
+
+// Pages are stacked with this gap between them.
+inline constexpr float page_gap = 20;
 
 }
