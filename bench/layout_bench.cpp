@@ -8,7 +8,6 @@
 #include "rendering/framing/Framer.h"
 
 #include "BenchmarkMain.h"
-#include "CorpusFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,6 @@
 #include "docx/parts/Docx.h"
 
 #include "BenchmarkMain.h"
-#include "CorpusFile.h"
 
 #include <benchmark/benchmark.h>
 

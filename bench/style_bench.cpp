@@ -3,7 +3,6 @@
 #include "docx/style/StylePass.h"
 
 #include "BenchmarkMain.h"
-#include "CorpusFile.h"
 
 #include <benchmark/benchmark.h>
 
