@@ -223,8 +223,10 @@ docx::Element* insert_element_at(PositionChain const& chain, std::vector<docx::E
                 current->insert(position + 1, docx::Element::make<docx::R>(std::move(tail)));
             return &(*current)[at];
         }
-        // A child that takes no position ends the chain only where the list has none to give:
-        // the position is past it.
+        // A comment range mark takes a position before itself. Any other child ends the chain
+        // only where the list has no position to give: the position is past it.
+        if (child.is(docx::Kind::CommentRangeStart) || child.is(docx::Kind::CommentRangeEnd))
+            at = step.index;
         return &*current->insert(current->begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
     }
     return nullptr;
