@@ -8,8 +8,37 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
+
+namespace quarvel::cursor {
+
+// Cursors as text in test messages.
+inline void PrintTo(Cursor const& cursor, std::ostream* out)
+{
+    static char const* const kinds[] = { "Body", "Header", "Footer", "Footnote", "Endnote", "Comment" };
+    *out << kinds[static_cast<int>(cursor.container.kind)];
+    if (cursor.container.is_header_or_footer()) {
+        if (cursor.container.header_footer.by == HeaderFooterRef::By::Id)
+            *out << "(" << cursor.container.header_footer.id << ")";
+        else
+            *out << "(page " << cursor.container.header_footer.page << ")";
+    } else if (cursor.container.kind != StoryKind::Body) {
+        *out << "(" << cursor.container.id << ")";
+    }
+    *out << " section " << cursor.section_i << " path ";
+    for (size_t level = 0; level < max_path_depth; ++level) {
+        if (level > cursor.path.depth && cursor.path.offsets[level] == 0)
+            continue;
+        *out << (level > 0 ? "." : "") << cursor.path.offsets[level] << (level > cursor.path.depth ? "!" : "");
+    }
+    *out << " char " << cursor.char_i << (cursor.is_after_character ? " after" : "");
+    if (cursor.border)
+        *out << " border " << static_cast<int>(*cursor.border);
+}
+
+}
 
 namespace quarvel::cursor::test {
 
