@@ -53,23 +53,31 @@ void transform_all(std::span<CanvasItem> items, Vec2 offset, float scale)
     }
 }
 
-size_t Canvas::ParagraphKeyHash::operator()(ParagraphKey const& key) const
+size_t Canvas::paragraph_hash(Cursor const& cursor)
 {
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&](uint64_t value) {
         hash ^= value;
         hash *= 1099511628211ull;
     };
-    mix(static_cast<uint64_t>(key.story.kind));
-    mix(static_cast<uint64_t>(key.story.id));
-    mix(static_cast<uint64_t>(key.story.header_footer.by));
-    mix(key.story.header_footer.page);
-    mix(std::hash<std::string> {}(key.story.header_footer.id));
-    mix(key.section_i);
-    mix(key.path.depth);
-    for (uint8_t level = 0; level <= key.path.depth; ++level)
-        mix(key.path.offsets[level]);
-    return static_cast<size_t>(hash);
+    Story const& story = cursor.container;
+    mix(static_cast<uint64_t>(story.kind));
+    if (story.is_header_or_footer()) {
+        mix(static_cast<uint64_t>(story.header_footer.by));
+        mix(story.header_footer.by == HeaderFooterRef::By::Page ? story.header_footer.page : std::hash<std::string> {}(story.header_footer.id));
+    } else {
+        mix(static_cast<uint64_t>(story.id));
+    }
+    mix(cursor.section_i);
+    mix(cursor.path.depth);
+    for (uint8_t level = 0; level <= cursor.path.depth; ++level)
+        mix(cursor.path.offsets[level]);
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+bool Canvas::same_paragraph(Cursor const& a, Cursor const& b)
+{
+    return a.path == b.path && a.section_i == b.section_i && a.container == b.container;
 }
 
 void Canvas::clear_pages()
@@ -91,9 +99,12 @@ void Canvas::rebuild_items()
     m_page_items.clear();
     m_reused_pages = 0;
 
+    // The pages taken over keep their count; the others are counted.
     size_t lines = 0;
-    for (auto const& page : m_pages)
-        lines += page_line_count(*page);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        bool const same = i < previous_pages.size() && previous_pages[i].page == m_pages[i];
+        lines += same ? previous_pages[i].item_count : page_line_count(*m_pages[i]);
+    }
     m_items.reserve(lines);
     m_page_items.reserve(m_pages.size());
 
@@ -221,6 +232,12 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, std::vector<Canv
     CanvasItem& item = out.emplace_back();
     item.cursor = normalised(running);
     item.rect = line.rect;
+    bool const one_entry_each = std::none_of(line.glyphs.begin(), line.glyphs.end(), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    if (one_entry_each) {
+        item.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+        running.char_i += line.glyphs.size();
+        return;
+    }
     item.glyphs.reserve(line.glyphs.size());
     for (auto const& glyph : line.glyphs) {
         if (!is_entry_kind(glyph.kind))
@@ -237,38 +254,49 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, std::vector<Canv
 
 void Canvas::index_items()
 {
-    m_index.clear();
-    m_index.reserve(m_items.size());
-    for (size_t i = 0; i < m_items.size(); ++i) {
+    size_t size = 16;
+    while (size < m_items.size() * 2)
+        size *= 2;
+    size_t const mask = size - 1;
+    m_slots.assign(size, no_item);
+    m_next_line.assign(m_items.size(), no_item);
+    std::vector<uint32_t> last_line(size, no_item);
+    for (uint32_t i = 0; i < m_items.size(); ++i) {
         Cursor const& cursor = m_items[i].cursor;
-        m_index[ParagraphKey { cursor.container, cursor.section_i, cursor.path }].push_back(static_cast<uint32_t>(i));
+        for (size_t slot = paragraph_hash(cursor) & mask;; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == no_item) {
+                m_slots[slot] = i;
+                last_line[slot] = i;
+                break;
+            }
+            if (same_paragraph(m_items[m_slots[slot]].cursor, cursor)) {
+                m_next_line[last_line[slot]] = i;
+                last_line[slot] = i;
+                break;
+            }
+        }
     }
+}
+
+std::optional<uint32_t> Canvas::first_item_of(Cursor const& cursor) const
+{
+    if (m_slots.empty())
+        return std::nullopt;
+    size_t const mask = m_slots.size() - 1;
+    for (size_t slot = paragraph_hash(cursor) & mask; m_slots[slot] != no_item; slot = (slot + 1) & mask) {
+        if (same_paragraph(m_items[m_slots[slot]].cursor, cursor))
+            return m_slots[slot];
+    }
+    return std::nullopt;
 }
 
 std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const
 {
     if (!m_built || m_items.empty())
         return std::nullopt;
-    auto found = m_index.find(ParagraphKey { cursor.container, cursor.section_i, cursor.path });
-    if (found == m_index.end())
-        return CanvasLocation {};
-    auto const& group = found->second;
     uint64_t const wanted = cursor.char_i;
-    // The first item whose own start or one of whose glyphs is the character. Lines of a
-    // paragraph follow each other, so the first one that ends past it is the only candidate.
-    auto end_of = [&](uint32_t i) { return m_items[i].cursor.char_i + std::max<uint64_t>(m_items[i].glyphs.size(), 1); };
-    auto first = std::partition_point(group.begin(), group.end(), [&](uint32_t i) { return end_of(i) <= wanted; });
-    for (auto it = first; it != group.end(); ++it) {
-        CanvasItem const& item = m_items[*it];
-        if (item.cursor.char_i == wanted)
-            return CanvasLocation { *it, 0 };
-        if (item.cursor.char_i < wanted && wanted < item.cursor.char_i + item.glyphs.size())
-            return CanvasLocation { *it, static_cast<size_t>(wanted - item.cursor.char_i) };
-        if (item.cursor.char_i > wanted)
-            break;
-    }
-    // Lines out of order (a layout that placed them so): every item of the paragraph in turn.
-    for (uint32_t i : group) {
+    // The first line of the paragraph that starts at the character or holds its glyph.
+    for (auto i = first_item_of(cursor).value_or(no_item); i != no_item; i = m_next_line[i]) {
         CanvasItem const& item = m_items[i];
         if (item.cursor.char_i == wanted)
             return CanvasLocation { i, 0 };

@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quarvel::cursor {
@@ -164,15 +163,12 @@ private:
         size_t first_item { 0 };
         size_t item_count { 0 };
     };
-    struct ParagraphKey {
-        Story story;
-        uint64_t section_i { 0 };
-        ElementPath path;
-        bool operator==(ParagraphKey const&) const = default;
-    };
-    struct ParagraphKeyHash {
-        size_t operator()(ParagraphKey const&) const;
-    };
+    // The index of items by paragraph (story, section and path): open addressing over the
+    // paragraphs' first items, each item linked to the next of its paragraph.
+    static size_t paragraph_hash(Cursor const&);
+    static bool same_paragraph(Cursor const&, Cursor const&);
+    // The first item of a cursor's paragraph, or none.
+    std::optional<uint32_t> first_item_of(Cursor const&) const;
 
     void build_page(PageLayout const&, uint64_t number, BuildState&, std::vector<CanvasItem>&) const;
     void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, std::vector<CanvasItem>&) const;
@@ -188,8 +184,9 @@ private:
     rendering::MonotonicTime m_laid_out_at {};
     std::vector<CanvasItem> m_items;
     std::vector<PageItems> m_page_items;
-    // Items by story, section and path, in item order.
-    std::unordered_map<ParagraphKey, std::vector<uint32_t>, ParagraphKeyHash> m_index;
+    static constexpr uint32_t no_item = UINT32_MAX;
+    std::vector<uint32_t> m_slots;
+    std::vector<uint32_t> m_next_line;
     bool m_built { false };
     size_t m_reused_pages { 0 };
     float m_scale { 1 };

@@ -200,11 +200,8 @@ void Canvas::select_paragraph_at(Selection& selection) const
     selection.secondary.is_after_character = true;
     selection.active = true;
     // The paragraph's characters as the canvas counts them: over all its lines and pieces.
-    auto found = m_index.find(ParagraphKey { selection.primary.container, selection.primary.section_i, selection.primary.path });
-    if (found == m_index.end())
-        return;
     uint64_t characters = 0;
-    for (uint32_t i : found->second)
+    for (auto i = first_item_of(selection.primary).value_or(no_item); i != no_item; i = m_next_line[i])
         characters = std::max<uint64_t>(characters, m_items[i].cursor.char_i + m_items[i].glyphs.size());
     selection.secondary.char_i = characters > 0 ? characters - 1 : 0;
 }

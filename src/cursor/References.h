@@ -33,6 +33,23 @@ struct ReferencesAround {
 };
 ReferencesAround references_around(docx::Docx const&, MarkFamily, Cursor const& caret);
 
+// The marks of a family in every story, found in one walk (in no particular order), and, when a
+// caret is given, the first reference after it (`around.before` is not counted). The pointers
+// hold until the document changes.
+struct MarkScan {
+    std::vector<docx::Element*> marks;
+    ReferencesAround around;
+    std::optional<int64_t> largest;
+
+    // Every mark whose id is `from` or more moves up by one (but `skip`); every mark whose id
+    // is greater than `above` moves down by one.
+    void raise(int64_t from, docx::Element const* skip = nullptr) const;
+    void lower(int64_t above) const;
+    // The references (not range marks) with that id.
+    uint64_t references_to(int64_t id) const;
+};
+MarkScan scan_marks(docx::Docx&, MarkFamily, Cursor const* caret = nullptr);
+
 // Every mark of the family in every story whose id is `from` or more moves up by one, but
 // `skip`.
 void raise_mark_ids(docx::Docx&, MarkFamily, int64_t from, docx::Element const* skip = nullptr);

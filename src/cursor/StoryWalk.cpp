@@ -27,6 +27,31 @@ void for_each_story_list(docx::Docx& document, std::function<void(std::vector<do
     }
 }
 
+bool holds_content(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::PPr:
+    case Kind::RPr:
+    case Kind::SectPr:
+    case Kind::FramePr:
+    case Kind::PBdr:
+    case Kind::CnfStyle:
+    case Kind::NumPr:
+    case Kind::Tabs:
+    case Kind::SdtPr:
+    case Kind::TblPr:
+    case Kind::TblGrid:
+    case Kind::TblPrEx:
+    case Kind::TrPr:
+    case Kind::TcPr:
+    case Kind::TcBorders:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void for_each_element(docx::Docx& document, std::function<void(docx::Element&)> const& visit)
 {
     struct Frame {
@@ -44,6 +69,8 @@ void for_each_element(docx::Docx& document, std::function<void(docx::Element&)> 
             }
             docx::Element& element = (*frame.list)[frame.next++];
             visit(element);
+            if (!holds_content(element.kind()))
+                continue;
             // The list may have been changed by the visit only below `element`.
             if (auto* children = element.children_mut(); children && !children->empty())
                 stack.push_back(Frame { children, 0 });
@@ -81,6 +108,8 @@ void for_each_paragraph(std::vector<docx::Element> const& list, Story const& sto
         }
         if (counts_sections && level == 0 && docx::ends_section(element))
             ++running.section_i;
+        if (!holds_content(element.kind()))
+            continue;
         if (auto children = element.children(); children && !children->empty())
             stack.push_back(Frame { *children, 0 });
     }

@@ -15,6 +15,11 @@ namespace quarvel::cursor {
 // target too).
 void for_each_story_list(docx::Docx&, std::function<void(std::vector<docx::Element>&)> const&);
 
+// Whether an element's children can hold text, marks or references: not those of property
+// records (paragraph, run, section, table, row, cell and control properties), which the walks
+// pass over.
+bool holds_content(docx::Kind);
+
 // Every element of every story, depth first, each before its children; no recursion, so
 // nesting of any depth is walked.
 void for_each_element(docx::Docx&, std::function<void(docx::Element&)> const&);

@@ -114,6 +114,8 @@ public:
         for (auto const& element : document.document.body.children) {
             if (auto const* paragraph = element.as<docx::P>()) {
                 lay_out_paragraph(*paragraph, section);
+            } else if (element.is(docx::Kind::Tbl)) {
+                lay_out_table(element, section);
             } else {
                 current().body.push_back(block_for(element, section, 0));
             }
@@ -205,6 +207,32 @@ private:
             }
             piece.children.push_back(line_block(text, 0, next_y()));
             piece.rect.unite(piece.children.back().rect);
+        }
+        current().body.push_back(std::move(piece));
+    }
+
+    // A table split between rows where a page is full.
+    void lay_out_table(docx::Element const& table, uint64_t section)
+    {
+        auto start_piece = [&] {
+            LayoutBlock piece;
+            piece.kind = LayoutBlockKind::Container;
+            piece.block_id = block_id_of(table);
+            piece.rect = Rect::empty();
+            return piece;
+        };
+        LayoutBlock piece = start_piece();
+        auto children = table.children().value_or(std::span<docx::Element const> {});
+        for (size_t i = 0; i < children.size(); ++i) {
+            piece.children.push_back(block_for(children[i], section, 0));
+            if (piece.children.back().kind != LayoutBlockKind::Empty)
+                piece.rect.unite(piece.children.back().rect);
+            if (m_lines >= m_lines_per_page && i + 1 < children.size()) {
+                piece.is_split = true;
+                current().body.push_back(std::move(piece));
+                new_page(section);
+                piece = start_piece();
+            }
         }
         current().body.push_back(std::move(piece));
     }

@@ -26,23 +26,24 @@ CommentInsertion insert_comment(docx::Docx& document, Cursor const& caret, Ident
     if (caret.container.kind != StoryKind::Body || !paragraph_at(caret, document))
         return unchanged;
 
-    std::optional<int64_t> largest = largest_mark_id(document, MarkFamily::Comment);
+    auto scan = scan_marks(document, MarkFamily::Comment, &caret);
+    std::optional<int64_t> largest = scan.largest;
     for (auto const& record : document.comments.children) {
         if (auto id = docx::comment_id(record))
             largest = std::max(largest.value_or(*id), *id);
     }
-    auto around = references_around(document, MarkFamily::Comment, caret);
-    auto id = choose_new_id(around.first_after, largest, 0, {});
+    auto id = choose_new_id(scan.around.first_after, largest, 0, {});
     if (!id)
         return unchanged;
 
+    scan.raise(*id);
     docx::R run;
     run.children.push_back(docx::Element::make<docx::CommentReference>());
     run.children.back().as<docx::CommentReference>()->set_id(*id);
-    auto* inserted = insert_element_at_cursor(document, docx::Element::make<docx::R>(std::move(run)), caret);
-    if (!inserted)
+    if (!insert_element_at_cursor(document, docx::Element::make<docx::R>(std::move(run)), caret)) {
+        scan.lower(*id);
         return unchanged;
-    raise_mark_ids(document, MarkFamily::Comment, *id, &inserted->as<docx::R>()->children.front());
+    }
 
     docx::register_part(document, docx::PartKind::Comments);
     std::string stamped = date ? std::move(*date) : comment_date_now();

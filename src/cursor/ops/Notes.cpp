@@ -46,29 +46,32 @@ Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& ki
     if (caret.container.kind != StoryKind::Body || !paragraph_at(caret, document))
         return caret;
     auto& notes = notes_of(document, kind);
-    std::optional<int64_t> largest = largest_mark_id(document, kind.family);
+    // One walk finds the references around the caret and every one to renumber.
+    auto scan = scan_marks(document, kind.family, &caret);
+    std::optional<int64_t> largest = scan.largest;
     for (auto const& note : notes) {
         if (auto id = docx::note_id(note))
             largest = std::max(largest.value_or(*id), *id);
     }
-    auto around = references_around(document, kind.family, caret);
     auto separators = separator_ids(notes);
     // A notes part about to be made gets the separators -1 and 0.
     if (notes.empty())
         separators = { -1, 0 };
-    auto id = choose_new_id(around.first_after, largest, 1, separators);
+    auto id = choose_new_id(scan.around.first_after, largest, 1, separators);
     if (!id)
         return caret;
 
+    // Raised before the insertion moves any of them.
+    scan.raise(*id);
     docx::R run;
     if (kind.family == MarkFamily::Footnote)
         docx::add_footnote_reference(run, *id);
     else
         docx::add_endnote_reference(run, *id);
-    auto* inserted = insert_element_at_cursor(document, docx::Element::make<docx::R>(std::move(run)), caret);
-    if (!inserted)
+    if (!insert_element_at_cursor(document, docx::Element::make<docx::R>(std::move(run)), caret)) {
+        scan.lower(*id);
         return caret;
-    raise_mark_ids(document, kind.family, *id, &inserted->as<docx::R>()->children.front());
+    }
 
     docx::register_part(document, kind.part);
     docx::insert_note_record(notes, kind.note, *id);
@@ -83,7 +86,10 @@ Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& ki
 void remove_unreferenced_note(docx::Docx& document, NoteKind const& kind, int64_t id)
 {
     auto& notes = notes_of(document, kind);
-    if (!docx::has_note_record(notes, kind.note, id) || count_references(document, kind.family, id) > 0)
+    if (!docx::has_note_record(notes, kind.note, id))
+        return;
+    auto scan = scan_marks(document, kind.family);
+    if (scan.references_to(id) > 0)
         return;
     // Later ids move down unless that would meet a separator's id.
     auto separators = separator_ids(notes);
@@ -96,9 +102,8 @@ void remove_unreferenced_note(docx::Docx& document, NoteKind const& kind, int64_
         return;
     }
     docx::remove_note_record(notes, kind.note, id);
-    lower_mark_ids(document, kind.family, id);
+    scan.lower(id);
 }
-
 }
 
 Cursor insert_footnote(docx::Docx& document, Cursor const& caret)
