@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace quarvel;
@@ -465,6 +468,15 @@ TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
         SCOPED_TRACE(step);
         auto report = quarvel::test::check_clean_save(document, *unedited);
         EXPECT_TRUE(report.clean()) << report.to_string();
+        // For scripts/libreoffice-check.sh: QUARVEL_EDITED_OUT names a folder for the saves.
+        if (char const* out = std::getenv("QUARVEL_EDITED_OUT"); out && *out) {
+            std::string file = std::string(GetParam()) + "-" + step + ".docx";
+            for (char& c : file) {
+                if (c == '/' || c == ' ')
+                    c = '_';
+            }
+            std::ofstream(std::filesystem::path(out) / file, std::ios::binary) << report.bytes;
+        }
         if (!footnote_separators.empty()) {
             EXPECT_EQ(separators_of(document.footnotes.children), footnote_separators);
         }
