@@ -212,7 +212,7 @@ void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildStat
         if (!child.has_children() || !grow(running))
             continue;
         // Nested blocks count their own comments and leave the paragraph's count of characters.
-        uint64_t const characters = running.char_i;
+        uint64_t const characters = std::exchange(running.char_i, 0);
         int64_t const ordinal = std::exchange(state.comment_ordinal, 0);
         add_blocks(child.children, running, state, out);
         state.comment_ordinal = ordinal;

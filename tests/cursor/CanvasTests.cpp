@@ -120,6 +120,16 @@ TEST(CanvasGolden, NoteAreas)
     EXPECT_TRUE(canvas.locate(Cursor::start_of(Story::endnote(3))));
 }
 
+TEST(Canvas, ABlockInsideAParagraphLeavesItsCount)
+{
+    // A paragraph with a group between its lines: the group's paragraphs one level deeper, the
+    // second line going on from the first.
+    auto canvas = built({ page(0, { paragraph(1, { line(U"ab", 0, 0), container(5, { paragraph(6, { line(U"box", 50, 20) }) }), line(U"cd", 0, 40) }) }) });
+    ASSERT_EQ(canvas.items().size(), 3u);
+    EXPECT_EQ(canvas.items()[1].cursor, body_at({ 0, 0 }));
+    EXPECT_EQ(canvas.items()[2].cursor, body_at({ 0 }, 2));
+}
+
 TEST(Canvas, LocateIgnoresTheAfterFormAndTheBorder)
 {
     auto canvas = two_paragraphs();

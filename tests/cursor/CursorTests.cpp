@@ -337,3 +337,16 @@ TEST(Cursor, SettleInParagraph)
     for (auto const& c : cases)
         EXPECT_EQ(settle_in_paragraph(c.in, document), c.out) << c.in.char_i;
 }
+
+TEST(Cursor, AStoryOfMoreThan65535ElementsIsAddressed)
+{
+    auto document = make_document("<w:p/>");
+    auto& body = document.document.body.children;
+    for (int i = 0; i < 70000; ++i)
+        body.push_back(docx::Element::make<docx::P>());
+    body.push_back(docx::parse_fixed_element("<w:p><w:r><w:t>last</w:t></w:r></w:p>"));
+    auto const* paragraph = paragraph_at(body_at({ 70001 }), document);
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(elements_text(paragraph->children), "last");
+    EXPECT_EQ(paragraph_at(body_at({ 70001 - 65536 }), document)->children.size(), 0u) << "no wrap at 16 bits";
+}
