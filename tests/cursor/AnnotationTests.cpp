@@ -519,3 +519,14 @@ INSTANTIATE_TEST_SUITE_P(Corpus, AnnotationCorpus,
         }
         return name;
     });
+
+TEST(StoryWalk, ParagraphRunsInOrder)
+{
+    auto document = make_document("<w:p><w:r><w:t>a</w:t></w:r><w:del w:id=\"1\" w:author=\"x\"><w:r><w:delText>b</w:delText></w:r></w:del>"
+                                  "<w:ins w:id=\"2\" w:author=\"x\"><w:r><w:t>c</w:t></w:r><w:del w:id=\"3\" w:author=\"x\"><w:r><w:delText>d</w:delText></w:r></w:del></w:ins>"
+                                  "<w:hyperlink r:id=\"rId1\"><w:r><w:t>e</w:t></w:r></w:hyperlink><w:r><w:t>f</w:t></w:r></w:p>");
+    std::string order;
+    for (auto* run : paragraph_runs(*paragraph_at(body_at({ 0 }), document)))
+        order += elements_text(run->children);
+    EXPECT_EQ(order, "abcdf") << "runs of a hyperlink are not the paragraph's own";
+}
