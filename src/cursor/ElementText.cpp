@@ -133,10 +133,10 @@ uint64_t elements_length(std::span<docx::Element const> list)
     return length;
 }
 
-std::optional<PositionChain> locate_in_element(docx::Element const& element, size_t i, uint64_t offset)
+bool is_position_container(docx::Kind kind)
 {
     using docx::Kind;
-    switch (element.kind()) {
+    switch (kind) {
     case Kind::P:
     case Kind::Sdt:
     case Kind::Tbl:
@@ -144,12 +144,23 @@ std::optional<PositionChain> locate_in_element(docx::Element const& element, siz
     case Kind::Tc:
     case Kind::Hyperlink:
     case Kind::Del:
-    case Kind::Ins: {
+    case Kind::Ins:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<PositionChain> locate_in_element(docx::Element const& element, size_t i, uint64_t offset)
+{
+    using docx::Kind;
+    if (is_position_container(element.kind())) {
         PositionChain chain { PositionStep { i, offset } };
-        auto inner = locate_in_elements(*element.children(), offset);
+        auto inner = locate_in_elements(element.children().value_or(std::span<docx::Element const> {}), offset);
         chain.insert(chain.end(), inner.begin(), inner.end());
         return chain;
     }
+    switch (element.kind()) {
     case Kind::R:
     case Kind::T:
     case Kind::CommentRangeStart:

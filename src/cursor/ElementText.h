@@ -21,6 +21,10 @@ std::string elements_text(std::span<docx::Element const>);
 uint64_t text_length(docx::Element const&);
 uint64_t elements_length(std::span<docx::Element const>);
 
+// The containers a located position goes through to the run or text that holds it (a
+// paragraph, content control, table, row, cell, hyperlink, insertion or deletion).
+bool is_position_container(docx::Kind);
+
 // Whether an element's text is its own (a text, a mark, a reference), not that of its children.
 bool has_own_text(docx::Kind);
 

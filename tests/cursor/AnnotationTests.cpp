@@ -446,10 +446,8 @@ class AnnotationCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
 {
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / GetParam());
-    ASSERT_FALSE(bytes.empty());
-    auto opened = docx::Docx::open(bytes);
-    ASSERT_FALSE(opened.is_error()) << opened.error().chain();
+    auto opened = open_corpus_document(GetParam());
+    ASSERT_TRUE(opened);
     docx::Docx& document = *opened;
     auto unedited = document.save_to_bytes(docx::Docx::SaveMode::SaveAs);
     ASSERT_FALSE(unedited.is_error());
@@ -511,14 +509,7 @@ TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
 INSTANTIATE_TEST_SUITE_P(Corpus, AnnotationCorpus,
     ::testing::Values("poi/form_footnotes.docx", "mammoth/endnotes.docx", "mammoth/comments.docx", "python-docx/features_steps_test_files_comments-rich-para.docx",
         "poi/WordWithAttachments.docx", "pandoc/notes.docx", "poi/bug65649.docx"),
-    [](auto const& info) {
-        std::string name = info.param;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        }
-        return name;
-    });
+    corpus_case_name);
 
 TEST(StoryWalk, ParagraphRunsInOrder)
 {

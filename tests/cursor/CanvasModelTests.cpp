@@ -86,10 +86,8 @@ class CanvasModel : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(CanvasModel, CursorsStepsAndTextAgreeWithTheModel)
 {
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / GetParam());
-    ASSERT_FALSE(bytes.empty());
-    auto opened = docx::Docx::open(bytes);
-    ASSERT_FALSE(opened.is_error()) << opened.error().chain();
+    auto opened = open_corpus_document(GetParam());
+    ASSERT_TRUE(opened);
     docx::Docx const& document = *opened;
 
     Canvas canvas;
@@ -123,11 +121,4 @@ TEST_P(CanvasModel, CursorsStepsAndTextAgreeWithTheModel)
 INSTANTIATE_TEST_SUITE_P(Corpus, CanvasModel,
     ::testing::Values("pandoc/notes.docx", "poi/form_footnotes.docx", "python-docx/features_steps_test_files_sct-inner-content.docx",
         "python-docx/features_steps_test_files_tbl-props.docx", "poi/bug57031.docx", "mammoth/endnotes.docx", "poi/bug65649.docx"),
-    [](auto const& info) {
-        std::string name = info.param;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        }
-        return name;
-    });
+    corpus_case_name);

@@ -5,9 +5,11 @@
 #include "docx/parts/Docx.h"
 #include "docx/parts/Namespaces.h"
 #include "docx/parts/NewDocument.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -99,6 +101,37 @@ inline Cursor body_at(std::initializer_list<uint32_t> path, uint64_t char_i = 0,
     cursor.char_i = char_i;
     cursor.is_after_character = after;
     return cursor;
+}
+
+// Run properties holding w:b.
+inline docx::RPr bold()
+{
+    return docx::parse_fixed<docx::RPr>("<w:rPr><w:b/></w:rPr>");
+}
+
+// A corpus document opened, by its path below the corpus's docx folder; nothing (with a
+// failure) when it does not open.
+inline std::optional<docx::Docx> open_corpus_document(std::string_view relative)
+{
+    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / relative);
+    EXPECT_FALSE(bytes.empty()) << relative;
+    auto opened = docx::Docx::open(bytes);
+    if (opened.is_error()) {
+        ADD_FAILURE() << relative << ": " << opened.error().chain();
+        return std::nullopt;
+    }
+    return opened.release_value();
+}
+
+// The name of a corpus test case: its document's path, every other character an underscore.
+inline std::string corpus_case_name(::testing::TestParamInfo<char const*> const& info)
+{
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 inline std::string xml_of(docx::Element const& element)

@@ -9,15 +9,6 @@ using namespace quarvel;
 using namespace quarvel::cursor;
 using namespace quarvel::cursor::test;
 
-namespace {
-
-docx::RPr bold()
-{
-    return docx::parse_fixed<docx::RPr>("<w:rPr><w:b/></w:rPr>");
-}
-
-}
-
 TEST(EditOp, TwentySevenKindsInTagOrder)
 {
     EXPECT_EQ(EditOp::kind_count, 27u);

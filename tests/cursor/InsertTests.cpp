@@ -10,11 +10,6 @@ using namespace quarvel::cursor::test;
 
 namespace {
 
-docx::RPr bold()
-{
-    return docx::parse_fixed<docx::RPr>("<w:rPr><w:b/></w:rPr>");
-}
-
 // The body's first paragraph written, the namespace declarations left out.
 std::string first_paragraph(docx::Docx const& document)
 {

@@ -34,25 +34,6 @@ bool is_mark(docx::Kind kind)
     }
 }
 
-// The containers a position chain goes through.
-bool is_position_container(docx::Kind kind)
-{
-    using docx::Kind;
-    switch (kind) {
-    case Kind::P:
-    case Kind::Sdt:
-    case Kind::Tbl:
-    case Kind::Tr:
-    case Kind::Tc:
-    case Kind::Hyperlink:
-    case Kind::Del:
-    case Kind::Ins:
-        return true;
-    default:
-        return false;
-    }
-}
-
 docx::Element text_element(docx::Kind kind, std::string text)
 {
     if (kind == docx::Kind::DelText)
