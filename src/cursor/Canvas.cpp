@@ -12,7 +12,7 @@ namespace {
 
 // The build grows and shrinks a template's depth without clearing the entry it leaves, so that
 // a container resumed on the next page continues its index; item cursors are cleared above
-// their depth.
+// their depth (add_line).
 bool grow(Cursor& cursor)
 {
     if (cursor.path.depth + 1u >= max_path_depth)
@@ -24,13 +24,6 @@ bool grow(Cursor& cursor)
 void shrink(Cursor& cursor)
 {
     --cursor.path.depth;
-}
-
-Cursor normalised(Cursor cursor)
-{
-    for (size_t i = cursor.path.depth + 1u; i < max_path_depth; ++i)
-        cursor.path.offsets[i] = 0;
-    return cursor;
 }
 
 bool is_entry_kind(uint32_t kind)
@@ -80,6 +73,25 @@ bool Canvas::same_paragraph(Cursor const& a, Cursor const& b)
     return a.path == b.path && a.section_i == b.section_i && a.container == b.container;
 }
 
+Canvas& Canvas::operator=(Canvas&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // The items go before the memory of their glyphs.
+    m_items.clear();
+    m_page_items = std::move(other.m_page_items);
+    m_items = std::move(other.m_items);
+    m_pages = std::move(other.m_pages);
+    m_laid_out_at = other.m_laid_out_at;
+    m_slots = std::move(other.m_slots);
+    m_next_line = std::move(other.m_next_line);
+    m_built = std::exchange(other.m_built, false);
+    m_reused_pages = other.m_reused_pages;
+    m_scale = other.m_scale;
+    m_offset = other.m_offset;
+    return *this;
+}
+
 void Canvas::clear_pages()
 {
     m_pages.clear();
@@ -93,19 +105,15 @@ void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime l
 
 void Canvas::rebuild_items()
 {
-    std::vector<CanvasItem> previous = std::move(m_items);
+    // The previous items go before the memory of their glyphs.
     std::vector<PageItems> previous_pages = std::move(m_page_items);
+    std::vector<CanvasItem> previous = std::move(m_items);
     m_items.clear();
     m_page_items.clear();
     m_reused_pages = 0;
 
-    // The pages taken over keep their count; the others are counted.
-    size_t lines = 0;
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        bool const same = i < previous_pages.size() && previous_pages[i].page == m_pages[i];
-        lines += same ? previous_pages[i].item_count : page_line_count(*m_pages[i]);
-    }
-    m_items.reserve(lines);
+    // As many items as the last build made, or an estimate for a first one.
+    m_items.reserve(std::max(previous.size(), m_pages.size() * 96));
     m_page_items.reserve(m_pages.size());
 
     BuildState state;
@@ -119,10 +127,12 @@ void Canvas::rebuild_items()
             auto const& old = previous_pages[i];
             auto first = previous.begin() + static_cast<std::ptrdiff_t>(old.first_item);
             m_items.insert(m_items.end(), std::make_move_iterator(first), std::make_move_iterator(first + static_cast<std::ptrdiff_t>(old.item_count)));
+            built.glyph_memory = std::move(previous_pages[i].glyph_memory);
             state = old.end;
             ++m_reused_pages;
         } else {
-            build_page(*built.page, built.number, state, m_items);
+            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t { 64 } << 10);
+            build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
         }
         built.item_count = m_items.size() - built.first_item;
         built.end = state;
@@ -132,7 +142,7 @@ void Canvas::rebuild_items()
     m_built = true;
 }
 
-void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, std::vector<CanvasItem>& out) const
+void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, PageBuild out) const
 {
     uint64_t const section = page.section_index;
     Cursor header = Cursor::start_of(Story::header(HeaderFooterRef::on_page(number)), section);
@@ -159,7 +169,7 @@ void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& sta
     add_blocks(page.footer, footer, state, out);
 }
 
-void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, BuildState& state, std::vector<CanvasItem>& out) const
+void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, BuildState& state, PageBuild out) const
 {
     for (auto const& block : blocks) {
         switch (block.kind) {
@@ -197,7 +207,7 @@ void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, Bu
     }
 }
 
-void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildState& state, std::vector<CanvasItem>& out) const
+void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildState& state, PageBuild out) const
 {
     ContinuationKey key { block.kind, block.block_id };
     auto continued = state.continued.extract(key);
@@ -227,11 +237,11 @@ void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildStat
     }
 }
 
-void Canvas::add_line(LayoutBlock const& line, Cursor& running, std::vector<CanvasItem>& out) const
+void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
 {
-    CanvasItem& item = out.emplace_back();
-    item.cursor = normalised(running);
-    item.rect = line.rect;
+    CanvasItem& item = out.items.emplace_back(CanvasItem { running, std::pmr::vector<LayoutGlyph>(out.glyph_memory), line.rect });
+    for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
+        item.cursor.path.offsets[i] = 0;
     bool const one_entry_each = std::none_of(line.glyphs.begin(), line.glyphs.end(), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
     if (one_entry_each) {
         item.glyphs.assign(line.glyphs.begin(), line.glyphs.end());

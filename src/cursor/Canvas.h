@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@ namespace quarvel::cursor {
 // `cursor.char_i + g`) and its rectangle.
 struct CanvasItem {
     Cursor cursor;
-    std::vector<LayoutGlyph> glyphs;
+    // Drawn from the memory of the page's items on the canvas (a copy draws its own).
+    std::pmr::vector<LayoutGlyph> glyphs;
     Rect rect;
 
     // The cursor before the character of glyph `g`.
@@ -81,6 +83,10 @@ private:
 class Canvas final : public rendering::CanvasSink {
 public:
     Canvas() = default;
+    Canvas(Canvas&&) noexcept = default;
+    Canvas& operator=(Canvas&&) noexcept;
+    Canvas(Canvas const&) = delete;
+    Canvas& operator=(Canvas const&) = delete;
 
     // The layout's side.
     bool has_pages() const override { return !m_pages.empty(); }
@@ -156,6 +162,8 @@ private:
     };
     // The items built from one page, and the state the build met it with.
     struct PageItems {
+        // The memory of the items' glyphs, freed with the page's items at once.
+        std::unique_ptr<std::pmr::monotonic_buffer_resource> glyph_memory;
         SharedPage page;
         uint64_t number { 0 };
         BuildState start;
@@ -170,10 +178,15 @@ private:
     // The first item of a cursor's paragraph, or none.
     std::optional<uint32_t> first_item_of(Cursor const&) const;
 
-    void build_page(PageLayout const&, uint64_t number, BuildState&, std::vector<CanvasItem>&) const;
-    void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, std::vector<CanvasItem>&) const;
-    void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, std::vector<CanvasItem>&) const;
-    void add_line(LayoutBlock const& line, Cursor& running, std::vector<CanvasItem>&) const;
+    // Where the items of one page go while it is built.
+    struct PageBuild {
+        std::vector<CanvasItem>& items;
+        std::pmr::memory_resource* glyph_memory;
+    };
+    void build_page(PageLayout const&, uint64_t number, BuildState&, PageBuild) const;
+    void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, PageBuild) const;
+    void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, PageBuild) const;
+    void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void index_items();
 
     std::optional<size_t> previous_item_of_story(size_t before, Story const&) const;
@@ -182,8 +195,9 @@ private:
 
     std::vector<SharedPage> m_pages;
     rendering::MonotonicTime m_laid_out_at {};
-    std::vector<CanvasItem> m_items;
+    // Before the items: their glyphs' memory outlives them.
     std::vector<PageItems> m_page_items;
+    std::vector<CanvasItem> m_items;
     static constexpr uint32_t no_item = UINT32_MAX;
     std::vector<uint32_t> m_slots;
     std::vector<uint32_t> m_next_line;

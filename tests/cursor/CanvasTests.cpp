@@ -337,6 +337,15 @@ TEST(Canvas, OnlyChangedPagesAreBuiltAgain)
     EXPECT_EQ(canvas.dump(), built(grown).dump());
 }
 
+TEST(Canvas, MovedWhole)
+{
+    auto canvas = two_paragraphs();
+    canvas = two_paragraphs();
+    Canvas moved = std::move(canvas);
+    canvas = std::move(moved);
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 0 }), body_at({ 1 }, 3, true), false, false, true }), "hello world\nnext");
+}
+
 TEST(Canvas, TransformAll)
 {
     auto canvas = two_paragraphs();
