@@ -193,7 +193,7 @@ public:
     void notes(std::string_view kind, std::vector<NoteLayout> const& list)
     {
         for (auto const& n : list) {
-            line(1, stdx::concat({ kind, " ", std::to_string(n.note_id), " ", rect(n.rect) }));
+            line(1, stdx::concat({ kind, " ", n.note_id ? std::to_string(*n.note_id) : std::string("separator"), " ", rect(n.rect) }));
             blocks(2, n.blocks);
         }
     }

@@ -21,7 +21,7 @@ public:
         pages.clear();
         calls.push_back("clear_pages");
     }
-    void set_pages(std::vector<PageLayout> new_pages, MonotonicTime at) override
+    void set_pages(std::vector<SharedPage> new_pages, MonotonicTime at) override
     {
         pages = std::move(new_pages);
         laid_out_at = at;
@@ -29,7 +29,7 @@ public:
     }
     void rebuild_items() override { calls.push_back("rebuild_items"); }
 
-    std::vector<PageLayout> pages;
+    std::vector<SharedPage> pages;
     MonotonicTime laid_out_at {};
     std::vector<std::string> calls;
 };

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/Numbered.h"
 #include "rendering/framing/BlockReference.h"
 #include "rendering/framing/DateFormat.h"
@@ -96,7 +97,7 @@ private:
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
 
-    void frame_headers_and_footers(FramedSection&, docx::SectPr const&, std::array<std::string, 3>& header_ids, std::array<std::string, 3>& footer_ids);
+    void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
     std::optional<FramedNote> frame_separator(NoteKind);
 

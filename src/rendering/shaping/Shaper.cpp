@@ -306,7 +306,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             comment.blocks.push_back(shape_block(block, as_framed));
         if (framed_comment.header)
             comment.header = shape_paragraph(*framed_comment.header, as_framed);
-        comment.comment_id = static_cast<uint64_t>(framed_comment.id);
+        comment.comment_id = framed_comment.id;
         found.line->comments.emplace_back(std::move(comment));
     }
     return paragraph;

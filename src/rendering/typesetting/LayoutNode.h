@@ -124,7 +124,7 @@ struct ShapedComment {
     std::optional<uint64_t> range_end;
     std::vector<LayoutNode> blocks;
     std::optional<ShapedParagraph> header;
-    uint64_t comment_id { 0 };
+    int64_t comment_id { 0 };
 
     ShapedComment clone() const;
     // The header 4 units below the box's top, the content 4 units below the header.

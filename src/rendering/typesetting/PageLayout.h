@@ -4,6 +4,7 @@
 #include "rendering/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 // (pages stacked from y 0 downwards).
 namespace quarvel::rendering {
 
-// The kind of a rendered glyph: the glyph kind of its text (1 generated text, 2 list label,
-// 3 paragraph mark, 4 empty marker), 0 for text and anything else.
+// The kind of a rendered glyph: the glyph kind of its text (1 generated text: note numbers and
+// field results, 2 list label, 3 paragraph mark, 4 empty marker such as a page break or a
+// comment reference, which still takes a character position), 0 for text and anything else;
+// 5 takes a position but no place.
 struct LayoutGlyph {
     uint32_t kind { 0 };
     // The character, for kinds 0 to 2.
@@ -27,6 +30,14 @@ struct LayoutGlyph {
     bool double_underline { false };
     bool strikethrough { false };
     bool double_strikethrough { false };
+    // Set on the second and later glyphs of one character laid out as several (ß in capitals
+    // as SS): they take no character position of their own.
+    bool continues_character { false };
+
+    // Whether the glyph carries a character (kinds 0 to 2) and whether it has a place (kinds
+    // 0 to 4).
+    bool has_code_point() const { return kind <= 2; }
+    bool has_rect() const { return kind <= 4; }
 
     static constexpr uint8_t style_bold = 1;
     static constexpr uint8_t style_italic = 2;
@@ -54,19 +65,21 @@ struct LayoutBlock {
     uint64_t section_index { 0 };
     // The block goes on on a later page.
     bool is_split { false };
+    // Comment blocks: the w:id of the comment shown.
+    std::optional<int64_t> comment_id;
     std::vector<LayoutBlock> children;
     std::vector<LayoutGlyph> glyphs;
     std::string source;
+
+    bool has_children() const { return kind == LayoutBlockKind::Paragraph || kind == LayoutBlockKind::Comment || kind == LayoutBlockKind::Container; }
 };
 
-// One rendered note area.
+// One rendered note area: the blocks of one note, the note's w:id (absent for an area that
+// shows no note, such as a separator) and the area's rectangle.
 struct NoteLayout {
     std::vector<LayoutBlock> blocks;
-    // 1: the area is a note with `note_id`.
-    uint8_t kind { 1 };
-    int64_t note_id { 0 };
-    Rect rect;
-    uint8_t flag { 0 };
+    std::optional<int64_t> note_id;
+    Rect rect { Rect::empty() };
 };
 
 // A page as the editing canvas reads it: its place in the stack of pages and its blocks.

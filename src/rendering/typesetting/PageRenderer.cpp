@@ -74,7 +74,8 @@ void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector
         area.blocks.reserve(note.nodes.size());
         for (auto const& node : note.nodes)
             PageRenderer::render_node(offset, node, area.blocks);
-        area.note_id = note.note_id;
+        if (!note.separator)
+            area.note_id = note.note_id;
         area.rect = area_rect(note.nodes, offset);
     }
 }
@@ -118,6 +119,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Comment;
         block.rect = moved(node.bounds(), offset);
+        block.comment_id = comment.comment_id;
         block.children.reserve(comment.blocks.size());
         for (auto const& child : comment.blocks)
             render_node(offset, child, block.children);

@@ -101,7 +101,7 @@ private:
         for (auto const& node : line.comments) {
             auto const& comment = *node.as_comment();
             for (auto const& framed_comment : framed.comments) {
-                if (static_cast<uint64_t>(framed_comment.id) == comment.comment_id) {
+                if (framed_comment.id == comment.comment_id) {
                     blocks(framed_comment.blocks, comment.blocks);
                     break;
                 }

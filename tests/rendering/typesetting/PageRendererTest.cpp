@@ -106,6 +106,7 @@ TEST(PageRenderer, HeadersFootersNotesCommentsContainersAndImages)
     ShapedComment closed_range;
     closed_range.range_start = 3;
     closed_range.range_end = 9;
+    closed_range.comment_id = 4;
     closed_range.blocks.push_back(paragraph_node({ 10 }, 72, 523));
     page.body.push_back(LayoutNode(std::move(closed_range)));
     page.body.back().arrange();
@@ -114,6 +115,8 @@ TEST(PageRenderer, HeadersFootersNotesCommentsContainersAndImages)
     table.is_split = true;
     table.children.push_back(LayoutNode(ShapedImage { "bytes://picture", nullptr, Rect { 72, 0, 172, 50 } }));
     page.body.push_back(LayoutNode(std::move(table)));
+    page.footnotes.push_back(note_of(0, { 10 }));
+    page.footnotes.back().separator = true;
     page.footnotes.push_back(note_of(7, { 10 }));
     page.footnotes.back().nodes[0].translate_y(700);
 
@@ -128,6 +131,7 @@ TEST(PageRenderer, HeadersFootersNotesCommentsContainersAndImages)
     ASSERT_EQ(layout.body.size(), 2u);
     EXPECT_EQ(layout.body[0].kind, LayoutBlockKind::Comment);
     EXPECT_EQ(layout.body[0].rect, (Rect { 72, 4, 523, 14 }));
+    EXPECT_EQ(layout.body[0].comment_id, 4);
     ASSERT_EQ(layout.body[0].children.size(), 1u);
     EXPECT_EQ(layout.body[1].kind, LayoutBlockKind::Container);
     EXPECT_EQ(layout.body[1].block_id, 5u);
@@ -135,8 +139,9 @@ TEST(PageRenderer, HeadersFootersNotesCommentsContainersAndImages)
     ASSERT_EQ(layout.body[1].children.size(), 1u);
     EXPECT_EQ(layout.body[1].children[0].kind, LayoutBlockKind::Image);
     EXPECT_EQ(layout.body[1].children[0].source, "bytes://picture");
-    ASSERT_EQ(layout.footnotes.size(), 1u);
-    EXPECT_EQ(layout.footnotes[0].note_id, 7);
-    EXPECT_EQ(layout.footnotes[0].kind, 1);
-    EXPECT_EQ(layout.footnotes[0].rect, (Rect { 0, 700, 100, 710 }));
+    // A separator's area names no note.
+    ASSERT_EQ(layout.footnotes.size(), 2u);
+    EXPECT_EQ(layout.footnotes[0].note_id, std::nullopt);
+    EXPECT_EQ(layout.footnotes[1].note_id, 7);
+    EXPECT_EQ(layout.footnotes[1].rect, (Rect { 0, 700, 100, 710 }));
 }
