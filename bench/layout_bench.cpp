@@ -1,11 +1,12 @@
-// The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered and
-// framed.
+// The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered,
+// framed and shaped.
 #include "docx/parts/Docx.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/fonts/SystemFontScan.h"
 #include "rendering/framing/Framer.h"
+#include "rendering/shaping/Shaper.h"
 
 #include "BenchmarkMain.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -129,6 +131,109 @@ void BM_StyleDocument(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
 }
 BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+// The framed document shaped, once its glyphs are in the atlas.
+struct FramedLargeDocument {
+    std::unique_ptr<LargeDocument> document;
+    rendering::FramedDocument framed;
+    std::shared_ptr<rendering::FontSetSlot> slot;
+    size_t characters { 0 };
+};
+
+std::optional<FramedLargeDocument> frame_large_document(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return std::nullopt;
+    auto labels = rendering::NumberingPass::labels(document->styled, document->context);
+    auto framed = rendering::Framer(labels, document->styled.document, document->context, false, 16).frame_document();
+    rendering::FontSet::prepare_frame(document->context, 1.0f, 8192);
+    auto slot = document->context.font_set(rendering::font_set_key(1.0f));
+    size_t characters = 0;
+    for (auto const& section : framed.sections) {
+        for (auto const& block : section.body) {
+            block.for_each_paragraph([&](rendering::FramedParagraph const& paragraph) {
+                for (auto const& segment : paragraph.segments)
+                    characters += segment.text.size();
+            });
+        }
+    }
+    return FramedLargeDocument { std::move(document), std::move(framed), std::move(slot), characters };
+}
+
+std::vector<rendering::ShapedSection> shape_sections(FramedLargeDocument& large)
+{
+    rendering::Shaper shaper(*large.slot, 1.0f, false);
+    std::vector<rendering::ShapedSection> sections;
+    sections.reserve(large.framed.sections.size());
+    for (size_t i = 0; i < large.framed.sections.size(); ++i)
+        sections.push_back(shaper.shape_section(large.framed.sections[i], i));
+    return sections;
+}
+
+// The first shaping rasterises every glyph into the atlas.
+std::vector<rendering::ShapedSection> warm_up(FramedLargeDocument& large)
+{
+    return shape_sections(large);
+}
+
+// One measured pass (a function of its own, so that a profiler can pick it out).
+[[gnu::noinline]] std::vector<rendering::ShapedSection> shape(FramedLargeDocument& large)
+{
+    return shape_sections(large);
+}
+
+enum class TextCache : uint8_t {
+    Emptied,
+    Warm,
+};
+
+// From the framed to the shaped stage with the glyphs already in the atlas; with an empty text
+// cache every paragraph is laid out, with a warm one (the next frame's) only looked up.
+void shape_document(benchmark::State& state, TextCache cache)
+{
+    auto large = frame_large_document(state);
+    if (!large)
+        return;
+    auto sections = warm_up(*large);
+    size_t const text_entries = large->slot->text_cache.size();
+    size_t lines = 0;
+    size_t glyphs = 0;
+    for (auto& section : sections) {
+        for (auto& node : section.body) {
+            node.for_each_line([&](rendering::ShapedLine const& line) {
+                ++lines;
+                if (line.row_text)
+                    glyphs += line.row_text->rows.front().glyphs.size();
+            });
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        sections = std::vector<rendering::ShapedSection>();
+        if (cache == TextCache::Emptied)
+            large->slot->text_cache.clear();
+        state.ResumeTiming();
+        sections = shape(*large);
+        benchmark::DoNotOptimize(sections.data());
+    }
+    state.counters["texts"] = static_cast<double>(text_entries);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["glyphs"] = static_cast<double>(glyphs);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * large->characters));
+}
+
+void BM_ShapeDocument(benchmark::State& state)
+{
+    shape_document(state, TextCache::Emptied);
+}
+BENCHMARK(BM_ShapeDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeDocumentWarmCache(benchmark::State& state)
+{
+    shape_document(state, TextCache::Warm);
+}
+BENCHMARK(BM_ShapeDocumentWarmCache)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -128,7 +128,11 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     context.page_stack_extent = { 0, 0 };
     if (package.stage() != LayoutStage::Paginated)
         return;
-    auto pages = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    auto rendered = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    std::vector<SharedPage> pages;
+    pages.reserve(rendered.size());
+    for (auto& page : rendered)
+        pages.push_back(std::make_shared<PageLayout const>(std::move(page)));
     canvas.set_pages(std::move(pages), monotonic_now());
     canvas.rebuild_items();
 }

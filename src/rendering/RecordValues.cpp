@@ -85,4 +85,59 @@ docx::P comment_header_paragraph(std::string author, std::optional<std::string> 
     return paragraph;
 }
 
+std::optional<TableMeasure> measure(docx::TableWidth const* width)
+{
+    if (!width)
+        return std::nullopt;
+    return TableMeasure { width->w(), width->type() };
+}
+
+std::optional<TableMeasure> margin_side(docx::CellMargins const* margins, docx::Kind kind)
+{
+    return margins ? measure(margins->side(kind)) : std::nullopt;
+}
+
+std::optional<BorderValues> border_side(docx::BorderSet const* borders, docx::Kind kind)
+{
+    auto const* side = borders ? borders->side(kind) : nullptr;
+    if (!side)
+        return std::nullopt;
+    return BorderValues { side->val(), side->sz(), colour(side->color()) };
+}
+
+std::optional<stdx::Color> shading_fill(std::span<docx::Element const> properties)
+{
+    for (size_t i = properties.size(); i-- > 0;) {
+        auto const* shading = properties[i].as<docx::Shd>();
+        if (!shading)
+            continue;
+        auto const pattern = attribute(shading->val);
+        if (pattern != docx::ST_Shd::Nil && pattern != docx::ST_Shd::Clear && pattern != docx::ST_Shd::Solid)
+            return std::nullopt;
+        return colour(shading->fill);
+    }
+    return std::nullopt;
+}
+
+std::vector<uint32_t> grid_widths(docx::TblGrid const& grid)
+{
+    std::vector<uint32_t> widths;
+    widths.reserve(grid.columns.size());
+    for (auto const& column : grid.columns)
+        widths.push_back(column.w());
+    return widths;
+}
+
+std::optional<RowHeight> row_height(docx::TrHeight const* height)
+{
+    if (!height || !height->val())
+        return std::nullopt;
+    return RowHeight { *height->val(), height->h_rule() };
+}
+
+std::optional<docx::ST_VerticalJc> vertical_alignment(docx::VAlign const* alignment)
+{
+    return alignment ? alignment->value() : std::nullopt;
+}
+
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What layout reads of the document's records, in one place, so that a change to how records
 // hold their values touches only these helpers.
@@ -94,6 +95,43 @@ bool is_separator_note(Note const& note)
 // The label text of a list level (plain): empty for a w:lvlText without a value, nothing
 // without w:lvlText.
 std::optional<std::string> level_text(docx::Lvl const&);
+
+// A table measure (w:tblW, w:tblInd, w:tcW, a cell margin side): w:w in twips for dxa, in
+// fiftieths of a percent for pct.
+struct TableMeasure {
+    float w { 0 };
+    docx::ST_TblWidth type { docx::ST_TblWidth::Dxa };
+};
+std::optional<TableMeasure> measure(docx::TableWidth const*);
+// The side of a kind (TblCellMarTop, ...) of a set of cell margins; nothing when absent.
+std::optional<TableMeasure> margin_side(docx::CellMargins const*, docx::Kind);
+
+// A border side as layout reads it: its style, its w:sz in eighths of a point when given, its
+// colour unless auto.
+struct BorderValues {
+    docx::ST_Border style { docx::ST_Border::Single };
+    std::optional<uint32_t> size;
+    std::optional<stdx::Color> color;
+};
+// The side of a kind (TblBordersTop, InsideH, ...) of a border set; nothing when absent.
+std::optional<BorderValues> border_side(docx::BorderSet const*, docx::Kind);
+
+// The fill of the w:shd among a property list's children: the w:fill colour of a shading
+// whose w:val is nil, clear or solid; nothing otherwise.
+std::optional<stdx::Color> shading_fill(std::span<docx::Element const> properties);
+
+// The widths of a table grid's columns in twips.
+std::vector<uint32_t> grid_widths(docx::TblGrid const&);
+
+// A row's w:trHeight: its height in twips and its rule (nothing when w:hRule is absent).
+struct RowHeight {
+    uint32_t twips { 0 };
+    std::optional<docx::TrHeight::Rule> rule;
+};
+std::optional<RowHeight> row_height(docx::TrHeight const*);
+
+// A cell's w:vAlign; nothing when absent.
+std::optional<docx::ST_VerticalJc> vertical_alignment(docx::VAlign const*);
 
 // The paragraph built for a comment's header line: a run with the author in #3794FF, then,
 // when `date` is given, a run with " on " and the date in #646464.

@@ -194,7 +194,7 @@ template<typename Record>
 stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Record& record, ReadState& state)
 {
     size_t count = 0;
-    Record::fields(record, [&](std::string_view, auto&, Written) { ++count; });
+    visit_fields(record, [&](std::string_view, auto&, Written) { ++count; });
     std::string_view label = where.empty() ? std::string_view("settings") : where;
     if (value.is_array() && value.size() != count)
         return stdx::Report(concat({ "`", label, "`: expected ", std::to_string(count), " values, found ", std::to_string(value.size()) }));
@@ -203,7 +203,7 @@ stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Recor
 
     std::optional<stdx::Report> failure;
     size_t position = 0;
-    Record::fields(record, [&](std::string_view name, auto& field, Written) {
+    visit_fields(record, [&](std::string_view name, auto& field, Written) {
         using Field = std::remove_reference_t<decltype(field)>;
         size_t const index = position++;
         if (failure)

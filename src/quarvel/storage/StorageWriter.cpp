@@ -153,7 +153,7 @@ template<typename Record>
 void write_record(JsonOut& json, Record const& record)
 {
     json.begin('{');
-    Record::fields(record, [&](std::string_view name, auto const& field, Written written) {
+    visit_fields(record, [&](std::string_view name, auto const& field, Written written) {
         json.member(name);
         if (written == Written::Null)
             json.null();

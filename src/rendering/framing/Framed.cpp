@@ -1,14 +1,20 @@
 #include "rendering/framing/Framed.h"
 
+#include "docx/parts/Sections.h"
+
 namespace quarvel::rendering {
 
 HeaderFooterKind header_footer_kind_for_page(uint32_t page, bool title_page, bool even_and_odd_headers)
 {
-    if (page == 1 && title_page)
+    switch (docx::reference_type_for_page(page, title_page, even_and_odd_headers)) {
+    case docx::ST_HdrFtr::First:
         return HeaderFooterKind::First;
-    if (page % 2 == 1 || !even_and_odd_headers)
-        return HeaderFooterKind::Default;
-    return HeaderFooterKind::Even;
+    case docx::ST_HdrFtr::Even:
+        return HeaderFooterKind::Even;
+    case docx::ST_HdrFtr::Default:
+        break;
+    }
+    return HeaderFooterKind::Default;
 }
 
 void for_each_framed_block(Framed const& framed, std::function<void(FramedBlock const&)> const& visit)

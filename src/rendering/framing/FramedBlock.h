@@ -58,8 +58,10 @@ struct FramedNote {
     std::vector<FramedBlock> blocks;
     // The note's w:id; -1 for the section separators.
     int64_t id { 0 };
-    // Characters (not bytes) of the segment's text before the reference mark.
+    // Characters (not bytes) of the segment's text before the reference mark, and the index
+    // of that segment in its paragraph.
     uint64_t anchor { 0 };
+    uint64_t segment { 0 };
     bool separator { false };
 };
 
@@ -74,8 +76,10 @@ struct FramedComment {
     // The author and date line; built once, never changed.
     std::shared_ptr<FramedParagraph const> header;
     int64_t id { 0 };
-    // Characters of the segment's text before the w:commentReference.
+    // Characters of the segment's text before the w:commentReference, and the index of that
+    // segment in its paragraph.
     uint64_t anchor { 0 };
+    uint64_t segment { 0 };
     float x0 { 0 };
     float x1 { 0 };
 };

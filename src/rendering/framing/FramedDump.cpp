@@ -1,33 +1,13 @@
 #include "rendering/framing/FramedDump.h"
 
+#include "rendering/DumpText.h"
 #include "rendering/fonts/FontFamily.h"
 #include "stdx/Concat.h"
 
-#include <charconv>
-#include <cmath>
 
 namespace quarvel::rendering {
 
 namespace {
-
-// A length with at most two decimals, trailing zeros dropped.
-std::string number(float value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 2);
-    std::string text(buffer, result.ptr);
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    if (text == "-0")
-        text = "0";
-    return text;
-}
 
 std::string colour(stdx::Color color)
 {
@@ -122,28 +102,14 @@ public:
 
     static std::string rect(FramedRect const& r)
     {
-        return stdx::concat({ "(", number(r.x0), ", ", number(r.y0), ")-(", number(r.x1), ", ", number(r.y1), ")" });
-    }
-
-    static std::string border(std::optional<FramedBorder> const& side)
-    {
-        return side ? stdx::concat({ number(side->width), " ", colour(side->color) }) : "-";
+        return stdx::concat({ "(", dump_number(r.x0), ", ", dump_number(r.y0), ")-(", dump_number(r.x1), ", ", dump_number(r.y1), ")" });
     }
 
     void box(int depth, FramedBlockKind kind, FramedBox const& box)
     {
         std::string text(framed_block_kind_name(kind));
-        text.append(" x ").append(number(box.x0)).append("..").append(number(box.x1));
-        if (box.fill)
-            text.append(" fill ").append(colour(*box.fill));
-        if (box.offset_y)
-            text.append(" offset ").append(number(*box.offset_y));
-        if (box.min_height || box.max_height)
-            text.append(" height ").append(box.min_height ? number(*box.min_height) : "-").append("..").append(box.max_height ? number(*box.max_height) : "-");
-        if (box.border_top || box.border_right || box.border_bottom || box.border_left)
-            text.append(stdx::concat({ " borders ", border(box.border_top), " / ", border(box.border_right), " / ", border(box.border_bottom), " / ", border(box.border_left) }));
-        if (box.margin_top != 0 || box.margin_right != 0 || box.margin_bottom != 0 || box.margin_left != 0)
-            text.append(stdx::concat({ " margins ", number(box.margin_top), " ", number(box.margin_right), " ", number(box.margin_bottom), " ", number(box.margin_left) }));
+        text.append(" x ").append(dump_number(box.x0)).append("..").append(dump_number(box.x1));
+        append_box_properties(text, box);
         if (!box.in_flow)
             text += " floating";
         if (box.vertical_alignment != 0)
@@ -158,32 +124,23 @@ public:
 
     void paragraph(int depth, FramedParagraph const& p)
     {
-        std::string text = stdx::concat({ "Paragraph x ", number(p.x0), "..", number(p.x1) });
+        std::string text = stdx::concat({ "Paragraph x ", dump_number(p.x0), "..", dump_number(p.x1) });
         if (p.style)
             text.append(" style ").append(rendering::quoted(*p.style));
         if (p.indent_left != 0 || p.indent_right != 0)
-            text.append(stdx::concat({ " indent ", number(p.indent_left), " ", number(p.indent_right) }));
+            text.append(stdx::concat({ " indent ", dump_number(p.indent_left), " ", dump_number(p.indent_right) }));
         if (p.space_before != 0 || p.space_after != 0)
-            text.append(stdx::concat({ " space ", number(p.space_before), " ", number(p.space_after) }));
+            text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
         if (p.line_rule != LineRule::None || p.line_spacing)
-            text.append(" line ").append(line_rule_name(p.line_rule)).append(p.line_spacing ? " " : "").append(p.line_spacing ? number(*p.line_spacing) : "");
+            text.append(" line ").append(line_rule_name(p.line_rule)).append(p.line_spacing ? " " : "").append(p.line_spacing ? dump_number(*p.line_spacing) : "");
         text.append(" jc ").append(std::to_string(p.justification));
-        if (p.shading)
-            text.append(" shading ").append(colour(*p.shading));
-        if (p.contextual_spacing)
-            text += " contextual";
-        if (p.page_break_before)
-            text += " page-break-before";
-        if (!p.widow_control)
-            text += " no-widow-control";
-        if (p.keep_lines)
-            text += " keep-lines";
+        append_paragraph_flags(text, p);
         if (p.section_break)
             text += " section-break";
         line(depth, text);
         std::string stops = "tabs";
         for (float stop : p.tab_stops)
-            stops.append(" ").append(number(stop));
+            stops.append(" ").append(dump_number(stop));
         line(depth + 1, stops);
         for (auto const& segment : p.segments)
             this->segment(depth + 1, segment);
@@ -197,11 +154,11 @@ public:
 
     void segment(int depth, FramedSegment const& segment)
     {
-        line(depth, stdx::concat({ "segment wrap ", number(segment.wrap_width), segment.closed ? " closed " : " ", rendering::quoted(segment.text) }));
+        line(depth, stdx::concat({ "segment wrap ", dump_number(segment.wrap_width), segment.closed ? " closed " : " ", rendering::quoted(segment.text) }));
         for (auto const& section : segment.sections) {
             std::string text = stdx::concat({ "[", std::to_string(section.byte_start), ", ", std::to_string(section.byte_end), ") ", FramedDump::dump_format(section.format) });
             if (section.leading_space != 0)
-                text.append(" lead ").append(number(section.leading_space));
+                text.append(" lead ").append(dump_number(section.leading_space));
             line(depth + 1, text);
         }
         if (!segment.objects.empty()) {
@@ -212,15 +169,17 @@ public:
 
     void note(int depth, std::string_view kind, FramedNote const& note)
     {
-        line(depth, stdx::concat({ kind, " ", std::to_string(note.id), " anchor ", std::to_string(note.anchor), note.separator ? " separator" : "", note.blocks.empty() ? " (no blocks)" : "" }));
+        line(depth, stdx::concat({ kind, " ", std::to_string(note.id), " anchor ", std::to_string(note.anchor), note.segment != 0 ? " segment " + std::to_string(note.segment) : std::string(), note.separator ? " separator" : "", note.blocks.empty() ? " (no blocks)" : "" }));
         blocks(depth + 1, note.blocks);
     }
 
     void comment(int depth, FramedComment const& comment)
     {
         std::string text = stdx::concat({ "comment ", std::to_string(comment.id), " anchor ", std::to_string(comment.anchor) });
+        if (comment.segment != 0)
+            text.append(" segment ").append(std::to_string(comment.segment));
         text.append(" range ").append(comment.range_start ? std::to_string(*comment.range_start) : "-").append("..").append(comment.range_end ? std::to_string(*comment.range_end) : "-");
-        text.append(" x ").append(number(comment.x0)).append("..").append(number(comment.x1));
+        text.append(" x ").append(dump_number(comment.x0)).append("..").append(dump_number(comment.x1));
         line(depth, text);
         if (comment.header) {
             line(depth + 1, "header");
@@ -232,8 +191,8 @@ public:
     void section(size_t index, FramedSection const& s)
     {
         auto const& g = s.geometry;
-        line(0, stdx::concat({ "section ", std::to_string(index), " page ", number(g.page_width), " x ", number(g.page_height), " content ", rect(g.content),
-                    " header ", number(g.header_distance), " footer ", number(g.footer_distance), s.new_page ? " new-page" : "", s.title_page ? " title-page" : "" }));
+        line(0, stdx::concat({ "section ", std::to_string(index), " page ", dump_number(g.page_width), " x ", dump_number(g.page_height), " content ", rect(g.content),
+                    " header ", dump_number(g.header_distance), " footer ", dump_number(g.footer_distance), s.new_page ? " new-page" : "", s.title_page ? " title-page" : "" }));
         static constexpr std::string_view kind_names[] = { "default", "first", "even" };
         for (auto kind : header_footer_kinds) {
             auto slot = static_cast<size_t>(kind);
@@ -262,7 +221,7 @@ public:
 
 std::string FramedDump::dump_format(RunFormat const& format)
 {
-    std::string text = stdx::concat({ format.font_family.debug_text(), " ", number(format.font_size), " ", colour(format.color) });
+    std::string text = stdx::concat({ format.font_family.debug_text(), " ", dump_number(format.font_size), " ", colour(format.color) });
     if (format.background != stdx::Color {})
         text.append(" on ").append(colour(format.background));
     if (format.bold)
@@ -286,7 +245,7 @@ std::string FramedDump::dump_format(RunFormat const& format)
     if (format.double_strikethrough.is_present())
         text += " double-strike";
     if (format.line_height)
-        text.append(" line-height ").append(number(*format.line_height));
+        text.append(" line-height ").append(dump_number(*format.line_height));
     text.append(glyph_kind_name(format.glyph_kind));
     return text;
 }

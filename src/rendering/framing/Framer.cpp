@@ -88,20 +88,19 @@ FramedDocument Framer::frame_document()
     FramedDocument framed;
     framed.even_and_odd_headers = m_document.settings.even_and_odd_headers();
     bool const gutter_at_top = m_document.settings.gutter_at_top();
-    auto const section_properties = document_sections(m_document);
+    auto const section_properties = docx::document_sections(m_document);
+    auto const references = docx::references_in_force(m_document);
     framed.sections.reserve(section_properties.size());
 
-    // The header and footer references in force, which a section without its own takes on.
-    std::array<std::string, 3> header_ids;
-    std::array<std::string, 3> footer_ids;
-    for (auto const* properties : section_properties) {
+    for (size_t i = 0; i < section_properties.size(); ++i) {
+        docx::SectPr const& properties = *section_properties[i];
         FramedSection& section = framed.sections.emplace_back();
-        section.geometry = section_geometry(*properties, gutter_at_top, m_twips_per_unit);
+        section.geometry = section_geometry(properties, gutter_at_top, m_twips_per_unit);
         SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
-        section.new_page = starts_new_page(*properties, section.geometry, previous);
-        section.title_page = values::is_on(properties->last<docx::TitlePg>());
+        section.new_page = starts_new_page(properties, section.geometry, previous);
+        section.title_page = docx::has_title_page(properties);
         m_geometry = section.geometry;
-        frame_headers_and_footers(section, *properties, header_ids, footer_ids);
+        frame_headers_and_footers(section, references[i]);
         section.footnote_separator = frame_separator(NoteKind::Footnote);
         section.endnote_separator = frame_separator(NoteKind::Endnote);
     }
@@ -112,27 +111,23 @@ FramedDocument Framer::frame_document()
     for (auto const& element : m_document.document.body.children) {
         FramedSection& section = framed.sections[section_index];
         frame_element_into(section.body.emplace_back(), section.geometry.content, element, relationships);
-        if (ends_section(element) && section_index + 1 < framed.sections.size())
+        if (docx::ends_section(element) && section_index + 1 < framed.sections.size())
             m_geometry = framed.sections[++section_index].geometry;
     }
     return framed;
 }
 
-void Framer::frame_headers_and_footers(FramedSection& section, docx::SectPr const& properties, std::array<std::string, 3>& header_ids, std::array<std::string, 3>& footer_ids)
+void Framer::frame_headers_and_footers(FramedSection& section, docx::ReferencesInForce const& references)
 {
     for (auto kind : header_footer_kinds) {
         auto const slot = static_cast<size_t>(kind);
-        if (auto id = properties.header_id(reference_type(kind)))
-            header_ids[slot] = std::string(*id);
-        section.header_ids[slot] = header_ids[slot];
-        section.header(kind) = frame_part(header_ids[slot], docx::Kind::Hdr);
+        section.header_ids[slot] = references.id(docx::HeaderFooterSide::Header, reference_type(kind));
+        section.header(kind) = frame_part(section.header_ids[slot], docx::Kind::Hdr);
     }
     for (auto kind : header_footer_kinds) {
         auto const slot = static_cast<size_t>(kind);
-        if (auto id = properties.footer_id(reference_type(kind)))
-            footer_ids[slot] = std::string(*id);
-        section.footer_ids[slot] = footer_ids[slot];
-        section.footer(kind) = frame_part(footer_ids[slot], docx::Kind::Ftr);
+        section.footer_ids[slot] = references.id(docx::HeaderFooterSide::Footer, reference_type(kind));
+        section.footer(kind) = frame_part(section.footer_ids[slot], docx::Kind::Ftr);
     }
 }
 
@@ -187,6 +182,19 @@ FramedBlock Framer::frame_element(FramedRect rect, docx::Element const& element,
 
 void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
 {
+    // Content nested deeper than any real document is left out, so that no walk over the
+    // blocks, here or in later stages, can exhaust the stack.
+    if (m_block_depth >= max_block_depth) {
+        block = FramedBlock::empty();
+        return;
+    }
+    ++m_block_depth;
+    frame_element_at_depth(block, rect, element, relationships);
+    --m_block_depth;
+}
+
+void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
     if (auto const* paragraph = element.as<docx::P>()) {
         // Framed in place: a paragraph record is large.
         block.kind = FramedBlockKind::Paragraph;
@@ -198,8 +206,12 @@ void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Eleme
         block = FramedBlock::empty();
         return;
     }
-    // Tables, anchored drawings and graphic data frame as groups of their children until they
-    // are framed for themselves.
+    if (auto const* table = element.as<docx::Tbl>()) {
+        block = frame_table(rect, *table, relationships);
+        return;
+    }
+    // Anchored drawings and graphic data frame as groups of their children until they are
+    // framed for themselves.
     block = frame_group(*children, rect, relationships);
 }
 

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/Numbered.h"
 #include "rendering/framing/BlockReference.h"
 #include "rendering/framing/DateFormat.h"
@@ -39,13 +40,19 @@ public:
     static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit);
     FramedDocument frame_document();
 
-    // Block level. Every element gives exactly one block: a paragraph; a group of the children
-    // of a table, an anchored drawing, graphic data and every other container (until tables
-    // and drawings are framed for themselves); `Empty` for a leaf and for graphic data
-    // without content.
+    // Block level. Every element gives exactly one block: a paragraph; a table of rows of
+    // cells; a group of the children of an anchored drawing, graphic data and every other
+    // container (until drawings are framed for themselves); `Empty` for a leaf, for graphic
+    // data without content and for whatever lies deeper than `max_block_depth` blocks.
     FramedBlock frame_element(FramedRect, docx::Element const&, docx::Relationships const&);
     std::vector<FramedBlock> frame_elements(FramedRect, std::span<docx::Element const>, docx::Relationships const&);
     FramedBlock frame_group(std::span<docx::Element const>, FramedRect, docx::Relationships const&);
+    // A w:tbl: its edges from the given rectangle, its rows with their height rules, its cells
+    // with their edges, margins, borders, fills and vertical alignment, and their content.
+    FramedBlock frame_table(FramedRect, docx::Tbl const&, docx::Relationships const&);
+
+    // Blocks nest at most this deep; the layout's walks over them recurse as deep.
+    static constexpr uint32_t max_block_depth = 256;
     FramedParagraph frame_paragraph(docx::P const&, docx::Relationships const&, float x0, float x1);
 
     // Inline level: one child of a paragraph; text goes into the paragraph's segments, what
@@ -73,6 +80,9 @@ private:
     };
 
     void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    FramedBlock frame_row(FramedRect table, docx::Tr const&, docx::TblPr const*, docx::Relationships const&);
+    std::optional<FramedBorder> border(docx::BorderSet const*, docx::Kind) const;
     void frame_paragraph_into(FramedParagraph&, docx::P const&, docx::Relationships const&, float x0, float x1);
     float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
     RunStyle plain_style(std::string text) const;
@@ -87,7 +97,7 @@ private:
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
 
-    void frame_headers_and_footers(FramedSection&, docx::SectPr const&, std::array<std::string, 3>& header_ids, std::array<std::string, 3>& footer_ids);
+    void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
     std::optional<FramedNote> frame_separator(NoteKind);
 
@@ -116,6 +126,7 @@ private:
     float m_twips_per_unit;
     bool m_show_marks;
     bool m_in_field { false };
+    uint32_t m_block_depth { 0 };
 
     // The default tab stops of the last paragraph width framed without stops of its own.
     std::vector<float> m_default_stops;

@@ -171,6 +171,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
     uint64_t const count = ++(footnote ? m_footnote_count : m_endnote_count);
     RunStyle style = styled(footnote ? std::to_string(count) : endnote_number_text(count), look);
     uint64_t const anchor = stdx::count_code_points(paragraph.open_segment().text);
+    uint64_t const segment = paragraph.segments.size() - 1;
     ++(footnote ? m_footnote_number : m_endnote_number);
 
     FramedNote note;
@@ -178,6 +179,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
     if (found) {
         note.id = *id;
         note.anchor = anchor;
+        note.segment = segment;
         note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
         if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
@@ -206,6 +208,7 @@ void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph&
     if (id) {
         FramedComment& entry = paragraph.comment_entry(*id);
         entry.anchor = stdx::count_code_points(paragraph.open_segment().text);
+        entry.segment = paragraph.segments.size() - 1;
         docx::Element const* found = find_comment(*id);
         if (found && std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);

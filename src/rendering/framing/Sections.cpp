@@ -2,23 +2,6 @@
 
 namespace quarvel::rendering {
 
-bool ends_section(docx::Element const& element)
-{
-    auto const* paragraph = element.as<docx::P>();
-    return paragraph && paragraph->ppr() && paragraph->ppr()->sect_pr();
-}
-
-std::vector<docx::SectPr const*> document_sections(docx::Docx const& document)
-{
-    std::vector<docx::SectPr const*> sections;
-    for (auto const& element : document.document.body.children) {
-        if (ends_section(element))
-            sections.push_back(element.as<docx::P>()->ppr()->sect_pr());
-    }
-    sections.push_back(&document.document.body.sect_pr);
-    return sections;
-}
-
 SectionGeometry section_geometry(docx::SectPr const& properties, bool gutter_at_top, float twips_per_unit)
 {
     docx::PageSize const size = properties.page_size();

@@ -1,19 +1,12 @@
 #pragma once
 
-#include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/framing/FramedSection.h"
-
-#include <vector>
 
 namespace quarvel::rendering {
 
-// The sections of a document: the section properties of its top-level paragraphs, in order,
-// then the body's own. A w:sectPr nested deeper (in a table, a content control, a text box)
-// ends no section.
-std::vector<docx::SectPr const*> document_sections(docx::Docx const&);
-
-// Whether a top-level body element ends a section (a paragraph with a w:sectPr).
-bool ends_section(docx::Element const&);
+// The section walk and the header and footer references in force are the document model's
+// (docx/parts/Sections.h); these are the layout's readings of a section's page.
 
 // The page of a section in layout units: size, margins (the gutter added to the left margin,
 // or to the top one with `gutter_at_top`) and the header and footer distances.

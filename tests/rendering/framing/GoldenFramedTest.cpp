@@ -1,34 +1,22 @@
+#include "rendering/RenderingFixtures.h"
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
 namespace {
 
-// The framed stage of a corpus document, compared with tests/rendering/golden/framed/<name>.txt
-// so that a change to framing shows its effect. QUARVEL_UPDATE_GOLDEN=1 writes the files anew.
+// The framed stage of a corpus document, compared with tests/rendering/golden/framed/<name>.txt.
 void check_golden(std::string const& relative_path)
 {
     LayoutContext context = builtin_font_context();
     auto stages = frame_document(open_corpus_document(relative_path), context);
-    std::string dump = FramedDump::dump(stages.framed);
-    std::string name = std::filesystem::path(relative_path).stem().string();
-    auto path = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "rendering" / "golden" / "framed" / (name + ".txt");
-    if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << dump;
-        return;
-    }
-    std::string expected = quarvel::test::read_file(path);
-    ASSERT_FALSE(expected.empty()) << "missing " << path;
-    EXPECT_EQ(dump, expected) << relative_path;
+    expect_golden("framed/" + std::filesystem::path(relative_path).stem().string(), FramedDump::dump(stages.framed));
 }
 
 }

@@ -143,7 +143,7 @@ TEST(SectionFraming, EveryTopLevelElementGivesOneBlock)
     ASSERT_EQ(blocks.size(), 6u);
     EXPECT_EQ(blocks[0].kind, FramedBlockKind::Paragraph);
     EXPECT_EQ(blocks[1].kind, FramedBlockKind::Empty);
-    EXPECT_EQ(blocks[2].kind, FramedBlockKind::Group);
+    EXPECT_EQ(blocks[2].kind, FramedBlockKind::Table);
     EXPECT_EQ(blocks[3].kind, FramedBlockKind::Group);
     EXPECT_EQ(blocks[4].kind, FramedBlockKind::Empty);
     EXPECT_EQ(blocks[5].kind, FramedBlockKind::Group);
