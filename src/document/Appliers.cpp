@@ -49,12 +49,9 @@ EditTarget comment_over_range(docx::Docx& model, EditTarget const& range, cursor
         record.set_id(id);
         return docx::Element::make<decltype(record)>(std::move(record));
     };
+    // Range marks take no character position: the end goes before the reference at `end`.
     cursor::insert_element_at_cursor(model, mark(docx::CommentRangeStart {}), start);
-    // The start mark takes a character position in the end's paragraph when both share it.
-    Cursor shifted = end;
-    if (start.same_paragraph(end))
-        shifted.char_i += 1;
-    cursor::insert_element_at_cursor(model, mark(docx::CommentRangeEnd {}), shifted);
+    cursor::insert_element_at_cursor(model, mark(docx::CommentRangeEnd {}), end);
     return EditTarget::caret(*caret);
 }
 

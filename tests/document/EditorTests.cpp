@@ -76,7 +76,7 @@ TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
     handle.write()->cursor = body_at({ 0 }, 4);
     editor.drain();
     EXPECT_EQ(body_text(*handle.read()), "abcd\nef");
-    EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 4, true));
+    EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 5));
 }
 
 TEST(Editor, ReadOnlyDocumentsAndKindsNotYetAvailableRecordNothing)
@@ -218,8 +218,8 @@ TEST(Editor, ACommentOverARangeMarksTheWholeRange)
     auto& document = *handle.write();
     auto request = EditRequest(EditTarget::range(body_at({ 0 }, 4), body_at({ 0 }, 2)), EditOp(edit::InsertComment {}));
     ASSERT_EQ(apply_locked(editor, document, std::move(request)), ApplyOutcome::Applied);
-    // Range start, the two characters, range end, then the reference.
-    EXPECT_EQ(body_text(document), "ab|cd||ef");
+    // Range marks take no position; the reference after the range does.
+    EXPECT_EQ(body_text(document), "abcd|ef");
     auto const& runs = document.docx.document.body.children[0].as<docx::P>()->children;
     std::vector<docx::Kind> marks;
     for (auto const& element : runs) {

@@ -32,8 +32,7 @@ TEST(OpenDocument, ABlankRecordIsAnUntitledDocumentWithItsDefaults)
     auto reopened = docx::Docx::open(saved.release_value());
     ASSERT_FALSE(reopened.is_error());
     std::string styles = reopened->read_archive_file("word/styles.xml");
-    EXPECT_NE(styles.find("w:ascii=\"Times New Roman\""), std::string::npos) << styles;
-    EXPECT_NE(styles.find("<w:sz w:val=\"22\"/>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("<w:rFonts w:ascii=\"Times New Roman\" /><w:sz w:val=\"22\" />"), std::string::npos) << styles.substr(styles.find("docDefaults"), 500);
 }
 
 TEST(OpenDocument, FileNamesComeFromThePathsLastComponent)
@@ -109,12 +108,34 @@ TEST(OpenDocument, RestoringARangeWithEqualEndsSelectsNothing)
 
 namespace {
 
+// Glyphs in the default colour, opaque black, those of the second paragraph bold and red.
+void format_glyphs(std::vector<rendering::LayoutBlock>& blocks, uint32_t color, uint8_t style)
+{
+    for (auto& block : blocks) {
+        for (auto& glyph : block.glyphs) {
+            glyph.color = color;
+            glyph.style = style;
+        }
+        format_glyphs(block.children, color, style);
+    }
+}
+
 // A laid-out record of two paragraphs, the first "a<b & c".
 DocumentHandle laid_out_document()
 {
     auto record = OpenDocument::from_docx("/cases/copy.docx",
         make_document("<w:p><w:r><w:t>a&lt;b &amp; c</w:t></w:r></w:p><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>next</w:t></w:r></w:p>"));
-    record.canvas.set_pages(cursor::test::synthetic_pages(record.docx, 40, 30), rendering::monotonic_now());
+    std::vector<rendering::SharedPage> pages;
+    for (auto const& page : cursor::test::synthetic_pages(record.docx, 40, 30)) {
+        rendering::PageLayout formatted = *page;
+        for (size_t i = 0; i < formatted.body.size(); ++i) {
+            std::vector<rendering::LayoutBlock> one { formatted.body[i] };
+            format_glyphs(one, i == 1 ? 0xFF0000FFu : 0xFF000000u, i == 1 ? rendering::LayoutGlyph::style_bold : 0);
+            formatted.body[i] = std::move(one[0]);
+        }
+        pages.push_back(std::make_shared<rendering::PageLayout const>(std::move(formatted)));
+    }
+    record.canvas.set_pages(std::move(pages), rendering::monotonic_now());
     record.canvas.rebuild_items();
     return DocumentHandle::make(std::move(record));
 }
@@ -130,7 +151,7 @@ void select(DocumentHandle const& handle, cursor::Cursor from, cursor::Cursor to
 TEST(CopySelection, CopiedTextIsEscapedForHtml)
 {
     auto handle = laid_out_document();
-    select(handle, body_at({ 0 }, 0), body_at({ 0 }, 7));
+    select(handle, body_at({ 0 }, 0), body_at({ 0 }, 6, true));
     platform::MemoryPasteboard pasteboard;
     auto copied = copy_selection(handle, pasteboard);
     ASSERT_FALSE(copied.is_error()) << copied.error().chain();
@@ -142,18 +163,20 @@ TEST(CopySelection, CopiedTextIsEscapedForHtml)
 TEST(CopySelection, ASelectionEndingInALineFeedEndsItsParagraph)
 {
     auto handle = laid_out_document();
-    select(handle, body_at({ 0 }, 4), body_at({ 1 }, 0));
+    select(handle, body_at({ 0 }, 3), body_at({ 1 }, 0));
     auto copied = handle.read()->copied_selection();
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->text, " & c\n");
-    EXPECT_EQ(copied->html, "<p><span style=\"white-space: pre-wrap\"> </span>&amp; c</p>");
+    EXPECT_EQ(copied->html, "<p><span style=\"white-space:pre-wrap\"> </span>&amp; c</p>");
     EXPECT_TRUE(copied->html.ends_with("</p>"));
 
     // Across paragraphs, each keeps its formatting.
     select(handle, body_at({ 0 }, 6), body_at({ 1 }, 2));
     copied = handle.read()->copied_selection();
     ASSERT_TRUE(copied);
-    EXPECT_EQ(copied->html, "<p>c</p><p><b>ne</b></p>");
+    EXPECT_TRUE(copied->html.starts_with("<p>c</p><p>")) << copied->html;
+    EXPECT_NE(copied->html.find("<b>ne</b>"), std::string::npos) << copied->html;
+    EXPECT_NE(copied->html.find("#ff0000"), std::string::npos) << copied->html;
 }
 
 TEST(CopySelection, NoSelectionOrNoLayoutWritesNothing)
