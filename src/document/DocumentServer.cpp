@@ -181,7 +181,11 @@ void DocumentServer::load(LoadJob job)
         fail(std::move(job.path), loaded.error().chain(), job.flag);
         return;
     }
-    m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(loaded.release_value()), job.flag });
+    OpenDocument record = loaded.release_value();
+    // A document to be shown gets its history's base copy here, off the interface thread.
+    if (job.flag && !record.read_only)
+        record.spare_base = record.docx.clone();
+    m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
 }
 
 std::optional<std::string> DocumentServer::remembered_password(std::string const& path)

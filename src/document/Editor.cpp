@@ -2,7 +2,7 @@
 
 #include "cursor/References.h"
 #include "document/Appliers.h"
-#include "docx/parts/NewDocument.h"
+#include "docx/parts/Sections.h"
 
 #include <map>
 
@@ -33,8 +33,13 @@ void Editor::drain()
 
 History& base_snapshot(OpenDocument& document)
 {
-    if (!document.history)
-        document.history.emplace(document.docx.clone());
+    if (!document.history) {
+        if (document.spare_base)
+            document.history.emplace(std::move(*document.spare_base));
+        else
+            document.history.emplace(document.docx.clone());
+        document.spare_base.reset();
+    }
     return *document.history;
 }
 
@@ -171,7 +176,7 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
 StoryPicture story_picture(docx::Docx const& model, Cursor const& start)
 {
     StoryPicture picture;
-    picture.section_count = docx::section_properties(model).size();
+    picture.section_count = docx::document_sections(model).size();
     if (auto const* elements = cursor::story_elements(start, model)) {
         picture.block_ids.reserve(elements->size());
         for (auto const& element : *elements)

@@ -104,6 +104,7 @@ void OpenDocument::select(cursor::EditTarget const& target)
 
 void OpenDocument::restore(HistoryState state)
 {
+    spare_base.reset();
     docx = std::move(state.model);
     select(state.target);
     reset_layout();

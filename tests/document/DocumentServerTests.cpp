@@ -2,6 +2,7 @@
 #include "LoaderFixture.h"
 
 #include "document/OcrCache.h"
+#include "document/Editor.h"
 #include "docx/parts/NewDocument.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/TestSupport.h"
@@ -264,6 +265,34 @@ TEST(DocumentServer, PagesWithoutTextAreRecognisedOnceAndCached)
     EXPECT_TRUE(again.document->pdf_data.pending_ocr.empty());
     ASSERT_EQ(again.document->canvas.pages().size(), 6u);
     EXPECT_EQ(again.document->canvas.pages()[5]->body.size(), 1u);
+}
+
+}
+
+namespace quarvel::document {
+
+TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseCopied)
+{
+    auto bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
+    LoaderFixture loader;
+    loader.send(request::Open { "/shown.docx", bytes, true });
+    loader.send(request::Preload { "/preloaded.docx", bytes, false });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 2u);
+    auto& shown = *std::get<response::Loaded>(answers[0]).document;
+    EXPECT_FALSE(std::get<response::Loaded>(answers[1]).document->spare_base);
+    ASSERT_TRUE(shown.spare_base);
+
+    // The first edit takes the copy as its base: undo gives the loaded document back.
+    std::string const loaded = shown.docx.save_to_bytes().value();
+    Editor editor;
+    cursor::Cursor caret;
+    ASSERT_EQ(apply_locked(editor, shown, cursor::EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertFootnote {}), true)),
+        ApplyOutcome::Applied);
+    EXPECT_FALSE(shown.spare_base);
+    EXPECT_EQ(shown.history->base().save_to_bytes().value(), loaded);
+    undo(shown);
+    EXPECT_EQ(shown.docx.save_to_bytes().value(), loaded);
 }
 
 }

@@ -17,7 +17,7 @@ size_t sequence_length()
 {
     if (char const* value = std::getenv("QUARVEL_EDIT_SEQUENCES"))
         return std::max<size_t>(1, std::strtoull(value, nullptr, 10));
-    return 12;
+    return 30;
 }
 
 std::optional<docx::Docx> model_named(std::string_view name)
