@@ -1,5 +1,6 @@
 #include "document/LoadDocx.h"
 
+#include "doc/DocToDocx.h"
 #include "doc/cfb/CompoundFile.h"
 
 namespace quarvel::document {
@@ -36,9 +37,17 @@ stdx::ErrorOr<OpenDocument> load_docx(std::string path, std::shared_ptr<std::str
     return record;
 }
 
-stdx::ErrorOr<OpenDocument> load_doc(std::string, std::shared_ptr<std::string const>)
+stdx::ErrorOr<OpenDocument> load_doc(std::string path, std::shared_ptr<std::string const> bytes)
 {
-    return stdx::Report("Word 97-2003 documents cannot be converted yet");
+    std::vector<uint8_t> content;
+    if (bytes)
+        content.assign(bytes->begin(), bytes->end());
+    bytes.reset();
+    auto model = doc::open_doc(std::move(content));
+    if (model.is_error())
+        return model.release_error();
+    // The converted package names why it is saved only as a new .docx; it can be edited.
+    return OpenDocument::from_docx(std::move(path), model.release_value());
 }
 
 }

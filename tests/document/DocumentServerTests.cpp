@@ -93,7 +93,8 @@ TEST(DocumentServer, FilesAreLoadedByTheKindTheirExtensionNames)
     };
     Case const cases[] = {
         { "Report.DOCX", *blank_docx(), "loaded" },
-        { "report.Doc", doc_bytes, "Word 97-2003" },
+        { "report.Doc", doc_bytes, "loaded" },
+        { "broken.doc", "not a compound file", "" },
         { "report.txt", "plain text", "failed to initialize" },
         { "report.", "plain text", "failed to initialize" },
         { "report.pdf", "%PDF pages=2", "loaded" },
@@ -110,12 +111,16 @@ TEST(DocumentServer, FilesAreLoadedByTheKindTheirExtensionNames)
         ASSERT_EQ(answers.size(), 1u) << c.name;
         if (std::string_view(c.outcome) == "loaded") {
             ASSERT_TRUE(std::holds_alternative<response::Loaded>(answers[0])) << c.name << ": " << std::get<response::LoadFailed>(answers[0]).reason;
-            EXPECT_EQ(std::get<response::Loaded>(answers[0]).document->file_name, c.name);
+            auto const& document = *std::get<response::Loaded>(answers[0]).document;
+            EXPECT_EQ(document.file_name, c.name);
+            // A converted .doc is saved only as a new .docx, never over itself.
+            EXPECT_EQ(document.docx.is_read_only(), std::string_view(c.name).ends_with(".Doc")) << c.name;
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[0])) << c.name;
         auto const& failed = std::get<response::LoadFailed>(answers[0]);
         EXPECT_EQ(failed.path, path);
+        EXPECT_FALSE(failed.reason.empty()) << c.name;
         EXPECT_NE(failed.reason.find(c.outcome), std::string::npos) << c.name << ": " << failed.reason;
     }
     EXPECT_EQ(pdf->opens, 3u);
