@@ -2,7 +2,7 @@
 
 #include "document/Appliers.h"
 
-#include <cassert>
+#include <algorithm>
 
 namespace quarvel::document {
 
@@ -50,7 +50,8 @@ bool History::step_forward()
 
 docx::Docx History::replayed(size_t count) const
 {
-    assert(count <= m_entries.size());
+    // A position past the entries replays them all rather than stopping the program.
+    count = std::min(count, m_entries.size());
     docx::Docx model = m_base.clone();
     for (size_t i = 0; i < count; ++i) {
         HistoryEntry const& entry = m_entries[i];

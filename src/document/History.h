@@ -44,6 +44,18 @@ public:
         return date;
     }
 
+    // The patch a toggle of run properties applies: the recorded one on replay, else the one
+    // `decide()` computes from the formatting at the caret, recorded.
+    template<typename Decide>
+    cursor::RunFormatPatch toggle_patch(Decide const& decide)
+    {
+        if (auto const* recorded = next<TogglePatch>())
+            return recorded->patch;
+        cursor::RunFormatPatch patch = decide();
+        record(TogglePatch { patch });
+        return patch;
+    }
+
     std::vector<Decision> take() && { return std::move(m_recorded); }
 
 private:

@@ -188,6 +188,28 @@ TEST(DecisionTape, AReplayDecidesWhatTheFirstApplicationDecided)
     EXPECT_EQ(replay.comment_date([] { return std::string("2030-01-01T00:00:00Z"); }), "2030-01-01T00:00:00Z");
 }
 
+TEST(DecisionTape, AToggleReplaysThePatchFirstDecided)
+{
+    auto bold = [] { return cursor::RunFormatPatch::toggle(docx::RPr {}, cursor::test::bold()); };
+    auto unbold = [] { return cursor::RunFormatPatch::toggle(cursor::test::bold(), cursor::test::bold()); };
+    auto recording = DecisionTape::recording();
+    auto first = recording.toggle_patch(bold);
+    auto decisions = std::move(recording).take();
+    ASSERT_EQ(decisions.size(), 1u);
+    // On replay the caret's formatting may differ (bold already); the patch stays the first one.
+    auto replay = DecisionTape::replaying(decisions);
+    auto replayed = replay.toggle_patch(unbold);
+    docx::RPr a;
+    docx::RPr b;
+    first.apply_to(a);
+    replayed.apply_to(b);
+    EXPECT_TRUE(a.b() && docx::toggle_is_on(a.b()->val));
+    EXPECT_TRUE(b.b() && docx::toggle_is_on(b.b()->val));
+    docx::RPr c;
+    unbold().apply_to(c);
+    EXPECT_FALSE(c.b() && docx::toggle_is_on(c.b()->val));
+}
+
 TEST(Editor, UnsavedChangesFollowTheHistoryPosition)
 {
     auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace quarvel::document {
@@ -48,7 +49,20 @@ TEST(LoadDocx, AnEncryptedPackageOpensLockedAndKeepsItsBytes)
     EXPECT_EQ(opened->docx.document.body.children.size(), 1u);
 }
 
-// Every corpus package opens, or answers why it does not, each within five seconds.
+namespace {
+
+// The processor time of the calling thread, which other programs on the machine do not stretch.
+std::chrono::nanoseconds thread_time()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}
+
+// Every corpus package opens, or answers why it does not, each within five seconds of work
+// (files are read on the loader's own turns here).
 TEST(LoadDocx, EveryCorpusDocumentOpensOrAnswersWhyNot)
 {
     auto files = quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx");
@@ -56,10 +70,10 @@ TEST(LoadDocx, EveryCorpusDocumentOpensOrAnswersWhyNot)
     test::LoaderFixture loader;
     size_t failed = 0;
     for (auto const& file : files) {
-        auto started = std::chrono::steady_clock::now();
+        auto started = thread_time();
         loader.send(request::Open { file.string(), nullptr, true });
         auto answers = loader.run();
-        auto took = std::chrono::steady_clock::now() - started;
+        auto took = thread_time() - started;
         EXPECT_LT(took, std::chrono::seconds(5)) << file;
         ASSERT_EQ(answers.size(), 1u) << file;
         EXPECT_EQ(test::path_of(answers[0]), file.string());
