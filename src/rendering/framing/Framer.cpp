@@ -99,6 +99,7 @@ FramedDocument Framer::frame_document()
         SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
         section.new_page = starts_new_page(properties, section.geometry, previous);
         section.title_page = docx::has_title_page(properties);
+        section.start_parity = start_parity(properties);
         m_geometry = section.geometry;
         frame_headers_and_footers(section, references[i]);
         section.footnote_separator = frame_separator(NoteKind::Footnote);
