@@ -22,7 +22,7 @@ namespace {
 
 // The share of listed documents whose page count must equal LibreOffice's; raised as results
 // improve.
-constexpr double match_floor = 0.60;
+constexpr double match_floor = 0.94;
 
 struct Reference {
     std::string path;
