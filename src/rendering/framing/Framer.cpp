@@ -211,8 +211,14 @@ void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::E
         block = frame_table(rect, *table, relationships);
         return;
     }
-    // Anchored drawings and graphic data frame as groups of their children until they are
-    // framed for themselves.
+    if (auto const* anchor = element.as<docx::WpAnchor>()) {
+        block = frame_anchor(rect, *anchor, *children, relationships);
+        return;
+    }
+    if (element.is(docx::Kind::AGraphicData)) {
+        block = frame_graphic_data(rect, *children, relationships);
+        return;
+    }
     block = frame_group(*children, rect, relationships);
 }
 
