@@ -542,3 +542,21 @@ TEST(Paginator, ALineTallerThanThePageOverflowsItInsteadOfMovingOn)
     auto pages = document.paginate();
     EXPECT_EQ(lines_per_page(pages), (std::vector<size_t> { 1, 1, 1, 1 }));
 }
+
+TEST(Paginator, LooseRunsAndPicturesInAHeaderArePassedOver)
+{
+    Document document;
+    document.add(nodes(named_paragraph("a", 1)));
+    std::vector<FramedBlock> header = blocks_of({ "H" });
+    header.insert(header.begin(), FramedBlock::image(FramedImage { "bytes://word/media/a.png#0", nullptr, FramedRect { 50, 0, 100, 40 } }));
+    FramedBlock run;
+    run.kind = FramedBlockKind::Run;
+    run.payload = FramedRun { nullptr, "loose" };
+    header.push_back(std::move(run));
+    document.framed.back().header_default = std::move(header);
+    auto pages = document.paginate();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_TRUE(pages[0].header);
+    EXPECT_EQ(area_lines(pages[0].header), (std::vector<std::string> { "H" }));
+    EXPECT_EQ(pages[0].header->size(), 1u);
+}
