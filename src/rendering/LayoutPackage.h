@@ -28,6 +28,8 @@ public:
     Shaped const* shaped() const;
     Paginated const* paginated() const;
     Paginated* paginated() { return std::get_if<Paginated>(&m_state); }
+    // The styled copy of the document, for the page-number results the layout writes into it.
+    docx::Docx* styled_document() { return styled() ? &const_cast<Styled*>(styled())->document : nullptr; }
 
     // Brings a document's layout and canvas up to date; once per frame, under the document's
     // write lock. Writes page numbers into the fields of `document`.

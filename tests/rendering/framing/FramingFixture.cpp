@@ -81,6 +81,10 @@ std::string package_bytes(PackageParts const& parts)
         relationships += relationship(id, "footer", name);
         entries.emplace_back("word/" + name, root("w:ftr", content));
     }
+    for (auto const& picture : parts.pictures) {
+        relationships += relationship(picture.id, "image", picture.target);
+        entries.emplace_back("word/" + picture.target, picture.bytes);
+    }
     entries.emplace_back("word/_rels/document.xml.rels",
         std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationships + "</Relationships>");
 
