@@ -1,11 +1,13 @@
 // The edit appliers on a large document (docx/poi/bug65649.docx, 15,935 body paragraphs): a
 // selection of 500 paragraphs deleted, 10,000 characters deleted out of one paragraph, bold
 // toggled over the whole body, and a 1 MB HTML fragment pasted. Each iteration works on a
-// fresh copy of the document, made outside the timing.
+// fresh copy of the document, made outside the timing; the copies cost far more than the
+// edits, so the iterations are few and fixed.
 #include "cursor/EditOp.h"
 #include "cursor/ElementText.h"
 #include "docx/parts/Docx.h"
 #include "docx/core/PartReader.h"
+#include "html/HtmlReader.h"
 
 #include "BenchmarkMain.h"
 
@@ -108,15 +110,23 @@ void BM_BoldWholeBody(benchmark::State& state)
     });
 }
 
+std::string const& megabyte_fragment()
+{
+    static std::string const html = [] {
+        std::string html = "<html><body>";
+        while (html.size() < (1u << 20))
+            html += "<p>The <b>Tenant</b> shall pay the <i>rent</i> on the <u>first</u> day of each month, without deduction.</p>\n";
+        return html + "</body></html>";
+    }();
+    return html;
+}
+
 void BM_PasteHtml(benchmark::State& state)
 {
     auto const* source = large_document(state);
     if (!source)
         return;
-    std::string html = "<html><body>";
-    while (html.size() < (1u << 20))
-        html += "<p>The <b>Tenant</b> shall pay the <i>rent</i> on the <u>first</u> day of each month, without deduction.</p>\n";
-    html += "</body></html>";
+    std::string const& html = megabyte_fragment();
     uint32_t const middle = static_cast<uint32_t>(source->document.body.children.size() / 2);
     on_copies(state, *source, 1, [&](docx::Docx& document) {
         EditOp::apply_at_caret(EditOp(edit::PasteHtml { "", html }), document, paragraph_start(middle), Identity {});
@@ -126,9 +136,19 @@ void BM_PasteHtml(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteInLongParagraph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoldWholeBody)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PasteHtml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_DeleteInLongParagraph)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_BoldWholeBody)->Unit(benchmark::kMillisecond)->Iterations(8);
+// The share of BM_PasteHtml that reading the fragment takes.
+void BM_PasteHtmlReadOnly(benchmark::State& state)
+{
+    std::string const& html = megabyte_fragment();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(html::html_to_paragraphs(html));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+}
+
+BENCHMARK(BM_PasteHtml)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_PasteHtmlReadOnly)->Unit(benchmark::kMillisecond);
 
 QUARVEL_BENCHMARK_MAIN()
