@@ -126,12 +126,11 @@ public:
         edit::ToggleRunProperties, edit::SetProperties, edit::Batch>;
     static constexpr size_t kind_count = 27;
 
-    EditOp(Payload payload)
-        : m_payload(std::move(payload))
-    {
-    }
-    EditOp(EditOp&&) noexcept = default;
-    EditOp& operator=(EditOp&&) noexcept = default;
+    // Defined where a request is a complete type (a batch holds requests).
+    EditOp(Payload payload);
+    EditOp(EditOp&&) noexcept;
+    EditOp& operator=(EditOp&&) noexcept;
+    ~EditOp();
     EditOp(EditOp const&) = delete;
     EditOp& operator=(EditOp const&) = delete;
 
