@@ -676,10 +676,12 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_var(pixmap);
     fz_var(device);
     fz_var(clip);
+    // The pixels are drawn straight into the image's buffer, white and opaque first.
+    image.pixels.assign(size_t(image.width) * image.height * 4, 255);
+    unsigned char* samples = image.pixels.data();
     fz_try(ctx)
     {
-        pixmap = fz_new_pixmap(ctx, fz_device_rgb(ctx), int(image.width), int(image.height), nullptr, 0);
-        fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), int(image.width), int(image.height), nullptr, 1, int(image.width) * 4, samples);
         page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         clip = fz_new_path(ctx);
@@ -701,29 +703,17 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
         fz_drop_path(ctx, clip);
         fz_drop_device(ctx, device);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        fz_drop_pixmap(ctx, pixmap);
     }
     fz_catch(ctx)
     {
         failed = true;
     }
-    if (failed || !pixmap || pixmap->n != 3) {
-        fz_drop_pixmap(ctx, pixmap);
+    if (failed)
         return stdx::Report("the rendered PDF page could not be converted into an image");
-    }
-    image.pixels.resize(size_t(image.width) * image.height * 4);
-    uint8_t* out = image.pixels.data();
-    for (uint32_t y = 0; y < image.height; ++y) {
-        unsigned char const* row = pixmap->samples + size_t(y) * size_t(pixmap->stride);
-        for (uint32_t x = 0; x < image.width; ++x) {
-            out[0] = row[0];
-            out[1] = row[1];
-            out[2] = row[2];
-            out[3] = 255;
-            out += 4;
-            row += 3;
-        }
-    }
-    fz_drop_pixmap(ctx, pixmap);
+    // Everything is drawn over opaque white, so the image is opaque; say so exactly.
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        image.pixels[i + 3] = 255;
     return image;
 }
 
