@@ -677,7 +677,11 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_var(device);
     fz_var(clip);
     // The pixels are drawn straight into the image's buffer, white and opaque first.
-    image.pixels.assign(size_t(image.width) * image.height * 4, 255);
+    try {
+        image.pixels.assign(size_t(image.width) * image.height * 4, 255);
+    } catch (std::bad_alloc const&) {
+        return stdx::Report("the rendered PDF page could not be converted into an image");
+    }
     unsigned char* samples = image.pixels.data();
     fz_try(ctx)
     {
