@@ -108,6 +108,8 @@ struct DocModel {
     std::vector<DocMedia> media;
     // Picture characters whose picture could not be read or decoded: left out.
     size_t pictures_left_out { 0 };
+    // Pictures where none is converted yet (headers, footers, notes, text boxes, field results).
+    size_t pictures_not_converted { 0 };
     bool endnotes_at_section_end { false };
     bool facing_pages { false };
 };

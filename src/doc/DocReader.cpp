@@ -218,6 +218,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
     model.default_paragraph_properties = records.paragraph_properties(defaults.paragraph);
     model.media = std::move(pictures.media);
     model.pictures_left_out = pictures.left_out;
+    model.pictures_not_converted = pictures.not_converted;
     model.facing_pages = settings.facing_pages;
     model.endnotes_at_section_end = settings.endnotes_at_section_end;
     return model;

@@ -144,6 +144,8 @@ docx::Docx doc_to_docx(DocModel model)
     }
     for (size_t k = 0; k < model.pictures_left_out; ++k)
         note_diagnostic(docx, "a picture of the .doc could not be read and was left out");
+    for (size_t k = 0; k < model.pictures_not_converted; ++k)
+        note_diagnostic(docx, "a picture in a header, footer, note, text box or field result of the .doc is not converted yet and was left out");
 
     // 2-4: document defaults, styles, settings.
     set_document_defaults(docx, std::move(model.default_run_properties), std::move(model.default_paragraph_properties));

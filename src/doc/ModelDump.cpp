@@ -118,6 +118,8 @@ std::string dump_model(DocModel const& model)
     }
     if (model.pictures_left_out > 0)
         out += "pictures left out " + std::to_string(model.pictures_left_out) + '\n';
+    if (model.pictures_not_converted > 0)
+        out += "pictures not converted " + std::to_string(model.pictures_not_converted) + '\n';
     out += dump_story(model.body);
     for (size_t i = 0; i < model.footnotes.size(); ++i)
         out += "footnote " + std::to_string(i + 1) + '\n' + dump_story(model.footnotes[i]);

@@ -185,6 +185,12 @@ void TextWalk::header_char(char32_t ch, uint64_t cp, uint32_t fc)
     }
 }
 
+void TextWalk::picture_left_out(ChpxRun const& chpx)
+{
+    if (m_pictures && chpx.has_picture)
+        ++m_pictures->not_converted;
+}
+
 void TextWalk::picture_char(uint32_t fc)
 {
     ChpxRun const& chpx = m_lookup.chpx_at(fc);
@@ -226,6 +232,8 @@ void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
     }
     if (story.fields.in_instruction())
         story.fields.add_instruction_char(ch);
+    else if (ch == 1)
+        picture_left_out(chpx);
     else
         append_char(story.open(), ch, chpx);
 }
@@ -341,6 +349,8 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
             m_main.fields.end(m_main.open(), chpx.run_properties);
         else if (m_main.fields.in_instruction())
             m_main.fields.add_instruction_char(ch);
+        else if (ch == 1)
+            picture_left_out(chpx);
         else if (m_main.fields.depth() > 0)
             append_char(m_main.open(), ch, chpx);
         else {

@@ -53,6 +53,8 @@ struct Pictures {
     ByteSpan data;
     std::vector<DocMedia> media;
     size_t left_out { 0 };
+    // Pictures in headers, footers, notes, text boxes and field results, not converted yet.
+    size_t not_converted { 0 };
 };
 
 // Which story of a list holds a CP: the first i with bounds[i] <= cp < bounds[i + 1], through
@@ -104,6 +106,9 @@ private:
     void header_char(char32_t, uint64_t cp, uint32_t fc);
     void story_char(Story&, char32_t, uint32_t fc);
     void picture_char(uint32_t fc);
+    // A picture where none is converted yet (headers, notes, text boxes, field results):
+    // counted, so the conversion reports it.
+    void picture_left_out(ChpxRun const&);
 
     ByteSpan m_word_document;
     Fib const& m_fib;

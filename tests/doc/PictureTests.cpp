@@ -282,11 +282,22 @@ TEST(InlinePicture, CorpusPicturesDecodeAndAreNamedByTheDocument)
         // Picture characters without a picture: testPictures.doc has a picture frame whose
         // drawing records hold no picture.
         size_t left_out;
+        // Pictures where the conversion takes none yet (a header, a note, a field result...).
+        size_t not_converted;
     };
-    for (auto [file, pictures, left_out] : { Case { "two_images.doc", 2, 0 }, Case { "testPictures.doc", 6, 1 }, Case { "picture.doc", 1, 0 }, Case { "vector_image.doc", 1, 0 } }) {
+    for (auto [file, pictures, left_out, not_converted] : { Case { "two_images.doc", 2, 0, 0 }, Case { "testPictures.doc", 6, 1, 1 }, Case { "picture.doc", 1, 0, 0 }, Case { "vector_image.doc", 1, 0, 0 } }) {
         auto package = open_doc(read_bytes(shared_corpus() / "doc/poi" / file));
         ASSERT_FALSE(package.is_error()) << file;
-        EXPECT_EQ(package->diagnostics.size(), left_out) << file;
+        size_t unread = 0;
+        size_t unconverted = 0;
+        for (auto const& diagnostic : package->diagnostics) {
+            std::string message = diagnostic.error.message();
+            unread += message.find("could not be read") != std::string::npos ? 1 : 0;
+            unconverted += message.find("not converted yet") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(package->diagnostics.size(), left_out + not_converted) << file;
+        EXPECT_EQ(unread, left_out) << file;
+        EXPECT_EQ(unconverted, not_converted) << file;
         size_t count = 0;
         for (auto const& relationship : package->document.relationships.relationships) {
             if (relationship.type != docx::RelationshipType::Known::Image)
