@@ -50,6 +50,12 @@ ParsedPdf* Ocr::find(std::filesystem::path const& path)
     return found == m_documents.end() ? nullptr : &found->second;
 }
 
+ParsedPdf const* Ocr::find(std::filesystem::path const& path) const
+{
+    auto found = m_documents.find(path);
+    return found == m_documents.end() ? nullptr : &found->second;
+}
+
 bool Ocr::evict(std::filesystem::path const& path)
 {
     return m_documents.erase(path) > 0;

@@ -37,6 +37,7 @@ public:
     // Takes the document out; put it back with store().
     std::optional<ParsedPdf> take(std::filesystem::path const&);
     ParsedPdf* find(std::filesystem::path const&);
+    ParsedPdf const* find(std::filesystem::path const&) const;
     // Drops the document stored under the path (its last open document closed, or the folder
     // was reset); false when none was.
     bool evict(std::filesystem::path const&);
