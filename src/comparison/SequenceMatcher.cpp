@@ -24,6 +24,10 @@ public:
         : m_a(a)
         , m_b(b)
     {
+        for (uint32_t token : a)
+            m_token_bound = std::max(m_token_bound, token + 1);
+        for (uint32_t token : b)
+            m_token_bound = std::max(m_token_bound, token + 1);
     }
 
     Match find(Range const& range)
@@ -35,7 +39,24 @@ public:
         // Small ranges: comparing every pair costs less than building an automaton.
         if (na * nb <= 64 * (na + nb))
             return by_pairs(range);
-        if (nb <= na)
+        // An automaton of a sequence from `lo` serves every shorter range from `lo` too: a run
+        // lies in the first `limit` tokens when its first end does.
+        bool modified_built = m_built == Side::Modified && m_built_lo == range.blo && nb <= m_built_size;
+        bool original_built = m_built == Side::Original && m_built_lo == range.alo && na <= m_built_size;
+        if (!modified_built && !original_built) {
+            if (nb <= na) {
+                m_automaton.build(m_b.subspan(range.blo, nb), m_token_bound);
+                m_built = Side::Modified;
+                m_built_lo = range.blo;
+                m_built_size = nb;
+            } else {
+                m_automaton.build(m_a.subspan(range.alo, na), m_token_bound);
+                m_built = Side::Original;
+                m_built_lo = range.alo;
+                m_built_size = na;
+            }
+        }
+        if (m_built == Side::Modified)
             return by_automaton_over_modified(range);
         return by_automaton_over_original(range);
     }
@@ -64,12 +85,12 @@ private:
     // position the longest run ending there, and its first place in the modified range.
     Match by_automaton_over_modified(Range const& range)
     {
-        m_automaton.build(m_b.subspan(range.blo, range.bhi - range.blo));
         Match best { range.alo, range.blo, 0 };
         uint32_t state = SuffixAutomaton::start;
         uint64_t length = 0;
+        size_t limit = range.bhi - range.blo;
         for (size_t i = range.alo; i < range.ahi; ++i) {
-            advance(state, length, m_a[i]);
+            advance(state, length, m_a[i], limit);
             if (length > best.size) {
                 uint64_t end = range.blo + m_automaton.first_end(state);
                 best = Match { i + 1 - length, end + 1 - length, length };
@@ -82,12 +103,12 @@ private:
     // modified position the longest run ending there and its first place in the original.
     Match by_automaton_over_original(Range const& range)
     {
-        m_automaton.build(m_a.subspan(range.alo, range.ahi - range.alo));
         Match best { range.alo, range.blo, 0 };
         uint32_t state = SuffixAutomaton::start;
         uint64_t length = 0;
+        size_t limit = range.ahi - range.alo;
         for (size_t j = range.blo; j < range.bhi; ++j) {
-            advance(state, length, m_b[j]);
+            advance(state, length, m_b[j], limit);
             if (length == 0 || length < best.size)
                 continue;
             uint64_t i = range.alo + m_automaton.first_end(state) + 1 - length;
@@ -97,11 +118,13 @@ private:
         return best;
     }
 
-    void advance(uint32_t& state, uint64_t& length, uint32_t token) const
+    // Extends the run read so far by `token`, shortening it from the front until it occurs in
+    // the automaton's first `limit` tokens.
+    void advance(uint32_t& state, uint64_t& length, uint32_t token, size_t limit) const
     {
         while (true) {
             uint32_t next = m_automaton.next(state, token);
-            if (next != SuffixAutomaton::none) {
+            if (next != SuffixAutomaton::none && m_automaton.first_end(next) < limit) {
                 state = next;
                 ++length;
                 return;
@@ -117,7 +140,18 @@ private:
 
     std::span<uint32_t const> m_a;
     std::span<uint32_t const> m_b;
+    enum class Side : uint8_t {
+        None,
+        Original,
+        Modified,
+    };
+
+    uint32_t m_token_bound { 0 };
     SuffixAutomaton m_automaton;
+    // What the automaton was built over: a side's tokens from `m_built_lo`, `m_built_size` long.
+    Side m_built { Side::None };
+    size_t m_built_lo { 0 };
+    size_t m_built_size { 0 };
     std::vector<uint32_t> m_previous;
     std::vector<uint32_t> m_current;
 };
@@ -145,15 +179,26 @@ std::vector<Match> SequenceMatcher::matching_blocks(std::span<uint32_t const> a,
 {
     LongestMatch longest(a, b);
     std::vector<Match> matches;
-    std::vector<Range> pending { Range { 0, a.size(), 0, b.size() } };
-    while (!pending.empty()) {
-        Range range = pending.back();
-        pending.pop_back();
+    // The left rest of a range is taken next, while the automaton of the range still serves
+    // it; the order in which ranges are taken does not change the sorted result.
+    std::vector<Range> pending;
+    Range next { 0, a.size(), 0, b.size() };
+    bool has_next = true;
+    while (has_next || !pending.empty()) {
+        Range range = next;
+        if (has_next) {
+            has_next = false;
+        } else {
+            range = pending.back();
+            pending.pop_back();
+        }
         Match match = longest.find(range);
         if (match.size == 0)
             continue;
-        if (range.alo < match.i && range.blo < match.j)
-            pending.push_back(Range { range.alo, match.i, range.blo, match.j });
+        if (range.alo < match.i && range.blo < match.j) {
+            next = Range { range.alo, match.i, range.blo, match.j };
+            has_next = true;
+        }
         if (match.i + match.size < range.ahi && match.j + match.size < range.bhi)
             pending.push_back(Range { match.i + match.size, range.ahi, match.j + match.size, range.bhi });
         matches.push_back(match);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 
 namespace {
@@ -73,7 +74,7 @@ std::vector<std::u32string> applied(std::string const& existing, std::vector<Edi
             EXPECT_LT(p2, paragraphs.size());
             EXPECT_LE(o2, paragraphs[p2].size());
             paragraphs[p1] = paragraphs[p1].substr(0, o1) + paragraphs[p2].substr(o2);
-            paragraphs.erase(paragraphs.begin() + static_cast<ptrdiff_t>(p1 + 1), paragraphs.begin() + static_cast<ptrdiff_t>(p2 + 1));
+            paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(p1 + 1), paragraphs.begin() + static_cast<std::ptrdiff_t>(p2 + 1));
         } else if (auto const* insert = request.op.get<cursor::edit::InsertStyledText>()) {
             std::u32string tail = paragraphs[p1].substr(o1);
             paragraphs[p1].resize(o1);
@@ -83,7 +84,7 @@ std::vector<std::u32string> applied(std::string const& existing, std::vector<Edi
                 char32_t c = decoded ? decoded->code_point : 0xFFFD;
                 offset += decoded ? decoded->length : 1;
                 if (c == U'\n')
-                    paragraphs.insert(paragraphs.begin() + static_cast<ptrdiff_t>(++at), std::u32string());
+                    paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(++at), std::u32string());
                 else
                     paragraphs[at] += c;
             }

@@ -1,5 +1,6 @@
 #include "comparison/Revision.h"
 
+#include <cstddef>
 #include <random>
 
 namespace quarvel::test {
@@ -16,19 +17,19 @@ std::vector<std::string> revised_tokens(std::vector<std::string> tokens, uint64_
             break;
         case 1:
             if (!tokens.empty())
-                tokens.erase(tokens.begin() + static_cast<ptrdiff_t>(place(tokens.size())));
+                tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(place(tokens.size())));
             break;
         case 2:
-            tokens.insert(tokens.begin() + static_cast<ptrdiff_t>(place(tokens.size() + 1)), "inserted" + std::to_string(n));
+            tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(place(tokens.size() + 1)), "inserted" + std::to_string(n));
             break;
         default: {
             if (tokens.size() < 80)
                 break;
             size_t from = place(tokens.size() - 40);
-            std::vector<std::string> moved(tokens.begin() + static_cast<ptrdiff_t>(from), tokens.begin() + static_cast<ptrdiff_t>(from + 40));
-            tokens.erase(tokens.begin() + static_cast<ptrdiff_t>(from), tokens.begin() + static_cast<ptrdiff_t>(from + 40));
+            std::vector<std::string> moved(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(from + 40));
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(from + 40));
             size_t to = place(tokens.size() + 1);
-            tokens.insert(tokens.begin() + static_cast<ptrdiff_t>(to), moved.begin(), moved.end());
+            tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(to), moved.begin(), moved.end());
         }
         }
     }

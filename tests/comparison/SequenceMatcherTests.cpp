@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstddef>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -180,10 +181,10 @@ std::pair<Tokens, Tokens> seeded_pair(uint64_t seed)
                 b[at] = token();
                 break;
             case 1:
-                b.erase(b.begin() + static_cast<ptrdiff_t>(at));
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
                 break;
             default:
-                b.insert(b.begin() + static_cast<ptrdiff_t>(at), token());
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), token());
             }
         }
         break;
@@ -192,10 +193,10 @@ std::pair<Tokens, Tokens> seeded_pair(uint64_t seed)
         for (size_t n = random() % 5; n > 0 && b.size() > 4; --n) {
             size_t length = 1 + random() % (b.size() / 2);
             size_t from = random() % (b.size() - length + 1);
-            Tokens moved(b.begin() + static_cast<ptrdiff_t>(from), b.begin() + static_cast<ptrdiff_t>(from + length));
-            b.erase(b.begin() + static_cast<ptrdiff_t>(from), b.begin() + static_cast<ptrdiff_t>(from + length));
+            Tokens moved(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + length));
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + length));
             size_t to = random() % (b.size() + 1);
-            b.insert(b.begin() + static_cast<ptrdiff_t>(to), moved.begin(), moved.end());
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), moved.begin(), moved.end());
         }
     }
     if (random() % 9 == 0)
