@@ -74,8 +74,9 @@ void SuffixAutomaton::build(std::span<uint32_t const> text, uint32_t token_bound
         m_start_targets.resize(token_bound, none);
     m_states.clear();
     m_tokens.clear();
-    // Room for about one transition per token besides the inline ones; the table grows past that.
-    size_t capacity = std::bit_ceil(2 * text.size() + 64);
+    // Room for half a transition per token besides the inline ones (text needs less); the
+    // table grows past that.
+    size_t capacity = std::bit_ceil(text.size() + 64);
     if (m_slots.size() != capacity || m_slot_count != 0)
         reset_slots(capacity);
     m_states.reserve(2 * text.size() + 1);
