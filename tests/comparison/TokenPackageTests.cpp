@@ -50,12 +50,9 @@ void expect_positions_hold(TokenPackage const& package, docx::Docx const& docume
             own = code_points(cursor::elements_text(paragraph->children));
             last_paragraph = at;
         }
-        if (at.char_i == own.size())
-            EXPECT_EQ(text[k], U'\n') << "character " << k;
-        else
-            ASSERT_LT(at.char_i, own.size()) << "character " << k;
-        if (at.char_i < own.size())
-            EXPECT_EQ(text[k], own[at.char_i]) << "character " << k;
+        ASSERT_LE(at.char_i, own.size()) << "character " << k;
+        char32_t expected = at.char_i == own.size() ? U'\n' : own[at.char_i];
+        EXPECT_EQ(text[k], expected) << "character " << k;
     }
     ASSERT_EQ(package.token_count(), package.tokens.size());
     uint64_t k = 0;
