@@ -8,16 +8,14 @@ namespace quarvel::comparison {
 
 namespace {
 
-// Where token `index` starts; past the last token, behind the last character.
+// Where token `index` starts; past the last token, behind the last character, or at the
+// start of a last paragraph without characters (never past a paragraph's end); without any
+// paragraph, the start of the body.
 cursor::Cursor position_of_token(TokenPackage const& package, uint64_t index)
 {
     if (index < package.token_count())
         return package.token_start(static_cast<size_t>(index));
-    if (package.char_positions.empty())
-        return cursor::Cursor::start_of(cursor::Story::body());
-    cursor::Cursor end = package.char_position(package.char_positions.size() - 1);
-    end.is_after_character = true;
-    return end;
+    return package.char_positions.end_position().value_or(cursor::Cursor::start_of(cursor::Story::body()));
 }
 
 cursor::EditRequest insertion(cursor::Cursor at, std::string text)

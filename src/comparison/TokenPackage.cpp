@@ -69,6 +69,7 @@ void CharPositions::start_paragraph(cursor::Cursor paragraph)
 void CharPositions::remove_last()
 {
     assert(m_count > 0);
+    m_removed = at(m_count - 1);
     --m_count;
     if (!m_first_chars.empty() && m_first_chars.back() == m_count) {
         m_paragraphs.pop_back();
@@ -86,6 +87,17 @@ size_t CharPositions::paragraph_index(uint64_t index) const
 cursor::Cursor const& CharPositions::paragraph_of(uint64_t index) const
 {
     return m_paragraphs[paragraph_index(index)];
+}
+
+std::optional<cursor::Cursor> CharPositions::end_position() const
+{
+    if (m_removed && m_removed->char_i == 0)
+        return m_removed;
+    if (m_count == 0)
+        return m_removed;
+    cursor::Cursor last = at(m_count - 1);
+    last.is_after_character = true;
+    return last;
 }
 
 cursor::Cursor CharPositions::at(uint64_t index) const

@@ -4,6 +4,7 @@
 #include "docx/parts/Docx.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
     // Starts a paragraph at `paragraph` (whose `char_i` is 0); the characters added next are its.
     void start_paragraph(cursor::Cursor paragraph);
     void add_characters(uint64_t count) { m_count += count; }
-    // Takes back the last character added.
+    // Takes back the last character added; it stays known as the end (see `end_position`).
     void remove_last();
 
     uint64_t size() const { return m_count; }
@@ -26,6 +27,10 @@ public:
     cursor::Cursor at(uint64_t index) const;
     // The paragraph's cursor that holds character `index`, without copying it.
     cursor::Cursor const& paragraph_of(uint64_t index) const;
+    // Where text after the last character goes: behind the last character, or the start of
+    // the last paragraph when that one has no characters (a text ending in an empty
+    // paragraph, or an empty text); nothing when no paragraph was started.
+    std::optional<cursor::Cursor> end_position() const;
 
 private:
     size_t paragraph_index(uint64_t index) const;
@@ -33,6 +38,7 @@ private:
     std::vector<cursor::Cursor> m_paragraphs;
     std::vector<uint64_t> m_first_chars;
     uint64_t m_count { 0 };
+    std::optional<cursor::Cursor> m_removed;
 };
 
 // The comparable form of a text: its word and separator tokens, with the document position of

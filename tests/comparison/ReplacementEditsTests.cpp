@@ -110,10 +110,14 @@ TEST(ReplacementEdits, Cases)
         { "a b", "", { "delete (0,0)-(0,2+)" } },
         { "x|y", "x|z", { "delete (1,0)-(1,0+)", "insert (1,0) 'z'" } },
         // Two changes: the later one first.
-        { "one two three four", "one 2 three 4", { "delete (0,14)-(0,17+)", "insert (0,14) '4'", "delete (0,4)-(0,8)", "insert (0,4) '2'" } },
+        { "one two three four", "one 2 three 4", { "delete (0,14)-(0,17+)", "insert (0,14) '4'", "delete (0,4)-(0,7)", "insert (0,4) '2'" } },
         { "keep|drop this|keep", "keep|keep", { "delete (1,0)-(2,0)" } },
-        // Nothing to place the text at: the start of the body.
+        // An empty text, or one ending in an empty paragraph: the start of that paragraph, not
+        // behind the character before it.
         { "", "new text", { "insert (0,0) 'new text'" } },
+        { "a|", "a|b", { "insert (1,0) 'b'" } },
+        { "a||", "a||b", { "insert (2,0) 'b'" } },
+        { "x|", "", { "delete (0,0)-(1,0)" } },
         { "", "", {} },
     };
     for (Case const& c : cases)

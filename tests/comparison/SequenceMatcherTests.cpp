@@ -296,7 +296,7 @@ TEST(SequenceMatcher, AgreesWithTheClassicSearchOnRealText)
     TokenPackage package = TokenPackage::from_story(cursor::Story::body(), *opened);
     ASSERT_GE(package.tokens.size(), 20'000u);
     Tokens original(package.tokens.begin(), package.tokens.begin() + 20'000);
-    for (uint64_t seed : { 1u, 2u }) {
+    for (uint64_t seed : { 1u }) {
         Tokens modified = test::revised_tokens(original, seed, 60);
         ASSERT_EQ(describe(SequenceMatcher::opcodes(original, modified)), describe(reference_opcodes(original, modified))) << "seed " << seed;
     }

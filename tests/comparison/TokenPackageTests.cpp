@@ -86,7 +86,7 @@ TEST(Tokenizer, Cases)
         { "\u2019\u2019\u201C", { "\u2019\u2019", "\u201C" } },
         { "a\u2014\u2014b\u2026", { "a", "\u2014\u2014", "b", "\u2026" } },
         { "x\u00A0y\rz", { "x\u00A0y\rz" } },
-        { "~|~", { "~", "|", "~" } },
+        { "~~!", { "~~", "!" } },
         { "", {} },
     };
     for (Case const& c : cases) {
@@ -108,6 +108,9 @@ TEST(Tokenizer, SeparatorClass)
     EXPECT_EQ(token_class(U'\t'), TokenClass::Word);
     EXPECT_EQ(token_class(U'\n'), TokenClass::LineBreak);
     EXPECT_EQ(token_class(U'\r'), TokenClass::Word);
+    EXPECT_EQ(token_class(U'|'), TokenClass::Separator);
+    EXPECT_EQ(token_class(U'\u00A0'), TokenClass::Word);
+    EXPECT_EQ(token_class(U'\u2013'), TokenClass::Word);
 }
 
 TEST(TokenPackage, FromTextPositions)
@@ -211,18 +214,19 @@ TEST(TokenPackage, TextBoxParagraphsFollowTheirParagraph)
     auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx/mammoth/text-box.docx"));
     ASSERT_FALSE(opened.is_error());
     auto package = TokenPackage::from_story(Story::body(), *opened);
-    std::string text = joined(package);
-    size_t datum = text.find("Datum plane");
-    ASSERT_NE(datum, std::string::npos) << text;
-    // The text box's paragraph is nested below the first top-level paragraph.
-    size_t token = 0;
-    while (token < package.tokens.size() && package.tokens[token] != "Datum")
-        ++token;
-    ASSERT_LT(token, package.tokens.size());
-    Cursor start = package.token_start(token);
-    EXPECT_GT(start.path.depth, 0);
-    EXPECT_EQ(start.path.offsets[0], 0u);
-    EXPECT_EQ(start.char_i, 0u);
+    // The paragraph's own text: the drawing's bar and the fallback picture's text; then the
+    // text box's paragraph, nested in it, once in the drawing and once in the fallback.
+    ASSERT_GE(package.tokens.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(package.tokens.begin(), package.tokens.begin() + 12),
+        (std::vector<std::string> { "|", "Datum", " ", "plane", "\n", "Datum", " ", "plane", "\n", "Datum", " ", "plane" }));
+    EXPECT_EQ(package.token_start(1).path.depth, 0);
+    for (size_t token : { 5u, 9u }) {
+        Cursor start = package.token_start(token);
+        EXPECT_GT(start.path.depth, 0) << token;
+        EXPECT_EQ(start.path.offsets[0], 0u) << token;
+        EXPECT_EQ(start.char_i, 0u) << token;
+    }
+    EXPECT_NE(package.token_start(5).path, package.token_start(9).path);
     expect_positions_hold(package, *opened);
 }
 
