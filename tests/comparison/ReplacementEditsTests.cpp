@@ -17,7 +17,12 @@ using cursor::EditRequest;
 // A request as text: "insert (piece,char[+]) 'text'" or "delete (piece,char[+])-(piece,char[+])".
 std::string describe(Cursor const& at)
 {
-    return "(" + std::to_string(at.path.offsets[0]) + "," + std::to_string(at.char_i) + (at.is_after_character ? "+" : "") + ")";
+    std::string out = "(";
+    out += std::to_string(at.path.offsets[0]);
+    out += ',';
+    out += std::to_string(at.char_i);
+    out += at.is_after_character ? "+)" : ")";
+    return out;
 }
 
 std::vector<std::string> describe(std::vector<EditRequest> const& requests)

@@ -150,7 +150,11 @@ std::pair<Tokens, Tokens> seeded_pair(uint64_t seed)
 {
     std::mt19937_64 random(seed);
     size_t alphabet = 1 + random() % 50;
-    auto token = [&] { return "t" + std::to_string(random() % alphabet); };
+    auto token = [&] {
+        std::string text = "t";
+        text += std::to_string(random() % alphabet);
+        return text;
+    };
     auto list = [&](size_t length) {
         Tokens out;
         while (out.size() < length) {
