@@ -275,13 +275,7 @@ TEST(SequenceMatcher, AgreesWithPythonDifflib)
         }
     }
     std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/comparison/opcodes_oracle.py").string() + "' '" + input.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
+    auto [status, output] = quarvel::test::run_command(command);
     std::filesystem::remove(input);
     ASSERT_EQ(status, 0) << output;
     std::istringstream lines(output);

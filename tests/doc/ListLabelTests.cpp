@@ -2,6 +2,7 @@
 // LibreOffice's, taken once, for a file antiword refuses).
 
 #include "DocTestSupport.h"
+#include "support/TestSupport.h"
 #include "doc/DocToDocx.h"
 #include "doc/ModelDump.h"
 #include "docx/core/Records.h"
@@ -123,13 +124,7 @@ void compare(char const* name, std::vector<Labelled> const& ours, std::string co
 std::string antiword(char const* name)
 {
     std::string command = "antiword -w 0 '" + (shared_corpus() / "doc/poi" / name).string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return quarvel::test::run_command(command).output;
 }
 
 }

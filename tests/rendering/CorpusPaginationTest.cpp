@@ -2,7 +2,7 @@
 // once, outside CI, by scripts/reference-pages.sh; QUARVEL_REFERENCE_PAGES names another table
 // for the documents of QUARVEL_CORPUS.
 #include "docx/parts/Docx.h"
-#include "rendering/CanvasSink.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/framing/FramingFixture.h"
@@ -29,14 +29,6 @@ struct Reference {
     std::string path;
     uint64_t pages { 0 };
     std::vector<std::string> first_words;
-};
-
-class NullCanvas final : public CanvasSink {
-public:
-    bool has_pages() const override { return false; }
-    void clear_pages() override { }
-    void set_pages(std::vector<SharedPage>, MonotonicTime) override { }
-    void rebuild_items() override { }
 };
 
 std::filesystem::path documents_folder()
@@ -131,7 +123,7 @@ TEST(CorpusPagination, PageCountsMatchLibreOffice)
             continue;
         docx::Docx document = opened.release_value();
         DocumentLayout layout;
-        NullCanvas canvas;
+        rendering::test::NullCanvas canvas;
         // As frames do: fonts a document embeds are ready one frame after they are registered.
         for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
             FontSet::prepare_frame(context, 1.0f, 2048);

@@ -1,5 +1,5 @@
 #include "docx/core/Records.h"
-#include "rendering/CanvasSink.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/PageFields.h"
@@ -12,14 +12,6 @@ using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
 namespace {
-
-class NullCanvas final : public CanvasSink {
-public:
-    bool has_pages() const override { return false; }
-    void clear_pages() override { }
-    void set_pages(std::vector<SharedPage>, MonotonicTime) override { }
-    void rebuild_items() override { }
-};
 
 // A complex field with its instruction split over instruction texts, and its result.
 std::string complex_field(std::vector<std::string> const& instructions, std::string const& result)

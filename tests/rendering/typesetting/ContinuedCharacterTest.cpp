@@ -1,4 +1,4 @@
-#include "rendering/CanvasSink.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/framing/FramingFixture.h"
 
@@ -9,16 +9,6 @@ using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
 namespace {
-
-class PageCanvas final : public CanvasSink {
-public:
-    bool has_pages() const override { return !pages.empty(); }
-    void clear_pages() override { pages.clear(); }
-    void set_pages(std::vector<SharedPage> new_pages, MonotonicTime) override { pages = std::move(new_pages); }
-    void rebuild_items() override { }
-
-    std::vector<SharedPage> pages;
-};
 
 // The glyphs of the first line of the page's body.
 std::vector<LayoutGlyph> first_line_glyphs(PageLayout const& page)

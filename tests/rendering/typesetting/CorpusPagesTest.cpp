@@ -1,5 +1,4 @@
 #include "docx/core/Records.h"
-#include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutDump.h"
 #include "rendering/PageFields.h"
@@ -17,16 +16,6 @@ using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
 namespace {
-
-class PageCanvas final : public CanvasSink {
-public:
-    bool has_pages() const override { return !pages.empty(); }
-    void clear_pages() override { pages.clear(); }
-    void set_pages(std::vector<SharedPage> new_pages, MonotonicTime) override { pages = std::move(new_pages); }
-    void rebuild_items() override { }
-
-    std::vector<SharedPage> pages;
-};
 
 // A corpus document taken through every stage with the built-in fonts.
 struct LaidOut {
