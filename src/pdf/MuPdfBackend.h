@@ -15,8 +15,8 @@ public:
 
     // Drops the parsed document of a path (its last open document closed, or the folder was
     // reset); false when none was kept.
-    bool forget(std::string_view path) { return m_ocr.evict(std::string(path)); }
-    void forget_all() { m_ocr.evict_all(); }
+    void forget(std::string_view path) override { m_ocr.evict(std::string(path)); }
+    void forget_all() override { m_ocr.evict_all(); }
     Ocr const& registry() const { return m_ocr; }
 
 private:

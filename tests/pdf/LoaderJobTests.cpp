@@ -55,10 +55,20 @@ TEST(PdfLoaderJobs, FetchPageSendsNothingForUnknownPathsAndPagesPastTheEnd)
     EXPECT_EQ(rendered.raster.width, 1024u);
     EXPECT_EQ(rendered.raster.height, 1325u);
 
-    // Forgotten documents render nothing.
-    EXPECT_TRUE(backend->forget("/two.pdf"));
+    // Once its last document closes the loader forgets the PDF: nothing renders, nothing stays
+    // parsed.
+    loader.send(request::ForgetPdf { "/two.pdf" });
     loader.send(request::FetchPage { "/two.pdf", 0 });
     EXPECT_TRUE(loader.run().empty());
+    EXPECT_FALSE(backend->page_count("/two.pdf"));
+
+    // Reset forgets every PDF.
+    loader.send(request::Open { "/two.pdf", shared(two_pages()), true });
+    ASSERT_GE(loader.run().size(), 1u);
+    ASSERT_TRUE(backend->page_count("/two.pdf"));
+    loader.send(request::Reset {});
+    loader.run();
+    EXPECT_FALSE(backend->page_count("/two.pdf"));
 }
 
 TEST(PdfLoaderJobs, OcrJobGivesTheLayoutOfNoGlyphs)
