@@ -6,7 +6,7 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/PageCollector.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/Paginator.h"
@@ -41,7 +41,7 @@ std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
     }
     auto document = std::make_unique<LargeDocument>(LargeDocument { opened.release_value(), {}, {} });
     document->styled = rendering::StylePass::apply(document->docx);
-    rendering::SystemFontScan::add_builtin_fonts(document->context.font_registry.system_fonts);
+    document->context = rendering::LayoutContext::with_builtin_fonts();
     return document;
 }
 
@@ -238,24 +238,11 @@ void BM_ShapeDocumentWarmCache(benchmark::State& state)
 }
 BENCHMARK(BM_ShapeDocumentWarmCache)->Unit(benchmark::kMillisecond);
 
-class PageCanvas final : public rendering::CanvasSink {
-public:
-    bool has_pages() const override { return !pages.empty(); }
-    void clear_pages() override { pages.clear(); }
-    void set_pages(std::vector<rendering::SharedPage> new_pages, rendering::MonotonicTime) override { pages = std::move(new_pages); }
-    void rebuild_items() override { }
-
-    std::vector<rendering::SharedPage> pages;
-};
-
 // One update of a fresh layout: every stage, the page-number fields and the canvas's pages.
 // A newly registered font waits for the next frame's font set, as in the application.
-void lay_out(LargeDocument& document, rendering::DocumentLayout& layout, PageCanvas& canvas)
+void lay_out(LargeDocument& document, rendering::DocumentLayout& layout, rendering::PageCollector& canvas)
 {
-    for (int frame = 0; frame < 3 && layout.package.stage() != rendering::LayoutStage::Paginated; ++frame) {
-        rendering::FontSet::prepare_frame(document.context, 1.0f, 8192);
-        rendering::LayoutPackage::update(document.context, layout, document.docx, canvas, 1.0f, 1.0f);
-    }
+    rendering::LayoutPackage::update_until_paginated(document.context, layout, document.docx, canvas, 8192);
 }
 
 // From the opened model to paginated pages and the canvas's page records, with the font set and
@@ -266,7 +253,7 @@ void BM_LayoutFromModel(benchmark::State& state)
     if (!document)
         return;
     auto layout = std::make_unique<rendering::DocumentLayout>();
-    PageCanvas canvas;
+    rendering::PageCollector canvas;
     lay_out(*document, *layout, canvas);
     if (layout->package.stage() != rendering::LayoutStage::Paginated) {
         state.SkipWithError("the document was not paginated");
@@ -296,7 +283,7 @@ void BM_Paginate(benchmark::State& state)
     if (!document)
         return;
     rendering::DocumentLayout layout;
-    PageCanvas canvas;
+    rendering::PageCollector canvas;
     lay_out(*document, layout, canvas);
     auto const* shaped = layout.package.shaped();
     auto slot = document->context.font_set(rendering::font_set_key(1.0f));

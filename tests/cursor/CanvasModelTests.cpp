@@ -12,7 +12,6 @@
 #include "docx/parts/Sections.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
-#include "rendering/fonts/SystemFontScan.h"
 #include "stdx/Utf8.h"
 #include "support/TestSupport.h"
 
@@ -111,13 +110,9 @@ void walk_story(Canvas const& canvas, Cursor const& start, std::vector<std::pair
 // fonts.
 void lay_out(docx::Docx& document, Canvas& canvas)
 {
-    rendering::LayoutContext context;
-    rendering::SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     rendering::DocumentLayout layout;
-    for (int frame = 0; frame < 3 && layout.package.stage() != rendering::LayoutStage::Paginated; ++frame) {
-        rendering::FontSet::prepare_frame(context, 1.0f, 2048);
-        rendering::LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-    }
+    rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
 }
 
 // Every paragraph of the body and of the notes is found, and every story walked.

@@ -9,7 +9,6 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +50,7 @@ std::vector<Labelled> labelled_paragraphs(char const* name)
     EXPECT_FALSE(package.is_error()) << name;
     if (package.is_error())
         return {};
-    rendering::LayoutContext context;
-    rendering::SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     rendering::Styled styled = rendering::StylePass::apply(*package);
     auto labels = rendering::NumberingPass::labels(styled, context);
     std::vector<Labelled> out;

@@ -124,11 +124,7 @@ TEST(CorpusPagination, PageCountsMatchLibreOffice)
         docx::Docx document = opened.release_value();
         DocumentLayout layout;
         rendering::test::NullCanvas canvas;
-        // As frames do: fonts a document embeds are ready one frame after they are registered.
-        for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
-            FontSet::prepare_frame(context, 1.0f, 2048);
-            LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-        }
+        LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
         auto const* paginated = layout.package.paginated();
         ASSERT_NE(paginated, nullptr) << reference.path;
         // LibreOffice's export leaves out the blank pages put in for a section's parity.

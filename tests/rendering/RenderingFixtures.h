@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/CanvasSink.h"
+#include "rendering/PageCollector.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
 #include "rendering/text/TextLayout.h"
@@ -35,17 +36,6 @@ void expect_golden(std::string const& name, std::string const& dump);
 
 // Rows with their character ranges and rectangles and every glyph's x and advance.
 std::string dump_layout(LaidOutText const& laid_out);
-
-// A canvas that keeps the pages it is given.
-class PageCanvas final : public CanvasSink {
-public:
-    bool has_pages() const override { return !pages.empty(); }
-    void clear_pages() override { pages.clear(); }
-    void set_pages(std::vector<SharedPage> new_pages, MonotonicTime) override { pages = std::move(new_pages); }
-    void rebuild_items() override { }
-
-    std::vector<SharedPage> pages;
-};
 
 // A canvas that takes no pages.
 class NullCanvas final : public CanvasSink {

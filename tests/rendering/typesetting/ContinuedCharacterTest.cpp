@@ -44,11 +44,8 @@ TEST(ContinuedCharacter, ACharacterUpperCasedAsSeveralMarksTheLaterGlyphs)
         auto document = open_package(parts);
         LayoutContext context = builtin_font_context();
         DocumentLayout layout;
-        PageCanvas canvas;
-        for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
-            FontSet::prepare_frame(context, 1.0f, 1024);
-            LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-        }
+        PageCollector canvas;
+        LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
         ASSERT_FALSE(canvas.pages.empty()) << c.text;
         std::string shown;
         for (auto const& glyph : first_line_glyphs(*canvas.pages.front())) {

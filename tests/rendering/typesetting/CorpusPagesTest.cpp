@@ -22,17 +22,13 @@ struct LaidOut {
     docx::Docx document;
     LayoutContext context;
     DocumentLayout layout;
-    PageCanvas canvas;
+    PageCollector canvas;
 
     explicit LaidOut(docx::Docx opened)
         : document(std::move(opened))
         , context(builtin_font_context())
     {
-        // As frames do: fonts a document embeds are ready one frame after they are registered.
-        for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
-            FontSet::prepare_frame(context, 1.0f, 2048);
-            LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
-        }
+        LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
         if (!layout.package.paginated())
             ADD_FAILURE() << "not paginated";
     }
