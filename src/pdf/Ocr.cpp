@@ -66,8 +66,7 @@ std::optional<stdx::ErrorOr<PageImage>> Ocr::render_page(std::filesystem::path c
     ParsedPdf* document = find(path);
     if (!document)
         return std::nullopt;
-    if (page >= document->page_count())
-        return stdx::ErrorOr<PageImage>(stdx::Report("page " + std::to_string(page) + " not found"));
+    // A page past the end fails there with "page N not found".
     return document->render(page);
 }
 

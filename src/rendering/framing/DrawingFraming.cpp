@@ -2,9 +2,9 @@
 
 #include "docx/core/Records.h"
 #include "docx/parts/PictureLookup.h"
+#include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace quarvel::rendering {
@@ -38,13 +38,6 @@ int64_t offset_emu(docx::AnchorPosition const* position)
     return *offset;
 }
 
-std::string hex(uint64_t value)
-{
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
-    return digits;
-}
-
 }
 
 docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relationships) const
@@ -64,18 +57,23 @@ docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relati
     return Host::document();
 }
 
-std::shared_ptr<std::string const> Framer::picture_bytes(std::string const& entry)
+Framer::Picture const& Framer::picture(std::string const& entry)
 {
     if (auto found = m_pictures.find(entry); found != m_pictures.end())
         return found->second;
-    std::shared_ptr<std::string const> bytes;
+    Picture picture;
     auto const* archive_entry = m_document.archive ? m_document.archive->find(entry) : nullptr;
     if (archive_entry && archive_entry->size <= max_picture_size) {
-        if (auto read = m_document.archive->read(entry); !read.is_error() && !read.value().empty())
-            bytes = std::make_shared<std::string const>(read.release_value());
+        if (auto read = m_document.archive->read(entry); !read.is_error() && !read.value().empty()) {
+            picture.bytes = std::make_shared<std::string const>(read.release_value());
+            // The path and the bytes' hash name the picture: two documents share a texture
+            // only for the same picture.
+            stdx::SipHasher hasher;
+            hasher.update(*picture.bytes);
+            picture.uri = "bytes://" + entry + "#" + stdx::hex_u64(hasher.finish());
+        }
     }
-    m_pictures.emplace(entry, bytes);
-    return bytes;
+    return m_pictures.emplace(entry, std::move(picture)).first->second;
 }
 
 FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, std::span<docx::Element const> children, docx::Relationships const& relationships)
@@ -138,16 +136,12 @@ std::optional<FramedImage> Framer::frame_picture(FramedRect rect, docx::PicPic c
     auto entry = lookup.entry_of(picture_host(relationships), *blip->embed());
     if (entry.is_error())
         return std::nullopt;
-    auto bytes = picture_bytes(entry.value());
-    if (!bytes)
+    auto const& found = this->picture(entry.value());
+    if (!found.bytes)
         return std::nullopt;
-    stdx::SipHasher hasher;
-    hasher.update(*bytes);
     FramedImage image;
-    // The path and the bytes' hash name the picture: two documents share a texture only for
-    // the same picture.
-    image.uri = "bytes://" + entry.value() + "#" + hex(hasher.finish());
-    image.bytes = std::move(bytes);
+    image.uri = found.uri;
+    image.bytes = found.bytes;
     image.rect = rect;
     return image;
 }

@@ -118,9 +118,14 @@ private:
     std::optional<FramedImage> frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
     // The part whose relationships these are, for the picture lookup.
     docx::PictureLookup::Host picture_host(docx::Relationships const&) const;
-    // A picture's bytes, read once per framing pass and shared by every image of it; nothing
-    // when the entry is missing, empty, unreadable or too large.
-    std::shared_ptr<std::string const> picture_bytes(std::string const& entry);
+    // A picture's bytes and the name its texture goes by, read and hashed once per framing
+    // pass and shared by every image of it; no bytes when the entry is missing, empty,
+    // unreadable or too large.
+    struct Picture {
+        std::shared_ptr<std::string const> bytes;
+        std::string uri;
+    };
+    Picture const& picture(std::string const& entry);
 
     docx::PartRoot const& notes_part(NoteKind) const;
     static std::optional<int64_t> note_id(NoteKind, docx::Element const&);
@@ -154,7 +159,7 @@ private:
     // The notes and comments whose content is being framed: one that refers to itself is
     // framed once.
     std::vector<docx::Element const*> m_open_stories;
-    std::unordered_map<std::string, std::shared_ptr<std::string const>> m_pictures;
+    std::unordered_map<std::string, Picture> m_pictures;
 };
 
 }
