@@ -2,6 +2,7 @@
 
 #include "docx/core/Records.h"
 #include "docx/parts/Sections.h"
+#include "rendering/text/BreakClass.h"
 #include "stdx/Utf8.h"
 #include "xml/Escape.h"
 
@@ -13,19 +14,13 @@ namespace {
 
 using docx::Element;
 
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The text without leading and trailing Unicode white space.
 std::string_view trimmed(std::string_view text)
 {
     size_t start = 0;
     while (start < text.size()) {
         auto decoded = stdx::decode_utf8(text, start);
-        if (!decoded || !is_white_space(decoded->code_point))
+        if (!decoded || !is_unicode_whitespace(decoded->code_point))
             break;
         start += decoded->length;
     }
@@ -33,7 +28,7 @@ std::string_view trimmed(std::string_view text)
     for (size_t offset = start; offset < text.size();) {
         auto decoded = stdx::decode_utf8(text, offset);
         size_t const length = decoded ? decoded->length : 1;
-        if (!decoded || !is_white_space(decoded->code_point))
+        if (!decoded || !is_unicode_whitespace(decoded->code_point))
             end = offset + length;
         offset += length;
     }
