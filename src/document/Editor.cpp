@@ -1,6 +1,7 @@
 #include "document/Editor.h"
 
 #include "cursor/ModelValues.h"
+#include "cursor/PageQueries.h"
 #include "cursor/References.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
@@ -207,6 +208,22 @@ StoryPicture story_picture(docx::Docx const& model, Cursor const& start)
 
 namespace {
 
+// Editing a header or footer: the caret goes to the start of the header or footer of the page
+// it is on; on no page it stays.
+void enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
+{
+    bool const header = op.get<edit::EditHeader>();
+    if (!header && !op.get<edit::EditFooter>())
+        return;
+    auto page = cursor::page_of_pointer(document.canvas.pages(), document.cursor);
+    if (!page)
+        return;
+    auto on_page = cursor::HeaderFooterRef::on_page(*page);
+    Cursor start = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), document.cursor.section_i);
+    document.select(EditTarget::caret(start));
+    document.scroll_target = EditTarget::caret(std::move(start));
+}
+
 // After a range edit, the formatting at the range's later end; after a formatting request,
 // at the caret. The caret's kept run properties follow it.
 void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
@@ -246,6 +263,7 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     auto result = apply_request(document.docx, request, editor.identity, tape);
     if (result)
         document.select(*result);
+    enter_header_footer(document, request.op);
     note_formatting(editor, document, request);
 
     Invalidation const invalidation = invalidation_of(request.op);

@@ -2,6 +2,7 @@
 
 #include "EditSequence.h"
 #include "StructuresFixture.h"
+#include "cursor/ElementText.h"
 #include "docx/core/PartReader.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/PageCollector.h"
@@ -176,6 +177,57 @@ TEST(EditSummary, TheBlocksEachEditNames)
         EXPECT_EQ(summary->inserted, c.inserted);
         EXPECT_EQ(summary->removed, c.removed);
     }
+}
+
+TEST(EditTransaction, RemovingAHyperlinkRelaysEverythingAndUndoes)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/link.docx", test::structures_fixture()));
+    auto& document = *handle.write();
+    document.layout.emplace();
+    rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
+    ASSERT_EQ(document.layout->package.stage(), LayoutStage::Paginated);
+    std::string const base = cursor::test::paragraph_xml(document.docx, 0);
+    ASSERT_NE(base.find("w:hyperlink"), std::string::npos);
+
+    document.cursor = body_at({ 0 }, 7);
+    Editor editor;
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::RemoveHyperlink {}))), ApplyOutcome::Applied);
+    EXPECT_EQ(cursor::test::paragraph_xml(document.docx, 0).find("w:hyperlink"), std::string::npos);
+    EXPECT_EQ(cursor::elements_text(document.docx.document.body.children[0].as<docx::P>()->children), "see the target");
+    EXPECT_EQ(document.layout->package.stage(), LayoutStage::Empty);
+    EXPECT_FALSE(document.layout->edit_summary);
+    undo(document);
+    EXPECT_EQ(cursor::test::paragraph_xml(document.docx, 0), base);
+}
+
+TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (bool header : { true, false }) {
+        SCOPED_TRACE(header ? "header" : "footer");
+        auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", test::structures_fixture()));
+        auto& document = *handle.write();
+        document.layout.emplace();
+        rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
+        document.cursor = body_at({ 2 }, 3);
+        Editor editor;
+        EditOp op = header ? EditOp(edit::EditHeader {}) : EditOp(edit::EditFooter {});
+        ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), std::move(op))), ApplyOutcome::Applied);
+        auto const on_page = cursor::HeaderFooterRef::on_page(1);
+        Cursor const expected = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), 0);
+        EXPECT_EQ(document.cursor, expected);
+        EXPECT_EQ(document.scroll_target, EditTarget::caret(expected));
+        EXPECT_EQ(document.layout->package.stage(), LayoutStage::Numbered);
+    }
+
+    // A caret on no laid-out page stays in the body.
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", test::structures_fixture()));
+    auto& document = *handle.write();
+    document.cursor = body_at({ 2 }, 3);
+    Editor editor;
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::EditHeader {}))), ApplyOutcome::Applied);
+    EXPECT_EQ(document.cursor, body_at({ 2 }, 3));
 }
 
 }
