@@ -82,12 +82,7 @@ TEST(EditorFormatting, ThePendingPropertiesToggleByKind)
 TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
 {
     auto handle = document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p>");
-    {
-        auto document = handle.write();
-        document->selection.primary = body_at({ 0 }, 1);
-        document->selection.secondary = body_at({ 0 }, 4);
-        document->selection.active = true;
-    }
+    handle.write()->select(EditTarget::range(body_at({ 0 }, 1), body_at({ 0 }, 4)));
     Editor editor;
     editor.queue_run_formatting(handle, cursor::test::bold());
     EXPECT_FALSE(editor.pending_run_properties);
@@ -104,13 +99,8 @@ TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
 TEST(EditorFormatting, TheControlsReadTheEarlierEndAndQueueOnlyWhatChanged)
 {
     auto handle = document_with("<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>plain</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r></w:p>");
-    {
-        auto document = handle.write();
-        // A backward selection: the earlier end is the secondary one.
-        document->selection.primary = body_at({ 0 }, 9);
-        document->selection.secondary = body_at({ 0 }, 2);
-        document->selection.active = true;
-    }
+    // A backward selection: the earlier end is the second one.
+    handle.write()->select(EditTarget::range(body_at({ 0 }, 9), body_at({ 0 }, 2)));
     Editor editor;
     editor.queue_formatting(handle);
     EXPECT_EQ(editor.queued(), 0u);
