@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/SimpleTypes.h"
 #include "docx/core/StartTag.h"
 
@@ -17,7 +18,7 @@ class TextSink;
 // Opaque shapes: every attribute kept as written, in order.
 struct RawAttributesWithChildren {
     Attributes attributes;
-    std::vector<Element> children;
+    ElementList children;
 };
 struct RawAttributes {
     Attributes attributes;

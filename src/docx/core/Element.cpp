@@ -1,5 +1,6 @@
 #include "docx/core/Element.h"
 
+#include "docx/core/ElementList.h"
 #include "docx/core/ElementOps.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/Records.h"
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <type_traits>
+#include <vector>
 
 namespace quarvel::docx {
 
@@ -20,7 +22,7 @@ struct KindOps {
     stdx::ErrorOr<void> (*write)(void const*, TextSink&);
     void* (*clone)(void const*);
     void (*destroy)(void*);
-    std::vector<Element>* (*children)(void*);
+    ElementList* (*children)(void*);
     GenericElement* (*generic)(void*);
     bool is_generic;
 };
@@ -29,13 +31,13 @@ template<typename Record, Kind kind>
 Element read_as(StartTag const& tag, ElementReader& reader)
 {
     if constexpr (is_generic_record<Record>) {
-        auto* record = new Record;
+        auto* record = arena_new<Record>();
         Element element = Element::adopt(kind, record);
         record->read_start_tag(tag, reader);
         record->read(tag, reader, kind);
         return element;
     } else {
-        Element element = Element::adopt(kind, new Record(Record::read_attributes(tag, reader)));
+        Element element = Element::adopt(kind, arena_new<Record>(Record::read_attributes(tag, reader)));
         static_cast<Record*>(element.record())->read(tag, reader);
         return element;
     }
@@ -50,28 +52,26 @@ stdx::ErrorOr<void> write_as(void const* record, TextSink& sink)
         return static_cast<Record const*>(record)->write(sink);
 }
 
+// A record's copy is its copy constructor: every field copied, child lists element by element
+// through Element::clone; a block's id, its first field, is drawn before anything inside it.
 template<typename Record>
 void* clone_as(void const* record)
 {
-    auto const& source = *static_cast<Record const*>(record);
-    if constexpr (requires { source.clone_with_new_id(); })
-        return new Record(source.clone_with_new_id());
-    else
-        return new Record(source);
+    return arena_new<Record>(*static_cast<Record const*>(record));
 }
 
 template<typename Record>
 void destroy_as(void* record)
 {
-    delete static_cast<Record*>(record);
+    arena_delete(static_cast<Record*>(record));
 }
 
 // Every record that holds a child list gives it, leaf kinds with kept children too (a
 // numbering level's picture bullet, alternate content in the settings), so walks reach them.
 template<typename Record, KindShape shape>
-std::vector<Element>* children_as(void* record)
+ElementList* children_as(void* record)
 {
-    if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), std::vector<Element>>; })
+    if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), ElementList>; })
         return &static_cast<Record*>(record)->children;
     else {
         static_assert(shape == KindShape::Leaf, "a container kind's record holds `children`");
@@ -115,12 +115,38 @@ bool kind_is_generic(Kind kind)
     return ops(kind).is_generic;
 }
 
-void Element::destroy()
+namespace {
+
+// Dropping a deep tree must not recurse without bound: past a depth, records wait in a list
+// that the outermost drop works through.
+constexpr uint32_t max_drop_depth = 64;
+
+struct DropState {
+    uint32_t depth { 0 };
+    std::vector<std::pair<Kind, void*>> waiting;
+};
+
+thread_local DropState drop_state;
+
+}
+
+void Element::destroy_record(Kind kind, void* record) noexcept
 {
-    if (m_record) {
-        ops(m_kind).destroy(m_record);
-        m_record = nullptr;
+    DropState& state = drop_state;
+    if (state.depth >= max_drop_depth) {
+        state.waiting.emplace_back(kind, record);
+        return;
     }
+    ++state.depth;
+    ops(kind).destroy(record);
+    if (state.depth == 1) {
+        while (!state.waiting.empty()) {
+            auto [waiting_kind, waiting_record] = state.waiting.back();
+            state.waiting.pop_back();
+            ops(waiting_kind).destroy(waiting_record);
+        }
+    }
+    --state.depth;
 }
 
 std::optional<std::span<Element const>> Element::children() const
@@ -131,7 +157,7 @@ std::optional<std::span<Element const>> Element::children() const
     return std::span<Element const>(*list);
 }
 
-std::vector<Element>* Element::children_mut()
+ElementList* Element::children_mut()
 {
     return ops(m_kind).children(m_record);
 }

@@ -74,7 +74,7 @@ Attributes ElementReader::read_all_attributes(StartTag const& tag)
     return attributes;
 }
 
-void ElementReader::read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children)
+void ElementReader::read_children(StartTag const& self, Kind self_kind, ElementList& children)
 {
     read_content(
         self, kind_xml_name(self_kind),

@@ -3,6 +3,7 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/Diagnostic.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "xml/Reader.h"
 
@@ -79,7 +80,7 @@ public:
     }
 
     // The child loop of a container kind whose children all go to `children`.
-    void read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children);
+    void read_children(StartTag const& self, Kind self_kind, ElementList& children);
 
     // The leaf loop: nothing of the content is kept; nested elements are passed over whole.
     void read_leaf(StartTag const& self, std::string_view own_name);

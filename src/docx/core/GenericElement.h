@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct GenericElement {
     // The attributes exactly as the start tag holds them, from the blank after the name
     // (` a="1" b='&amp;'`): kept as one piece so reading and writing copy them in bulk.
     std::string raw_attributes;
-    std::vector<Element> children;
+    ElementList children;
     // Character data before the first child and before any other markup item, in escaped
     // form: the whole text of most elements, held without a piece of its own.
     std::string leading_text;

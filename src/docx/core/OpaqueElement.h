@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/KeptAttributes.h"
@@ -16,7 +17,7 @@ class TextSink;
 // An element the model carries without interpreting it (frame properties, paragraph
 // borders, the run effects): every attribute and every child kept, written back in order.
 struct OpaqueElement {
-    std::vector<Element> children;
+    ElementList children;
     KeptAttributes attributes;
 
     void read_start_tag(StartTag const&, ElementReader&);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/AttributeRecord.h"
 
 #include <span>
@@ -14,7 +15,7 @@ namespace quarvel::docx {
 // schema's order (`schema_order_of` its kind); a child whose name the order does not list (an extension, an unknown
 // element) stays behind the child it followed. A file already in order is written as read.
 struct OrderedContainer : AttributeRecord {
-    std::vector<Element> children;
+    ElementList children;
 
     // The last child of `Record`'s kind (the one in effect when a file repeats it), or null.
     template<typename Record>

@@ -95,12 +95,12 @@ std::optional<std::vector<size_t>> SchemaOrder::permutation(std::span<Element co
     return indices;
 }
 
-bool SchemaOrder::sort(std::vector<Element>& children) const
+bool SchemaOrder::sort(ElementList& children) const
 {
     auto indices = permutation(children);
     if (!indices)
         return false;
-    std::vector<Element> sorted;
+    ElementList sorted;
     sorted.reserve(children.size());
     for (size_t index : *indices)
         sorted.push_back(std::move(children[index]));
@@ -116,7 +116,7 @@ std::optional<SchemaOrder> schema_order_of(Kind kind)
     return SchemaOrder { names };
 }
 
-void sort_in_schema_order(Kind kind, std::vector<Element>& children)
+void sort_in_schema_order(Kind kind, ElementList& children)
 {
     if (auto order = schema_order_of(kind))
         order->sort(children);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 
 #include <optional>
 #include <span>
@@ -27,7 +28,7 @@ struct SchemaOrder {
     std::optional<std::vector<size_t>> permutation(std::span<Element const>) const;
     // Puts children read out of order in order (stable); a list in order is left untouched.
     // Whether anything moved.
-    bool sort(std::vector<Element>&) const;
+    bool sort(ElementList&) const;
 };
 
 // The schema's order of the children of `kind`, for the kinds whose content model a stable
@@ -36,6 +37,6 @@ std::optional<SchemaOrder> schema_order_of(Kind);
 
 // Puts the children of an element of `kind` read out of order in the schema's order; a list
 // already in order, or of a kind without a known order, is left as it is.
-void sort_in_schema_order(Kind, std::vector<Element>&);
+void sort_in_schema_order(Kind, ElementList&);
 
 }

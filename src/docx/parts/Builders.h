@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "docx/core/Records.h"
 #include "docx/core/WordTypes.h"
 #include "stdx/Color.h"
@@ -36,6 +37,6 @@ Style hyperlink_style();
 
 // Empties a paragraph in place and makes it a new one (a new block id, no properties, no
 // attributes); gives back its former children in order.
-std::vector<Element> take_children(P&);
+ElementList take_children(P&);
 
 }

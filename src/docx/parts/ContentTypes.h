@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 
 #include <string>
@@ -41,7 +42,7 @@ struct Override {
 
 // The root of "[Content_Types].xml": Default and Override entries in document order.
 struct Types {
-    std::vector<Element> children;
+    ElementList children;
     Attributes attributes;
 
     // The content types of a new package.

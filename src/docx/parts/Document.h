@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/section/SectPr.h"
 #include "docx/parts/Relationships.h"
@@ -16,7 +17,7 @@ class TextSink;
 
 // The page background of a document.
 struct Background {
-    std::vector<Element> children;
+    ElementList children;
     Attributes attributes;
 
     static Background read_attributes(StartTag const&, ElementReader&);
@@ -26,7 +27,7 @@ struct Background {
 
 // The block content of a document and its final section properties.
 struct Body {
-    std::vector<Element> children;
+    ElementList children;
     // The last section's properties, always present.
     SectPr sect_pr;
     // Attributes of the start tag, kept as read.
@@ -50,7 +51,7 @@ struct Document {
     // The document part's relationships; headers and footers live in its `parts`.
     Relationships relationships;
     // Children of w:document other than the body and background, kept in place before the body.
-    std::vector<Element> other_children;
+    ElementList other_children;
 
     static Document read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);

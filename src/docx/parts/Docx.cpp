@@ -84,7 +84,7 @@ Element const* Docx::header_footer(std::string_view relationship_id) const
 {
     auto const& parts = document.relationships.parts;
     auto it = parts.find(relationship_id);
-    return it == parts.end() ? nullptr : &it->second;
+    return it == parts.end() || !it->second ? nullptr : &*it->second;
 }
 
 std::optional<std::string> Docx::header_footer_path(std::string_view relationship_id) const

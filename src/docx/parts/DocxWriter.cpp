@@ -67,7 +67,7 @@ stdx::ErrorOr<void> DocxWriter::add_relationships(std::string const& part_path, 
 
 stdx::ErrorOr<void> DocxWriter::collect()
 {
-    m_types = m_docx.content_types;
+    m_types = Types(m_docx.content_types);
     if (!m_docx.has_part(PartKind::ContentTypes)) {
         if (m_types.attributes.empty())
             m_types.attributes.push_back(Attribute { "xmlns", std::string(namespaces::content_types) });

@@ -25,7 +25,7 @@ bool is_separator(Element const& note)
     return false;
 }
 
-int64_t add_note(std::vector<Element>& notes, Kind note_kind, int64_t position)
+int64_t add_note(ElementList& notes, Kind note_kind, int64_t position)
 {
     assert(position >= 1);
     position = std::max<int64_t>(position, 1);

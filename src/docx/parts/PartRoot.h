@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/parts/Relationships.h"
 
@@ -15,7 +16,7 @@ class TextSink;
 // The root of a part that carries relationships of its own: its attributes (namespace
 // declarations among them), its children and the part's relationships.
 struct PartRoot {
-    std::vector<Element> children;
+    ElementList children;
     Attributes attributes;
     Relationships relationships;
 

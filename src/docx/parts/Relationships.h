@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementSlot.h"
 #include "docx/core/StartTag.h"
 
 #include <map>
@@ -69,7 +70,7 @@ struct Relationship {
 struct Relationships {
     std::vector<Relationship> relationships;
     Attributes attributes;
-    std::map<std::string, Element, std::less<>> parts;
+    std::map<std::string, ElementSlot, std::less<>> parts;
 
     // An empty list declaring the package relationships namespace.
     static Relationships new_empty();

@@ -42,7 +42,7 @@ StylePass::StylePass(Docx const& docx)
 {
 }
 
-void StylePass::apply(std::vector<Element>& elements)
+void StylePass::apply(ElementList& elements)
 {
     for (auto& element : elements)
         apply(element, nullptr);
@@ -170,7 +170,7 @@ void StylePass::apply_table(Tbl& table)
         apply(child, context);
 }
 
-void apply_styles_to_elements(Docx const& docx, std::vector<Element>& elements)
+void apply_styles_to_elements(Docx const& docx, ElementList& elements)
 {
     StylePass(docx).apply(elements);
 }

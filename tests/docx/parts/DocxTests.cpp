@@ -136,8 +136,8 @@ TEST(Docx, TwoHeaderPartsForOneEntryFailTheSave)
     docx.document.relationships.relationships.push_back(Relationship::make("rId2", "header1.xml", RelationshipType::Known::Header));
     ReadContext context;
     auto header = read_part_element(std::string("<w:hdr ") + w_namespace + "/>", context);
-    docx.document.relationships.parts.emplace("rId1", *header);
-    docx.document.relationships.parts.emplace("rId2", *header);
+    docx.document.relationships.parts.emplace("rId1", header->clone());
+    docx.document.relationships.parts.emplace("rId2", std::move(*header));
     auto saved = docx.save_to_bytes();
     ASSERT_TRUE(saved.is_error());
     EXPECT_EQ(saved.error().message(), "two header or footer parts would be written to word/header1.xml");
@@ -177,7 +177,7 @@ TEST(Docx, NewPartsGetARelationshipAndAContentType)
     auto docx = open_ok(make_package(minimal_entries()));
     ReadContext context;
     auto comments = read_part_element(std::string("<w:comments ") + w_namespace + "><w:comment w:id=\"0\"/></w:comments>", context);
-    docx.comments = *comments->as<Comments>();
+    docx.comments = std::move(*comments->as<Comments>());
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
     EXPECT_NE(entry(*saved, "word/comments.xml").find("w:comment w:id=\"0\""), std::string::npos);

@@ -15,7 +15,7 @@ Footnotes footnotes_of(std::string const& notes)
 }
 
 // "id" per note, with a star for separators.
-std::string ids(std::vector<Element> const& notes)
+std::string ids(ElementList const& notes)
 {
     std::string out;
     for (auto const& note : notes) {

@@ -15,7 +15,7 @@ namespace support = quarvel::test;
 
 namespace {
 
-std::string written(std::vector<Element> const& elements)
+std::string written(ElementList const& elements)
 {
     std::string text;
     for (auto const& element : elements)
@@ -49,7 +49,7 @@ TEST(StylePassCorpus, EveryDocumentIsStyledCompletelyAndOnce)
         Docx const& docx = *opened;
         ++documents;
         StylePass pass(docx);
-        std::vector<Element> body = docx.document.body.children;
+        ElementList body = docx.document.body.children.clone();
         pass.apply(body);
 
         Descendants walk(body);

@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
 #include "stdx/ErrorOr.h"
@@ -23,7 +24,7 @@ struct PlainText {
     Attributes attributes;
     // The kind table lets these hold elements; reading passes nested elements over, and any
     // an edit adds are written after the text.
-    std::vector<Element> children;
+    ElementList children;
 
     bool operator==(PlainText const&) const = default;
 

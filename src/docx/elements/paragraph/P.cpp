@@ -37,9 +37,7 @@ void P::add_run(R run)
 
 P P::clone_with_new_id() const
 {
-    P copy = *this;
-    copy.block_id = next_block_id();
-    return copy;
+    return P(*this);
 }
 
 P P::read_attributes(StartTag const& tag, ElementReader& reader)

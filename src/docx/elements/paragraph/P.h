@@ -2,6 +2,8 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementSlot.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/run/AttributeValue.h"
 #include "docx/core/KeptAttributes.h"
@@ -18,13 +20,14 @@ class TextSink;
 // marks, ...), its properties held apart, and the runtime id by which the editing model and
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
-    std::vector<Element> children;
+    // Drawn before the ids of the blocks inside (text boxes), also by a copy.
+    BlockIdentity block_id;
+    ElementList children;
     // Every attribute other than the two ids, in order.
     KeptAttributes attributes;
     // w14:paraId and w14:textId, eight hexadecimal digits.
     OptionalAttribute<uint32_t> para_id;
     OptionalAttribute<uint32_t> text_id;
-    BlockId block_id { next_block_id() };
 
     // The paragraph properties (w:pPr), or null.
     PPr const* ppr() const;
@@ -46,7 +49,7 @@ struct P {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    std::optional<Element> m_ppr;
+    ElementSlot m_ppr;
 };
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/KeptAttributes.h"
 #include "docx/elements/run/PropertyContainer.h"
@@ -17,7 +18,7 @@ class TextSink;
 // found by kind (`jc()`, `ind()`, ...), and of a property read twice the later one is kept.
 // Written in the schema's order, children the model cannot place behind the child before them.
 struct PPr {
-    std::vector<Element> children;
+    ElementList children;
     KeptAttributes attributes;
 
 #define QUARVEL_PROPERTY QUARVEL_DECLARE_PROPERTY_ACCESS

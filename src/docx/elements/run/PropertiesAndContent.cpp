@@ -6,7 +6,7 @@
 namespace quarvel::docx {
 
 void PropertiesAndContent::read(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind,
-    std::optional<Element>& properties, std::vector<Element>& children)
+    ElementSlot& properties, ElementList& children)
 {
     read_each_child(tag, reader, self, [&](Element child) {
         if (child.is(properties_kind)) {
@@ -19,7 +19,7 @@ void PropertiesAndContent::read(StartTag const& tag, ElementReader& reader, Kind
     });
 }
 
-stdx::ErrorOr<void> PropertiesAndContent::write(TextSink& sink, std::string_view name, std::optional<Element> const& properties,
+stdx::ErrorOr<void> PropertiesAndContent::write(TextSink& sink, std::string_view name, ElementSlot const& properties,
     std::span<Element const> children)
 {
     sink.append('>');

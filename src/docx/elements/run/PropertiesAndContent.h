@@ -1,6 +1,8 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementSlot.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 
 #include <optional>
@@ -18,10 +20,10 @@ class TextSink;
 struct PropertiesAndContent {
     // The child loop of the element `self`: a child of `properties_kind` becomes the
     // properties (a later one replaces an earlier one), every other child goes to `children`.
-    static void read(StartTag const&, ElementReader&, Kind self, Kind properties_kind, std::optional<Element>& properties,
-        std::vector<Element>& children);
+    static void read(StartTag const&, ElementReader&, Kind self, Kind properties_kind, ElementSlot& properties,
+        ElementList& children);
     // ">", the properties, the children and the end tag.
-    static stdx::ErrorOr<void> write(TextSink&, std::string_view name, std::optional<Element> const& properties,
+    static stdx::ErrorOr<void> write(TextSink&, std::string_view name, ElementSlot const& properties,
         std::span<Element const> children);
 };
 

@@ -51,7 +51,7 @@ uint8_t PropertyOrder::place_of_name(std::string_view name, Kind parent) const
     return place_by_name(name);
 }
 
-void PropertyOrder::read_children(StartTag const& tag, ElementReader& reader, Kind self, std::vector<Element>& children) const
+void PropertyOrder::read_children(StartTag const& tag, ElementReader& reader, Kind self, ElementList& children) const
 {
     read_each_child(tag, reader, self, [&](Element child) {
         if (is_typed(child.kind())) {
@@ -78,7 +78,7 @@ static void effective_places(PropertyOrder const& order, std::span<Element const
     }
 }
 
-Element& PropertyOrder::put(std::vector<Element>& children, Element child) const
+Element& PropertyOrder::put(ElementList& children, Element child) const
 {
     if (is_typed(child.kind())) {
         if (Element* held = find_child(children, child.kind())) {
@@ -132,7 +132,7 @@ stdx::ErrorOr<void> PropertyOrder::write_container(TextSink& sink, std::string_v
     return write_with_children(sink, name, attributes, !children.empty(), [&] { return write(sink, children); });
 }
 
-Element const* find_child(std::vector<Element> const& children, Kind kind)
+Element const* find_child(ElementList const& children, Kind kind)
 {
     for (auto const& child : children) {
         if (child.is(kind))
@@ -141,7 +141,7 @@ Element const* find_child(std::vector<Element> const& children, Kind kind)
     return nullptr;
 }
 
-Element* find_child(std::vector<Element>& children, Kind kind)
+Element* find_child(ElementList& children, Kind kind)
 {
     for (auto& child : children) {
         if (child.is(kind))
@@ -150,9 +150,9 @@ Element* find_child(std::vector<Element>& children, Kind kind)
     return nullptr;
 }
 
-bool remove_children(std::vector<Element>& children, Kind kind)
+bool remove_children(ElementList& children, Kind kind)
 {
-    auto removed = std::erase_if(children, [&](Element const& child) { return child.is(kind); });
+    auto removed = erase_if(children, [&](Element const& child) { return child.is(kind); });
     return removed > 0;
 }
 

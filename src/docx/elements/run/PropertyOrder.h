@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 
 #include <array>
@@ -41,12 +42,12 @@ public:
 
     // Reads the children of the container `self` (a typed property replaces the one of its
     // kind read before it).
-    void read_children(StartTag const&, ElementReader&, Kind self, std::vector<Element>& children) const;
+    void read_children(StartTag const&, ElementReader&, Kind self, ElementList& children) const;
     // The whole container: start tag with its attributes, the children in schema order, end
     // tag; " />" when it holds no child.
     stdx::ErrorOr<void> write_container(TextSink&, std::string_view name, KeptAttributes const&, std::span<Element const> children) const;
     // A property set by an edit: replaces the one of its kind, else goes to its place.
-    Element& put(std::vector<Element>& children, Element child) const;
+    Element& put(ElementList& children, Element child) const;
     // Writes the children in schema order; a list already in order is written as it stands.
     stdx::ErrorOr<void> write(TextSink&, std::span<Element const> children) const;
 
@@ -63,9 +64,9 @@ private:
 };
 
 // The first child of that kind, or null.
-Element const* find_child(std::vector<Element> const& children, Kind);
-Element* find_child(std::vector<Element>& children, Kind);
+Element const* find_child(ElementList const& children, Kind);
+Element* find_child(ElementList& children, Kind);
 // Removes every child of that kind; false when there was none.
-bool remove_children(std::vector<Element>& children, Kind);
+bool remove_children(ElementList& children, Kind);
 
 }

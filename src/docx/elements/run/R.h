@@ -1,6 +1,8 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementSlot.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/KeptAttributes.h"
 
@@ -16,7 +18,7 @@ class TextSink;
 // A run (w:r): its content in document order (texts, tabs, breaks, field characters,
 // references, drawings, ...) and its properties held apart.
 struct R {
-    std::vector<Element> children;
+    ElementList children;
     // Every attribute, in order.
     KeptAttributes attributes;
 
@@ -39,7 +41,7 @@ struct R {
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    std::optional<Element> m_rpr;
+    ElementSlot m_rpr;
 };
 
 }

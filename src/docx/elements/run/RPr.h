@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/KeptAttributes.h"
 #include "docx/elements/run/PropertyContainer.h"
@@ -18,7 +19,7 @@ class TextSink;
 // twice the later one is kept. Written in the schema's order (a paragraph mark's revision
 // marks first), children the model cannot place behind the child before them.
 struct RPr {
-    std::vector<Element> children;
+    ElementList children;
     KeptAttributes attributes;
 
 #define QUARVEL_PROPERTY QUARVEL_DECLARE_PROPERTY_ACCESS

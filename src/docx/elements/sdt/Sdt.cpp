@@ -8,22 +8,12 @@ namespace quarvel::docx {
 
 Sdt Sdt::make()
 {
-    Sdt sdt;
-    sdt.block_id = next_block_id();
-    return sdt;
+    return Sdt();
 }
 
 Sdt Sdt::clone_with_new_id() const
 {
-    Sdt copy = make();
-    copy.attributes = attributes;
-    copy.sdt_pr = sdt_pr;
-    copy.sdt_end_pr = sdt_end_pr;
-    copy.has_content = has_content;
-    copy.content_attributes = content_attributes;
-    copy.children = children;
-    copy.other_children = other_children;
-    return copy;
+    return Sdt(*this);
 }
 
 Sdt Sdt::read_attributes(StartTag const& tag, ElementReader& reader)

@@ -3,6 +3,7 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/sdt/SdtEndPr.h"
 #include "docx/elements/sdt/SdtPr.h"
@@ -20,7 +21,7 @@ class TextSink;
 // Written as w:sdtPr, w:sdtEndPr, w:sdtContent, then any other child it had.
 struct Sdt {
     // Runtime id, drawn before the blocks inside draw theirs; never written.
-    BlockId block_id { 0 };
+    BlockIdentity block_id;
     // The attributes of w:sdt, as written.
     Attributes attributes;
     std::optional<SdtPr> sdt_pr;
@@ -30,9 +31,9 @@ struct Sdt {
     // The attributes of w:sdtContent, as written.
     Attributes content_attributes;
     // The children of w:sdtContent.
-    std::vector<Element> children;
+    ElementList children;
     // Children of w:sdt other than the three it models, and a repeated one of those, in order.
-    std::vector<Element> other_children;
+    ElementList other_children;
 
     // An empty control with a fresh id.
     static Sdt make();

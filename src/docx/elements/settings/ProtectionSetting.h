@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/Kind.h"
 #include "docx/core/StartTag.h"
 #include "stdx/ErrorOr.h"
@@ -23,7 +24,7 @@ struct ProtectionSetting {
     // The start tag's attribute text from the blank after the name, trailing blanks removed.
     // A list the reader could not walk is replaced by the attributes read before the problem.
     std::string raw_attributes;
-    std::vector<Element> children;
+    ElementList children;
 
     // w:edit ("readOnly", "comments", "trackedChanges", "forms", "none"), as written.
     std::optional<std::string_view> edit() const;

@@ -151,7 +151,7 @@ Element& Settings::set(Element child)
 
 size_t Settings::remove(Kind kind)
 {
-    return std::erase_if(children, [&](Element const& child) { return child.is(kind); });
+    return erase_if(children, [&](Element const& child) { return child.is(kind); });
 }
 
 void Settings::declare_namespace_of(std::string_view qualified_name)
@@ -178,7 +178,7 @@ void Settings::apply_page_setup(Settings const& payload)
 {
     for (Kind kind : { Kind::EvenAndOddHeaders, Kind::GutterAtTop }) {
         if (Element const* carried = payload.find(kind))
-            set(*carried);
+            set(carried->clone());
     }
 }
 

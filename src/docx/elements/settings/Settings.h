@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/settings/SettingsElements.h"
 
@@ -22,7 +23,7 @@ class TextSink;
 // its place in the schema order; nothing read is reordered.
 struct Settings {
     Attributes attributes;
-    std::vector<Element> children;
+    ElementList children;
 
     // The settings of a new document: the WordprocessingML namespace declared, no element.
     static Settings new_document();

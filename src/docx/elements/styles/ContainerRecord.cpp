@@ -48,7 +48,7 @@ Element& ContainerRecord::insert_child(Element child, ChildOrder order)
 
 void ContainerRecord::remove_children(Kind kind)
 {
-    std::erase_if(children, [&](Element const& child) { return child.is(kind); });
+    erase_if(children, [&](Element const& child) { return child.is(kind); });
 }
 
 void ContainerRecord::read_all_attributes(StartTag const& tag, ElementReader& reader)

@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/SchemaOrder.h"
 #include "docx/core/StartTag.h"
 
@@ -23,7 +24,7 @@ using ChildOrder = std::span<std::string_view const>;
 // by kind; a child set by an edit goes to its place in the schema order.
 struct ContainerRecord {
     Attributes attributes;
-    std::vector<Element> children;
+    ElementList children;
 
     bool holds_anything() const { return !attributes.empty() || !children.empty(); }
 

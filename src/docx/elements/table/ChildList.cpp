@@ -30,7 +30,7 @@ static Slot slot_for(std::span<Element const> children, std::string_view name, S
     return Slot { order.position(children, name), false };
 }
 
-static Element& put_in_slot(std::vector<Element>& children, Slot slot, Element element)
+static Element& put_in_slot(ElementList& children, Slot slot, Element element)
 {
     if (slot.taken) {
         children[slot.index] = std::move(element);
@@ -39,15 +39,15 @@ static Element& put_in_slot(std::vector<Element>& children, Slot slot, Element e
     return *children.insert(children.begin() + static_cast<std::ptrdiff_t>(slot.index), std::move(element));
 }
 
-Element& put_child(std::vector<Element>& children, Element element, SchemaOrder const& order)
+Element& put_child(ElementList& children, Element element, SchemaOrder const& order)
 {
     Slot slot = slot_for(children, element_name(element), order);
     return put_in_slot(children, slot, std::move(element));
 }
 
-bool remove_children(std::vector<Element>& children, std::string_view name)
+bool remove_children(ElementList& children, std::string_view name)
 {
-    return std::erase_if(children, [&](Element const& child) { return element_name(child) == name; }) > 0;
+    return erase_if(children, [&](Element const& child) { return element_name(child) == name; }) > 0;
 }
 
 Element& put_child(GenericElement& parent, Element element, SchemaOrder const& order)

@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/SchemaOrder.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ Record const* last_of(std::span<Element const> children)
 }
 
 template<typename Record>
-Record* last_of(std::vector<Element>& children)
+Record* last_of(ElementList& children)
 {
     for (size_t i = children.size(); i-- > 0;) {
         if (auto* record = children[i].as<Record>())
@@ -40,10 +41,10 @@ Element const* last_named(std::span<Element const>, std::string_view name);
 
 // Puts `element` in place of the last child of the same name, or inserts it where `order`
 // puts it; the child as stored.
-Element& put_child(std::vector<Element>&, Element, SchemaOrder const&);
+Element& put_child(ElementList&, Element, SchemaOrder const&);
 
 // Removes every child of that name; whether there was one.
-bool remove_children(std::vector<Element>&, std::string_view name);
+bool remove_children(ElementList&, std::string_view name);
 
 // The same for the children of an element held as read: its text pieces keep their places.
 Element& put_child(GenericElement&, Element, SchemaOrder const&);

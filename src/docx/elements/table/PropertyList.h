@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/GenericElement.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/table/ChildList.h"
@@ -20,7 +21,7 @@ class TextSink;
 // behind the one before it, and a property set by an edit replaces the one in effect or goes
 // in at its place. Typed access finds a child by kind.
 struct PropertyList {
-    std::vector<Element> children;
+    ElementList children;
     Attributes attributes;
 
     // The last child of that name (the one in effect when a file repeats it), or null.

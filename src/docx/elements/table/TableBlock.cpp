@@ -7,7 +7,6 @@ namespace quarvel::docx {
 
 void TableBlock::start(StartTag const& tag, ElementReader& reader)
 {
-    block_id = next_block_id();
     attributes = reader.read_all_attributes(tag);
 }
 
@@ -15,13 +14,6 @@ void TableBlock::read_content(StartTag const& tag, ElementReader& reader, Kind s
 {
     reader.read_children(tag, self, children);
     order.sort(children);
-}
-
-void TableBlock::copy_with_new_id(TableBlock const& source)
-{
-    block_id = next_block_id();
-    children = source.children;
-    attributes = source.attributes;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/table/ChildList.h"
@@ -17,8 +18,8 @@ class TextSink;
 // What a table, a row and a cell share: a runtime block id (never written), every child
 // (properties, rows or cells, and whatever stands among them) and every attribute as written.
 struct TableBlock {
-    BlockId block_id { 0 };
-    std::vector<Element> children;
+    BlockIdentity block_id;
+    ElementList children;
     Attributes attributes;
 
 protected:
@@ -26,8 +27,6 @@ protected:
     void start(StartTag const&, ElementReader&);
     // Reads the children, then puts those read out of order in order.
     void read_content(StartTag const&, ElementReader&, Kind self, SchemaOrder const&);
-    // Makes this a copy of `source` under a fresh id, drawn before the blocks inside draw theirs.
-    void copy_with_new_id(TableBlock const& source);
 
     // The child of `Record`'s kind in effect, added empty in its place when missing.
     template<typename Record>
@@ -43,12 +42,7 @@ protected:
 template<typename Record>
 struct TableBlockRecord : TableBlock {
     // A copy with fresh ids, its own and those of the blocks inside.
-    Record clone_with_new_id() const
-    {
-        Record copy;
-        copy.copy_with_new_id(*this);
-        return copy;
-    }
+    Record clone_with_new_id() const { return Record(static_cast<Record const&>(*this)); }
 
     static Record read_attributes(StartTag const& tag, ElementReader& reader)
     {

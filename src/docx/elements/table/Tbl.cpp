@@ -13,7 +13,6 @@ constinit SchemaOrder const Tbl::order { child_names };
 Tbl Tbl::make(std::span<uint32_t const> column_widths)
 {
     Tbl table;
-    table.block_id = next_block_id();
     table.children.push_back(Element::make<TblPr>());
     table.children.push_back(Element::make<TblGrid>(TblGrid::make(column_widths)));
     return table;

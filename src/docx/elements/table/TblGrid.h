@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/table/GridColumn.h"
 
@@ -18,7 +19,7 @@ class TextSink;
 // tracked change, w:tblGridChange), written in the schema's order: columns first.
 struct TblGrid {
     std::vector<GridColumn> columns;
-    std::vector<Element> children;
+    ElementList children;
     Attributes attributes;
 
     // A grid of columns of the given widths (twentieths of a point).

@@ -12,7 +12,6 @@ constinit SchemaOrder const Tc::order { child_names };
 Tc Tc::make()
 {
     Tc cell;
-    cell.block_id = next_block_id();
     return cell;
 }
 

@@ -13,7 +13,6 @@ constinit SchemaOrder const Tr::order { child_names };
 Tr Tr::make()
 {
     Tr row;
-    row.block_id = next_block_id();
     return row;
 }
 

@@ -5,7 +5,7 @@
 
 namespace quarvel::docx {
 
-static GenericElement const* first_named(std::vector<Element> const& children, std::string_view name)
+static GenericElement const* first_named(ElementList const& children, std::string_view name)
 {
     for (auto const& child : children) {
         auto const* generic = child.generic();

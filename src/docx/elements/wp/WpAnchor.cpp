@@ -27,7 +27,7 @@ static Record const* last_in_branch(Element const& branch)
 // A `Record` inside alternate content among the children: the fallback branch first (it holds
 // the form every reader knows), then the choices.
 template<typename Record>
-static Record const* in_alternate_content(std::vector<Element> const& children)
+static Record const* in_alternate_content(ElementList const& children)
 {
     for (auto const& child : children) {
         if (!child.is(Kind::McAlternateContent))

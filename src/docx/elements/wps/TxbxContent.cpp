@@ -2,7 +2,7 @@
 
 namespace quarvel::docx {
 
-TxbxContent TxbxContent::from_blocks(std::vector<Element> blocks)
+TxbxContent TxbxContent::from_blocks(ElementList blocks)
 {
     TxbxContent content;
     content.children = std::move(blocks);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "docx/core/OpaqueElement.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ namespace quarvel::docx {
 // their own; a copy gives them new ones.
 struct TxbxContent final : OpaqueElement {
     // Content built from blocks, with no attributes.
-    static TxbxContent from_blocks(std::vector<Element> blocks);
+    static TxbxContent from_blocks(ElementList blocks);
 
     static TxbxContent read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);

@@ -48,7 +48,7 @@ KindCounts typed_counts(Docx const& docx)
     count_in(docx.document.body.children, counts);
     count_in(docx.document.other_children, counts);
     for (auto const& [id, part] : docx.document.relationships.parts)
-        count_in(std::span<Element const>(&part, 1), counts);
+        count_in(std::span<Element const>(&*part, part ? 1 : 0), counts);
     count_in(docx.footnotes.children, counts);
     count_in(docx.endnotes.children, counts);
     count_in(docx.comments.children, counts);

@@ -205,7 +205,7 @@ TEST(PictureElements, CopiesAreDeep)
     auto result = read("<pic:pic xmlns:pic=\"urn:p\"><pic:nvPicPr><pic:cNvPr id=\"1\"/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId1\"><a:grayscl/></a:blip></pic:blipFill></pic:pic>");
     ASSERT_TRUE(result.root);
     std::string original = result.written();
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), original);
     copy.as<PicPic>()->blip_fill()->blip()->set_embed("rId2");
     copy.as<PicPic>()->children.push_back(Element::make<AGraphic>());

@@ -110,7 +110,7 @@ TEST(CommentInsertion, NewIdIsOneNoCommentHas)
     };
     for (auto const& c : cases) {
         auto comments = comments_of(c.comments);
-        auto before = comments.children;
+        auto before = comments.children.clone();
         EXPECT_EQ(add_comment(comments, "me", "M", "", "text"), c.id) << c.comments;
         ASSERT_EQ(comments.children.size(), before.size() + 1);
         for (size_t i = 0; i < before.size(); ++i)

@@ -176,7 +176,7 @@ TEST(McElements, DeepNestingIsCutWithADiagnostic)
     auto messages = result.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("element nesting deeper than 256 levels", 0), 0u) << messages[0];
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), result.written());
 }
 
@@ -185,7 +185,7 @@ TEST(McElements, CopiesAreDeep)
     auto result = read(text_box_content);
     ASSERT_TRUE(result.root);
     std::string const original = result.written();
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), original);
     auto* content = copy.as<McAlternateContent>();
     ASSERT_TRUE(content);

@@ -85,15 +85,20 @@ TEST(P, BlockIdsAreDrawnInOrderAndFreshForCopies)
     auto const* inner_copy = copy.children[0].as<P>();
     ASSERT_TRUE(inner_copy);
     EXPECT_NE(inner_copy->block_id, inner->block_id);
+    // The copy's own id is drawn before those of the blocks inside it.
+    EXPECT_LT(copy.block_id, inner_copy->block_id);
     // A copy of the element draws fresh ids too, and writes the same text.
     Element element = body[0].clone();
     auto const* element_copy = element.as<P>();
     ASSERT_TRUE(element_copy);
     EXPECT_NE(element_copy->block_id, outer->block_id);
     EXPECT_EQ(write_element_to_string(element), write_element_to_string(body[0]));
-    // A plain copy keeps the id.
+    // Every copy of a block is a new block; only moving keeps the id.
     P same = *outer;
-    EXPECT_EQ(same.block_id, outer->block_id);
+    EXPECT_GT(same.block_id, element_copy->block_id);
+    BlockId before_move = same.block_id;
+    P moved = std::move(same);
+    EXPECT_EQ(moved.block_id, before_move);
 }
 
 TEST(P, BuildsProperties)

@@ -61,7 +61,7 @@ TEST(Sdt, DrawsIdsBeforeItsBlocksAndCopiesGetFreshOnes)
     BlockId inner_paragraph = inner->children.at(0).as<P>()->block_id;
     EXPECT_EQ(inner_paragraph, outer->block_id + 3);
 
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     auto const* copied = copy.as<Sdt>();
     ASSERT_TRUE(copied);
     EXPECT_GT(copied->block_id, inner_paragraph);

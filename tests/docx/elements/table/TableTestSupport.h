@@ -19,7 +19,7 @@
 namespace quarvel::docx::test {
 
 // The child list of any element read: a container's, or the one a generic record holds.
-inline std::vector<Element>& child_list(Element& element)
+inline ElementList& child_list(Element& element)
 {
     if (auto* children = element.children_mut())
         return *children;

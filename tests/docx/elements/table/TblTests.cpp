@@ -139,7 +139,7 @@ TEST(Tbl, BlockIdsRiseInDocumentOrderAndCopiesDrawNewOnes)
         EXPECT_LT(ids[i - 1], ids[i]) << i;
 
     Element const& table = child_list(*result.root)[0];
-    Element copy = table;
+    Element copy = table.clone();
     auto copied = table_block_ids(copy);
     ASSERT_EQ(copied.size(), 9u);
     for (size_t i = 0; i < copied.size(); ++i) {

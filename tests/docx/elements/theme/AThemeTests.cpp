@@ -159,7 +159,7 @@ TEST(ATheme, CopiesAreDeep)
 {
     auto result = read(theme_with_fonts);
     ASSERT_TRUE(result.root);
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     std::string written = result.written();
     result.root->as<ATheme>()->attributes.clear();
     result.root->as<ATheme>()->children.clear();

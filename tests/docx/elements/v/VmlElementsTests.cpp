@@ -92,7 +92,7 @@ TEST(VmlElements, CopiesAreDeep)
 {
     auto result = read("<w:pict w14:anchorId=\"7\"><v:shape id=\"a\"><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape></w:pict>");
     ASSERT_TRUE(result.root);
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     std::string const original = result.written();
     EXPECT_EQ(write_element_to_string(copy), original);
     auto* pict = copy.as<Pict>();

@@ -63,7 +63,7 @@ std::vector<std::string_view> drawings_in(std::string_view xml)
 
 // Every story part of the file read and written back; the roots are kept for the checks.
 struct ReadParts {
-    std::vector<Element> roots;
+    ElementList roots;
     Counts counts;
 };
 

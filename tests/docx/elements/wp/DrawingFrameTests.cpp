@@ -207,7 +207,7 @@ TEST(DrawingFrame, CopiesAreDeep)
 {
     auto result = read(word_anchor);
     ASSERT_TRUE(result.root);
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     copy.as<WpAnchor>()->set_extent(1, 1);
     copy.as<WpAnchor>()->children.pop_back();
     EXPECT_EQ(result.written(), word_anchor);

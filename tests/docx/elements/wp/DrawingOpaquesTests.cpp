@@ -78,7 +78,7 @@ TEST(DrawingOpaques, ChildrenAreReachedAndCopiedDeeply)
     ASSERT_TRUE(children);
     EXPECT_EQ(children->size(), 2u);
 
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     copy.children_mut()->pop_back();
     EXPECT_EQ(result.root->children()->size(), 2u);
     EXPECT_EQ(write_element_to_string(copy), "<wp:docPr id=\"1\"><a:hlinkClick /></wp:docPr>");

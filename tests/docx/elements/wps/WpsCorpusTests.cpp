@@ -32,7 +32,7 @@ struct Census {
     {
         walk(docx.document.body.children);
         for (auto const& [id, part] : docx.document.relationships.parts)
-            walk(std::span<Element const>(&part, 1));
+            walk(std::span<Element const>(&*part, part ? 1 : 0));
     }
 
     size_t count(Kind kind) const

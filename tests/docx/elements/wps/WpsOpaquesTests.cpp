@@ -166,7 +166,7 @@ TEST(WpsOpaques, CopiesAreDeep)
     for (auto const& c : cases) {
         auto result = read(c.input);
         ASSERT_TRUE(result.root) << c.input;
-        Element copy = *result.root;
+        Element copy = result.root->clone();
         result.root->children_mut()->clear();
         EXPECT_EQ(write_element_to_string(copy), c.copy);
         EXPECT_EQ(result.written(), c.emptied);
