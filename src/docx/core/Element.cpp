@@ -14,42 +14,27 @@ namespace quarvel::docx {
 
 namespace {
 
-template<typename Record>
-constexpr bool is_generic_record = std::is_base_of_v<GenericElement, Record>;
-
 struct KindOps {
     Element (*read)(StartTag const&, ElementReader&);
     stdx::ErrorOr<void> (*write)(void const*, TextSink&);
     void* (*clone)(void const*);
     void (*destroy)(void*);
     ElementList* (*children)(void*);
-    GenericElement* (*generic)(void*);
-    bool is_generic;
 };
 
+// The attribute step makes the record, which is then read in its place.
 template<typename Record, Kind kind>
 Element read_as(StartTag const& tag, ElementReader& reader)
 {
-    if constexpr (is_generic_record<Record>) {
-        auto* record = arena_new<Record>();
-        Element element = Element::adopt(kind, record);
-        record->read_start_tag(tag, reader);
-        record->read(tag, reader, kind);
-        return element;
-    } else {
-        Element element = Element::adopt(kind, arena_new<Record>(Record::read_attributes(tag, reader)));
-        static_cast<Record*>(element.record())->read(tag, reader);
-        return element;
-    }
+    Element element = Element::adopt(kind, arena_new<Record>(Record::read_attributes(tag, reader)));
+    static_cast<Record*>(element.record())->read(tag, reader);
+    return element;
 }
 
-template<typename Record, Kind kind>
+template<typename Record>
 stdx::ErrorOr<void> write_as(void const* record, TextSink& sink)
 {
-    if constexpr (is_generic_record<Record>)
-        return static_cast<GenericElement const*>(static_cast<Record const*>(record))->write(sink, kind);
-    else
-        return static_cast<Record const*>(record)->write(sink);
+    return static_cast<Record const*>(record)->write(sink);
 }
 
 // A record's copy is its copy constructor: every field copied, child lists element by element
@@ -79,21 +64,12 @@ ElementList* children_as(void* record)
     }
 }
 
-template<typename Record>
-GenericElement* generic_as(void* record)
-{
-    if constexpr (is_generic_record<Record>)
-        return static_cast<Record*>(record);
-    else
-        return nullptr;
-}
-
 constexpr KindShape Leaf = KindShape::Leaf;
 constexpr KindShape Container = KindShape::Container;
 
 constexpr std::array<KindOps, kind_count> kind_ops = { {
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) \
-    { &read_as<Record, Kind::Record>, &write_as<Record, Kind::Record>, &clone_as<Record>, &destroy_as<Record>, &children_as<Record, shape>, &generic_as<Record>, is_generic_record<Record> },
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) \
+    { &read_as<Record, Kind::Record>, &write_as<Record>, &clone_as<Record>, &destroy_as<Record>, &children_as<Record, list> },
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 } };
@@ -108,11 +84,6 @@ KindOps const& ops(Kind kind)
 Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader)
 {
     return ops(kind).read(tag, reader);
-}
-
-bool kind_is_generic(Kind kind)
-{
-    return ops(kind).is_generic;
 }
 
 namespace {
@@ -170,16 +141,6 @@ Element Element::clone() const
 stdx::ErrorOr<void> Element::write(TextSink& sink) const
 {
     return ops(m_kind).write(m_record, sink);
-}
-
-GenericElement* Element::generic()
-{
-    return ops(m_kind).generic(m_record);
-}
-
-GenericElement const* Element::generic() const
-{
-    return ops(m_kind).generic(const_cast<void*>(m_record));
 }
 
 }

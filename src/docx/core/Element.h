@@ -63,9 +63,9 @@ public:
         return m_kind == RecordKind<Record>::value ? static_cast<Record const*>(m_record) : nullptr;
     }
 
-    // The generic record of an unrecognised element or of a kind read whole; else null.
-    GenericElement* generic();
-    GenericElement const* generic() const;
+    // The record of an unrecognised element (or of a text node); else null.
+    GenericElement* generic() { return as<GenericElement>(); }
+    GenericElement const* generic() const { return as<GenericElement>(); }
 
     void* record() { return m_record; }
     void const* record() const { return m_record; }

@@ -10,7 +10,4 @@ class ElementReader;
 // Reads the element that `tag` opens as a record of `kind` (attribute step, then reading step).
 Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader);
 
-// Whether elements of `kind` are held as generic records (only those no kind names).
-bool kind_is_generic(Kind kind);
-
 }

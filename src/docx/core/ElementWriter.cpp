@@ -50,18 +50,6 @@ stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name
     return sink.status();
 }
 
-stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view name, Attributes const& attributes, ElementList const& children)
-{
-    write_start(sink, name);
-    write_attributes(sink, attributes);
-    if (children.empty() && kind_always_has_end_tag(kind)) {
-        sink.append('>');
-        write_end(sink, name);
-        return sink.status();
-    }
-    return write_children_and_end(sink, name, children);
-}
-
 void write_escaped_text(TextSink& sink, std::string_view plain)
 {
     thread_local std::string escaped;

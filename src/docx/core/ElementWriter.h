@@ -42,9 +42,6 @@ stdx::ErrorOr<void> write_children(TextSink&, ElementList const& children);
 // children and "</name>".
 stdx::ErrorOr<void> write_children_and_end(TextSink&, std::string_view name, ElementList const& children);
 
-// "<name attributes>children</name>", or "<name attributes />" when there are no children
-// (an end tag all the same for the kinds that always have one).
-stdx::ErrorOr<void> write_container(TextSink&, Kind, std::string_view name, Attributes const&, ElementList const& children);
 
 // Plain text escaped (& < > " ' replaced; characters illegal in XML dropped).
 void write_escaped_text(TextSink&, std::string_view plain);

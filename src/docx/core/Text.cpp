@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace quarvel::docx {
 
@@ -80,6 +81,11 @@ Text& Text::operator=(std::string_view text)
     Text copy(text);
     *this = std::move(copy);
     return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, Text const& text)
+{
+    return out << text.view();
 }
 
 }

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ public:
     friend bool operator==(Text const& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(Text const& a, char const* b) { return a.view() == std::string_view(b); }
     friend auto operator<=>(Text const& a, Text const& b) { return a.view() <=> b.view(); }
+    friend std::ostream& operator<<(std::ostream&, Text const&);
 
 private:
     static constexpr size_t header = sizeof(uint32_t);

@@ -1,7 +1,6 @@
 #include "docx/parts/NoteInsertion.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/elements/notes/AttributeLookup.h"
 #include "xml/Escape.h"
 
 #include <algorithm>
@@ -115,10 +114,10 @@ int64_t add_comment(Comments& comments, std::string_view author, std::string_vie
     Element element = parse_fixed_element(xml);
     auto* comment = element.as<Comment>();
     assert(comment);
-    set_attribute(comment->attributes, "w:id", std::to_string(id));
+    comment->attributes.set("w:id", std::to_string(id));
     comment->set_author(author);
     if (!date.empty())
-        set_attribute(comment->attributes, "w:date", escaped_attribute_value(date));
+        comment->attributes.set("w:date", escaped_attribute_value(date));
     comment->set_initials(initials);
     comments.children.push_back(std::move(element));
     return id;

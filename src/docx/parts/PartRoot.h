@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
@@ -17,7 +18,7 @@ class TextSink;
 // declarations among them), its children and the part's relationships.
 struct PartRoot {
     ElementList children;
-    Attributes attributes;
+    KeptAttributes attributes;
     Relationships relationships;
 
 protected:

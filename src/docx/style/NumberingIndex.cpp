@@ -121,7 +121,7 @@ static std::optional<Lvl> copy_with_index(std::optional<NumberingLevel> const& f
     if (!found)
         return std::nullopt;
     Lvl copy = *found->lvl;
-    set_kept(copy.ilvl, found->index);
+    copy.ilvl.set(found->index);
     return copy;
 }
 

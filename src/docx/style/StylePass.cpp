@@ -162,7 +162,7 @@ void StylePass::apply_table(Tbl& table)
 {
     ResolvedStyle const* context = nullptr;
     if (TblPr* properties = table.tbl_pr(); properties && properties->tbl_style()) {
-        context = &m_styles.resolve(properties->tbl_style()->style_id());
+        context = &m_styles.resolve(properties->tbl_style()->val.text());
         if (context->tbl_pr)
             inherit_table_properties(*properties, *context->tbl_pr);
     }

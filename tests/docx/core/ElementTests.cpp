@@ -20,7 +20,7 @@ std::string walk(std::span<Element const> list)
     while (auto step = walk.next()) {
         switch (step->type) {
         case WalkStep::Type::Visit:
-            steps += step->element->generic() ? step->element->generic()->name : std::string(kind_xml_name(step->element->kind()));
+            steps += step->element->generic() ? step->element->generic()->name.view() : kind_xml_name(step->element->kind());
             steps += ' ';
             break;
         case WalkStep::Type::Descend:
@@ -65,8 +65,8 @@ TEST(Element, CloneIsDeepAndKeepsOrderAndText)
     Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), result.written());
     copy.generic()->children[0].generic()->set_text("changed");
-    EXPECT_EQ(result.root->generic()->children[0].generic()->text(), "two");
-    EXPECT_EQ(copy.generic()->attributes(), result.root->generic()->attributes());
+    EXPECT_EQ(result.root->generic()->children[0].generic()->joined_text(), "two");
+    EXPECT_EQ(copy.generic()->attributes, result.root->generic()->attributes);
 }
 
 TEST(Element, AsChecksTheKind)

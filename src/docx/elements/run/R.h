@@ -1,26 +1,18 @@
 #pragma once
 
-#include "docx/core/Element.h"
 #include "docx/core/ElementSlot.h"
-#include "docx/core/ElementList.h"
-#include "docx/core/StartTag.h"
-#include "docx/core/KeptAttributes.h"
+#include "docx/core/TypedRecord.h"
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace quarvel::docx {
-
-class ElementReader;
-class TextSink;
 
 // A run (w:r): its content in document order (texts, tabs, breaks, field characters,
 // references, drawings, ...) and its properties held apart.
 struct R {
-    ElementList children;
     // Every attribute, in order.
     KeptAttributes attributes;
+    ElementList children;
 
     // The run properties (w:rPr), or null.
     RPr const* rpr() const;
@@ -31,7 +23,7 @@ struct R {
     void clear_rpr() { m_rpr.reset(); }
 
     // Appends a w:t holding the plain text, without attributes.
-    void add_text(std::string text);
+    void add_text(std::string_view text);
     void add_t(T);
 
     static R read_attributes(StartTag const&, ElementReader&);
@@ -43,5 +35,12 @@ struct R {
 private:
     ElementSlot m_rpr;
 };
+
+// The content of an element with properties of its own (a paragraph and its w:pPr, a run and
+// its w:rPr): a child of `properties` becomes the properties (a later one replaces an earlier
+// one), every other child goes to `children`.
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children);
+// ">", the properties, the children in schema order and the end tag.
+stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, std::span<Element const> children);
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
@@ -23,13 +24,13 @@ struct Sdt {
     // Runtime id, drawn before the blocks inside draw theirs; never written.
     BlockIdentity block_id;
     // The attributes of w:sdt, as written.
-    Attributes attributes;
+    KeptAttributes attributes;
     std::optional<SdtPr> sdt_pr;
     std::optional<SdtEndPr> sdt_end_pr;
     // Whether w:sdtContent is written: a control read without one is written back without.
     bool has_content { true };
     // The attributes of w:sdtContent, as written.
-    Attributes content_attributes;
+    KeptAttributes content_attributes;
     // The children of w:sdtContent.
     ElementList children;
     // Children of w:sdt other than the three it models, and a repeated one of those, in order.

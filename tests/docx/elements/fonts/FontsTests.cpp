@@ -47,7 +47,7 @@ TEST(Fonts, FindsAnEntryByName)
     for (auto const& c : cases)
         EXPECT_EQ(fonts.find(c.name) != nullptr, c.found) << c.name;
     // The first entry of a name counts.
-    EXPECT_EQ(fonts.find("Calibri")->charset()->val(), 0x00);
+    EXPECT_EQ(fonts.find("Calibri")->charset()->val.value(), 0x00);
 }
 
 TEST(Fonts, ListsTheEmbeddedFacesTheLayoutCanLoad)

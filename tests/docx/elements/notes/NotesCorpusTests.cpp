@@ -28,7 +28,7 @@ struct Census {
             Element const& element = *step->element;
             ++kinds[element.kind()];
             if (auto const* generic = element.generic(); generic && element.is(Kind::GenericElement))
-                generic_names.insert(generic->name);
+                generic_names.insert(generic->name.str());
             if (auto const* note = element.as<Footnote>(); note && note->id())
                 footnote_ids.insert(*note->id());
             if (auto const* note = element.as<Endnote>(); note && note->id())

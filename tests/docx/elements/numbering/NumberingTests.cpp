@@ -313,7 +313,7 @@ TEST(LevelValues, RoundTripAsWritten)
 
     auto legacy = read("<w:legacy w:legacyIndent=\"-2147483648\" w:legacySpace=\"-5\" w:legacy=\"1\"/>");
     auto const& record = root_record<Legacy>(legacy);
-    EXPECT_EQ(record.legacy.value, OnOff(OnOff::State::One));
-    EXPECT_EQ(record.legacy_space.value, std::nullopt);
-    EXPECT_EQ(record.legacy_indent.value, INT32_MIN);
+    EXPECT_EQ(record.legacy.value(), OnOff(OnOff::State::One));
+    EXPECT_FALSE(record.legacy_space.understood());
+    EXPECT_EQ(record.legacy_indent.value(), INT32_MIN);
 }

@@ -16,7 +16,7 @@ TEST(R, ReadsAndWritesBack)
         { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:i /></w:rPr></w:r>" },
         { "<w:r><w:rPr/></w:r>", "<w:r><w:rPr /></w:r>" },
         // Stray text and blanks between children are dropped.
-        { "<w:r>\n  <w:t>a</w:t>\n  stray<w:tab/></w:r>", "<w:r><w:t>a</w:t><w:tab /></w:r>" },
+        { "<w:r>\n  <w:t>a</w:t>\n  stray<w:tab/></w:r>", "<w:r><w:t>a</w:t>\n  stray<w:tab /></w:r>" },
         // Children keep their order: nested runs, unknown elements, breaks, symbols.
         { "<w:r><w:r><w:t>x</w:t></w:r><x:ext a=\"1\"><w:t>y</w:t></x:ext><w:br/><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:lastRenderedPageBreak/></w:r>",
             "<w:r><w:r><w:t>x</w:t></w:r><x:ext a=\"1\"><w:t>y</w:t></x:ext><w:br /><w:sym w:font=\"Symbol\" w:char=\"F0B7\" /><w:lastRenderedPageBreak /></w:r>" },

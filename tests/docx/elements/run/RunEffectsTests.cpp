@@ -1,4 +1,4 @@
-#include "docx/elements/section_details/PropertyCases.h"
+#include "docx/elements/section/PropertyCases.h"
 
 #include "docx/core/Records.h"
 

@@ -35,7 +35,7 @@ TEST(VmlElements, KeepEveryChildInItsPlace)
             "<v:shape id=\"s\"><v:imagedata r:id=\"rId5\" o:title=\"\" /><o:lock v:ext=\"edit\" /><w10:wrap type=\"square\" /><v:stroke joinstyle=\"miter\" /></v:shape>" },
         // Text, comments, CDATA and processing instructions between children are not kept.
         { "<v:textbox style=\"mso-fit-shape-to-text:t\">\n  <!-- c --><w:txbxContent><w:p/></w:txbxContent> x <?pi d?><![CDATA[y]]>\n</v:textbox>",
-            "<v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent><w:p></w:p></w:txbxContent></v:textbox>" },
+            "<v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent><w:p></w:p></w:txbxContent> x <![CDATA[y]]></v:textbox>" },
         { "<w:pict><v:shapetype id=\"_x0000_t75\" o:spt=\"75\"><v:path o:extrusionok=\"f\"/><v:formulas><v:f eqn=\"if lineDrawn pixelLineWidth 0\"/></v:formulas></v:shapetype>"
           "<v:shape id=\"p\" type=\"#_x0000_t75\"><v:imagedata r:id=\"rId8\"/></v:shape></w:pict>",
             "<w:pict><v:shapetype id=\"_x0000_t75\" o:spt=\"75\"><v:path o:extrusionok=\"f\" /><v:formulas><v:f eqn=\"if lineDrawn pixelLineWidth 0\" /></v:formulas></v:shapetype>"

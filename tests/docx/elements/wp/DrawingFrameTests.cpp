@@ -187,7 +187,7 @@ TEST(DrawingFrame, SettingTheSizeKeepsEverythingElse)
     auto result = read("<wp:inline a=\"1\"><wp:extent q=\"z\" cy=\"bad\" cx=\"1\"/><wp:docPr id=\"1\"/></wp:inline>");
     ASSERT_TRUE(result.root);
     result.root->as<WpInline>()->set_extent(20, 30);
-    EXPECT_EQ(result.written(), "<wp:inline a=\"1\"><wp:extent q=\"z\" cy=\"30\" cx=\"20\" /><wp:docPr id=\"1\" /></wp:inline>");
+    EXPECT_EQ(result.written(), "<wp:inline a=\"1\"><wp:extent cx=\"20\" cy=\"30\" q=\"z\" /><wp:docPr id=\"1\" /></wp:inline>");
 
     auto without = read("<wp:anchor><wp:docPr id=\"1\"/><wp:positionH relativeFrom=\"page\"/></wp:anchor>");
     ASSERT_TRUE(without.root);

@@ -12,7 +12,7 @@ TEST(DrawingOpaques, EveryAttributeAndChildComesBackInItsPlace)
     WriteCase const cases[] = {
         { "<w:drawing/>", "<w:drawing />" },
         { "<w:drawing></w:drawing>", "<w:drawing />" },
-        { "<w:drawing>\n  <!--c-->text<?pi x?>\n</w:drawing>", "<w:drawing />" },
+        { "<w:drawing>\n  <!--c-->text<?pi x?>\n</w:drawing>", "<w:drawing>text</w:drawing>" },
         { "<w:drawing a=\"1\" xmlns:wp=\"urn:wp\"/>", "<w:drawing a=\"1\" xmlns:wp=\"urn:wp\" />" },
         // A frame and an element no kind has, in their order.
         { "<w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"2\"/></wp:inline><x:y q=\"1\"><x:z/>t</x:y></w:drawing>",

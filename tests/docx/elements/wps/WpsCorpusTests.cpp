@@ -60,7 +60,7 @@ private:
             last_was_box = element.is(Kind::TxbxContent);
             ++kinds[element.kind()];
             if (element.is(Kind::GenericElement))
-                generic_names.insert(element.generic()->name);
+                generic_names.insert(element.generic()->name.str());
             if (auto const* paragraph = element.as<P>())
                 paragraph_ids.push_back(paragraph->block_id);
             if (auto const* text = element.as<T>(); text && in_box.back())

@@ -52,7 +52,8 @@ Case const opaque_cases[] = {
     { "<N/>", "<N />" },
     { "<N></N>", "<N />" },
     { "<N> \n\t </N>", "<N />" },
-    { "<N>text<!-- c --><?pi x?><![CDATA[z]]></N>", "<N />" },
+    // Character data is kept in its place; comments and processing instructions are not.
+    { "<N>text<!-- c --><?pi x?><![CDATA[z]]></N>", "<N>text<![CDATA[z]]></N>" },
     // Every attribute kept in order and as written, namespace declarations included; a value
     // quoted with apostrophes that holds a double quote comes back well-formed.
     { "<N xmlns:a=\"http://a\" xmlns:wps=\"http://w\" a:b='x\"y' id=\"1\" name=\"a&amp;b &#x41;\"/>",
