@@ -1,5 +1,6 @@
 #include "docx/core/GenericElement.h"
 
+#include "docx/core/ElementOps.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 
@@ -64,5 +65,7 @@ stdx::ErrorOr<void> GenericElement::write(TextSink& sink) const
     write_end(sink, name);
     return sink.status();
 }
+
+QUARVEL_KIND_OPS(GenericElement)
 
 }

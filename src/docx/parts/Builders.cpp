@@ -2,6 +2,7 @@
 
 #include "docx/core/CharacterData.h"
 #include "docx/core/PartReader.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/core/SimpleTypes.h"
 #include "xml/Escape.h"
 

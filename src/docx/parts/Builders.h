@@ -1,8 +1,12 @@
 #pragma once
 
 #include "docx/core/ElementList.h"
-#include "docx/core/Records.h"
 #include "docx/core/WordTypes.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/styles/Style.h"
 #include "stdx/Color.h"
 
 #include <string_view>

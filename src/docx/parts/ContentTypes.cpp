@@ -1,10 +1,9 @@
 #include "docx/parts/ContentTypes.h"
 
 #include "docx/core/ElementReader.h"
-#include "docx/core/TypedRecord.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/core/Records.h"
 #include "docx/core/Namespaces.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "docx/core/Diagnostic.h"
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/theme/Theme.h"
 #include "docx/parts/Archive.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Document.h"
+#include "docx/parts/FontTable.h"
 #include "docx/parts/PartKind.h"
+#include "docx/parts/PartRoot.h"
 
 #include <array>
 #include <filesystem>
@@ -41,6 +48,11 @@ public:
 
     // An empty package: every part empty, no archive.
     Docx();
+    Docx(Docx&&) noexcept = default;
+    Docx& operator=(Docx&&) noexcept = default;
+    Docx& operator=(Docx const&) = delete;
+    // A copy of a whole document is asked for by name, never made in passing.
+    Docx clone() const { return Docx(*this); }
 
     // Opens a package from the bytes of a file.
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
@@ -78,6 +90,8 @@ public:
     std::optional<std::string> header_footer_path(std::string_view relationship_id) const;
 
 private:
+    Docx(Docx const&) = default;
+
     friend class DocxReader;
     friend class DocxWriter;
 

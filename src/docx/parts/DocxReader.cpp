@@ -1,5 +1,6 @@
 #include "docx/parts/DocxReader.h"
 
+#include "docx/core/GenericElement.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/PartPath.h"
 #include "docx/parts/RelatedParts.h"

@@ -1,9 +1,13 @@
 #include "docx/parts/NewDocument.h"
 
 #include "docx/core/Descendants.h"
-#include "docx/core/PartReader.h"
-#include "docx/parts/Builders.h"
 #include "docx/core/Namespaces.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
+#include "docx/parts/Builders.h"
 #include "xml/Escape.h"
 
 

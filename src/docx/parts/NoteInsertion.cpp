@@ -1,6 +1,9 @@
 #include "docx/parts/NoteInsertion.h"
 
 #include "docx/core/PartReader.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
 #include "xml/Escape.h"
 
 #include <algorithm>

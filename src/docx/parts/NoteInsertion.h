@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/parts/PartRoot.h"
 
 #include <cstdint>
 #include <string_view>

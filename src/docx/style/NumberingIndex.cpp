@@ -1,5 +1,11 @@
 #include "docx/style/NumberingIndex.h"
 
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/styles/Style.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/StyleReference.h"
 #include "docx/style/StyleSheet.h"

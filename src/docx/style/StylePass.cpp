@@ -1,5 +1,10 @@
 #include "docx/style/StylePass.h"
 
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/table/Tbl.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/DefaultRunProperties.h"
 #include "docx/style/PropertyInheritance.h"

@@ -2,7 +2,10 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/GenericElement.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 

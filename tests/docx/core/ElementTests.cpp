@@ -2,7 +2,10 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/ContentTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ReadHelpers.h"
 
 #include "docx/core/ElementWriter.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
 #include "docx/core/TextSink.h"
 
 #include "support/FailingSinkTarget.h"

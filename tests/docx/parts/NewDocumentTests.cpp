@@ -1,4 +1,5 @@
 #include "docx/core/PartReader.h"
+#include "docx/elements/run/RFonts.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"

@@ -1,4 +1,6 @@
 #include "docx/core/PartReader.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
 #include "docx/parts/NoteInsertion.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "PackageFixture.h"
 
 #include "docx/core/Descendants.h"
+#include "docx/elements/a/Pictures.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/PictureLookup.h"
 #include "support/TestSupport.h"

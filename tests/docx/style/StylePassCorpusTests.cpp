@@ -4,6 +4,12 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/StylePass.h"
 #include "support/TestSupport.h"

@@ -1,9 +1,8 @@
 #include "docx/elements/numbering/Lvl.h"
 
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/numbering/LvlText.h"
 #include "docx/elements/numbering/NumFmt.h"
-#include "docx/core/ShapeRecords.h"
-#include "docx/style/StyleReference.h"
 
 namespace quarvel::docx {
 
@@ -46,8 +45,10 @@ std::optional<int64_t> Lvl::restart() const
 
 std::optional<std::string_view> Lvl::p_style() const
 {
-    Element const* child = last_child(children, Kind::PStyle);
-    return child ? style_reference(*child) : std::nullopt;
+    auto const* leaf = last<PStyle>();
+    if (!leaf)
+        return std::nullopt;
+    return leaf->val.text();
 }
 
 bool Lvl::is_legal() const

@@ -1,6 +1,9 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/a/Pictures.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "../notes/ExactRoundTrip.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/comments/CommentLeaves.h"
 #include "docx/parts/NoteInsertion.h"
+#include "docx/parts/PartRoot.h"
 
 #include <gtest/gtest.h>
 

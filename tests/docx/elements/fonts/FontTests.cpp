@@ -1,6 +1,6 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/fonts/Font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,10 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/elements/fonts/Font.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/FontTable.h"
+#include "docx/parts/Relationships.h"
 
 #include <gtest/gtest.h>
 

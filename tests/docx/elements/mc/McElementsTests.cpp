@@ -1,4 +1,11 @@
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/mc/AlternateContent.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/settings/Settings.h"
 #include "docx/elements/v/ContainerCases.h"
 
 #include <array>

@@ -1,5 +1,12 @@
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
 #include "docx/parts/Docx.h"
 #include "support/TestSupport.h"
 

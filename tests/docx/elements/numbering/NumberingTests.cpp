@@ -1,6 +1,16 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Legacy.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumFmt.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/Tab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/paragraph/Tab.h"
 
 #include <limits>
 

@@ -1,6 +1,8 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/PPr.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -1,7 +1,10 @@
 #include "docx/elements/section/PropertyCases.h"
 
 #include "docx/core/ElementOps.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Tab.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

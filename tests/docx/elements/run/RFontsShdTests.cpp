@@ -1,6 +1,7 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/Shd.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

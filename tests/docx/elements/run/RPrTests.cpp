@@ -1,6 +1,10 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/RPr.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -1,6 +1,9 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/T.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

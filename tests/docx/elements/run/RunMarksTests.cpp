@@ -1,6 +1,8 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/RunMarks.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -1,6 +1,10 @@
 #include "docx/elements/section/PropertyCases.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -3,9 +3,12 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/ElementOps.h"
+#include "docx/core/GenericElement.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/sdt/Sdt.h"
 #include "docx/parts/Archive.h"
+#include "docx/parts/Document.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,11 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/NumFmt.h"
+#include "docx/elements/section/NoteProperties.h"
+#include "docx/elements/section/PaperSrc.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 

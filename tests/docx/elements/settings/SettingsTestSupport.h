@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/ReadHelpers.h"
-#include "docx/core/Records.h"
+#include "docx/elements/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

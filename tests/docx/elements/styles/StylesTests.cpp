@@ -1,6 +1,13 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/styles/TblStylePr.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #include "docx/core/ReadHelpers.h"
 
 #include "docx/core/GenericElement.h"
-#include "docx/core/Records.h"
 #include "docx/core/TextSink.h"
 
 #include <gtest/gtest.h>

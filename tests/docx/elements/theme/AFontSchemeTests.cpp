@@ -1,6 +1,6 @@
 #include "ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/theme/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/elements/theme/Theme.h"
+#include "docx/parts/FontTable.h"
 
 #include <gtest/gtest.h>
 

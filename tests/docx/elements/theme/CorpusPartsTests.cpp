@@ -4,9 +4,10 @@
 // the schema's order come back in it.
 
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/elements/theme/Theme.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
+#include "docx/parts/FontTable.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
 

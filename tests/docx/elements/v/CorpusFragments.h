@@ -5,7 +5,7 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,11 @@
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/mc/AlternateContent.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/settings/ProtectionSetting.h"
 #include "docx/elements/v/ContainerCases.h"
+#include "docx/elements/wps/Shapes.h"
+#include "docx/parts/ContentTypes.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

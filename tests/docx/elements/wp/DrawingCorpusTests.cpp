@@ -4,9 +4,11 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/wp/Drawings.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
+#include "docx/parts/Document.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

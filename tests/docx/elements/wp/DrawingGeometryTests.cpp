@@ -1,6 +1,6 @@
 #include "../theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/wp/Drawings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "../theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
 
 #include <gtest/gtest.h>
 

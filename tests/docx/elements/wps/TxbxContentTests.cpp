@@ -1,7 +1,9 @@
 #include "docx/core/ReadHelpers.h"
 
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/wps/Shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,11 @@
 // document part comes back equal to the original up to canonical form.
 
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/wps/Shapes.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
 #include "docx/parts/Docx.h"

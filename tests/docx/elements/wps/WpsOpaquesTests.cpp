@@ -1,7 +1,9 @@
 #include "docx/elements/run/RoundTripCase.h"
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/wps/Shapes.h"
 
 #include <string>
 #include <vector>
