@@ -14,6 +14,17 @@ void read_child_list(StartTag const& tag, ElementReader& reader, Kind self, Elem
     reader.read_children(tag, self, children);
 }
 
+void absorb_repeat(Kind kind, KeptAttributes& attributes, ElementList& children, KeptAttributes&& later_attributes, ElementList&& later_children)
+{
+    for (auto const& attribute : later_attributes.list())
+        attributes.set(attribute.name, attribute.value);
+    children.reserve(children.size() + later_children.size());
+    for (auto& child : later_children)
+        children.push_back(std::move(child));
+    later_children.clear();
+    order_read_children(kind, children);
+}
+
 stdx::ErrorOr<void> write_children_and_close(TextSink& sink, Kind self, std::span<Element const> children)
 {
     std::string_view name = kind_xml_name(self);

@@ -75,6 +75,8 @@ void write_start_with_fields(TextSink& sink, std::string_view name, Record const
 void read_leaf_content(StartTag const&, ElementReader&);
 // The child loop of a container kind (see ElementReader::read_children).
 void read_child_list(StartTag const&, ElementReader&, Kind self, ElementList&);
+// The attributes and children of a repeated element join those of the one held.
+void absorb_repeat(Kind, KeptAttributes& attributes, ElementList& children, KeptAttributes&& later_attributes, ElementList&& later_children);
 // After the start tag and its attributes: " />" for an element that holds nothing (unless its
 // kind always writes its end tag), else ">", the children in schema order and the end tag.
 stdx::ErrorOr<void> write_children_and_close(TextSink&, Kind self, std::span<Element const> children);
@@ -150,6 +152,13 @@ struct TypedContainer {
         return *insert_child(Element::make<Child>()).template as<Child>();
     }
     size_t remove_children(Kind kind) { return docx::remove_children(children, kind); }
+    // The same element read again where one is held (a second w:rPr in a run): its attributes
+    // and children join these, the later ones in effect. For a record without typed fields.
+    void absorb(Record&& later)
+    {
+        static_assert(!HasFields<Record>);
+        absorb_repeat(RecordKind<Record>::value, attributes, children, std::move(later.attributes), std::move(later.children));
+    }
 
     static Record read_attributes(StartTag const& tag, ElementReader& reader)
     {

@@ -41,7 +41,9 @@ P P::read_attributes(StartTag const& tag, ElementReader& reader)
 
 void P::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, children);
+    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, children, [](Element& held, Element& later) {
+        held.as<PPr>()->absorb(std::move(*later.as<PPr>()));
+    });
 }
 
 stdx::ErrorOr<void> P::write(TextSink& sink) const

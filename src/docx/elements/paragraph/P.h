@@ -40,7 +40,7 @@ struct P {
     P clone_with_new_id() const { return P(*this); }
 
     static P read_attributes(StartTag const&, ElementReader&);
-    // The child loop; a w:pPr becomes the properties (of two, the later one).
+    // The child loop; a w:pPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The ids, the other attributes, the properties, the children; never an empty element.
     stdx::ErrorOr<void> write(TextSink&) const;

@@ -47,7 +47,9 @@ R R::read_attributes(StartTag const& tag, ElementReader& reader)
 
 void R::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children);
+    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children, [](Element& held, Element& later) {
+        held.as<RPr>()->absorb(std::move(*later.as<RPr>()));
+    });
 }
 
 stdx::ErrorOr<void> R::write(TextSink& sink) const
@@ -58,12 +60,15 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 }
 
 void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
-    ElementList& children)
+    ElementList& children, AbsorbProperties absorb)
 {
     reader.read_children(tag, self, children, [&](Element& child) {
         if (!child.is(properties_kind))
             return false;
-        properties = std::move(child);
+        if (properties)
+            absorb(*properties, child);
+        else
+            properties = std::move(child);
         return true;
     });
 }

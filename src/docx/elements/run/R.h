@@ -27,7 +27,7 @@ struct R {
     void add_t(T);
 
     static R read_attributes(StartTag const&, ElementReader&);
-    // The child loop; a w:rPr becomes the properties (of two, the later one).
+    // The child loop; a w:rPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The attributes, the properties, the children; never an empty element.
     stdx::ErrorOr<void> write(TextSink&) const;
@@ -37,9 +37,11 @@ private:
 };
 
 // The content of an element with properties of its own (a paragraph and its w:pPr, a run and
-// its w:rPr): a child of `properties` becomes the properties (a later one replaces an earlier
-// one), every other child goes to `children`.
-void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children);
+// its w:rPr): a child of `properties` becomes the properties, every other child goes to
+// `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
+// nothing of it is lost and the later properties are in effect.
+using AbsorbProperties = void (*)(Element& held, Element& later);
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children, AbsorbProperties absorb);
 // ">", the properties, the children in schema order and the end tag.
 stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, std::span<Element const> children);
 

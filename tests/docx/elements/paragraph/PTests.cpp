@@ -20,11 +20,14 @@ TEST(P, ReadsAndWritesBack)
             "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"77777777\" w:rsidR=\"1\" xmlns:x=\"urn:x\"></w:p>" },
         // An id that is no eight-digit number is written back as read, not as zeros.
         { "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"/>", "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"></w:p>" },
-        // The properties come first wherever they stood; of two, the later one.
+        // The properties come first wherever they stood; a second w:pPr joins the first, the
+        // later of a property in both in effect.
         { "<w:p><w:r/><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>", "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr><w:r></w:r></w:p>" },
         { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>",
             "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr></w:p>" },
-        // Text, comments and processing instructions directly inside are dropped.
+        { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r/><w:pPr><w:rPr><w:rFonts w:ascii=\"Q\"/></w:rPr></w:pPr></w:p>",
+            "<w:p><w:pPr><w:jc w:val=\"center\" /><w:rPr><w:rFonts w:ascii=\"Q\" /></w:rPr></w:pPr><w:r></w:r></w:p>" },
+        // Text directly inside is kept in its place; comments and processing instructions are dropped.
         { "<w:p>stray<!-- note --><?pi x?><w:r/> </w:p>", "<w:p>stray<w:r></w:r></w:p>" },
         // Unknown children keep their place among the children.
         { "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a\"/><x:ext a=\"1\"><w:r/></x:ext><w:r/></w:p>",
@@ -35,6 +38,24 @@ TEST(P, ReadsAndWritesBack)
         { "<w:p><w:p><w:r/></w:p></w:p>", "<w:p><w:p><w:r></w:r></w:p></w:p>" },
         // A frame property directly in the paragraph stays a child in its place.
         { "<w:p><w:r/><w:framePr w:w=\"1\"/></w:p>", "<w:p><w:r></w:r><w:framePr w:w=\"1\" /></w:p>" },
+    });
+}
+
+TEST(P, MixedTextInsideItsContainersIsKeptInPlace)
+{
+    // Text directly inside a container of runs is no document text, but a file's own content:
+    // kept where it stands, in every family.
+    expect_round_trips({
+        { "<w:p><w:customXml w:element=\"x\">Hello<w:r><w:t>g</w:t></w:r> world</w:customXml></w:p>",
+            "<w:p><w:customXml w:element=\"x\">Hello<w:r><w:t>g</w:t></w:r> world</w:customXml></w:p>" },
+        { "<w:p><w:customXml w:element=\"x\"><w:customXmlPr><w:attr w:name=\"a\" w:val=\"b\"/></w:customXmlPr>Hello<w:r/>tail</w:customXml></w:p>",
+            "<w:p><w:customXml w:element=\"x\"><w:customXmlPr><w:attr w:name=\"a\" w:val=\"b\" /></w:customXmlPr>Hello<w:r></w:r>tail</w:customXml></w:p>" },
+        { "<w:p><w:hyperlink w:anchor=\"a\">link<w:r/></w:hyperlink><w:fldSimple w:instr=\"PAGE\">field<w:r/></w:fldSimple></w:p>",
+            "<w:p><w:hyperlink w:anchor=\"a\">link<w:r></w:r></w:hyperlink><w:fldSimple w:instr=\"PAGE\">field<w:r></w:r></w:fldSimple></w:p>" },
+        { "<w:p><w:sdt><w:sdtContent>sdt<w:r/></w:sdtContent></w:sdt><w:ins w:id=\"1\">inserted<w:r/></w:ins></w:p>",
+            "<w:p><w:sdt><w:sdtContent>sdt<w:r></w:r></w:sdtContent></w:sdt><w:ins w:id=\"1\">inserted<w:r></w:r></w:ins></w:p>" },
+        { "<w:p><w:r><w:rPr>text<w:b/></w:rPr></w:r><w:pPr>mark<w:jc w:val=\"left\"/></w:pPr></w:p>",
+            "<w:p><w:pPr>mark<w:jc w:val=\"left\" /></w:pPr><w:r><w:rPr>text<w:b /></w:rPr></w:r></w:p>" },
     });
 }
 
