@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,10 +14,7 @@ namespace {
 
 std::optional<quarvel::docx::Docx> open_large_package()
 {
-    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-        corpus = env;
-    std::ifstream in(corpus / "docx/poi/bug65649.docx", std::ios::binary);
+    std::ifstream in(std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / "docx/poi/bug65649.docx", std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     auto opened = quarvel::docx::Docx::open(std::move(out).str());

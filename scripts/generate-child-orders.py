@@ -2,10 +2,11 @@
 """Writes src/docx/core/ChildOrders.def: for each element kind, the order in which the schema
 wants its children, read from the schema data files.
 
-    generate-child-orders.py [schemas folder [output file]]
+    generate-child-orders.py [--check] [schemas folder [output file]]
 
 The schemas folder is ../shared/schemas and the output src/docx/core/ChildOrders.def unless
-given.
+given. With --check nothing is written: the exit status is 1 when the output file differs from
+what the schema data gives.
 
 A slot holds the names that share one place (the alternatives of a choice); a slot whose place
 may hold several children (a repeated element or choice) ends in "*". A kind is listed
@@ -24,8 +25,13 @@ import re
 import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
-schemas = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root.parent / "shared" / "schemas"
-output = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else root / "src/docx/core/ChildOrders.def"
+arguments = sys.argv[1:]
+check = "--check" in arguments
+arguments = [a for a in arguments if a != "--check"]
+schemas = pathlib.Path(arguments[0]) if len(arguments) > 0 else root.parent / "shared" / "schemas"
+output = pathlib.Path(arguments[1]) if len(arguments) > 1 else root / "src/docx/core/ChildOrders.def"
+if not schemas.is_dir():
+    sys.exit(f"no schema data at {schemas}")
 
 # Names the schema data leaves out of a content model: (parent, name, the name it follows).
 EXTENSIONS = [
@@ -189,5 +195,14 @@ for xml_name, record in kinds:
     places = ", ".join('"' + " ".join(slot) + ("*" if any(many[xml_name].get(n, True) for n in slot) else "") + '"' for slot in slots)
     lines.append(f"QUARVEL_CHILD_ORDER({record}, {places})")
 
-output.write_text("\n".join(lines) + "\n")
-print(f"{len(lines) - 5} kinds", file=sys.stderr)
+text = "\n".join(lines) + "\n"
+if check:
+    held = output.read_text() if output.exists() else ""
+    if held != text:
+        import difflib
+        sys.stdout.writelines(difflib.unified_diff(held.splitlines(True), text.splitlines(True), str(output), "generated"))
+        sys.exit(f"{output} differs from what the schema data gives; run scripts/generate-child-orders.py")
+    print(f"{output.name} matches the schema data ({len(lines) - 5} kinds)")
+else:
+    output.write_text(text)
+    print(f"{len(lines) - 5} kinds", file=sys.stderr)

@@ -54,7 +54,7 @@ TEST(Docx, RefusesWhatIsNoPackage)
 
 TEST(Docx, EncryptedCorpusPackagesAreReportedAsEncrypted)
 {
-    auto files = quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx");
+    auto files = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/poi"), ".docx");
     size_t seen = 0;
     for (auto const& path : files) {
         if (path.filename().string().rfind("bug53475-password-is-", 0) != 0)
@@ -276,7 +276,7 @@ TEST(Docx, PeakMemoryOfOpeningTheLargestCorpusDocument)
     // Only meaningful in a process of its own, as ctest runs each test.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
         GTEST_SKIP() << "run alone to measure the process's peak memory";
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/bug65649.docx");
+    auto bytes = quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx"));
     if (bytes.empty())
         GTEST_SKIP() << "bug65649.docx is not in the corpus";
     auto docx = Docx::open(std::move(bytes));

@@ -16,7 +16,7 @@ namespace {
 
 Docx open_corpus(char const* name)
 {
-    auto docx = Docx::open(support::read_file(support::corpus_dir() / name));
+    auto docx = Docx::open(support::read_file(support::shared_corpus_file(name)));
     EXPECT_FALSE(docx.is_error()) << name << ": " << docx.error().chain();
     return docx.is_error() ? Docx() : docx.release_value();
 }

@@ -83,6 +83,9 @@ TEST(StylePassCorpus, EveryDocumentIsStyledCompletelyAndOnce)
         pass.apply(body);
         EXPECT_EQ(written(body), once) << path;
     }
-    EXPECT_GT(documents, 200u);
-    EXPECT_GT(numbered, 300u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GT(documents, 200u);
+        EXPECT_GT(numbered, 300u);
+    }
 }

@@ -114,7 +114,7 @@ class PictureCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(PictureCorpus, EveryPictureIsTypedAndComesBackAsRead)
 {
-    auto bytes = support::read_file(support::corpus_dir() / GetParam());
+    auto bytes = support::read_file(support::shared_corpus_file(GetParam()));
     ASSERT_FALSE(bytes.empty());
     auto docx = Docx::open(bytes);
     ASSERT_FALSE(docx.is_error()) << docx.error().chain();

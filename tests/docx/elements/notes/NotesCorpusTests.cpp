@@ -87,7 +87,7 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
         "w:commentReference", "w:commentRangeStart", "w:commentRangeEnd", "w:bookmarkStart", "w:bookmarkEnd", "w:fldChar",
         "w:fldSimple", "w:instrText", "w:hyperlink", "w:ins", "w:del", "w:delText" };
     for (auto const& c : cases) {
-        auto path = quarvel::test::corpus_dir() / c.file;
+        auto path = quarvel::test::shared_corpus_file(c.file);
         auto docx = Docx::open(quarvel::test::read_file(path));
         ASSERT_FALSE(docx.is_error()) << c.file;
         auto saved = docx->save_to_bytes();
@@ -110,11 +110,11 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
 
 TEST(NotesCorpus, EmptiedPartsAreWrittenEmpty)
 {
-    auto docx = Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/pandoc/notes.docx"));
+    auto docx = Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/pandoc/notes.docx")));
     ASSERT_FALSE(docx.is_error());
     ASSERT_FALSE(docx->footnotes.children.empty());
     docx->footnotes.children.clear();
-    auto comments = Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/mammoth/comments.docx"));
+    auto comments = Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/mammoth/comments.docx")));
     ASSERT_FALSE(comments.is_error());
     ASSERT_FALSE(comments->comments.children.empty());
     comments->comments.children.clear();

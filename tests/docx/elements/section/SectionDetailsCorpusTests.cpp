@@ -94,10 +94,11 @@ void check_part(std::string const& file, std::string_view part_name, std::string
     check_properties(file, xml, counts);
 }
 
-Counts check_file(std::string const& file)
+Counts check_file(std::filesystem::path const& path)
 {
     Counts counts;
-    auto bytes = std::make_shared<std::string const>(test::read_file(test::corpus_dir() / file));
+    std::string file = path.filename().string();
+    auto bytes = std::make_shared<std::string const>(test::read_file(path));
     EXPECT_FALSE(bytes->empty()) << file;
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {
@@ -134,7 +135,7 @@ TEST(SectionDetailsCorpus, ReadsEveryElementOfTheseKindsTyped)
              { "docx/pandoc/tabs.docx", 0 },
              { "docx/poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", 0 },
          }) {
-        auto counts = check_file(c.file);
+        auto counts = check_file(test::shared_corpus_file(c.file));
         EXPECT_GT(counts.typed, 0u) << c.file;
         EXPECT_GE(counts.sdts, c.min_sdts) << c.file;
     }
@@ -146,7 +147,7 @@ TEST(SectionDetailsCorpus, SectionFilesHoldTypedSectionDetails)
         std::string name = path.filename().string();
         if (name.find("sct-") == std::string::npos && name.find("hdr") == std::string::npos)
             continue;
-        auto counts = check_file(std::filesystem::relative(path, test::corpus_dir()).string());
+        auto counts = check_file(path);
         EXPECT_GT(counts.typed, 0u) << name;
     }
 }

@@ -28,7 +28,7 @@ constexpr char const* without_settings[] = {
 
 Docx open_corpus(std::string const& name)
 {
-    std::string bytes = support::read_file(support::corpus_dir() / name);
+    std::string bytes = support::read_file(support::shared_corpus_file(name));
     EXPECT_FALSE(bytes.empty()) << name;
     auto opened = Docx::open(std::move(bytes));
     EXPECT_FALSE(opened.is_error()) << name << ": " << (opened.is_error() ? opened.error().chain() : "");
@@ -131,7 +131,10 @@ TEST(SettingsPackage, EveryCorpusSettingsPartIsWrittenWithTheSameElementsAndAttr
         }
         ++compared;
     }
-    EXPECT_GE(compared, 240u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GE(compared, 240u);
+    }
 }
 
 TEST(SettingsPackage, SettingsSetInCorpusDocumentsGoWhereTheSchemaPutsThem)
@@ -181,5 +184,8 @@ TEST(SettingsPackage, SettingsSetInCorpusDocumentsGoWhereTheSchemaPutsThem)
         EXPECT_EQ(violation_keys(settings, name), before) << name << "\n" << written(settings);
         ++edited;
     }
-    EXPECT_GE(edited, 240u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GE(edited, 240u);
+    }
 }

@@ -36,7 +36,7 @@ struct OpenedPart {
 OpenedPart open_document_part(std::string const& corpus_path)
 {
     OpenedPart part;
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_path));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(corpus_path)));
     EXPECT_FALSE(bytes->empty()) << corpus_path;
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {

@@ -72,7 +72,7 @@ struct ReadParts {
 ReadParts round_trip(std::string const& name)
 {
     ReadParts parts;
-    auto path = support::corpus_dir() / "docx" / name;
+    auto path = support::shared_corpus_file(std::filesystem::path("docx") / name);
     auto archive = Archive::open(std::make_shared<std::string const>(support::read_file(path)));
     if (archive.is_error()) {
         ADD_FAILURE() << name << ": " << archive.error().chain();

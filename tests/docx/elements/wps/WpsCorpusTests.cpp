@@ -111,7 +111,7 @@ TEST(WpsCorpus, ShapesAndTextBoxesAreTypedAndComeBackUnchanged)
         shape_names.insert(std::string(kind_xml_name(kind)));
 
     for (auto const& c : cases) {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / c.file));
+        auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(c.file)));
         auto docx = Docx::open(bytes);
         ASSERT_FALSE(docx.is_error()) << c.file;
         EXPECT_TRUE(docx->diagnostics.empty()) << c.file;
