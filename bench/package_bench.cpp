@@ -1,5 +1,6 @@
 // Opening, saving and copying a large package (12.6 MB document part, 2.6 MB styles) of the
 // shared corpus.
+#include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
 
 #include "BenchmarkMain.h"
@@ -7,20 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 std::string const& large_package()
 {
-    static std::string const bytes = [] {
-        std::ifstream in(std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / "docx/poi/bug65649.docx", std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return std::move(out).str();
-    }();
+    static std::string const bytes = read_corpus_file("docx/poi/bug65649.docx");
     return bytes;
 }
 
@@ -78,6 +72,47 @@ void BM_OpenSave(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes->size()));
 }
 BENCHMARK(BM_OpenSave)->Unit(benchmark::kMillisecond);
+
+// Saving the opened large package to a file, its XML parts deflated. Bytes per second count
+// the inflated bytes of the saved entries; "saved_bytes" is the size of the file.
+void BM_SaveCompressed(benchmark::State& state)
+{
+    auto bytes = std::make_shared<std::string const>(large_package());
+    if (bytes->empty()) {
+        state.SkipWithError("cannot read docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto directory = std::filesystem::temp_directory_path() / ("quarvel-bench-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    auto target = directory / "saved.docx";
+    auto docx = quarvel::docx::Docx::open(bytes);
+    if (docx.is_error()) {
+        state.SkipWithError(docx.error().chain().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto saved = docx->save(target);
+        if (saved.is_error()) {
+            state.SkipWithError(saved.error().chain().c_str());
+            return;
+        }
+    }
+    auto saved_bytes = std::make_shared<std::string const>(std::filesystem::file_size(target), '\0');
+    {
+        std::ifstream in(target, std::ios::binary);
+        in.read(const_cast<char*>(saved_bytes->data()), static_cast<std::streamsize>(saved_bytes->size()));
+    }
+    uint64_t inflated = 0;
+    if (auto archive = quarvel::docx::Archive::open(saved_bytes); !archive.is_error()) {
+        for (auto const& entry : archive->entries())
+            inflated += entry.size;
+    }
+    std::filesystem::remove_all(directory);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(inflated));
+    state.counters["saved_bytes"] = benchmark::Counter(static_cast<double>(saved_bytes->size()));
+    state.counters["source_bytes"] = benchmark::Counter(static_cast<double>(bytes->size()));
+}
+BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond);
 
 // A copy of the whole opened model (undo keeps such copies): every part's records, with the
 // archive shared. Dropping the copy is not timed.

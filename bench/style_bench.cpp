@@ -6,18 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 std::optional<quarvel::docx::Docx> open_large_package()
 {
-    std::ifstream in(std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / "docx/poi/bug65649.docx", std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    auto opened = quarvel::docx::Docx::open(std::move(out).str());
+    auto opened = quarvel::docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
     if (opened.is_error())
         return std::nullopt;
     return opened.release_value();

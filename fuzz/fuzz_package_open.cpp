@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto opened = Docx::open(std::string(reinterpret_cast<char const*>(data), size));
     if (opened.is_error())
         return 0;
-    auto saved = opened->save_to_bytes();
+    // A package that opened read-only saves under a new name, without what it could not keep.
+    auto saved = opened->save_to_bytes(Docx::SaveMode::SaveAs);
     if (saved.is_error())
         return 0;
     auto reopened = Docx::open(saved.release_value());

@@ -19,8 +19,12 @@ PACKAGES=(
   fonts-material-design-icons-iconfont
   # PDF
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev
+  # the X11 clipboard, and its tests
+  libx11-dev libxfixes-dev xclip
   # headless window tests
   xvfb xauth
+  # outside oracles of the .doc reader's tests
+  antiword catdoc libgsf-bin python3
 )
 
 # Fuzzing needs clang and its runtime: scripts/setup.sh --fuzz

@@ -64,7 +64,9 @@ stdx::ErrorOr<void> RgbaImage::write_png(std::filesystem::path const& path) cons
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))
         return stdx::Report("could not write " + path.string() + ": no folder " + directory.string());
-    return stdx::AtomicFile::write(path, directory, bytes);
+    stdx::AtomicFile::Options options;
+    options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
+    return stdx::AtomicFile::write(path, bytes, options);
 }
 
 }

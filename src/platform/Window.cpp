@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/InterfaceStyle.h"
+#include "platform/ToolkitClipboard.h"
 #include "stdx/Utf8.h"
 
 #include <GLFW/glfw3.h>
@@ -100,6 +101,14 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
 
     glfwShowWindow(m_window);
     return {};
+}
+
+void Window::use_pasteboard(Pasteboard& pasteboard)
+{
+    // Replaces the window library's clipboard, which would take the X selection for the
+    // window and answer it only while events are polled.
+    m_clipboard = std::make_unique<ToolkitClipboard>(pasteboard);
+    m_clipboard->install(ImGui::GetIO());
 }
 
 Window::~Window()

@@ -2,6 +2,7 @@
 
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/Pasteboard.h"
 #include "platform/RgbaImage.h"
 #include "platform/WindowCommands.h"
 #include "stdx/ErrorOr.h"
@@ -15,6 +16,8 @@ struct GLFWwindow;
 struct ImGuiContext;
 
 namespace quarvel::platform {
+
+class ToolkitClipboard;
 
 enum class WindowResizable : uint8_t {
     No,
@@ -79,6 +82,10 @@ public:
     // The pointer in window coordinates as the toolkit last saw it; nothing before any input.
     std::optional<PointerPosition> pointer_position() const;
 
+    // The toolkit's text fields copy and paste through `pasteboard` from now on; it must
+    // outlive the window.
+    void use_pasteboard(Pasteboard& pasteboard);
+
     InputQueue& input() { return m_input; }
     InterfaceFonts const& fonts() const { return m_fonts; }
 
@@ -98,6 +105,7 @@ private:
     bool m_opengl_backend { false };
     InputQueue m_input;
     InterfaceFonts m_fonts;
+    std::unique_ptr<ToolkitClipboard> m_clipboard;
 
     struct Drag {
         double start_pointer_x;

@@ -1,6 +1,7 @@
 #include "quarvel/GuiRunner.h"
 
 #include "platform/CredentialStore.h"
+#include "platform/Pasteboard.h"
 #include "platform/Process.h"
 #include "platform/Texture.h"
 #include "quarvel/Application.h"
@@ -67,10 +68,17 @@ platform::WindowOptions GuiRunner::window_options()
 
 stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 {
+    // Declared before the window, so that it is closed after it: at exit a clipboard
+    // manager is handed what the program copied.
+    std::unique_ptr<platform::Pasteboard> pasteboard;
     auto created = platform::Window::create(window_options());
     if (created.is_error())
         return Entry::start_error(created.error().chain());
     auto window = created.release_value();
+    // Opened after the window, whose library resets the process's X error handler while it
+    // creates one.
+    pasteboard = platform::Pasteboard::open_default();
+    window->use_pasteboard(*pasteboard);
 
     auto credentials = platform::CredentialStore::open_default();
     std::optional<std::pair<float, float>> pointer;

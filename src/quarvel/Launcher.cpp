@@ -67,7 +67,9 @@ stdx::ErrorOr<void> Launcher::install_desktop_entry(std::string const& applicati
         return {};
     std::error_code error;
     std::filesystem::create_directories(applications_dir, error);
-    return stdx::AtomicFile::write(path, applications_dir, text);
+    stdx::AtomicFile::Options options;
+    options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
+    return stdx::AtomicFile::write(path, text, options);
 }
 
 std::optional<std::string> Launcher::applications_dir()

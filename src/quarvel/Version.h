@@ -4,7 +4,7 @@
 
 namespace quarvel::app {
 
-// The program's version ("0.1.0").
+// The program's version: the CMake project version, its one source.
 std::string_view program_version();
 
 }

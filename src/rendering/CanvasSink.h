@@ -3,9 +3,14 @@
 #include "rendering/MonotonicTime.h"
 #include "rendering/typesetting/PageLayout.h"
 
+#include <memory>
 #include <vector>
 
 namespace quarvel::rendering {
+
+// A laid-out page, shared: a relayout hands unchanged pages over as they were, so that the
+// canvas rebuilds only what changed.
+using SharedPage = std::shared_ptr<PageLayout const>;
 
 // The part of a document's editing canvas that the layout update writes: its pages and the
 // flattened items built from them.
@@ -16,7 +21,7 @@ public:
     virtual bool has_pages() const = 0;
     // Releases the pages.
     virtual void clear_pages() = 0;
-    virtual void set_pages(std::vector<PageLayout> pages, MonotonicTime laid_out_at) = 0;
+    virtual void set_pages(std::vector<SharedPage> pages, MonotonicTime laid_out_at) = 0;
     // Rebuilds the flattened items from the current pages, replacing the previous ones.
     virtual void rebuild_items() = 0;
 };

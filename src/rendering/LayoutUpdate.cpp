@@ -54,9 +54,9 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         package.set_styled(StylePass::apply(document));
     }
     if (package.stage() == LayoutStage::Styled)
-        package.set_numbered(NumberingPass::labels(*package.styled()));
+        package.set_numbered(NumberingPass::labels(*package.styled(), context));
     if (package.stage() == LayoutStage::Numbered) {
-        auto framed = Framer::frame(*package.numbered(), context.font_registry, context.show_formatting_marks, scale.twips_per_unit);
+        auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit);
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
     }
     if (context.fonts_changed) {
@@ -128,7 +128,11 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     context.page_stack_extent = { 0, 0 };
     if (package.stage() != LayoutStage::Paginated)
         return;
-    auto pages = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    auto rendered = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    std::vector<SharedPage> pages;
+    pages.reserve(rendered.size());
+    for (auto& page : rendered)
+        pages.push_back(std::make_shared<PageLayout const>(std::move(page)));
     canvas.set_pages(std::move(pages), monotonic_now());
     canvas.rebuild_items();
 }

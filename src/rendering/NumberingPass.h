@@ -8,10 +8,14 @@
 
 namespace quarvel::rendering {
 
-// The list labels of the numbered paragraphs of the styled body, by block id.
+struct LayoutContext;
+
+// The list labels of the numbered paragraphs of the styled body, by block id: one numbering
+// pass over the body's paragraphs in document order, tables, content controls and text boxes
+// included. Headers, footers, notes and comments are not numbered.
 class NumberingPass {
 public:
-    static std::map<docx::BlockId, RunStyle> labels(Styled const& styled);
+    static std::map<docx::BlockId, RunStyle> labels(Styled const& styled, LayoutContext& context);
 };
 
 }

@@ -1,11 +1,94 @@
 #include "rendering/StylePass.h"
 
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
+#include "docx/parts/PartRoot.h"
+#include "docx/style/StylePass.h"
+
 namespace quarvel::rendering {
+
+namespace {
+
+void keep_block_id(docx::Element const& source, docx::Element& copy)
+{
+    if (source.kind() != copy.kind())
+        return;
+    if (auto const* paragraph = source.as<docx::P>())
+        copy.as<docx::P>()->block_id.keep_id_of(paragraph->block_id);
+    else if (auto const* control = source.as<docx::Sdt>())
+        copy.as<docx::Sdt>()->block_id.keep_id_of(control->block_id);
+    else if (auto const* table = source.as<docx::Tbl>())
+        copy.as<docx::Tbl>()->block_id.keep_id_of(table->block_id);
+    else if (auto const* row = source.as<docx::Tr>())
+        copy.as<docx::Tr>()->block_id.keep_id_of(row->block_id);
+    else if (auto const* cell = source.as<docx::Tc>())
+        copy.as<docx::Tc>()->block_id.keep_id_of(cell->block_id);
+}
+
+void keep_part_block_ids(docx::Element const& source, docx::Element& copy)
+{
+    auto const* from = docx::as_part_root(source);
+    auto* to = docx::as_part_root(copy);
+    if (from && to)
+        keep_block_ids(from->children, to->children);
+}
+
+}
+
+void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy)
+{
+    struct Level {
+        std::span<docx::Element const> source;
+        docx::ElementList* copy;
+        size_t next;
+    };
+    std::vector<Level> stack { { source, &copy, 0 } };
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next >= level.source.size() || level.next >= level.copy->size()) {
+            stack.pop_back();
+            continue;
+        }
+        docx::Element const& from = level.source[level.next];
+        docx::Element& to = (*level.copy)[level.next];
+        ++level.next;
+        keep_block_id(from, to);
+        auto children = from.children();
+        auto* copied_children = to.children_mut();
+        if (children && copied_children && !children->empty())
+            stack.push_back({ *children, copied_children, 0 });
+    }
+}
 
 Styled StylePass::apply(docx::Docx const& document)
 {
-    // The copy passes through unstyled until typed paragraph, run and style records exist.
-    return Styled { document.clone() };
+    docx::Docx copy = document.clone();
+    keep_block_ids(document.document.body.children, copy.document.body.children);
+    keep_block_ids(document.footnotes.children, copy.footnotes.children);
+    keep_block_ids(document.endnotes.children, copy.endnotes.children);
+    keep_block_ids(document.comments.children, copy.comments.children);
+    auto& copied_parts = copy.document.relationships.parts;
+    for (auto const& [id, part] : document.document.relationships.parts) {
+        if (auto found = copied_parts.find(id); found != copied_parts.end() && part && found->second)
+            keep_part_block_ids(*part, *found->second);
+    }
+
+    docx::StylePass pass(copy);
+    for (docx::Kind kind : { docx::Kind::Ftr, docx::Kind::Hdr }) {
+        for (auto& [id, part] : copied_parts) {
+            auto* root = part ? docx::as_part_root(*part) : nullptr;
+            if (root && part->is(kind))
+                pass.apply(root->children);
+        }
+    }
+    pass.apply(copy.document.body.children);
+    pass.apply(copy.comments.children);
+    pass.apply(copy.footnotes.children);
+    pass.apply(copy.endnotes.children);
+    return Styled { std::move(copy) };
 }
 
 }

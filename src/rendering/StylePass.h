@@ -1,15 +1,22 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "rendering/Styled.h"
+
+#include <span>
 
 namespace quarvel::rendering {
 
-// Builds the styled stage: a whole copy of the document (sharing its archive) in which the
-// style pass materialises the properties of every run, paragraph and table of the footers,
-// headers, body, comments, footnotes and endnotes.
+// Builds the styled stage: one copy of the document (sharing its archive) whose blocks keep
+// the model's block ids, in which the style pass materialises the properties of every run,
+// paragraph and table of the footers, headers, body, comments, footnotes and endnotes.
 class StylePass {
 public:
     static Styled apply(docx::Docx const& document);
 };
+
+// Gives the blocks (paragraphs, content controls, tables, rows, cells) of `copy` the ids of
+// the blocks in the same places of `source`, which `copy` was copied from.
+void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy);
 
 }

@@ -9,25 +9,68 @@
 
 namespace quarvel::stdx {
 
-// Replaces a file whole or not at all: the new content goes to a fresh
-// "tmp-{16 hex digits}.docx" in `temp_dir` (created with mode 0700 when missing;
-// the file exclusive, never through a symlink, mode 0600), is synced, takes the
-// target's mode (else 0644 less the umask) and is renamed over the target, whose
-// directory is then synced. On failure the temporary file is removed and the
-// target is untouched.
+// Replaces a file whole or not at all. A symlinked target is followed to the real file (a
+// dangling link to where it points), and that file is replaced. A target that is not a
+// regular file, or that is read-only (no write permission for anyone, or none for this
+// user), is refused and left as it is.
+//
+// The new content goes to a fresh "tmp-{16 hex digits}.docx" beside the real file (created
+// exclusively, never through a symlink, mode 0600, locked while in use), is synced, takes the
+// target's mode (else 0644 less the umask) and is renamed over the target, whose folder is
+// then synced. On failure the temporary file is removed and the target is untouched.
+// Temporary files that earlier saves left behind (a killed process) are removed first.
 class AtomicFile {
 public:
     using Writer = std::function<stdx::ErrorOr<void>(int fd)>;
     using RandomSource = std::function<std::uint64_t()>;
 
-    static stdx::ErrorOr<void> write(std::filesystem::path const& target, std::filesystem::path const& temp_dir, Writer const& writer);
-    static stdx::ErrorOr<void> write(std::filesystem::path const& target, std::filesystem::path const& temp_dir, std::string_view bytes);
+    enum class TemporaryPlace : std::uint8_t {
+        // The folder ".quarvel" beside the real target, made when missing and removed again
+        // when the save leaves it empty.
+        MetadataFolder,
+        // The real target's own folder.
+        TargetFolder,
+    };
 
-    // As write(), drawing the temporary names' numbers from `random`.
-    static stdx::ErrorOr<void> write(std::filesystem::path const& target, std::filesystem::path const& temp_dir, Writer const& writer, RandomSource const& random);
+    // The points of a save where a test may stop it as if the process had been killed there.
+    enum class Step : std::uint8_t {
+        Created, // the temporary file exists, empty
+        Written, // the content is in it
+        Synced,  // it is on disk with its final mode
+        Renamed, // it has replaced the target; the folder is not synced yet
+    };
+
+    struct Options {
+        TemporaryPlace place { TemporaryPlace::MetadataFolder };
+        // Numbers for the temporary names; the system's random source when empty.
+        RandomSource random;
+        // Asked at each step; true stops the save there and leaves everything as a killed
+        // process would (the temporary file stays). Tests only.
+        std::function<bool(Step)> stop_at;
+    };
+
+    static stdx::ErrorOr<void> write(std::filesystem::path const& target, Writer const& writer, Options const& options);
+    static stdx::ErrorOr<void> write(std::filesystem::path const& target, std::string_view bytes, Options const& options);
+    // With the temporary file in the metadata folder.
+    static stdx::ErrorOr<void> write(std::filesystem::path const& target, Writer const& writer);
+    static stdx::ErrorOr<void> write(std::filesystem::path const& target, std::string_view bytes);
+
+    // The file a save to `path` replaces: symlinks followed, however many (up to 40), a
+    // relative link from its own folder. A path that is no symlink is given back as it is.
+    static stdx::ErrorOr<std::filesystem::path> real_target(std::filesystem::path const& path);
+
+    // Where the temporary file of a save to the real target `real` goes.
+    static std::filesystem::path temporary_folder(std::filesystem::path const& real, TemporaryPlace);
+
+    // Writes all of `bytes` to `fd`; the report carries the system's text only.
+    static stdx::ErrorOr<void> write_all(int fd, std::string_view bytes);
 
     // "tmp-{16 lower-case hex digits}.docx".
     static std::string temporary_name(std::uint64_t number);
+    static bool is_temporary_name(std::string_view name);
+
+    // Removes the temporary files in `folder` that no save holds any more; gives their count.
+    static std::size_t remove_stale_temporaries(std::filesystem::path const& folder);
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "stdx/Panic.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,46 +15,53 @@ bool is_continuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// Length of the well-formed sequence at `offset`, 0 when there is none.
-// The allowed second bytes follow the table of well-formed sequences in the Unicode standard.
-size_t sequence_length(std::string_view text, size_t offset)
+// What a lead byte allows: the length of its sequence and the range of its second byte
+// (the table of well-formed sequences in the Unicode standard); length 0 for a byte that
+// starts no sequence.
+struct LeadByte {
+    size_t length { 0 };
+    unsigned char low { 0x80 };
+    unsigned char high { 0xBF };
+};
+
+LeadByte lead_byte(unsigned char lead)
+{
+    if (lead < 0x80)
+        return { 1 };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return { 2 };
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return { 3, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80), static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF) }; // overlong, surrogates
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return { 4, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80), static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF) }; // overlong, above U+10FFFF
+    return {};
+}
+
+// How many bytes from `offset` on follow the rules of the sequence the byte there starts, at
+// most the sequence's length: the sequence is well-formed when that is its whole length.
+size_t matching_prefix(std::string_view text, size_t offset, LeadByte lead)
 {
     auto const* bytes = reinterpret_cast<unsigned char const*>(text.data()) + offset;
-    size_t const available = text.size() - offset;
-    unsigned char const lead = bytes[0];
-    if (lead < 0x80)
+    size_t const available = std::min(text.size() - offset, lead.length);
+    if (available < 2 || lead.length < 2)
+        return std::min<size_t>(available, 1);
+    if (bytes[1] < lead.low || bytes[1] > lead.high)
         return 1;
+    size_t matched = 2;
+    while (matched < available && is_continuation(bytes[matched]))
+        ++matched;
+    return matched;
+}
 
-    size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        else if (lead == 0xF4)
-            high = 0x8F; // above U+10FFFF
-    } else {
+// Length of the well-formed sequence at `offset`, 0 when there is none.
+size_t sequence_length(std::string_view text, size_t offset)
+{
+    auto lead = lead_byte(static_cast<unsigned char>(text[offset]));
+    if (lead.length == 0)
         return 0;
-    }
-
-    if (available < length)
-        return 0;
-    if (bytes[1] < low || bytes[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if (!is_continuation(bytes[i]))
-            return 0;
-    }
-    return length;
+    if (lead.length == 1)
+        return 1;
+    return matching_prefix(text, offset, lead) == lead.length ? lead.length : 0;
 }
 
 }
@@ -98,24 +106,78 @@ std::optional<DecodedCodePoint> decode_utf8(std::string_view text, size_t offset
 
 void append_utf8(std::string& out, char32_t code_point)
 {
+    if (code_point < 0x80) {
+        out.push_back(static_cast<char>(code_point));
+        return;
+    }
     if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
         code_point = 0xFFFD;
-    auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (code_point < 0x80) {
-        put(code_point);
-    } else if (code_point < 0x800) {
-        put(0xC0 | (code_point >> 6));
-        put(0x80 | (code_point & 0x3F));
+    char bytes[4];
+    size_t length;
+    if (code_point < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
+        length = 2;
     } else if (code_point < 0x10000) {
-        put(0xE0 | (code_point >> 12));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
+        length = 3;
     } else {
-        put(0xF0 | (code_point >> 18));
-        put(0x80 | ((code_point >> 12) & 0x3F));
-        put(0x80 | ((code_point >> 6) & 0x3F));
-        put(0x80 | (code_point & 0x3F));
+        bytes[0] = static_cast<char>(0xF0 | (code_point >> 18));
+        length = 4;
     }
+    for (size_t i = 1; i < length; ++i)
+        bytes[i] = static_cast<char>(0x80 | ((code_point >> (6 * (length - 1 - i))) & 0x3F));
+    out.append(bytes, length);
+}
+
+std::string to_valid_utf8(std::string_view text)
+{
+    if (is_valid_utf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    size_t offset = 0;
+    while (offset < text.size()) {
+        size_t length = sequence_length(text, offset);
+        if (length != 0) {
+            out.append(text.substr(offset, length));
+            offset += length;
+            continue;
+        }
+        // The maximal subpart: the lead byte and the bytes that could still have continued it.
+        auto lead = lead_byte(static_cast<unsigned char>(text[offset]));
+        append_utf8(out, 0xFFFD);
+        offset += lead.length == 0 ? 1 : matching_prefix(text, offset, lead);
+    }
+    return out;
+}
+
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order)
+{
+    auto unit_at = [&](size_t offset) {
+        auto first = static_cast<unsigned char>(bytes[offset]);
+        auto second = static_cast<unsigned char>(bytes[offset + 1]);
+        return order == ByteOrder::LittleEndian ? static_cast<char16_t>(first | second << 8) : static_cast<char16_t>(first << 8 | second);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    size_t offset = 0;
+    while (offset + 1 < bytes.size()) {
+        char16_t unit = unit_at(offset);
+        offset += 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && offset + 1 < bytes.size()) {
+            char16_t low = unit_at(offset);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                offset += 2;
+                append_utf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        // append_utf8 turns a lone surrogate into U+FFFD.
+        append_utf8(out, unit);
+    }
+    if (offset < bytes.size())
+        append_utf8(out, 0xFFFD);
+    return out;
 }
 
 size_t count_code_points(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,20 @@ std::optional<DecodedCodePoint> decode_utf8(std::string_view text, size_t offset
 
 // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF append U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);
+
+// The text with every ill-formed stretch replaced by U+FFFD: one replacement for each maximal
+// subpart of a sequence (a lead byte and the continuation bytes it allows), as decoders of the
+// web do. Well-formed text comes back unchanged.
+std::string to_valid_utf8(std::string_view text);
+
+enum class ByteOrder : uint8_t {
+    LittleEndian,
+    BigEndian,
+};
+
+// UTF-16 code units (pairs of bytes in `order`) as UTF-8; an unpaired surrogate and a last odd
+// byte become U+FFFD.
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order);
 
 // Number of code points, counted as bytes that are no continuation bytes.
 size_t count_code_points(std::string_view text);

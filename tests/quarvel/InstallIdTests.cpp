@@ -1,4 +1,5 @@
 #include "quarvel/InstallId.h"
+#include "quarvel/Version.h"
 
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
@@ -13,7 +14,7 @@ namespace {
 InstallIdInputs sample()
 {
     InstallIdInputs inputs;
-    inputs.version = "0.1.0";
+    inputs.version = program_version();
     inputs.executable_modified = { 1700000000, 123 };
     inputs.now = { 1800000000, 456789 };
     inputs.platform = "linux";
@@ -32,11 +33,16 @@ void little_endian(std::string& out, uint64_t value, int bytes)
 
 }
 
+TEST(Version, IsTheProjectVersion)
+{
+    EXPECT_EQ(program_version(), QUARVEL_PROJECT_VERSION);
+}
+
 TEST(InstallId, HashesItsInputsInOrder)
 {
     auto inputs = sample();
     // The same bytes laid out by hand: texts end in 0xFF, numbers are little-endian.
-    std::string bytes = "0.1.0\xFF";
+    std::string bytes = std::string(program_version()) + "\xFF";
     little_endian(bytes, 1700000000, 8);
     little_endian(bytes, 123, 4);
     little_endian(bytes, 1800000000, 8);
@@ -56,7 +62,7 @@ TEST(InstallId, EveryInputCounts)
     EXPECT_EQ(base.size(), 16u);
     EXPECT_EQ(base.find_first_not_of("0123456789abcdef"), std::string::npos);
     std::vector<InstallIdInputs> changed(8, sample());
-    changed[0].version = "0.1.1";
+    changed[0].version = "0.0.1";
     changed[1].executable_modified.nanoseconds = 124;
     changed[2].now.seconds = 1800000001;
     changed[3].platform = "macos";

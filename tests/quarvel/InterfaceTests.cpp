@@ -237,7 +237,7 @@ TEST(StartScreen, TextsAndPlacement)
     EXPECT_EQ(StartScreen::top_space(720), 202.0f);
     EXPECT_EQ(StartScreen::top_space(721), 202.40625f);
     EXPECT_EQ(StartScreen::top_space(215), 0.0f);
-    EXPECT_EQ(StartScreen::version_line(), "Quarvel v0.1.0");
+    EXPECT_EQ(StartScreen::version_line(), "Quarvel v" QUARVEL_PROJECT_VERSION);
     EXPECT_EQ(StartScreen::open_folder_line(), "Open Folder: Ctrl+Shift+O");
     EXPECT_EQ(StartScreen::open_matter_line(), "Open Matter: Ctrl+Shift+M");
     EXPECT_EQ(StartScreen::open_document_line(), "Open Document: Ctrl+O");

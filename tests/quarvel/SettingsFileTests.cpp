@@ -2,9 +2,13 @@
 
 #include "quarvel/storage/StorageWriter.h"
 
+#include "support/Unprivileged.h"
+
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quarvel::app;
 using quarvel::test::read_text;
@@ -37,18 +41,163 @@ TEST(SettingsFile, NoFileGivesTheDefaultsSilently)
     EXPECT_FALSE(std::filesystem::exists(fixture.data_json()));
 }
 
-TEST(SettingsFile, RejectedFileIsReportedAndLeftUntilTheNextWrite)
+TEST(SettingsFile, ADamagedFileIsKeptAsideAndEveryMemberThatReadsIsKept)
+{
+    Storage full;
+    full.install_id = "feedfacecafebeef";
+    full.folders = { "/matters" };
+    full.files = { "/matters/a.docx", "/matters/b.docx" };
+    full.language = "fr";
+    full.identity = { "Ann", "Lee", std::nullopt };
+    full.organization = "Firm";
+    full.dark_mode = true;
+    full.active_folder = "/matters";
+    full.panels = { { "/matters/a.docx" }, { "/matters/b.docx" } };
+    full.provider.kind = ProviderKind::OpenAI;
+    full.provider.configuration = { "OpenAI", std::nullopt, "m", "https://api.test/v1", {}, TokenLocation::memory(), PayloadType::Json };
+    std::string const text = StorageWriter::to_json(full);
+    auto replaced = [&](std::string const& from, std::string const& to) {
+        auto changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+
+    struct Case {
+        char const* label;
+        std::string file;
+        std::string reason;
+        Storage expected;
+    };
+    std::vector<Case> cases;
+    {
+        // The pane list that was open when the text stopped keeps what it held: nothing.
+        Storage cut = full;
+        cut.panels = { { "/matters/a.docx" }, {} };
+        cut.provider = Provider {};
+        cases.push_back({ "truncated", text.substr(0, text.find("/matters/b.docx\"]]") + 3), "parse error", cut });
+    }
+    {
+        Storage repaired = full;
+        repaired.organization = "Firm\xEF\xBF\xBD";
+        cases.push_back({ "invalid UTF-8", replaced("\"organization\":\"Firm\"", "\"organization\":\"Firm\xff\""), "invalid string: ill-formed UTF-8 byte", repaired });
+    }
+    {
+        Storage light = full;
+        light.dark_mode = false;
+        cases.push_back({ "a member of the wrong type", replaced("\"dark_mode\":true", "\"dark_mode\":\"yes\""), "`dark_mode`: expected a boolean, found a string", light });
+    }
+    {
+        Storage no_names = full;
+        no_names.identity.first_name.reset();
+        cases.push_back({ "a name of the wrong type", replaced("\"first_name\":\"Ann\"", "\"first_name\":7"), "`identity.first_name`: expected a string or null, found a number", no_names });
+    }
+    cases.push_back({ "too deep", replaced("\"folders\":", "\"deep\":" + std::string(300, '[') + std::string(300, ']') + ",\"folders\":"), "nesting deeper than 256 levels", full });
+    cases.push_back({ "a member twice", replaced("\"language\":\"fr\"", "\"language\":\"fr\",\"language\":\"es\""), "duplicate member `language`", full });
+    cases.push_back({ "too large", text + std::string(SettingsFile::max_file_size, ' '), "the file is larger than 16777216 bytes", full });
+    {
+        Storage no_provider = full;
+        no_provider.provider = Provider {};
+        cases.push_back({ "a provider missing its endpoint", replaced("\"url\":\"https://api.test/v1\",", ""), "missing member `provider.OpenAI.url`", no_provider });
+    }
+
+    auto const noon = std::chrono::system_clock::from_time_t(1735819445); // 2025-01-02 12:04:05 UTC
+    for (auto const& c : cases) {
+        quarvel::test::TemporaryDirectory directory("quarvel-damaged");
+        quarvel::test::CountingCredentialStore credentials;
+        std::vector<std::string> printed;
+        SettingsFile file(directory.string(), credentials, [&](std::string_view line) { printed.emplace_back(line); }, [&] { return noon; });
+        auto data_json = directory.path() / "data.json";
+        write_text(data_json, c.file);
+
+        auto storage = file.read();
+        EXPECT_EQ(storage, c.expected) << c.label << ": " << StorageWriter::to_json(storage);
+        ASSERT_EQ(printed.size(), 2u) << c.label;
+        EXPECT_TRUE(printed[0].starts_with("Error reading storage: ")) << printed[0];
+        EXPECT_NE(printed[0].find(c.reason), std::string::npos) << c.label << ": " << printed[0];
+        EXPECT_TRUE(printed[0].ends_with(", refreshing.")) << printed[0];
+        auto kept = directory.path() / "data.json.damaged-20250102T120405Z";
+        EXPECT_EQ(printed[1], "The damaged settings file is kept as " + kept.string() + ".") << c.label;
+        // Kept as it was; what reads is written as the new file.
+        EXPECT_TRUE(read_text(kept) == c.file) << c.label;
+        EXPECT_EQ(read_text(data_json), StorageWriter::to_json(c.expected)) << c.label;
+        EXPECT_EQ(file.read(), c.expected) << c.label;
+        EXPECT_EQ(printed.size(), 2u) << c.label;
+    }
+}
+
+TEST(SettingsFile, ANamedPipeOrAFolderInPlaceOfTheFileIsReportedAsSuch)
+{
+    struct Case {
+        char const* label;
+        std::function<void(std::filesystem::path const&)> make;
+        char const* reason;
+    };
+    std::vector<Case> const cases {
+        { "named pipe", [](auto const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "data.json is a named pipe, not a file" },
+        { "directory", [](auto const& path) {
+             std::filesystem::create_directory(path);
+             write_text(path / "inside", "kept");
+         },
+            "data.json is a directory, not a file" },
+    };
+    for (auto const& c : cases) {
+        SettingsFixture fixture;
+        c.make(fixture.data_json());
+        // Opened without waiting for a writer: the start does not hang.
+        auto storage = fixture.file.read();
+        EXPECT_EQ(storage, Storage {}) << c.label;
+        ASSERT_EQ(fixture.printed.size(), 2u) << c.label;
+        EXPECT_EQ(fixture.printed[0], std::string("Error reading storage: ") + c.reason + ", refreshing.");
+        EXPECT_TRUE(fixture.printed[1].starts_with("The damaged settings file is kept as ")) << fixture.printed[1];
+
+        // Set aside, so the settings are written again.
+        EXPECT_TRUE(std::filesystem::is_regular_file(fixture.data_json())) << c.label;
+        storage.install_id = "new";
+        fixture.file.write(storage);
+        EXPECT_EQ(fixture.file.read().install_id, "new") << c.label;
+        auto left = leftover_files(fixture.directory.path());
+        ASSERT_EQ(left.size(), 1u) << c.label;
+        EXPECT_TRUE(left[0].starts_with("data.json.damaged-")) << left[0];
+    }
+}
+
+TEST(SettingsFile, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver)
 {
     SettingsFixture fixture;
-    write_text(fixture.data_json(), "{}");
-    auto storage = fixture.file.read();
-    EXPECT_EQ(storage, Storage {});
-    ASSERT_EQ(fixture.printed.size(), 1u);
-    EXPECT_EQ(fixture.printed[0], "Error reading storage: missing member `install_id`, refreshing.");
-    EXPECT_EQ(read_text(fixture.data_json()), "{}");
+    auto const noon = std::chrono::system_clock::from_time_t(1735819445);
+    SettingsFile file(fixture.directory.string(), fixture.credentials, [&](std::string_view line) { fixture.printed.emplace_back(line); }, [&] { return noon; });
+    // Every name it could take is taken.
+    auto base = fixture.data_json().string() + ".damaged-20250102T120405Z";
+    write_text(base, "taken");
+    for (int attempt = 2; attempt <= SettingsFile::max_damaged_names; ++attempt)
+        write_text(base + "-" + std::to_string(attempt), "taken");
+    write_text(fixture.data_json(), "{\"install_id\":");
 
-    fixture.file.write(storage);
-    EXPECT_EQ(read_text(fixture.data_json()), StorageWriter::to_json(Storage {}));
+    auto storage = file.read();
+    ASSERT_EQ(fixture.printed.size(), 2u);
+    EXPECT_EQ(fixture.printed[1], "The damaged settings file could not be kept aside (File exists); settings are not saved in this run.");
+    storage.install_id = "new";
+    file.write(storage);
+    EXPECT_EQ(read_text(fixture.data_json()), "{\"install_id\":");
+}
+
+TEST(SettingsFile, AFileTheUserCannotReadIsKeptAside)
+{
+    SettingsFixture fixture;
+    std::filesystem::permissions(fixture.directory.path(), std::filesystem::perms::all);
+    write_text(fixture.data_json(), "{}");
+    std::filesystem::permissions(fixture.data_json(), std::filesystem::perms::none);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user: run as root, which drops to nobody for the read";
+    auto kept_aside = quarvel::test::run_as_unprivileged_user([&] {
+        auto storage = fixture.file.read();
+        return storage == Storage {} && fixture.printed.size() == 2 && fixture.printed[0] == "Error reading storage: data.json cannot be opened: Permission denied, refreshing."
+            && read_text(fixture.data_json()) == StorageWriter::to_json(Storage {});
+    });
+    if (!kept_aside)
+        GTEST_SKIP() << "cannot drop privileges to the user nobody here";
+    EXPECT_TRUE(*kept_aside);
+    EXPECT_EQ(leftover_files(fixture.directory.path()).size(), 1u);
 }
 
 TEST(SettingsFile, WritesTheRecordAndReadsItBack)

@@ -105,15 +105,28 @@ TEST_F(Startup, StoredLanguageAndInstallIdStayAsTheyAre)
     EXPECT_EQ(read_text(fixture.data_json()), before);
 }
 
-TEST_F(Startup, RejectedFileIsReplacedDuringStartUp)
+TEST_F(Startup, ADamagedFileIsKeptAsideAndWhatReadsIsKept)
 {
-    write_text(fixture.data_json(), R"({"install_id":"x"} trailing)");
+    std::string const damaged = R"({"install_id":"x","files":["/kept.docx"],"language":"de"} trailing)";
+    write_text(fixture.data_json(), damaged);
     auto application = start();
-    ASSERT_EQ(fixture.printed.size(), 1u);
+    ASSERT_EQ(fixture.printed.size(), 2u);
     EXPECT_TRUE(fixture.printed[0].starts_with("Error reading storage: "));
     EXPECT_TRUE(fixture.printed[0].ends_with(", refreshing."));
-    EXPECT_EQ(stored().install_id, application->storage.install_id);
-    EXPECT_NE(application->storage.install_id, "x");
+    EXPECT_TRUE(fixture.printed[1].starts_with("The damaged settings file is kept as " + fixture.data_json().string() + ".damaged-"));
+    // No new install id, and the members that read survive the start-up's write.
+    EXPECT_EQ(application->storage.install_id, "x");
+    EXPECT_EQ(stored().install_id, "x");
+    EXPECT_EQ(stored().files, std::vector<std::string> { "/kept.docx" });
+    EXPECT_EQ(stored().language, "de");
+    size_t kept = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(fixture.directory.path())) {
+        if (entry.path().filename().string().starts_with("data.json.damaged-")) {
+            ++kept;
+            EXPECT_EQ(read_text(entry.path()), damaged);
+        }
+    }
+    EXPECT_EQ(kept, 1u);
 }
 
 TEST_F(Startup, ReopensThePreviousRunOnlyAfterAnOrderlyExitAndWithoutPaths)

@@ -2,6 +2,7 @@
 #include "quarvel/storage/StorageWriter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace quarvel::app;
 
@@ -144,4 +145,61 @@ TEST(StorageReader, RejectsFilesItCannotTrust)
         ASSERT_TRUE(read.is_error()) << c.name;
         EXPECT_NE(read.error().chain().find(c.message_part), std::string::npos) << c.name << ": " << read.error().chain();
     }
+}
+
+TEST(StorageReader, SalvageLeavesOutOnlyWhatDoesNotRead)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        std::vector<std::string> left_out;
+    };
+    std::vector<Case> const cases {
+        { "whole", record_with("dark_mode", "true"), {} },
+        { "wrong type", record_with("dark_mode", "\"yes\""), { "`dark_mode`: expected a boolean, found a string" } },
+        { "two wrong members", record_with("folders", R"("x","files":7)"), { "duplicate member `files`", "`folders`: expected an array of strings, found a string", "`files`: expected an array of strings, found a number" } },
+        { "member twice", record_with("install_id", R"("a","install_id":"b")"), { "duplicate member `install_id`" } },
+        { "empty text", "", { "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", "`settings`: expected an object, found null" } },
+    };
+    for (auto const& c : cases) {
+        auto salvaged = StorageReader::salvage(c.text);
+        EXPECT_EQ(salvaged.left_out, c.left_out) << c.name;
+    }
+    auto kept = StorageReader::salvage(record_with("folders", R"("x","files":7)")).storage;
+    EXPECT_EQ(kept.install_id, "abc");
+    EXPECT_TRUE(kept.folders.empty());
+    EXPECT_TRUE(kept.formatting_marks);
+    auto first = StorageReader::salvage(record_with("install_id", R"("a","install_id":"b")")).storage;
+    EXPECT_EQ(first.install_id, "a");
+}
+
+TEST(StorageFields, OneListServesTheReaderTheWriterAndTheDefaults)
+{
+    // The members the list names, in order, are those the writer writes.
+    std::vector<std::string> listed;
+    Storage const defaults;
+    Storage::fields(defaults, [&](std::string_view name, auto const&, Written) { listed.emplace_back(name); });
+    ASSERT_EQ(listed.size(), 14u);
+    std::vector<std::string> written;
+    auto json = nlohmann::ordered_json::parse(StorageWriter::to_json(defaults));
+    for (auto const& [name, value] : json.items())
+        written.push_back(name);
+    EXPECT_EQ(listed, written);
+
+    // A member may be missing from the file exactly when it is optional; secrets are written as null.
+    Storage secret;
+    secret.openai_api_key = "k";
+    secret.provider.configuration.token = "t";
+    auto secret_json = nlohmann::json::parse(StorageWriter::to_json(secret));
+    Storage::fields(secret, [&](std::string_view name, auto const& field, Written how) {
+        using Field = std::decay_t<decltype(field)>;
+        bool const optional = std::is_same_v<Field, std::optional<std::string>>;
+        auto without = nlohmann::ordered_json::parse(StorageWriter::to_json(Storage {}));
+        without.erase(std::string(name));
+        EXPECT_EQ(StorageReader::from_json(without.dump()).is_error(), !optional) << name;
+        if (how == Written::Null) {
+            EXPECT_TRUE(secret_json[std::string(name)].is_null()) << name;
+        }
+    });
+    EXPECT_TRUE(secret_json["provider"]["Quarvel"]["token"].is_null());
 }

@@ -1,6 +1,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/VirtualDisplay.h"
 
 #include "platform/Process.h"
 #include "platform/RgbaImage.h"
@@ -16,91 +17,11 @@ using quarvel::platform::Process;
 using quarvel::platform::RgbaImage;
 using quarvel::test::TemporaryDirectory;
 
+using quarvel::test::find_in_path;
+using quarvel::test::VirtualDisplay;
 using quarvel::test::wait_for_exit;
 
 namespace {
-
-constexpr auto patience = std::chrono::seconds(60);
-
-std::optional<std::string> find_in_path(std::string const& program)
-{
-    auto path = Process::environment_variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        auto end = rest.find(':');
-        auto candidate = std::filesystem::path(rest.substr(0, end)) / program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return std::nullopt;
-}
-
-// An X server of our own on a display it picks itself; stopped at the end of the test.
-class VirtualDisplay {
-public:
-    static std::optional<VirtualDisplay> start(std::string const& xvfb, std::string& problem)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            problem = "no pipe";
-            return std::nullopt;
-        }
-        auto pid = Process::spawn(xvfb, { "-displayfd", std::to_string(fds[1]), "-screen", "0", "1400x900x24", "-nolisten", "tcp", "-noreset" });
-        close(fds[1]);
-        if (pid.is_error()) {
-            close(fds[0]);
-            problem = pid.error().chain();
-            return std::nullopt;
-        }
-        VirtualDisplay display(pid.value());
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        auto deadline = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < deadline && !number.ends_with('\n')) {
-            pollfd entry { fds[0], POLLIN, 0 };
-            if (poll(&entry, 1, 1000) <= 0)
-                continue;
-            char buffer[16];
-            auto count = read(fds[0], buffer, sizeof(buffer));
-            if (count <= 0)
-                break;
-            number.append(buffer, static_cast<size_t>(count));
-        }
-        close(fds[0]);
-        if (!number.ends_with('\n')) {
-            problem = "Xvfb named no display";
-            return std::nullopt;
-        }
-        number.pop_back();
-        display.m_name = ":" + number;
-        return display;
-    }
-
-    VirtualDisplay(VirtualDisplay&& other) noexcept
-        : m_pid(std::exchange(other.m_pid, 0))
-        , m_name(std::move(other.m_name))
-    {
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            wait_for_exit(m_pid);
-        }
-    }
-
-    std::string const& name() const { return m_name; }
-
-private:
-    explicit VirtualDisplay(pid_t pid)
-        : m_pid(pid)
-    {
-    }
-
-    pid_t m_pid { 0 };
-    std::string m_name;
-};
 
 struct Region {
     int left;

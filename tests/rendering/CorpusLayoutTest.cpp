@@ -14,7 +14,7 @@ class NullCanvas final : public CanvasSink {
 public:
     bool has_pages() const override { return false; }
     void clear_pages() override { }
-    void set_pages(std::vector<PageLayout>, MonotonicTime) override { ++page_sets; }
+    void set_pages(std::vector<SharedPage>, MonotonicTime) override { ++page_sets; }
     void rebuild_items() override { }
 
     int page_sets { 0 };

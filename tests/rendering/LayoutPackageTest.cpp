@@ -21,7 +21,7 @@ public:
         pages.clear();
         calls.push_back("clear_pages");
     }
-    void set_pages(std::vector<PageLayout> new_pages, MonotonicTime at) override
+    void set_pages(std::vector<SharedPage> new_pages, MonotonicTime at) override
     {
         pages = std::move(new_pages);
         laid_out_at = at;
@@ -29,7 +29,7 @@ public:
     }
     void rebuild_items() override { calls.push_back("rebuild_items"); }
 
-    std::vector<PageLayout> pages;
+    std::vector<SharedPage> pages;
     MonotonicTime laid_out_at {};
     std::vector<std::string> calls;
 };
@@ -43,10 +43,14 @@ LayoutPackage package_at(LayoutStage stage)
         package.set_numbered({ { 7u, RunStyle { FontFamily::noto(), 12.5f, "1." } } });
     if (stage >= LayoutStage::Framed)
         package.set_framed({ FramedSection {}, FramedSection {} }, true);
-    if (stage >= LayoutStage::Shaped)
-        package.set_shaped({ ShapedSection {}, ShapedSection {} }, monotonic_now());
-    if (stage >= LayoutStage::Paginated)
-        package.set_paginated({ PaginatedPage {} });
+    if (stage >= LayoutStage::Shaped) {
+        std::vector<ShapedSection> sections(2);
+        package.set_shaped(std::move(sections), monotonic_now());
+    }
+    if (stage >= LayoutStage::Paginated) {
+        std::vector<PaginatedPage> pages(1);
+        package.set_paginated(std::move(pages));
+    }
     return package;
 }
 

@@ -1,6 +1,13 @@
 #include "rendering/RenderingFixtures.h"
 
 #include "stdx/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <cstdio>
 
@@ -56,6 +63,19 @@ std::vector<std::string> row_texts(LaidOutText const& laid_out)
         texts.push_back(std::move(text));
     }
     return texts;
+}
+
+void expect_golden(std::string const& name, std::string const& dump)
+{
+    auto path = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "rendering" / "golden" / (name + ".txt");
+    if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    std::string expected = quarvel::test::read_file(path);
+    ASSERT_FALSE(expected.empty()) << "missing " << path;
+    EXPECT_EQ(dump, expected) << name;
 }
 
 std::string dump_layout(LaidOutText const& laid_out)

@@ -28,6 +28,10 @@ std::shared_ptr<TextLayoutJob> single_section_job(std::string text, RunFormat co
 // The text of each row's glyphs, "\n" shown as "⏎".
 std::vector<std::string> row_texts(LaidOutText const& laid_out);
 
+// Compares a dump with tests/rendering/golden/<name>.txt, so that a change to layout shows its
+// effect; QUARVEL_UPDATE_GOLDEN=1 writes the file anew instead.
+void expect_golden(std::string const& name, std::string const& dump);
+
 // Rows with their character ranges and rectangles and every glyph's x and advance.
 std::string dump_layout(LaidOutText const& laid_out);
 

@@ -163,3 +163,42 @@ TEST(Utf8DeathTest, ReversedRangeAborts)
     std::string text = "hello";
     EXPECT_DEATH(remove_char_range(text, 3, 1), "start must be <= end, but got 3\\.\\.1");
 }
+
+TEST(Utf8, RepairsIllFormedTextWithOneReplacementPerMaximalSubpart)
+{
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    std::string const fffd = "\xef\xbf\xbd";
+    Case const cases[] = {
+        { "plain", "plain" },
+        { "h\xc3\xa9llo", "h\xc3\xa9llo" },
+        { "a\x80" "b", "a" + fffd + "b" },
+        { "\xff\xfe", fffd + fffd },
+        { "\xe2\x82" "x", fffd + "x" },           // truncated three-byte form: one replacement
+        { "\xf0\x9f\x98", fffd },                 // truncated at the end
+        { "\xed\xa0\x80", fffd + fffd + fffd },   // a surrogate: the lead allows no A0 after it
+        { "\xc0\xaf", fffd + fffd },              // overlong: C0 starts nothing
+        { "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd },
+        { "ok\xe2\x82\xac\xe2", "ok\xe2\x82\xac" + fffd },
+    };
+    for (auto const& c : cases) {
+        auto repaired = to_valid_utf8(c.in);
+        EXPECT_EQ(repaired, c.out) << c.in;
+        EXPECT_TRUE(is_valid_utf8(repaired));
+    }
+}
+
+TEST(Utf8, DecodesUtf16InEitherByteOrder)
+{
+    // "Aé€😀" in UTF-16.
+    std::string const little("A\0\xe9\0\xac\x20\x3d\xd8\x00\xde", 10);
+    std::string const big("\0A\0\xe9\x20\xac\xd8\x3d\xde\x00", 10);
+    std::string const expected = "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+    EXPECT_EQ(utf16_to_utf8(little, ByteOrder::LittleEndian), expected);
+    EXPECT_EQ(utf16_to_utf8(big, ByteOrder::BigEndian), expected);
+    // A lone high surrogate, a lone low surrogate and an odd last byte.
+    std::string const broken("\x3d\xd8" "A\0" "\x00\xde" "B", 7);
+    EXPECT_EQ(utf16_to_utf8(broken, ByteOrder::LittleEndian), "\xef\xbf\xbd" "A\xef\xbf\xbd\xef\xbf\xbd");
+}

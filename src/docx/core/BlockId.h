@@ -34,6 +34,9 @@ public:
 
     // A new id for a record that becomes a new block in place.
     void renew() { m_id = next_block_id(); }
+    // The id of another block, for a copy that stands for the same block (a styled copy of
+    // the document that the layout reports against the model).
+    void keep_id_of(BlockIdentity const& other) { m_id = other.m_id; }
 
     BlockId value() const { return m_id; }
     operator BlockId() const { return m_id; }

@@ -22,6 +22,8 @@ using Diagnostics = std::vector<Diagnostic>;
 struct ReadContext {
     std::vector<stdx::Report> errors;
     Diagnostics diagnostics;
+    // Elements passed over for lying deeper than the nesting limit: content a save would lose.
+    uint64_t skipped_deep_elements { 0 };
 };
 
 }

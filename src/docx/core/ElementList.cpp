@@ -85,6 +85,21 @@ ElementList::iterator ElementList::insert(const_iterator position, Element eleme
     return m_data + at;
 }
 
+ElementList::iterator ElementList::insert(const_iterator position, ElementList&& elements)
+{
+    size_t at = static_cast<size_t>(position - m_data);
+    size_t count = elements.m_size;
+    if (count == 0)
+        return m_data + at;
+    if (m_size + count > m_capacity)
+        grow(m_size + count);
+    relocate(m_data + at + count, m_data + at, m_size - at);
+    relocate(m_data + at, elements.m_data, count);
+    m_size += static_cast<uint32_t>(count);
+    elements.m_size = 0;
+    return m_data + at;
+}
+
 ElementList::iterator ElementList::erase(const_iterator first, const_iterator last)
 {
     size_t from = static_cast<size_t>(first - m_data);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace quarvel::docx {
@@ -41,6 +42,10 @@ public:
     iterator end() { return m_data + m_size; }
     const_iterator begin() const { return m_data; }
     const_iterator end() const { return m_data + m_size; }
+    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
+    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
+    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
     Element& operator[](size_t i) { return m_data[i]; }
     Element const& operator[](size_t i) const { return m_data[i]; }
     // Bounds checked: an index past the end ends the process.
@@ -61,6 +66,8 @@ public:
         return back();
     }
     iterator insert(const_iterator position, Element);
+    // Moves every element of `elements` in before `position`; `elements` is left empty.
+    iterator insert(const_iterator position, ElementList&& elements);
     iterator erase(const_iterator position) { return erase(position, position + 1); }
     iterator erase(const_iterator first, const_iterator last);
     void pop_back();

@@ -216,6 +216,7 @@ std::optional<Element> ElementReader::read_child(StartTag const& tag, Kind paren
 {
     if (m_depth >= max_depth) {
         note("element nesting deeper than " + std::to_string(max_depth) + " levels, skipped: " + printable_name(tag.name));
+        ++m_context.skipped_deep_elements;
         skip(tag);
         return std::nullopt;
     }

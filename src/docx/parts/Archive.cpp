@@ -17,13 +17,6 @@ namespace {
 constexpr std::size_t read_chunk_size = 64 * 1024;
 constexpr std::size_t max_idle_handles = 8;
 
-std::string lower_first(std::string text)
-{
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 std::string quoted(std::string_view name)
 {
     std::string out;
@@ -72,7 +65,7 @@ OpenResult open_handle(std::string const& bytes)
             zip_source_free(source);
     }
     if (!result.handle)
-        result.error = lower_first(zip_error_strerror(&error));
+        result.error = zip_error_strerror(&error);
     zip_error_fini(&error);
     return result;
 }
@@ -220,13 +213,13 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
 
     auto count = zip_get_num_entries(handle, 0);
     if (count < 0)
-        return stdx::Report("not a valid ZIP archive", stdx::Report(lower_first(zip_strerror(handle))));
+        return stdx::Report("not a valid ZIP archive", stdx::Report(zip_strerror(handle)));
     state->entries.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(handle, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !stat.name)
-            return stdx::Report("not a valid ZIP archive", stdx::Report("entry " + std::to_string(i) + ": " + lower_first(zip_strerror(handle))));
+            return stdx::Report("not a valid ZIP archive", stdx::Report("entry " + std::to_string(i) + ": " + zip_strerror(handle)));
         Entry entry;
         entry.name = stat.name;
         entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
@@ -299,6 +292,23 @@ stdx::ErrorOr<Archive::Handle> Archive::borrow_handle() const
     return Handle(m_state, opened.handle);
 }
 
+stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
+{
+    if (!is_safe_name(entry.name))
+        return stdx::Report("refused entry name " + quoted(entry.name) + ": it is empty or absolute, or holds \"..\", a backslash or a NUL");
+    if (entry.encryption == Encryption::Encrypted)
+        return stdx::Report("entry " + entry.name + " is encrypted");
+    if (entry.method == Method::Other)
+        return stdx::Report("entry " + entry.name + " uses compression method " + std::to_string(entry.method_code) + "; only stored and deflate are supported");
+    auto const& limits = m_state->limits;
+    if (entry.size > limits.max_entry_size)
+        return stdx::Report("entry " + entry.name + " is too large: it claims " + std::to_string(entry.size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
+    auto compressed = std::min<std::uint64_t>(entry.compressed_size, m_state->bytes->size());
+    if (entry.size > limits.ratio_threshold && exceeds_ratio(entry.size, compressed, limits.max_ratio))
+        return stdx::Report("entry " + entry.name + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
+    return {};
+}
+
 stdx::ErrorOr<Archive::Entry const*> Archive::readable_entry(std::string_view name) const
 {
     if (!is_safe_name(name))
@@ -306,16 +316,7 @@ stdx::ErrorOr<Archive::Entry const*> Archive::readable_entry(std::string_view na
     auto const* entry = find(name);
     if (!entry)
         return stdx::Report("no entry named " + std::string(name));
-    if (entry->encryption == Encryption::Encrypted)
-        return stdx::Report("entry " + entry->name + " is encrypted");
-    if (entry->method == Method::Other)
-        return stdx::Report("entry " + entry->name + " uses compression method " + std::to_string(entry->method_code) + "; only stored and deflate are supported");
-    auto const& limits = m_state->limits;
-    if (entry->size > limits.max_entry_size)
-        return stdx::Report("entry " + entry->name + " is too large: it claims " + std::to_string(entry->size) + " bytes, over the limit of " + std::to_string(limits.max_entry_size));
-    auto compressed = std::min<std::uint64_t>(entry->compressed_size, m_state->bytes->size());
-    if (entry->size > limits.ratio_threshold && exceeds_ratio(entry->size, compressed, limits.max_ratio))
-        return stdx::Report("entry " + entry->name + " claims to inflate more than " + std::to_string(limits.max_ratio) + " times its compressed size");
+    TRY(check_inflatable(*entry));
     return entry;
 }
 
@@ -328,7 +329,7 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
     auto handle = TRY(borrow_handle());
     zip_file_t* file = zip_fopen_index(handle.get(), entry.libzip_index, 0);
     if (!file)
-        return stdx::Report("could not open entry " + entry.name, stdx::Report(lower_first(zip_strerror(handle.get()))));
+        return stdx::Report("could not open entry " + entry.name, stdx::Report(zip_strerror(handle.get())));
 
     std::vector<char> buffer(read_chunk_size);
     std::uint64_t produced = 0;
@@ -336,7 +337,7 @@ stdx::ErrorOr<void> Archive::inflate(Entry const& entry, std::function<stdx::Err
     while (true) {
         auto count = zip_fread(file, buffer.data(), buffer.size());
         if (count < 0) {
-            result = stdx::Report("could not read entry " + entry.name, stdx::Report(lower_first(zip_file_strerror(file))));
+            result = stdx::Report("could not read entry " + entry.name, stdx::Report(zip_file_strerror(file)));
             break;
         }
         if (count == 0)

@@ -71,6 +71,10 @@ public:
     bool contains(std::string_view name) const;
     Entry const* find(std::string_view name) const;
 
+    // Whether an entry may be inflated: safe name, known method, not encrypted, claimed sizes
+    // within the limits. Its data is not looked at.
+    stdx::ErrorOr<void> check_inflatable(Entry const&) const;
+
     // The inflated bytes of an entry, within the limits.
     stdx::ErrorOr<std::string> read(std::string_view name) const;
 

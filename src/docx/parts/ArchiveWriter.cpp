@@ -1,5 +1,6 @@
 #include "docx/parts/ArchiveWriter.h"
 
+#include "stdx/AtomicFile.h"
 #include "stdx/Utf8.h"
 
 #include <zip.h>
@@ -228,16 +229,8 @@ stdx::ErrorOr<std::string> ArchiveWriter::finish()
 stdx::ErrorOr<void> ArchiveWriter::finish_into(int fd)
 {
     auto bytes = TRY(finish());
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return stdx::Report("could not write the ZIP archive", stdx::Report(std::strerror(errno)));
-        }
-        written += static_cast<std::size_t>(count);
-    }
+    if (auto written = stdx::AtomicFile::write_all(fd, bytes); written.is_error())
+        return stdx::Report("could not write the ZIP archive", written.release_error());
     return {};
 }
 

@@ -77,7 +77,7 @@ Types Types::new_default()
     types.add_override(Override::make("/word/document.xml", content_types::document));
     types.add_override(Override::make("/word/styles.xml", content_types::styles));
     types.add_override(Override::make("/word/settings.xml", content_types::settings));
-    types.add_override(Override::make("/word/numbering.xml", content_types::numbering));
+    types.add_override(Override::make("/word/webSettings.xml", content_types::web_settings));
     types.add_override(Override::make("/word/fontTable.xml", content_types::font_table));
     types.add_override(Override::make("/word/theme/theme1.xml", content_types::theme));
     types.add_override(Override::make("/docProps/core.xml", content_types::core_properties));

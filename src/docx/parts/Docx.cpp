@@ -4,6 +4,8 @@
 #include "docx/parts/DocxWriter.h"
 #include "docx/parts/PartPath.h"
 
+#include <utility>
+
 namespace quarvel::docx {
 
 Docx::Docx()
@@ -21,14 +23,19 @@ stdx::ErrorOr<Docx> Docx::open(std::string bytes)
 
 stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes)
 {
+    return open(std::move(bytes), OpenLimits {});
+}
+
+stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes, OpenLimits const& limits)
+{
     if (Archive::is_ole_compound_file(*bytes))
         return stdx::Report("the document is encrypted or password-protected (it is an OLE compound file, not a Word 2007+ package)");
     if (bytes->size() < 4 || bytes->compare(0, 4, "PK\x03\x04", 4) != 0)
         return stdx::Report("not a Word document: doesn't start with ZIP magic bytes");
-    auto archive = Archive::open(std::move(bytes));
+    auto archive = Archive::open(std::move(bytes), limits.archive);
     if (archive.is_error())
         return stdx::Report("failed to open zip archive", archive.release_error());
-    DocxReader reader(archive.release_value());
+    DocxReader reader(archive.release_value(), limits);
     return reader.read();
 }
 
@@ -84,7 +91,18 @@ Element const* Docx::header_footer(std::string_view relationship_id) const
 {
     auto const& parts = document.relationships.parts;
     auto it = parts.find(relationship_id);
+    if (it == parts.end()) {
+        auto shared = m_shared_header_footers.find(relationship_id);
+        if (shared == m_shared_header_footers.end())
+            return nullptr;
+        it = parts.find(shared->second);
+    }
     return it == parts.end() || !it->second ? nullptr : &*it->second;
+}
+
+Element* Docx::header_footer(std::string_view relationship_id)
+{
+    return const_cast<Element*>(std::as_const(*this).header_footer(relationship_id));
 }
 
 std::optional<std::string> Docx::header_footer_path(std::string_view relationship_id) const
@@ -97,14 +115,14 @@ std::optional<std::string> Docx::header_footer_path(std::string_view relationshi
     return resolve_part_target(part_path(PartKind::Document), relationship->target);
 }
 
-stdx::ErrorOr<void> Docx::save(std::filesystem::path const& target) const
+stdx::ErrorOr<void> Docx::save(std::filesystem::path const& target, SaveMode mode) const
 {
-    return DocxWriter(*this).save(target);
+    return DocxWriter(*this, mode).save(target);
 }
 
-stdx::ErrorOr<std::string> Docx::save_to_bytes() const
+stdx::ErrorOr<std::string> Docx::save_to_bytes(SaveMode mode) const
 {
-    return DocxWriter(*this).to_bytes();
+    return DocxWriter(*this, mode).to_bytes();
 }
 
 }

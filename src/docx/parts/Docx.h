@@ -45,24 +45,49 @@ public:
     // Set when the package opened but its content cannot be edited safely; such a package
     // is only saved as it was read.
     std::optional<std::string> not_editable;
+    // What a save could not write back, found when the package opened: an entry that cannot
+    // be copied (too large, encrypted, of an unknown method, a name outside the package), a
+    // second entry of one name, content nested too deep to be read. Such a package is read-only:
+    // it is saved only under a new name (SaveMode::SaveAs), and these say what is left out.
+    std::vector<stdx::Report> read_only_reasons;
+    bool is_read_only() const { return !read_only_reasons.empty(); }
+
+    struct OpenLimits {
+        Archive::Limits archive {};
+        // Memory the parsed parts may take, charged part by part before each is parsed
+        // (estimated_model_size): past it the package is refused.
+        std::uint64_t max_model_size { 2ull << 30 };
+        // Header and footer relationships followed; the parts of any further ones stay in the
+        // archive and are saved as they are.
+        std::size_t max_header_footer_relationships { 4096 };
+    };
+
+    enum class SaveMode : std::uint8_t {
+        // Over the document's own file: refused for a read-only package.
+        Save,
+        // Under a new name: what `read_only_reasons` lists is left out.
+        SaveAs,
+    };
 
     // An empty package: every part empty, no archive.
     Docx();
     Docx(Docx&&) noexcept = default;
     Docx& operator=(Docx&&) noexcept = default;
     Docx& operator=(Docx const&) = delete;
-    // A copy of a whole document is asked for by name, never made in passing.
+    // A deep copy of every part, sharing the source archive, asked for by name and never made
+    // in passing; blocks in the copy draw fresh ids.
     Docx clone() const { return Docx(*this); }
 
     // Opens a package from the bytes of a file.
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
+    static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes, OpenLimits const& limits);
     static stdx::ErrorOr<Docx> open(std::string bytes);
 
-    // Writes the package to `target` atomically, through a temporary file in the target's
-    // metadata directory. The package is not changed.
-    stdx::ErrorOr<void> save(std::filesystem::path const& target) const;
+    // Writes the package to `target` atomically (stdx::AtomicFile: a symlink is followed to the
+    // real file, a read-only file is refused). The package is not changed.
+    stdx::ErrorOr<void> save(std::filesystem::path const& target, SaveMode mode = SaveMode::Save) const;
     // The bytes of the saved package.
-    stdx::ErrorOr<std::string> save_to_bytes() const;
+    stdx::ErrorOr<std::string> save_to_bytes(SaveMode mode = SaveMode::Save) const;
 
     // The archive entry of a well-known part ("word/styles.xml" unless the package names
     // another), and whether the package holds that part.
@@ -83,8 +108,10 @@ public:
     // the model nor the source archive has.
     std::string new_header_footer_path(Kind kind) const;
 
-    // The header or footer part under a relationship id.
+    // The header or footer part under a relationship id. Relationships that name one entry
+    // share its part: it is read once and written once.
     Element const* header_footer(std::string_view relationship_id) const;
+    Element* header_footer(std::string_view relationship_id);
     // Its archive entry: where it was read from, else where its relationship's target points;
     // nothing when there is no such relationship or the target leaves the package.
     std::optional<std::string> header_footer_path(std::string_view relationship_id) const;
@@ -99,6 +126,9 @@ private:
     std::array<bool, part_kind_count> m_present {};
     // Entries of headers and footers by relationship id, as resolved when they were read.
     std::map<std::string, std::string, std::less<>> m_header_footer_paths;
+    // Relationship ids whose entry was read for an earlier relationship: the id its part is
+    // stored under.
+    std::map<std::string, std::string, std::less<>> m_shared_header_footers;
 };
 
 }

@@ -2,12 +2,24 @@
 
 #include "docx/core/GenericElement.h"
 #include "docx/core/PartReader.h"
+#include "docx/core/ElementReader.h"
+#include "docx/parts/ModelSize.h"
 #include "docx/parts/PartPath.h"
 #include "docx/parts/RelatedParts.h"
 
 namespace quarvel::docx {
 
-DocxReader::DocxReader(Archive archive)
+namespace {
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+}
+
+DocxReader::DocxReader(Archive archive, Docx::OpenLimits const& limits)
+    : m_limits(limits)
 {
     m_docx.archive = std::move(archive);
 }
@@ -15,7 +27,10 @@ DocxReader::DocxReader(Archive archive)
 std::optional<Element> DocxReader::read_entry(std::string const& path, bool& missing)
 {
     missing = !m_docx.archive->contains(path);
-    if (missing)
+    if (missing || m_refusal)
+        return std::nullopt;
+    // An entry is parsed once, whatever number of relationships name it.
+    if (!m_read_paths.insert(path).second)
         return std::nullopt;
     auto bytes = m_docx.archive->read(path);
     if (bytes.is_error()) {
@@ -25,11 +40,22 @@ std::optional<Element> DocxReader::read_entry(std::string const& path, bool& mis
         m_context.errors.push_back(std::move(report));
         return std::nullopt;
     }
+    m_model_size += estimated_model_size(*bytes);
+    if (m_model_size > m_limits.max_model_size) {
+        m_refusal = stdx::Report("the document is too large to open: its parts would take about " + megabytes(m_model_size)
+            + " of memory once read (up to " + path + "), over the limit of " + megabytes(m_limits.max_model_size));
+        return std::nullopt;
+    }
     size_t first = m_context.diagnostics.size();
+    auto const skipped = m_context.skipped_deep_elements;
     auto root = read_part_element(*bytes, m_context);
     // Name the part in what its reading noted.
     for (size_t i = first; i < m_context.diagnostics.size(); ++i)
         m_context.diagnostics[i].error = std::move(m_context.diagnostics[i].error).context(path);
+    if (auto deep = m_context.skipped_deep_elements - skipped) {
+        m_docx.read_only_reasons.push_back(stdx::Report("content of " + path + " nested deeper than " + std::to_string(ElementReader::max_depth)
+            + " levels cannot be read (" + std::to_string(deep) + " elements passed over); a save would leave it out"));
+    }
     return root;
 }
 
@@ -101,6 +127,8 @@ stdx::ErrorOr<Docx> DocxReader::read()
 
     bool missing = false;
     auto document = read_entry(document_path, missing);
+    if (m_refusal)
+        return std::move(*m_refusal);
     if (missing)
         return stdx::Report("the package has no main document part (" + document_path + ")");
     if (!document) {
@@ -133,6 +161,10 @@ stdx::ErrorOr<Docx> DocxReader::read()
                 break;
             }
         }
+        if (m_read_paths.contains(path)) {
+            m_context.errors.push_back(stdx::Report("the " + std::string(part_kind_path(related.kind)) + " relationship names " + path + ", which is read as another part"));
+            continue;
+        }
         auto root = read_entry(path, missing);
         if (!root)
             continue;
@@ -143,15 +175,49 @@ stdx::ErrorOr<Docx> DocxReader::read()
         place_root(std::move(*root), related.kind, path);
     }
 
-    // Headers and footers, under the ids of the relationships that name them.
+    read_headers_and_footers(document_path);
+    check_entries();
+    if (m_refusal)
+        return std::move(*m_refusal);
+
+    // A part that is there but cannot be read would be lost or fail the next save.
+    if (m_damage)
+        return stdx::Report("the document is damaged", std::move(*m_damage));
+    m_docx.diagnostics = std::move(m_context.diagnostics);
+    m_docx.errors = std::move(m_context.errors);
+    return std::move(m_docx);
+}
+
+void DocxReader::read_headers_and_footers(std::string const& document_path)
+{
+    // The relationship that first named each entry: the part is stored under its id.
+    std::map<std::string, std::string, std::less<>> owners;
+    size_t followed = 0;
     for (auto const& relationship : m_docx.document.relationships.relationships) {
         if (!(relationship.type == RelationshipType::Known::Header || relationship.type == RelationshipType::Known::Footer) || relationship.is_external())
+            continue;
+        if (followed++ == m_limits.max_header_footer_relationships) {
+            m_context.errors.push_back(stdx::Report("the document has more than " + std::to_string(m_limits.max_header_footer_relationships)
+                + " header and footer relationships; the parts of the others are not read and are saved as they are"));
+        }
+        if (followed > m_limits.max_header_footer_relationships)
             continue;
         auto path = resolve_part_target(document_path, relationship.target);
         if (!path) {
             m_context.errors.push_back(stdx::Report("header or footer target leaves the package: " + relationship.target));
             continue;
         }
+        if (auto owner = owners.find(*path); owner != owners.end()) {
+            m_docx.m_header_footer_paths[relationship.id] = *path;
+            if (owner->second != relationship.id)
+                m_docx.m_shared_header_footers[relationship.id] = owner->second;
+            continue;
+        }
+        if (m_read_paths.contains(*path)) {
+            m_context.errors.push_back(stdx::Report("header or footer relationship " + relationship.id + " names " + *path + ", which is read as another part"));
+            continue;
+        }
+        bool missing = false;
         auto root = read_entry(*path, missing);
         if (!root) {
             if (missing)
@@ -162,16 +228,26 @@ stdx::ErrorOr<Docx> DocxReader::read()
             if (auto relationships = read_relationships_of(*path))
                 part->relationships = std::move(*relationships);
         }
+        // A second relationship of the same id replaces the part the first one read.
+        std::erase_if(owners, [&](auto const& owner) { return owner.second == relationship.id; });
+        owners.emplace(*path, relationship.id);
         m_docx.m_header_footer_paths[relationship.id] = *path;
         m_docx.document.relationships.parts.insert_or_assign(relationship.id, std::move(*root));
     }
+}
 
-    // A part that is there but cannot be read would be lost or fail the next save.
-    if (m_damage)
-        return stdx::Report("the document is damaged", std::move(*m_damage));
-    m_docx.diagnostics = std::move(m_context.diagnostics);
-    m_docx.errors = std::move(m_context.errors);
-    return std::move(m_docx);
+void DocxReader::check_entries()
+{
+    Archive const& archive = *m_docx.archive;
+    std::set<std::string_view> seen;
+    for (auto const& entry : archive.entries()) {
+        if (!seen.insert(entry.name).second) {
+            m_docx.read_only_reasons.push_back(stdx::Report("the package holds more than one entry named " + entry.name + "; only the first is read, and a save would leave out the others"));
+            continue;
+        }
+        if (auto usable = archive.check_inflatable(entry); usable.is_error())
+            m_docx.read_only_reasons.push_back(stdx::Report("a save would leave out an entry it cannot copy", usable.release_error()));
+    }
 }
 
 }

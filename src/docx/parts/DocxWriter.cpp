@@ -6,7 +6,6 @@
 #include "docx/parts/PartPath.h"
 #include "docx/parts/RelatedParts.h"
 #include "stdx/AtomicFile.h"
-#include "stdx/Paths.h"
 
 #include <map>
 #include <set>
@@ -36,8 +35,9 @@ bool holds_anything(Settings const& record)
 
 }
 
-DocxWriter::DocxWriter(Docx const& docx)
+DocxWriter::DocxWriter(Docx const& docx, Docx::SaveMode mode)
     : m_docx(docx)
+    , m_mode(mode)
 {
 }
 
@@ -141,8 +141,9 @@ stdx::ErrorOr<void> DocxWriter::collect()
         }
     }
 
-    // Headers and footers, in the order of the relationships that name them.
-    std::set<std::string> header_footer_paths;
+    // Headers and footers, in the order of the relationships that name them; a part that
+    // several relationships share is written once.
+    std::map<std::string, Element const*> header_footer_paths;
     for (auto const& relationship : m_document_relationships.relationships) {
         Element const* part = m_docx.header_footer(relationship.id);
         if (!part)
@@ -150,7 +151,10 @@ stdx::ErrorOr<void> DocxWriter::collect()
         std::optional<std::string> path = m_docx.header_footer_path(relationship.id);
         if (!path)
             return stdx::Report("header or footer target leaves the package: " + relationship.target);
-        if (!header_footer_paths.insert(*path).second)
+        auto [written, added] = header_footer_paths.emplace(*path, part);
+        if (!added && written->second == part)
+            continue;
+        if (!added)
             return stdx::Report("two header or footer parts would be written to " + *path);
         ensure_content_type(*path, part->is(Kind::Ftr) ? content_types::footer : content_types::header);
         TRY(add_record(*path, *part));
@@ -172,7 +176,7 @@ stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
 
     auto add_model = [&](size_t index) -> stdx::ErrorOr<void> {
         written[index] = true;
-        return writer.add(m_entries[index].path, std::move(m_entries[index].bytes), ArchiveWriter::Compression::Stored);
+        return writer.add(m_entries[index].path, std::move(m_entries[index].bytes), ArchiveWriter::Compression::Deflate);
     };
 
     Archive const* source = m_docx.archive ? &*m_docx.archive : nullptr;
@@ -195,8 +199,9 @@ stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
             TRY(add_model(it->second));
             continue;
         }
-        // Entries that cannot be part names (absolute, "..") are not carried over.
-        if (!Archive::is_safe_name(entry.name))
+        // What cannot be copied (a name outside the package, an entry too large) makes the
+        // package read-only; saving it under a new name leaves it out.
+        if (source->check_inflatable(entry).is_error() && (blank || m_mode == Docx::SaveMode::SaveAs))
             continue;
         // The template's own document parts are the model's to write.
         if (blank && part_kind_from_path(entry.name))
@@ -212,22 +217,36 @@ stdx::ErrorOr<void> DocxWriter::write_archive(ArchiveWriter& writer)
     return {};
 }
 
+stdx::ErrorOr<void> DocxWriter::check_mode() const
+{
+    if (m_mode == Docx::SaveMode::Save && m_docx.is_read_only())
+        return stdx::Report("the document opened read-only and can only be saved under a new name", m_docx.read_only_reasons.front());
+    return {};
+}
+
+stdx::ErrorOr<ArchiveWriter> DocxWriter::build()
+{
+    TRY(check_mode());
+    TRY(collect());
+    auto writer = TRY(ArchiveWriter::create());
+    TRY(write_archive(writer));
+    return writer;
+}
+
 stdx::ErrorOr<std::string> DocxWriter::to_bytes()
 {
-    TRY(collect());
-    auto writer = ArchiveWriter::create();
-    if (writer.is_error())
-        return writer.release_error();
-    TRY(write_archive(*writer));
-    return writer->finish();
+    auto writer = TRY(build());
+    return writer.finish();
 }
 
 stdx::ErrorOr<void> DocxWriter::save(std::filesystem::path const& target)
 {
-    auto bytes = to_bytes();
-    if (bytes.is_error())
-        return bytes.release_error();
-    return stdx::AtomicFile::write(target, stdx::metadata_dir(target.string()), *bytes);
+    // Checked before the target is, so a read-only package costs no temporary file.
+    TRY(check_mode());
+    return stdx::AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
+        auto writer = TRY(build());
+        return writer.finish_into(fd);
+    });
 }
 
 }

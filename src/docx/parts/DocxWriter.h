@@ -13,7 +13,7 @@ namespace quarvel::docx {
 // source archive copied unchanged in its place.
 class DocxWriter {
 public:
-    explicit DocxWriter(Docx const&);
+    DocxWriter(Docx const&, Docx::SaveMode);
 
     stdx::ErrorOr<std::string> to_bytes();
     stdx::ErrorOr<void> save(std::filesystem::path const& target);
@@ -24,6 +24,9 @@ private:
         std::string bytes;
     };
 
+    stdx::ErrorOr<void> check_mode() const;
+    // The whole archive, ready to be finished.
+    stdx::ErrorOr<ArchiveWriter> build();
     stdx::ErrorOr<void> collect();
     template<typename Record>
     stdx::ErrorOr<void> add_record(std::string path, Record const& record);
@@ -31,6 +34,7 @@ private:
     stdx::ErrorOr<void> write_archive(ArchiveWriter&);
 
     Docx const& m_docx;
+    Docx::SaveMode m_mode;
     std::vector<ModelEntry> m_entries;
     // Content types and document relationships as written: the model's, with entries
     // added for parts that are new.

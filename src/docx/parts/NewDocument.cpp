@@ -71,7 +71,6 @@ Docx new_package()
 {
     Docx docx;
     docx.content_types = Types::new_default();
-    docx.content_types.add_override(Override::make("/word/webSettings.xml", content_types::web_settings));
 
     KeptAttributes main_and_relationships;
     main_and_relationships.append("xmlns:w", namespaces::wordprocessingml);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quarvel/storage/Written.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,14 +39,16 @@ struct QueryParameter {
 
 // How the assistant reaches one provider's chat-completions endpoint.
 struct ProviderConfiguration {
-    std::string name;
-    // A secret: kept in the credential store, never written to the settings file.
-    std::optional<std::string> token;
-    std::optional<std::string> model;
-    std::string url;
-    std::vector<QueryParameter> query_parameters;
-    TokenLocation location;
-    PayloadType payload_type { PayloadType::Json };
+#define QUARVEL_CONFIGURATION_FIELD(member, Type, written, initial) Type member initial;
+#include "quarvel/storage/SettingsFields.def"
+
+    // visit(name, member, Written) for each member, in the file's order.
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+#define QUARVEL_CONFIGURATION_FIELD(member, Type, written, initial) visit(std::string_view(#member), self.member, Written::written);
+#include "quarvel/storage/SettingsFields.def"
+    }
 
     // The built-in relay: "Quarvel", the maker's relay endpoint, ("id", "anonymous").
     static ProviderConfiguration relay_default();

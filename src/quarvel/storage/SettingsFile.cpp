@@ -9,10 +9,16 @@
 #include "stdx/Paths.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace quarvel::app {
 
@@ -20,28 +26,110 @@ using stdx::concat;
 
 namespace {
 
-enum class ReadOutcome {
-    Read,
-    Missing,
-    TooLarge,
+// What reading "data.json" found.
+struct Loaded {
+    enum class Outcome : uint8_t {
+        Missing,
+        Read,
+        // There, but not usable as it stands; `text` holds what could be read of it.
+        Damaged,
+    };
+    Outcome outcome { Outcome::Missing };
+    std::string text;
+    std::string reason;
 };
 
-ReadOutcome read_whole_file(std::string const& path, std::string& text)
+char const* kind_of_special_file(mode_t mode)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return ReadOutcome::Missing;
-    file.seekg(0, std::ios::end);
-    auto size = file.tellg();
-    if (size < 0)
-        return ReadOutcome::Missing;
-    if (static_cast<uint64_t>(size) > SettingsFile::max_file_size)
-        return ReadOutcome::TooLarge;
-    file.seekg(0);
-    text.resize(static_cast<size_t>(size));
-    if (!file.read(text.data(), size))
-        return ReadOutcome::Missing;
-    return ReadOutcome::Read;
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
+}
+
+// Opens only a regular file, and never waits: a named pipe in its place would block the start.
+Loaded load_file(std::string const& path)
+{
+    Loaded loaded;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return loaded;
+        loaded.outcome = Loaded::Outcome::Damaged;
+        loaded.reason = concat({ SettingsFile::file_name, " cannot be opened: ", std::generic_category().message(error) });
+        return loaded;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        loaded.outcome = Loaded::Outcome::Damaged;
+        loaded.reason = concat({ SettingsFile::file_name, " cannot be read: ", std::generic_category().message(errno) });
+        ::close(fd);
+        return loaded;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        loaded.outcome = Loaded::Outcome::Damaged;
+        loaded.reason = concat({ SettingsFile::file_name, " is ", kind_of_special_file(info.st_mode), ", not a file" });
+        ::close(fd);
+        return loaded;
+    }
+    // One byte past the limit tells a file that is too large; what fits is still read.
+    std::string text;
+    text.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), SettingsFile::max_file_size)) + 1);
+    char chunk[64 * 1024];
+    while (text.size() <= SettingsFile::max_file_size) {
+        auto count = ::read(fd, chunk, sizeof(chunk));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            loaded.outcome = Loaded::Outcome::Damaged;
+            loaded.reason = concat({ SettingsFile::file_name, " cannot be read: ", std::generic_category().message(errno) });
+            break;
+        }
+        if (count == 0)
+            break;
+        text.append(chunk, std::min(static_cast<size_t>(count), SettingsFile::max_file_size + 1 - text.size()));
+    }
+    ::close(fd);
+    if (loaded.outcome == Loaded::Outcome::Damaged) {
+        // What was read before the failure may still hold members.
+    } else if (text.size() > SettingsFile::max_file_size) {
+        text.resize(SettingsFile::max_file_size);
+        loaded.outcome = Loaded::Outcome::Damaged;
+        loaded.reason = concat({ "the file is larger than ", std::to_string(SettingsFile::max_file_size), " bytes" });
+    } else {
+        loaded.outcome = Loaded::Outcome::Read;
+    }
+    loaded.text = std::move(text);
+    return loaded;
+}
+
+// "20250102T030405Z": the time in UTC, as a file name takes it.
+std::string utc_stamp(std::chrono::system_clock::time_point now)
+{
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm parts {};
+    ::gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// Renames without replacing anything; false when `to` exists or the rename fails.
+bool rename_new(std::string const& from, std::string const& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without RENAME_NOREPLACE.
+    struct stat info;
+    if (::lstat(to.c_str(), &info) == 0 || errno != ENOENT)
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 // mkdir -p with 0777 before the umask.
@@ -60,11 +148,14 @@ std::optional<std::string>* known_slot(std::optional<std::optional<std::string>>
 
 }
 
-SettingsFile::SettingsFile(std::optional<std::string> directory, platform::CredentialStore& credentials, Printer print)
+SettingsFile::SettingsFile(std::optional<std::string> directory, platform::CredentialStore& credentials, Printer print, Clock clock)
     : m_directory(std::move(directory))
     , m_credentials(credentials)
     , m_print(std::move(print))
+    , m_clock(std::move(clock))
 {
+    if (!m_clock)
+        m_clock = [] { return std::chrono::system_clock::now(); };
     if (!m_print) {
         m_print = [](std::string_view line) {
             std::fwrite(line.data(), 1, line.size(), stdout);
@@ -94,22 +185,26 @@ Storage SettingsFile::read()
     auto file = path();
     if (!file)
         return {};
-    std::string text;
-    auto outcome = read_whole_file(*file, text);
-    if (outcome == ReadOutcome::Missing)
+    auto loaded = load_file(*file);
+    if (loaded.outcome == Loaded::Outcome::Missing)
         return {};
 
-    auto parsed = outcome == ReadOutcome::TooLarge
-        ? stdx::ErrorOr<Storage>(stdx::Report(concat({ "the file is larger than ", std::to_string(max_file_size), " bytes" })))
-        : StorageReader::from_json(text);
-    if (parsed.is_error()) {
-        std::string line = "Error reading storage: ";
-        line.append(parsed.error().chain()).append(", refreshing.");
-        m_print(line);
-        return {};
+    Storage storage;
+    bool salvaged = false;
+    if (loaded.outcome == Loaded::Outcome::Read) {
+        auto parsed = StorageReader::from_json(loaded.text);
+        if (parsed.is_error())
+            loaded.reason = parsed.error().chain();
+        else
+            storage = parsed.release_value();
+    }
+    if (!loaded.reason.empty()) {
+        m_print(concat({ "Error reading storage: ", loaded.reason, ", refreshing." }));
+        // What still reads is kept; the file itself is kept aside before anything is written.
+        storage = StorageReader::salvage(loaded.text).storage;
+        salvaged = keep_damaged_file(*file).has_value();
     }
 
-    Storage storage = parsed.release_value();
     if (storage.provider.configuration.token)
         keep_secret(token_entry, storage.provider.configuration.token);
     else if (!storage.provider.is_relay())
@@ -118,16 +213,39 @@ Storage SettingsFile::read()
         keep_secret(openai_key_entry, storage.openai_api_key);
     else
         storage.openai_api_key = load_secret(openai_key_entry);
+    // What was saved from the damaged file is a settings file again at once.
+    if (salvaged)
+        write(storage);
     return storage;
+}
+
+std::optional<std::string> SettingsFile::keep_damaged_file(std::string const& file)
+{
+    std::string kept = concat({ file, ".damaged-", utc_stamp(m_clock()) });
+    for (int attempt = 1; attempt <= max_damaged_names; ++attempt) {
+        std::string name = attempt == 1 ? kept : concat({ kept, "-", std::to_string(attempt) });
+        if (rename_new(file, name)) {
+            m_print(concat({ "The damaged settings file is kept as ", name, "." }));
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    // Better no settings written in this run than the damaged file lost.
+    m_write_blocked = true;
+    m_print(concat({ "The damaged settings file could not be kept aside (", std::generic_category().message(errno), "); settings are not saved in this run." }));
+    return std::nullopt;
 }
 
 void SettingsFile::write(Storage const& storage)
 {
-    if (!m_directory || !ensure_directory(*m_directory))
+    if (m_write_blocked || !m_directory || !ensure_directory(*m_directory))
         return;
     keep_secret(token_entry, storage.provider.configuration.token);
     keep_secret(openai_key_entry, storage.openai_api_key);
-    auto written = stdx::AtomicFile::write(*path(), *m_directory, StorageWriter::to_json(storage));
+    stdx::AtomicFile::Options options;
+    options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
+    auto written = stdx::AtomicFile::write(*path(), StorageWriter::to_json(storage), options);
     (void)written;
 }
 

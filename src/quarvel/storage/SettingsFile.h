@@ -2,6 +2,7 @@
 
 #include "quarvel/storage/Storage.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,21 +15,26 @@ class CredentialStore;
 namespace quarvel::app {
 
 // "data.json" in the settings directory, and the credential-store entries of the record's two
-// secrets. Reading and writing never fail: a file that cannot be used gives the default record,
-// and a write that cannot be made leaves the previous file. Main thread only.
+// secrets. Reading and writing never fail: a damaged file gives what still reads of it (the rest
+// from the default record) and is kept aside, and a write that cannot be made leaves the
+// previous file. Main thread only.
 class SettingsFile {
 public:
     using Printer = std::function<void(std::string_view line)>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     static constexpr std::string_view file_name = "data.json";
     static constexpr std::string_view token_entry = "com.Quarvel-Zivoz.quarvel.provider_token";
     static constexpr std::string_view openai_key_entry = "com.Quarvel-Zivoz.quarvel.openai_api_key";
     // Larger files are not settings this program wrote.
     static constexpr size_t max_file_size = 16u << 20;
+    // Damaged files kept aside within one second at most.
+    static constexpr int max_damaged_names = 100;
 
     // `directory` nothing: no settings directory (no home), so nothing is read or written.
-    // `print` gets the line about a rejected file; standard output when empty.
-    SettingsFile(std::optional<std::string> directory, platform::CredentialStore&, Printer print = {});
+    // `print` gets the lines about a damaged file; standard output when empty. `clock` names the
+    // damaged file kept aside; the system's clock when empty.
+    SettingsFile(std::optional<std::string> directory, platform::CredentialStore&, Printer print = {}, Clock clock = {});
 
     // The program's settings directory: the XDG data directory joined with the application
     // identifier; nothing without a home directory or when the path is not UTF-8.
@@ -37,9 +43,12 @@ public:
     std::optional<std::string> const& directory() const { return m_directory; }
     std::optional<std::string> path() const;
 
-    // The parsed file, or the default record; a rejected file prints
-    // "Error reading storage: {}, refreshing.". Secrets in the file move to the credential
-    // store; secrets the file does not hold come from there.
+    // The parsed file, or the default record when there is none. A damaged file (unreadable,
+    // not JSON, a member of the wrong type, too deep, too large, a directory or a named pipe in
+    // its place) prints "Error reading storage: {}, refreshing.", gives every member that still
+    // reads (defaults for the rest) and is renamed "data.json.damaged-{UTC time}" before
+    // anything is written; what was kept is then written as the new file. Secrets in the file
+    // move to the credential store; secrets the file does not hold come from there.
     Storage read();
 
     // Replaces the file with the record, atomically (temporary file, sync, rename), after
@@ -54,12 +63,16 @@ public:
     void save_panels(Storage&, std::vector<std::vector<std::optional<std::string>>> const& panes);
 
 private:
+    // Renames the damaged file aside and says so; when that fails, no write replaces it.
+    std::optional<std::string> keep_damaged_file(std::string const& file);
     void keep_secret(std::string_view entry, std::optional<std::string> const& value);
     std::optional<std::string> load_secret(std::string_view entry);
 
     std::optional<std::string> m_directory;
     platform::CredentialStore& m_credentials;
     Printer m_print;
+    Clock m_clock;
+    bool m_write_blocked { false };
     // What the credential store holds as far as this process knows, so unchanged secrets
     // cost no call into the store.
     std::optional<std::optional<std::string>> m_known_token;

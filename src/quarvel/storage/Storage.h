@@ -6,33 +6,26 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::app {
 
 // The user's settings and what survives from one run to the next, kept whole in "data.json"
-// (SettingsFile). Members in the order the file writes them.
+// (SettingsFile). Its members are listed in SettingsFields.def.
 struct Storage {
     static constexpr size_t max_recent = 15;
 
-    std::string install_id;
-    // Library folders opened, most recent first.
-    std::vector<std::string> folders;
-    // Recent documents, most recent first, at most max_recent.
-    std::vector<std::string> files;
-    std::optional<std::string> language;
-    Identity identity;
-    std::optional<std::string> organization;
-    bool dark_mode { false };
-    bool formatting_marks { true };
-    bool blackline_mode { false };
-    std::optional<std::string> active_folder;
-    // Each pane's document paths in tab order.
-    std::vector<std::vector<std::string>> panels;
-    Provider provider;
-    bool clean_exit { false };
-    // A secret: kept in the credential store, never written to the settings file.
-    std::optional<std::string> openai_api_key;
+#define QUARVEL_STORAGE_FIELD(member, Type, written, initial) Type member initial;
+#include "quarvel/storage/SettingsFields.def"
+
+    // visit(name, member, Written) for each member, in the file's order.
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+#define QUARVEL_STORAGE_FIELD(member, Type, written, initial) visit(std::string_view(#member), self.member, Written::written);
+#include "quarvel/storage/SettingsFields.def"
+    }
 
     bool operator==(Storage const&) const = default;
 

@@ -1,10 +1,10 @@
 #include "quarvel/storage/StorageReader.h"
 
-#include "stdx/Concat.h"
 #include "quarvel/storage/StrictJson.h"
+#include "stdx/Concat.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 namespace quarvel::app {
 
@@ -13,6 +13,23 @@ using stdx::concat;
 namespace {
 
 using Json = nlohmann::json;
+
+enum class Leniency : uint8_t {
+    // The first fault rejects the whole record.
+    Strict,
+    // A member that does not read keeps its default; the rest is kept.
+    Salvage,
+};
+
+struct ReadState {
+    Leniency leniency;
+    std::vector<std::string>* left_out { nullptr };
+};
+
+template<typename T>
+constexpr bool is_optional = false;
+template<typename T>
+constexpr bool is_optional<std::optional<T>> = true;
 
 char const* type_name(Json const& value)
 {
@@ -37,116 +54,74 @@ stdx::Report type_error(std::string_view where, char const* expected, Json const
     return stdx::Report(concat({ "`", where, "`: expected ", expected, ", found ", type_name(found) }));
 }
 
-// The members of a record, read from an object by name or from an array by position.
-class Fields {
-public:
-    static stdx::ErrorOr<Fields> of(Json const& value, std::string_view where, std::span<char const* const> names)
-    {
-        std::string_view label = where.empty() ? std::string_view("settings") : where;
-        if (value.is_array() && value.size() != names.size())
-            return stdx::Report(concat({ "`", label, "`: expected ", std::to_string(names.size()), " values, found ", std::to_string(value.size()) }));
-        if (!value.is_object() && !value.is_array())
-            return type_error(label, "an object", value);
-        return Fields(value, where, names);
-    }
+template<typename Record>
+stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Record& record, ReadState& state);
 
-    // Nothing when the member is missing.
-    Json const* find(size_t index) const
-    {
-        if (m_value.is_array())
-            return &m_value[index];
-        auto it = m_value.find(m_names[index]);
-        return it == m_value.end() ? nullptr : &*it;
-    }
-
-    stdx::ErrorOr<Json const*> required(size_t index) const
-    {
-        if (auto const* value = find(index))
-            return value;
-        return stdx::Report(concat({ "missing member `", name(index), "`" }));
-    }
-
-    std::string name(size_t index) const
-    {
-        std::string text(m_where);
-        if (!text.empty())
-            text += '.';
-        text += m_names[index];
-        return text;
-    }
-
-    stdx::ErrorOr<std::string> string(size_t index) const
-    {
-        auto const* value = TRY(required(index));
-        if (!value->is_string())
-            return type_error(name(index), "a string", *value);
-        return value->get_ref<std::string const&>();
-    }
-
-    // Missing and null read as nothing.
-    stdx::ErrorOr<std::optional<std::string>> optional_string(size_t index) const
-    {
-        auto const* value = find(index);
-        if (!value || value->is_null())
-            return std::optional<std::string>();
-        if (!value->is_string())
-            return type_error(name(index), "a string or null", *value);
-        return std::optional<std::string>(value->get_ref<std::string const&>());
-    }
-
-    stdx::ErrorOr<bool> boolean(size_t index) const
-    {
-        auto const* value = TRY(required(index));
-        if (!value->is_boolean())
-            return type_error(name(index), "a boolean", *value);
-        return value->get<bool>();
-    }
-
-    stdx::ErrorOr<std::vector<std::string>> strings(size_t index) const
-    {
-        return string_list(*TRY(required(index)), name(index));
-    }
-
-    static stdx::ErrorOr<std::vector<std::string>> string_list(Json const& value, std::string const& where)
-    {
-        if (!value.is_array())
-            return type_error(where, "an array of strings", value);
-        std::vector<std::string> list;
-        list.reserve(value.size());
-        for (auto const& item : value) {
-            if (!item.is_string())
-                return type_error(where, "an array of strings", value);
-            list.push_back(item.get_ref<std::string const&>());
-        }
-        return list;
-    }
-
-private:
-    Fields(Json const& value, std::string_view where, std::span<char const* const> names)
-        : m_value(value)
-        , m_where(where)
-        , m_names(names)
-    {
-    }
-
-    Json const& m_value;
-    std::string_view m_where;
-    std::span<char const* const> m_names;
-};
-
-constexpr std::array<char const*, 3> identity_names { "first_name", "last_name", "organization" };
-constexpr std::array<char const*, 7> configuration_names { "name", "token", "model", "url", "query_parameters", "location", "payload_type" };
-constexpr std::array<char const*, 14> storage_names { "install_id", "folders", "files", "language", "identity", "organization",
-    "dark_mode", "formatting_marks", "blackline_mode", "active_folder", "panels", "provider", "clean_exit", "openai_api_key" };
-
-stdx::ErrorOr<Identity> read_identity(Json const& value)
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, std::string& out, ReadState&)
 {
-    auto fields = TRY(Fields::of(value, "identity", identity_names));
-    Identity identity;
-    identity.first_name = TRY(fields.optional_string(0));
-    identity.last_name = TRY(fields.optional_string(1));
-    identity.organization = TRY(fields.optional_string(2));
-    return identity;
+    if (!value.is_string())
+        return type_error(where, "a string", value);
+    out = value.get_ref<std::string const&>();
+    return {};
+}
+
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, std::optional<std::string>& out, ReadState&)
+{
+    if (value.is_null()) {
+        out.reset();
+        return {};
+    }
+    if (!value.is_string())
+        return type_error(where, "a string or null", value);
+    out = value.get_ref<std::string const&>();
+    return {};
+}
+
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, bool& out, ReadState&)
+{
+    if (!value.is_boolean())
+        return type_error(where, "a boolean", value);
+    out = value.get<bool>();
+    return {};
+}
+
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, std::vector<std::string>& out, ReadState&)
+{
+    if (!value.is_array())
+        return type_error(where, "an array of strings", value);
+    out.clear();
+    out.reserve(value.size());
+    for (auto const& item : value) {
+        if (!item.is_string())
+            return type_error(where, "an array of strings", value);
+        out.push_back(item.get_ref<std::string const&>());
+    }
+    return {};
+}
+
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, std::vector<std::vector<std::string>>& out, ReadState& state)
+{
+    if (!value.is_array())
+        return type_error(where, "an array of arrays", value);
+    out.clear();
+    for (auto const& pane : value)
+        TRY(read_value(pane, where, out.emplace_back(), state));
+    return {};
+}
+
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, std::vector<QueryParameter>& out, ReadState& state)
+{
+    if (!value.is_array())
+        return type_error(where, "an array of pairs", value);
+    out.clear();
+    for (auto const& pair : value) {
+        std::vector<std::string> texts;
+        TRY(read_value(pair, where, texts, state));
+        if (texts.size() != 2)
+            return stdx::Report(concat({ "`", where, "`: expected pairs of strings, found ", std::to_string(texts.size()), " values" }));
+        out.push_back({ std::move(texts[0]), std::move(texts[1]) });
+    }
+    return {};
 }
 
 // "Name", or an object whose one member is "Name" with null; the name must be one of `names`.
@@ -167,73 +142,99 @@ stdx::ErrorOr<std::string> read_unit_variant(Json const& value, std::string cons
     return stdx::Report(concat({ "`", where, "`: unknown variant `", name, "`" }));
 }
 
-stdx::ErrorOr<TokenLocation> read_location(Json const& value, std::string const& where)
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, TokenLocation& out, ReadState&)
 {
     if (value.is_object() && value.size() == 1 && value.begin().key() == "File") {
         auto const& path = value.begin().value();
         if (!path.is_string())
             return type_error(concat({ where, ".File" }), "a string", path);
-        return TokenLocation::file(path.get_ref<std::string const&>());
+        out = TokenLocation::file(path.get_ref<std::string const&>());
+        return {};
     }
     if (value.is_string() && value.get_ref<std::string const&>() == "File")
         return stdx::Report(concat({ "`", where, "`: `File` needs a path" }));
     TRY(read_unit_variant(value, where, { "Memory" }));
-    return TokenLocation::memory();
+    out = TokenLocation::memory();
+    return {};
 }
 
-stdx::ErrorOr<std::vector<QueryParameter>> read_query_parameters(Json const& value, std::string const& where)
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, PayloadType& out, ReadState&)
 {
-    if (!value.is_array())
-        return type_error(where, "an array of pairs", value);
-    std::vector<QueryParameter> parameters;
-    for (auto const& pair : value) {
-        auto texts = TRY(Fields::string_list(pair, where));
-        if (texts.size() != 2)
-            return stdx::Report(concat({ "`", where, "`: expected pairs of strings, found ", std::to_string(texts.size()), " values" }));
-        parameters.push_back({ std::move(texts[0]), std::move(texts[1]) });
-    }
-    return parameters;
+    auto name = TRY(read_unit_variant(value, where, { "Json", "Form" }));
+    out = name == "Form" ? PayloadType::Form : PayloadType::Json;
+    return {};
 }
 
-stdx::ErrorOr<ProviderConfiguration> read_configuration(Json const& value, std::string const& where)
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, Identity& out, ReadState& state)
 {
-    auto fields = TRY(Fields::of(value, where, configuration_names));
-    ProviderConfiguration configuration;
-    configuration.name = TRY(fields.string(0));
-    configuration.token = TRY(fields.optional_string(1));
-    configuration.model = TRY(fields.optional_string(2));
-    configuration.url = TRY(fields.string(3));
-    configuration.query_parameters = TRY(read_query_parameters(*TRY(fields.required(4)), fields.name(4)));
-    configuration.location = TRY(read_location(*TRY(fields.required(5)), fields.name(5)));
-    auto payload = TRY(read_unit_variant(*TRY(fields.required(6)), fields.name(6), { "Json", "Form" }));
-    configuration.payload_type = payload == "Form" ? PayloadType::Form : PayloadType::Json;
-    return configuration;
+    return read_record(value, where, out, state);
 }
 
-stdx::ErrorOr<Provider> read_provider(Json const& value)
+stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, Provider& out, ReadState&)
 {
     if (!value.is_object())
-        return type_error("provider", "an object with one member", value);
+        return type_error(where, "an object with one member", value);
     if (value.size() != 1)
-        return stdx::Report(concat({ "`provider`: expected one member, found ", std::to_string(value.size()) }));
+        return stdx::Report(concat({ "`", where, "`: expected one member, found ", std::to_string(value.size()) }));
     auto const& name = value.begin().key();
     auto kind = provider_kind_from_name(name);
     if (!kind)
-        return stdx::Report(concat({ "`provider`: unknown variant `", name, "`" }));
+        return stdx::Report(concat({ "`", where, "`: unknown variant `", name, "`" }));
+    // Whole or not at all: a configuration pieced together could send a token elsewhere.
+    ReadState strict { Leniency::Strict };
     Provider provider;
     provider.kind = *kind;
-    provider.configuration = TRY(read_configuration(value.begin().value(), concat({ "provider.", name })));
-    return provider;
+    TRY(read_record(value.begin().value(), concat({ where, ".", name }), provider.configuration, strict));
+    out = std::move(provider);
+    return {};
 }
 
-stdx::ErrorOr<std::vector<std::vector<std::string>>> read_panels(Json const& value)
+// The members of a record, from an object by name or from an array by position.
+template<typename Record>
+stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Record& record, ReadState& state)
 {
-    if (!value.is_array())
-        return type_error("panels", "an array of arrays", value);
-    std::vector<std::vector<std::string>> panels;
-    for (auto const& pane : value)
-        panels.push_back(TRY(Fields::string_list(pane, "panels")));
-    return panels;
+    size_t count = 0;
+    visit_fields(record, [&](std::string_view, auto&, Written) { ++count; });
+    std::string_view label = where.empty() ? std::string_view("settings") : where;
+    if (value.is_array() && value.size() != count)
+        return stdx::Report(concat({ "`", label, "`: expected ", std::to_string(count), " values, found ", std::to_string(value.size()) }));
+    if (!value.is_object() && !value.is_array())
+        return type_error(label, "an object", value);
+
+    std::optional<stdx::Report> failure;
+    size_t position = 0;
+    visit_fields(record, [&](std::string_view name, auto& field, Written) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        size_t const index = position++;
+        if (failure)
+            return;
+        std::string member = where.empty() ? std::string(name) : concat({ where, ".", name });
+        Json const* found = nullptr;
+        if (value.is_array()) {
+            found = &value[index];
+        } else if (auto it = value.find(name); it != value.end()) {
+            found = &*it;
+        }
+        // Read aside, so a member that fails half way keeps its default whole.
+        Field read_field = field;
+        stdx::ErrorOr<void> read;
+        if (found)
+            read = read_value(*found, member, read_field, state);
+        else if constexpr (is_optional<Field>)
+            read_field.reset();
+        else
+            read = stdx::Report(concat({ "missing member `", member, "`" }));
+        if (!read.is_error()) {
+            field = std::move(read_field);
+        } else if (state.leniency == Leniency::Strict) {
+            failure = read.release_error();
+        } else if (state.left_out) {
+            state.left_out->push_back(read.error().chain());
+        }
+    });
+    if (failure)
+        return std::move(*failure);
+    return {};
 }
 
 }
@@ -241,23 +242,20 @@ stdx::ErrorOr<std::vector<std::vector<std::string>>> read_panels(Json const& val
 stdx::ErrorOr<Storage> StorageReader::from_json(std::string_view text)
 {
     auto root = TRY(StrictJson::parse(text));
-    auto fields = TRY(Fields::of(root, "", storage_names));
+    ReadState state { Leniency::Strict };
     Storage storage;
-    storage.install_id = TRY(fields.string(0));
-    storage.folders = TRY(fields.strings(1));
-    storage.files = TRY(fields.strings(2));
-    storage.language = TRY(fields.optional_string(3));
-    storage.identity = TRY(read_identity(*TRY(fields.required(4))));
-    storage.organization = TRY(fields.optional_string(5));
-    storage.dark_mode = TRY(fields.boolean(6));
-    storage.formatting_marks = TRY(fields.boolean(7));
-    storage.blackline_mode = TRY(fields.boolean(8));
-    storage.active_folder = TRY(fields.optional_string(9));
-    storage.panels = TRY(read_panels(*TRY(fields.required(10))));
-    storage.provider = TRY(read_provider(*TRY(fields.required(11))));
-    storage.clean_exit = TRY(fields.boolean(12));
-    storage.openai_api_key = TRY(fields.optional_string(13));
+    TRY(read_record(root, "", storage, state));
     return storage;
+}
+
+StorageReader::Salvaged StorageReader::salvage(std::string_view text)
+{
+    Salvaged salvaged;
+    auto root = StrictJson::parse_partial(text, salvaged.left_out);
+    ReadState state { Leniency::Salvage, &salvaged.left_out };
+    if (auto read = read_record(root, "", salvaged.storage, state); read.is_error())
+        salvaged.left_out.push_back(read.error().chain());
+    return salvaged;
 }
 
 }

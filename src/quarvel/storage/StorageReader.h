@@ -3,7 +3,9 @@
 #include "quarvel/storage/Storage.h"
 #include "stdx/ErrorOr.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarvel::app {
 
@@ -14,6 +16,16 @@ namespace quarvel::app {
 class StorageReader {
 public:
     static stdx::ErrorOr<Storage> from_json(std::string_view text);
+
+    // What a damaged file still holds: each member that reads is kept (within the identity,
+    // each name), every other one keeps its default. The provider is kept whole or not at all,
+    // so a token never goes to another endpoint than its own.
+    struct Salvaged {
+        Storage storage;
+        // One line for each thing left out.
+        std::vector<std::string> left_out;
+    };
+    static Salvaged salvage(std::string_view text);
 };
 
 }

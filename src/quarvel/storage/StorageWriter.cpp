@@ -75,49 +75,91 @@ private:
     bool m_needs_comma { false };
 };
 
-void write_identity(JsonOut& json, Identity const& identity)
+void write_value(JsonOut& json, std::string const& text)
 {
-    json.begin('{');
-    json.member("first_name");
-    json.optional_string(identity.first_name);
-    json.member("last_name");
-    json.optional_string(identity.last_name);
-    json.member("organization");
-    json.optional_string(identity.organization);
-    json.end('}');
+    json.string(text);
 }
 
-void write_configuration(JsonOut& json, ProviderConfiguration const& configuration)
+void write_value(JsonOut& json, std::optional<std::string> const& text)
 {
-    json.begin('{');
-    json.member("name");
-    json.string(configuration.name);
-    json.member("token");
-    json.null();
-    json.member("model");
-    json.optional_string(configuration.model);
-    json.member("url");
-    json.string(configuration.url);
-    json.member("query_parameters");
+    json.optional_string(text);
+}
+
+void write_value(JsonOut& json, bool value)
+{
+    json.boolean(value);
+}
+
+void write_value(JsonOut& json, std::vector<std::string> const& list)
+{
+    json.strings(list);
+}
+
+void write_value(JsonOut& json, std::vector<std::vector<std::string>> const& lists)
+{
     json.begin('[');
-    for (auto const& parameter : configuration.query_parameters) {
+    for (auto const& list : lists)
+        json.strings(list);
+    json.end(']');
+}
+
+void write_value(JsonOut& json, std::vector<QueryParameter> const& parameters)
+{
+    json.begin('[');
+    for (auto const& parameter : parameters) {
         json.begin('[');
         json.string(parameter.key);
         json.string(parameter.value);
         json.end(']');
     }
     json.end(']');
-    json.member("location");
-    if (configuration.location.kind == TokenLocation::Kind::File) {
+}
+
+void write_value(JsonOut& json, TokenLocation const& location)
+{
+    if (location.kind == TokenLocation::Kind::File) {
         json.begin('{');
         json.member("File");
-        json.string(configuration.location.path);
+        json.string(location.path);
         json.end('}');
     } else {
         json.string("Memory");
     }
-    json.member("payload_type");
-    json.string(configuration.payload_type == PayloadType::Form ? "Form" : "Json");
+}
+
+void write_value(JsonOut& json, PayloadType type)
+{
+    json.string(type == PayloadType::Form ? "Form" : "Json");
+}
+
+template<typename Record>
+void write_record(JsonOut& json, Record const& record);
+
+void write_value(JsonOut& json, Identity const& identity)
+{
+    write_record(json, identity);
+}
+
+void write_value(JsonOut& json, Provider const& provider)
+{
+    json.begin('{');
+    json.member(provider_kind_name(provider.kind));
+    write_record(json, provider.configuration);
+    json.end('}');
+}
+
+// Every member in the record's order; secrets as null.
+template<typename Record>
+void write_record(JsonOut& json, Record const& record)
+{
+    json.begin('{');
+    visit_fields(record, [&](std::string_view name, auto const& field, Written written) {
+        json.member(name);
+        if (written == Written::Null)
+            json.null();
+        else
+            write_value(json, field);
+    });
     json.end('}');
 }
 
@@ -177,42 +219,7 @@ std::string StorageWriter::to_json(Storage const& storage)
     std::string out;
     out.reserve(1024);
     JsonOut json(out);
-    json.begin('{');
-    json.member("install_id");
-    json.string(storage.install_id);
-    json.member("folders");
-    json.strings(storage.folders);
-    json.member("files");
-    json.strings(storage.files);
-    json.member("language");
-    json.optional_string(storage.language);
-    json.member("identity");
-    write_identity(json, storage.identity);
-    json.member("organization");
-    json.optional_string(storage.organization);
-    json.member("dark_mode");
-    json.boolean(storage.dark_mode);
-    json.member("formatting_marks");
-    json.boolean(storage.formatting_marks);
-    json.member("blackline_mode");
-    json.boolean(storage.blackline_mode);
-    json.member("active_folder");
-    json.optional_string(storage.active_folder);
-    json.member("panels");
-    json.begin('[');
-    for (auto const& pane : storage.panels)
-        json.strings(pane);
-    json.end(']');
-    json.member("provider");
-    json.begin('{');
-    json.member(provider_kind_name(storage.provider.kind));
-    write_configuration(json, storage.provider.configuration);
-    json.end('}');
-    json.member("clean_exit");
-    json.boolean(storage.clean_exit);
-    json.member("openai_api_key");
-    json.null();
-    json.end('}');
+    write_record(json, storage);
     return out;
 }
 

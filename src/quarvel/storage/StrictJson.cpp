@@ -1,6 +1,7 @@
 #include "quarvel/storage/StrictJson.h"
 
 #include "stdx/Concat.h"
+#include "stdx/Utf8.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,25 +16,30 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Builds the value from the parser's events, refusing what the plain parser would let through.
+enum class Faults : uint8_t {
+    // The first fault ends the parse.
+    Refuse,
+    // Duplicates and values nested too deep are passed over; only a syntax error ends it.
+    PassOver,
+};
+
+// Builds the value from the parser's events, refusing (or passing over) what the plain parser
+// would let through.
 class Builder final : public nlohmann::json_sax<Json> {
 public:
-    explicit Builder(size_t max_depth)
+    Builder(size_t max_depth, Faults faults)
         : m_max_depth(max_depth)
+        , m_faults(faults)
     {
     }
 
-    bool null() override { return put(Json(nullptr)) != nullptr; }
-    bool boolean(bool value) override { return put(Json(value)) != nullptr; }
-    bool number_integer(number_integer_t value) override { return put(Json(value)) != nullptr; }
-    bool number_unsigned(number_unsigned_t value) override { return put(Json(value)) != nullptr; }
-    bool number_float(number_float_t value, string_t const&) override { return put(Json(value)) != nullptr; }
-    bool string(string_t& value) override { return put(Json(std::move(value))) != nullptr; }
-    bool binary(binary_t&) override
-    {
-        m_error = "binary values are not JSON text";
-        return false;
-    }
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool value) override { return put(Json(value)); }
+    bool number_integer(number_integer_t value) override { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return put(Json(value)); }
+    bool number_float(number_float_t value, string_t const&) override { return put(Json(value)); }
+    bool string(string_t& value) override { return put(Json(std::move(value))); }
+    bool binary(binary_t&) override { return fault("binary values are not JSON text"); }
 
     bool start_object(std::size_t) override { return open(Json::object()); }
     bool end_object() override { return close(); }
@@ -42,9 +48,11 @@ public:
 
     bool key(string_t& name) override
     {
+        if (m_skipped_depth > 0)
+            return true;
         if (m_stack.back()->contains(name)) {
-            m_error = concat({ "duplicate member `", name, "`" });
-            return false;
+            m_skip_next = true;
+            return fault(concat({ "duplicate member `", name, "`" }));
         }
         m_key = std::move(name);
         return true;
@@ -56,15 +64,32 @@ public:
         std::string_view text = error.what();
         if (auto tag_end = text.find("] "); text.starts_with("[json.exception.") && tag_end != std::string_view::npos)
             text.remove_prefix(tag_end + 2);
-        m_error = std::string(text);
+        m_faults_seen.emplace_back(text);
         return false;
     }
 
     Json take_root() { return std::move(m_root); }
-    std::string const& error() const { return m_error; }
+    std::vector<std::string>& faults() { return m_faults_seen; }
 
 private:
-    Json* put(Json value)
+    // False ends the parse.
+    bool fault(std::string message)
+    {
+        m_faults_seen.push_back(std::move(message));
+        return m_faults == Faults::PassOver;
+    }
+
+    bool put(Json value)
+    {
+        if (m_skipped_depth > 0)
+            return true;
+        if (std::exchange(m_skip_next, false))
+            return true;
+        place(std::move(value));
+        return true;
+    }
+
+    Json* place(Json value)
     {
         if (m_stack.empty()) {
             m_root = std::move(value);
@@ -82,36 +107,67 @@ private:
 
     bool open(Json container)
     {
-        if (m_stack.size() >= m_max_depth) {
-            m_error = concat({ "nesting deeper than ", std::to_string(m_max_depth), " levels" });
-            return false;
+        if (m_skipped_depth > 0) {
+            ++m_skipped_depth;
+            return true;
         }
-        Json* slot = put(std::move(container));
-        m_stack.push_back(slot);
+        if (std::exchange(m_skip_next, false)) {
+            m_skipped_depth = 1;
+            return true;
+        }
+        if (m_stack.size() >= m_max_depth) {
+            m_skipped_depth = 1;
+            return fault(concat({ "nesting deeper than ", std::to_string(m_max_depth), " levels" }));
+        }
+        m_stack.push_back(place(std::move(container)));
         return true;
     }
 
     bool close()
     {
+        if (m_skipped_depth > 0) {
+            --m_skipped_depth;
+            return true;
+        }
         m_stack.pop_back();
         return true;
     }
 
     size_t m_max_depth;
+    Faults m_faults;
     Json m_root;
     std::vector<Json*> m_stack;
     std::string m_key;
-    std::string m_error;
+    // The next value belongs to a member named twice.
+    bool m_skip_next { false };
+    // Levels of the value being passed over.
+    size_t m_skipped_depth { 0 };
+    std::vector<std::string> m_faults_seen;
 };
 
 }
 
 stdx::ErrorOr<nlohmann::json> StrictJson::parse(std::string_view text, size_t max_depth)
 {
-    Builder builder(max_depth);
+    Builder builder(max_depth, Faults::Refuse);
     bool accepted = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
     if (!accepted)
-        return stdx::Report(builder.error().empty() ? std::string("unreadable JSON") : builder.error());
+        return stdx::Report(builder.faults().empty() ? std::string("unreadable JSON") : builder.faults().front());
+    return builder.take_root();
+}
+
+nlohmann::json StrictJson::parse_partial(std::string_view text, std::vector<std::string>& faults, size_t max_depth)
+{
+    std::string repaired;
+    if (!stdx::is_valid_utf8(text)) {
+        repaired = stdx::to_valid_utf8(text);
+        text = repaired;
+        faults.emplace_back("bytes that are not UTF-8 read as U+FFFD");
+    }
+    Builder builder(max_depth, Faults::PassOver);
+    Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    for (auto& fault : builder.faults())
+        faults.push_back(std::move(fault));
     return builder.take_root();
 }
 

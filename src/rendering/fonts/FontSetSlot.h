@@ -5,16 +5,40 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace quarvel::rendering {
 
 struct LaidOutText;
+struct TextLayoutJob;
 
-// A laid-out text kept for reuse and the generation in which it was last used.
+// The rows of a laid-out text cut into one text per row for a line spacing: the rule's code,
+// the spacing when one applies, and the pixels per point the rows were snapped to.
+struct CutRowTexts {
+    std::vector<std::shared_ptr<LaidOutText const>> rows;
+    uint8_t rule { 0 };
+    std::optional<float> spacing;
+    float pixels_per_point { 0 };
+};
+
+// A text laid out for reuse, kept as the rows it was cut into last, and the generation in
+// which it was last used. Its job and the other inputs are kept so that a hit is checked
+// against every input, not only the key.
 struct TextCacheEntry {
-    std::shared_ptr<LaidOutText const> text;
+    std::shared_ptr<TextLayoutJob const> job;
+    std::vector<float> tab_stops;
+    uint8_t justification { 0 };
+    std::shared_ptr<CutRowTexts const> cut;
     uint32_t generation { 0 };
+};
+
+// How the text cache keys its entries: by a hash of the inputs, or (to test that a hit is
+// always checked) by one key for every input.
+enum class TextCacheKeying : uint8_t {
+    Hash,
+    SameKeyForAll,
 };
 
 // The font set of one density with the laid-out texts made with it, behind one mutex.
@@ -28,6 +52,7 @@ struct FontSetSlot {
     std::unique_ptr<FontSet> font_set;
     std::unordered_map<uint64_t, TextCacheEntry> text_cache;
     uint32_t generation { 0 };
+    TextCacheKeying keying { TextCacheKeying::Hash };
 };
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/Numbered.h"
+#include "rendering/framing/BlockReference.h"
 #include "rendering/framing/FramedSection.h"
 
 #include <vector>
@@ -12,6 +13,22 @@ struct Framed {
     Numbered numbered;
     std::vector<FramedSection> sections;
     bool even_and_odd_headers { false };
+
+    // The block list of a story for change in place: a header or footer of section
+    // `section_i` (by the page that shows it, or by its part's relationship id), or the
+    // content of the footnote, endnote or comment with the story's w:id. Nothing for the body
+    // (spread over the sections) and for a story the stage does not hold.
+    std::vector<FramedBlock>* story_blocks(Story const&, uint64_t section_i);
+    std::vector<FramedBlock> const* story_blocks(Story const&, uint64_t section_i) const;
 };
+
+// The header or footer a page of a section shows: the first on page 1 of a title-page
+// section, the even one on even pages when the document has even-and-odd headers, else the
+// default one.
+HeaderFooterKind header_footer_kind_for_page(uint32_t page, bool title_page, bool even_and_odd_headers);
+
+// Every top-level block of a framed stage in the order framing meets them: the headers and
+// footers of each section (default, first, even headers, then footers), then the body.
+void for_each_framed_block(Framed const&, std::function<void(FramedBlock const&)> const&);
 
 }

@@ -1,11 +1,420 @@
 #include "rendering/framing/Framer.h"
 
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/a/Pictures.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/sdt/SdtPr.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/styles/TblStylePr.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblPr.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/TrPr.h"
+#include "docx/elements/wp/Drawings.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Document.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/NoteInsertion.h"
+#include "docx/parts/PartRoot.h"
+#include "docx/parts/PictureLookup.h"
+#include "docx/parts/Relationships.h"
+#include "docx/parts/Sections.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/RecordValues.h"
+#include "rendering/framing/Framed.h"
+#include "rendering/framing/Sections.h"
+
 namespace quarvel::rendering {
 
-FramedDocument Framer::frame(Numbered const&, FontRegistry&, bool, float)
+namespace {
+
+docx::ST_HdrFtr reference_type(HeaderFooterKind kind)
 {
-    // No sections are framed until section, paragraph and run records exist.
-    return {};
+    switch (kind) {
+    case HeaderFooterKind::First:
+        return docx::ST_HdrFtr::First;
+    case HeaderFooterKind::Even:
+        return docx::ST_HdrFtr::Even;
+    case HeaderFooterKind::Default:
+        break;
+    }
+    return docx::ST_HdrFtr::Default;
+}
+
+// Property records hold settings, not content: they frame as `Empty` however many children
+// they keep.
+bool holds_settings(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::PPr:
+    case Kind::RPr:
+    case Kind::SectPr:
+    case Kind::NumPr:
+    case Kind::Tabs:
+    case Kind::FramePr:
+    case Kind::CnfStyle:
+    case Kind::SdtPr:
+    case Kind::TblPr:
+    case Kind::TblGrid:
+    case Kind::TblPrEx:
+    case Kind::TblStylePr:
+    case Kind::TrPr:
+    case Kind::TcPr:
+    case Kind::TcBorders:
+    case Kind::WpExtent:
+    case Kind::WpDocPr:
+    case Kind::WpCNvGraphicFramePr:
+    case Kind::WpsSpPr:
+    case Kind::WpsBodyPr:
+    case Kind::WpsCNvSpPr:
+    case Kind::WpsCNvPr:
+    case Kind::WpsCNvCnPr:
+    case Kind::PicNvPicPr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
+Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)
+    : m_date_format(DateFormat::parse(comment_date_description))
+    , m_labels(labels)
+    , m_document(document)
+    , m_context(context)
+    , m_fonts(context, document.theme)
+    , m_twips_per_unit(twips_per_unit)
+    , m_show_marks(show_marks)
+{
+}
+
+FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit)
+{
+    Framer framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit);
+    return framer.frame_document();
+}
+
+RunStyle Framer::plain_style(std::string text) const
+{
+    return RunStyle::plain(std::move(text), m_context.points_per_unit);
+}
+
+FramedDocument Framer::frame_document()
+{
+    FramedDocument framed;
+    framed.even_and_odd_headers = m_document.settings.even_and_odd_headers();
+    bool const gutter_at_top = m_document.settings.gutter_at_top();
+    auto const section_properties = docx::document_sections(m_document);
+    auto const references = docx::references_in_force(m_document);
+    framed.sections.reserve(section_properties.size());
+
+    for (size_t i = 0; i < section_properties.size(); ++i) {
+        docx::SectPr const& properties = *section_properties[i];
+        FramedSection& section = framed.sections.emplace_back();
+        section.geometry = section_geometry(properties, gutter_at_top, m_twips_per_unit);
+        SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
+        section.new_page = starts_new_page(properties, section.geometry, previous);
+        section.title_page = docx::has_title_page(properties);
+        m_geometry = section.geometry;
+        frame_headers_and_footers(section, references[i]);
+        section.footnote_separator = frame_separator(NoteKind::Footnote);
+        section.endnote_separator = frame_separator(NoteKind::Endnote);
+    }
+
+    size_t section_index = 0;
+    auto const& relationships = m_document.document.relationships;
+    m_geometry = framed.sections.front().geometry;
+    for (auto const& element : m_document.document.body.children) {
+        FramedSection& section = framed.sections[section_index];
+        frame_element_into(section.body.emplace_back(), section.geometry.content, element, relationships);
+        if (docx::ends_section(element) && section_index + 1 < framed.sections.size())
+            m_geometry = framed.sections[++section_index].geometry;
+    }
+    return framed;
+}
+
+void Framer::frame_headers_and_footers(FramedSection& section, docx::ReferencesInForce const& references)
+{
+    for (auto kind : header_footer_kinds) {
+        auto const slot = static_cast<size_t>(kind);
+        section.header_ids[slot] = references.id(docx::HeaderFooterSide::Header, reference_type(kind));
+        section.header(kind) = frame_part(section.header_ids[slot], docx::Kind::Hdr);
+    }
+    for (auto kind : header_footer_kinds) {
+        auto const slot = static_cast<size_t>(kind);
+        section.footer_ids[slot] = references.id(docx::HeaderFooterSide::Footer, reference_type(kind));
+        section.footer(kind) = frame_part(section.footer_ids[slot], docx::Kind::Ftr);
+    }
+}
+
+std::optional<std::vector<FramedBlock>> Framer::frame_part(std::string const& relationship_id, docx::Kind root_kind)
+{
+    if (relationship_id.empty())
+        return std::nullopt;
+    docx::Element const* part = m_document.header_footer(relationship_id);
+    docx::PartRoot const* root = part && part->is(root_kind) ? docx::as_part_root(*part) : nullptr;
+    if (!root)
+        return std::nullopt;
+    return frame_elements(m_geometry.content, root->children, root->relationships);
+}
+
+docx::PartRoot const& Framer::notes_part(NoteKind kind) const
+{
+    if (kind == NoteKind::Footnote)
+        return m_document.footnotes;
+    return m_document.endnotes;
+}
+
+std::optional<int64_t> Framer::note_id(NoteKind kind, docx::Element const& element)
+{
+    if (auto const* note = element.as<docx::Footnote>(); note && kind == NoteKind::Footnote)
+        return note->id();
+    if (auto const* note = element.as<docx::Endnote>(); note && kind == NoteKind::Endnote)
+        return note->id();
+    return std::nullopt;
+}
+
+std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
+{
+    docx::PartRoot const& part = notes_part(kind);
+    for (auto const& child : part.children) {
+        if (note_id(kind, child) != -1)
+            continue;
+        FramedNote separator;
+        separator.blocks = frame_elements(m_geometry.content, values::children(child), part.relationships);
+        separator.id = -1;
+        separator.separator = true;
+        return separator;
+    }
+    return std::nullopt;
+}
+
+FramedBlock Framer::frame_element(FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
+    FramedBlock block;
+    frame_element_into(block, rect, element, relationships);
+    return block;
+}
+
+void Framer::frame_element_into(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
+    // Content nested deeper than any real document is left out, so that no walk over the
+    // blocks, here or in later stages, can exhaust the stack.
+    if (m_block_depth >= max_block_depth) {
+        block = FramedBlock::empty();
+        return;
+    }
+    ++m_block_depth;
+    frame_element_at_depth(block, rect, element, relationships);
+    --m_block_depth;
+}
+
+void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::Element const& element, docx::Relationships const& relationships)
+{
+    if (auto const* paragraph = element.as<docx::P>()) {
+        // Framed in place: a paragraph record is large.
+        block.kind = FramedBlockKind::Paragraph;
+        frame_paragraph_into(block.payload.emplace<FramedParagraph>(), *paragraph, relationships, rect.x0, rect.x1);
+        return;
+    }
+    auto children = element.children();
+    if (!children || holds_settings(element.kind()) || (element.is(docx::Kind::AGraphicData) && children->empty())) {
+        block = FramedBlock::empty();
+        return;
+    }
+    if (auto const* table = element.as<docx::Tbl>()) {
+        block = frame_table(rect, *table, relationships);
+        return;
+    }
+    // Anchored drawings and graphic data frame as groups of their children until they are
+    // framed for themselves.
+    block = frame_group(*children, rect, relationships);
+}
+
+std::vector<FramedBlock> Framer::frame_elements(FramedRect rect, std::span<docx::Element const> elements, docx::Relationships const& relationships)
+{
+    std::vector<FramedBlock> blocks;
+    blocks.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        // Records lie apart in memory: the next one is fetched while this one is framed.
+        if (i + 1 < elements.size())
+            __builtin_prefetch(elements[i + 1].record());
+        frame_element_into(blocks.emplace_back(), rect, elements[i], relationships);
+    }
+    return blocks;
+}
+
+FramedBlock Framer::frame_group(std::span<docx::Element const> elements, FramedRect rect, docx::Relationships const& relationships)
+{
+    FramedBox box;
+    box.children = frame_elements(rect, elements, relationships);
+    box.x0 = rect.x0;
+    box.x1 = rect.x1;
+    return FramedBlock::box(FramedBlockKind::Group, std::move(box));
+}
+
+docx::Element const* Framer::find_note(NoteKind kind, int64_t id)
+{
+    auto& index = kind == NoteKind::Footnote ? m_footnotes : m_endnotes;
+    if (!index) {
+        index.emplace();
+        for (auto const& child : notes_part(kind).children) {
+            if (auto id = note_id(kind, child))
+                index->try_emplace(*id, &child);
+        }
+    }
+    auto found = index->find(id);
+    return found == index->end() ? nullptr : found->second;
+}
+
+docx::Element const* Framer::find_comment(int64_t id)
+{
+    if (!m_comments) {
+        m_comments.emplace();
+        for (auto const& child : m_document.comments.children) {
+            if (auto const* comment = child.as<docx::Comment>(); comment && comment->id())
+                m_comments->try_emplace(*comment->id(), &child);
+        }
+    }
+    auto found = m_comments->find(id);
+    return found == m_comments->end() ? nullptr : found->second;
+}
+
+void Framer::remove_block(BlockReference const& reference, Framed& framed)
+{
+    if (auto* blocks = framed.story_blocks(reference.story, reference.section_i)) {
+        if (reference.index < blocks->size())
+            blocks->erase(blocks->begin() + static_cast<std::ptrdiff_t>(reference.index));
+        return;
+    }
+    if (reference.story.kind != StoryKind::Body)
+        return;
+    uint64_t index = reference.index;
+    for (auto& section : framed.sections) {
+        if (index < section.body.size()) {
+            section.body.erase(section.body.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        index -= section.body.size();
+    }
+}
+
+void Framer::count_notes_before(Framed const& framed, uint64_t body_index)
+{
+    uint64_t footnotes = 0;
+    uint64_t endnotes = 0;
+    uint64_t headers_and_footers = 0;
+    for (auto const& section : framed.sections) {
+        for (auto kind : header_footer_kinds) {
+            for (auto const* list : { &section.header(kind), &section.footer(kind) }) {
+                if (*list)
+                    headers_and_footers += (*list)->size();
+            }
+        }
+    }
+    uint64_t seen = 0;
+    for_each_framed_block(framed, [&](FramedBlock const& block) {
+        if (seen++ >= headers_and_footers + body_index)
+            return;
+        block.for_each_footnote([&](FramedNote const&) { ++footnotes; });
+        block.for_each_endnote([&](FramedNote const&) { ++endnotes; });
+    });
+    m_footnote_count = m_footnote_number = footnotes;
+    m_endnote_count = m_endnote_number = endnotes;
+}
+
+void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx::Element const& element)
+{
+    Story const& story = reference.story;
+    docx::Relationships const* relationships = &m_document.document.relationships;
+    if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer) {
+        if (reference.section_i >= framed.sections.size())
+            return;
+        auto const& section = framed.sections[reference.section_i];
+        bool const header = story.kind == StoryKind::Header;
+        std::string id = story.part_id;
+        if (story.page > 0) {
+            auto kind = header_footer_kind_for_page(story.page, section.title_page, framed.even_and_odd_headers);
+            id = (header ? section.header_ids : section.footer_ids)[static_cast<size_t>(kind)];
+        }
+        docx::Element const* part = id.empty() ? nullptr : m_document.header_footer(id);
+        if (!part || !part->is(header ? docx::Kind::Hdr : docx::Kind::Ftr))
+            return;
+        relationships = &docx::as_part_root(*part)->relationships;
+    }
+
+    count_notes_before(framed, story.kind == StoryKind::Body ? reference.index : 0);
+    if (story.kind == StoryKind::Footnote || story.kind == StoryKind::Endnote) {
+        // The note's number is that of its reference: its place among the notes met.
+        uint64_t place = 0;
+        uint64_t seen = 0;
+        for_each_framed_block(framed, [&](FramedBlock const& block) {
+            auto visit = [&](FramedNote const& note) {
+                ++seen;
+                if (place == 0 && note.id == story.id)
+                    place = seen;
+            };
+            if (story.kind == StoryKind::Footnote)
+                block.for_each_footnote(visit);
+            else
+                block.for_each_endnote(visit);
+        });
+        (story.kind == StoryKind::Footnote ? m_footnote_number : m_endnote_number) = place;
+    }
+    if (reference.section_i < framed.sections.size())
+        m_geometry = framed.sections[reference.section_i].geometry;
+
+    if (story.kind != StoryKind::Body) {
+        auto* blocks = framed.story_blocks(story, reference.section_i);
+        if (!blocks)
+            return;
+        FramedRect rect = m_geometry.content;
+        if (story.kind == StoryKind::Comment) {
+            // Comment content stands inside the edges of the paragraph that refers to it.
+            for_each_framed_block(framed, [&](FramedBlock const& block) {
+                block.for_each_comment([&](FramedComment const& comment) {
+                    if (&comment.blocks == blocks) {
+                        rect.x0 = comment.x0 + 4;
+                        rect.x1 = comment.x1 - 4;
+                    }
+                });
+            });
+        }
+        auto block = frame_element(rect, element, *relationships);
+        auto at = std::min<uint64_t>(reference.index, blocks->size());
+        blocks->insert(blocks->begin() + static_cast<std::ptrdiff_t>(at), std::move(block));
+        return;
+    }
+
+    uint64_t index = reference.index;
+    for (uint64_t i = 0; i < framed.sections.size() && i <= reference.section_i; ++i) {
+        auto& section = framed.sections[i];
+        if (index < section.body.size()) {
+            m_geometry = section.geometry;
+            auto block = frame_element(section.geometry.content, element, *relationships);
+            section.body.insert(section.body.begin() + static_cast<std::ptrdiff_t>(index), std::move(block));
+            return;
+        }
+        index -= section.body.size();
+    }
+    if (reference.section_i >= framed.sections.size())
+        return;
+    auto& section = framed.sections[reference.section_i];
+    section.body.push_back(frame_element(section.geometry.content, element, *relationships));
 }
 
 }

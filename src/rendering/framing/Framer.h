@@ -1,24 +1,144 @@
 #pragma once
 
+#include "docx/core/BlockId.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/Numbered.h"
+#include "rendering/framing/BlockReference.h"
+#include "rendering/framing/DateFormat.h"
 #include "rendering/framing/FramedSection.h"
+#include "rendering/text/FontChoice.h"
+#include "rendering/text/RunStyle.h"
 
+#include <map>
+#include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::rendering {
 
-struct FontRegistry;
+struct Framed;
+struct LayoutContext;
 
-// The framed sections of a numbered document and the even-and-odd-headers setting.
-struct FramedDocument {
-    std::vector<FramedSection> sections;
-    bool even_and_odd_headers { false };
+// How a run's text looks: its properties and, for tracked changes, the colour and strike put
+// over them.
+struct RunLook {
+    docx::RPr const* properties { nullptr };
+    std::optional<stdx::Color> color;
+    bool strike { false };
 };
 
-// Builds the framed stage: horizontal geometry and formatted text segments of every block.
+// One framing pass (a whole document, or the blocks of one edit): the horizontal geometry and
+// the formatted text segments of blocks, with their list labels, notes and comments. Framing
+// reads the document and never changes it; what it cannot resolve is left out.
 class Framer {
 public:
-    static FramedDocument frame(Numbered const& numbered, FontRegistry& font_registry, bool show_formatting_marks, float twips_per_unit);
+    Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit);
+
+    // Builds the framed stage of a numbered document.
+    static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit);
+    FramedDocument frame_document();
+
+    // Block level. Every element gives exactly one block: a paragraph; a table of rows of
+    // cells; a group of the children of an anchored drawing, graphic data and every other
+    // container (until drawings are framed for themselves); `Empty` for a leaf, for graphic
+    // data without content and for whatever lies deeper than `max_block_depth` blocks.
+    FramedBlock frame_element(FramedRect, docx::Element const&, docx::Relationships const&);
+    std::vector<FramedBlock> frame_elements(FramedRect, std::span<docx::Element const>, docx::Relationships const&);
+    FramedBlock frame_group(std::span<docx::Element const>, FramedRect, docx::Relationships const&);
+    // A w:tbl: its edges from the given rectangle, its rows with their height rules, its cells
+    // with their edges, margins, borders, fills and vertical alignment, and their content.
+    FramedBlock frame_table(FramedRect, docx::Tbl const&, docx::Relationships const&);
+
+    // Blocks nest at most this deep; the layout's walks over them recurse as deep.
+    static constexpr uint32_t max_block_depth = 256;
+    FramedParagraph frame_paragraph(docx::P const&, docx::Relationships const&, float x0, float x1);
+
+    // Inline level: one child of a paragraph; text goes into the paragraph's segments, what
+    // does not flow as text comes back as a block.
+    std::optional<FramedBlock> frame_inline(FramedParagraph&, docx::Element const&, docx::Relationships const&);
+    std::vector<FramedBlock> frame_inline_children(FramedParagraph&, std::span<docx::Element const>, docx::Relationships const&);
+    void frame_run_content(std::span<docx::Element const>, FramedParagraph&, RunLook const&, docx::Relationships const&);
+    FramedBlock frame_drawing_group(docx::Element const& drawing, docx::Relationships const&, float x0, float x1);
+
+    // The incremental path: remove one top-level block of a story, or frame an element again
+    // and insert its block. Out-of-range references leave the stage as it is.
+    static void remove_block(BlockReference const&, Framed&);
+    void reframe_block(BlockReference const&, Framed&, docx::Element const&);
+
+    SectionGeometry const& geometry() const { return m_geometry; }
+    void set_geometry(SectionGeometry const& geometry) { m_geometry = geometry; }
+    bool in_field() const { return m_in_field; }
+    uint64_t footnote_count() const { return m_footnote_count; }
+    uint64_t endnote_count() const { return m_endnote_count; }
+
+private:
+    enum class NoteKind : uint8_t {
+        Footnote,
+        Endnote,
+    };
+
+    void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
+    FramedBlock frame_row(FramedRect table, docx::Tr const&, docx::TblPr const*, docx::Relationships const&);
+    std::optional<FramedBorder> border(docx::BorderSide const*) const;
+    void frame_paragraph_into(FramedParagraph&, docx::P const&, docx::Relationships const&, float x0, float x1);
+    float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
+    RunStyle plain_style(std::string text) const;
+    RunStyle styled(std::string text, RunLook const&);
+    // Appends a run's text in its look without copying it into a style first; text of a field
+    // result is generated text, and the mark of a page number's text reaches its format.
+    enum class FieldText : uint8_t {
+        No,
+        Yes,
+    };
+    void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
+    FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
+    void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
+
+    void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
+    std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
+    std::optional<FramedNote> frame_separator(NoteKind);
+
+    void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);
+    void frame_note_mark(NoteKind, FramedParagraph&, RunLook const&);
+    void frame_comment_reference(std::optional<int64_t> id, FramedParagraph&);
+    std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
+    std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
+
+    docx::PartRoot const& notes_part(NoteKind) const;
+    static std::optional<int64_t> note_id(NoteKind, docx::Element const&);
+    docx::Element const* find_note(NoteKind, int64_t id);
+    docx::Element const* find_comment(int64_t id);
+    void count_notes_before(Framed const&, uint64_t body_index);
+
+    std::optional<DateFormat> m_date_format;
+    std::map<docx::BlockId, RunStyle> const& m_labels;
+    docx::Docx const& m_document;
+    LayoutContext& m_context;
+    FontChooser m_fonts;
+    uint64_t m_footnote_count { 0 };
+    uint64_t m_endnote_count { 0 };
+    uint64_t m_footnote_number { 0 };
+    uint64_t m_endnote_number { 0 };
+    SectionGeometry m_geometry;
+    float m_twips_per_unit;
+    bool m_show_marks;
+    bool m_in_field { false };
+    uint32_t m_block_depth { 0 };
+
+    // The default tab stops of the last paragraph width framed without stops of its own.
+    std::vector<float> m_default_stops;
+    float m_default_stops_width { -1 };
+
+    // Notes and comments by w:id (the first of each), indexed on first use.
+    std::optional<std::unordered_map<int64_t, docx::Element const*>> m_footnotes;
+    std::optional<std::unordered_map<int64_t, docx::Element const*>> m_endnotes;
+    std::optional<std::unordered_map<int64_t, docx::Element const*>> m_comments;
+    // The notes and comments whose content is being framed: one that refers to itself is
+    // framed once.
+    std::vector<docx::Element const*> m_open_stories;
 };
 
 }

@@ -1,9 +1,31 @@
 #pragma once
 
+#include "rendering/Geometry.h"
+#include "rendering/typesetting/LayoutNode.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace quarvel::rendering {
 
-// The laid-out lines of one framed section.
+// The shaped body of one framed section with its note separators and page geometry.
 struct ShapedSection {
+    std::vector<LayoutNode> body;
+    // Empty after shaping; pagination collects the section's endnotes here.
+    std::vector<ShapedNote> endnotes;
+    std::optional<ShapedNote> footnote_separator;
+    std::optional<ShapedNote> endnote_separator;
+    // (0, 0, page width, page height).
+    Rect page_rect;
+    Rect content_rect;
+    float header_distance { 0 };
+    float footer_distance { 0 };
+    uint64_t section_index { 0 };
+    bool title_page { false };
+    bool starts_new_page { true };
+
+    ShapedSection clone() const;
 };
 
 }

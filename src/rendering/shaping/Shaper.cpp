@@ -1,18 +1,315 @@
 #include "rendering/shaping/Shaper.h"
 
+#include "rendering/fonts/FontSetSlot.h"
+#include "rendering/shaping/TextCache.h"
+
+#include <charconv>
+
 namespace quarvel::rendering {
+
+namespace {
+
+// Justification codes beyond the last the text layout knows lay out as left-aligned text.
+Justification justification_of(uint8_t code)
+{
+    if (code > static_cast<uint8_t>(Justification::Right))
+        return Justification::Left;
+    return static_cast<Justification>(code);
+}
+
+Rect rect_of(FramedRect const& rect)
+{
+    return Rect { rect.x0, rect.y0, rect.x1, rect.y1 };
+}
+
+bool on_character_boundary(std::string_view text, uint64_t offset)
+{
+    if (offset > text.size())
+        return false;
+    return offset == text.size() || (static_cast<uint8_t>(text[offset]) & 0xC0) != 0x80;
+}
+
+// The characters of a line that references count: every glyph but the paragraph mark and the
+// empty markers, which stand for no character of the text.
+uint64_t counted_characters(ShapedLine const& line)
+{
+    if (!line.row_text || line.row_text->rows.empty())
+        return 0;
+    uint64_t count = 0;
+    for (auto const& glyph : line.row_text->rows.front().glyphs) {
+        if (glyph.kind != static_cast<uint8_t>(GlyphKind::ParagraphMark) && glyph.kind != static_cast<uint8_t>(GlyphKind::EmptyMarker))
+            ++count;
+    }
+    return count;
+}
+
+// The lines of a shaped paragraph and where each segment's lines begin, for hanging notes
+// and comments on the line that holds their reference.
+class LineFinder {
+public:
+    explicit LineFinder(ShapedParagraph& paragraph)
+        : m_paragraph(paragraph)
+    {
+    }
+
+    void add_segment(size_t first_line_item) { m_segment_starts.push_back(first_line_item); }
+
+    struct Found {
+        ShapedLine* line { nullptr };
+        uint64_t count { 0 };
+    };
+
+    // Counting from the first line of the reference's segment, the line where the count reaches
+    // the offset; the paragraph's last line when it never does. A paragraph without lines gets
+    // an empty one to hold them.
+    Found find(uint64_t segment, uint64_t offset)
+    {
+        auto& items = m_paragraph.items;
+        uint64_t count = 0;
+        size_t const start = segment < m_segment_starts.size() ? m_segment_starts[segment] : items.size();
+        for (size_t i = start; i < items.size(); ++i) {
+            auto* line = items[i].as_line();
+            if (!line)
+                continue;
+            count += counted_characters(*line);
+            if (count >= offset)
+                return Found { line, count };
+        }
+        for (size_t i = items.size(); i-- > 0;) {
+            if (auto* line = items[i].as_line())
+                return Found { line, count };
+        }
+        items.emplace_back(ShapedLine {});
+        return Found { items.back().as_line(), count };
+    }
+
+private:
+    ShapedParagraph& m_paragraph;
+    std::vector<size_t> m_segment_starts;
+};
+
+}
+
+float line_origin(FramedParagraph const& paragraph)
+{
+    switch (justification_of(paragraph.justification)) {
+    case Justification::Center:
+        return (paragraph.x0 + paragraph.indent_left + paragraph.x1 - paragraph.indent_right) * 0.5f;
+    case Justification::Right:
+        return paragraph.x1 - paragraph.indent_right;
+    default:
+        return paragraph.x0 + paragraph.indent_left;
+    }
+}
+
+void substitute_page_number(std::string& text, std::vector<TextSection>& sections, uint64_t page_number)
+{
+    char digits[24];
+    auto const written = std::to_chars(digits, digits + sizeof digits, page_number);
+    std::string_view const number(digits, static_cast<size_t>(written.ptr - digits));
+    // How many bytes the text has lost so far; negative when it has grown.
+    int64_t shift = 0;
+    for (auto& section : sections) {
+        section.byte_start = static_cast<uint64_t>(static_cast<int64_t>(section.byte_start) - shift);
+        section.byte_end = static_cast<uint64_t>(static_cast<int64_t>(section.byte_end) - shift);
+        if (!section.format.page_field)
+            continue;
+        uint64_t const start = section.byte_start;
+        uint64_t const end = section.byte_end;
+        if (start > end || !on_character_boundary(text, start) || !on_character_boundary(text, end))
+            continue;
+        text.replace(start, end - start, number);
+        section.byte_end = start + number.size();
+        shift += static_cast<int64_t>(end - start) - static_cast<int64_t>(number.size());
+    }
+}
 
 Shaper::Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
     : m_slot(slot)
     , m_pixels_per_point(pixels_per_point)
-    , m_show_formatting_marks(show_formatting_marks)
+    , m_formatting_marks(show_formatting_marks ? 1 : 0)
 {
 }
 
-ShapedSection Shaper::shape_section(FramedSection const&, size_t)
+ShapedSection Shaper::shape_section(FramedSection const& section, size_t section_index)
 {
-    // Framed sections carry no blocks yet; each gives an empty shaped section.
-    return {};
+    ShapedSection shaped;
+    SectionGeometry const& geometry = section.geometry;
+    shaped.page_rect = Rect { 0, 0, geometry.page_width, geometry.page_height };
+    shaped.content_rect = rect_of(geometry.content);
+    shaped.header_distance = geometry.header_distance;
+    shaped.footer_distance = geometry.footer_distance;
+    shaped.section_index = section_index;
+    shaped.title_page = section.title_page;
+    shaped.starts_new_page = section.new_page;
+    ShapeOptions const options { section_index, PageNumbers::AsFramed, 0 };
+    if (section.footnote_separator)
+        shaped.footnote_separator = shape_note(*section.footnote_separator, options);
+    if (section.endnote_separator)
+        shaped.endnote_separator = shape_note(*section.endnote_separator, options);
+    shape_blocks(section.body, options, shaped.body);
+    return shaped;
+}
+
+void Shaper::shape_blocks(std::vector<FramedBlock> const& blocks, ShapeOptions const& options, std::vector<LayoutNode>& output)
+{
+    output.reserve(output.size() + blocks.size());
+    for (auto const& block : blocks)
+        output.push_back(shape_block(block, options));
+}
+
+LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& options)
+{
+    switch (block.kind) {
+    case FramedBlockKind::Paragraph:
+        return LayoutNode(shape_paragraph(*block.as_paragraph(), options));
+    case FramedBlockKind::Table:
+    case FramedBlockKind::Row:
+    case FramedBlockKind::Cell:
+    case FramedBlockKind::Group:
+        return LayoutNode(shape_container(*block.as_box(), options));
+    case FramedBlockKind::Image: {
+        auto const& image = *block.as_image();
+        return LayoutNode(ShapedImage { image.uri, image.bytes, rect_of(image.rect) });
+    }
+    case FramedBlockKind::List: {
+        // A plain list of blocks: no edges, margins or borders of its own; its content takes
+        // its space like any other.
+        ShapedContainer container;
+        container.v_reference = vertical_reference_paragraph;
+        shape_blocks(*block.child_blocks(), options, container.children);
+        return LayoutNode(std::move(container));
+    }
+    case FramedBlockKind::Run:
+        // Framing puts no text outside paragraphs; should it ever, the block shows nothing
+        // rather than stopping the program.
+    case FramedBlockKind::Empty:
+        break;
+    }
+    return LayoutNode::empty();
+}
+
+ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const& options)
+{
+    ShapedContainer container;
+    shape_blocks(box.children, options, container.children);
+    container.fill = box.fill;
+    container.min_height = box.min_height;
+    container.max_height = box.max_height;
+    container.offset_y = box.offset_y;
+    container.border_top = box.border_top;
+    container.border_right = box.border_right;
+    container.border_bottom = box.border_bottom;
+    container.border_left = box.border_left;
+    container.block_id = box.block_id;
+    container.margin_top = box.margin_top;
+    container.margin_right = box.margin_right;
+    container.margin_bottom = box.margin_bottom;
+    container.margin_left = box.margin_left;
+    container.x0 = box.x0;
+    container.x1 = box.x1;
+    container.in_flow = box.in_flow ? 1 : 0;
+    container.v_align = box.vertical_alignment;
+    container.v_reference = box.vertical_reference;
+    return container;
+}
+
+ShapedNote Shaper::shape_note(FramedNote const& note, ShapeOptions const& options)
+{
+    ShapedNote shaped { {}, note.id, note.anchor, note.separator };
+    shape_blocks(note.blocks, options, shaped.nodes);
+    return shaped;
+}
+
+ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options)
+{
+    ShapedParagraph paragraph;
+    paragraph.style_id = framed.style;
+    paragraph.shading = framed.shading;
+    paragraph.section_index = options.section_index;
+    paragraph.block_id = framed.block_id;
+    paragraph.space_before = framed.space_before;
+    paragraph.space_after = framed.space_after;
+    paragraph.x0 = framed.x0;
+    paragraph.x1 = framed.x1;
+    paragraph.contextual_spacing = framed.contextual_spacing;
+    paragraph.widow_control = framed.widow_control;
+    paragraph.keep_lines = framed.keep_lines;
+    paragraph.page_break_before = framed.page_break_before;
+
+    bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();
+    if (framed.segments.empty() && !has_notes)
+        return paragraph;
+
+    Justification const justification = justification_of(framed.justification);
+    float const x = line_origin(framed);
+    LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point };
+    auto rows_of = [&](FramedSegment const& segment) {
+        TextLayoutInputs inputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification };
+        if (options.page_numbers == PageNumbers::AsFramed)
+            return TextCache::row_texts(m_slot, inputs, cut);
+        std::string text = segment.text;
+        std::vector<TextSection> sections = segment.sections;
+        substitute_page_number(text, sections, options.page_number);
+        inputs.text = text;
+        inputs.sections = sections;
+        return TextCache::row_texts(m_slot, inputs, cut);
+    };
+    // Every segment's rows first, so that the items are allocated once; most paragraphs are
+    // one segment.
+    std::shared_ptr<CutRowTexts const> first_rows;
+    std::vector<std::shared_ptr<CutRowTexts const>> later_rows;
+    size_t item_count = has_notes ? 1 : 0;
+    for (size_t s = 0; s < framed.segments.size(); ++s) {
+        auto rows = rows_of(framed.segments[s]);
+        item_count += framed.segments[s].objects.size() + rows->rows.size();
+        if (s == 0)
+            first_rows = std::move(rows);
+        else
+            later_rows.push_back(std::move(rows));
+    }
+
+    paragraph.items.reserve(item_count);
+    LineFinder lines(paragraph);
+    for (size_t s = 0; s < framed.segments.size(); ++s) {
+        auto const& segment = framed.segments[s];
+        for (auto const& object : segment.objects)
+            paragraph.items.push_back(shape_block(object, options));
+        if (has_notes)
+            lines.add_segment(paragraph.items.size());
+        auto const& rows = (s == 0 ? first_rows : later_rows[s - 1])->rows;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ShapedLine line;
+            line.row_text = rows[r];
+            line.x = x;
+            // The last line of a segment that a page break closed ends the page.
+            line.closes_segment = segment.closed && r + 1 == rows.size();
+            paragraph.items.emplace_back(std::move(line));
+        }
+    }
+    if (!has_notes)
+        return paragraph;
+
+    for (auto const& note : framed.footnotes)
+        lines.find(note.segment, note.anchor).line->footnotes.push_back(shape_note(note, options));
+    for (auto const& note : framed.endnotes)
+        lines.find(note.segment, note.anchor).line->endnotes.push_back(shape_note(note, options));
+    ShapeOptions const as_framed { options.section_index, PageNumbers::AsFramed, 0 };
+    for (auto const& framed_comment : framed.comments) {
+        auto found = lines.find(framed_comment.segment, framed_comment.anchor);
+        ShapedComment comment;
+        comment.anchor_distance = found.count >= framed_comment.anchor ? found.count - framed_comment.anchor : 0;
+        comment.range_start = framed_comment.range_start;
+        comment.range_end = framed_comment.range_end;
+        comment.blocks.reserve(framed_comment.blocks.size());
+        for (auto const& block : framed_comment.blocks)
+            comment.blocks.push_back(shape_block(block, as_framed));
+        if (framed_comment.header)
+            comment.header = shape_paragraph(*framed_comment.header, as_framed);
+        comment.comment_id = framed_comment.id;
+        found.line->comments.emplace_back(std::move(comment));
+    }
+    return paragraph;
 }
 
 }

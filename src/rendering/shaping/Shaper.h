@@ -2,25 +2,62 @@
 
 #include "rendering/framing/FramedSection.h"
 #include "rendering/shaping/ShapedSection.h"
+#include "rendering/typesetting/LayoutNode.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace quarvel::rendering {
 
 struct FontSetSlot;
 
-// Lays out the text of framed sections with the font set of the frame's density.
+// Whether the results of PAGE fields show the page being shaped for (headers and footers,
+// shaped per page) or stay as framed (the body).
+enum class PageNumbers : uint8_t {
+    AsFramed,
+    Substituted,
+};
+
+// What every shaping call passes on to the blocks inside.
+struct ShapeOptions {
+    uint64_t section_index { 0 };
+    PageNumbers page_numbers { PageNumbers::AsFramed };
+    uint64_t page_number { 0 };
+};
+
+// Lays out the text of framed blocks into layout nodes: each segment of a paragraph through
+// the slot's text cache, cut into one line per row at the paragraph's alignment anchor, with
+// the paragraph's footnotes, endnotes and comments hung on the lines that hold their
+// references. Shaping never changes the framed stage.
 class Shaper {
 public:
     Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks);
 
+    // The body blocks, note separators and page geometry of a section (no substitution).
     ShapedSection shape_section(FramedSection const& section, size_t section_index);
+    LayoutNode shape_block(FramedBlock const&, ShapeOptions const&);
+    void shape_blocks(std::vector<FramedBlock> const&, ShapeOptions const&, std::vector<LayoutNode>& output);
+    ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&);
+    ShapedContainer shape_container(FramedBox const&, ShapeOptions const&);
 
 private:
-    // Kept for the shaping the sections will need once they carry blocks.
-    [[maybe_unused]] FontSetSlot& m_slot;
-    [[maybe_unused]] float m_pixels_per_point;
-    [[maybe_unused]] bool m_show_formatting_marks;
+    ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
+
+    FontSetSlot& m_slot;
+    float m_pixels_per_point;
+    uint8_t m_formatting_marks;
 };
+
+// Where the lines of a paragraph start: centred text centres on the space between the
+// indents, right-aligned text ends at the right indent, every other line starts at the left
+// indent.
+float line_origin(FramedParagraph const&);
+
+// A segment's text with the result of every PAGE field replaced by `page_number`; the ranges
+// of the sections after a replaced one move with it. A range that does not lie on character
+// boundaries of the text stays as it is.
+void substitute_page_number(std::string& text, std::vector<TextSection>& sections, uint64_t page_number);
 
 }

@@ -100,9 +100,12 @@ uint16_t FontFace::lookup(FT_CharMapRec_* map, uint32_t ch)
 uint16_t FontFace::glyph_index_slow(uint32_t ch)
 {
     std::lock_guard lock(m_mutex);
+    if (auto const* known = m_other_glyphs.find(ch))
+        return *known;
     uint16_t glyph = lookup(m_unicode_map, ch);
     if (glyph == 0 && !m_unicode_map && m_symbol_map)
         glyph = lookup(m_symbol_map, ch);
+    m_other_glyphs.insert_or_assign(ch, glyph);
     return glyph;
 }
 

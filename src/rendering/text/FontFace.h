@@ -3,6 +3,7 @@
 #include "rendering/fonts/FontBytes.h"
 #include "rendering/text/FreeTypeLibrary.h"
 #include "rendering/text/KerningTable.h"
+#include "rendering/text/U64Map.h"
 
 #include <array>
 #include <cstdint>
@@ -73,8 +74,10 @@ private:
     int m_cap_height { 0 };
     int m_x_height { 0 };
     KerningTable m_kerning;
-    // Glyphs of U+0000 to U+00FF, looked up once.
+    // Glyphs of U+0000 to U+00FF, looked up once; the others once each, when first asked for
+    // (kerning asks for every pair of characters laid out).
     std::array<uint16_t, 256> m_latin1 {};
+    U64Map<uint16_t> m_other_glyphs;
     // Kerning of every pair of those characters; empty without kerning.
     std::vector<int16_t> m_latin1_kerning;
 };

@@ -1,10 +1,178 @@
 #include "rendering/typesetting/PageRenderer.h"
 
+#include <cmath>
+
 namespace quarvel::rendering {
 
-std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>&)
+namespace {
+
+Rect moved(Rect rect, Vec2 offset)
 {
-    return std::vector<PageLayout>(pages.size());
+    return Rect { rect.min_x + offset.x, rect.min_y + offset.y, rect.max_x + offset.x, rect.max_y + offset.y };
+}
+
+bool is_finite(Rect const& rect)
+{
+    return std::isfinite(rect.min_x) && std::isfinite(rect.min_y) && std::isfinite(rect.max_x) && std::isfinite(rect.max_y);
+}
+
+uint32_t packed(stdx::Color color)
+{
+    return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
+}
+
+// A glyph spans its advance and the height of its row, so that carets and selections fill
+// the line.
+LayoutGlyph render_glyph(TextGlyph const& glyph, TextRow const& row, TextLayoutJob const* job, Vec2 origin)
+{
+    LayoutGlyph rendered;
+    rendered.kind = glyph.kind >= 1 && glyph.kind <= 4 ? glyph.kind : 0;
+    rendered.code_point = glyph.chr;
+    rendered.rect = Rect { glyph.x + origin.x, row.rect.min_y + origin.y, glyph.x + glyph.advance + origin.x, row.rect.max_y + origin.y };
+    if (job && glyph.section_index < job->sections.size()) {
+        RunFormat const& format = job->sections[glyph.section_index].format;
+        rendered.color = packed(format.color);
+        rendered.vertical_align = format.vertical_align;
+        rendered.style = (format.bold ? LayoutGlyph::style_bold : 0) | (format.italic ? LayoutGlyph::style_italic : 0)
+            | (format.small_caps ? LayoutGlyph::style_small_caps : 0);
+        rendered.underline = format.underline.is_present();
+        rendered.double_underline = format.double_underline.is_present();
+        rendered.strikethrough = format.strikethrough.is_present();
+        rendered.double_strikethrough = format.double_strikethrough.is_present();
+    }
+    return rendered;
+}
+
+// The union of the nodes' bounds moved to the canvas; the zero rectangle there when there is
+// nothing finite to unite.
+Rect area_rect(std::vector<LayoutNode> const& nodes, Vec2 offset)
+{
+    Rect rect = Rect::empty();
+    for (auto const& node : nodes)
+        rect.unite(node.bounds());
+    if (nodes.empty() || !is_finite(rect))
+        rect = zero_rect;
+    return moved(rect, offset);
+}
+
+// A header or footer: its blocks and the union of its nodes' bounds; nothing without one.
+void render_area(std::optional<std::vector<LayoutNode>> const& nodes, Vec2 offset, std::vector<LayoutBlock>& blocks, Rect& rect)
+{
+    if (!nodes)
+        return;
+    blocks.reserve(nodes->size());
+    for (auto const& node : *nodes)
+        PageRenderer::render_node(offset, node, blocks);
+    rect = area_rect(*nodes, offset);
+}
+
+void render_notes(std::vector<ShapedNote> const& notes, Vec2 offset, std::vector<NoteLayout>& output)
+{
+    output.reserve(notes.size());
+    for (auto const& note : notes) {
+        NoteLayout& area = output.emplace_back();
+        area.blocks.reserve(note.nodes.size());
+        for (auto const& node : note.nodes)
+            PageRenderer::render_node(offset, node, area.blocks);
+        if (!note.separator)
+            area.note_id = note.note_id;
+        area.rect = area_rect(note.nodes, offset);
+    }
+}
+
+}
+
+void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<LayoutBlock>& output)
+{
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph: {
+        auto const& paragraph = *node.as_paragraph();
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Paragraph;
+        block.rect = moved(paragraph.bounds(), offset);
+        block.block_id = paragraph.block_id;
+        block.section_index = paragraph.section_index;
+        block.is_split = paragraph.is_split;
+        block.children.reserve(paragraph.items.size());
+        for (auto const& item : paragraph.items)
+            render_node(offset, item, block.children);
+        return;
+    }
+    case LayoutNodeKind::Line: {
+        auto const& line = *node.as_line();
+        if (!line.row_text || line.row_text->rows.empty())
+            return;
+        TextRow const& row = line.row_text->rows.front();
+        Vec2 const origin { line.x + offset.x, line.y + offset.y };
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Line;
+        block.rect = moved(row.rect, origin);
+        block.glyphs.reserve(row.glyphs.size());
+        for (auto const& glyph : row.glyphs)
+            block.glyphs.push_back(render_glyph(glyph, row, line.row_text->job.get(), origin));
+        return;
+    }
+    case LayoutNodeKind::Comment: {
+        auto const& comment = *node.as_comment();
+        if (comment.range_start && !comment.range_end)
+            return;
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Comment;
+        block.rect = moved(node.bounds(), offset);
+        block.comment_id = comment.comment_id;
+        block.children.reserve(comment.blocks.size());
+        for (auto const& child : comment.blocks)
+            render_node(offset, child, block.children);
+        return;
+    }
+    case LayoutNodeKind::Container: {
+        auto const& container = *node.as_container();
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Container;
+        block.rect = moved(container.bounds(), offset);
+        block.block_id = container.block_id;
+        block.is_split = container.is_split;
+        block.children.reserve(container.children.size());
+        for (auto const& child : container.children)
+            render_node(offset, child, block.children);
+        return;
+    }
+    case LayoutNodeKind::Image: {
+        auto const& image = *node.as_image();
+        LayoutBlock& block = output.emplace_back();
+        block.kind = LayoutBlockKind::Image;
+        block.rect = moved(image.rect, offset);
+        block.source = image.source;
+        return;
+    }
+    case LayoutNodeKind::Empty:
+        output.emplace_back().kind = LayoutBlockKind::Empty;
+        return;
+    }
+}
+
+std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>& page_stack_extent)
+{
+    std::vector<PageLayout> rendered;
+    rendered.reserve(pages.size());
+    float page_y = 0;
+    for (auto const& page : pages) {
+        Vec2 const offset { 0, page_y };
+        PageLayout& layout = rendered.emplace_back();
+        layout.page_rect = moved(page.page_rect, offset);
+        layout.section_index = page.section_index;
+        render_area(page.header, offset, layout.header, layout.header_rect);
+        layout.body.reserve(page.body.size());
+        for (auto const& node : page.body)
+            render_node(offset, node, layout.body);
+        render_notes(page.footnotes, offset, layout.footnotes);
+        render_notes(page.endnotes, offset, layout.endnotes);
+        render_area(page.footer, offset, layout.footer, layout.footer_rect);
+        float const height = page.page_rect.height();
+        page_stack_extent[1] = page_y + height;
+        page_y += height + page_gap;
+    }
+    return rendered;
 }
 
 }

@@ -1,9 +1,30 @@
 #pragma once
 
+#include "rendering/Geometry.h"
+#include "rendering/typesetting/LayoutNode.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace quarvel::rendering {
 
-// One page: its body, header, footer and note nodes.
+// One page: its body nodes at their page coordinates, its note areas, header and footer.
 struct PaginatedPage {
+    std::vector<LayoutNode> body;
+    // The separator (when the section has one) first, then the page's footnotes.
+    std::vector<ShapedNote> footnotes;
+    std::vector<ShapedNote> endnotes;
+    // Absent when the section has no header (footer) for this page.
+    std::optional<std::vector<LayoutNode>> header;
+    std::optional<std::vector<LayoutNode>> footer;
+    // The body area; its bottom grows with the comments placed on the page.
+    Rect content_rect;
+    // (0, 0, page width, page height); grows with the content area.
+    Rect page_rect;
+    uint64_t section_index { 0 };
+    float header_distance { 0 };
+    float footer_distance { 0 };
 };
 
 }

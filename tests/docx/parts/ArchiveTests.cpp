@@ -233,7 +233,8 @@ TEST(Archive, RefusesEntriesItCannotInflate)
     Case const cases[] = {
         { "secret.xml", "entry secret.xml is encrypted" },
         { "bzip2.xml", "entry bzip2.xml uses compression method 12" },
-        { "crc.xml", "could not read entry crc.xml: " },
+        // The library's own words keep their case ("CRC", not "cRC").
+        { "crc.xml", "could not read entry crc.xml: CRC error" },
         { "stream.xml", "could not read entry stream.xml: " },
     };
     for (auto const& c : cases) {

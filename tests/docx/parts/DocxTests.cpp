@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -215,15 +216,15 @@ TEST(Docx, SaveReplacesTheTargetAtomically)
     ASSERT_FALSE(docx.save(target).is_error());
     auto reopened = Docx::open(quarvel::test::read_file(target));
     ASSERT_FALSE(reopened.is_error());
-    // Nothing of the save is left in the metadata directory.
-    EXPECT_TRUE(std::filesystem::is_empty(directory / ".quarvel"));
+    // Nothing of the save is left: no temporary file, no metadata folder.
+    EXPECT_FALSE(std::filesystem::exists(directory / ".quarvel"));
 
     // A target that is a directory makes the save fail, and leaves nothing behind.
     auto blocked = directory / "blocked.docx";
     std::filesystem::create_directories(blocked);
     EXPECT_TRUE(docx.save(blocked).is_error());
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
-    EXPECT_TRUE(std::filesystem::is_empty(directory / ".quarvel"));
+    EXPECT_FALSE(std::filesystem::exists(directory / ".quarvel"));
     std::filesystem::remove_all(directory);
 }
 
@@ -289,5 +290,6 @@ TEST(Docx, PeakMemoryOfOpeningTheLargestCorpusDocument)
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-    EXPECT_LT(peak, 8 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
+    std::printf("peak memory of opening: %.2f times the XML\n", static_cast<double>(peak) / static_cast<double>(xml_size));
+    EXPECT_LT(peak, 6 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
 }

@@ -85,6 +85,34 @@ TEST(NewDocument, PackageHoldsTheMinimumAndConforms)
         EXPECT_EQ(entry(package, part), "<missing>") << part;
 }
 
+TEST(NewDocument, ContentTypesNameOnlyPartsThePackageWrites)
+{
+    Docx docx = new_package();
+    std::vector<std::string> listed;
+    for (auto const& child : docx.content_types.children) {
+        if (auto const* entry = child.as<Default>())
+            listed.push_back("Default " + entry->extension);
+        if (auto const* entry = child.as<Override>())
+            listed.push_back("Override " + entry->part_name);
+    }
+    std::vector<std::string> const expected = { "Default rels", "Default xml", "Override /word/document.xml", "Override /word/styles.xml",
+        "Override /word/settings.xml", "Override /word/webSettings.xml", "Override /word/fontTable.xml", "Override /word/theme/theme1.xml",
+        "Override /docProps/core.xml", "Override /docProps/app.xml" };
+    EXPECT_EQ(listed, expected);
+
+    // Every part the saved content types name is in the saved package.
+    std::string package = saved(docx);
+    auto archive = Archive::open(std::make_shared<std::string const>(package));
+    ASSERT_FALSE(archive.is_error());
+    auto reopened = Docx::open(package);
+    ASSERT_FALSE(reopened.is_error());
+    for (auto const& child : reopened->content_types.children) {
+        if (auto const* entry = child.as<Override>()) {
+            EXPECT_TRUE(archive->contains(entry->part_name.substr(1))) << entry->part_name;
+        }
+    }
+}
+
 TEST(NewDocument, TwoPackagesShareNothing)
 {
     Docx first = new_package();

@@ -1,6 +1,7 @@
 #include "docx/core/PartReader.h"
 #include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
+#include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +115,72 @@ TEST(NoteInsertion, SparseIdsKeepEveryReferencePointingAtItsNote)
     auto footnotes = footnotes_of(notes);
     add_footnote(footnotes, 2);
     EXPECT_EQ(ids(footnotes.children), "-1* 0* 1 6 2 5 ");
+}
+
+TEST(NoteInsertion, RecordsInsertedByIdRaiseTheLaterOnes)
+{
+    std::string separators = "<w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"/>";
+    std::string shifted = "<w:footnote w:type=\"separator\" w:id=\"0\"/><w:footnote w:type=\"continuationSeparator\" w:id=\"1\"/>";
+    struct Case {
+        std::string notes;
+        int64_t id;
+        char const* order;
+    };
+    Case const cases[] = {
+        { "", 1, "-1* 0* 1 " },
+        { separators + note(1) + note(2), 1, "-1* 0* 1 2 3 " },
+        { separators + note(1) + note(2), 2, "-1* 0* 1 2 3 " },
+        { separators + note(1) + note(2), 3, "-1* 0* 1 2 3 " },
+        // Separators known by their type keep their ids, whatever they are.
+        { shifted + note(2) + note(3), 2, "0* 1* 2 3 4 " },
+        { separators + note(7) + note(3), 5, "-1* 0* 5 8 3 " },
+    };
+    for (auto const& c : cases) {
+        auto footnotes = footnotes_of(c.notes);
+        Element& added = insert_note_record(footnotes.children, Kind::Footnote, c.id);
+        EXPECT_EQ(note_id(added), c.id);
+        EXPECT_EQ(ids(footnotes.children), c.order) << c.notes << " + " << c.id;
+    }
+}
+
+TEST(NoteInsertion, RecordsRemovedByIdLowerTheLaterOnes)
+{
+    std::string separators = "<w:footnote w:type=\"separator\" w:id=\"-1\"/><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"/>";
+    auto footnotes = footnotes_of(separators + note(1) + note(2) + note(3));
+    EXPECT_TRUE(has_note_record(footnotes.children, Kind::Footnote, 2));
+    EXPECT_FALSE(has_note_record(footnotes.children, Kind::Footnote, 0)) << "a separator is no note";
+    EXPECT_TRUE(remove_note_record(footnotes.children, Kind::Footnote, 2));
+    EXPECT_EQ(ids(footnotes.children), "-1* 0* 1 2 ");
+    EXPECT_FALSE(remove_note_record(footnotes.children, Kind::Footnote, 0));
+    EXPECT_FALSE(remove_note_record(footnotes.children, Kind::Footnote, 9));
+    EXPECT_EQ(ids(footnotes.children), "-1* 0* 1 2 ");
+}
+
+TEST(NoteInsertion, CommentRecordsByIdAndRegistration)
+{
+    Docx docx = new_package();
+    EXPECT_FALSE(docx.has_part(PartKind::Comments));
+    Element& first = insert_comment_record(docx.comments, 0, "A <B>", "2024-01-31T09:05:00Z");
+    EXPECT_EQ(write_element_to_string(first), "<w:comment w:id=\"0\" w:author=\"A &lt;B&gt;\" w:date=\"2024-01-31T09:05:00Z\"><w:p></w:p></w:comment>");
+    insert_comment_record(docx.comments, 0, "x", "");
+    std::string order;
+    for (auto const& comment : docx.comments.children)
+        order += std::to_string(*comment_id(comment)) + " ";
+    EXPECT_EQ(order, "0 1 ");
+    EXPECT_TRUE(remove_comment_record(docx.comments, 0));
+    EXPECT_EQ(comment_id(docx.comments.children.front()), 0);
+
+    register_part(docx, PartKind::Comments);
+    register_part(docx, PartKind::Comments);
+    EXPECT_TRUE(docx.has_part(PartKind::Comments));
+    size_t relationships = 0;
+    for (auto const& relationship : docx.document.relationships.relationships) {
+        if (relationship.type == RelationshipType::Known::Comments) {
+            ++relationships;
+            EXPECT_EQ(relationship.id, "quarvelCommentsRId");
+            EXPECT_EQ(relationship.target, "comments.xml");
+        }
+    }
+    EXPECT_EQ(relationships, 1u);
+    EXPECT_NE(docx.content_types.find_override("/word/comments.xml"), nullptr);
 }

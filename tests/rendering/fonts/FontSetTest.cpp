@@ -83,7 +83,7 @@ TEST(FontSet, PrepareFrameMakesOneSlotPerDensityAndRebuildsStaleOnes)
     EXPECT_EQ(slot->generation, 2u);
 
     // Same key, other density: rebuilt in place.
-    slot->text_cache[7] = TextCacheEntry { nullptr, slot->generation };
+    slot->text_cache[7] = TextCacheEntry { .generation = slot->generation };
     FontSet::prepare_frame(context, 2.004f, 8192);
     EXPECT_EQ(context.font_sets.size(), 1u);
     EXPECT_EQ(context.font_set(200), slot);
@@ -108,9 +108,9 @@ TEST(FontSet, TextsUnusedForAFrameLeaveTheCache)
     LayoutContext context;
     FontSet::prepare_frame(context, 1.0f, 1024);
     auto slot = context.font_set(100);
-    auto text = std::make_shared<LaidOutText const>();
-    slot->text_cache[1] = TextCacheEntry { text, slot->generation };
-    slot->text_cache[2] = TextCacheEntry { text, slot->generation };
+    auto job = std::make_shared<TextLayoutJob const>();
+    slot->text_cache[1] = TextCacheEntry { .job = job, .generation = slot->generation };
+    slot->text_cache[2] = TextCacheEntry { .job = job, .generation = slot->generation };
     FontSet::prepare_frame(context, 1.0f, 1024);
     EXPECT_EQ(slot->text_cache.size(), 2u);
     slot->text_cache[1].generation = slot->generation; // used during this frame

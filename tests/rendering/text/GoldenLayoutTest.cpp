@@ -1,11 +1,7 @@
 #include "rendering/RenderingFixtures.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 using namespace quarvel::rendering;
@@ -13,19 +9,10 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-// Rows of fixed texts and fonts, compared with tests/rendering/golden/<name>.txt so that a change
-// to layout shows its effect. QUARVEL_UPDATE_GOLDEN=1 writes the files anew.
+// Rows of fixed texts and fonts, compared with tests/rendering/golden/<name>.txt.
 void check_golden(std::string const& name, LaidOutText const& laid_out)
 {
-    std::string dump = dump_layout(laid_out);
-    auto path = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "rendering" / "golden" / (name + ".txt");
-    if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << dump;
-        return;
-    }
-    std::string expected = quarvel::test::read_file(path);
-    ASSERT_FALSE(expected.empty()) << "missing " << path;
-    EXPECT_EQ(dump, expected) << name;
+    expect_golden(name, dump_layout(laid_out));
 }
 
 constexpr float points = 1.25f; // layout units per point at zoom 1

@@ -1,0 +1,240 @@
+// The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered,
+// framed and shaped.
+#include "docx/parts/Docx.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/StylePass.h"
+#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/framing/Framer.h"
+#include "rendering/shaping/Shaper.h"
+
+#include "BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace quarvel;
+
+// The large document, opened and styled, and a context whose loadable fonts are the built-in
+// stand-ins.
+struct LargeDocument {
+    docx::Docx docx;
+    rendering::Styled styled;
+    rendering::LayoutContext context;
+};
+
+std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return nullptr;
+    }
+    auto document = std::make_unique<LargeDocument>(LargeDocument { opened.release_value(), {}, {} });
+    document->styled = rendering::StylePass::apply(document->docx);
+    rendering::SystemFontScan::add_builtin_fonts(document->context.font_registry.system_fonts);
+    return document;
+}
+
+size_t framed_blocks(rendering::FramedDocument const& framed)
+{
+    size_t blocks = 0;
+    for (auto const& section : framed.sections)
+        blocks += section.body.size();
+    return blocks;
+}
+
+void count(std::vector<rendering::FramedBlock> const& blocks, std::map<std::string, size_t>& counts)
+{
+    for (auto const& block : blocks) {
+        ++counts[std::string(rendering::framed_block_kind_name(block.kind))];
+        if (auto const* children = block.child_blocks())
+            count(*children, counts);
+        if (auto const* paragraph = block.as_paragraph()) {
+            counts["segments"] += paragraph->segments.size();
+            for (auto const& segment : paragraph->segments) {
+                counts["sections"] += segment.sections.size();
+                counts["bytes"] += segment.text.size();
+                count(segment.objects, counts);
+            }
+        }
+    }
+}
+
+// From the styled stage through the numbered one to the framed one.
+void BM_FrameDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto& [docx, styled, context] = *document;
+    size_t blocks = 0;
+    // The stages a pass builds are released outside the timing: releasing belongs to the
+    // invalidation that drops them, not to building them.
+    std::map<docx::BlockId, rendering::RunStyle> labels;
+    rendering::FramedDocument framed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        labels = {};
+        framed = {};
+        state.ResumeTiming();
+        labels = rendering::NumberingPass::labels(styled, context);
+        rendering::Framer framer(labels, styled.document, context, false, 16);
+        framed = framer.frame_document();
+        blocks = framed_blocks(framed);
+        benchmark::DoNotOptimize(framed.sections.data());
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+    if (std::getenv("QUARVEL_BENCH_COUNTS")) {
+        std::map<std::string, size_t> counts;
+        auto labels = rendering::NumberingPass::labels(styled, context);
+        auto framed = rendering::Framer(labels, styled.document, context, false, 16).frame_document();
+        for (auto const& section : framed.sections)
+            count(section.body, counts);
+        for (auto const& [name, value] : counts)
+            state.counters[name] = static_cast<double>(value);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
+}
+BENCHMARK(BM_FrameDocument)->Unit(benchmark::kMillisecond);
+
+// The numbered stage alone: the list labels of the styled body.
+void BM_NumberDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    size_t labels = 0;
+    for (auto _ : state)
+        labels = rendering::NumberingPass::labels(document->styled, document->context).size();
+    state.counters["labels"] = static_cast<double>(labels);
+}
+BENCHMARK(BM_NumberDocument)->Unit(benchmark::kMillisecond);
+
+// The styled stage: the copy of the document and the style pass over all its stories.
+void BM_StyleDocument(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto const& docx = document->docx;
+    for (auto _ : state) {
+        rendering::Styled styled = rendering::StylePass::apply(docx);
+        benchmark::DoNotOptimize(styled.document.document.body.children.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docx.document.body.children.size()));
+}
+BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+// The framed document shaped, once its glyphs are in the atlas.
+struct FramedLargeDocument {
+    std::unique_ptr<LargeDocument> document;
+    rendering::FramedDocument framed;
+    std::shared_ptr<rendering::FontSetSlot> slot;
+    size_t characters { 0 };
+};
+
+std::optional<FramedLargeDocument> frame_large_document(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return std::nullopt;
+    auto labels = rendering::NumberingPass::labels(document->styled, document->context);
+    auto framed = rendering::Framer(labels, document->styled.document, document->context, false, 16).frame_document();
+    rendering::FontSet::prepare_frame(document->context, 1.0f, 8192);
+    auto slot = document->context.font_set(rendering::font_set_key(1.0f));
+    size_t characters = 0;
+    for (auto const& section : framed.sections) {
+        for (auto const& block : section.body) {
+            block.for_each_paragraph([&](rendering::FramedParagraph const& paragraph) {
+                for (auto const& segment : paragraph.segments)
+                    characters += segment.text.size();
+            });
+        }
+    }
+    return FramedLargeDocument { std::move(document), std::move(framed), std::move(slot), characters };
+}
+
+std::vector<rendering::ShapedSection> shape_sections(FramedLargeDocument& large)
+{
+    rendering::Shaper shaper(*large.slot, 1.0f, false);
+    std::vector<rendering::ShapedSection> sections;
+    sections.reserve(large.framed.sections.size());
+    for (size_t i = 0; i < large.framed.sections.size(); ++i)
+        sections.push_back(shaper.shape_section(large.framed.sections[i], i));
+    return sections;
+}
+
+// The first shaping rasterises every glyph into the atlas.
+std::vector<rendering::ShapedSection> warm_up(FramedLargeDocument& large)
+{
+    return shape_sections(large);
+}
+
+// One measured pass (a function of its own, so that a profiler can pick it out).
+[[gnu::noinline]] std::vector<rendering::ShapedSection> shape(FramedLargeDocument& large)
+{
+    return shape_sections(large);
+}
+
+enum class TextCache : uint8_t {
+    Emptied,
+    Warm,
+};
+
+// From the framed to the shaped stage with the glyphs already in the atlas; with an empty text
+// cache every paragraph is laid out, with a warm one (the next frame's) only looked up.
+void shape_document(benchmark::State& state, TextCache cache)
+{
+    auto large = frame_large_document(state);
+    if (!large)
+        return;
+    auto sections = warm_up(*large);
+    size_t const text_entries = large->slot->text_cache.size();
+    size_t lines = 0;
+    size_t glyphs = 0;
+    for (auto& section : sections) {
+        for (auto& node : section.body) {
+            node.for_each_line([&](rendering::ShapedLine const& line) {
+                ++lines;
+                if (line.row_text)
+                    glyphs += line.row_text->rows.front().glyphs.size();
+            });
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        sections = std::vector<rendering::ShapedSection>();
+        if (cache == TextCache::Emptied)
+            large->slot->text_cache.clear();
+        state.ResumeTiming();
+        sections = shape(*large);
+        benchmark::DoNotOptimize(sections.data());
+    }
+    state.counters["texts"] = static_cast<double>(text_entries);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["glyphs"] = static_cast<double>(glyphs);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * large->characters));
+}
+
+void BM_ShapeDocument(benchmark::State& state)
+{
+    shape_document(state, TextCache::Emptied);
+}
+BENCHMARK(BM_ShapeDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeDocumentWarmCache(benchmark::State& state)
+{
+    shape_document(state, TextCache::Warm);
+}
+BENCHMARK(BM_ShapeDocumentWarmCache)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN()

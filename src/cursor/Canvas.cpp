@@ -1,0 +1,401 @@
+#include "cursor/Canvas.h"
+
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace quarvel::cursor {
+
+namespace {
+
+// The build grows and shrinks a template's depth without clearing the entry it leaves, so that
+// a container resumed on the next page continues its index; item cursors are cleared above
+// their depth (add_line).
+bool grow(Cursor& cursor)
+{
+    if (cursor.path.depth + 1u >= max_path_depth)
+        return false;
+    ++cursor.path.depth;
+    return true;
+}
+
+void shrink(Cursor& cursor)
+{
+    --cursor.path.depth;
+}
+
+bool is_entry_kind(uint32_t kind)
+{
+    return kind != 2 && kind != 3;
+}
+
+}
+
+void transform_all(std::span<CanvasItem> items, Vec2 offset, float scale)
+{
+    if (scale == 1 && offset.x == 0 && offset.y == 0)
+        return;
+    for (auto& item : items) {
+        item.rect = transformed(item.rect, offset, scale);
+        for (auto& glyph : item.glyphs) {
+            if (glyph.has_rect())
+                glyph.rect = transformed(glyph.rect, offset, scale);
+        }
+    }
+}
+
+size_t Canvas::paragraph_hash(Cursor const& cursor)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    Story const& story = cursor.container;
+    mix(static_cast<uint64_t>(story.kind));
+    if (story.is_header_or_footer()) {
+        mix(static_cast<uint64_t>(story.header_footer.by));
+        mix(story.header_footer.by == HeaderFooterRef::By::Page ? story.header_footer.page : std::hash<std::string> {}(story.header_footer.id));
+    } else {
+        mix(static_cast<uint64_t>(story.id));
+    }
+    mix(cursor.section_i);
+    mix(cursor.path.depth);
+    for (uint8_t level = 0; level <= cursor.path.depth; ++level)
+        mix(cursor.path.offsets[level]);
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+bool Canvas::same_paragraph(Cursor const& a, Cursor const& b)
+{
+    return a.path == b.path && a.section_i == b.section_i && a.container == b.container;
+}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // The items go before the memory of their glyphs.
+    m_items.clear();
+    m_page_items = std::move(other.m_page_items);
+    m_items = std::move(other.m_items);
+    m_pages = std::move(other.m_pages);
+    m_laid_out_at = other.m_laid_out_at;
+    m_slots = std::move(other.m_slots);
+    m_next_line = std::move(other.m_next_line);
+    m_built = std::exchange(other.m_built, false);
+    m_reused_pages = other.m_reused_pages;
+    m_scale = other.m_scale;
+    m_offset = other.m_offset;
+    return *this;
+}
+
+void Canvas::clear_pages()
+{
+    m_pages.clear();
+}
+
+void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at)
+{
+    m_pages = std::move(pages);
+    m_laid_out_at = laid_out_at;
+}
+
+void Canvas::rebuild_items()
+{
+    // The previous items go before the memory of their glyphs.
+    std::vector<PageItems> previous_pages = std::move(m_page_items);
+    std::vector<CanvasItem> previous = std::move(m_items);
+    m_items.clear();
+    m_page_items.clear();
+    m_reused_pages = 0;
+
+    // As many items as the last build made, or an estimate for a first one.
+    m_items.reserve(std::max(previous.size(), m_pages.size() * 96));
+    m_page_items.reserve(m_pages.size());
+
+    BuildState state;
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        PageItems built;
+        built.page = m_pages[i];
+        built.number = i + 1;
+        built.start = state;
+        built.first_item = m_items.size();
+        if (i < previous_pages.size() && previous_pages[i].page == built.page && previous_pages[i].start == state) {
+            auto const& old = previous_pages[i];
+            auto first = previous.begin() + static_cast<std::ptrdiff_t>(old.first_item);
+            m_items.insert(m_items.end(), std::make_move_iterator(first), std::make_move_iterator(first + static_cast<std::ptrdiff_t>(old.item_count)));
+            built.glyph_memory = std::move(previous_pages[i].glyph_memory);
+            state = old.end;
+            ++m_reused_pages;
+        } else {
+            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t { 64 } << 10);
+            build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
+        }
+        built.item_count = m_items.size() - built.first_item;
+        built.end = state;
+        m_page_items.push_back(std::move(built));
+    }
+    index_items();
+    m_built = true;
+}
+
+void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, PageBuild out) const
+{
+    uint64_t const section = page.section_index;
+    Cursor header = Cursor::start_of(Story::header(HeaderFooterRef::on_page(number)), section);
+    add_blocks(page.header, header, state, out);
+
+    state.body.section_i = section;
+    add_blocks(page.body, state.body, state, out);
+
+    // Every note area that shows a note gives items, the first endnote area of a page too.
+    for (auto const& area : page.footnotes) {
+        if (!area.note_id)
+            continue;
+        Cursor note = Cursor::start_of(Story::footnote(*area.note_id));
+        add_blocks(area.blocks, note, state, out);
+    }
+    for (auto const& area : page.endnotes) {
+        if (!area.note_id)
+            continue;
+        Cursor note = Cursor::start_of(Story::endnote(*area.note_id));
+        add_blocks(area.blocks, note, state, out);
+    }
+
+    Cursor footer = Cursor::start_of(Story::footer(HeaderFooterRef::on_page(number)), section);
+    add_blocks(page.footer, footer, state, out);
+}
+
+void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, BuildState& state, PageBuild out) const
+{
+    for (auto const& block : blocks) {
+        switch (block.kind) {
+        case LayoutBlockKind::Paragraph:
+            add_element_block(block, tmpl, state, out);
+            break;
+        case LayoutBlockKind::Line:
+            break;
+        case LayoutBlockKind::Comment: {
+            // A comment block names its comment; one without an id counts by its place.
+            Cursor comment = Cursor::start_of(Story::comment(block.comment_id.value_or(state.comment_ordinal)), tmpl.section_i);
+            add_blocks(block.children, comment, state, out);
+            ++state.comment_ordinal;
+            break;
+        }
+        case LayoutBlockKind::Container: {
+            ContinuationKey key { block.kind, block.block_id };
+            auto continued = state.continued.extract(key);
+            Cursor running = continued ? std::move(continued.mapped()) : tmpl;
+            if (grow(running)) {
+                add_blocks(block.children, running, state, out);
+                shrink(running);
+            }
+            if (block.is_split)
+                state.continued.insert_or_assign(key, running);
+            if (!continued)
+                ++tmpl.path.last();
+            break;
+        }
+        case LayoutBlockKind::Image:
+        case LayoutBlockKind::Empty:
+            ++tmpl.path.last();
+            break;
+        }
+    }
+}
+
+void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildState& state, PageBuild out) const
+{
+    ContinuationKey key { block.kind, block.block_id };
+    auto continued = state.continued.extract(key);
+    Cursor running = continued ? std::move(continued.mapped()) : tmpl;
+    if (running.container.kind == StoryKind::Body)
+        running.section_i = block.section_index;
+    for (auto const& child : block.children) {
+        if (child.kind == LayoutBlockKind::Line) {
+            add_line(child, running, out);
+            continue;
+        }
+        if (!child.has_children() || !grow(running))
+            continue;
+        // Nested blocks count their own comments and leave the paragraph's count of characters.
+        uint64_t const characters = std::exchange(running.char_i, 0);
+        int64_t const ordinal = std::exchange(state.comment_ordinal, 0);
+        add_blocks(child.children, running, state, out);
+        state.comment_ordinal = ordinal;
+        running.char_i = characters;
+        shrink(running);
+    }
+    if (block.is_split)
+        state.continued.insert_or_assign(key, running);
+    if (!continued) {
+        tmpl.char_i = 0;
+        ++tmpl.path.last();
+    }
+}
+
+void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
+{
+    CanvasItem& item = out.items.emplace_back(CanvasItem { running, std::pmr::vector<LayoutGlyph>(out.glyph_memory), line.rect });
+    for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
+        item.cursor.path.offsets[i] = 0;
+    bool const one_entry_each = std::none_of(line.glyphs.begin(), line.glyphs.end(), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    if (one_entry_each) {
+        item.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
+        running.char_i += line.glyphs.size();
+        return;
+    }
+    item.glyphs.reserve(line.glyphs.size());
+    for (auto const& glyph : line.glyphs) {
+        if (!is_entry_kind(glyph.kind))
+            continue;
+        // The further glyphs of one character widen its entry.
+        if (glyph.continues_character && !item.glyphs.empty()) {
+            item.glyphs.back().rect.unite(glyph.rect);
+            continue;
+        }
+        item.glyphs.push_back(glyph);
+        ++running.char_i;
+    }
+}
+
+void Canvas::index_items()
+{
+    size_t size = 16;
+    while (size < m_items.size() * 2)
+        size *= 2;
+    size_t const mask = size - 1;
+    m_slots.assign(size, no_item);
+    m_next_line.assign(m_items.size(), no_item);
+    std::vector<uint32_t> last_line(size, no_item);
+    for (uint32_t i = 0; i < m_items.size(); ++i) {
+        Cursor const& cursor = m_items[i].cursor;
+        for (size_t slot = paragraph_hash(cursor) & mask;; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == no_item) {
+                m_slots[slot] = i;
+                last_line[slot] = i;
+                break;
+            }
+            if (same_paragraph(m_items[m_slots[slot]].cursor, cursor)) {
+                m_next_line[last_line[slot]] = i;
+                last_line[slot] = i;
+                break;
+            }
+        }
+    }
+}
+
+std::optional<uint32_t> Canvas::first_item_of(Cursor const& cursor) const
+{
+    if (m_slots.empty())
+        return std::nullopt;
+    size_t const mask = m_slots.size() - 1;
+    for (size_t slot = paragraph_hash(cursor) & mask; m_slots[slot] != no_item; slot = (slot + 1) & mask) {
+        if (same_paragraph(m_items[m_slots[slot]].cursor, cursor))
+            return m_slots[slot];
+    }
+    return std::nullopt;
+}
+
+std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const
+{
+    if (!m_built || m_items.empty())
+        return std::nullopt;
+    uint64_t const wanted = cursor.char_i;
+    // The first line of the paragraph that starts at the character or holds its glyph.
+    for (auto i = first_item_of(cursor).value_or(no_item); i != no_item; i = m_next_line[i]) {
+        CanvasItem const& item = m_items[i];
+        if (item.cursor.char_i == wanted)
+            return CanvasLocation { i, 0 };
+        if (item.cursor.char_i < wanted && wanted < item.cursor.char_i + item.glyphs.size())
+            return CanvasLocation { i, static_cast<size_t>(wanted - item.cursor.char_i) };
+    }
+    return CanvasLocation {};
+}
+
+Rect Canvas::to_view(Rect const& rect) const
+{
+    if (m_scale == 1 && m_offset.x == 0 && m_offset.y == 0)
+        return rect;
+    return transformed(rect, m_offset, m_scale);
+}
+
+Vec2 Canvas::to_page(float x, float y) const
+{
+    return Vec2 { (x - m_offset.x) / m_scale, (y - m_offset.y) / m_scale };
+}
+
+void Canvas::transform(Vec2 offset, float scale)
+{
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(offset.x) || !std::isfinite(offset.y))
+        return;
+    // Composed with the transform in force: view = page * scale + offset, then this.
+    m_offset = Vec2 { m_offset.x * scale + offset.x, m_offset.y * scale + offset.y };
+    m_scale *= scale;
+}
+
+namespace {
+
+std::string story_text(Story const& story)
+{
+    char buffer[64];
+    switch (story.kind) {
+    case StoryKind::Body:
+        return "Body";
+    case StoryKind::Header:
+    case StoryKind::Footer: {
+        std::string name = story.kind == StoryKind::Header ? "Header" : "Footer";
+        if (story.header_footer.by == HeaderFooterRef::By::Id)
+            return name + "(" + story.header_footer.id + ")";
+        std::snprintf(buffer, sizeof buffer, "(page %llu)", static_cast<unsigned long long>(story.header_footer.page));
+        return name + buffer;
+    }
+    case StoryKind::Footnote:
+        std::snprintf(buffer, sizeof buffer, "Footnote(%lld)", static_cast<long long>(story.id));
+        return buffer;
+    case StoryKind::Endnote:
+        std::snprintf(buffer, sizeof buffer, "Endnote(%lld)", static_cast<long long>(story.id));
+        return buffer;
+    case StoryKind::Comment:
+        std::snprintf(buffer, sizeof buffer, "Comment(%lld)", static_cast<long long>(story.id));
+        return buffer;
+    }
+    return "?";
+}
+
+}
+
+std::string Canvas::dump() const
+{
+    std::string out;
+    if (!m_built)
+        return "(not built)\n";
+    char buffer[160];
+    for (auto const& item : m_items) {
+        Cursor const& c = item.cursor;
+        out.append(story_text(c.container));
+        std::snprintf(buffer, sizeof buffer, " section %llu path ", static_cast<unsigned long long>(c.section_i));
+        out.append(buffer);
+        for (uint8_t level = 0; level <= c.path.depth; ++level) {
+            if (level > 0)
+                out.push_back('.');
+            out.append(std::to_string(c.path.offsets[level]));
+        }
+        Rect const r = item.rect;
+        std::snprintf(buffer, sizeof buffer, " char %llu rect %g %g %g %g \"", static_cast<unsigned long long>(c.char_i), r.min_x, r.min_y, r.max_x, r.max_y);
+        out.append(buffer);
+        for (auto const& glyph : item.glyphs) {
+            if (glyph.has_code_point())
+                stdx::append_utf8(out, glyph.code_point);
+            else
+                out.push_back(glyph.kind == 4 ? '^' : '~');
+        }
+        out.append("\"\n");
+    }
+    return out;
+}
+
+}

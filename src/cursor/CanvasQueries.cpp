@@ -1,0 +1,397 @@
+#include "cursor/Canvas.h"
+
+#include "stdx/Utf8.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quarvel::cursor {
+
+namespace {
+
+bool is_white_space(uint32_t c)
+{
+    switch (c) {
+    case '\t':
+    case '\n':
+    case 0x0B:
+    case 0x0C:
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool is_ascii_punctuation(uint32_t c)
+{
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+}
+
+Rect shrunk(Rect rect, float by)
+{
+    return Rect { rect.min_x + by, rect.min_y + by, rect.max_x - by, rect.max_y - by };
+}
+
+bool overlaps(Rect const& a, Rect const& b)
+{
+    return a.min_x <= b.max_x && a.max_x >= b.min_x && a.min_y <= b.max_y && a.max_y >= b.min_y;
+}
+
+bool same_paragraph_path(Cursor const& a, Cursor const& b)
+{
+    return a.path == b.path;
+}
+
+}
+
+std::vector<Cursor> CanvasItem::word_boundaries() const
+{
+    std::vector<Cursor> boundaries;
+    uint32_t previous = ' ';
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        LayoutGlyph const& glyph = glyphs[g];
+        if (glyph.kind >= 3)
+            continue;
+        uint32_t const c = glyph.code_point;
+        if (is_white_space(c)) {
+            previous = c;
+            continue;
+        }
+        if (is_white_space(previous) || is_ascii_punctuation(previous) != is_ascii_punctuation(c))
+            boundaries.push_back(glyph_cursor(g));
+        previous = c;
+    }
+    if (!glyphs.empty()) {
+        Cursor end = glyph_cursor(glyphs.size() - 1);
+        end.is_after_character = true;
+        boundaries.push_back(end);
+    }
+    return boundaries;
+}
+
+std::optional<size_t> Canvas::previous_item_of_story(size_t before, Story const& story) const
+{
+    for (size_t j = before; j-- > 0;) {
+        if (m_items[j].cursor.container == story)
+            return j;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> Canvas::next_item_of_story(size_t after, Story const& story) const
+{
+    for (size_t j = after + 1; j < m_items.size(); ++j) {
+        if (m_items[j].cursor.container == story)
+            return j;
+    }
+    return std::nullopt;
+}
+
+Rect Canvas::glyph_view_rect(LayoutGlyph const& glyph) const
+{
+    return to_view(glyph.rect);
+}
+
+void Canvas::step_back(Cursor& cursor) const
+{
+    if (!m_built)
+        return;
+    if (cursor.is_after_character) {
+        cursor.is_after_character = false;
+        return;
+    }
+    auto location = locate(cursor);
+    if (!location)
+        return;
+    CanvasItem const& item = m_items[location->item];
+    if (location->glyph > 0) {
+        cursor = item.glyph_cursor(location->glyph - 1);
+        return;
+    }
+    auto previous = previous_item_of_story(location->item, cursor.container);
+    if (!previous)
+        return;
+    CanvasItem const& earlier = m_items[*previous];
+    if (earlier.glyphs.empty()) {
+        cursor = earlier.cursor;
+        return;
+    }
+    Cursor last = earlier.glyph_cursor(earlier.glyphs.size() - 1);
+    last.is_after_character = !same_paragraph_path(last, cursor);
+    cursor = last;
+}
+
+void Canvas::step_forward(Cursor& cursor) const
+{
+    if (!m_built)
+        return;
+    auto location = locate(cursor);
+    if (!location)
+        return;
+    CanvasItem const& item = m_items[location->item];
+    size_t const g = location->glyph;
+    if (g + 1 < item.glyphs.size()) {
+        cursor = item.glyph_cursor(g + 1);
+        return;
+    }
+    if (!cursor.is_after_character && g + 1 == item.glyphs.size()) {
+        auto next = next_item_of_story(location->item, cursor.container);
+        if (!next || !same_paragraph_path(m_items[*next].cursor, cursor)) {
+            cursor.is_after_character = true;
+            return;
+        }
+    }
+    auto next = next_item_of_story(location->item, cursor.container);
+    if (!next)
+        return;
+    CanvasItem const& later = m_items[*next];
+    cursor = later.glyphs.empty() ? later.cursor : later.glyph_cursor(0);
+}
+
+std::optional<Cursor> Canvas::next_word_boundary(Cursor const& cursor) const
+{
+    auto location = locate(cursor);
+    if (!location)
+        return std::nullopt;
+    for (auto const& boundary : m_items[location->item].word_boundaries()) {
+        if (boundary > cursor)
+            return boundary;
+    }
+    return std::nullopt;
+}
+
+void Canvas::select_word_at(Selection& selection) const
+{
+    auto location = locate(selection.primary);
+    if (!location)
+        return;
+    std::optional<Cursor> start;
+    for (auto const& boundary : m_items[location->item].word_boundaries()) {
+        if (boundary <= selection.primary)
+            start = boundary;
+    }
+    if (!start)
+        return;
+    auto end = next_word_boundary(*start);
+    if (!end)
+        return;
+    selection.primary = *start;
+    selection.secondary = *end;
+    selection.active = true;
+}
+
+void Canvas::select_paragraph_at(Selection& selection) const
+{
+    if (!m_built)
+        return;
+    selection.primary.char_i = 0;
+    selection.primary.is_after_character = false;
+    selection.secondary = selection.primary;
+    selection.secondary.is_after_character = true;
+    selection.active = true;
+    // The paragraph's characters as the canvas counts them: over all its lines and pieces.
+    uint64_t characters = 0;
+    for (auto i = first_item_of(selection.primary).value_or(no_item); i != no_item; i = m_next_line[i])
+        characters = std::max<uint64_t>(characters, m_items[i].cursor.char_i + m_items[i].glyphs.size());
+    selection.secondary.char_i = characters > 0 ? characters - 1 : 0;
+}
+
+std::optional<Cursor> Canvas::story_end(Cursor const& cursor) const
+{
+    if (!m_built)
+        return std::nullopt;
+    for (size_t i = m_items.size(); i-- > 0;) {
+        CanvasItem const& item = m_items[i];
+        if (!(item.cursor.container == cursor.container))
+            continue;
+        for (size_t g = item.glyphs.size(); g-- > 0;) {
+            if (item.glyphs[g].kind == 5)
+                continue;
+            Cursor end = item.glyph_cursor(g);
+            end.is_after_character = true;
+            return end;
+        }
+        return item.cursor;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rect> Canvas::caret_rect(Cursor const& cursor) const
+{
+    auto location = locate(cursor);
+    if (!location)
+        return std::nullopt;
+    CanvasItem const& item = m_items[location->item];
+    if (location->glyph < item.glyphs.size() && item.glyphs[location->glyph].kind != 5) {
+        Rect glyph = glyph_view_rect(item.glyphs[location->glyph]);
+        float x = cursor.is_after_character ? glyph.max_x : glyph.min_x;
+        return Rect { x, glyph.min_y, x, glyph.max_y };
+    }
+    Rect line = to_view(item.rect);
+    return Rect { line.min_x, line.min_y, line.min_x, line.max_y };
+}
+
+CanvasRange Canvas::range(Cursor const& a, Cursor const& b) const
+{
+    CanvasRange range;
+    auto const& [start, end] = a <= b ? std::pair<Cursor const&, Cursor const&>(a, b) : std::pair<Cursor const&, Cursor const&>(b, a);
+    auto from = locate(start);
+    auto to = locate(end);
+    if (!from || !to)
+        return range;
+    range.m_canvas = this;
+    range.m_start = start;
+    range.m_from = *from;
+    range.m_to = *to;
+    range.m_end_glyph = to->glyph + ((start.is_after_character || end.is_after_character) ? 1 : 0);
+    range.m_item = from->item;
+    range.m_glyph = from->glyph;
+    range.m_done = false;
+    return range;
+}
+
+std::optional<LayoutGlyph> CanvasRange::next()
+{
+    while (!m_done) {
+        if (m_item > m_to.item || m_item >= m_canvas->m_items.size()) {
+            m_done = true;
+            break;
+        }
+        CanvasItem const& item = m_canvas->m_items[m_item];
+        if (!(item.cursor.container == m_start.container)) {
+            ++m_item;
+            m_glyph = 0;
+            continue;
+        }
+        if (!m_entered) {
+            // Between paragraphs (and cells), a line feed before the next one's glyphs.
+            m_entered = true;
+            m_pending_line_feed = m_last_path && *m_last_path != item.cursor.path;
+            m_last_path = item.cursor.path;
+        }
+        if (m_pending_line_feed) {
+            m_pending_line_feed = false;
+            LayoutGlyph line_feed;
+            line_feed.kind = 2;
+            line_feed.code_point = '\n';
+            line_feed.rect = Rect {};
+            return line_feed;
+        }
+        size_t const end = m_item == m_to.item ? std::min(m_end_glyph, item.glyphs.size()) : item.glyphs.size();
+        if (m_glyph < end && item.glyphs[m_glyph].kind != 5)
+            return item.glyphs[m_glyph++];
+        ++m_item;
+        m_glyph = 0;
+        m_entered = false;
+    }
+    return std::nullopt;
+}
+
+std::string Canvas::selected_text(Selection const& selection) const
+{
+    std::string text;
+    auto range = this->range(selection.secondary, selection.primary);
+    while (auto glyph = range.next()) {
+        if (glyph->has_code_point())
+            stdx::append_utf8(text, glyph->code_point);
+    }
+    return text;
+}
+
+Cursor Canvas::position_at_point(Rect const& clip, float x, float y) const
+{
+    if (!m_built)
+        return Cursor {};
+    std::vector<size_t> candidates;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Rect rect = to_view(m_items[i].rect);
+        if (!overlaps(rect, clip))
+            continue;
+        float distance = std::fabs((rect.min_y + rect.max_y) / 2 - y);
+        if (distance < nearest) {
+            nearest = distance;
+            candidates.clear();
+        }
+        if (distance == nearest)
+            candidates.push_back(i);
+    }
+    if (candidates.empty())
+        return Cursor {};
+    for (size_t i : candidates) {
+        auto const* block = layout_block(m_items[i].cursor, m_pages);
+        if (block && contains(to_view(block->rect), x, y)) {
+            candidates = { i };
+            break;
+        }
+    }
+    std::optional<Cursor> best;
+    float best_distance = std::numeric_limits<float>::infinity();
+    for (size_t i : candidates) {
+        CanvasItem const& item = m_items[i];
+        for (size_t g = 0; g < item.glyphs.size(); ++g) {
+            if (!item.glyphs[g].has_rect())
+                continue;
+            Rect rect = glyph_view_rect(item.glyphs[g]);
+            float left = std::fabs(rect.min_x - x);
+            if (left < best_distance) {
+                best_distance = left;
+                best = item.glyph_cursor(g);
+                best->is_after_character = std::fabs(rect.max_x - x) < left;
+            }
+        }
+    }
+    return best ? *best : m_items[candidates.front()].cursor;
+}
+
+std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
+{
+    if (!m_built)
+        return std::nullopt;
+    Vec2 const at = to_page(x, y);
+    for (auto const& page : m_pages) {
+        if (!contains(page->page_rect, at.x, at.y))
+            continue;
+        for (auto const& block : page->body) {
+            if (block.kind != LayoutBlockKind::Container)
+                continue;
+            auto const* hit = hit_test(block, at.x, at.y);
+            if (!hit)
+                continue;
+            Rect const clip = shrunk(to_view(hit->rect), 0.5f);
+            Cursor result = position_at_point(clip, x, y);
+            if (result.path.depth > 0) {
+                Cursor parent = result;
+                parent.path.pop();
+                auto const* container = layout_block(parent, m_pages);
+                if (container && container->kind == LayoutBlockKind::Container) {
+                    if (std::fabs(x - clip.min_x) <= 3)
+                        result.border = BorderSide::Left;
+                    else if (std::fabs(x - clip.max_x) <= 3)
+                        result.border = BorderSide::Right;
+                    else if (std::fabs(y - clip.min_y) <= 3)
+                        result.border = BorderSide::Top;
+                    else if (std::fabs(y - clip.max_y) <= 3)
+                        result.border = BorderSide::Bottom;
+                }
+            }
+            return result;
+        }
+    }
+    Rect all = Rect::empty();
+    for (auto const& page : m_pages)
+        all.unite(to_view(page->page_rect));
+    return position_at_point(shrunk(all, 0.5f), x, y);
+}
+
+}

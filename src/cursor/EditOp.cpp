@@ -1,0 +1,81 @@
+#include "cursor/EditOp.h"
+
+namespace quarvel::cursor {
+
+PropertyChange PropertyChange::run(docx::RPr properties)
+{
+    return PropertyChange(Kind::Run, docx::Element::make<docx::RPr>(std::move(properties)));
+}
+
+PropertyChange PropertyChange::paragraph(docx::PPr properties)
+{
+    return PropertyChange(Kind::Paragraph, docx::Element::make<docx::PPr>(std::move(properties)));
+}
+
+PropertyChange PropertyChange::section(docx::SectPr properties)
+{
+    return PropertyChange(Kind::Section, docx::Element::make<docx::SectPr>(std::move(properties)));
+}
+
+PropertyChange PropertyChange::settings(docx::Settings settings)
+{
+    return PropertyChange(Kind::Settings, docx::Element::make<docx::Settings>(std::move(settings)));
+}
+
+namespace {
+
+std::optional<docx::Element> clone_optional(std::optional<docx::Element> const& element)
+{
+    if (!element)
+        return std::nullopt;
+    return element->clone();
+}
+
+// Plain payloads copy as they are; those that hold elements or requests copy them explicitly.
+template<typename Payload>
+Payload clone_payload(Payload const& payload)
+{
+    return payload;
+}
+
+edit::InsertStyledText clone_payload(edit::InsertStyledText const& payload)
+{
+    return edit::InsertStyledText { clone_optional(payload.run_properties), payload.text };
+}
+
+edit::ToggleRunProperties clone_payload(edit::ToggleRunProperties const& payload)
+{
+    return edit::ToggleRunProperties { payload.run_properties.clone() };
+}
+
+edit::SetProperties clone_payload(edit::SetProperties const& payload)
+{
+    return edit::SetProperties { payload.change.clone() };
+}
+
+edit::Batch clone_payload(edit::Batch const& payload)
+{
+    edit::Batch batch;
+    batch.requests.reserve(payload.requests.size());
+    for (auto const& request : payload.requests)
+        batch.requests.push_back(request.clone());
+    return batch;
+}
+
+}
+
+static_assert(std::variant_size_v<EditOp::Payload> == EditOp::kind_count);
+
+EditOp EditOp::clone() const
+{
+    return std::visit([](auto const& payload) { return EditOp(Payload(clone_payload(payload))); }, m_payload);
+}
+
+EditTarget target_of(Selection const& selection, Cursor const& caret)
+{
+    if (selection.active)
+        return EditTarget::range(selection.primary, selection.secondary);
+    return EditTarget::caret(caret);
+}
+
+}

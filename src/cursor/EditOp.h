@@ -1,0 +1,203 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "cursor/Selection.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quarvel::cursor {
+
+class EditRequest;
+
+// The properties a SetProperties edit carries: run properties (for the runs of the caret or
+// range), paragraph properties (its paragraphs), section properties (its sections) or a whole
+// settings record (of which w:gutterAtTop and w:evenAndOddHeaders are applied). Held as the
+// property element itself, so a copy is explicit.
+class PropertyChange {
+public:
+    enum class Kind : uint8_t {
+        Run,
+        Paragraph,
+        Section,
+        Settings,
+    };
+
+    static PropertyChange run(docx::RPr);
+    static PropertyChange paragraph(docx::PPr);
+    static PropertyChange section(docx::SectPr);
+    static PropertyChange settings(docx::Settings);
+
+    Kind kind() const { return m_kind; }
+    // The properties of the change's kind; null for another kind.
+    docx::RPr const* run_properties() const { return m_properties.as<docx::RPr>(); }
+    docx::PPr const* paragraph_properties() const { return m_properties.as<docx::PPr>(); }
+    docx::SectPr const* section_properties() const { return m_properties.as<docx::SectPr>(); }
+    docx::Settings const* settings_record() const { return m_properties.as<docx::Settings>(); }
+    docx::Element const& element() const { return m_properties; }
+
+    PropertyChange clone() const { return PropertyChange(m_kind, m_properties.clone()); }
+
+private:
+    PropertyChange(Kind kind, docx::Element properties)
+        : m_kind(kind)
+        , m_properties(std::move(properties))
+    {
+    }
+
+    Kind m_kind;
+    docx::Element m_properties;
+};
+
+// The payloads of the edit operations, one per kind, in tag order.
+namespace edit {
+struct InsertText {
+    std::string text;
+};
+struct PasteHtml {
+    // The clipboard's plain text and its HTML fragment.
+    std::string text;
+    std::optional<std::string> html;
+};
+struct InsertStyledText {
+    std::optional<docx::Element> run_properties; // of kind RPr
+    std::string text;
+};
+struct SplitParagraph { };
+struct InsertPageBreak { };
+struct InsertSectionBreak { };
+struct InsertHyperlink {
+    std::string text; // shown
+    std::string address;
+};
+struct EditHyperlink {
+    std::string text;
+    std::string address;
+};
+struct RemoveHyperlink { };
+struct InsertTable {
+    uint32_t rows { 0 };
+    uint32_t columns { 0 };
+};
+struct DeleteTable { };
+struct DeleteTableRow { };
+struct ResizeTableColumn {
+    Cursor pointer; // in a table cell, with its border side
+    int32_t delta { 0 }; // twips
+};
+struct SetTableRowHeight {
+    Cursor pointer;
+    int32_t height { 0 }; // twips
+};
+struct InsertComment { };
+struct DeleteComment { };
+struct InsertFootnote { };
+struct InsertEndnote { };
+struct EditHeader { };
+struct EditFooter { };
+struct DeleteForward { };
+struct DeleteBackward { };
+struct InsertLineBreak { };
+struct InsertTab { };
+struct ToggleRunProperties {
+    docx::Element run_properties; // of kind RPr: the properties to toggle
+};
+struct SetProperties {
+    PropertyChange change;
+};
+struct Batch {
+    std::vector<EditRequest> requests; // applied in order
+};
+}
+
+// One edit of a document's content. A plain value: an applier consumes it; a copy (the
+// history keeps one of each request) is made with clone().
+class EditOp {
+public:
+    using Payload = std::variant<edit::InsertText, edit::PasteHtml, edit::InsertStyledText, edit::SplitParagraph, edit::InsertPageBreak,
+        edit::InsertSectionBreak, edit::InsertHyperlink, edit::EditHyperlink, edit::RemoveHyperlink, edit::InsertTable, edit::DeleteTable,
+        edit::DeleteTableRow, edit::ResizeTableColumn, edit::SetTableRowHeight, edit::InsertComment, edit::DeleteComment, edit::InsertFootnote,
+        edit::InsertEndnote, edit::EditHeader, edit::EditFooter, edit::DeleteForward, edit::DeleteBackward, edit::InsertLineBreak, edit::InsertTab,
+        edit::ToggleRunProperties, edit::SetProperties, edit::Batch>;
+    static constexpr size_t kind_count = 27;
+
+    EditOp(Payload payload)
+        : m_payload(std::move(payload))
+    {
+    }
+    EditOp(EditOp&&) noexcept = default;
+    EditOp& operator=(EditOp&&) noexcept = default;
+    EditOp(EditOp const&) = delete;
+    EditOp& operator=(EditOp const&) = delete;
+
+    // The tag (0 InsertText ... 26 Batch).
+    size_t kind() const { return m_payload.index(); }
+    Payload const& payload() const { return m_payload; }
+    Payload& payload() { return m_payload; }
+    template<typename T>
+    T const* get() const { return std::get_if<T>(&m_payload); }
+
+    // A deep copy, the requests of a batch included.
+    EditOp clone() const;
+
+private:
+    Payload m_payload;
+};
+
+// Where an edit applies: a caret, or a range of two cursors in the order the selection holds
+// them (either may be the earlier; range operations order them with the cursor order).
+struct EditTarget {
+    enum class Kind : uint8_t {
+        Caret,
+        Range,
+    };
+    Kind kind { Kind::Caret };
+    Cursor first;
+    Cursor second; // a range's second end; unused for a caret
+
+    static EditTarget caret(Cursor cursor) { return EditTarget { Kind::Caret, std::move(cursor), {} }; }
+    static EditTarget range(Cursor first, Cursor second) { return EditTarget { Kind::Range, std::move(first), std::move(second) }; }
+
+    bool is_range() const { return kind == Kind::Range; }
+    // The earlier and the later end of a range.
+    Cursor const& start() const { return is_range() && second < first ? second : first; }
+    Cursor const& end() const
+    {
+        if (!is_range())
+            return first;
+        return second < first ? first : second;
+    }
+
+    bool operator==(EditTarget const&) const = default;
+};
+
+// The target a queued edit takes from a document's selection: its range when one is selected,
+// else the document's caret (not the selection's primary end).
+EditTarget target_of(Selection const&, Cursor const& caret);
+
+// One queued edit. `explicit_position`: the request carries its own caret; when clear and the
+// target is a caret, the document's current caret replaces it before applying.
+class EditRequest {
+public:
+    EditRequest(EditTarget target, EditOp op, bool explicit_position = false)
+        : target(std::move(target))
+        , op(std::move(op))
+        , explicit_position(explicit_position)
+    {
+    }
+    EditRequest(EditRequest&&) noexcept = default;
+    EditRequest& operator=(EditRequest&&) noexcept = default;
+
+    EditRequest clone() const { return EditRequest(target, op.clone(), explicit_position); }
+
+    EditTarget target;
+    EditOp op;
+    bool explicit_position { false };
+};
+
+}

@@ -1,0 +1,203 @@
+#include "cursor/ElementText.h"
+
+#include "cursor/ModelValues.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/fields/Hyperlink.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
+#include "stdx/Utf8.h"
+
+#include <charconv>
+
+namespace quarvel::cursor {
+
+namespace {
+
+// A note reference's text: its id in decimal; nothing for an id that does not read.
+std::string reference_text(docx::Element const& element)
+{
+    auto id = values::mark_id(element);
+    if (!id)
+        return {};
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, *id);
+    return std::string(buffer, result.ptr);
+}
+
+void append_text(std::string& out, docx::Element const& element)
+{
+    using docx::Kind;
+    switch (element.kind()) {
+    case Kind::T:
+    case Kind::DelText:
+        out.append(*values::text_of(element));
+        return;
+    case Kind::Tab:
+        out.push_back('\t');
+        return;
+    case Kind::Br:
+        out.push_back('\n');
+        return;
+    case Kind::Sym:
+        stdx::append_utf8(out, values::symbol_character(*element.as<docx::Sym>()));
+        return;
+    case Kind::FldChar:
+        return;
+    case Kind::Drawing:
+    case Kind::CommentReference:
+    case Kind::FootnoteRef:
+    case Kind::EndnoteRef:
+        out.push_back('|');
+        return;
+    case Kind::FootnoteReference:
+    case Kind::EndnoteReference:
+        out.append(reference_text(element));
+        return;
+    default:
+        break;
+    }
+    if (auto children = element.children()) {
+        for (auto const& child : *children)
+            append_text(out, child);
+    }
+}
+
+}
+
+bool has_own_text(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::T:
+    case Kind::DelText:
+    case Kind::Tab:
+    case Kind::Br:
+    case Kind::Sym:
+    case Kind::FldChar:
+    case Kind::Drawing:
+    case Kind::CommentReference:
+    case Kind::FootnoteRef:
+    case Kind::EndnoteRef:
+    case Kind::FootnoteReference:
+    case Kind::EndnoteReference:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string element_text(docx::Element const& element)
+{
+    std::string out;
+    append_text(out, element);
+    return out;
+}
+
+std::string elements_text(std::span<docx::Element const> list)
+{
+    std::string out;
+    for (auto const& element : list)
+        append_text(out, element);
+    return out;
+}
+
+uint64_t text_length(docx::Element const& element)
+{
+    using docx::Kind;
+    switch (element.kind()) {
+    case Kind::T:
+    case Kind::DelText:
+        return stdx::count_code_points(*values::text_of(element));
+    case Kind::Tab:
+    case Kind::Br:
+    case Kind::Sym:
+    case Kind::Drawing:
+    case Kind::CommentReference:
+    case Kind::FootnoteRef:
+    case Kind::EndnoteRef:
+        return 1;
+    case Kind::FldChar:
+        return 0;
+    case Kind::FootnoteReference:
+    case Kind::EndnoteReference:
+        return reference_text(element).size();
+    default:
+        break;
+    }
+    auto children = element.children();
+    return children ? elements_length(*children) : 0;
+}
+
+uint64_t elements_length(std::span<docx::Element const> list)
+{
+    uint64_t length = 0;
+    for (auto const& element : list)
+        length += text_length(element);
+    return length;
+}
+
+bool is_position_container(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::P:
+    case Kind::Sdt:
+    case Kind::Tbl:
+    case Kind::Tr:
+    case Kind::Tc:
+    case Kind::Hyperlink:
+    case Kind::Del:
+    case Kind::Ins:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<PositionChain> locate_in_element(docx::Element const& element, size_t i, uint64_t offset)
+{
+    using docx::Kind;
+    if (is_position_container(element.kind())) {
+        PositionChain chain { PositionStep { i, offset } };
+        auto inner = locate_in_elements(element.children().value_or(std::span<docx::Element const> {}), offset);
+        chain.insert(chain.end(), inner.begin(), inner.end());
+        return chain;
+    }
+    switch (element.kind()) {
+    case Kind::R:
+    case Kind::T:
+    case Kind::CommentRangeStart:
+    case Kind::CommentRangeEnd:
+        return PositionChain { PositionStep { i, offset } };
+    default:
+        return std::nullopt;
+    }
+}
+
+PositionChain locate_in_elements(std::span<docx::Element const> list, uint64_t n)
+{
+    uint64_t before = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        uint64_t after = before + text_length(list[i]);
+        if (after >= n) {
+            if (auto chain = locate_in_element(list[i], i, n - before))
+                return std::move(*chain);
+        }
+        before = after;
+    }
+    return PositionChain { PositionStep { list.empty() ? 0 : list.size() - 1, before } };
+}
+
+}

@@ -1,0 +1,414 @@
+#include "cursor/PageQueries.h"
+
+#include "stdx/Utf8.h"
+
+#include <cmath>
+
+namespace quarvel::cursor {
+
+bool contains(Rect const& rect, float x, float y)
+{
+    return rect.min_x <= x && x <= rect.max_x && rect.min_y <= y && y <= rect.max_y;
+}
+
+bool advances_index(LayoutBlock const& block)
+{
+    return !(block.has_children() && block.is_split);
+}
+
+namespace {
+
+void append_blocks(BlockList& out, std::vector<LayoutBlock> const& blocks)
+{
+    for (auto const& block : blocks)
+        out.push_back(&block);
+}
+
+}
+
+std::optional<BlockList> story_blocks(Cursor const& cursor, std::span<SharedPage const> pages)
+{
+    Story const& story = cursor.container;
+    BlockList blocks;
+    switch (story.kind) {
+    case StoryKind::Body:
+        for (auto const& page : pages) {
+            for (auto const& block : page->body) {
+                if (block.kind != LayoutBlockKind::Comment)
+                    blocks.push_back(&block);
+            }
+        }
+        return blocks;
+    case StoryKind::Header:
+    case StoryKind::Footer: {
+        if (story.header_footer.by != HeaderFooterRef::By::Page)
+            return std::nullopt;
+        uint64_t number = std::max<uint64_t>(story.header_footer.page, 1);
+        if (number > pages.size())
+            return std::nullopt;
+        auto const& page = *pages[number - 1];
+        append_blocks(blocks, story.kind == StoryKind::Header ? page.header : page.footer);
+        return blocks;
+    }
+    case StoryKind::Comment: {
+        // Comment blocks name their comment; one without an id counts by its place.
+        int64_t ordinal = 0;
+        bool found = false;
+        for (auto const& page : pages) {
+            for (auto const& block : page->body) {
+                if (block.kind != LayoutBlockKind::Comment)
+                    continue;
+                if (block.comment_id.value_or(ordinal) == story.id) {
+                    append_blocks(blocks, block.children);
+                    found = true;
+                }
+                ++ordinal;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+        return blocks;
+    }
+    case StoryKind::Footnote:
+    case StoryKind::Endnote: {
+        bool found = false;
+        for (auto const& page : pages) {
+            for (auto const& area : story.kind == StoryKind::Footnote ? page->footnotes : page->endnotes) {
+                if (area.note_id == story.id) {
+                    append_blocks(blocks, area.blocks);
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return std::nullopt;
+        return blocks;
+    }
+    }
+    return std::nullopt;
+}
+
+LayoutBlock const* block_at_path(BlockList const& blocks, ElementPath const& path, uint8_t level, uint8_t depth)
+{
+    BlockList current = blocks;
+    for (;;) {
+        if (level >= max_path_depth || level > depth)
+            return nullptr;
+        uint32_t const wanted = path.offsets[level];
+        BlockList collected;
+        uint64_t index = 0;
+        for (auto const* block : current) {
+            if (index > wanted)
+                break;
+            if (index == wanted)
+                collected.push_back(block);
+            if (advances_index(*block))
+                ++index;
+        }
+        if (collected.empty())
+            return nullptr;
+        if (level == depth)
+            return collected.front();
+        BlockList next;
+        for (auto const* block : collected) {
+            if (block->has_children())
+                append_blocks(next, block->children);
+        }
+        current = std::move(next);
+        ++level;
+    }
+}
+
+LayoutBlock const* layout_block(Cursor const& cursor, std::span<SharedPage const> pages)
+{
+    auto blocks = story_blocks(cursor, pages);
+    if (!blocks)
+        return nullptr;
+    return block_at_path(*blocks, cursor.path, 0, cursor.path.depth);
+}
+
+namespace {
+
+enum class Direction : uint8_t {
+    Previous,
+    Next,
+};
+
+void walk_block_starts(Direction direction, Cursor& running, BlockList const& blocks, Cursor const& target, std::optional<Cursor>& result)
+{
+    running.path.last() = 0;
+    running.char_i = 0;
+    for (auto const* block : blocks) {
+        if (block->kind == LayoutBlockKind::Paragraph) {
+            if (running.container.kind == StoryKind::Body)
+                running.section_i = block->section_index;
+            if (direction == Direction::Previous && running < target)
+                result = running;
+            else if (direction == Direction::Next && !result && running > target)
+                result = running;
+        }
+        if (block->has_children() && running.path.push(0)) {
+            BlockList children;
+            append_blocks(children, block->children);
+            walk_block_starts(direction, running, children, target, result);
+            running.path.pop();
+        }
+        if (advances_index(*block))
+            ++running.path.last();
+    }
+}
+
+}
+
+void previous_block_start(Cursor& running, BlockList const& blocks, Cursor const& target, std::optional<Cursor>& result)
+{
+    walk_block_starts(Direction::Previous, running, blocks, target, result);
+}
+
+void next_block_start(Cursor& running, BlockList const& blocks, Cursor const& target, std::optional<Cursor>& result)
+{
+    walk_block_starts(Direction::Next, running, blocks, target, result);
+}
+
+LayoutBlock const* hit_test(LayoutBlock const& block, float x, float y)
+{
+    if (block.kind == LayoutBlockKind::Empty || !contains(block.rect, x, y))
+        return nullptr;
+    if (block.has_children()) {
+        for (auto const& child : block.children) {
+            if (child.kind != LayoutBlockKind::Container)
+                continue;
+            if (auto const* hit = hit_test(child, x, y))
+                return hit;
+        }
+    }
+    return &block;
+}
+
+std::optional<uint64_t> page_of_pointer(std::span<SharedPage const> pages, Cursor const& cursor)
+{
+    auto const* block = layout_block(cursor, pages);
+    if (!block || block->kind != LayoutBlockKind::Paragraph)
+        return std::nullopt;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        for (auto const* candidate : blocks_element_blocks(pages[i]->body)) {
+            if (candidate == block)
+                return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+void collect_element_blocks(LayoutBlock const& block, std::vector<LayoutBlock const*>& out)
+{
+    if (block.kind == LayoutBlockKind::Paragraph)
+        out.push_back(&block);
+    if (block.has_children()) {
+        for (auto const& child : block.children)
+            collect_element_blocks(child, out);
+    }
+}
+
+void collect_lines(LayoutBlock const& block, std::vector<LayoutBlock const*>& out)
+{
+    for (auto const* element : element_blocks(block)) {
+        for (auto const& child : element->children) {
+            if (child.kind == LayoutBlockKind::Line)
+                out.push_back(&child);
+        }
+    }
+}
+
+void count_lines(LayoutBlock const& block, size_t& count)
+{
+    if (!block.has_children())
+        return;
+    for (auto const& child : block.children) {
+        if (child.kind == LayoutBlockKind::Line)
+            count += block.kind == LayoutBlockKind::Paragraph ? 1 : 0;
+        else
+            count_lines(child, count);
+    }
+}
+
+template<typename Visit>
+void for_each_page_list(PageLayout const& page, Visit&& visit)
+{
+    visit(page.header);
+    visit(page.body);
+    for (auto const& area : page.footnotes)
+        visit(area.blocks);
+    for (auto const& area : page.endnotes)
+        visit(area.blocks);
+    visit(page.footer);
+}
+
+}
+
+std::vector<LayoutBlock const*> element_blocks(LayoutBlock const& block)
+{
+    std::vector<LayoutBlock const*> out;
+    collect_element_blocks(block, out);
+    return out;
+}
+
+std::vector<LayoutBlock const*> blocks_element_blocks(std::span<LayoutBlock const> blocks)
+{
+    std::vector<LayoutBlock const*> out;
+    for (auto const& block : blocks)
+        collect_element_blocks(block, out);
+    return out;
+}
+
+std::vector<LayoutBlock const*> block_lines(LayoutBlock const& block)
+{
+    std::vector<LayoutBlock const*> out;
+    collect_lines(block, out);
+    return out;
+}
+
+std::vector<LayoutBlock const*> page_lines(PageLayout const& page)
+{
+    std::vector<LayoutBlock const*> out;
+    for_each_page_list(page, [&](std::vector<LayoutBlock> const& blocks) {
+        for (auto const& block : blocks)
+            collect_lines(block, out);
+    });
+    return out;
+}
+
+size_t page_line_count(PageLayout const& page)
+{
+    size_t count = 0;
+    for_each_page_list(page, [&](std::vector<LayoutBlock> const& blocks) {
+        for (auto const& block : blocks)
+            count_lines(block, count);
+    });
+    return count;
+}
+
+std::vector<LayoutBlock const*> pages_lines(std::span<SharedPage const> pages)
+{
+    std::vector<LayoutBlock const*> out;
+    for (auto const& page : pages) {
+        auto lines = page_lines(*page);
+        out.insert(out.end(), lines.begin(), lines.end());
+    }
+    return out;
+}
+
+std::vector<LayoutGlyph const*> pages_glyphs(std::span<SharedPage const> pages)
+{
+    std::vector<LayoutGlyph const*> out;
+    for (auto const* line : pages_lines(pages)) {
+        for (auto const& glyph : line->glyphs)
+            out.push_back(&glyph);
+    }
+    return out;
+}
+
+std::string line_glyphs_text(std::span<LayoutGlyph const> glyphs)
+{
+    std::string text;
+    for (auto const& glyph : glyphs) {
+        if (glyph.has_code_point())
+            stdx::append_utf8(text, glyph.code_point);
+    }
+    return text;
+}
+
+std::string lines_text(std::span<LayoutBlock const> blocks)
+{
+    std::string text;
+    for (auto const& block : blocks) {
+        if (block.kind != LayoutBlockKind::Line)
+            continue;
+        text.append(line_glyphs_text(block.glyphs));
+        text.push_back('\n');
+    }
+    return text;
+}
+
+std::string block_text(LayoutBlock const& block)
+{
+    if (block.kind == LayoutBlockKind::Line)
+        return line_glyphs_text(block.glyphs);
+    std::string text;
+    if (block.has_children()) {
+        for (auto const& child : block.children)
+            text.append(block_text(child));
+    }
+    return text;
+}
+
+Rect transformed(Rect const& rect, Vec2 offset, float scale)
+{
+    return Rect { rect.min_x * scale + offset.x, rect.min_y * scale + offset.y, rect.max_x * scale + offset.x, rect.max_y * scale + offset.y };
+}
+
+void transform(LayoutBlock& block, Vec2 offset, float scale)
+{
+    switch (block.kind) {
+    case LayoutBlockKind::Empty:
+        return;
+    case LayoutBlockKind::Line:
+        for (auto& glyph : block.glyphs) {
+            if (glyph.has_rect())
+                glyph.rect = transformed(glyph.rect, offset, scale);
+        }
+        break;
+    case LayoutBlockKind::Paragraph:
+    case LayoutBlockKind::Comment:
+    case LayoutBlockKind::Container:
+        for (auto& child : block.children)
+            transform(child, offset, scale);
+        break;
+    case LayoutBlockKind::Image:
+        break;
+    }
+    block.rect = transformed(block.rect, offset, scale);
+}
+
+void transform(PageLayout& page, Vec2 offset, float scale)
+{
+    for (auto& block : page.body)
+        transform(block, offset, scale);
+    page.header_rect = transformed(page.header_rect, offset, scale);
+    page.footer_rect = transformed(page.footer_rect, offset, scale);
+    page.page_rect = transformed(page.page_rect, offset, scale);
+}
+
+ParagraphRecord& push_line(ParagraphRecord& record, LayoutBlock line)
+{
+    auto widen = [](float& bound, float value, bool lower) {
+        if (std::isnan(value))
+            return;
+        bound = lower ? std::min(bound, value) : std::max(bound, value);
+    };
+    widen(record.rect.min_x, line.rect.min_x, true);
+    widen(record.rect.min_y, line.rect.min_y, true);
+    widen(record.rect.max_x, line.rect.max_x, false);
+    widen(record.rect.max_y, line.rect.max_y, false);
+    line.kind = LayoutBlockKind::Line;
+    record.lines.push_back(std::move(line));
+    return record;
+}
+
+void extend_items(std::vector<LayoutBlock>& blocks, std::vector<ParagraphRecord> records)
+{
+    blocks.reserve(blocks.size() + records.size());
+    for (auto& record : records) {
+        LayoutBlock block;
+        block.kind = LayoutBlockKind::Paragraph;
+        block.rect = record.rect;
+        block.section_index = record.section_index;
+        block.block_id = record.block_id;
+        block.is_split = record.is_split;
+        block.children = std::move(record.lines);
+        blocks.push_back(std::move(block));
+    }
+}
+
+}

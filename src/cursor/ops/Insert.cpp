@@ -1,0 +1,293 @@
+#include "cursor/ops/Insert.h"
+
+#include "cursor/Formatting.h"
+#include "cursor/ModelValues.h"
+#include "stdx/Utf8.h"
+#include "docx/elements/run/T.h"
+
+namespace quarvel::cursor {
+
+namespace {
+
+bool is_text(docx::Element const& element)
+{
+    return element.is(docx::Kind::T) || element.is(docx::Kind::DelText);
+}
+
+// The run children before which typed text becomes a text element of its own.
+bool is_mark(docx::Kind kind)
+{
+    using docx::Kind;
+    switch (kind) {
+    case Kind::Tab:
+    case Kind::Sym:
+    case Kind::FldChar:
+    case Kind::Br:
+    case Kind::Drawing:
+    case Kind::CommentReference:
+    case Kind::FootnoteReference:
+    case Kind::FootnoteRef:
+    case Kind::EndnoteReference:
+    case Kind::EndnoteRef:
+        return true;
+    default:
+        return false;
+    }
+}
+
+docx::Element text_element(docx::Kind kind, std::string text)
+{
+    if (kind == docx::Kind::DelText)
+        return docx::Element::make<docx::DelText>(docx::DelText::from_text(std::move(text)));
+    return docx::Element::make<docx::T>(docx::T::from_text(std::move(text)));
+}
+
+// Inserts text into the text element at `index` of a list at character `offset`. A text with
+// line feeds splits the element: its first line joins the text before the offset, its last
+// line the text after it, breaks and the lines between stand in between.
+void insert_into_text_at(docx::ElementList& list, size_t index, std::string_view text, uint64_t offset)
+{
+    size_t const first_break = text.find('\n');
+    if (first_break == std::string_view::npos) {
+        insert_into_text(list[index], text, offset);
+        return;
+    }
+    size_t const last_break = text.rfind('\n');
+    docx::Element& target = list[index];
+    docx::Text& held = *values::text_of(target);
+    std::string whole = held.str();
+    size_t const cut = stdx::code_point_offset(whole, offset);
+    std::string tail_text = std::string(text.substr(last_break + 1)) + whole.substr(cut);
+    whole.erase(cut);
+    whole.append(text.substr(0, first_break));
+    held = whole;
+
+    docx::ElementList middle = text_content(text.substr(first_break, last_break - first_break + 1), target.kind());
+    if (!tail_text.empty()) {
+        docx::Element tail = target.clone();
+        *values::text_of(tail) = tail_text;
+        middle.push_back(std::move(tail));
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(middle));
+    if (values::text_of(list[index])->empty())
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties)
+{
+    docx::R run;
+    if (properties)
+        run.set_rpr(std::move(*properties));
+    run.children = text_content(text);
+    return run;
+}
+
+}
+
+docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
+{
+    docx::ElementList content;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty())
+            content.push_back(text_element(text_kind, std::string(line)));
+        if (end == std::string_view::npos)
+            break;
+        content.push_back(docx::Element::make<docx::Br>());
+        start = end + 1;
+    }
+    return content;
+}
+
+bool insert_into_text(docx::Element& element, std::string_view text, uint64_t offset)
+{
+    docx::Text* held = values::text_of(element);
+    if (!held)
+        return false;
+    std::string whole = held->str();
+    whole.insert(stdx::code_point_offset(whole, offset), text);
+    *held = whole;
+    return true;
+}
+
+docx::R split_run(docx::R& run, uint64_t n)
+{
+    docx::R tail;
+    tail.attributes = run.attributes;
+    if (auto const* properties = run.rpr())
+        tail.set_rpr(values::clone(*properties));
+    docx::ElementList head;
+    uint64_t start = 0;
+    for (auto& child : run.children) {
+        uint64_t length = text_length(child);
+        uint64_t end = start + length;
+        if (end < n || (end == n && length > 0)) {
+            head.push_back(std::move(child));
+        } else if (start < n && n < end && is_text(child)) {
+            docx::Element rest = child.clone();
+            docx::Text& held = *values::text_of(child);
+            std::string_view text = held;
+            size_t cut = stdx::code_point_offset(text, n - start);
+            *values::text_of(rest) = text.substr(cut);
+            held = std::string(text.substr(0, cut));
+            head.push_back(std::move(child));
+            tail.children.push_back(std::move(rest));
+        } else {
+            tail.children.push_back(std::move(child));
+        }
+        start = end;
+    }
+    run.children = std::move(head);
+    return tail;
+}
+
+void truncate_run(docx::R& run, uint64_t n)
+{
+    split_run(run, n);
+}
+
+void drop_run_head(docx::R& run, uint64_t n)
+{
+    docx::R tail = split_run(run, n);
+    run.children = std::move(tail.children);
+}
+
+SplitRun split_run_with(docx::R& run, std::string_view text, docx::RPr properties, uint64_t offset)
+{
+    docx::R tail = split_run(run, offset);
+    return SplitRun { run_with_text(text, std::move(properties)), std::move(tail) };
+}
+
+void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset)
+{
+    uint64_t start = 0;
+    for (size_t i = 0; i < run.children.size(); ++i) {
+        docx::Element& child = run.children[i];
+        uint64_t end = start + text_length(child);
+        if (is_mark(child.kind())) {
+            if (offset < end) {
+                auto pieces = text_content(text);
+                run.children.insert(run.children.begin() + static_cast<std::ptrdiff_t>(i), std::move(pieces));
+                return;
+            }
+        } else if (is_text(child) && end >= offset) {
+            insert_into_text_at(run.children, i, text, offset - start);
+            return;
+        }
+        start = end;
+    }
+    auto pieces = text_content(text);
+    run.children.insert(run.children.end(), std::move(pieces));
+}
+
+docx::Element* insert_element_at(PositionChain const& chain, docx::ElementList& list, docx::Element element)
+{
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level < chain.size(); ++level) {
+        PositionStep const& step = chain[level];
+        if (step.index >= current->size()) {
+            current->push_back(std::move(element));
+            return &current->back();
+        }
+        docx::Element& child = (*current)[step.index];
+        if (is_position_container(child.kind())) {
+            if (level + 1 == chain.size())
+                return nullptr;
+            current = child.children_mut();
+            continue;
+        }
+        size_t at = step.index + 1;
+        if (auto* run = child.as<docx::R>()) {
+            docx::R tail = split_run(*run, step.offset);
+            if (run->children.empty()) {
+                current->erase(current->begin() + static_cast<std::ptrdiff_t>(step.index));
+                at = step.index;
+            }
+            auto position = current->insert(current->begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
+            if (!tail.children.empty())
+                current->insert(position + 1, docx::Element::make<docx::R>(std::move(tail)));
+            return &(*current)[at];
+        }
+        // A comment range mark takes a position before itself. Any other child ends the chain
+        // only where the list has no position to give: the position is past it.
+        if (child.is(docx::Kind::CommentRangeStart) || child.is(docx::Kind::CommentRangeEnd))
+            at = step.index;
+        return &*current->insert(current->begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
+    }
+    return nullptr;
+}
+
+void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties)
+{
+    docx::ElementList* current = &list;
+    for (size_t level = 0; level < chain.size(); ++level) {
+        PositionStep const& step = chain[level];
+        if (step.index >= current->size()) {
+            current->push_back(docx::Element::make<docx::R>(run_with_text(text, std::move(properties))));
+            return;
+        }
+        docx::Element& child = (*current)[step.index];
+        if (is_position_container(child.kind())) {
+            if (level + 1 == chain.size())
+                return;
+            current = child.children_mut();
+            continue;
+        }
+        if (is_text(child)) {
+            insert_into_text_at(*current, step.index, text, step.offset);
+            return;
+        }
+        auto* run = child.as<docx::R>();
+        if (!run) {
+            auto at = current->begin() + static_cast<std::ptrdiff_t>(step.index);
+            current->insert(at, docx::Element::make<docx::R>(run_with_text(text, std::move(properties))));
+            return;
+        }
+        if (!properties || (run->rpr() && values::same_properties(*run->rpr(), *properties))) {
+            insert_text_into_run(*run, text, step.offset);
+            return;
+        }
+        if (elements_length(run->children) > 0) {
+            auto split = split_run_with(*run, text, std::move(*properties), step.offset);
+            auto at = current->begin() + static_cast<std::ptrdiff_t>(step.index) + 1;
+            at = current->insert(at, docx::Element::make<docx::R>(std::move(split.inserted)));
+            if (!split.tail.children.empty())
+                current->insert(at + 1, docx::Element::make<docx::R>(std::move(split.tail)));
+            return;
+        }
+        apply_format_patch(*run, RunFormatPatch::from_rpr(*properties));
+        insert_text_into_run(*run, text, step.offset);
+        return;
+    }
+}
+
+Cursor insert_text_at_cursor(docx::Docx& document, std::string_view text, std::optional<docx::RPr> properties, Cursor const& cursor)
+{
+    auto* element = element_at(cursor, document);
+    if (!element)
+        return cursor;
+    uint64_t offset = cursor.text_offset();
+    if (auto* children = element->children_mut()) {
+        insert_text_at(locate_in_elements(*children, offset), *children, text, std::move(properties));
+    } else if (is_text(*element)) {
+        // A text element named by a path of its own: its lines stay in it.
+        insert_into_text(*element, text, offset);
+    } else {
+        return cursor;
+    }
+    Cursor after = cursor;
+    after.char_i += stdx::count_code_points(text);
+    return settle_in_paragraph(after, document);
+}
+
+docx::Element* insert_element_at_cursor(docx::Docx& document, docx::Element inserted, Cursor const& cursor)
+{
+    auto* paragraph = paragraph_at(cursor, document);
+    if (!paragraph)
+        return nullptr;
+    return insert_element_at(locate_in_elements(paragraph->children, cursor.text_offset()), paragraph->children, std::move(inserted));
+}
+
+}

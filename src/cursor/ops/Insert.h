@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "cursor/ElementText.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+#include "docx/elements/run/R.h"
+
+namespace quarvel::cursor {
+
+// Run content for a text: its lines as w:t elements, a line feed as a w:br (what other word
+// processors read as a line break; a line feed inside a w:t shows as a space). The same plain
+// text, so character offsets do not move.
+docx::ElementList text_content(std::string_view text, docx::Kind text_kind = docx::Kind::T);
+
+// Inserts an element at a located position of a list, splitting the run the position falls
+// in; the element goes after a child that takes no position when the chain ends there. The
+// element inserted, or null when the chain leads into a container without a further step
+// (the element is dropped).
+docx::Element* insert_element_at(PositionChain const&, docx::ElementList& list, docx::Element);
+
+// Inserts text at a located position: into the run there (split when its properties differ
+// from the given ones), into a text, or as a new run. The properties are used or dropped.
+void insert_text_at(PositionChain const&, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties);
+
+// Inserts text into a run at a character offset: into the text element there, or as a new
+// text element before a mark the offset lies before, else at the run's end.
+void insert_text_into_run(docx::R&, std::string_view text, uint64_t offset);
+
+// Inserts text into a w:t or w:delText at a character offset (its end when past it); false for
+// any other element. A text holding line feeds cannot go into one element: see
+// insert_text_into_run.
+bool insert_into_text(docx::Element&, std::string_view text, uint64_t offset);
+
+// Splits a run at character `n`: the run keeps what ends at or before n (a text straddling n
+// cut there), the tail (same attributes and properties) takes the rest, marks whole.
+docx::R split_run(docx::R&, uint64_t n);
+void truncate_run(docx::R&, uint64_t n);
+void drop_run_head(docx::R&, uint64_t n);
+
+// A new run holding the text with the given properties, and the tail of `run` from `offset`
+// (empty when nothing follows); the run keeps its head.
+struct SplitRun {
+    docx::R inserted;
+    docx::R tail;
+};
+SplitRun split_run_with(docx::R&, std::string_view text, docx::RPr properties, uint64_t offset);
+
+// Inserts text at a cursor and gives the cursor behind it, settled in its paragraph. A cursor
+// whose story, path or position does not exist changes nothing and comes back as it was.
+Cursor insert_text_at_cursor(docx::Docx&, std::string_view text, std::optional<docx::RPr> properties, Cursor const&);
+
+// Inserts an inline element (a run, a hyperlink, a comment mark) at a cursor's position in its
+// paragraph. The element inserted, or null (the element dropped, nothing changed) when the
+// cursor names no paragraph or no position.
+docx::Element* insert_element_at_cursor(docx::Docx&, docx::Element, Cursor const&);
+
+}

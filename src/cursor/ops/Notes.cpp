@@ -1,0 +1,153 @@
+#include "cursor/ops/Notes.h"
+
+#include "cursor/ModelValues.h"
+#include "cursor/References.h"
+#include "cursor/ops/Comments.h"
+#include "cursor/ops/Insert.h"
+#include "docx/parts/Builders.h"
+#include "docx/parts/NoteInsertion.h"
+
+#include <algorithm>
+#include <set>
+
+namespace quarvel::cursor {
+
+namespace {
+
+struct NoteKind {
+    MarkFamily family;
+    docx::Kind note;
+    docx::PartKind part;
+    StoryKind story;
+};
+
+constexpr NoteKind footnotes { MarkFamily::Footnote, docx::Kind::Footnote, docx::PartKind::Footnotes, StoryKind::Footnote };
+constexpr NoteKind endnotes { MarkFamily::Endnote, docx::Kind::Endnote, docx::PartKind::Endnotes, StoryKind::Endnote };
+
+docx::ElementList& notes_of(docx::Docx& document, NoteKind const& kind)
+{
+    return kind.note == docx::Kind::Footnote ? document.footnotes.children : document.endnotes.children;
+}
+
+std::vector<int64_t> separator_ids(docx::ElementList const& notes)
+{
+    std::vector<int64_t> ids;
+    for (auto const& note : notes) {
+        if (docx::is_separator_note(note)) {
+            if (auto id = docx::note_id(note))
+                ids.push_back(*id);
+        }
+    }
+    return ids;
+}
+
+Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& kind)
+{
+    if (caret.container.kind != StoryKind::Body || !paragraph_at(caret, document))
+        return caret;
+    auto& notes = notes_of(document, kind);
+    // One walk finds the references around the caret and every one to renumber.
+    auto scan = scan_marks(document, kind.family, &caret);
+    std::optional<int64_t> largest = scan.largest;
+    for (auto const& note : notes) {
+        if (auto id = docx::note_id(note))
+            largest = std::max(largest.value_or(*id), *id);
+    }
+    auto separators = separator_ids(notes);
+    // A notes part about to be made gets the separators -1 and 0.
+    if (notes.empty())
+        separators = { -1, 0 };
+    auto id = choose_new_id(scan.around.first_after, largest, 1, separators);
+    if (!id)
+        return caret;
+
+    // Raised before the insertion moves any of them.
+    scan.raise(*id);
+    docx::R run;
+    if (kind.family == MarkFamily::Footnote)
+        docx::add_footnote_reference(run, *id);
+    else
+        docx::add_endnote_reference(run, *id);
+    if (!insert_element_at_cursor(document, docx::Element::make<docx::R>(std::move(run)), caret)) {
+        scan.lower(*id);
+        return caret;
+    }
+
+    docx::register_part(document, kind.part);
+    docx::insert_note_record(notes, kind.note, *id);
+
+    Cursor at = Cursor::start_of(kind.story == StoryKind::Footnote ? Story::footnote(*id) : Story::endnote(*id), caret.section_i);
+    at.char_i = 1;
+    at.is_after_character = true;
+    return at;
+}
+
+// Removes note `id` when no reference names it any more.
+void remove_unreferenced_note(docx::Docx& document, NoteKind const& kind, int64_t id)
+{
+    auto& notes = notes_of(document, kind);
+    if (!docx::has_note_record(notes, kind.note, id))
+        return;
+    auto scan = scan_marks(document, kind.family);
+    if (scan.references_to(id) > 0)
+        return;
+    // Later ids move down unless that would meet a separator's id.
+    auto separators = separator_ids(notes);
+    bool const lower = std::none_of(separators.begin(), separators.end(), [&](int64_t separator) { return separator > id; });
+    if (!lower) {
+        auto found = std::find_if(notes.rbegin(), notes.rend(), [&](docx::Element const& note) {
+            return note.is(kind.note) && !docx::is_separator_note(note) && docx::note_id(note) == id;
+        });
+        notes.erase(std::next(found).base());
+        return;
+    }
+    docx::remove_note_record(notes, kind.note, id);
+    scan.lower(id);
+}
+}
+
+Cursor insert_footnote(docx::Docx& document, Cursor const& caret)
+{
+    return insert_note(document, caret, footnotes);
+}
+
+Cursor insert_endnote(docx::Docx& document, Cursor const& caret)
+{
+    return insert_note(document, caret, endnotes);
+}
+
+void remove_note(docx::Docx& document, docx::Element const& removed)
+{
+    // The ids named, highest first: removing one moves only higher ids down, so the ones still
+    // to do keep their meaning.
+    std::set<int64_t, std::greater<>> comments;
+    std::set<int64_t, std::greater<>> footnote_ids;
+    std::set<int64_t, std::greater<>> endnote_ids;
+    std::vector<docx::Element const*> stack { &removed };
+    while (!stack.empty()) {
+        docx::Element const* element = stack.back();
+        stack.pop_back();
+        if (auto id = values::mark_id(*element)) {
+            if (element->is(docx::Kind::CommentReference))
+                comments.insert(*id);
+            else if (element->is(docx::Kind::FootnoteReference))
+                footnote_ids.insert(*id);
+            else if (element->is(docx::Kind::EndnoteReference))
+                endnote_ids.insert(*id);
+        }
+        if (auto children = element->children()) {
+            for (auto const& child : *children)
+                stack.push_back(&child);
+        }
+    }
+    for (int64_t id : comments) {
+        if (count_references(document, MarkFamily::Comment, id) == 0)
+            remove_comment(document, id);
+    }
+    for (int64_t id : footnote_ids)
+        remove_unreferenced_note(document, footnotes, id);
+    for (int64_t id : endnote_ids)
+        remove_unreferenced_note(document, endnotes, id);
+}
+
+}

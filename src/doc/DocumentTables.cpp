@@ -1,0 +1,76 @@
+#include "doc/DocumentTables.h"
+
+#include "doc/Utf16.h"
+#include "stdx/Utf8.h"
+
+namespace quarvel::doc {
+
+std::vector<std::string> read_font_names(ByteSpan table, uint32_t fc, uint32_t lcb)
+{
+    std::vector<std::string> names;
+    if (lcb < 5 || !fits(table, fc, lcb))
+        return names;
+    ByteSpan fonts = table.subspan(fc, lcb);
+    uint64_t p = 4;
+    while (p < fonts.size()) {
+        uint64_t cb = fonts[p];
+        uint64_t end = p + cb + 1;
+        if (end > fonts.size())
+            break;
+        if (cb < 41)
+            names.emplace_back();
+        else
+            names.push_back(utf16_to_utf8(fonts.subspan(p + 40, 2 * ((cb - 40 + 1) / 2))));
+        p = end;
+    }
+    return names;
+}
+
+std::vector<std::string> read_string_table(ByteSpan table, uint32_t fc, uint32_t lcb)
+{
+    std::vector<std::string> strings;
+    if (lcb < 6 || !fits(table, fc, lcb))
+        return strings;
+    ByteSpan sttb = table.subspan(fc, lcb);
+    bool wide = le16(sttb, 0) == 0xFFFF;
+    uint64_t p = wide ? 2 : 0;
+    uint64_t count = le16(sttb, p);
+    uint64_t extra = le16_or(sttb, p + 2);
+    p += 4;
+    // Each string takes at least its length field, so a count the bytes cannot hold stops early.
+    for (uint64_t i = 0; i < count; ++i) {
+        if (wide) {
+            if (!fits(sttb, p, 2))
+                break;
+            uint64_t cch = le16(sttb, p);
+            if (!fits(sttb, p + 2, 2 * cch))
+                break;
+            strings.push_back(utf16_to_utf8(sttb.subspan(p + 2, 2 * cch), StopAtZero::No));
+            p += 2 + 2 * cch + extra;
+        } else {
+            if (!fits(sttb, p, 1))
+                break;
+            uint64_t cch = sttb[p];
+            if (!fits(sttb, p + 1, cch))
+                break;
+            std::string text;
+            for (uint64_t k = 0; k < cch; ++k)
+                stdx::append_utf8(text, sttb[p + 1 + k]);
+            strings.push_back(std::move(text));
+            p += 1 + cch + extra;
+        }
+    }
+    return strings;
+}
+
+DocumentSettings read_document_settings(ByteSpan table, uint32_t fc, uint32_t lcb)
+{
+    DocumentSettings settings;
+    if (lcb < 56 || !fits(table, fc, lcb))
+        return settings;
+    settings.facing_pages = table[fc] & 1;
+    settings.endnotes_at_section_end = (table[fc + 0x36] & 3) == 0;
+    return settings;
+}
+
+}

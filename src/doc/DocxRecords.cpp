@@ -1,0 +1,422 @@
+#include "doc/DocxRecords.h"
+
+#include "docx/core/PartReader.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "xml/Escape.h"
+
+#include <cstdio>
+
+namespace quarvel::doc {
+
+namespace {
+
+void toggle(std::string& xml, char const* name, Toggle value)
+{
+    switch (value) {
+    case Toggle::Unset:
+        return;
+    case Toggle::Bare:
+        xml += "<w:";
+        xml += name;
+        xml += "/>";
+        return;
+    case Toggle::On:
+    case Toggle::Off:
+        xml += "<w:";
+        xml += name;
+        xml += value == Toggle::On ? " w:val=\"on\"/>" : " w:val=\"off\"/>";
+        return;
+    }
+}
+
+void flag(std::string& xml, char const* name, bool present)
+{
+    if (present) {
+        xml += "<w:";
+        xml += name;
+        xml += "/>";
+    }
+}
+
+void attribute(std::string& xml, char const* name, std::string_view plain)
+{
+    xml += ' ';
+    xml += name;
+    xml += "=\"";
+    xml::append_escaped_text(xml, plain);
+    xml += '"';
+}
+
+void number(std::string& xml, char const* name, int64_t value)
+{
+    xml += ' ';
+    xml += name;
+    xml += "=\"";
+    xml += std::to_string(value);
+    xml += '"';
+}
+
+char const* underline_word(uint8_t code)
+{
+    switch (code) {
+    case 1: return "single";
+    case 2: return "words";
+    case 3: return "double";
+    case 4: return "dotted";
+    case 6: return "thick";
+    case 7: return "dash";
+    case 9: return "dotDash";
+    case 10: return "dotDotDash";
+    case 11: return "wave";
+    case 20: return "dottedHeavy";
+    case 23: return "dashedHeavy";
+    case 25: return "dashDotHeavy";
+    case 26: return "dashDotDotHeavy";
+    case 27: return "wavyHeavy";
+    case 39: return "dashLong";
+    case 43: return "wavyDouble";
+    default: return nullptr;
+    }
+}
+
+char const* const highlight_words[16] = { "black", "blue", "cyan", "green", "magenta", "red", "yellow", "white",
+    "darkBlue", "darkCyan", "darkGreen", "darkMagenta", "darkRed", "darkYellow", "darkGray", "lightGray" };
+
+std::string hex_color(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
+    return text;
+}
+
+std::string section_xml(DocSection section)
+{
+    if (section.page_width == 0 || section.page_height == 0) {
+        section.page_width = DocSection::default_page_width;
+        section.page_height = DocSection::default_page_height;
+    }
+    std::string xml = "<w:sectPr>";
+    if (section.section_endnotes)
+        xml += "<w:endnotePr><w:pos w:val=\"sectEnd\"/></w:endnotePr>";
+    xml += "<w:pgSz";
+    number(xml, "w:w", section.page_width);
+    number(xml, "w:h", section.page_height);
+    xml += "/><w:pgMar";
+    number(xml, "w:top", section.margin_top);
+    number(xml, "w:right", section.margin_right);
+    number(xml, "w:bottom", section.margin_bottom);
+    number(xml, "w:left", section.margin_left);
+    number(xml, "w:header", section.header_distance);
+    number(xml, "w:footer", section.footer_distance);
+    number(xml, "w:gutter", section.gutter);
+    xml += "/>";
+    if (section.title_page)
+        xml += "<w:titlePg/>";
+    xml += "</w:sectPr>";
+    return xml;
+}
+
+}
+
+std::string dttm_text(uint32_t dttm)
+{
+    unsigned minute = dttm & 0x3F;
+    unsigned hour = (dttm >> 6) & 0x1F;
+    unsigned day = (dttm >> 11) & 0x1F;
+    unsigned month = (dttm >> 16) & 0x0F;
+    unsigned year = 1900 + ((dttm >> 20) & 0x1FF);
+    if (dttm == 0 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:00Z", year, month, day, hour, minute);
+    return text;
+}
+
+docx::SectPr section_properties(DocSection const& section)
+{
+    return docx::parse_fixed<docx::SectPr>(section_xml(section));
+}
+
+DocxRecords::DocxRecords(std::vector<std::string> const& font_names, std::vector<StyleSlot> const& styles, std::vector<std::string> const& authors, Revisions const& revisions)
+    : m_font_names(font_names)
+    , m_styles(styles)
+    , m_authors(authors)
+    , m_revisions(revisions)
+{
+}
+
+std::string DocxRecords::run_xml(RunFormat const& format) const
+{
+    std::string xml = "<w:rPr>";
+    if (format.character_style < m_styles.size() && m_styles[format.character_style].kind == 2 && !m_styles[format.character_style].style_id.empty()) {
+        xml += "<w:rStyle";
+        attribute(xml, "w:val", m_styles[format.character_style].style_id);
+        xml += "/>";
+    }
+    bool any_font = false;
+    char const* const font_attributes[4] = { "w:ascii", "w:eastAsia", "w:hAnsi", "w:cs" };
+    for (int slot = 0; slot < 4; ++slot) {
+        if (format.fonts[slot] >= m_font_names.size())
+            continue;
+        if (!any_font)
+            xml += "<w:rFonts";
+        any_font = true;
+        attribute(xml, font_attributes[slot], m_font_names[format.fonts[slot]]);
+    }
+    if (any_font)
+        xml += "/>";
+    toggle(xml, "b", format.bold);
+    toggle(xml, "bCs", format.bold_cs);
+    toggle(xml, "i", format.italic);
+    flag(xml, "iCs", format.italic_cs);
+    toggle(xml, "caps", format.caps);
+    toggle(xml, "smallCaps", format.small_caps);
+    toggle(xml, "strike", format.strike);
+    toggle(xml, "dstrike", format.dstrike);
+    flag(xml, "outline", format.outline);
+    flag(xml, "shadow", format.shadow);
+    flag(xml, "emboss", format.emboss);
+    flag(xml, "imprint", format.imprint);
+    flag(xml, "noProof", format.no_proof);
+    toggle(xml, "vanish", format.vanish);
+    if (format.has_color)
+        xml += "<w:color w:val=\"" + hex_color(format.color) + "\"/>";
+    if (format.spacing != 0) {
+        xml += "<w:spacing";
+        number(xml, "w:val", format.spacing);
+        xml += "/>";
+    }
+    if (format.kern != 0) {
+        xml += "<w:kern";
+        number(xml, "w:val", format.kern);
+        xml += "/>";
+    }
+    if (format.size != 0) {
+        xml += "<w:sz";
+        number(xml, "w:val", format.size);
+        xml += "/>";
+    }
+    if (format.highlight >= 1 && format.highlight <= 16)
+        xml += std::string("<w:highlight w:val=\"") + highlight_words[format.highlight - 1] + "\"/>";
+    if (char const* word = underline_word(format.underline))
+        xml += std::string("<w:u w:val=\"") + word + "\"/>";
+    if (format.vert_align == 1)
+        xml += "<w:vertAlign w:val=\"superscript\"/>";
+    else if (format.vert_align == 2)
+        xml += "<w:vertAlign w:val=\"subscript\"/>";
+    xml += "</w:rPr>";
+    return xml;
+}
+
+std::string DocxRecords::paragraph_xml(ParagraphProperties const& properties) const
+{
+    ParaFormat const& format = properties.format;
+    std::string xml = "<w:pPr>";
+    if (format.style < m_styles.size() && !m_styles[format.style].style_id.empty()) {
+        xml += "<w:pStyle";
+        attribute(xml, "w:val", m_styles[format.style].style_id);
+        xml += "/>";
+    }
+    toggle(xml, "pageBreakBefore", format.page_break_before);
+    if (format.has_numbering()) {
+        xml += "<w:numPr>";
+        if (format.has_ilvl)
+            xml += "<w:ilvl w:val=\"" + std::to_string(format.ilvl) + "\"/>";
+        if (format.has_ilfo)
+            xml += "<w:numId w:val=\"" + std::to_string(format.ilfo) + "\"/>";
+        xml += "</w:numPr>";
+    }
+    if (format.has_spacing()) {
+        xml += "<w:spacing";
+        if (format.has_before)
+            number(xml, "w:before", format.before);
+        if (format.has_after)
+            number(xml, "w:after", format.after);
+        if (format.has_line) {
+            number(xml, "w:line", format.line);
+            static char const* const rules[3] = { "auto", "exact", "atLeast" };
+            attribute(xml, "w:lineRule", rules[static_cast<int>(format.line_rule)]);
+        }
+        xml += "/>";
+    }
+    if (format.has_indentation()) {
+        xml += "<w:ind";
+        if (format.has_left)
+            number(xml, "w:left", format.left);
+        if (format.has_right)
+            number(xml, "w:right", format.right);
+        if (format.first_line_kind == FirstLine::FirstLine)
+            number(xml, "w:firstLine", format.first_line);
+        else if (format.first_line_kind == FirstLine::Hanging)
+            number(xml, "w:hanging", format.first_line);
+        xml += "/>";
+    }
+    if (format.has_jc) {
+        static char const* const words[4] = { "left", "center", "right", "both" };
+        xml += std::string("<w:jc w:val=\"") + words[format.jc & 3] + "\"/>";
+    }
+    if (properties.mark)
+        xml += run_xml(*properties.mark);
+    if (properties.section)
+        xml += section_xml(*properties.section);
+    xml += "</w:pPr>";
+    return xml;
+}
+
+docx::Element const& DocxRecords::cached(std::string const& xml)
+{
+    auto found = m_cache.find(xml);
+    if (found == m_cache.end())
+        found = m_cache.emplace(xml, docx::parse_fixed_element(xml)).first;
+    return found->second;
+}
+
+docx::RPr DocxRecords::run_properties(RunFormat const& format)
+{
+    auto found = m_runs.find(format);
+    if (found == m_runs.end())
+        found = m_runs.emplace(format, docx::parse_fixed_element(run_xml(format))).first;
+    docx::Element copy = found->second.clone();
+    return std::move(*copy.as<docx::RPr>());
+}
+
+docx::PPr DocxRecords::paragraph_properties(ParagraphProperties const& properties)
+{
+    auto found = m_paragraphs.find(properties);
+    if (found == m_paragraphs.end())
+        found = m_paragraphs.emplace(properties, docx::parse_fixed_element(paragraph_xml(properties))).first;
+    docx::Element copy = found->second.clone();
+    return std::move(*copy.as<docx::PPr>());
+}
+
+docx::PPr DocxRecords::paragraph_properties(ParaFormat const& format)
+{
+    return paragraph_properties(ParagraphProperties { format, std::nullopt, std::nullopt });
+}
+
+docx::Element DocxRecords::run(DocRun&& source)
+{
+    docx::R run;
+    if (source.has_format)
+        run.set_rpr(run_properties(source.format));
+    bool deleted = source.revision != 0 && m_revisions[source.revision - 1].kind == RevisionKind::Deleted;
+    auto fixed = [&](std::string const& xml) { run.children.push_back(cached(xml).clone()); };
+    switch (source.content) {
+    case RunContent::Text:
+        if (deleted)
+            run.children.push_back(docx::Element::make<docx::DelText>(docx::DelText::from_text(std::move(source.text))));
+        else
+            run.add_text(std::move(source.text));
+        break;
+    case RunContent::Tab:
+        fixed("<w:tab/>");
+        break;
+    case RunContent::Break: {
+        static char const* const types[3] = { "page", "column", "textWrapping" };
+        fixed(std::string("<w:br w:type=\"") + types[static_cast<int>(source.break_type)] + "\"/>");
+        break;
+    }
+    case RunContent::FieldBegin:
+        fixed("<w:fldChar w:fldCharType=\"begin\"/>");
+        break;
+    case RunContent::FieldSeparate:
+        fixed("<w:fldChar w:fldCharType=\"separate\"/>");
+        break;
+    case RunContent::FieldEnd:
+        fixed("<w:fldChar w:fldCharType=\"end\"/>");
+        break;
+    case RunContent::Instruction:
+        run.children.push_back(docx::Element::make<docx::InstrText>(docx::InstrText::from_text(std::move(source.text))));
+        break;
+    case RunContent::FootnoteReference:
+        fixed("<w:footnoteReference w:id=\"" + std::to_string(source.value) + "\"/>");
+        break;
+    case RunContent::EndnoteReference:
+        fixed("<w:endnoteReference w:id=\"" + std::to_string(source.value) + "\"/>");
+        break;
+    case RunContent::FootnoteMark:
+        fixed("<w:footnoteRef/>");
+        break;
+    case RunContent::EndnoteMark:
+        fixed("<w:endnoteRef/>");
+        break;
+    case RunContent::Symbol: {
+        std::string xml = "<w:sym";
+        if (source.symbol_font < m_font_names.size())
+            attribute(xml, "w:font", m_font_names[source.symbol_font]);
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X", source.value & 0xFFFF);
+        attribute(xml, "w:char", code);
+        fixed(xml + "/>");
+        break;
+    }
+    case RunContent::NoBreakHyphen:
+        fixed("<w:noBreakHyphen/>");
+        break;
+    case RunContent::SoftHyphen:
+        fixed("<w:softHyphen/>");
+        break;
+    }
+    return docx::Element::make<docx::R>(std::move(run));
+}
+
+docx::Element DocxRecords::revision_container(uint32_t id) const
+{
+    Revision const& revision = m_revisions[id - 1];
+    std::string xml = revision.kind == RevisionKind::Deleted ? "<w:del" : "<w:ins";
+    number(xml, "w:id", id);
+    attribute(xml, "w:author", revision.author < m_authors.size() ? std::string_view(m_authors[revision.author]) : std::string_view("Unknown"));
+    if (std::string date = dttm_text(revision.date); !date.empty())
+        attribute(xml, "w:date", date);
+    xml += "/>";
+    return docx::parse_fixed_element(xml);
+}
+
+docx::P DocxRecords::paragraph(DocParagraph&& source)
+{
+    docx::P paragraph;
+    if (source.properties)
+        paragraph.set_ppr(paragraph_properties(*source.properties));
+    paragraph.children.reserve(source.runs.size());
+    uint32_t open = 0;
+    for (DocRun& run : source.runs) {
+        if (run.revision == 0) {
+            open = 0;
+            paragraph.children.push_back(this->run(std::move(run)));
+            continue;
+        }
+        if (run.revision != open) {
+            open = run.revision;
+            paragraph.children.push_back(revision_container(open));
+        }
+        paragraph.children.back().children_mut()->push_back(this->run(std::move(run)));
+    }
+    return paragraph;
+}
+
+DocStory DocxRecords::story(std::vector<DocParagraph>&& paragraphs)
+{
+    DocStory out;
+    out.reserve(paragraphs.size());
+    for (auto& paragraph : paragraphs)
+        out.push_back(this->paragraph(std::move(paragraph)));
+    return out;
+}
+
+DocStyle DocxRecords::style(StyleSlot const& slot)
+{
+    DocStyle style;
+    style.name = slot.name;
+    style.style_id = slot.style_id;
+    style.kind = slot.kind;
+    style.base = slot.base;
+    if (slot.paragraph)
+        style.paragraph_properties = paragraph_properties(*slot.paragraph);
+    if (slot.run)
+        style.run_properties = run_properties(*slot.run);
+    return style;
+}
+
+}

@@ -1,0 +1,124 @@
+#include "doc/ModelDump.h"
+
+#include "docx/core/PartReader.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+
+namespace quarvel::doc {
+
+namespace {
+
+void dump_run(std::string& out, docx::R const& run, std::string const& indent)
+{
+    out += indent + "r";
+    if (run.rpr()) {
+        out += ' ';
+        out += docx::write_element_to_string(docx::Element::make<docx::RPr>(*run.rpr()));
+    }
+    for (auto const& child : run.children) {
+        out += ' ';
+        if (auto const* text = child.as<docx::T>())
+            out += '"' + text->text.str() + '"';
+        else
+            out += docx::write_element_to_string(child);
+    }
+    out += '\n';
+}
+
+template<typename Container>
+void dump_container(std::string& out, char const* name, Container const& container)
+{
+    out += std::string("  ") + name;
+    if (auto id = container.id())
+        out += " id=" + std::to_string(*id);
+    if (auto author = container.author())
+        out += " author=" + std::string(*author);
+    if (auto date = container.date())
+        out += " date=" + std::string(*date);
+    out += '\n';
+    for (auto const& child : container.children) {
+        if (auto const* run = child.template as<docx::R>())
+            dump_run(out, *run, "    ");
+    }
+}
+
+void append_text(std::string& out, docx::R const& run)
+{
+    for (auto const& child : run.children) {
+        if (auto const* text = child.as<docx::T>())
+            out += text->text;
+        else if (child.is(docx::Kind::Tab))
+            out += '\t';
+    }
+}
+
+}
+
+std::string dump_story(DocStory const& story)
+{
+    std::string out;
+    for (auto const& paragraph : story) {
+        out += "p";
+        if (paragraph.ppr()) {
+            out += ' ';
+            out += docx::write_element_to_string(docx::Element::make<docx::PPr>(*paragraph.ppr()));
+        }
+        out += '\n';
+        for (auto const& child : paragraph.children) {
+            if (auto const* run = child.as<docx::R>())
+                dump_run(out, *run, "  ");
+            else if (auto const* ins = child.as<docx::Ins>())
+                dump_container(out, "ins", *ins);
+            else if (auto const* del = child.as<docx::Del>())
+                dump_container(out, "del", *del);
+            else
+                out += "  " + docx::write_element_to_string(child) + '\n';
+        }
+    }
+    return out;
+}
+
+std::string dump_model(DocModel const& model)
+{
+    std::string out = "defaults " + docx::write_element_to_string(docx::Element::make<docx::RPr>(model.default_run_properties)) + ' '
+        + docx::write_element_to_string(docx::Element::make<docx::PPr>(model.default_paragraph_properties)) + '\n';
+    for (size_t i = 0; i < model.styles.size(); ++i) {
+        DocStyle const& style = model.styles[i];
+        if (style.kind == 0)
+            continue;
+        out += "style " + std::to_string(i) + " kind=" + std::to_string(style.kind) + " id=" + style.style_id + " name=" + style.name;
+        if (style.base != DocStyle::no_base)
+            out += " base=" + std::to_string(style.base);
+        if (style.paragraph_properties)
+            out += ' ' + docx::write_element_to_string(docx::Element::make<docx::PPr>(*style.paragraph_properties));
+        if (style.run_properties)
+            out += ' ' + docx::write_element_to_string(docx::Element::make<docx::RPr>(*style.run_properties));
+        out += '\n';
+    }
+    out += "facing_pages=" + std::to_string(model.facing_pages) + " endnotes_at_section_end=" + std::to_string(model.endnotes_at_section_end) + '\n';
+    out += dump_story(model.body);
+    return out;
+}
+
+std::string story_text(DocStory const& story)
+{
+    std::string out;
+    for (auto const& paragraph : story) {
+        for (auto const& child : paragraph.children) {
+            if (auto const* run = child.as<docx::R>())
+                append_text(out, *run);
+            else if (auto const* ins = child.as<docx::Ins>()) {
+                for (auto const& inner : ins->children) {
+                    if (auto const* run = inner.as<docx::R>())
+                        append_text(out, *run);
+                }
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "doc/DocModel.h"
+
+#include <string>
+
+namespace quarvel::doc {
+
+// A text dump of a model for golden tests: the styles, then each paragraph of the body with
+// its properties and its runs (properties and content), revision containers indented.
+std::string dump_model(DocModel const&);
+std::string dump_story(DocStory const&);
+
+// The plain text of a story: a paragraph a line, the texts of its runs (inserted ones too,
+// deleted ones not), a tab as a tab.
+std::string story_text(DocStory const&);
+
+}

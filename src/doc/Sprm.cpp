@@ -1,0 +1,329 @@
+#include "doc/Sprm.h"
+
+namespace quarvel::doc {
+
+namespace {
+
+bool toggle_on(uint8_t operand)
+{
+    return (operand & 0x7F) == 1;
+}
+
+Toggle on_off(uint8_t operand)
+{
+    return toggle_on(operand) ? Toggle::On : Toggle::Off;
+}
+
+int16_t signed16(ByteSpan operand)
+{
+    return static_cast<int16_t>(le16(operand, 0));
+}
+
+void set_font(RunFormat& run, int slot, ByteSpan operand, size_t font_count)
+{
+    uint16_t font = le16(operand, 0);
+    if (font < font_count)
+        run.fonts[slot] = font;
+}
+
+void set_left_first(ParaFormat& paragraph, int16_t value)
+{
+    if (value < 0) {
+        paragraph.first_line_kind = FirstLine::Hanging;
+        paragraph.first_line = static_cast<uint16_t>(-static_cast<int32_t>(value));
+    } else {
+        paragraph.first_line_kind = FirstLine::FirstLine;
+        paragraph.first_line = static_cast<uint16_t>(value);
+    }
+}
+
+void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_count)
+{
+    RunFormat& run = result.run_properties;
+    ParaFormat& paragraph = result.paragraph_properties;
+    // Every handler needs at least this many operand bytes; the size rule always gives them.
+    auto needs = [&](size_t bytes) { return operand.size() >= bytes; };
+    switch (opcode) {
+    case 0x0800:
+        if (needs(1))
+            result.revision.deleted = toggle_on(operand[0]);
+        break;
+    case 0x0801:
+        if (needs(1))
+            result.revision.inserted = toggle_on(operand[0]);
+        break;
+    case 0x4804: // sprmCIbstRMark
+        if (needs(2))
+            result.revision.insert_author = le16(operand, 0);
+        break;
+    case 0x4863: // sprmCIbstRMarkDel
+        if (needs(2))
+            result.revision.delete_author = le16(operand, 0);
+        break;
+    case 0x6805: // sprmCDttmRMark
+        if (needs(4))
+            result.revision.insert_date = le32(operand, 0);
+        break;
+    case 0x6864: // sprmCDttmRMarkDel
+        if (needs(4))
+            result.revision.delete_date = le32(operand, 0);
+        break;
+    case 0x0835:
+        if (needs(1))
+            run.bold = toggle_on(operand[0]) ? Toggle::Bare : Toggle::Off;
+        break;
+    case 0x0836:
+        if (needs(1))
+            run.italic = on_off(operand[0]);
+        break;
+    case 0x0837:
+        if (needs(1))
+            run.strike = on_off(operand[0]);
+        break;
+    case 0x0838:
+        if (needs(1) && toggle_on(operand[0]))
+            run.outline = true;
+        break;
+    case 0x0839:
+        if (needs(1) && toggle_on(operand[0]))
+            run.shadow = true;
+        break;
+    case 0x083A:
+        if (needs(1))
+            run.small_caps = on_off(operand[0]);
+        break;
+    case 0x083B:
+        if (needs(1))
+            run.caps = on_off(operand[0]);
+        break;
+    case 0x083C:
+        if (needs(1))
+            run.vanish = on_off(operand[0]);
+        break;
+    case 0x0854:
+        if (needs(1) && toggle_on(operand[0]))
+            run.imprint = true;
+        break;
+    case 0x0858:
+        if (needs(1) && toggle_on(operand[0]))
+            run.emboss = true;
+        break;
+    case 0x085C:
+        if (needs(1) && toggle_on(operand[0]))
+            run.bold_cs = Toggle::Bare;
+        break;
+    case 0x085D:
+        if (needs(1) && toggle_on(operand[0]))
+            run.italic_cs = true;
+        break;
+    case 0x0875:
+        if (needs(1) && toggle_on(operand[0]))
+            run.no_proof = true;
+        break;
+    case 0x2A0C:
+        if (needs(1) && operand[0] >= 1 && operand[0] <= 16)
+            run.highlight = operand[0];
+        break;
+    case 0x2A3E:
+        if (needs(1)) {
+            switch (operand[0]) {
+            case 1: case 2: case 3: case 4: case 6: case 7: case 9: case 10: case 11:
+            case 20: case 23: case 25: case 26: case 27: case 39: case 43:
+                run.underline = operand[0];
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case 0x2A42:
+        if (needs(1) && operand[0] >= 1 && operand[0] <= 16) {
+            static constexpr uint32_t colors[16] = { 0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
+                0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0 };
+            run.has_color = true;
+            run.color = colors[operand[0] - 1];
+        }
+        break;
+    case 0x2A48:
+        if (needs(1) && (operand[0] == 1 || operand[0] == 2))
+            run.vert_align = operand[0];
+        break;
+    case 0x2A53:
+        if (needs(1))
+            run.dstrike = on_off(operand[0]);
+        break;
+    case 0x484B:
+        if (needs(2) && le16(operand, 0) != 0)
+            run.kern = le16(operand, 0);
+        break;
+    case 0x4A43:
+        if (needs(2))
+            run.size = le16(operand, 0);
+        break;
+    case 0x4A30: // sprmCIstd
+        if (needs(2))
+            run.character_style = le16(operand, 0);
+        break;
+    case 0x4A4F:
+        if (needs(2))
+            set_font(run, 0, operand, font_count);
+        break;
+    case 0x4A50:
+        if (needs(2))
+            set_font(run, 1, operand, font_count);
+        break;
+    case 0x4A51:
+        if (needs(2))
+            set_font(run, 2, operand, font_count);
+        break;
+    case 0x4A5E:
+        if (needs(2))
+            set_font(run, 3, operand, font_count);
+        break;
+    case 0x6870:
+        if (needs(4)) {
+            run.has_color = true;
+            run.color = (static_cast<uint32_t>(operand[0]) << 16) | (static_cast<uint32_t>(operand[1]) << 8) | operand[2];
+        }
+        break;
+    case 0x6A03:
+        if (needs(4)) {
+            result.has_picture = true;
+            result.picture_offset = le32(operand, 0);
+        }
+        break;
+    case 0x6A09: // sprmCSymbol: font number, character
+        if (needs(4)) {
+            result.symbol.present = true;
+            result.symbol.font = le16(operand, 0) < font_count ? le16(operand, 0) : no_font;
+            result.symbol.character = le16(operand, 2);
+        }
+        break;
+    case 0x8840:
+        if (needs(2) && signed16(operand) != 0)
+            run.spacing = signed16(operand);
+        break;
+    case 0x2403:
+    case 0x2461:
+        if (needs(1)) {
+            paragraph.has_jc = true;
+            paragraph.jc = operand[0] <= 3 ? operand[0] : 0;
+        }
+        break;
+    case 0x2407:
+        if (needs(1))
+            paragraph.page_break_before = on_off(operand[0]);
+        break;
+    case 0x2416:
+        if (needs(1))
+            result.in_table = toggle_on(operand[0]);
+        break;
+    case 0x2417:
+        if (needs(1))
+            result.row_end = toggle_on(operand[0]);
+        break;
+    case 0x260A:
+        if (needs(1)) {
+            paragraph.has_ilvl = true;
+            paragraph.ilvl = operand[0];
+        }
+        break;
+    case 0x460B:
+        if (needs(2)) {
+            paragraph.has_ilfo = true;
+            paragraph.ilfo = le16(operand, 0);
+        }
+        break;
+    case 0x6412:
+        if (needs(4)) {
+            int16_t line = signed16(operand);
+            uint16_t multiple = le16(operand, 2);
+            paragraph.has_line = true;
+            paragraph.line = static_cast<uint16_t>(line < 0 ? -static_cast<int32_t>(line) : line);
+            paragraph.line_rule = multiple == 1 ? LineRule::Auto : (line < 0 ? LineRule::Exact : LineRule::AtLeast);
+        }
+        break;
+    // Word 97 wrote the indents under the older opcodes 0x840E, 0x840F and 0x8411.
+    case 0x840E:
+    case 0x845D:
+        if (needs(2)) {
+            paragraph.has_right = true;
+            paragraph.right = signed16(operand);
+        }
+        break;
+    case 0x840F:
+    case 0x845E:
+        if (needs(2)) {
+            paragraph.has_left = true;
+            paragraph.left = signed16(operand);
+        }
+        break;
+    case 0x8411:
+    case 0x8460:
+        if (needs(2))
+            set_left_first(paragraph, signed16(operand));
+        break;
+    case 0xA413:
+        if (needs(2)) {
+            paragraph.has_before = true;
+            paragraph.before = le16(operand, 0);
+        }
+        break;
+    case 0xA414:
+        if (needs(2)) {
+            paragraph.has_after = true;
+            paragraph.after = le16(operand, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+size_t sprm_operand_size(ByteSpan rest)
+{
+    uint16_t opcode = le16(rest, 0);
+    switch (opcode >> 13) {
+    case 0:
+    case 1:
+        return 1;
+    case 2:
+    case 4:
+    case 5:
+        return 2;
+    case 3:
+        return 4;
+    case 7:
+        return 3;
+    default:
+        break;
+    }
+    if (rest.size() <= 2)
+        return 0;
+    if (opcode == 0xD608) {
+        // sprmTDefTable: a 16-bit count of the bytes after it, plus one.
+        if (rest.size() < 4)
+            return 2;
+        return static_cast<size_t>(le16(rest, 2)) + 1;
+    }
+    uint8_t length = rest[2];
+    if (opcode == 0xC615 && length == 255) {
+        // sprmPChgTabs: the deleted tabs (two positions each) and the added ones (a position
+        // and a descriptor each) are counted, not measured.
+        uint64_t deleted = byte_or(rest, 3);
+        uint64_t added = byte_or(rest, 4 + 4 * deleted);
+        return static_cast<size_t>(1 + (1 + 4 * deleted) + (1 + 3 * added));
+    }
+    return 1 + static_cast<size_t>(length);
+}
+
+SprmResult interpret_grpprl(ByteSpan grpprl, size_t font_count)
+{
+    SprmResult result;
+    for_each_sprm(grpprl, [&](uint16_t opcode, ByteSpan operand) { apply(result, opcode, operand, font_count); });
+    return result;
+}
+
+}

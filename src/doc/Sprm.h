@@ -1,0 +1,46 @@
+#pragma once
+
+#include "doc/Formats.h"
+#include "doc/LittleEndian.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quarvel::doc {
+
+// What a grpprl (a run of property modifiers) sets.
+struct SprmResult {
+    RunFormat run_properties;
+    ParaFormat paragraph_properties;
+    bool has_picture { false };
+    uint32_t picture_offset { 0 };
+    bool row_end { false };
+    bool in_table { false };
+    RevisionMark revision;
+    SymbolMark symbol;
+};
+
+// The operand size of the modifier whose opcode stands at `offset`; `rest` holds the bytes
+// from there to the end of the grpprl. Nothing when the operand cannot be measured.
+size_t sprm_operand_size(ByteSpan rest);
+
+// Decodes a grpprl. Font numbers at or beyond `font_count` are ignored. Unknown modifiers are
+// stepped over by their size; a truncated one ends the walk, the ones before it standing.
+SprmResult interpret_grpprl(ByteSpan grpprl, size_t font_count);
+
+// Calls `visit(opcode, operand)` for each whole modifier of a grpprl, in order.
+template<typename Visit>
+void for_each_sprm(ByteSpan grpprl, Visit&& visit)
+{
+    size_t p = 0;
+    while (fits(grpprl, p, 2)) {
+        uint16_t opcode = le16(grpprl, p);
+        size_t size = sprm_operand_size(grpprl.subspan(p));
+        if (!fits(grpprl, p + 2, size))
+            return;
+        visit(opcode, grpprl.subspan(p + 2, size));
+        p += 2 + size;
+    }
+}
+
+}

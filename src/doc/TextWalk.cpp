@@ -1,0 +1,334 @@
+#include "doc/TextWalk.h"
+
+#include <algorithm>
+
+namespace quarvel::doc {
+
+char32_t compressed_char(uint8_t byte)
+{
+    static constexpr char16_t cp1252[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178
+    };
+    if (byte >= 0x80 && byte <= 0x9F)
+        return cp1252[byte - 0x80];
+    return byte;
+}
+
+size_t story_index(std::vector<uint32_t> const& bounds, uint64_t cp)
+{
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        if (bounds[i] <= cp && cp < bounds[i + 1])
+            return i;
+    }
+    return 0;
+}
+
+TextWalk::TextWalk(ByteSpan word_document, Fib const& fib, PropertyLookup& lookup, Stories& stories, std::vector<DocSection> const& sections, Revisions& revisions)
+    : m_word_document(word_document)
+    , m_fib(fib)
+    , m_lookup(lookup)
+    , m_stories(stories)
+    , m_sections(sections)
+    , m_revisions(revisions)
+{
+    std::pair<StoryKind, uint32_t> const order[] = {
+        { StoryKind::Main, fib.ccp_text },
+        { StoryKind::Footnotes, fib.ccp_ftn },
+        { StoryKind::Headers, fib.ccp_hdd },
+        { StoryKind::Skipped, fib.ccp_mcr },
+        { StoryKind::Skipped, fib.ccp_atn },
+        { StoryKind::Endnotes, fib.ccp_edn },
+        { StoryKind::Textboxes, fib.ccp_txbx },
+        { StoryKind::HeaderTextboxes, fib.ccp_hdr_txbx },
+    };
+    uint64_t start = 0;
+    for (auto [kind, length] : order) {
+        if (length != 0)
+            m_ranges.push_back(StoryRange { kind, start, start + length });
+        start += length;
+    }
+}
+
+void TextWalk::walk(std::vector<Piece> const& pieces)
+{
+    size_t range = 0;
+    for (Piece const& piece : pieces) {
+        uint32_t length = piece.cp_end - piece.cp_start;
+        uint8_t const* text = m_word_document.data() + piece.text_start;
+        for (uint32_t k = 0; k < length; ++k) {
+            uint64_t cp = uint64_t { piece.cp_start } + k;
+            uint32_t fc = piece.compressed ? piece.text_start + k : piece.text_start + 2 * k;
+            char32_t ch;
+            if (piece.compressed) {
+                ch = compressed_char(text[k]);
+            } else {
+                ch = le16(text + 2 * k);
+                if (ch >= 0xD800 && ch <= 0xDBFF && k + 1 < length) {
+                    char32_t low = le16(text + 2 * k + 2);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
+                        ++k;
+                    }
+                }
+                if (ch >= 0xD800 && ch <= 0xDFFF)
+                    ch = 0xFFFD;
+            }
+            // Pieces rise in CP, so the story ranges are met in order.
+            while (range < m_ranges.size() && cp >= m_ranges[range].end)
+                ++range;
+            if (range == m_ranges.size())
+                return;
+            if (cp < m_ranges[range].start)
+                continue;
+            dispatch(m_ranges[range].kind, ch, static_cast<uint32_t>(cp), fc, m_ranges[range].start);
+        }
+    }
+}
+
+void TextWalk::dispatch(StoryKind kind, char32_t ch, uint32_t cp, uint32_t fc, uint64_t story_start)
+{
+    uint64_t relative = cp - story_start;
+    switch (kind) {
+    case StoryKind::Main:
+        main_char(ch, cp, fc);
+        return;
+    case StoryKind::Footnotes:
+    case StoryKind::Endnotes: {
+        bool endnote = kind == StoryKind::Endnotes;
+        auto& bounds = endnote ? m_stories.endnote_bounds : m_stories.footnote_bounds;
+        auto& stories = endnote ? m_stories.endnotes : m_stories.footnotes;
+        size_t index = story_index(bounds, relative);
+        if (index < stories.size())
+            note_char(stories[index], ch, fc, endnote);
+        return;
+    }
+    case StoryKind::Textboxes:
+    case StoryKind::HeaderTextboxes: {
+        bool header = kind == StoryKind::HeaderTextboxes;
+        auto& bounds = header ? m_stories.header_textbox_bounds : m_stories.textbox_bounds;
+        auto& stories = header ? m_stories.header_textboxes : m_stories.textboxes;
+        size_t index = story_index(bounds, relative);
+        if (index >= stories.size())
+            return;
+        bool last_mark = index + 1 < bounds.size() && relative + 1 == bounds[index + 1];
+        if (ch == 2 || (ch == 13 && last_mark))
+            return;
+        if (ch == 13)
+            end_paragraph(stories[index], fc, m_lookup);
+        else
+            story_char(stories[index], ch, fc);
+        return;
+    }
+    case StoryKind::Headers:
+    case StoryKind::Skipped:
+        return;
+    }
+}
+
+void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
+{
+    ChpxRun const& chpx = m_lookup.chpx_at(fc);
+    switch (ch) {
+    case 19:
+        story.fields.begin(story.open(), chpx.run_properties);
+        return;
+    case 20:
+        story.fields.separate(story.open(), chpx.run_properties);
+        return;
+    case 21:
+        story.fields.end(story.open(), chpx.run_properties);
+        return;
+    default:
+        break;
+    }
+    if (story.fields.in_instruction())
+        story.fields.add_instruction_char(ch);
+    else
+        append_char(story.open(), ch, chpx);
+}
+
+void TextWalk::note_char(Story& story, char32_t ch, uint32_t fc, bool endnote)
+{
+    if (ch == 13) {
+        end_paragraph(story, fc, m_lookup);
+        return;
+    }
+    if (ch == 2) {
+        story.open().runs.push_back(make_run(endnote ? RunContent::EndnoteMark : RunContent::FootnoteMark, &m_lookup.run_properties_at(fc)));
+        return;
+    }
+    story_char(story, ch, fc);
+}
+
+void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
+{
+    uint32_t record = m_lookup.chpx_record(fc);
+    if (record == m_text_record && ch >= 0x20 && ch != 40 && !m_in_table && m_main.fields.depth() == 0) {
+        auto& runs = m_main.open().runs;
+        if (!runs.empty() && runs.back().content == RunContent::Text && runs.back().revision == 0) {
+            append_text(runs.back().text, ch);
+            m_previous = ch;
+            return;
+        }
+    }
+    m_text_record = no_text_run;
+    auto& paragraphs = m_main.paragraphs;
+    if (m_in_table) {
+        PapxRun const& papx = m_lookup.papx_at(fc);
+        if (!papx.in_table && !papx.row_end) {
+            m_in_table = false;
+            if (uint64_t { m_fib.ccp_text } >= uint64_t { cp } + 1 + 3)
+                paragraphs.emplace_back();
+        }
+    }
+    switch (ch) {
+    case 7: {
+        PapxRun const& papx = m_lookup.papx_at(fc);
+        if (papx.row_end) {
+            m_in_table = true;
+            break;
+        }
+        if ((m_previous == 12 || m_previous == 13) && paragraphs.size() >= 2 && paragraphs[paragraphs.size() - 2].has_children()) {
+            DocParagraph cell;
+            cell.properties = ParagraphProperties { papx.paragraph_properties, std::nullopt, std::nullopt };
+            paragraphs.push_back(std::move(cell));
+            break;
+        }
+        paragraph_end(ch, cp, fc);
+        break;
+    }
+    case 11: {
+        DocRun run = make_run(RunContent::Break, &m_lookup.run_properties_at(fc));
+        run.break_type = BreakType::TextWrapping;
+        m_main.open().runs.push_back(std::move(run));
+        break;
+    }
+    case 13:
+        if (!m_lookup.papx_at(fc).row_end)
+            paragraph_end(ch, cp, fc);
+        break;
+    case 12:
+        paragraph_end(ch, cp, fc);
+        break;
+    case 2: {
+        auto in = [cp](std::vector<uint32_t> const& refs) { return std::find(refs.begin(), refs.end(), cp); };
+        auto footnote = in(m_stories.footnote_refs);
+        if (footnote != m_stories.footnote_refs.end()) {
+            DocRun run = make_run(RunContent::FootnoteReference, &m_lookup.run_properties_at(fc));
+            run.value = static_cast<uint32_t>(footnote - m_stories.footnote_refs.begin()) + 1;
+            m_main.open().runs.push_back(std::move(run));
+            break;
+        }
+        auto endnote = in(m_stories.endnote_refs);
+        if (endnote != m_stories.endnote_refs.end()) {
+            DocRun run = make_run(RunContent::EndnoteReference, &m_lookup.run_properties_at(fc));
+            run.value = static_cast<uint32_t>(endnote - m_stories.endnote_refs.begin()) + 1;
+            m_main.open().runs.push_back(std::move(run));
+        }
+        break;
+    }
+    case 14: {
+        m_main.open().properties = ParagraphProperties { m_lookup.paragraph_properties_at(fc), std::nullopt, std::nullopt };
+        DocParagraph next;
+        DocRun page = make_run(RunContent::Break, nullptr);
+        page.break_type = BreakType::Page;
+        next.runs.push_back(std::move(page));
+        paragraphs.push_back(std::move(next));
+        break;
+    }
+    case 8:
+        if (m_main_shape < m_stories.main_anchor_shapes.size()) {
+            uint32_t shape = m_stories.main_anchor_shapes[m_main_shape++];
+            auto textbox = m_stories.main_textbox_of_shape.find(shape);
+            if (textbox != m_stories.main_textbox_of_shape.end())
+                m_stories.main_anchors.emplace_back(paragraphs.size() - 1, textbox->second);
+        }
+        break;
+    case 1:
+        // An inline picture outside a field: pictures are not read yet, so it is left out.
+        if (m_main.fields.depth() == 0)
+            break;
+        [[fallthrough]];
+    default: {
+        ChpxRun const& chpx = m_lookup.chpx_at(fc);
+        if (ch == 19)
+            m_main.fields.begin(m_main.open(), chpx.run_properties);
+        else if (ch == 20)
+            m_main.fields.separate(m_main.open(), chpx.run_properties);
+        else if (ch == 21)
+            m_main.fields.end(m_main.open(), chpx.run_properties);
+        else if (m_main.fields.in_instruction())
+            m_main.fields.add_instruction_char(ch);
+        else if (m_main.fields.depth() > 0)
+            append_char(m_main.open(), ch, chpx);
+        else {
+            append_revision_char(m_main.open(), ch, chpx, m_main.open_revision, m_revisions);
+            if (ch >= 0x20 && ch != 40 && m_main.open_revision == 0)
+                m_text_record = record;
+        }
+        break;
+    }
+    }
+    m_previous = ch;
+}
+
+void TextWalk::paragraph_end(char32_t ch, uint32_t cp, uint32_t fc)
+{
+    m_main.open_revision = 0;
+    ParagraphProperties properties;
+    properties.format = m_lookup.paragraph_properties_at(fc);
+    RunFormat mark = m_lookup.run_properties_at(fc);
+    DocParagraph& open = m_main.open();
+    if (properties.format.has_numbering()) {
+        bool all_bold = open.has_children() && std::all_of(open.runs.begin(), open.runs.end(), [](DocRun const& run) {
+            return run.has_format && (run.format.bold == Toggle::Bare || run.format.bold == Toggle::On);
+        });
+        mark.bold = all_bold ? Toggle::Bare : Toggle::Unset;
+        mark.bold_cs = all_bold ? Toggle::Bare : Toggle::Unset;
+    }
+    properties.mark = mark;
+
+    std::optional<DocSection> kept;
+    if (m_section_index + 1 < m_sections.size() && m_sections[m_section_index].end_cp == uint64_t { cp } + 1) {
+        DocSection const& section = m_sections[m_section_index++];
+        if (open.has_children())
+            kept = section;
+        else
+            properties.section = section;
+    }
+    if (ch == 12 && !kept && !properties.section) {
+        DocRun page = make_run(RunContent::Break, nullptr);
+        page.break_type = BreakType::Page;
+        prepend_run(open, std::move(page));
+    }
+    open.properties = std::move(properties);
+    if (kept) {
+        DocParagraph holder;
+        holder.properties = ParagraphProperties { ParaFormat {}, std::nullopt, kept };
+        m_main.paragraphs.push_back(std::move(holder));
+    }
+    m_main.paragraphs.emplace_back();
+}
+
+std::vector<DocParagraph> TextWalk::finish_main()
+{
+    auto paragraphs = std::move(m_main.paragraphs);
+    if (!paragraphs.empty())
+        paragraphs.pop_back();
+    if (paragraphs.size() >= 2) {
+        size_t j = paragraphs.size();
+        while (j > 0 && !paragraphs[j - 1].has_children() && !paragraphs[j - 1].has_section())
+            --j;
+        if (j > 1 && !paragraphs[j - 1].has_children()) {
+            size_t at = j - 1;
+            auto& before = paragraphs[at - 1];
+            if (before.properties)
+                before.properties->section = std::move(paragraphs[at].properties->section);
+            paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    return paragraphs;
+}
+
+}

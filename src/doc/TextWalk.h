@@ -1,0 +1,95 @@
+#pragma once
+
+#include "doc/Fib.h"
+#include "doc/PieceTable.h"
+#include "doc/Story.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace quarvel::doc {
+
+// The stories besides the main text, with what the walk needs to place their characters.
+// The reader prepares them before the walk; empty lists leave those characters out.
+struct Stories {
+    std::vector<uint32_t> footnote_refs;
+    std::vector<uint32_t> endnote_refs;
+    std::vector<uint32_t> footnote_bounds;
+    std::vector<uint32_t> endnote_bounds;
+    std::vector<Story> footnotes;
+    std::vector<Story> endnotes;
+
+    std::vector<uint32_t> textbox_bounds;
+    std::vector<uint32_t> header_textbox_bounds;
+    std::vector<Story> textboxes;
+    std::vector<Story> header_textboxes;
+
+    // Shape ids of the main text's drawn objects in file order, and the text box each names.
+    std::vector<uint32_t> main_anchor_shapes;
+    std::unordered_map<uint32_t, size_t> main_textbox_of_shape;
+    // (paragraph index, text-box index) of each main-text anchor met.
+    std::vector<std::pair<size_t, size_t>> main_anchors;
+};
+
+// The walk of the pieces: every character goes to its story; the main text is built here
+// (paragraph ends, sections, breaks, tables, fields, note references, revisions).
+class TextWalk {
+public:
+    TextWalk(ByteSpan word_document, Fib const&, PropertyLookup&, Stories&, std::vector<DocSection> const& sections, Revisions&);
+
+    void walk(std::vector<Piece> const&);
+    // Drops the open paragraph after the last mark and moves a section break left alone at the
+    // end onto the paragraph before it.
+    std::vector<DocParagraph> finish_main();
+
+private:
+    enum class StoryKind : uint8_t {
+        Main,
+        Footnotes,
+        Headers,
+        Skipped,
+        Endnotes,
+        Textboxes,
+        HeaderTextboxes,
+    };
+    struct StoryRange {
+        StoryKind kind;
+        uint64_t start;
+        uint64_t end;
+    };
+
+    void dispatch(StoryKind, char32_t, uint32_t cp, uint32_t fc, uint64_t story_start);
+    void main_char(char32_t, uint32_t cp, uint32_t fc);
+    void paragraph_end(char32_t, uint32_t cp, uint32_t fc);
+    void note_char(Story& story, char32_t, uint32_t fc, bool endnote);
+    void story_char(Story&, char32_t, uint32_t fc);
+
+    ByteSpan m_word_document;
+    Fib const& m_fib;
+    PropertyLookup& m_lookup;
+    Stories& m_stories;
+    std::vector<DocSection> const& m_sections;
+    Revisions& m_revisions;
+    std::vector<StoryRange> m_ranges;
+
+    Story m_main;
+    char32_t m_previous { 0xFFFFFFFF };
+    bool m_in_table { false };
+    size_t m_section_index { 0 };
+    size_t m_main_shape { 0 };
+    // The character record whose properties the last main-text run has, while that run is
+    // plain text outside fields and revisions: the next character of the same record joins
+    // it at once. Cleared by anything else.
+    static constexpr uint64_t no_text_run = ~uint64_t { 0 };
+    uint64_t m_text_record { no_text_run };
+};
+
+// The character of a byte of a compressed piece: code page 1252 for 0x80 to 0x9F, the same
+// number otherwise.
+char32_t compressed_char(uint8_t);
+
+// Index of the story whose range [bounds[i], bounds[i + 1]) holds `cp`; 0 when none does.
+size_t story_index(std::vector<uint32_t> const& bounds, uint64_t cp);
+
+}

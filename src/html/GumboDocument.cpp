@@ -1,0 +1,53 @@
+#include "html/GumboDocument.h"
+
+#include <algorithm>
+#include <gumbo.h>
+
+namespace quarvel::html {
+
+void* GumboDocument::Arena::allocate(size_t size)
+{
+    // Every piece aligned as malloc would align it.
+    size = (size + 15) & ~size_t(15);
+    if (size > left) {
+        size_t block = std::max(size, next_block);
+        next_block = std::min<size_t>(next_block * 2, 16u << 20);
+        blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(block));
+        cursor = blocks.back().get();
+        left = block;
+    }
+    void* piece = cursor;
+    cursor += size;
+    left -= size;
+    used += size;
+    return piece;
+}
+
+void* GumboDocument::allocate(void* arena, size_t size)
+{
+    return static_cast<Arena*>(arena)->allocate(size);
+}
+
+void GumboDocument::release(void*, void*)
+{
+    // Freed with the arena.
+}
+
+GumboDocument::GumboDocument(std::string_view html)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = allocate;
+    options.deallocator = release;
+    options.userdata = &m_arena;
+    options.max_errors = 0;
+    m_output = gumbo_parse_with_options(&options, html.data(), html.size());
+}
+
+GumboDocument::~GumboDocument() = default;
+
+GumboInternalNode const* GumboDocument::document() const
+{
+    return m_output->document;
+}
+
+}

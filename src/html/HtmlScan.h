@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quarvel::html {
+
+// The HTML after the description lines that Windows programs put before it on the clipboard
+// ("Version:0.9", "StartHTML:...", "SourceURL:..."); the text unchanged when it has none.
+std::string_view strip_clipboard_header(std::string_view html);
+
+// An upper bound of how deeply the HTML nests elements, found in one pass without building
+// a tree: start and end tags counted as a stack of names, where an end tag closes only the
+// element on top of it; comments, the text of script, style and the like, and elements that
+// HTML closes by itself (void elements, p, li, td, ...) are passed over. Stops counting once
+// the bound exceeds `limit` and returns it.
+size_t html_nesting_bound(std::string_view html, size_t limit);
+
+// The text of HTML read without building a tree, for HTML that is not parsed (a clipboard
+// description dropped, ill-formed UTF-8 as U+FFFD): tags,
+// comments, and the content of script, style, head-only and similar elements left out;
+// character references resolved (numeric ones and the common named ones); a line feed for
+// each block boundary and br; blanks collapsed; empty lines dropped.
+std::string html_plain_text(std::string_view html);
+
+}

@@ -1,0 +1,184 @@
+#include "rendering/NumberingState.h"
+
+#include "docx/parts/LetterNumber.h"
+#include "docx/style/PropertyInheritance.h"
+#include "docx/style/Roman.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "rendering/RecordValues.h"
+#include "rendering/text/FontChoice.h"
+#include "rendering/text/SymbolEncoding.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+std::string lower_ascii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+void replace_all(std::string& text, std::string_view placeholder, std::string_view replacement)
+{
+    size_t at = 0;
+    while ((at = text.find(placeholder, at)) != std::string::npos) {
+        text.replace(at, placeholder.size(), replacement);
+        at += replacement.size();
+    }
+}
+
+// A start value as the counters hold it; a negative one counts from 0.
+uint64_t counter_value(int64_t value)
+{
+    return value < 0 ? 0 : static_cast<uint64_t>(value);
+}
+
+// The run properties of a label: a copy of the level's, or none.
+docx::Element label_run_properties(docx::Lvl const& level)
+{
+    docx::Element const* found = nullptr;
+    for (auto const& child : level.children) {
+        if (child.is(docx::Kind::RPr))
+            found = &child;
+    }
+    return found ? found->clone() : docx::Element::make<docx::RPr>();
+}
+
+}
+
+std::string format_list_number(uint64_t number, std::optional<docx::ST_NumberFormat> format)
+{
+    using docx::ST_NumberFormat;
+    std::string decimal = std::to_string(number);
+    if (!format)
+        return decimal;
+    switch (*format) {
+    case ST_NumberFormat::UpperRoman:
+        return docx::format_roman(number).value_or(decimal);
+    case ST_NumberFormat::LowerRoman:
+        if (auto roman = docx::format_roman(number))
+            return lower_ascii(std::move(*roman));
+        return decimal;
+    case ST_NumberFormat::UpperLetter:
+        return number == 0 ? decimal : docx::format_letter_number(number, docx::LetterCase::Upper);
+    case ST_NumberFormat::LowerLetter:
+        return number == 0 ? decimal : docx::format_letter_number(number, docx::LetterCase::Lower);
+    case ST_NumberFormat::DecimalZero:
+        return number < 10 ? decimal.insert(0, 1, '0') : decimal;
+    case ST_NumberFormat::None:
+        return {};
+    case ST_NumberFormat::NumberInDash:
+        return decimal.insert(0, "- ").append(" -");
+    default:
+        return decimal;
+    }
+}
+
+NumberingState::NumberingState(docx::Docx const& document, FontChooser& fonts)
+    : m_styles(document.styles)
+    , m_numbering(document.numbering, m_styles)
+    , m_fonts(fonts)
+{
+    document.numbering.for_each_abstract_num([&](docx::AbstractNum const& definition) {
+        m_counters[definition.id()] = Counters {};
+    });
+    document.numbering.for_each_num([&](docx::Num const& instance) {
+        m_overridden[instance.id()] = {};
+        m_instances.try_emplace(instance.id(), &instance);
+    });
+}
+
+std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
+{
+    docx::NumPr const* reference = properties.num_pr();
+    auto num_id = reference ? reference->num_id() : std::nullopt;
+    if (!num_id || *num_id == 0)
+        return std::nullopt;
+    auto level = m_numbering.paragraph_level(properties);
+    if (!level)
+        return std::nullopt;
+    auto instance = m_instances.find(*num_id);
+    auto abstract_id = instance == m_instances.end() ? std::nullopt : instance->second->abstract_num_id();
+    if (!abstract_id)
+        return std::nullopt;
+    auto counters = m_counters.find(*abstract_id);
+    if (counters == m_counters.end() || level->index >= level_count)
+        return std::nullopt;
+
+    // Numbering a level restarts every deeper one.
+    auto& values = counters->second.values;
+    values[level->index] += 1;
+    for (size_t deeper = level->index + 1; deeper < level_count; ++deeper)
+        values[deeper] = 0;
+
+    auto text = label_text(*abstract_id, *num_id, level->index);
+    if (!text)
+        return std::nullopt;
+
+    docx::Element run_properties = label_run_properties(*level->lvl);
+    auto& merged = *run_properties.as<docx::RPr>();
+    if (auto const* mark = properties.r_pr())
+        docx::inherit_run_properties(merged, *mark);
+    if (auto const* defaults = m_styles.default_run_properties())
+        docx::inherit_run_properties(merged, *defaults);
+
+    RunStyle style = RunStyle::plain(std::move(*text), m_fonts.points_per_unit());
+    style.apply_run_properties(&merged, m_fonts);
+    if (style.font_family == FontFamily::symbol())
+        style.text = map_symbol_text(style.text);
+    style.color = reference_color;
+    style.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
+    return style;
+}
+
+std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level)
+{
+    if (level >= level_count)
+        return std::nullopt;
+    auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
+    if (!definition)
+        return std::nullopt;
+    auto level_text = values::level_text(*definition->lvl);
+    if (!level_text)
+        return std::nullopt;
+    std::string text = std::move(*level_text);
+    bool const legal = definition->lvl->is_legal();
+
+    auto& counters = m_counters[abstract_id];
+    auto& overridden = m_overridden[num_id];
+    auto instance = m_instances.find(num_id);
+    docx::Num const* own = instance == m_instances.end() ? nullptr : instance->second;
+    for (uint64_t i = 0; i <= level; ++i) {
+        auto definition_i = m_numbering.level(num_id, static_cast<int64_t>(i));
+        if (!definition_i)
+            return std::nullopt;
+        if (auto start = definition_i->lvl->start()) {
+            uint64_t value = counter_value(*start);
+            if (!counters.started[i] || counters.values[i] < value) {
+                counters.started[i] = true;
+                counters.values[i] = value;
+            }
+        }
+        docx::LvlOverride const* override = own ? own->lvl_override(i) : nullptr;
+        if (auto start = override ? override->start_override() : std::nullopt) {
+            uint64_t value = counter_value(*start);
+            if (!overridden[i] || counters.values[i] < value) {
+                overridden[i] = true;
+                counters.values[i] = value;
+            }
+        }
+        auto format = legal && i != level ? std::nullopt : definition_i->lvl->number_format();
+        char const placeholder[2] = { '%', static_cast<char>('1' + i) };
+        replace_all(text, std::string_view(placeholder, 2), format_list_number(counters.values[i], format));
+    }
+    text.push_back('\t');
+    return text;
+}
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "docx/parts/Docx.h"
+#include "docx/style/NumberingIndex.h"
+#include "docx/style/StyleSheet.h"
+#include "rendering/text/RunStyle.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace quarvel::rendering {
+
+class FontChooser;
+
+// The counters of one numbering pass over a document: nine per abstract definition, shared by
+// every instance that names it, with the start values and start overrides applied so far.
+// Paragraphs are labelled in document order; a new pass starts from zero.
+class NumberingState {
+public:
+    NumberingState(docx::Docx const&, FontChooser&);
+
+    // The label of a paragraph by its (styled) properties, or nothing; advances the counters.
+    // The label is the level text with its numbers and a tab, drawn in the reference colour
+    // with the level's run properties over the paragraph mark's and the document defaults.
+    std::optional<RunStyle> label(docx::PPr const&);
+
+    // The text of level `level` of instance `num_id` (abstract definition `abstract_id`):
+    // "%1" to "%9" replaced by the numbers of the levels up to it, then a tab; nothing
+    // without the level or its w:lvlText. Applies start values and start overrides.
+    std::optional<std::string> label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level);
+
+    static constexpr size_t level_count = docx::NumberingIndex::level_count;
+
+private:
+    struct Counters {
+        std::array<uint64_t, level_count> values {};
+        std::array<bool, level_count> started {};
+    };
+
+    docx::StyleSheet m_styles;
+    docx::NumberingIndex m_numbering;
+    FontChooser& m_fonts;
+    std::unordered_map<uint64_t, Counters> m_counters;
+    std::unordered_map<uint64_t, std::array<bool, level_count>> m_overridden;
+    // The first instance of each id.
+    std::unordered_map<uint64_t, docx::Num const*> m_instances;
+};
+
+// A list number written in a level's number format: Roman numerals, letters, decimal with a
+// leading zero, dashes, nothing, or decimal for every other format. Numbers a format cannot
+// write (Roman 0 or 4000 and more, letters for 0) are written in decimal.
+std::string format_list_number(uint64_t number, std::optional<docx::ST_NumberFormat>);
+
+}

@@ -1,0 +1,193 @@
+#include "rendering/framing/FramedBlock.h"
+
+namespace quarvel::rendering {
+
+void FramedSegment::append_run(std::string_view piece, RunFormat format)
+{
+    uint64_t const start = text.size();
+    text.append(piece);
+    sections.emplace_back(TextSection { std::move(format), start, text.size(), 0 });
+}
+
+FramedSegment& FramedParagraph::open_segment()
+{
+    if (segments.empty() || segments.back().closed)
+        segments.emplace_back();
+    return segments.back();
+}
+
+void FramedParagraph::append_run_style(RunStyle const& style)
+{
+    FramedSegment& segment = open_segment();
+    if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
+        segment.append_run(style.text, style.to_format());
+}
+
+FramedComment& FramedParagraph::comment_entry(int64_t id)
+{
+    for (auto& comment : comments) {
+        if (comment.id == id)
+            return comment;
+    }
+    FramedComment& comment = comments.emplace_back();
+    comment.id = id;
+    comment.x0 = x0;
+    comment.x1 = x1;
+    return comment;
+}
+
+FramedBox& FramedBox::push_child(FramedBlock block)
+{
+    children.push_back(std::move(block));
+    return *this;
+}
+
+FramedBlock FramedBlock::paragraph(FramedParagraph paragraph)
+{
+    return FramedBlock { FramedBlockKind::Paragraph, std::move(paragraph) };
+}
+
+FramedBlock FramedBlock::box(FramedBlockKind kind, FramedBox box)
+{
+    return FramedBlock { kind, std::move(box) };
+}
+
+FramedBlock FramedBlock::image(FramedImage image)
+{
+    return FramedBlock { FramedBlockKind::Image, std::move(image) };
+}
+
+FramedBlock FramedBlock::list(std::vector<FramedBlock> blocks)
+{
+    return FramedBlock { FramedBlockKind::List, std::move(blocks) };
+}
+
+std::vector<FramedBlock> const* FramedBlock::child_blocks() const
+{
+    if (auto const* box = std::get_if<FramedBox>(&payload))
+        return &box->children;
+    return std::get_if<std::vector<FramedBlock>>(&payload);
+}
+
+std::vector<FramedBlock>* FramedBlock::child_blocks()
+{
+    if (auto* box = std::get_if<FramedBox>(&payload))
+        return &box->children;
+    return std::get_if<std::vector<FramedBlock>>(&payload);
+}
+
+namespace {
+
+enum class Edge : uint8_t {
+    Left,
+    Right,
+};
+
+void shift(FramedBlock& block, Edge edge, float amount)
+{
+    switch (block.kind) {
+    case FramedBlockKind::Table:
+    case FramedBlockKind::Row:
+    case FramedBlockKind::Cell:
+    case FramedBlockKind::Group: {
+        auto& box = std::get<FramedBox>(block.payload);
+        (edge == Edge::Left ? box.x0 : box.x1) += amount;
+        for (auto& child : box.children)
+            shift(child, edge, amount);
+        return;
+    }
+    case FramedBlockKind::Paragraph: {
+        auto& paragraph = std::get<FramedParagraph>(block.payload);
+        (edge == Edge::Left ? paragraph.x0 : paragraph.x1) += amount;
+        return;
+    }
+    case FramedBlockKind::Image: {
+        auto& image = std::get<FramedImage>(block.payload);
+        (edge == Edge::Left ? image.rect.x0 : image.rect.x1) += amount;
+        return;
+    }
+    case FramedBlockKind::Run:
+    case FramedBlockKind::List:
+    case FramedBlockKind::Empty:
+        return;
+    }
+}
+
+}
+
+void FramedBlock::shift_left(float amount)
+{
+    shift(*this, Edge::Left, amount);
+}
+
+void FramedBlock::shift_right(float amount)
+{
+    shift(*this, Edge::Right, amount);
+}
+
+void FramedBlock::for_each_paragraph(std::function<void(FramedParagraph const&)> const& visit) const
+{
+    if (auto const* paragraph = as_paragraph()) {
+        visit(*paragraph);
+        for (auto const& segment : paragraph->segments) {
+            for (auto const& object : segment.objects)
+                object.for_each_paragraph(visit);
+        }
+        return;
+    }
+    if (auto const* blocks = child_blocks()) {
+        for (auto const& child : *blocks)
+            child.for_each_paragraph(visit);
+    }
+}
+
+void FramedBlock::for_each_footnote(std::function<void(FramedNote const&)> const& visit) const
+{
+    for_each_paragraph([&](FramedParagraph const& paragraph) {
+        for (auto const& note : paragraph.footnotes)
+            visit(note);
+    });
+}
+
+void FramedBlock::for_each_endnote(std::function<void(FramedNote const&)> const& visit) const
+{
+    for_each_paragraph([&](FramedParagraph const& paragraph) {
+        for (auto const& note : paragraph.endnotes)
+            visit(note);
+    });
+}
+
+void FramedBlock::for_each_comment(std::function<void(FramedComment const&)> const& visit) const
+{
+    for_each_paragraph([&](FramedParagraph const& paragraph) {
+        for (auto const& comment : paragraph.comments)
+            visit(comment);
+    });
+}
+
+std::string_view framed_block_kind_name(FramedBlockKind kind)
+{
+    switch (kind) {
+    case FramedBlockKind::Run:
+        return "Run";
+    case FramedBlockKind::Paragraph:
+        return "Paragraph";
+    case FramedBlockKind::Table:
+        return "Table";
+    case FramedBlockKind::Row:
+        return "Row";
+    case FramedBlockKind::Cell:
+        return "Cell";
+    case FramedBlockKind::Group:
+        return "Group";
+    case FramedBlockKind::Image:
+        return "Image";
+    case FramedBlockKind::List:
+        return "List";
+    case FramedBlockKind::Empty:
+        return "Empty";
+    }
+    return "Empty";
+}
+
+}

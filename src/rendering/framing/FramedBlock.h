@@ -1,0 +1,216 @@
+#pragma once
+
+#include "docx/core/BlockId.h"
+#include "rendering/text/RunStyle.h"
+#include "rendering/text/TextLayoutJob.h"
+#include "stdx/Color.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The records of the framed stage: blocks with their horizontal geometry, paragraphs as
+// segments of formatted text, and the notes and comments hung on paragraphs. Lengths are
+// layout units.
+namespace quarvel::rendering {
+
+struct FramedBlock;
+
+// (x0, y0, x1, y1); framing reads the x values, later stages the y values.
+struct FramedRect {
+    float x0 { 0 };
+    float y0 { 0 };
+    float x1 { 0 };
+    float y1 { 0 };
+
+    bool operator==(FramedRect const&) const = default;
+};
+
+struct FramedBorder {
+    float width { 0 };
+    stdx::Color color;
+
+    bool operator==(FramedBorder const&) const = default;
+};
+
+// A piece of a paragraph laid out as one text job.
+struct FramedSegment {
+    std::string text;
+    std::vector<TextSection> sections;
+    float wrap_width { std::numeric_limits<float>::infinity() };
+    // Inline images, drawings and other objects placed with the segment.
+    std::vector<FramedBlock> objects;
+    // A closed segment takes no more text (after a page break).
+    bool closed { false };
+
+    // Appends a text with its format as one section (an empty text gives an empty section).
+    void append_run(std::string_view text, RunFormat format);
+};
+
+// A footnote, an endnote or a note separator with its framed content.
+struct FramedNote {
+    std::vector<FramedBlock> blocks;
+    // The note's w:id; -1 for the section separators.
+    int64_t id { 0 };
+    // Characters (not bytes) of the segment's text before the reference mark, and the index
+    // of that segment in its paragraph.
+    uint64_t anchor { 0 };
+    uint64_t segment { 0 };
+    bool separator { false };
+};
+
+struct FramedParagraph;
+
+// A comment on the paragraph where its marks or its reference stand.
+struct FramedComment {
+    // Byte offsets in the segment's text of w:commentRangeStart and w:commentRangeEnd.
+    std::optional<uint64_t> range_start;
+    std::optional<uint64_t> range_end;
+    std::vector<FramedBlock> blocks;
+    // The author and date line; built once, never changed.
+    std::shared_ptr<FramedParagraph const> header;
+    int64_t id { 0 };
+    // Characters of the segment's text before the w:commentReference, and the index of that
+    // segment in its paragraph.
+    uint64_t anchor { 0 };
+    uint64_t segment { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+};
+
+enum class LineRule : uint8_t {
+    Auto = 0,
+    Exact = 1,
+    AtLeast = 2,
+    None = 3,
+};
+
+struct FramedParagraph {
+    // Sorted ascending once framing ends.
+    std::vector<float> tab_stops;
+    std::vector<FramedSegment> segments;
+    std::vector<FramedNote> endnotes;
+    std::vector<FramedNote> footnotes;
+    std::vector<FramedComment> comments;
+    std::optional<std::string> style;
+    // A multiple of single spacing under the auto rule, a height under exact and atLeast.
+    std::optional<float> line_spacing;
+    std::optional<stdx::Color> shading;
+    docx::BlockId block_id { 0 };
+    float indent_left { 0 };
+    float indent_right { 0 };
+    float space_before { 0 };
+    float space_after { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    bool contextual_spacing { false };
+    bool page_break_before { false };
+    bool widow_control { true };
+    bool keep_lines { false };
+    bool section_break { false };
+    LineRule line_rule { LineRule::None };
+    // The w:jc code: start, center, end, both, ..., left (10), right (11).
+    uint8_t justification { 10 };
+
+    // The last segment when it is open, else a new one.
+    FramedSegment& open_segment();
+    // Appends a styled text to the open segment: text of size 0 is not shown, except a marker
+    // (glyph kind 4), which is appended whatever its size.
+    void append_run_style(RunStyle const&);
+    // The comment of that id, added (at this paragraph's edges) when there is none.
+    FramedComment& comment_entry(int64_t id);
+};
+
+struct FramedBox {
+    std::vector<FramedBlock> children;
+    std::optional<stdx::Color> fill;
+    std::optional<float> offset_y;
+    std::optional<float> min_height;
+    std::optional<float> max_height;
+    std::optional<FramedBorder> border_top;
+    std::optional<FramedBorder> border_right;
+    std::optional<FramedBorder> border_bottom;
+    std::optional<FramedBorder> border_left;
+    docx::BlockId block_id { 0 };
+    float margin_top { 0 };
+    float margin_right { 0 };
+    float margin_bottom { 0 };
+    float margin_left { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    bool in_flow { true };
+    uint8_t vertical_alignment { 0 };
+    // The wp:positionV relativeFrom code of an anchored drawing; 2 (paragraph) otherwise.
+    uint8_t vertical_reference { 2 };
+
+    FramedBox& push_child(FramedBlock);
+};
+
+struct FramedImage {
+    std::string uri;
+    std::shared_ptr<std::string const> bytes;
+    FramedRect rect;
+};
+
+// Text outside a paragraph; shaping refuses it at block level.
+struct FramedRun {
+    std::shared_ptr<std::string const> name;
+    std::string text;
+};
+
+enum class FramedBlockKind : uint8_t {
+    Run,
+    Paragraph,
+    Table,
+    Row,
+    Cell,
+    Group,
+    Image,
+    List,
+    Empty,
+};
+
+struct FramedBlock {
+    FramedBlockKind kind { FramedBlockKind::Empty };
+    std::variant<std::monostate, FramedRun, FramedParagraph, FramedBox, FramedImage, std::vector<FramedBlock>> payload;
+
+    static FramedBlock empty() { return FramedBlock {}; }
+    static FramedBlock paragraph(FramedParagraph);
+    // A `Table`, `Row`, `Cell` or `Group`.
+    static FramedBlock box(FramedBlockKind, FramedBox);
+    static FramedBlock image(FramedImage);
+    static FramedBlock list(std::vector<FramedBlock>);
+
+    FramedParagraph* as_paragraph() { return std::get_if<FramedParagraph>(&payload); }
+    FramedParagraph const* as_paragraph() const { return std::get_if<FramedParagraph>(&payload); }
+    FramedBox* as_box() { return std::get_if<FramedBox>(&payload); }
+    FramedBox const* as_box() const { return std::get_if<FramedBox>(&payload); }
+    FramedImage const* as_image() const { return std::get_if<FramedImage>(&payload); }
+    // The blocks a box or a list holds; empty for the other kinds.
+    std::vector<FramedBlock> const* child_blocks() const;
+    std::vector<FramedBlock>* child_blocks();
+
+    // Moves the left (right) edge of a box and everything in it, of a paragraph or of an
+    // image by `amount`; other kinds stay.
+    void shift_left(float amount);
+    void shift_right(float amount);
+
+    // Every paragraph of the block in document order: the block itself, the blocks of boxes
+    // and lists, and the objects of each paragraph's segments (not note or comment content).
+    void for_each_paragraph(std::function<void(FramedParagraph const&)> const&) const;
+    // The notes and comments of every paragraph of the block, in document order.
+    void for_each_footnote(std::function<void(FramedNote const&)> const&) const;
+    void for_each_endnote(std::function<void(FramedNote const&)> const&) const;
+    void for_each_comment(std::function<void(FramedComment const&)> const&) const;
+};
+
+// "Table", "Paragraph", ...
+std::string_view framed_block_kind_name(FramedBlockKind);
+
+}

@@ -1,0 +1,170 @@
+#include "docx/core/GenericElement.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldSimple.h"
+#include "docx/elements/fields/Hyperlink.h"
+#include "docx/elements/mc/AlternateContent.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/wp/Drawings.h"
+#include "docx/parts/Relationships.h"
+#include "rendering/RecordValues.h"
+#include "rendering/framing/Framer.h"
+
+#include <limits>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr stdx::Color inserted_color { 0x00, 0x00, 0xff, 0xff };
+constexpr stdx::Color deleted_color { 0xff, 0x00, 0x00, 0xff };
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The size of a drawing's frame (its first child, inline or anchored) in EMU.
+std::optional<docx::EmuSize> drawing_extent(docx::Element const& drawing)
+{
+    auto children = values::children(drawing);
+    if (children.empty())
+        return std::nullopt;
+    docx::Element const& frame = children.front();
+    if (auto const* inline_frame = frame.as<docx::WpInline>())
+        return inline_frame->extent_emu();
+    if (auto const* anchor = frame.as<docx::WpAnchor>())
+        return anchor->extent_emu();
+    return std::nullopt;
+}
+
+}
+
+FramedBlock Framer::wrapper_group(FramedParagraph const& paragraph, std::vector<FramedBlock> children) const
+{
+    FramedBox box;
+    box.children = std::move(children);
+    box.x0 = paragraph.x0;
+    box.x1 = paragraph.x1;
+    return FramedBlock::box(FramedBlockKind::Group, std::move(box));
+}
+
+std::vector<FramedBlock> Framer::frame_inline_children(FramedParagraph& paragraph, std::span<docx::Element const> children, docx::Relationships const& relationships)
+{
+    std::vector<FramedBlock> blocks;
+    for (auto const& child : children) {
+        if (auto block = frame_inline(paragraph, child, relationships))
+            blocks.push_back(std::move(*block));
+    }
+    return blocks;
+}
+
+std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx::Element const& element, docx::Relationships const& relationships)
+{
+    switch (element.kind()) {
+    case docx::Kind::R: {
+        auto const& run = *element.as<docx::R>();
+        frame_run_content(run.children, paragraph, RunLook { run.rpr() }, relationships);
+        return std::nullopt;
+    }
+    case docx::Kind::FldSimple: {
+        m_in_field = true;
+        auto blocks = frame_inline_children(paragraph, element.as<docx::FldSimple>()->children, relationships);
+        for (auto& block : blocks)
+            paragraph.open_segment().objects.push_back(std::move(block));
+        m_in_field = false;
+        return std::nullopt;
+    }
+    case docx::Kind::Ins:
+        return frame_revision(paragraph, element.as<docx::Ins>()->children, inserted_color, false, relationships);
+    case docx::Kind::Del:
+        return frame_revision(paragraph, element.as<docx::Del>()->children, deleted_color, true, relationships);
+    case docx::Kind::McAlternateContent:
+        return frame_alternate_content(paragraph, element, relationships);
+    case docx::Kind::Pict:
+        return frame_group(element.as<docx::Pict>()->children, FramedRect { paragraph.x0, -infinity, paragraph.x1, infinity }, relationships);
+    case docx::Kind::Drawing: {
+        std::vector<FramedBlock> inner;
+        inner.push_back(frame_drawing_group(element, relationships, paragraph.x0, paragraph.x1));
+        return wrapper_group(paragraph, std::move(inner));
+    }
+    case docx::Kind::CommentRangeStart:
+    case docx::Kind::CommentRangeEnd: {
+        bool const start = element.is(docx::Kind::CommentRangeStart);
+        auto id = start ? element.as<docx::CommentRangeStart>()->id() : element.as<docx::CommentRangeEnd>()->id();
+        if (id) {
+            uint64_t const offset = paragraph.open_segment().text.size();
+            FramedComment& entry = paragraph.comment_entry(*id);
+            (start ? entry.range_start : entry.range_end) = offset;
+        }
+        return std::nullopt;
+    }
+    case docx::Kind::Hyperlink:
+    case docx::Kind::Sdt:
+        // The text of links and content controls flows with the paragraph's.
+        return wrapper_group(paragraph, frame_inline_children(paragraph, values::children(element), relationships));
+    default:
+        break;
+    }
+    if (auto const* generic = element.generic()) {
+        // Moves show like insertions and deletions; every other wrapper the model does not
+        // know (smart tags, custom XML, text direction) lets its text flow.
+        if (generic->name == "w:moveTo")
+            return frame_revision(paragraph, generic->children, inserted_color, false, relationships);
+        if (generic->name == "w:moveFrom")
+            return frame_revision(paragraph, generic->children, deleted_color, true, relationships);
+        return wrapper_group(paragraph, frame_inline_children(paragraph, generic->children, relationships));
+    }
+    if (auto children = element.children())
+        return frame_group(*children, FramedRect { paragraph.x0, -infinity, paragraph.x1, infinity }, relationships);
+    return std::nullopt;
+}
+
+std::optional<FramedBlock> Framer::frame_revision(FramedParagraph& paragraph, std::span<docx::Element const> children, stdx::Color color, bool strike, docx::Relationships const& relationships)
+{
+    std::vector<FramedBlock> kept;
+    for (auto const& child : children) {
+        if (auto const* run = child.as<docx::R>()) {
+            frame_run_content(run->children, paragraph, RunLook { run->rpr(), color, strike }, relationships);
+            continue;
+        }
+        if (auto block = frame_inline(paragraph, child, relationships))
+            kept.push_back(std::move(*block));
+    }
+    return wrapper_group(paragraph, std::move(kept));
+}
+
+std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& paragraph, docx::Element const& element, docx::Relationships const& relationships)
+{
+    auto [choice, fallback] = values::alternate_branches(element);
+    auto choice_content = choice ? values::children(*choice) : std::span<docx::Element const> {};
+    if (!choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
+        FramedBlock block = frame_drawing_group(choice_content.front(), relationships, paragraph.x0, paragraph.x1);
+        for (int wrap = 0; wrap < 4; ++wrap) {
+            std::vector<FramedBlock> inner;
+            inner.push_back(std::move(block));
+            block = wrapper_group(paragraph, std::move(inner));
+        }
+        return block;
+    }
+    // A first choice that is not a drawing (or none) shows what the fallback holds.
+    if (!fallback)
+        return std::nullopt;
+    return wrapper_group(paragraph, frame_inline_children(paragraph, values::children(*fallback), relationships));
+}
+
+FramedBlock Framer::frame_drawing_group(docx::Element const& drawing, docx::Relationships const& relationships, float x0, float x1)
+{
+    FramedRect rect { x0, 0, x1, 0 };
+    if (auto extent = drawing_extent(drawing)) {
+        rect.x1 = x0 + units(static_cast<double>(extent->cx) / 635.0);
+        rect.y1 = units(static_cast<double>(extent->cy) / 635.0);
+    }
+    FramedBox box;
+    box.children = frame_elements(rect, values::children(drawing), relationships);
+    box.x0 = x0;
+    box.x1 = x1;
+    return FramedBlock::box(FramedBlockKind::Group, std::move(box));
+}
+
+}

@@ -1,0 +1,289 @@
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/Shd.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/wps/Shapes.h"
+#include "docx/parts/Relationships.h"
+#include "docx/style/StyleReference.h"
+#include "rendering/RecordValues.h"
+#include "rendering/framing/Framer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// A page wider than any real one still gets a bounded number of default tab stops.
+constexpr size_t max_default_tab_stops = 1000;
+constexpr double default_tab_interval = 720;
+// Segments wrap 2 points (40 twips) beyond the text area.
+constexpr double wrap_allowance = 40;
+
+// The properties of a w:pPr that framing reads, found in one pass (the later of two wins).
+struct ParagraphProperties {
+    docx::PStyle const* p_style { nullptr };
+    docx::KeepLines const* keep_lines { nullptr };
+    docx::PageBreakBefore const* page_break_before { nullptr };
+    docx::WidowControl const* widow_control { nullptr };
+    docx::Shd const* shd { nullptr };
+    docx::Tabs const* tabs { nullptr };
+    docx::Bidi const* bidi { nullptr };
+    docx::Spacing const* spacing { nullptr };
+    docx::Ind const* ind { nullptr };
+    docx::ContextualSpacing const* contextual_spacing { nullptr };
+    docx::Jc const* jc { nullptr };
+    docx::RPr const* r_pr { nullptr };
+    docx::SectPr const* sect_pr { nullptr };
+
+    explicit ParagraphProperties(docx::PPr const* properties)
+    {
+        if (!properties)
+            return;
+        for (auto const& child : properties->children)
+            take(child);
+    }
+
+    template<typename Record>
+    static void take_as(docx::Element const& child, Record const*& slot)
+    {
+        slot = child.as<Record>();
+    }
+
+    void take(docx::Element const& child)
+    {
+        using docx::Kind;
+        switch (child.kind()) {
+        case Kind::PStyle: return take_as(child, p_style);
+        case Kind::KeepLines: return take_as(child, keep_lines);
+        case Kind::PageBreakBefore: return take_as(child, page_break_before);
+        case Kind::WidowControl: return take_as(child, widow_control);
+        case Kind::Shd: return take_as(child, shd);
+        case Kind::Tabs: return take_as(child, tabs);
+        case Kind::Bidi: return take_as(child, bidi);
+        case Kind::Spacing: return take_as(child, spacing);
+        case Kind::Ind: return take_as(child, ind);
+        case Kind::ContextualSpacing: return take_as(child, contextual_spacing);
+        case Kind::Jc: return take_as(child, jc);
+        case Kind::RPr: return take_as(child, r_pr);
+        case Kind::SectPr: return take_as(child, sect_pr);
+        default: return;
+        }
+    }
+};
+
+bool holds_only_mark(FramedSegment const& segment)
+{
+    return (segment.text.empty() || segment.text.starts_with("\u00B6")) && segment.objects.empty() && !segment.closed;
+}
+
+class Units {
+public:
+    explicit Units(float twips_per_unit)
+        : m_twips_per_unit(twips_per_unit)
+    {
+    }
+    float operator()(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
+
+private:
+    float m_twips_per_unit;
+};
+
+}
+
+// The explicit start and left stops, then the defaults from the last of them on, that one
+// included; sorted, since the defaults come after every explicit stop.
+void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available)
+{
+    Units const units(m_twips_per_unit);
+    auto& stops = paragraph.tab_stops;
+    if (!tabs && available == m_default_stops_width) {
+        // Paragraphs of one width without stops of their own share the default ones.
+        stops.reserve(m_default_stops.size() + 1);
+        stops.assign(m_default_stops.begin(), m_default_stops.end());
+        return;
+    }
+    if (tabs) {
+        for (auto const& child : tabs->children) {
+            auto const* tab = child.as<docx::Tab>();
+            auto kind = tab ? values::attribute(tab->val) : std::nullopt;
+            auto position = tab ? values::attribute(tab->pos) : std::nullopt;
+            if (position && (kind == docx::ST_TabJc::Start || kind == docx::ST_TabJc::Left))
+                stops.push_back(units(*position));
+        }
+        if (!std::is_sorted(stops.begin(), stops.end()))
+            std::stable_sort(stops.begin(), stops.end());
+    }
+    float stop = stops.empty() ? 0.0f : stops.back();
+    float const interval = units(default_tab_interval);
+    if (!(interval > 0) || !std::isfinite(interval) || !(stop < available))
+        return;
+    double const count = std::ceil((static_cast<double>(available) - stop) / interval);
+    // One place more for a hanging indent's stop.
+    stops.reserve(stops.size() + std::min<size_t>(max_default_tab_stops, static_cast<size_t>(count)) + 2);
+    for (size_t added = 0; stop < available && added < max_default_tab_stops; ++added) {
+        stops.push_back(stop);
+        stop += interval;
+    }
+    if (!tabs) {
+        m_default_stops = stops;
+        m_default_stops_width = available;
+    }
+}
+
+namespace {
+
+void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
+{
+    if (properties.p_style)
+        paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
+    paragraph.page_break_before = values::is_on(properties.page_break_before);
+    paragraph.keep_lines = values::is_on(properties.keep_lines);
+    paragraph.contextual_spacing = values::is_on(properties.contextual_spacing);
+    paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
+    paragraph.section_break = properties.sect_pr != nullptr;
+    if (properties.jc)
+        paragraph.justification = static_cast<uint8_t>(properties.jc->val.value_or(docx::ST_Jc::Left));
+    if (properties.shd && values::attribute(properties.shd->val) == docx::ST_Shd::Clear)
+        paragraph.shading = values::colour(properties.shd->fill);
+
+    auto const* spacing = properties.spacing;
+    if (!spacing)
+        return;
+    if (auto before = values::attribute(spacing->before))
+        paragraph.space_before = units(*before);
+    if (auto after = values::attribute(spacing->after))
+        paragraph.space_after = units(*after);
+    auto line = values::attribute(spacing->line);
+    if (!line)
+        return;
+    // A line without a rule is measured in 240ths of a line, as under the auto rule.
+    auto rule = values::has_attribute(spacing->line_rule) ? values::attribute(spacing->line_rule) : std::optional(docx::ST_LineSpacingRule::Auto);
+    if (!rule) {
+        paragraph.line_rule = LineRule::None;
+        return;
+    }
+    switch (*rule) {
+    case docx::ST_LineSpacingRule::Auto:
+        paragraph.line_rule = LineRule::Auto;
+        paragraph.line_spacing = static_cast<float>(*line) / 240.0f;
+        break;
+    case docx::ST_LineSpacingRule::Exact:
+        paragraph.line_rule = LineRule::Exact;
+        paragraph.line_spacing = units(*line);
+        break;
+    case docx::ST_LineSpacingRule::AtLeast:
+        paragraph.line_rule = LineRule::AtLeast;
+        paragraph.line_spacing = units(*line);
+        break;
+    }
+}
+
+void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
+{
+    auto const* indentation = properties.ind;
+    if (!indentation)
+        return;
+    float start = 0;
+    float end = 0;
+    for (auto const* side : { &indentation->start, &indentation->left }) {
+        if (auto value = values::attribute(*side))
+            start = units(*value);
+    }
+    for (auto const* side : { &indentation->end, &indentation->right }) {
+        if (auto value = values::attribute(*side))
+            end = units(*value);
+    }
+    // Start and end are the right and left sides only in right-to-left paragraphs.
+    bool const right_to_left = values::is_on(properties.bidi);
+    paragraph.indent_left = right_to_left ? end : start;
+    paragraph.indent_right = right_to_left ? start : end;
+
+    FramedSegment& segment = paragraph.open_segment();
+    if (segment.sections.empty())
+        return;
+    if (auto hanging = values::attribute(indentation->hanging)) {
+        segment.sections.front().leading_space = -units(*hanging);
+        // A stop at 0 after any there is, where a stable sort would put it.
+        auto& stops = paragraph.tab_stops;
+        stops.insert(std::upper_bound(stops.begin(), stops.end(), 0.0f), 0.0f);
+    } else if (auto first_line = values::attribute(indentation->first_line)) {
+        segment.sections.front().leading_space = units(*first_line);
+    }
+}
+
+}
+
+FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
+{
+    FramedParagraph paragraph;
+    frame_paragraph_into(paragraph, element, relationships, x0, x1);
+    return paragraph;
+}
+
+void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
+{
+    Units const units(m_twips_per_unit);
+    paragraph.block_id = element.block_id;
+    paragraph.x0 = x0;
+    paragraph.x1 = x1;
+    // Most paragraphs are one segment of a label, a run or two and the mark.
+    paragraph.segments.emplace_back().sections.reserve(4);
+    ParagraphProperties const properties(element.ppr());
+    frame_paragraph_properties(paragraph, properties, units);
+    float const available = x1 - x0;
+    frame_tab_stops(paragraph, properties.tabs, available);
+
+    if (auto label = m_labels.find(element.block_id); label != m_labels.end())
+        paragraph.append_run_style(label->second);
+
+    std::vector<FramedBlock> objects;
+    auto const& children = element.children;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size())
+            __builtin_prefetch(children[i + 1].record());
+        if (auto block = frame_inline(paragraph, children[i], relationships))
+            objects.push_back(std::move(*block));
+    }
+    if (!objects.empty()) {
+        auto& segment_objects = paragraph.open_segment().objects;
+        for (auto& object : objects)
+            segment_objects.push_back(std::move(object));
+    }
+
+    // The paragraph mark, shown as a pilcrow when formatting marks are.
+    RunStyle mark = plain_style(m_show_marks ? "\u00B6" : "");
+    mark.glyph_kind = static_cast<uint8_t>(GlyphKind::ParagraphMark);
+    mark.apply_run_properties(properties.r_pr, m_fonts);
+    if (mark.font_size != 0)
+        paragraph.segments.back().append_run(mark.text, mark.to_format());
+
+    frame_indentation(paragraph, properties, units);
+    float const wrap_width = available + units(wrap_allowance) - paragraph.indent_left - paragraph.indent_right;
+    for (auto& segment : paragraph.segments)
+        segment.wrap_width = wrap_width;
+
+    if (paragraph.section_break && holds_only_mark(paragraph.segments.back()))
+        paragraph.segments.pop_back();
+
+    // Inline images push the text of the last segment to their right.
+    float image_width = 0;
+    for (auto const& segment : paragraph.segments) {
+        for (auto const& object : segment.objects) {
+            if (auto const* image = object.as_image())
+                image_width += image->rect.x1 - image->rect.x0;
+        }
+    }
+    if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
+        paragraph.segments.back().sections.front().leading_space += image_width;
+}
+
+}

@@ -1,0 +1,246 @@
+#include "docx/core/GenericElement.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Archive.h"
+#include "docx/parts/Relationships.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/NumberingState.h"
+#include "rendering/RecordValues.h"
+#include "rendering/framing/Framer.h"
+#include "rendering/text/CaseMapping.h"
+#include "rendering/text/SymbolEncoding.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// Endnotes are numbered i, ii, iii, ...; past the Roman numerals, in decimal.
+std::string endnote_number_text(uint64_t number)
+{
+    return format_list_number(number, docx::ST_NumberFormat::LowerRoman);
+}
+
+// The text of a run child the model keeps as a generic element, when it stands for one.
+std::optional<std::string_view> generic_character(docx::GenericElement const& element)
+{
+    if (element.name == "w:noBreakHyphen")
+        return "\u2011";
+    if (element.name == "w:cr")
+        return "\n";
+    if (element.name == "w:ptab")
+        return "\t";
+    return std::nullopt;
+}
+
+// A scope in which a note's or comment's content is being framed; a reference inside it to
+// the same note or comment frames no content again.
+class OpenStory {
+public:
+    OpenStory(std::vector<docx::Element const*>& open, docx::Element const* story)
+        : m_open(open)
+    {
+        m_open.push_back(story);
+    }
+    ~OpenStory() { m_open.pop_back(); }
+    OpenStory(OpenStory const&) = delete;
+    OpenStory& operator=(OpenStory const&) = delete;
+
+private:
+    std::vector<docx::Element const*>& m_open;
+};
+
+}
+
+RunStyle Framer::styled(std::string text, RunLook const& look)
+{
+    RunStyle style = plain_style(std::move(text));
+    style.apply_run_properties(look.properties, m_fonts);
+    if (look.color)
+        style.color = look.color;
+    if (look.strike)
+        style.strikethrough = true;
+    return style;
+}
+
+void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
+{
+    RunStyle style = plain_style({});
+    auto capitals = style.apply_run_properties(text, look.properties, m_fonts);
+    if (look.color)
+        style.color = look.color;
+    if (look.strike)
+        style.strikethrough = true;
+    if (field_text == FieldText::Yes && m_in_field) {
+        style.color = reference_color;
+        style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
+    }
+    style.page_field = page_field;
+    FramedSegment& segment = paragraph.open_segment();
+    if (style.font_size == 0)
+        return;
+    if (capitals == RunStyle::Capitals::Upper)
+        segment.append_run(upper_case(text), style.to_format());
+    else
+        segment.append_run(text, style.to_format());
+}
+
+void Framer::frame_run_content(std::span<docx::Element const> children, FramedParagraph& paragraph, RunLook const& look, docx::Relationships const& relationships)
+{
+    for (auto const& child : children) {
+        switch (child.kind()) {
+        case docx::Kind::T: {
+            auto const& text = *child.as<docx::T>();
+            append_run_text(paragraph, values::text_of(text), look, FieldText::Yes, text.marked);
+            break;
+        }
+        case docx::Kind::DelText:
+            append_run_text(paragraph, values::text_of(*child.as<docx::DelText>()), look);
+            break;
+        case docx::Kind::Tab:
+            append_run_text(paragraph, "\t", look);
+            break;
+        case docx::Kind::Br: {
+            auto kind = child.as<docx::Br>()->kind();
+            if (kind == docx::ST_BrType::Column)
+                break;
+            if (kind == docx::ST_BrType::Page) {
+                RunStyle marker = plain_style("");
+                marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+                paragraph.append_run_style(marker);
+                paragraph.open_segment().closed = true;
+                break;
+            }
+            append_run_text(paragraph, "\n", look);
+            break;
+        }
+        case docx::Kind::Sym: {
+            auto const& symbol = *child.as<docx::Sym>();
+            std::string text;
+            stdx::append_utf8(text, symbol_to_unicode(symbol.code()).value_or(U'?'));
+            // A symbol takes only its own font: the run's size, colour and flags do not apply.
+            RunStyle style = plain_style(std::move(text));
+            std::string name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
+            if (auto family = m_fonts.family(name, false, false))
+                style.font_family = std::move(*family);
+            paragraph.append_run_style(style);
+            break;
+        }
+        case docx::Kind::FldChar: {
+            auto type = child.as<docx::FldChar>()->type();
+            if (type == "end")
+                m_in_field = false;
+            else if (type != "separate")
+                m_in_field = true;
+            break;
+        }
+        case docx::Kind::InstrText:
+            break;
+        case docx::Kind::FootnoteReference:
+            frame_note_reference(NoteKind::Footnote, child.as<docx::FootnoteReference>()->id(), paragraph, look);
+            break;
+        case docx::Kind::EndnoteReference:
+            frame_note_reference(NoteKind::Endnote, child.as<docx::EndnoteReference>()->id(), paragraph, look);
+            break;
+        case docx::Kind::FootnoteRef:
+            frame_note_mark(NoteKind::Footnote, paragraph, look);
+            break;
+        case docx::Kind::EndnoteRef:
+            frame_note_mark(NoteKind::Endnote, paragraph, look);
+            break;
+        case docx::Kind::CommentReference:
+            frame_comment_reference(child.as<docx::CommentReference>()->id(), paragraph);
+            break;
+        default: {
+            if (auto const* generic = child.generic()) {
+                if (auto character = generic_character(*generic)) {
+                    append_run_text(paragraph, *character, look);
+                    break;
+                }
+            }
+            if (auto block = frame_inline(paragraph, child, relationships))
+                paragraph.open_segment().objects.push_back(std::move(*block));
+            break;
+        }
+        }
+    }
+}
+
+void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, FramedParagraph& paragraph, RunLook const& look)
+{
+    bool const footnote = kind == NoteKind::Footnote;
+    uint64_t const count = ++(footnote ? m_footnote_count : m_endnote_count);
+    RunStyle style = styled(footnote ? std::to_string(count) : endnote_number_text(count), look);
+    uint64_t const anchor = stdx::count_code_points(paragraph.open_segment().text);
+    uint64_t const segment = paragraph.segments.size() - 1;
+    ++(footnote ? m_footnote_number : m_endnote_number);
+
+    FramedNote note;
+    docx::Element const* found = id ? find_note(kind, *id) : nullptr;
+    if (found) {
+        note.id = *id;
+        note.anchor = anchor;
+        note.segment = segment;
+        note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
+        if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
+            OpenStory open(m_open_stories, found);
+            note.blocks = frame_elements(m_geometry.content, values::children(*found), notes_part(kind).relationships);
+        }
+    }
+    (footnote ? paragraph.footnotes : paragraph.endnotes).push_back(std::move(note));
+
+    style.color = reference_color;
+    style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
+    style.vertical_align = 1;
+    paragraph.append_run_style(style);
+}
+
+void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook const& look)
+{
+    RunStyle style = styled(kind == NoteKind::Footnote ? std::to_string(m_footnote_number) : endnote_number_text(m_endnote_number), look);
+    style.color = reference_color;
+    style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
+    style.vertical_align = 1;
+    paragraph.append_run_style(style);
+}
+
+void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph& paragraph)
+{
+    if (id) {
+        FramedComment& entry = paragraph.comment_entry(*id);
+        entry.anchor = stdx::count_code_points(paragraph.open_segment().text);
+        entry.segment = paragraph.segments.size() - 1;
+        docx::Element const* found = find_comment(*id);
+        if (found && std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
+            OpenStory open(m_open_stories, found);
+            auto const& comment = *found->as<docx::Comment>();
+            std::optional<std::string> date;
+            if (auto parsed = comment.parsed_date(); parsed && m_date_format)
+                date = m_date_format->format(*parsed);
+            docx::P header = values::comment_header_paragraph(values::plain(comment.author().value_or("")), std::move(date));
+            float const x0 = paragraph.x0 + 4;
+            float const x1 = paragraph.x1 - 4;
+            auto const& relationships = m_document.document.relationships;
+            entry.header = std::make_shared<FramedParagraph const>(frame_paragraph(header, relationships, x0, x1));
+            auto blocks = frame_elements(FramedRect { x0, m_geometry.content.y0, x1, m_geometry.content.y1 }, comment.children, relationships);
+            for (auto& block : blocks)
+                entry.blocks.push_back(std::move(block));
+        }
+    }
+    RunStyle marker = plain_style("");
+    marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
+    paragraph.append_run_style(marker);
+}
+
+}

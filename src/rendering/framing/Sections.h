@@ -1,0 +1,20 @@
+#pragma once
+
+#include "docx/parts/Sections.h"
+#include "rendering/framing/FramedSection.h"
+
+namespace quarvel::rendering {
+
+// The section walk and the header and footer references in force are the document model's
+// (docx/parts/Sections.h); these are the layout's readings of a section's page.
+
+// The page of a section in layout units: size, margins (the gutter added to the left margin,
+// or to the top one with `gutter_at_top`) and the header and footer distances.
+SectionGeometry section_geometry(docx::SectPr const&, bool gutter_at_top, float twips_per_unit);
+
+// Whether a section starts on a new page: every break but a continuous one does (a next
+// column too, the layout having one column), and so does a continuous one whose page size
+// differs from the previous section's.
+bool starts_new_page(docx::SectPr const&, SectionGeometry const& geometry, SectionGeometry const* previous);
+
+}

@@ -1,0 +1,169 @@
+#include "rendering/shaping/TextCache.h"
+
+#include "rendering/text/TextLayout.h"
+#include "rendering/typesetting/LayoutNode.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// A float's bit pattern, -0 read as +0 and every NaN as one NaN.
+uint32_t canonical_bits(float value)
+{
+    if (value == 0.0f)
+        return 0;
+    return std::isnan(value) ? 0x7fc00000u : std::bit_cast<uint32_t>(value);
+}
+
+// A multiply-rotate hash over 64-bit words with a final avalanche: one multiplication a word
+// keeps the chain short, the avalanche spreads every bit over the key.
+class KeyHasher {
+public:
+    void word(uint64_t value) { m_state = std::rotl((m_state ^ value) * 0x9e3779b97f4a7c15ull, 31); }
+
+    void numbers(float first, float second) { word(uint64_t(canonical_bits(first)) | uint64_t(canonical_bits(second)) << 32); }
+
+    void colors(stdx::Color first, stdx::Color second) { word(uint64_t(packed(first)) | uint64_t(packed(second)) << 32); }
+
+    void bytes(std::string_view data)
+    {
+        word(data.size());
+        size_t i = 0;
+        for (; i + 8 <= data.size(); i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, data.data() + i, 8);
+            word(chunk);
+        }
+        if (i < data.size()) {
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, data.data() + i, data.size() - i);
+            word(chunk);
+        }
+    }
+
+    uint64_t finish() const
+    {
+        uint64_t h = m_state;
+        h ^= h >> 31;
+        h *= 0x94d049bb133111ebull;
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 32;
+        return h;
+    }
+
+private:
+    static uint32_t packed(stdx::Color color) { return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24; }
+
+    uint64_t m_state { 0x243f6a8885a308d3ull };
+};
+
+void hash_stroke(KeyHasher& hasher, Stroke const& stroke)
+{
+    hasher.word(uint64_t(canonical_bits(stroke.width)) | uint64_t(stroke.color.r) << 32 | uint64_t(stroke.color.g) << 40
+        | uint64_t(stroke.color.b) << 48 | uint64_t(stroke.color.a) << 56);
+}
+
+void hash_format(KeyHasher& hasher, RunFormat const& format)
+{
+    hasher.bytes(format.font_family.name());
+    hasher.numbers(format.font_size, format.line_height.value_or(0));
+    hash_stroke(hasher, format.underline);
+    hash_stroke(hasher, format.double_underline);
+    hash_stroke(hasher, format.strikethrough);
+    hash_stroke(hasher, format.double_strikethrough);
+    hasher.colors(format.color, format.background);
+    hasher.word(uint64_t(format.italic) | uint64_t(format.bold) << 8 | uint64_t(format.small_caps) << 16 | uint64_t(format.page_field) << 24
+        | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40 | uint64_t(format.font_family.tag()) << 48
+        | uint64_t(format.line_height.has_value()) << 56);
+}
+
+bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)
+{
+    TextLayoutJob const& job = *entry.job;
+    return job.text == inputs.text && std::equal(job.sections.begin(), job.sections.end(), inputs.sections.begin(), inputs.sections.end())
+        && job.wrap_width == inputs.wrap_width && job.formatting_marks == inputs.formatting_marks
+        && std::equal(entry.tab_stops.begin(), entry.tab_stops.end(), inputs.tab_stops.begin(), inputs.tab_stops.end())
+        && entry.justification == static_cast<uint8_t>(inputs.justification);
+}
+
+}
+
+uint64_t TextCache::key(TextLayoutInputs const& inputs)
+{
+    KeyHasher hasher;
+    hasher.bytes(inputs.text);
+    hasher.word(inputs.sections.size() | uint64_t(inputs.formatting_marks) << 40 | uint64_t(inputs.justification) << 48);
+    for (auto const& section : inputs.sections) {
+        hash_format(hasher, section.format);
+        hasher.word(section.byte_start);
+        hasher.word(section.byte_end);
+        hasher.numbers(section.leading_space, 0);
+    }
+    hasher.numbers(inputs.wrap_width, 0);
+    hasher.word(inputs.tab_stops.size());
+    size_t i = 0;
+    for (; i + 2 <= inputs.tab_stops.size(); i += 2)
+        hasher.numbers(inputs.tab_stops[i], inputs.tab_stops[i + 1]);
+    if (i < inputs.tab_stops.size())
+        hasher.numbers(inputs.tab_stops[i], 0);
+    return hasher.finish();
+}
+
+namespace {
+
+bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
+{
+    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point;
+}
+
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
+{
+    uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
+    std::optional<LaidOutText> text;
+    std::shared_ptr<TextLayoutJob const> job;
+    {
+        std::lock_guard lock(slot.mutex);
+        auto found = slot.text_cache.find(key);
+        if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
+            TextCacheEntry& entry = found->second;
+            entry.generation = slot.generation;
+            if (entry.cut && cut_the_same_way(*entry.cut, way))
+                return entry.cut;
+            // The same text cut another way (another line spacing) is laid out again.
+            job = entry.job;
+        } else {
+            auto made = std::make_shared<TextLayoutJob>();
+            made->text = inputs.text;
+            made->sections.assign(inputs.sections.begin(), inputs.sections.end());
+            made->wrap_width = inputs.wrap_width;
+            made->formatting_marks = inputs.formatting_marks;
+            job = std::move(made);
+            // Another text under the same key keeps its entry: this one is used once.
+            if (found == slot.text_cache.end()) {
+                slot.text_cache.emplace(key,
+                    TextCacheEntry { job, std::vector<float>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
+            }
+        }
+        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
+    }
+
+    auto cut = std::make_shared<CutRowTexts>();
+    cut->rows = ShapedLine::cut_row_texts(std::move(*text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rule = static_cast<uint8_t>(way.rule);
+    cut->spacing = way.spacing;
+    cut->pixels_per_point = way.pixels_per_point;
+    std::lock_guard lock(slot.mutex);
+    if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
+        entry->second.cut = cut;
+    return cut;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "rendering/fonts/FontSetSlot.h"
+#include "rendering/framing/FramedBlock.h"
+#include "rendering/text/LaidOutText.h"
+#include "rendering/text/RowPlacement.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace quarvel::rendering {
+
+// Every input of one text layout, viewed where it lies.
+struct TextLayoutInputs {
+    std::string_view text;
+    std::span<TextSection const> sections;
+    float wrap_width { 0 };
+    uint8_t formatting_marks { 0 };
+    std::span<float const> tab_stops;
+    Justification justification { Justification::Left };
+};
+
+// How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one
+// applies, and the pixel grid the rows are snapped to.
+struct LineCut {
+    LineRule rule { LineRule::None };
+    std::optional<float> spacing;
+    float pixels_per_point { 1 };
+};
+
+// The laid-out texts of a font set slot, shared by every paragraph, page and document whose
+// inputs are equal, within a frame and into the next one.
+class TextCache {
+public:
+    // A 64-bit hash over every input; floats by their bit patterns with -0 read as +0 and every
+    // NaN as one NaN.
+    static uint64_t key(TextLayoutInputs const&);
+
+    // The text of the inputs laid out and cut into one text per row: the cached rows when
+    // equal inputs were laid out and cut the same way; else laid out under the slot's mutex
+    // and cut after it, and kept for the next request.
+    static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
+};
+
+}

@@ -1,0 +1,185 @@
+#include "rendering/text/FontChoice.h"
+
+#include "rendering/LayoutContext.h"
+#include "rendering/RecordValues.h"
+#include "rendering/fonts/ByteSource.h"
+#include "rendering/fonts/FontNames.h"
+#include "stdx/Utf8.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+struct SlotRange {
+    char32_t first;
+    char32_t last;
+    ScriptSlot slot;
+};
+
+constexpr SlotRange slot_ranges[] = {
+    { 0x0000, 0x007F, ScriptSlot::Ascii },
+    { 0x00A0, 0x03CF, ScriptSlot::HAnsi },
+    { 0x0400, 0x04FF, ScriptSlot::HAnsi },
+    { 0x0590, 0x07BF, ScriptSlot::Ascii },
+    { 0x1100, 0x11FF, ScriptSlot::EastAsia },
+    { 0x1E00, 0x27BF, ScriptSlot::HAnsi },
+    { 0x2E80, 0x2FDF, ScriptSlot::EastAsia },
+    { 0x2FF0, 0x319F, ScriptSlot::EastAsia },
+    { 0x3200, 0x4DBF, ScriptSlot::EastAsia },
+    { 0x4E00, 0x9FAF, ScriptSlot::EastAsia },
+    { 0xA000, 0xA4CF, ScriptSlot::EastAsia },
+    { 0xAC00, 0xD7AF, ScriptSlot::EastAsia },
+    { 0xE000, 0xF8FF, ScriptSlot::HAnsi },
+    { 0xF900, 0xFAFF, ScriptSlot::EastAsia },
+    { 0xFB00, 0xFB1C, ScriptSlot::HAnsi },
+    { 0xFB1D, 0xFDFF, ScriptSlot::Ascii },
+    { 0xFE30, 0xFE6F, ScriptSlot::EastAsia },
+    { 0xFE70, 0xFEFE, ScriptSlot::Ascii },
+    { 0xFF00, 0xFFEF, ScriptSlot::EastAsia },
+};
+
+constexpr std::string_view times_new_roman = "Times New Roman";
+
+// Font files read whole on first use; none is larger than this.
+constexpr uint64_t max_font_file_size = 256ull << 20;
+
+std::optional<FontBytes> load_font(SystemFont const& font)
+{
+    if (font.source == SystemFont::Source::Builtin)
+        return FontBytes { std::make_shared<FontData const>(FontData::borrowed(font.builtin)), font.face_index };
+    FileByteSource file(font.path);
+    if (!file.is_open() || file.size() > max_font_file_size)
+        return std::nullopt;
+    auto bytes = file.read(0, file.size());
+    if (!bytes)
+        return std::nullopt;
+    return FontBytes { std::make_shared<FontData const>(FontData::owned(std::move(*bytes))), font.face_index };
+}
+
+}
+
+ScriptSlot script_slot(char32_t character)
+{
+    for (auto const& range : slot_ranges) {
+        if (character < range.first)
+            break;
+        if (character <= range.last)
+            return range.slot;
+    }
+    return ScriptSlot::Other;
+}
+
+ScriptSlot text_script_slot(std::string_view text)
+{
+    if (text.empty())
+        return ScriptSlot::Ascii;
+    if (static_cast<unsigned char>(text[0]) < 0x80)
+        return ScriptSlot::Ascii;
+    auto decoded = stdx::decode_utf8(text);
+    return decoded ? script_slot(decoded->code_point) : ScriptSlot::Ascii;
+}
+
+ThemeFonts::ThemeFonts(docx::ATheme const& theme)
+{
+    for (size_t word = 0; word < m_typefaces.size(); ++word)
+        m_typefaces[word] = theme.typeface(static_cast<docx::ST_Theme>(word));
+}
+
+FontNameView script_font_name_view(std::string_view text, docx::RFonts const* fonts, ThemeFonts const& theme)
+{
+    if (!fonts)
+        return { times_new_roman, false };
+    auto name_or_default = [](docx::Typed<docx::Text> const& name) -> FontNameView {
+        return name.present() ? FontNameView { name.text(), true } : FontNameView { times_new_roman, false };
+    };
+    auto theme_or_name = [&](docx::Typed<docx::ST_Theme> const& word, docx::Typed<docx::Text> const& name) -> FontNameView {
+        if (auto value = values::attribute(word))
+            return { theme.typeface(*value), false };
+        return name_or_default(name);
+    };
+    switch (text_script_slot(text)) {
+    case ScriptSlot::Ascii:
+        return theme_or_name(fonts->ascii_theme, fonts->ascii);
+    case ScriptSlot::HAnsi:
+        return theme_or_name(fonts->h_ansi_theme, fonts->h_ansi);
+    case ScriptSlot::EastAsia:
+        return theme_or_name(fonts->east_asia_theme, fonts->east_asia);
+    case ScriptSlot::Other:
+        break;
+    }
+    return name_or_default(fonts->ascii);
+}
+
+std::string script_font_name(std::string_view text, docx::RFonts const* fonts, ThemeFonts const& theme)
+{
+    auto name = script_font_name_view(text, fonts, theme);
+    return name.stored ? values::plain(name.text) : std::string(name.text);
+}
+
+FontChooser::FontChooser(LayoutContext& context, docx::ATheme const& theme)
+    : m_context(context)
+    , m_theme(theme)
+{
+}
+
+float FontChooser::points_per_unit() const
+{
+    return m_context.points_per_unit;
+}
+
+std::optional<FontFamily> FontChooser::family(std::string_view name, bool bold, bool italic)
+{
+    size_t const face = (bold ? 1 : 0) + (italic ? 2 : 0);
+    if (!m_last || m_last_name != name) {
+        auto found = m_memo.find(name);
+        if (found == m_memo.end())
+            found = m_memo.emplace(std::string(name), Choices {}).first;
+        m_last = &found->second;
+        m_last_name.assign(name);
+    }
+    auto& answer = m_last->faces[face];
+    if (!answer)
+        answer = choose(lower_font_name(name), bold, italic);
+    return *answer;
+}
+
+bool FontChooser::is_known(std::string const& lower) const
+{
+    auto const& registry = m_context.font_registry;
+    return registry.library.font_bytes.contains(lower) || registry.system_fonts.contains(lower);
+}
+
+std::optional<FontFamily> FontChooser::choose(std::string name, bool bold, bool italic)
+{
+    if (name == "symbol")
+        return FontFamily::symbol();
+    if (!is_known(name))
+        return std::nullopt;
+    if (bold) {
+        std::string candidate = name + " bold";
+        if (is_known(candidate))
+            name = std::move(candidate);
+    }
+    if (italic) {
+        std::string candidate = name + " italic";
+        if (is_known(candidate))
+            name = std::move(candidate);
+    }
+    auto& registry = m_context.font_registry;
+    if (!registry.library.font_bytes.contains(name)) {
+        // Read at most once a run of the program: the entry leaves the index whether or not
+        // it loads.
+        auto entry = registry.system_fonts.extract(name);
+        auto bytes = load_font(entry.mapped());
+        if (!bytes)
+            return std::nullopt;
+        m_context.register_font(name, std::move(*bytes));
+    }
+    FontFamily family = FontFamily::named(name);
+    // A name registered without a family of its own (the start-up "noto") cannot be shaped.
+    if (!registry.library.families.contains(family))
+        return std::nullopt;
+    return family;
+}
+
+}

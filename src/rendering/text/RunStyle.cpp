@@ -1,0 +1,59 @@
+#include "rendering/text/RunStyle.h"
+
+#include "rendering/text/CoverageCurve.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+enum class UnderlineCode : uint8_t {
+    Single = 0,
+    Double = 2,
+};
+
+Stroke stroke_if(bool drawn, stdx::Color color)
+{
+    return drawn ? Stroke { 1.0f, color } : Stroke {};
+}
+
+}
+
+RunStyle RunStyle::plain(std::string text, float points_per_unit)
+{
+    RunStyle style;
+    style.font_size = 10.0f / points_per_unit;
+    style.text = std::move(text);
+    return style;
+}
+
+RunFormat RunStyle::to_format() const
+{
+    bool const dark = dark_mode() == DarkMode::On;
+    stdx::Color const default_color = dark ? stdx::Color { 255, 255, 255, 255 } : stdx::Color { 0, 0, 0, 255 };
+    stdx::Color c = color.value_or(default_color);
+    if (c == stdx::Color { 0, 0, 0, 255 })
+        c = default_color;
+    // Bold text that had to use a regular face is told apart by its shade.
+    if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)
+        c = dark ? stdx::Color { 0xa0, 0xa0, 0xa0, 0xff } : stdx::Color { 0x14, 0x14, 0x14, 0xff };
+
+    return RunFormat {
+        font_family,
+        font_size,
+        std::nullopt,
+        stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Single), c),
+        stroke_if(underline == static_cast<uint8_t>(UnderlineCode::Double), c),
+        stroke_if(strikethrough, c),
+        stroke_if(double_strikethrough, c),
+        c,
+        background.value_or(stdx::Color {}),
+        italic,
+        bold,
+        small_caps,
+        page_field,
+        vertical_align,
+        glyph_kind,
+    };
+}
+
+}

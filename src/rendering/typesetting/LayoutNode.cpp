@@ -1,0 +1,478 @@
+#include "rendering/typesetting/LayoutNode.h"
+
+#include "rendering/typesetting/PaginatedPage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+bool is_finite(Rect const& rect)
+{
+    return std::isfinite(rect.min_x) && std::isfinite(rect.min_y) && std::isfinite(rect.max_x) && std::isfinite(rect.max_y);
+}
+
+// The x range of a box and an empty y range, for its content to widen.
+Rect box_start(float x0, float x1)
+{
+    return Rect { x0, infinity, x1, -infinity };
+}
+
+float counted_items_height(std::vector<LayoutNode> const& items)
+{
+    float height = 0;
+    for (auto const& item : items) {
+        if (item.is_counted())
+            height += item.height();
+    }
+    return height;
+}
+
+
+void translate_counted(std::vector<LayoutNode>& nodes, float dy)
+{
+    for (auto& node : nodes) {
+        if (node.is_counted())
+            node.translate_y(dy);
+    }
+}
+
+}
+
+std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const& nodes)
+{
+    std::vector<LayoutNode> copies;
+    copies.reserve(nodes.size());
+    for (auto const& node : nodes)
+        copies.push_back(node.clone());
+    return copies;
+}
+
+std::vector<ShapedNote> clone_notes(std::vector<ShapedNote> const& notes)
+{
+    std::vector<ShapedNote> copies;
+    copies.reserve(notes.size());
+    for (auto const& note : notes)
+        copies.push_back(note.clone());
+    return copies;
+}
+
+ShapedNote ShapedNote::clone() const
+{
+    return ShapedNote { clone_nodes(nodes), note_id, offset, separator };
+}
+
+float ShapedNote::area_height() const
+{
+    float height = 0;
+    for (auto const& node : nodes)
+        height += node.height();
+    return height;
+}
+
+ShapedParagraph ShapedParagraph::clone_properties() const
+{
+    ShapedParagraph copy;
+    copy.style_id = style_id;
+    copy.shading = shading;
+    copy.section_index = section_index;
+    copy.block_id = block_id;
+    copy.space_before = space_before;
+    copy.space_after = space_after;
+    copy.x0 = x0;
+    copy.x1 = x1;
+    copy.contextual_spacing = contextual_spacing;
+    copy.is_split = is_split;
+    copy.widow_control = widow_control;
+    copy.keep_lines = keep_lines;
+    copy.page_break_before = page_break_before;
+    return copy;
+}
+
+ShapedParagraph ShapedParagraph::clone() const
+{
+    ShapedParagraph copy = clone_properties();
+    copy.items = clone_nodes(items);
+    return copy;
+}
+
+ShapedLine ShapedLine::clone() const
+{
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment };
+}
+
+float ShapedLine::row_height() const
+{
+    if (!row_text || row_text->rows.empty())
+        return 0;
+    Rect const& rect = row_text->rows.front().rect;
+    float height = rect.max_y - rect.min_y;
+    return std::isfinite(height) ? height : 0.0f;
+}
+
+float ShapedLine::footnotes_height() const
+{
+    float height = 0;
+    for (auto const& note : footnotes)
+        height += note.area_height();
+    return height;
+}
+
+ShapedComment ShapedComment::clone() const
+{
+    ShapedComment copy;
+    copy.anchor_distance = anchor_distance;
+    copy.range_start = range_start;
+    copy.range_end = range_end;
+    copy.blocks = clone_nodes(blocks);
+    if (header)
+        copy.header = header->clone();
+    copy.comment_id = comment_id;
+    return copy;
+}
+
+ShapedContainer ShapedContainer::clone_properties() const
+{
+    ShapedContainer copy;
+    copy.fill = fill;
+    copy.min_height = min_height;
+    copy.max_height = max_height;
+    copy.offset_y = offset_y;
+    copy.border_top = border_top;
+    copy.border_right = border_right;
+    copy.border_bottom = border_bottom;
+    copy.border_left = border_left;
+    copy.block_id = block_id;
+    copy.margin_top = margin_top;
+    copy.margin_right = margin_right;
+    copy.margin_bottom = margin_bottom;
+    copy.margin_left = margin_left;
+    copy.x0 = x0;
+    copy.x1 = x1;
+    copy.is_split = is_split;
+    copy.in_flow = in_flow;
+    copy.v_align = v_align;
+    copy.v_reference = v_reference;
+    return copy;
+}
+
+ShapedContainer ShapedContainer::clone() const
+{
+    ShapedContainer copy = clone_properties();
+    copy.children = clone_nodes(children);
+    return copy;
+}
+
+LayoutNode LayoutNode::clone() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph:
+        return LayoutNode(as_paragraph()->clone());
+    case LayoutNodeKind::Line:
+        return LayoutNode(as_line()->clone());
+    case LayoutNodeKind::Comment:
+        return LayoutNode(as_comment()->clone());
+    case LayoutNodeKind::Container:
+        return LayoutNode(as_container()->clone());
+    case LayoutNodeKind::Image:
+        return LayoutNode(as_image()->clone());
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return LayoutNode::empty();
+}
+
+bool LayoutNode::is_counted() const
+{
+    auto const* container = as_container();
+    return !container || container->in_flow != 0;
+}
+
+float LayoutNode::height() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph:
+        return as_paragraph()->height();
+    case LayoutNodeKind::Line:
+        return as_line()->row_height();
+    case LayoutNodeKind::Comment: {
+        auto const& comment = *as_comment();
+        float height = comment_box_extra;
+        if (comment.header)
+            height += comment.header->height();
+        for (auto const& block : comment.blocks)
+            height += block.height();
+        return height;
+    }
+    case LayoutNodeKind::Container:
+        return as_container()->height();
+    case LayoutNodeKind::Image:
+        return as_image()->rect.height();
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return 0;
+}
+
+Rect LayoutNode::bounds() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph:
+        return group_bounds();
+    case LayoutNodeKind::Line: {
+        auto const& line = *as_line();
+        if (!line.row_text || line.row_text->rows.empty())
+            return zero_rect;
+        Rect rect = line.row_text->rows.front().rect;
+        rect = Rect { rect.min_x + line.x, rect.min_y + line.y, rect.max_x + line.x, rect.max_y + line.y };
+        return is_finite(rect) ? rect : zero_rect;
+    }
+    case LayoutNodeKind::Comment: {
+        auto const& comment = *as_comment();
+        Rect rect = Rect::empty();
+        if (comment.header)
+            rect.unite(comment.header->bounds());
+        for (auto const& block : comment.blocks)
+            rect.unite(block.bounds());
+        return rect;
+    }
+    case LayoutNodeKind::Container:
+        return block_bounds();
+    case LayoutNodeKind::Image:
+        return as_image()->rect;
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return zero_rect;
+}
+
+Rect LayoutNode::group_bounds() const
+{
+    auto const* paragraph = as_paragraph();
+    return paragraph ? paragraph->bounds() : zero_rect;
+}
+
+Rect LayoutNode::block_bounds() const
+{
+    auto const* container = as_container();
+    return container ? container->bounds() : zero_rect;
+}
+
+float ShapedParagraph::height() const
+{
+    return counted_items_height(items) + space_before + space_after;
+}
+
+Rect ShapedParagraph::bounds() const
+{
+    Rect rect = box_start(x0, x1);
+    for (auto const& item : items) {
+        Rect const item_rect = item.bounds();
+        // A line without text would pull the box, and its shading, up to the page's top.
+        if (item_rect != zero_rect)
+            rect.unite(item_rect);
+    }
+    rect.min_y -= space_before;
+    rect.max_y += space_after;
+    return rect;
+}
+
+Rect ShapedContainer::bounds() const
+{
+    Rect content = box_start(x0, x1);
+    for (auto const& child : children) {
+        Rect const child_rect = child.bounds();
+        if (child_rect != zero_rect)
+            content.unite(child_rect);
+    }
+    auto limited = [&](float height) {
+        if (min_height && *min_height > height)
+            height = *min_height;
+        if (max_height && height > *max_height)
+            height = *max_height;
+        return height;
+    };
+    // Children that all lack a rectangle (property records, lines without text) leave the
+    // container where an empty one stands.
+    if (!(content.min_y <= content.max_y)) {
+        float const top = offset_y.value_or(0);
+        return Rect { x0, top, x1, top + limited(margin_bottom + margin_top) };
+    }
+    float top = content.min_y - margin_top;
+    // An arranged cell or row keeps its top where its row put it when its content is aligned
+    // further down.
+    if (in_flow != 0 && offset_y && *offset_y < top)
+        top = *offset_y;
+    float const height = limited(content.max_y + margin_bottom - top);
+    return Rect { content.min_x, top, content.max_x, top + height };
+}
+
+void LayoutNode::translate_y(float dy)
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph:
+        translate_counted(as_paragraph()->items, dy);
+        return;
+    case LayoutNodeKind::Line: {
+        auto& line = *as_line();
+        if (line.row_text)
+            line.y += dy;
+        return;
+    }
+    case LayoutNodeKind::Comment: {
+        auto& comment = *as_comment();
+        for (auto& block : comment.blocks)
+            block.translate_y(dy);
+        if (comment.header)
+            translate_counted(comment.header->items, dy);
+        return;
+    }
+    case LayoutNodeKind::Container: {
+        auto& container = *as_container();
+        translate_counted(container.children, dy);
+        // The place of a container without children, and the fallback of one whose children
+        // have no rectangle; a floating container's offset is its own.
+        if (container.children.empty())
+            container.offset_y = container.offset_y.value_or(0) + dy;
+        else if (container.offset_y && container.in_flow != 0)
+            *container.offset_y += dy;
+        return;
+    }
+    case LayoutNodeKind::Image: {
+        auto& rect = as_image()->rect;
+        rect.min_y += dy;
+        rect.max_y += dy;
+        return;
+    }
+    case LayoutNodeKind::Empty:
+        return;
+    }
+}
+
+float LayoutNode::min_height(NoteHeights notes) const
+{
+    auto line_minimum = [notes](ShapedLine const& line) {
+        return line.row_height() + (notes == NoteHeights::Included ? line.footnotes_height() : 0.0f);
+    };
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph: {
+        auto const& paragraph = *as_paragraph();
+        float height = paragraph.space_before + paragraph.space_after;
+        if (!paragraph.items.empty()) {
+            if (auto const* line = paragraph.items.front().as_line())
+                height += line_minimum(*line);
+        }
+        return height;
+    }
+    case LayoutNodeKind::Line:
+        return line_minimum(*as_line());
+    case LayoutNodeKind::Container: {
+        auto const& container = *as_container();
+        if (container.children.empty())
+            return 0;
+        auto const& first = container.children.front();
+        return first.is_counted() ? first.min_height(notes) : 0.0f;
+    }
+    case LayoutNodeKind::Image:
+        return as_image()->rect.height();
+    case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return 0;
+}
+
+float LayoutNode::footnotes_height() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph: {
+        float height = 0;
+        for (auto const& item : as_paragraph()->items)
+            height += item.footnotes_height();
+        return height;
+    }
+    case LayoutNodeKind::Container: {
+        float height = 0;
+        for (auto const& child : as_container()->children)
+            height += child.footnotes_height();
+        return height;
+    }
+    case LayoutNodeKind::Line:
+        return as_line()->footnotes_height();
+    case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Image:
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return 0;
+}
+
+void LayoutNode::arrange()
+{
+    if (auto* paragraph = as_paragraph())
+        paragraph->arrange();
+    else if (auto* comment = as_comment())
+        comment->arrange();
+    else if (auto* container = as_container())
+        container->arrange();
+}
+
+void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
+{
+    if (auto* line = as_line()) {
+        visit(*line);
+        return;
+    }
+    if (auto* paragraph = as_paragraph()) {
+        for (auto& item : paragraph->items)
+            item.for_each_line(visit);
+        return;
+    }
+    if (auto* container = as_container()) {
+        for (auto& child : container->children)
+            child.for_each_line(visit);
+    }
+}
+
+void LayoutNode::for_each_line(std::function<void(ShapedLine const&)> const& visit) const
+{
+    const_cast<LayoutNode&>(*this).for_each_line([&](ShapedLine& line) { visit(line); });
+}
+
+namespace {
+
+// Every line's list of a kind taken off it, in document order.
+template<typename Item>
+std::vector<Item> take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list)
+{
+    std::vector<Item> taken;
+    node.for_each_line([&](ShapedLine& line) {
+        auto& items = line.*list;
+        taken.insert(taken.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.clear();
+    });
+    return taken;
+}
+
+}
+
+std::vector<ShapedNote> LayoutNode::take_footnotes()
+{
+    return take_from_lines(*this, &ShapedLine::footnotes);
+}
+
+std::vector<ShapedNote> LayoutNode::take_endnotes()
+{
+    return take_from_lines(*this, &ShapedLine::endnotes);
+}
+
+std::vector<LayoutNode> LayoutNode::take_comments()
+{
+    return take_from_lines(*this, &ShapedLine::comments);
+}
+
+}

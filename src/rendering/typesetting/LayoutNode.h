@@ -1,0 +1,302 @@
+#pragma once
+
+#include "docx/core/BlockId.h"
+#include "rendering/Geometry.h"
+#include "rendering/framing/FramedBlock.h"
+#include "rendering/text/LaidOutText.h"
+#include "stdx/Color.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The tree of the shaped and paginated stages: paragraphs of lines, comment boxes, containers
+// (tables, rows, cells, groups), images and empty nodes. Lengths are layout units, y downwards.
+// Nodes are moved, never copied behind the reader's back: a deep copy is `clone()`.
+namespace quarvel::rendering {
+
+struct LayoutNode;
+struct PaginatedPage;
+
+// A shaped footnote, endnote or note separator.
+struct ShapedNote {
+    std::vector<LayoutNode> nodes;
+    int64_t note_id { 0 };
+    // Characters before the reference, in the text of the segment that holds it.
+    uint64_t offset { 0 };
+    bool separator { false };
+
+    ShapedNote clone() const;
+    // The sum of the heights of its nodes.
+    float area_height() const;
+};
+
+// What the paginator hands to a paragraph split.
+enum class SplitResult : uint8_t {
+    Overflow = 0,
+    // A footnote of the last line that stays does not fit: the line stays with the notes
+    // that fit, and the note that does not is cut.
+    NoteTooTall = 1,
+};
+
+struct ParagraphSplit {
+    SplitResult result { SplitResult::Overflow };
+    // How many footnotes of the last kept line fitted (for NoteTooTall).
+    size_t note_index { 0 };
+    // The space left for footnotes on the page (for NoteTooTall).
+    float available { 0 };
+    // The number of items that fit.
+    size_t index { 0 };
+};
+
+struct ShapedParagraph {
+    // Per segment its inline objects, then its lines, top to bottom.
+    std::vector<LayoutNode> items;
+    std::optional<std::string> style_id;
+    std::optional<stdx::Color> shading;
+    uint64_t section_index { 0 };
+    docx::BlockId block_id { 0 };
+    float space_before { 0 };
+    float space_after { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    bool contextual_spacing { false };
+    // Set on the part that stays when the paragraph is split.
+    bool is_split { false };
+    bool widow_control { true };
+    bool keep_lines { false };
+    bool page_break_before { false };
+
+    ShapedParagraph clone() const;
+    // The same properties and no items.
+    ShapedParagraph clone_properties() const;
+    // Stacks the items from `space_before` down, relative to the paragraph's top (y 0).
+    void arrange();
+    // Keeps the items that fit and returns the rest, with footnotes carried across; nothing
+    // when no item moves.
+    std::optional<ShapedParagraph> split(ParagraphSplit const&);
+    // Splits at the first item whose running height (from the space before) reaches
+    // `available`, keeping the items before the one before it; nothing when there is no
+    // such item past the first.
+    std::optional<ShapedParagraph> split_at_height(float available);
+    // Its edges, its items (lines without text left out) and its spacing.
+    Rect bounds() const;
+    // The counted items' heights and the spacing.
+    float height() const;
+};
+
+struct ShapedLine {
+    // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in
+    // it; the paginator takes them off.
+    std::vector<LayoutNode> comments;
+    std::vector<ShapedNote> footnotes;
+    std::vector<ShapedNote> endnotes;
+    // Exactly this row of the text layout, sharing the paragraph's job.
+    std::shared_ptr<LaidOutText const> row_text;
+    float x { 0 };
+    float y { 0 };
+    // The line ends a segment closed by a page break.
+    bool closes_segment { false };
+
+    ShapedLine clone() const;
+
+    // One line per row of `text`, each with a laid-out text of its own row that shares the
+    // job: the row's height changed by the spacing rule when a spacing is given, re-based to
+    // y 0 and snapped to the pixel grid; lines at `x`, y 0.
+    static void cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x);
+    // The same texts, one per row, without the lines; a text given whole gives its rows up.
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
+
+    // The row's height; 0 without a row or when its rectangle is not finite.
+    float row_height() const;
+    float footnotes_height() const;
+};
+
+struct ShapedComment {
+    // Counted characters from the reference to the end of the line it hangs on.
+    std::optional<uint64_t> anchor_distance;
+    std::optional<uint64_t> range_start;
+    std::optional<uint64_t> range_end;
+    std::vector<LayoutNode> blocks;
+    std::optional<ShapedParagraph> header;
+    int64_t comment_id { 0 };
+
+    ShapedComment clone() const;
+    // The header 4 units below the box's top, the content 4 units below the header.
+    void arrange();
+};
+
+// Space above the header (and above the content without one), between header and content,
+// and the box's total padding.
+inline constexpr float comment_padding_top = 4;
+inline constexpr float comment_header_gap = 4;
+inline constexpr float comment_box_extra = 18;
+
+// A cell's or container's content sits at its top, centre or bottom.
+enum class VerticalAlignment : uint8_t {
+    Top = 0,
+    Centre = 1,
+    Bottom = 2,
+};
+
+// The vertical reference of a floating container.
+inline constexpr uint8_t vertical_reference_page = 1;
+inline constexpr uint8_t vertical_reference_paragraph = 2;
+
+// The rows of a container: for each row the indices of its children, in order.
+using ContainerRows = std::vector<std::vector<size_t>>;
+
+struct ShapedContainer {
+    std::vector<LayoutNode> children;
+    std::optional<stdx::Color> fill;
+    std::optional<float> min_height;
+    std::optional<float> max_height;
+    // A floating container's vertical offset; the y at which an empty container was placed.
+    std::optional<float> offset_y;
+    std::optional<FramedBorder> border_top;
+    std::optional<FramedBorder> border_right;
+    std::optional<FramedBorder> border_bottom;
+    std::optional<FramedBorder> border_left;
+    docx::BlockId block_id { 0 };
+    float margin_top { 0 };
+    float margin_right { 0 };
+    float margin_bottom { 0 };
+    float margin_left { 0 };
+    float x0 { 0 };
+    float x1 { 0 };
+    bool is_split { false };
+    // 1: takes vertical space; 0: floating, skipped by stacking and heights.
+    uint8_t in_flow { 1 };
+    uint8_t v_align { 0 };
+    uint8_t v_reference { vertical_reference_paragraph };
+
+    ShapedContainer clone() const;
+    ShapedContainer clone_properties() const;
+
+    // Its edges, its children (lines without text left out), margins and height limits.
+    Rect bounds() const;
+
+    // Children that fit side by side share a row; a child as wide as the container has its own.
+    ContainerRows rows() const;
+    // Margins plus the tallest counted child of each row, at least the first row's minimum.
+    float height() const;
+    // Gives every descendant its y, relative to the container's top.
+    void arrange();
+    // Keeps what fits in `available` and returns the rest; nothing when not even the first row
+    // fits.
+    std::optional<ShapedContainer> split(float available);
+};
+
+struct ShapedImage {
+    std::string source;
+    std::shared_ptr<std::string const> bytes;
+    Rect rect;
+
+    ShapedImage clone() const { return *this; }
+};
+
+enum class LayoutNodeKind : uint8_t {
+    Paragraph,
+    Line,
+    Comment,
+    Container,
+    Image,
+    Empty,
+};
+
+// Whether a minimum height counts the footnotes that must go on the same page.
+enum class NoteHeights : uint8_t {
+    Included,
+    Excluded,
+};
+
+struct LayoutNode {
+    std::variant<ShapedParagraph, ShapedLine, ShapedComment, ShapedContainer, ShapedImage, std::monostate> payload;
+
+    LayoutNode()
+        : payload(std::monostate {})
+    {
+    }
+    LayoutNode(ShapedParagraph value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(ShapedLine value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(ShapedComment value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(ShapedContainer value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(ShapedImage value)
+        : payload(std::move(value))
+    {
+    }
+    LayoutNode(LayoutNode&&) = default;
+    LayoutNode& operator=(LayoutNode&&) = default;
+    LayoutNode(LayoutNode const&) = delete;
+    LayoutNode& operator=(LayoutNode const&) = delete;
+
+    static LayoutNode empty() { return LayoutNode(); }
+    LayoutNode clone() const;
+
+    LayoutNodeKind kind() const { return static_cast<LayoutNodeKind>(payload.index()); }
+    ShapedParagraph* as_paragraph() { return std::get_if<ShapedParagraph>(&payload); }
+    ShapedParagraph const* as_paragraph() const { return std::get_if<ShapedParagraph>(&payload); }
+    ShapedLine* as_line() { return std::get_if<ShapedLine>(&payload); }
+    ShapedLine const* as_line() const { return std::get_if<ShapedLine>(&payload); }
+    ShapedComment* as_comment() { return std::get_if<ShapedComment>(&payload); }
+    ShapedComment const* as_comment() const { return std::get_if<ShapedComment>(&payload); }
+    ShapedContainer* as_container() { return std::get_if<ShapedContainer>(&payload); }
+    ShapedContainer const* as_container() const { return std::get_if<ShapedContainer>(&payload); }
+    ShapedImage* as_image() { return std::get_if<ShapedImage>(&payload); }
+    ShapedImage const* as_image() const { return std::get_if<ShapedImage>(&payload); }
+
+    // Whether it takes vertical space: every node but a floating container.
+    bool is_counted() const;
+
+    float height() const;
+    Rect bounds() const;
+    // A paragraph's box: its edges, its items and its spacing.
+    Rect group_bounds() const;
+    // A container's box: its edges, its children, margins and height limits.
+    Rect block_bounds() const;
+    // Moves the node down; floating containers inside it stay where they are.
+    void translate_y(float dy);
+    // The least height the node needs on a page: its first line (with that line's footnotes
+    // unless excluded) and its spacing.
+    float min_height(NoteHeights = NoteHeights::Included) const;
+    // The heights of the footnotes referenced by the lines inside the node.
+    float footnotes_height() const;
+    // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
+    void arrange();
+    // Positions the floating containers inside a placed node against `page` or the node's y.
+    void anchor_floats(PaginatedPage const& page, float y);
+
+    // Every line inside the node: a paragraph's items, a container's children, recursively.
+    // Comments, images and empty nodes hold none.
+    void for_each_line(std::function<void(ShapedLine&)> const&);
+    void for_each_line(std::function<void(ShapedLine const&)> const&) const;
+    // The notes and comments of those lines, taken off them in document order.
+    std::vector<ShapedNote> take_footnotes();
+    std::vector<ShapedNote> take_endnotes();
+    std::vector<LayoutNode> take_comments();
+};
+
+// The rectangle of a line without text: it takes no part in the boxes around it.
+inline constexpr Rect zero_rect {};
+
+std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const&);
+std::vector<ShapedNote> clone_notes(std::vector<ShapedNote> const&);
+
+}

@@ -1,0 +1,91 @@
+#include "rendering/typesetting/PageCursor.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+void set_section_index(LayoutNode& node, uint64_t section_index)
+{
+    if (auto* paragraph = node.as_paragraph()) {
+        paragraph->section_index = section_index;
+        return;
+    }
+    if (auto* container = node.as_container()) {
+        for (auto& child : container->children)
+            set_section_index(child, section_index);
+    }
+}
+
+}
+
+void PageCursor::new_page(ShapedSection const& section, FramedSection const& framed)
+{
+    if (page_opener)
+        page_opener(*this, section, framed);
+    else
+        open_page(section);
+}
+
+void PageCursor::open_page(ShapedSection const& section)
+{
+    ++page_number;
+    cursor_y = body_top = section.content_rect.min_y;
+    body_bottom = page_bottom = section.content_rect.max_y;
+    separator_placed = false;
+    break_pending = false;
+    PaginatedPage& page = pages.emplace_back();
+    page.content_rect = section.content_rect;
+    page.page_rect = section.page_rect;
+    page.section_index = section.section_index;
+    page.header_distance = section.header_distance;
+    page.footer_distance = section.footer_distance;
+}
+
+void PageCursor::place_node(ShapedSection& section, FramedSection const& framed, LayoutNode node)
+{
+    for (auto& note : node.take_endnotes())
+        section.endnotes.push_back(std::move(note));
+    auto comments = node.take_comments();
+    if (pages.empty())
+        new_page(section, framed);
+    pages.back().body.push_back(std::move(node));
+    for (auto& comment : comments) {
+        comment.arrange();
+        comment.translate_y(cursor_y);
+        float const height = comment.height();
+        cursor_y += height;
+        body_bottom += height;
+        page_bottom += height;
+        PaginatedPage& page = pages.back();
+        page.content_rect.max_y += height;
+        page.page_rect.max_y += height;
+        page.body.push_back(std::move(comment));
+    }
+}
+
+void PageCursor::place_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
+{
+    place_arranged(section, framed, LayoutNode(std::move(paragraph)));
+}
+
+void PageCursor::place_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
+{
+    place_arranged(section, framed, LayoutNode(std::move(container)));
+}
+
+void PageCursor::place_arranged(ShapedSection& section, FramedSection const& framed, LayoutNode node)
+{
+    // A node placed before any page stands at the top of the first one.
+    if (pages.empty())
+        new_page(section, framed);
+    node.arrange();
+    float const y = cursor_y;
+    node.translate_y(y);
+    node.anchor_floats(pages.back(), y);
+    cursor_y = y + node.height();
+    body_bottom -= node.footnotes_height();
+    set_section_index(node, section.section_index);
+    place_node(section, framed, std::move(node));
+}
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "rendering/shaping/ShapedSection.h"
+#include "rendering/typesetting/PaginatedPage.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quarvel::rendering {
+
+struct FramedSection;
+
+// Where pagination stands: the pages opened so far and the place for the next body node on
+// the last one. The paginator drives it; the placing steps move its cursor and limits.
+struct PageCursor {
+    std::vector<PaginatedPage> pages;
+    // Pages opened so far (1 for the first page).
+    uint64_t page_number { 0 };
+    // Where the next body node goes.
+    float cursor_y { 0 };
+    // The content area's top as the page was opened: a page whose cursor is still there has
+    // no body content.
+    float body_top { 0 };
+    // The lower limit of body content: moves up with the footnotes placed, down with comments.
+    float body_bottom { 0 };
+    // The content area's bottom as opened; moves only with comments.
+    float page_bottom { 0 };
+    // The footnote separator's height is reserved on this page.
+    bool separator_placed { false };
+    // A line with a page break was the last thing placed.
+    bool break_pending { false };
+    // How a page is opened; the paginator puts its own here (headers and footers). Without
+    // one a page of the section's geometry is opened.
+    std::function<void(PageCursor&, ShapedSection const&, FramedSection const&)> page_opener;
+
+    // Opens a page with `page_opener`, or with `open_page` when there is none.
+    void new_page(ShapedSection const&, FramedSection const&);
+    // What every page opening does: counts the page, puts the cursor and limits at the
+    // section's content area and appends a page of its geometry without header or footer.
+    void open_page(ShapedSection const&);
+    bool has_body_content() const { return cursor_y != body_top; }
+
+    // Appends a node to the last page (opening one when there is none), takes its endnotes to
+    // the section and places its comments after it, each lengthening the page.
+    void place_node(ShapedSection&, FramedSection const&, LayoutNode);
+    // Arranges a paragraph, moves it to the cursor, advances the cursor past it and reserves
+    // its footnotes' heights.
+    void place_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
+    // The same for a container.
+    void place_container(ShapedSection&, FramedSection const&, ShapedContainer);
+
+private:
+    void place_arranged(ShapedSection&, FramedSection const&, LayoutNode);
+};
+
+}

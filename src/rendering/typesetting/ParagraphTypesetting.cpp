@@ -1,0 +1,260 @@
+#include "rendering/typesetting/LayoutNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// Rows are re-based to their own top and snapped to whole device pixels.
+class PixelSnap {
+public:
+    PixelSnap(float top, float pixels_per_point)
+        : m_top(top)
+        , m_pixels_per_point(pixels_per_point > 0 && std::isfinite(pixels_per_point) ? pixels_per_point : 0)
+    {
+    }
+
+    float operator()(float y) const
+    {
+        if (m_pixels_per_point == 0)
+            return y - m_top;
+        return round_half_away((y - m_top) * m_pixels_per_point) / m_pixels_per_point;
+    }
+
+private:
+    // Rounds half away from zero, as std::round does, without a library call: a row has
+    // hundreds of glyph and vertex positions.
+    static float round_half_away(float value)
+    {
+        if (!(std::fabs(value) < 8388608.0f))
+            return value;
+        auto const whole = static_cast<int64_t>(value);
+        float const rest = value - static_cast<float>(whole);
+        if (rest >= 0.5)
+            return static_cast<float>(whole + 1);
+        if (rest <= -0.5)
+            return static_cast<float>(whole - 1);
+        return static_cast<float>(whole);
+    }
+
+    float m_top;
+    float m_pixels_per_point;
+};
+
+float spaced_height(float height, LineRule rule, float spacing)
+{
+    switch (rule) {
+    case LineRule::Auto:
+        return height * spacing;
+    case LineRule::Exact:
+        return spacing;
+    case LineRule::AtLeast:
+        return std::max(height, spacing);
+    case LineRule::None:
+        break;
+    }
+    return height;
+}
+
+float finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+}
+
+namespace {
+
+// Rows copied from a text that stays, or moved out of one that is given up.
+template<typename Text>
+std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+{
+    std::vector<std::shared_ptr<LaidOutText const>> texts;
+    texts.reserve(text.rows.size());
+    float top = 0;
+    for (size_t r = 0; r < text.rows.size(); ++r) {
+        auto& source = text.rows[r];
+        float const source_bottom = source.rect.max_y;
+        float height = source.rect.max_y - source.rect.min_y;
+        if (spacing)
+            height = spaced_height(height, rule, *spacing);
+
+        auto line_text = std::make_shared<LaidOutText>();
+        line_text->job = text.job;
+        line_text->pixels_per_point = text.pixels_per_point;
+        line_text->rows.reserve(1);
+        TextRow& row = [&]() -> TextRow& {
+            if constexpr (std::is_lvalue_reference_v<Text>)
+                return line_text->rows.emplace_back(source);
+            else
+                return line_text->rows.emplace_back(std::move(source));
+        }();
+        PixelSnap const snap(top, pixels_per_point);
+        for (auto& glyph : row.glyphs)
+            glyph.y = snap(glyph.y);
+        for (auto& vertex : row.mesh.mesh.vertices)
+            vertex.position.y = snap(vertex.position.y);
+        if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
+            row.mesh.mesh_bounds.min_y = snap(row.mesh.mesh_bounds.min_y);
+            row.mesh.mesh_bounds.max_y = snap(row.mesh.mesh_bounds.max_y);
+        }
+        row.rect.min_y = 0;
+        row.rect.max_y = height;
+        line_text->rect = row.rect;
+        line_text->mesh_bounds = row.mesh.mesh_bounds;
+        line_text->vertex_count = row.mesh.mesh.vertices.size();
+        line_text->index_count = row.mesh.mesh.indices.size();
+        texts.push_back(std::move(line_text));
+        top = source_bottom;
+    }
+    return texts;
+}
+
+}
+
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+{
+    return cut_texts(text, rule, spacing, pixels_per_point);
+}
+
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+{
+    return cut_texts(std::move(text), rule, spacing, pixels_per_point);
+}
+
+void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x)
+{
+    auto texts = cut_row_texts(text, rule, spacing, pixels_per_point);
+    output.reserve(output.size() + texts.size());
+    for (auto& row_text : texts) {
+        ShapedLine line;
+        line.row_text = std::move(row_text);
+        line.x = x;
+        output.emplace_back(std::move(line));
+    }
+}
+
+void ShapedParagraph::arrange()
+{
+    float y = space_before;
+    for (auto& item : items) {
+        // Lines and images stand at the paragraph's top until stacked, so arranging again gives
+        // the same places.
+        if (auto* line = item.as_line())
+            line->y = 0;
+        else if (auto* image = item.as_image())
+            image->rect = Rect { image->rect.min_x, 0, image->rect.max_x, image->rect.height() };
+        item.arrange();
+        if (!item.is_counted())
+            continue;
+        item.translate_y(y);
+        y += item.height();
+    }
+}
+
+void ShapedComment::arrange()
+{
+    float y = comment_padding_top;
+    if (header) {
+        header->arrange();
+        for (auto& item : header->items) {
+            if (item.is_counted())
+                item.translate_y(comment_padding_top);
+        }
+        y = header->height() + comment_padding_top + comment_header_gap;
+    }
+    for (auto& block : blocks) {
+        block.arrange();
+        block.translate_y(y);
+        y += block.height();
+    }
+}
+
+std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
+{
+    float total = space_before;
+    for (size_t i = 0; i < items.size(); ++i) {
+        total += finite_or_zero(items[i].bounds().height());
+        if (total >= available) {
+            if (i == 0)
+                return std::nullopt;
+            return split(ParagraphSplit { SplitResult::Overflow, 0, 0, i - 1 });
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Cuts note `note` where `available` runs out: the nodes after the one that does not fit, and
+// the part of that one that does not fit, form the continuation; nothing when it all fits.
+std::optional<ShapedNote> cut_note(ShapedNote& note, float available)
+{
+    float budget = available;
+    for (size_t j = 0; j < note.nodes.size(); ++j) {
+        float const before = budget;
+        budget -= note.nodes[j].height();
+        if (budget > 0)
+            continue;
+        ShapedNote continuation { {}, note.note_id, note.offset, note.separator };
+        std::optional<LayoutNode> rest;
+        if (auto* paragraph = note.nodes[j].as_paragraph()) {
+            if (auto remainder = paragraph->split_at_height(before))
+                rest = LayoutNode(std::move(*remainder));
+        } else if (auto* container = note.nodes[j].as_container()) {
+            if (auto remainder = container->split(before))
+                rest = LayoutNode(std::move(*remainder));
+        }
+        if (rest)
+            continuation.nodes.push_back(std::move(*rest));
+        for (size_t k = j + 1; k < note.nodes.size(); ++k)
+            continuation.nodes.push_back(std::move(note.nodes[k]));
+        note.nodes.resize(j + 1);
+        return continuation;
+    }
+    return std::nullopt;
+}
+
+}
+
+std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
+{
+    size_t const kept = std::min(items.size(), at.index + (at.result == SplitResult::NoteTooTall ? 1 : 0));
+    ShapedParagraph rest = clone_properties();
+    rest.items.reserve(items.size() - kept);
+    for (size_t i = kept; i < items.size(); ++i)
+        rest.items.push_back(std::move(items[i]));
+    items.resize(kept);
+
+    ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;
+    if (at.result == SplitResult::NoteTooTall && last) {
+        std::vector<ShapedNote> later;
+        for (size_t n = at.note_index + 1; n < last->footnotes.size(); ++n)
+            later.push_back(std::move(last->footnotes[n]));
+        last->footnotes.resize(std::min(last->footnotes.size(), at.note_index + 1));
+        std::optional<ShapedNote> continuation;
+        if (at.note_index < last->footnotes.size())
+            continuation = cut_note(last->footnotes[at.note_index], at.available);
+
+        if (continuation || !later.empty()) {
+            // The notes go on at the remainder's first line; one is made when the remainder
+            // does not start with a line.
+            if (rest.items.empty() || !rest.items.front().as_line())
+                rest.items.insert(rest.items.begin(), LayoutNode(ShapedLine {}));
+            auto& notes = rest.items.front().as_line()->footnotes;
+            if (continuation)
+                later.insert(later.begin(), std::move(*continuation));
+            notes.insert(notes.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        }
+    }
+
+    if (rest.items.empty())
+        return std::nullopt;
+    is_split = true;
+    return rest;
+}
+
+}

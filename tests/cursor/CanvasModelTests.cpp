@@ -1,0 +1,125 @@
+// The canvas against the model it shows: cursors taken from the model locate the glyphs the
+// canvas built for them, caret steps walk every character of a story, and the selected text of
+// a story is its paragraphs' text. On laid-out pages of real documents (synthetic ones until
+// the layout paginates).
+
+#include "CursorFixture.h"
+#include "SyntheticPages.h"
+
+#include "cursor/Canvas.h"
+#include "cursor/ElementText.h"
+#include "docx/parts/NoteInsertion.h"
+#include "docx/parts/Sections.h"
+#include "docx/elements/paragraph/P.h"
+#include "stdx/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::cursor;
+using namespace quarvel::cursor::test;
+
+namespace {
+
+// The cursors of the paragraphs a story shows (its own and those in tables, rows, cells and
+// controls), with their texts.
+void shown_paragraphs(std::span<docx::Element const> list, Cursor running, bool top_level, std::vector<std::pair<Cursor, std::string>>& out)
+{
+    running.path.last() = 0;
+    for (auto const& element : list) {
+        if (auto const* paragraph = element.as<docx::P>()) {
+            out.emplace_back(running, elements_text(paragraph->children));
+        } else if ((element.is(docx::Kind::Tbl) || element.is(docx::Kind::Tr) || element.is(docx::Kind::Tc) || element.is(docx::Kind::Sdt))) {
+            Cursor inner = running;
+            if (inner.path.push(0))
+                shown_paragraphs(*element.children(), inner, false, out);
+        }
+        ++running.path.last();
+        if (top_level && running.container.kind == StoryKind::Body && docx::ends_section(element))
+            ++running.section_i;
+    }
+}
+
+std::string joined(std::vector<std::pair<Cursor, std::string>> const& paragraphs)
+{
+    std::string text;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            text.push_back('\n');
+        text.append(paragraphs[i].second);
+    }
+    return text;
+}
+
+// Steps forward from the story's start to its end, then back; every position once each way.
+void walk_story(Canvas const& canvas, Cursor const& start, std::vector<std::pair<Cursor, std::string>> const& paragraphs)
+{
+    auto end = canvas.story_end(start);
+    ASSERT_TRUE(end);
+    uint64_t positions = 0;
+    for (auto const& [cursor, text] : paragraphs) {
+        uint64_t length = stdx::count_code_points(text);
+        positions += length > 0 ? length + 1 : 1;
+    }
+    std::vector<Cursor> forward { start };
+    Cursor cursor = start;
+    while (cursor != *end && forward.size() <= positions) {
+        canvas.step_forward(cursor);
+        forward.push_back(cursor);
+    }
+    ASSERT_EQ(cursor, *end);
+    EXPECT_EQ(forward.size(), positions);
+    for (size_t i = forward.size() - 1; i > 0; --i) {
+        canvas.step_back(cursor);
+        ASSERT_EQ(cursor, forward[i - 1]) << "step " << i;
+    }
+
+    Selection all;
+    all.secondary = start;
+    all.primary = *end;
+    EXPECT_EQ(canvas.selected_text(all), joined(paragraphs));
+}
+
+class CanvasModel : public ::testing::TestWithParam<char const*> { };
+
+}
+
+TEST_P(CanvasModel, CursorsStepsAndTextAgreeWithTheModel)
+{
+    auto opened = open_corpus_document(GetParam());
+    ASSERT_TRUE(opened);
+    docx::Docx const& document = *opened;
+
+    Canvas canvas;
+    canvas.set_pages(synthetic_pages(document, 40, 30), rendering::monotonic_now());
+    canvas.rebuild_items();
+
+    std::vector<std::pair<Cursor, std::string>> body;
+    shown_paragraphs(document.document.body.children, Cursor {}, true, body);
+    ASSERT_FALSE(body.empty());
+    for (auto const& [cursor, text] : body) {
+        auto at = canvas.locate(cursor);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(canvas.items()[at->item].cursor, cursor) << "the canvas names the paragraph as the model does";
+    }
+    walk_story(canvas, body.front().first, body);
+
+    for (auto const* notes : { &document.footnotes.children, &document.endnotes.children }) {
+        for (auto const& note : *notes) {
+            auto id = docx::note_id(note);
+            if (docx::is_separator_note(note) || !id)
+                continue;
+            Story story = notes == &document.footnotes.children ? Story::footnote(*id) : Story::endnote(*id);
+            std::vector<std::pair<Cursor, std::string>> paragraphs;
+            shown_paragraphs(*note.children(), Cursor::start_of(story), false, paragraphs);
+            if (!paragraphs.empty())
+                walk_story(canvas, paragraphs.front().first, paragraphs);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CanvasModel,
+    ::testing::Values("pandoc/notes.docx", "poi/form_footnotes.docx", "python-docx/features_steps_test_files_sct-inner-content.docx",
+        "python-docx/features_steps_test_files_tbl-props.docx", "poi/bug57031.docx", "mammoth/endnotes.docx", "poi/bug65649.docx"),
+    corpus_case_name);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quarvel::doc::test {
+
+// The shared corpus (tests of a named file use it whatever QUARVEL_CORPUS says).
+std::filesystem::path shared_corpus();
+
+std::vector<uint8_t> read_bytes(std::filesystem::path const&);
+
+// Every .doc below a folder (the extension in any case), sorted.
+std::vector<std::filesystem::path> doc_files(std::filesystem::path const& root);
+
+// The folder of this test program's data files (tests/doc/data).
+std::filesystem::path data_dir();
+
+}

@@ -1,0 +1,68 @@
+#include "docx/core/PartReader.h"
+#include "docx/parts/NewDocument.h"
+#include "docx/parts/Sections.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::docx;
+
+namespace {
+
+Docx with_body(std::string const& body)
+{
+    Docx docx = new_package();
+    ReadContext context;
+    auto root = read_part_element("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>"
+            + body + "</w:body></w:document>",
+        context);
+    docx.document.body = std::move(root->as<Document>()->body);
+    return docx;
+}
+
+}
+
+TEST(Sections, TopLevelBreaksOnly)
+{
+    auto docx = with_body("<w:p><w:pPr><w:sectPr/></w:pPr></w:p><w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl><w:p/>");
+    EXPECT_EQ(document_sections(docx).size(), 2u);
+    EXPECT_TRUE(ends_section(docx.document.body.children[0]));
+    EXPECT_FALSE(ends_section(docx.document.body.children[1]));
+    EXPECT_EQ(&section_properties_at(docx, 1), &docx.document.body.sect_pr);
+    EXPECT_EQ(&section_properties_at(docx, 5), &docx.document.body.sect_pr);
+}
+
+TEST(Sections, ReferencesInForceAreInherited)
+{
+    auto docx = with_body("<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"h1\"/><w:footerReference w:type=\"first\" r:id=\"f1\"/></w:sectPr></w:pPr></w:p>"
+                          "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"h2\"/></w:sectPr></w:pPr></w:p>"
+                          "<w:sectPr><w:headerReference r:id=\"h3\"/></w:sectPr>");
+    auto in_force = references_in_force(docx);
+    ASSERT_EQ(in_force.size(), 3u);
+    EXPECT_EQ(in_force[0].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h1");
+    EXPECT_EQ(in_force[0].id(HeaderFooterSide::Header, ST_HdrFtr::Even), "");
+    EXPECT_EQ(in_force[1].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h1");
+    EXPECT_EQ(in_force[1].id(HeaderFooterSide::Header, ST_HdrFtr::Even), "h2");
+    EXPECT_EQ(in_force[2].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h3");
+    EXPECT_EQ(in_force[2].id(HeaderFooterSide::Header, ST_HdrFtr::Even), "h2");
+    EXPECT_EQ(in_force[2].id(HeaderFooterSide::Footer, ST_HdrFtr::First), "f1");
+}
+
+TEST(Sections, ReferenceTypeForAPage)
+{
+    struct Case {
+        uint64_t page;
+        bool title_page;
+        bool even_and_odd;
+        ST_HdrFtr type;
+    };
+    Case const cases[] = {
+        { 1, true, true, ST_HdrFtr::First },
+        { 1, false, true, ST_HdrFtr::Default },
+        { 2, true, true, ST_HdrFtr::Even },
+        { 2, true, false, ST_HdrFtr::Default },
+        { 3, false, true, ST_HdrFtr::Default },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(reference_type_for_page(c.page, c.title_page, c.even_and_odd), c.type) << c.page;
+}

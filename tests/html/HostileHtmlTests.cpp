@@ -1,0 +1,128 @@
+#include "ParagraphDump.h"
+
+#include "docx/core/Kind.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "html/HtmlReader.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace quarvel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string repeated(std::string_view piece, size_t count)
+{
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+// Pastes within a second, and gives the dump.
+std::string paste_in_time(std::string const& html, char const* name)
+{
+    auto started = Clock::now();
+    auto paragraphs = html::html_to_paragraphs(html);
+    auto took = Clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(1)) << name << " took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    return test::dump_paragraphs(paragraphs);
+}
+
+}
+
+TEST(HostileHtml, DeepNestingPastesItsPlainText)
+{
+    std::string divs = repeated("<div>", 100000) + "deep text" + repeated("</div>", 100000);
+    EXPECT_FALSE(html::read_html_paragraphs(divs));
+    EXPECT_EQ(paste_in_time(divs, "100k nested div"), "p \"deep text\"\n");
+
+    std::string bold = repeated("<b>", 100000) + "bold text";
+    EXPECT_FALSE(html::read_html_paragraphs(bold));
+    EXPECT_EQ(paste_in_time(bold, "100k nested b"), "p \"bold text\"\n");
+
+    // Nesting just within the limit is parsed.
+    std::string within = repeated("<span>", 256) + "x";
+    ASSERT_TRUE(html::read_html_paragraphs(within));
+    EXPECT_EQ(paste_in_time(within, "256 nested span"), "p \"x\"\n");
+}
+
+TEST(HostileHtml, MoreThanEightMebibytesPastesItsPlainText)
+{
+    std::string html = "<p><b>big</b> ";
+    html += std::string(html::html_size_limit + 1 - html.size() - 4, 'a');
+    html += "</p>";
+    ASSERT_EQ(html.size(), html::html_size_limit + 1);
+    EXPECT_FALSE(html::read_html_paragraphs(html));
+    auto dump = paste_in_time(html, "8 MiB + 1");
+    EXPECT_TRUE(dump.starts_with("p \"big aaaa")) << dump.substr(0, 40);
+
+    // Exactly at the limit it is parsed.
+    html.erase(html.size() - 5, 1);
+    EXPECT_TRUE(html::read_html_paragraphs(html));
+}
+
+TEST(HostileHtml, ControlBytesAndBrokenEncodings)
+{
+    std::string nuls = "<p>" + repeated(std::string_view("a\0", 2), 100000) + "</p>";
+    auto dump = paste_in_time(nuls, "NULs");
+    EXPECT_EQ(dump, "p \"" + std::string(100000, 'a') + "\"\n");
+
+    std::mt19937 random(25);
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    paste_in_time(noise, "random bytes");
+
+    std::string bad = "<p>" + repeated("\xff\xc3(\xed\xa0\x80", 50000) + "</p>";
+    dump = paste_in_time(bad, "bad UTF-8");
+    EXPECT_EQ(dump.find('\xff'), std::string::npos);
+}
+
+TEST(HostileHtml, ScriptAndStyleContentIsNeverText)
+{
+    std::string html = "<script>" + repeated("<div>if (a < b) { document.write('<p>x</p>') }", 20000) + "</script><style>"
+        + repeated("p { color: red } <div>", 20000) + "</style><p>shown</p>";
+    EXPECT_EQ(paste_in_time(html, "script and style"), "p \"shown\"\n");
+}
+
+TEST(HostileHtml, NothingIsFetched)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    std::string html = "<html><head><link rel=stylesheet href=\"" + url + "/a.css\"><style>@import url(" + url + "/b.css);</style>"
+        + "<script src=\"" + url + "/c.js\"></script></head><body background=\"" + url + "/d.png\">"
+        + "<p style=\"background:url(" + url + "/e.png)\">x<img src=\"" + url + "/f.png\" srcset=\"" + url + "/g.png 2x\"></p>"
+        + "<iframe src=\"" + url + "/h.html\"></iframe><object data=\"" + url + "/i.swf\"></object><video src=\"" + url + "/j.mp4\"></video>"
+        + "<a href=\"javascript:fetch('" + url + "/k')\">script link</a> <a href=\"data:text/html,x\">data</a> "
+        + "<a href=\"file:///etc/passwd\">file</a> <a href=\"vbscript:x\">vb</a></body></html>";
+    auto paragraphs = html::html_to_paragraphs(html);
+    EXPECT_EQ(test::dump_paragraphs(paragraphs), "p \"x\"\np \"script link data file vb\"\n");
+    // Links paste as text: runs only, no hyperlink.
+    for (auto const& paragraph : paragraphs) {
+        for (auto const& child : paragraph.as<docx::P>()->children)
+            EXPECT_TRUE(child.is(docx::Kind::R));
+    }
+
+    pollfd entry { listener, POLLIN, 0 };
+    EXPECT_EQ(poll(&entry, 1, 200), 0) << "something connected to the listener";
+    close(listener);
+}

@@ -1,0 +1,199 @@
+#include "docx/core/Descendants.h"
+#include "docx/core/KeptAttributes.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/P.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/NumberingState.h"
+#include "rendering/StylePass.h"
+#include "rendering/framing/FramingFixture.h"
+#include "rendering/text/SymbolEncoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+
+namespace {
+
+std::string level(int index, std::string const& text, std::string const& format = "decimal", std::string const& extra = "<w:start w:val=\"1\"/>")
+{
+    return "<w:lvl w:ilvl=\"" + std::to_string(index) + "\">" + extra + "<w:numFmt w:val=\"" + format + "\"/><w:lvlText w:val=\"" + text + "\"/></w:lvl>";
+}
+
+std::string numbered(int num_id, int ilvl, std::string const& text = "x")
+{
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" + std::to_string(num_id) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+// The label text of each body paragraph in order, "-" for none, tabs shown as "|".
+std::vector<std::string> labels_of(test::PackageParts const& parts)
+{
+    LayoutContext context = test::builtin_font_context();
+    Styled styled = StylePass::apply(test::open_package(parts));
+    auto labels = NumberingPass::labels(styled, context);
+    std::vector<std::string> texts;
+    docx::Descendants walk(styled.document.document.body.children);
+    while (auto step = walk.next()) {
+        auto const* paragraph = step->type == docx::WalkStep::Type::Visit ? step->element->as<docx::P>() : nullptr;
+        if (!paragraph)
+            continue;
+        auto found = labels.find(paragraph->block_id);
+        std::string text = found == labels.end() ? "-" : found->second.text;
+        for (char& c : text) {
+            if (c == '\t')
+                c = '|';
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+test::PackageParts list(std::string const& levels, std::string const& body, std::string const& instances = "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>")
+{
+    test::PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"0\">" + levels + "</w:abstractNum>" + instances;
+    parts.body = body;
+    return parts;
+}
+
+using Labels = std::vector<std::string>;
+
+}
+
+TEST(Numbering, LabelsOfLevelsAndCounters)
+{
+    std::string const two_levels = level(0, "%1.") + level(1, "%1.%2");
+    struct Case {
+        char const* name;
+        test::PackageParts parts;
+        Labels expected;
+    };
+    Case const cases[] = {
+        { "three at level 0", list(level(0, "%1."), numbered(1, 0) + numbered(1, 0) + numbered(1, 0)), { "1.|", "2.|", "3.|" } },
+        { "levels 0 0 1 1 0 1", list(two_levels, numbered(1, 0) + numbered(1, 0) + numbered(1, 1) + numbered(1, 1) + numbered(1, 0) + numbered(1, 1)),
+            { "1.|", "2.|", "2.1|", "2.2|", "3.|", "3.1|" } },
+        { "first at level 1", list(two_levels, numbered(1, 1)), { "1.1|" } },
+        { "start 5", list(level(0, "%1", "decimal", "<w:start w:val=\"5\"/>"), numbered(1, 0) + numbered(1, 0)), { "5|", "6|" } },
+        { "start 0", list(level(0, "%1") + level(1, "%1.%2", "decimal", "<w:start w:val=\"0\"/>"), numbered(1, 1) + numbered(1, 0) + numbered(1, 1)),
+            { "1.0|", "2|", "2.1|" } },
+        { "%3 kept", list(level(0, "%1.") + level(1, "%1.%3"), numbered(1, 1)), { "1.%3|" } },
+        { "AA AZ BA", list(level(0, "%1", "upperLetter", "<w:start w:val=\"27\"/>"), numbered(1, 0)), { "AA|" } },
+        { "decimalZero", list(level(0, "%1", "decimalZero", "<w:start w:val=\"3\"/>"), numbered(1, 0)), { "03|" } },
+        { "decimalZero 10", list(level(0, "%1", "decimalZero", "<w:start w:val=\"10\"/>"), numbered(1, 0)), { "10|" } },
+        { "none", list(level(0, "(%1)", "none"), numbered(1, 0)), { "()|" } },
+        { "numberInDash", list(level(0, "%1", "numberInDash"), numbered(1, 0)), { "- 1 -|" } },
+        { "lowerRoman", list(level(0, "%1)", "lowerRoman", "<w:start w:val=\"4\"/>"), numbered(1, 0)), { "iv)|" } },
+        { "Roman 0 is decimal", list(level(0, "%1", "upperRoman", "<w:start w:val=\"0\"/>"), numbered(1, 0)), { "0|" } },
+        { "Roman 4000 is decimal", list(level(0, "%1", "upperRoman", "<w:start w:val=\"4000\"/>"), numbered(1, 0)), { "4000|" } },
+        { "letter 0 is decimal", list(level(0, "%1", "lowerLetter", "<w:start w:val=\"0\"/>"), numbered(1, 0)), { "0|" } },
+        { "ordinal is decimal", list(level(0, "%1", "ordinal"), numbered(1, 0)), { "1|" } },
+        { "no numFmt is decimal", list("<w:lvl w:ilvl=\"0\"><w:start w:val=\"2\"/><w:lvlText w:val=\"%1\"/></w:lvl>", numbered(1, 0)), { "2|" } },
+        { "suffix space still ends with a tab", list(level(0, "%1", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"space\"/>"), numbered(1, 0)), { "1|" } },
+        { "numId 0", list(level(0, "%1"), numbered(0, 0)), { "-" } },
+        { "missing instance", list(level(0, "%1"), numbered(7, 0)), { "-" } },
+        { "instance without abstractNumId", list(level(0, "%1"), numbered(1, 0), "<w:num w:numId=\"1\"/>"), { "-" } },
+        { "ilvl 9 gets no label and counts nothing", list(level(0, "%1"), numbered(1, 9) + numbered(1, 0)), { "-", "1|" } },
+        { "negative start counts from 0", list(level(0, "%1", "decimal", "<w:start w:val=\"-3\"/>"), numbered(1, 0) + numbered(1, 0)), { "0|", "1|" } },
+        { "empty lvlText value", list("<w:lvl w:ilvl=\"0\"><w:lvlText/></w:lvl>", numbered(1, 0)), { "|" } },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(labels_of(c.parts), c.expected) << c.name;
+}
+
+TEST(Numbering, LevelWithoutTextCountsItsParagraphs)
+{
+    auto parts = list(level(0, "%1") + "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/></w:lvl>" + level(2, "%3"), numbered(1, 1) + numbered(1, 1));
+    EXPECT_EQ(labels_of(parts), (Labels { "-", "-" }));
+    // The counter of a level without text still advances: an instance whose override gives
+    // the level a text shows the count including the unlabelled paragraphs.
+    auto mixed = list("<w:lvl w:ilvl=\"0\"/>", numbered(1, 0) + numbered(1, 0) + numbered(2, 0),
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1\"/></w:lvl></w:lvlOverride></w:num>");
+    EXPECT_EQ(labels_of(mixed), (Labels { "-", "-", "3|" }));
+}
+
+TEST(Numbering, InstancesShareTheirDefinitionsCounters)
+{
+    std::string const instances = "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                                  "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                                  "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>";
+    auto parts = list(level(0, "%1.") + level(1, "%1.%2", "decimal", "<w:start w:val=\"3\"/>"),
+        numbered(1, 0) + numbered(2, 0) + numbered(3, 0) + numbered(3, 1) + numbered(3, 0), instances);
+    EXPECT_EQ(labels_of(parts), (Labels { "1.|", "2.|", "1.|", "1.3|", "2.|" }));
+}
+
+TEST(Numbering, LegalNumberingWritesShallowerLevelsInDecimal)
+{
+    auto parts = list(level(0, "%1", "upperRoman") + level(1, "%1.%2", "lowerLetter", "<w:start w:val=\"1\"/><w:isLgl/>"),
+        numbered(1, 0) + numbered(1, 0) + numbered(1, 1));
+    EXPECT_EQ(labels_of(parts), (Labels { "I|", "II|", "2.a|" }));
+}
+
+TEST(Numbering, ParagraphNumberedThroughItsStyle)
+{
+    auto parts = list("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:pStyle w:val=\"ListHeading\"/><w:lvlText w:val=\"%1)\"/></w:lvl>",
+        "<w:p><w:pPr><w:pStyle w:val=\"ListHeading\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"ListHeading\"/></w:pPr></w:p>");
+    parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"ListHeading\"><w:name w:val=\"List Heading\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    EXPECT_EQ(labels_of(parts), (Labels { "1)|", "2)|" }));
+}
+
+TEST(Numbering, LabelsInTablesAreCountedInDocumentOrder)
+{
+    auto parts = list(level(0, "%1."), numbered(1, 0) + "<w:tbl><w:tr><w:tc>" + numbered(1, 0) + "</w:tc></w:tr></w:tbl>" + numbered(1, 0));
+    EXPECT_EQ(labels_of(parts), (Labels { "1.|", "2.|", "3.|" }));
+}
+
+TEST(Numbering, LabelStyleAndSymbolBullet)
+{
+    auto parts = list("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xEF\x82\xB7\"/>"
+                      "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/><w:color w:val=\"00FF00\"/></w:rPr></w:lvl>",
+        "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:rPr><w:sz w:val=\"32\"/><w:b/></w:rPr></w:pPr></w:p>");
+    LayoutContext context = test::builtin_font_context();
+    Styled styled = StylePass::apply(test::open_package(parts));
+    auto labels = NumberingPass::labels(styled, context);
+    ASSERT_EQ(labels.size(), 1u);
+    RunStyle const& label = labels.begin()->second;
+    EXPECT_EQ(label.text, "\u2022\t");
+    EXPECT_EQ(label.font_family, FontFamily::symbol());
+    EXPECT_EQ(label.color, reference_color); // the level's colour is not used
+    EXPECT_EQ(label.glyph_kind, 2);
+    EXPECT_FLOAT_EQ(label.font_size, 16.0f / 0.8f); // from the paragraph mark
+    EXPECT_TRUE(label.bold);
+}
+
+TEST(Numbering, FormatListNumber)
+{
+    using docx::ST_NumberFormat;
+    struct Case {
+        uint64_t number;
+        std::optional<ST_NumberFormat> format;
+        char const* text;
+    };
+    Case const cases[] = {
+        { 1, ST_NumberFormat::UpperLetter, "A" }, { 26, ST_NumberFormat::UpperLetter, "Z" }, { 27, ST_NumberFormat::UpperLetter, "AA" },
+        { 52, ST_NumberFormat::UpperLetter, "AZ" }, { 53, ST_NumberFormat::UpperLetter, "BA" }, { 28, ST_NumberFormat::LowerLetter, "ab" },
+        { 1994, ST_NumberFormat::UpperRoman, "MCMXCIV" }, { 14, ST_NumberFormat::LowerRoman, "xiv" }, { 3, ST_NumberFormat::DecimalZero, "03" },
+        { 0, ST_NumberFormat::DecimalZero, "00" }, { 12, std::nullopt, "12" }, { 7, ST_NumberFormat::Chicago, "7" }, { 5, ST_NumberFormat::None, "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(format_list_number(c.number, c.format), c.text) << c.number;
+}
+
+TEST(SymbolEncoding, PrivateUseCharactersOfTheSymbolFont)
+{
+    struct Case {
+        char32_t character;
+        std::optional<char32_t> mapped;
+    };
+    Case const cases[] = {
+        { 0xF0B7, 0x2022 }, { 0xF0A7, 0x2663 }, { 0xF0D8, 0x00AC }, { 0xF061, 0x03B1 }, { 0xF020, 0x0020 }, { 0xF0FE, 0xF8FE },
+        { 0xF0D2, 0xF6DA }, { 0xF0E0, 0x25CA }, { 0xF07F, std::nullopt }, { 0xF09F, std::nullopt }, { 0xF0F0, std::nullopt },
+        { 0xF01F, std::nullopt }, { 0xF0FF, std::nullopt }, { 0x0041, std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(symbol_to_unicode(c.character), c.mapped) << std::hex << uint32_t(c.character);
+    EXPECT_EQ(map_symbol_text("a\uF0B7b\uF0F0"), "a\u2022b\uF0F0");
+    EXPECT_EQ(map_symbol_text(std::string("\xff\xef\x82\xb7", 4)), std::string("\xff\xe2\x80\xa2", 4));
+}

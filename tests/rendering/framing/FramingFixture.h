@@ -1,0 +1,59 @@
+#pragma once
+
+#include "docx/parts/Docx.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/Numbered.h"
+#include "rendering/framing/Framed.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarvel::rendering::test {
+
+// The parts of a small package, each the content of its part's root element (the namespaces
+// w, r, a, wp, pic, wps, mc, v and w14 are declared on every root).
+struct PackageParts {
+    std::string body;
+    std::string styles;
+    std::string numbering;
+    std::string settings;
+    std::string footnotes;
+    std::string endnotes;
+    std::string comments;
+    // The a:fontScheme's a:majorFont and a:minorFont content.
+    std::string theme_major_fonts;
+    std::string theme_minor_fonts;
+    // Relationship id and content of each w:hdr (w:ftr).
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> footers;
+};
+
+// The package's bytes, and the document opened from them.
+std::string package_bytes(PackageParts const&);
+docx::Docx open_package(PackageParts const&);
+docx::Docx open_corpus_document(std::string const& relative_path);
+
+// A context whose loadable fonts are the built-in stand-ins only, so that font choices are
+// the same on every machine.
+LayoutContext builtin_font_context();
+
+// A document taken through the styled, numbered and framed stages.
+struct FramedStages {
+    Numbered numbered;
+    FramedDocument framed;
+};
+FramedStages frame_document(docx::Docx const&, LayoutContext&, bool show_marks = false, float twips_per_unit = 16);
+FramedStages frame_document(PackageParts const&, bool show_marks = false);
+
+// The paragraphs of a list of blocks (and of the boxes and objects in them), in order.
+std::vector<FramedParagraph const*> paragraphs_of(std::vector<FramedBlock> const&);
+// The body paragraphs of a framed document.
+std::vector<FramedParagraph const*> body_paragraphs(FramedDocument const&);
+// The text of all segments of a paragraph, joined.
+std::string paragraph_text(FramedParagraph const&);
+
+// A w:p with one run of text and optional run properties (their content).
+std::string run_paragraph(std::string const& text, std::string const& run_properties = {});
+
+}

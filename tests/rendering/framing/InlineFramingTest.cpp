@@ -1,0 +1,182 @@
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "rendering/framing/FramedDump.h"
+#include "rendering/framing/FramingFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+using quarvel::stdx::Color;
+
+namespace {
+
+constexpr Color blue { 0, 0, 255, 255 };
+constexpr Color red { 255, 0, 0, 255 };
+
+std::string run(std::string const& value, std::string const& properties = {})
+{
+    return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + value + "</w:t></w:r>";
+}
+
+FramedStages framed(std::string const& paragraph_content)
+{
+    return frame_document(PackageParts { "<w:p>" + paragraph_content + "</w:p>" });
+}
+
+FramedParagraph const& only(FramedStages const& stages)
+{
+    return *body_paragraphs(stages.framed).front();
+}
+
+std::string drawing(long cx, long cy, char const* frame = "wp:inline")
+{
+    return std::string("<w:drawing><") + frame + "><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>"
+        + "<a:graphic><a:graphicData uri=\"u\"><pic:pic/></a:graphicData></a:graphic></" + frame + "></w:drawing>";
+}
+
+// How deep groups nest at the start of a block: 1 for a group without a group inside.
+int group_depth(FramedBlock const& block)
+{
+    int depth = 0;
+    FramedBlock const* at = &block;
+    while (at && at->kind == FramedBlockKind::Group) {
+        ++depth;
+        auto const& children = at->as_box()->children;
+        at = children.size() == 1 ? &children[0] : nullptr;
+    }
+    return depth;
+}
+
+}
+
+TEST(InlineFraming, HyperlinkTextFlowsAndLeavesAnEmptyGroup)
+{
+    auto stages = framed("<w:hyperlink r:id=\"rId9\">" + run("one ") + run("two") + "</w:hyperlink>" + run(" after"));
+    auto const& p = only(stages);
+    EXPECT_EQ(p.segments[0].text, "one two after");
+    ASSERT_EQ(p.segments[0].objects.size(), 1u);
+    EXPECT_EQ(p.segments[0].objects[0].kind, FramedBlockKind::Group);
+    EXPECT_TRUE(p.segments[0].objects[0].as_box()->children.empty());
+    EXPECT_EQ(p.segments[0].objects[0].as_box()->x0, p.x0);
+}
+
+TEST(InlineFraming, TrackedChangesShowInColour)
+{
+    std::string content = "<w:ins w:id=\"1\" w:author=\"a\">" + run("new") + "</w:ins><w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>old</w:delText></w:r></w:del>"
+        + "<w:moveTo w:id=\"3\" w:author=\"a\">" + run("here") + "</w:moveTo><w:moveFrom w:id=\"4\" w:author=\"a\">" + run("there") + "</w:moveFrom>" + run("same");
+    auto stages = framed(content);
+    auto const& segment = only(stages).segments[0];
+    EXPECT_EQ(segment.text, "newoldheretheresame");
+    struct Expected {
+        Color color;
+        bool strike;
+    };
+    Expected const expected[] = { { blue, false }, { red, true }, { blue, false }, { red, true }, { Color { 0, 0, 0, 255 }, false } };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(segment.sections[i].format.color, expected[i].color) << i;
+        EXPECT_EQ(segment.sections[i].format.strikethrough.is_present(), expected[i].strike) << i;
+    }
+    // The document's own runs are not changed.
+    auto const& paragraph = *stages.numbered.styled.document.document.body.children[0].as<quarvel::docx::P>();
+    for (size_t i = 0; i < 2; ++i) {
+        auto const& run_element = paragraph.children[i].children()->front();
+        auto const* properties = run_element.as<quarvel::docx::R>()->rpr();
+        EXPECT_TRUE(!properties || (!properties->color() && !properties->strike())) << i;
+    }
+}
+
+TEST(InlineFraming, DeletedRunWithADrawingPutsTheDrawingWithTheText)
+{
+    auto stages = framed("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:t>gone</w:t>" + drawing(635 * 16 * 10, 635 * 16 * 5) + "</w:r></w:del>");
+    auto const& p = only(stages);
+    EXPECT_EQ(p.segments[0].text, "gone");
+    EXPECT_EQ(p.segments[0].sections[0].format.color, red);
+    ASSERT_EQ(p.segments[0].objects.size(), 2u);
+    // The drawing's group (a group within a group, then the frame's own), then the deletion's
+    // own empty group.
+    EXPECT_EQ(group_depth(p.segments[0].objects[0]), 3);
+    EXPECT_TRUE(p.segments[0].objects[1].as_box()->children.empty());
+}
+
+TEST(InlineFraming, InlineDrawingIsAGroupWithinAGroupSizedByItsExtent)
+{
+    auto stages = framed("<w:r>" + drawing(90 * 635 * 16, 45 * 635 * 16) + "</w:r>");
+    auto const& p = only(stages);
+    ASSERT_EQ(p.segments[0].objects.size(), 1u);
+    auto const& outer = p.segments[0].objects[0];
+    EXPECT_EQ(outer.as_box()->x0, p.x0);
+    auto const& group = outer.as_box()->children.at(0);
+    EXPECT_EQ(group.as_box()->x1, p.x1);
+    // The frame's children are framed into the extent.
+    auto const& frame = group.as_box()->children.at(0);
+    EXPECT_FLOAT_EQ(frame.as_box()->x1 - frame.as_box()->x0, 90);
+}
+
+TEST(InlineFraming, AlternateContentDrawingNestsFiveGroups)
+{
+    std::string content = "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" + drawing(90 * 635 * 16, 45 * 635 * 16, "wp:anchor")
+        + "</mc:Choice><mc:Fallback>" + "<w:pict/>" + "</mc:Fallback></mc:AlternateContent></w:r>";
+    auto stages = framed(content);
+    auto const& p = only(stages);
+    ASSERT_EQ(p.segments[0].objects.size(), 1u);
+    EXPECT_EQ(group_depth(p.segments[0].objects[0]), 5 + 1); // and the anchor's own group
+    FramedBlock const* at = &p.segments[0].objects[0];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(at->as_box()->x0, p.x0);
+        EXPECT_EQ(at->as_box()->x1, p.x1);
+        at = &at->as_box()->children[0];
+    }
+    EXPECT_FLOAT_EQ(at->as_box()->x1, p.x0 + 90);
+}
+
+TEST(InlineFraming, AlternateContentWithoutADrawingChoiceShowsItsFallback)
+{
+    std::string content = "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + run("choice") + "</mc:Choice><mc:Fallback>" + run("fallback")
+        + "</mc:Fallback></mc:AlternateContent>";
+    EXPECT_EQ(only(framed(content)).segments[0].text, "fallback");
+    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Fallback>" + run("only") + "</mc:Fallback></mc:AlternateContent>")).segments[0].text, "only");
+    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Choice Requires=\"w14\">" + run("choice") + "</mc:Choice></mc:AlternateContent>")).segments[0].text, "");
+}
+
+TEST(InlineFraming, WrappersLetTheirTextFlow)
+{
+    std::string content = "<w:sdt><w:sdtPr/><w:sdtContent>" + run("control ") + "</w:sdtContent></w:sdt>"
+        + "<w:smartTag w:uri=\"u\" w:element=\"place\"><w:smartTagPr/>" + run("tag ") + "<w:smartTag w:element=\"city\">" + run("nested ") + "</w:smartTag></w:smartTag>"
+        + "<w:customXml w:element=\"c\">" + run("custom ") + "</w:customXml>" + "<w:dir w:val=\"rtl\">" + run("dir ") + "</w:dir>"
+        + "<w:bdo w:val=\"ltr\">" + run("bdo") + "</w:bdo>";
+    EXPECT_EQ(only(framed(content)).segments[0].text, "control tag nested custom dir bdo");
+}
+
+TEST(InlineFraming, SimpleFieldClearsAnOpenField)
+{
+    auto stages = framed("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:fldSimple w:instr=\"PAGE\">" + run("4") + "</w:fldSimple>" + run("x"));
+    auto const& segment = only(stages).segments[0];
+    EXPECT_EQ(segment.text, "4x");
+    EXPECT_EQ(segment.sections[0].format.color, reference_color);
+    EXPECT_EQ(segment.sections[1].format.glyph_kind, 0);
+}
+
+TEST(InlineFraming, CommentRangesCountBytes)
+{
+    auto stages = framed(run("abc") + "<w:commentRangeStart w:id=\"1\"/>" + run("d\u00e9") + "<w:commentRangeEnd w:id=\"1\"/>" + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>");
+    auto const& p = only(stages);
+    ASSERT_EQ(p.comments.size(), 1u);
+    EXPECT_EQ(p.comments[0].range_start, 3u);
+    EXPECT_EQ(p.comments[0].range_end, 6u);
+    EXPECT_FALSE(p.comments[0].header);
+    EXPECT_TRUE(p.segments[0].objects.empty());
+}
+
+TEST(InlineFraming, VmlPictureIsAGroupOfItsChildren)
+{
+    auto stages = framed("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + std::string("<w:p>") + run("boxed") + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+    auto const& p = only(stages);
+    EXPECT_EQ(p.segments[0].text, "");
+    ASSERT_EQ(p.segments[0].objects.size(), 1u);
+    auto inner = paragraphs_of(p.segments[0].objects);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(paragraph_text(*inner[0]), "boxed");
+}

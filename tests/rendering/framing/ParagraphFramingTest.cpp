@@ -1,0 +1,168 @@
+#include "rendering/framing/FramingFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+// At 16 twips a unit, the default A4 page has a text area 564.125 units wide from x 90.
+constexpr float left_edge = 90;
+constexpr float text_width = (11906 - 1440 - 1440) / 16.0f;
+
+FramedParagraph only_paragraph(std::string const& body, bool show_marks = false)
+{
+    PackageParts parts;
+    parts.body = body;
+    auto stages = frame_document(parts, show_marks);
+    auto paragraphs = body_paragraphs(stages.framed);
+    EXPECT_EQ(paragraphs.size(), 1u);
+    return paragraphs.empty() ? FramedParagraph {} : *paragraphs.front();
+}
+
+std::vector<float> every_45_from(float start)
+{
+    std::vector<float> stops;
+    for (float stop = start; stop < text_width; stop += 45)
+        stops.push_back(stop);
+    return stops;
+}
+
+}
+
+TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
+{
+    for (bool marks : { false, true }) {
+        FramedParagraph paragraph = only_paragraph("<w:p/>", marks);
+        ASSERT_EQ(paragraph.segments.size(), 1u);
+        EXPECT_EQ(paragraph.segments[0].text, marks ? "\u00B6" : "");
+        ASSERT_EQ(paragraph.segments[0].sections.size(), 1u);
+        EXPECT_EQ(paragraph.segments[0].sections[0].format.glyph_kind, 3);
+        EXPECT_TRUE(paragraph.widow_control);
+        EXPECT_EQ(paragraph.justification, 10);
+        EXPECT_EQ(paragraph.line_rule, LineRule::None);
+        EXPECT_FALSE(paragraph.line_spacing);
+        EXPECT_EQ(paragraph.x0, left_edge);
+        EXPECT_EQ(paragraph.x1, left_edge + text_width);
+        EXPECT_EQ(paragraph.tab_stops, every_45_from(0));
+        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width + 2.5f);
+    }
+}
+
+TEST(ParagraphFraming, TabStops)
+{
+    auto with_tabs = [](std::string const& tabs) {
+        return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs></w:pPr></w:p>").tab_stops;
+    };
+    std::vector<float> explicit_stops { 90, 180 };
+    auto defaults = every_45_from(180);
+    explicit_stops.insert(explicit_stops.end(), defaults.begin(), defaults.end());
+    EXPECT_EQ(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/><w:tab w:val=\"start\" w:pos=\"1440\"/>"), explicit_stops);
+    EXPECT_EQ(with_tabs("<w:tab w:val=\"center\" w:pos=\"2880\"/><w:tab w:val=\"right\" w:pos=\"1440\"/><w:tab w:val=\"clear\" w:pos=\"720\"/><w:tab w:pos=\"800\"/>"), every_45_from(0));
+}
+
+TEST(ParagraphFraming, LineSpacing)
+{
+    struct Case {
+        char const* spacing;
+        LineRule rule;
+        std::optional<float> value;
+    };
+    Case const cases[] = {
+        { "w:line=\"360\" w:lineRule=\"auto\"", LineRule::Auto, 1.5f },
+        { "w:line=\"360\"", LineRule::Auto, 1.5f },
+        { "w:line=\"240\" w:lineRule=\"exact\"", LineRule::Exact, 15.0f },
+        { "w:line=\"320\" w:lineRule=\"atLeast\"", LineRule::AtLeast, 20.0f },
+        { "w:line=\"320\" w:lineRule=\"sometimes\"", LineRule::None, std::nullopt },
+        { "w:before=\"240\" w:after=\"160\"", LineRule::None, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        auto paragraph = only_paragraph(std::string("<w:p><w:pPr><w:spacing ") + c.spacing + "/></w:pPr></w:p>");
+        EXPECT_EQ(paragraph.line_rule, c.rule) << c.spacing;
+        EXPECT_EQ(paragraph.line_spacing, c.value) << c.spacing;
+    }
+    auto spaced = only_paragraph("<w:p><w:pPr><w:spacing w:before=\"240\" w:after=\"160\"/></w:pPr></w:p>");
+    EXPECT_EQ(spaced.space_before, 15.0f);
+    EXPECT_EQ(spaced.space_after, 10.0f);
+}
+
+TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
+{
+    struct Case {
+        char const* properties;
+        float left;
+        float right;
+    };
+    Case const cases[] = {
+        { "<w:ind w:left=\"720\" w:hanging=\"360\"/>", 45, 0 },
+        { "<w:jc w:val=\"right\"/><w:ind w:left=\"720\" w:hanging=\"360\"/>", 45, 0 },
+        { "<w:bidi/><w:ind w:left=\"720\" w:hanging=\"360\"/>", 0, 45 },
+        { "<w:ind w:start=\"320\" w:left=\"720\" w:end=\"160\"/>", 45, 10 },
+        { "<w:ind w:start=\"320\" w:right=\"480\"/>", 20, 30 },
+    };
+    for (auto const& c : cases) {
+        auto paragraph = only_paragraph(std::string("<w:p><w:pPr>") + c.properties + "</w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
+        EXPECT_EQ(paragraph.indent_left, c.left) << c.properties;
+        EXPECT_EQ(paragraph.indent_right, c.right) << c.properties;
+        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width + 2.5f - c.left - c.right) << c.properties;
+    }
+    auto hanging = only_paragraph("<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
+    EXPECT_EQ(hanging.segments[0].sections[0].leading_space, -22.5f);
+    EXPECT_EQ(hanging.tab_stops[0], 0.0f);
+    EXPECT_EQ(hanging.tab_stops[1], 0.0f);
+    auto first_line = only_paragraph("<w:p><w:pPr><w:ind w:firstLine=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
+    EXPECT_EQ(first_line.segments[0].sections[0].leading_space, 22.5f);
+    EXPECT_EQ(first_line.tab_stops, every_45_from(0));
+}
+
+TEST(ParagraphFraming, FlagsJustificationAndShading)
+{
+    auto paragraph = only_paragraph("<w:p><w:pPr><w:pStyle w:val=\"Body\"/><w:keepNext/><w:keepLines/><w:pageBreakBefore/><w:widowControl w:val=\"0\"/>"
+                                    "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/><w:contextualSpacing/><w:jc w:val=\"both\"/></w:pPr></w:p>");
+    EXPECT_EQ(paragraph.style, "Body");
+    EXPECT_TRUE(paragraph.keep_lines && paragraph.page_break_before && paragraph.contextual_spacing);
+    EXPECT_FALSE(paragraph.widow_control);
+    EXPECT_EQ(paragraph.justification, 3);
+    EXPECT_EQ(paragraph.shading, (quarvel::stdx::Color { 255, 255, 0, 255 }));
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"solid\" w:fill=\"FFFF00\"/></w:pPr></w:p>").shading);
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:pPr></w:p>").shading);
+}
+
+TEST(ParagraphFraming, SectionBreakParagraphKeepsNoMarkSegment)
+{
+    for (bool marks : { false, true }) {
+        PackageParts parts;
+        parts.body = "<w:p><w:pPr><w:sectPr/></w:pPr></w:p><w:p/>";
+        auto stages = frame_document(parts, marks);
+        auto const& first = *stages.framed.sections[0].body[0].as_paragraph();
+        EXPECT_TRUE(first.section_break);
+        EXPECT_TRUE(first.segments.empty());
+    }
+    auto with_text = frame_document(PackageParts { "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>end</w:t></w:r></w:p>" });
+    EXPECT_EQ(with_text.framed.sections[0].body[0].as_paragraph()->segments.size(), 1u);
+}
+
+TEST(ParagraphFraming, ListLabelComesFirst)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    parts.body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+    auto stages = frame_document(parts);
+    auto const& paragraph = *body_paragraphs(stages.framed).front();
+    EXPECT_EQ(paragraph.segments[0].text, "1.\tItem");
+    EXPECT_EQ(paragraph.segments[0].sections[0].format.glyph_kind, 2);
+    EXPECT_EQ(paragraph.segments[0].sections[0].format.color, reference_color);
+    EXPECT_EQ(paragraph.segments[0].sections[1].byte_start, 3u);
+}
+
+TEST(ParagraphFraming, AHugePageGetsABoundedNumberOfDefaultStops)
+{
+    PackageParts parts;
+    parts.body = "<w:p/><w:sectPr><w:pgSz w:w=\"2000000000\" w:h=\"16838\"/></w:sectPr>";
+    auto stages = frame_document(parts);
+    auto const& paragraph = *body_paragraphs(stages.framed).front();
+    EXPECT_EQ(paragraph.tab_stops.size(), 1000u);
+    EXPECT_EQ(paragraph.tab_stops.back(), 999 * 45.0f);
+}

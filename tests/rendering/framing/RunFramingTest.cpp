@@ -1,0 +1,228 @@
+#include "docx/core/GenericBuilder.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "rendering/framing/FramedDump.h"
+#include "rendering/framing/FramingFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+FramedStages framed_body(std::string const& body, std::string const& footnotes = {}, std::string const& endnotes = {}, std::string const& comments = {})
+{
+    PackageParts parts;
+    parts.body = body;
+    parts.footnotes = footnotes;
+    parts.endnotes = endnotes;
+    parts.comments = comments;
+    return frame_document(parts);
+}
+
+FramedParagraph const& first_paragraph(FramedStages const& stages)
+{
+    return *body_paragraphs(stages.framed).front();
+}
+
+std::string run(std::string const& content, std::string const& properties = {})
+{
+    return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") + content + "</w:r>";
+}
+
+std::string text(std::string const& value)
+{
+    return "<w:t xml:space=\"preserve\">" + value + "</w:t>";
+}
+
+std::string paragraph(std::string const& content)
+{
+    return "<w:p>" + content + "</w:p>";
+}
+
+std::string footnote(int id, std::string const& content)
+{
+    return "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:footnoteRef/></w:r>" + run(text(content)) + "</w:p></w:footnote>";
+}
+
+// The sections of a paragraph's segment as text and format summary.
+std::vector<std::string> sections_of(FramedSegment const& segment)
+{
+    std::vector<std::string> pieces;
+    for (auto const& section : segment.sections)
+        pieces.push_back(segment.text.substr(section.byte_start, section.byte_end - section.byte_start) + " " + FramedDump::dump_format(section.format));
+    return pieces;
+}
+
+}
+
+TEST(RunFraming, ComplexFieldShowsItsResultAsGeneratedText)
+{
+    std::string body = paragraph(run("<w:fldChar w:fldCharType=\"begin\"/>") + run("<w:instrText> PAGE </w:instrText>") + run("<w:fldChar w:fldCharType=\"separate\"/>")
+        + run(text("3") + "<w:tab/>") + run("<w:fldChar w:fldCharType=\"end\"/>") + run(text("after")));
+    auto stages = framed_body(body);
+    auto const& segment = first_paragraph(stages).segments[0];
+    EXPECT_EQ(segment.text, "3\tafter");
+    EXPECT_EQ(segment.sections[0].format.color, reference_color);
+    EXPECT_EQ(segment.sections[0].format.glyph_kind, 1);
+    // Only text is coloured, not the tab.
+    EXPECT_EQ(segment.sections[1].format.glyph_kind, 0);
+    EXPECT_EQ(segment.sections[2].format.glyph_kind, 0);
+}
+
+TEST(RunFraming, AnOpenFieldColoursLaterParagraphsUntilASimpleFieldEnds)
+{
+    std::string body = paragraph(run("<w:fldChar w:fldCharType=\"begin\"/>") + run(text("in field"))) + paragraph(run(text("still")))
+        + paragraph("<w:fldSimple w:instr=\"DATE\">" + run(text("today")) + "</w:fldSimple>" + run(text("plain")));
+    auto stages = framed_body(body);
+    auto paragraphs = body_paragraphs(stages.framed);
+    EXPECT_EQ(paragraphs[1]->segments[0].sections[0].format.glyph_kind, 1);
+    auto const& last = paragraphs[2]->segments[0];
+    EXPECT_EQ(last.text, "todayplain");
+    EXPECT_EQ(last.sections[0].format.glyph_kind, 1);
+    EXPECT_EQ(last.sections[1].format.glyph_kind, 0);
+}
+
+TEST(RunFraming, PageFieldMarkReachesTheFormat)
+{
+    auto document = open_package(PackageParts { paragraph(run(text("7"))) });
+    auto& t = *document.document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->children[0].as<docx::T>();
+    t.marked = true;
+    LayoutContext context = builtin_font_context();
+    auto stages = frame_document(document, context);
+    EXPECT_TRUE(first_paragraph(stages).segments[0].sections[0].format.page_field);
+}
+
+TEST(RunFraming, Breaks)
+{
+    auto stages = framed_body(paragraph(run(text("a") + "<w:br/>" + text("b") + "<w:br w:type=\"column\"/>" + text("c") + "<w:br w:type=\"page\"/>" + text("d"))));
+    auto const& p = first_paragraph(stages);
+    ASSERT_EQ(p.segments.size(), 2u);
+    EXPECT_EQ(p.segments[0].text, "a\nbc");
+    EXPECT_TRUE(p.segments[0].closed);
+    EXPECT_EQ(p.segments[0].sections.back().format.glyph_kind, 4);
+    EXPECT_EQ(p.segments[0].sections.back().byte_start, p.segments[0].sections.back().byte_end);
+    EXPECT_EQ(p.segments[1].text, "d");
+}
+
+TEST(RunFraming, SpecialCharactersOfRuns)
+{
+    auto stages = framed_body(paragraph(run(text("a") + "<w:noBreakHyphen/>" + text("b") + "<w:cr/>" + text("c") + "<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>"
+        + text("d") + "<w:softHyphen/><w:lastRenderedPageBreak/><w:proofErr w:type=\"spellStart\"/>")));
+    auto const& p = first_paragraph(stages);
+    EXPECT_EQ(p.segments[0].text, "a\u2011b\nc\td");
+}
+
+TEST(RunFraming, SymbolsTakeOnlyTheirFont)
+{
+    auto stages = framed_body(paragraph(run("<w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym w:font=\"Symbol\" w:char=\"0041\"/>", "<w:sz w:val=\"40\"/><w:b/>")));
+    auto pieces = sections_of(first_paragraph(stages).segments[0]);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], "\u2022 Named(\"wingdings\") 12.5 #000000ff");
+    EXPECT_EQ(pieces[1], "? Symbol 12.5 #000000ff");
+}
+
+TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)
+{
+    std::string body = paragraph(run(text("ab")) + run("<w:footnoteReference w:id=\"7\"/>") + run("<w:footnoteReference w:id=\"2\"/>"))
+        + paragraph(run("<w:footnoteReference w:id=\"99\"/>") + run("<w:footnoteReference w:id=\"2\"/>"));
+    auto stages = framed_body(body, footnote(2, "second") + footnote(7, "seventh"));
+    auto paragraphs = body_paragraphs(stages.framed);
+    auto const& first = *paragraphs[0];
+    EXPECT_EQ(first.segments[0].text, "ab12");
+    ASSERT_EQ(first.footnotes.size(), 2u);
+    EXPECT_EQ(first.footnotes[0].id, 7);
+    EXPECT_EQ(first.footnotes[0].anchor, 2u);
+    EXPECT_EQ(first.footnotes[1].id, 2);
+    EXPECT_EQ(first.footnotes[1].anchor, 3u);
+    // The note's own mark shows the number of the reference that brought it in.
+    auto note_paragraphs = paragraphs_of(first.footnotes[0].blocks);
+    EXPECT_EQ(paragraph_text(*note_paragraphs[0]), "1seventh");
+    EXPECT_EQ(note_paragraphs[0]->segments[0].sections[0].format.vertical_align, 1);
+    EXPECT_EQ(paragraph_text(*paragraphs_of(first.footnotes[1].blocks)[0]), "2second");
+    auto const& reference = first.segments[0].sections[1].format;
+    EXPECT_EQ(reference.color, reference_color);
+    EXPECT_EQ(reference.vertical_align, 1);
+    EXPECT_EQ(reference.glyph_kind, 1);
+    // A missing note still shows its number.
+    auto const& second = *paragraphs[1];
+    EXPECT_EQ(second.segments[0].text, "34");
+    EXPECT_EQ(second.footnotes[0].id, 0);
+    EXPECT_TRUE(second.footnotes[0].blocks.empty());
+    EXPECT_EQ(paragraph_text(*paragraphs_of(second.footnotes[1].blocks)[0]), "4second");
+}
+
+TEST(RunFraming, EndnotesAreRomanThenDecimalAndKeepTheirNote)
+{
+    std::string references;
+    for (int i = 0; i < 4001; ++i)
+        references += "<w:endnoteReference w:id=\"5\"/>";
+    auto stages = framed_body(paragraph(run(references)), {}, "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r></w:p></w:endnote>");
+    auto const& p = first_paragraph(stages);
+    EXPECT_TRUE(p.segments[0].text.starts_with("iiiiiiivv"));
+    EXPECT_TRUE(p.segments[0].text.ends_with("mmmcmxcix40004001"));
+    ASSERT_EQ(p.endnotes.size(), 4001u);
+    EXPECT_EQ(p.endnotes[3999].id, 5);
+    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes[3].blocks)[0]), "iv");
+    EXPECT_EQ(paragraph_text(*paragraphs_of(p.endnotes[3999].blocks)[0]), "4000");
+}
+
+TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
+{
+    auto stages = framed_body(paragraph(run("<w:footnoteReference w:id=\"1\"/>")),
+        "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>",
+        {}, "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
+    auto const& note = first_paragraph(stages).footnotes.at(0);
+    auto inner = paragraphs_of(note.blocks);
+    ASSERT_EQ(inner.size(), 1u);
+    ASSERT_EQ(inner[0]->footnotes.size(), 1u);
+    EXPECT_EQ(inner[0]->footnotes[0].id, 1);
+    EXPECT_TRUE(inner[0]->footnotes[0].blocks.empty());
+
+    auto comment = framed_body(paragraph(run("<w:commentReference w:id=\"3\"/>")), {}, {},
+        "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
+    auto const& entry = first_paragraph(comment).comments.at(0);
+    auto comment_paragraphs = paragraphs_of(entry.blocks);
+    ASSERT_EQ(comment_paragraphs.size(), 1u);
+    EXPECT_TRUE(comment_paragraphs[0]->comments.at(0).blocks.empty());
+}
+
+TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
+{
+    std::string body = paragraph("<w:commentRangeStart w:id=\"5\"/>" + run(text("abc")) + run(text("d\u00e9f")) + "<w:commentRangeEnd w:id=\"5\"/>" + run("<w:commentReference w:id=\"5\"/>"));
+    std::string comments = "<w:comment w:id=\"5\" w:author=\"Ann &amp; Co\" w:date=\"2024-01-05T09:30:00Z\">" + paragraph(run(text("Check this"))) + "</w:comment>";
+    auto stages = framed_body(body, {}, {}, comments);
+    auto const& p = first_paragraph(stages);
+    ASSERT_EQ(p.comments.size(), 1u);
+    auto const& comment = p.comments[0];
+    EXPECT_EQ(comment.id, 5);
+    EXPECT_EQ(comment.range_start, 0u);
+    EXPECT_EQ(comment.range_end, 7u);
+    EXPECT_EQ(comment.anchor, 6u);
+    ASSERT_TRUE(comment.header);
+    EXPECT_EQ(paragraph_text(*comment.header), "Ann & Co on 05 January 2024, 09:30");
+    EXPECT_EQ(comment.header->x0, p.x0 + 4);
+    EXPECT_EQ(comment.header->x1, p.x1 - 4);
+    auto header_sections = sections_of(comment.header->segments[0]);
+    EXPECT_EQ(header_sections[0], "Ann & Co Noto 12.5 #3794ffff");
+    EXPECT_EQ(header_sections[1], " on 05 January 2024, 09:30 Noto 12.5 #646464ff");
+    EXPECT_EQ(paragraph_text(*paragraphs_of(comment.blocks)[0]), "Check this");
+    EXPECT_EQ(paragraphs_of(comment.blocks)[0]->x0, p.x0 + 4);
+    // The reference leaves one empty marker in the text.
+    EXPECT_EQ(p.segments[0].text, "abcd\u00e9f");
+    EXPECT_EQ(p.segments[0].sections[2].format.glyph_kind, 4);
+}
+
+TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
+{
+    auto undated = framed_body(paragraph(run("<w:commentReference w:id=\"1\"/>")), {}, {}, "<w:comment w:id=\"1\" w:author=\"Bo\" w:date=\"yesterday\"/>");
+    EXPECT_EQ(paragraph_text(*first_paragraph(undated).comments[0].header), "Bo");
+    auto missing = framed_body(paragraph(run(text("x")) + run("<w:commentReference w:id=\"9\"/>")));
+    auto const& entry = first_paragraph(missing).comments.at(0);
+    EXPECT_FALSE(entry.header);
+    EXPECT_TRUE(entry.blocks.empty());
+    EXPECT_EQ(entry.anchor, 1u);
+}

@@ -1,0 +1,146 @@
+#include "rendering/LayoutDump.h"
+#include "rendering/RenderingFixtures.h"
+#include "rendering/shaping/ShapingFixture.h"
+#include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/TextCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+ShapeOptions const body { 0, PageNumbers::AsFramed, 0 };
+
+std::shared_ptr<TextLayoutJob const> job_of(ShapedParagraph const& paragraph)
+{
+    return paragraph.items.at(0).as_line()->row_text->job;
+}
+
+}
+
+TEST(TextCache, EqualInputsShareOneLaidOutText)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    FramedParagraph framed = mono_paragraph({ "the same words" });
+    framed.tab_stops = { 20, 40 };
+    ShapedParagraph first = shaper.shape_paragraph(framed, body);
+    FramedParagraph twin = framed;
+    twin.block_id = 99;
+    ShapedParagraph second = shaper.shape_paragraph(twin, body);
+    EXPECT_EQ(job_of(first), job_of(second));
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+    EXPECT_EQ(slot->text_cache.begin()->second.generation, slot->generation);
+}
+
+TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
+{
+    std::function<void(FramedParagraph&)> const changes[] = {
+        [](FramedParagraph& p) { p.segments[0].wrap_width = 50; },
+        [](FramedParagraph& p) { p.tab_stops = { 30 }; },
+        [](FramedParagraph& p) { p.justification = 1; },
+        [](FramedParagraph& p) { p.segments[0].sections[0].format.bold = true; },
+        [](FramedParagraph& p) { p.segments[0].sections[0].leading_space = 5; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        auto slot = test_slot();
+        Shaper shaper(*slot, 1, false);
+        FramedParagraph framed = mono_paragraph({ "some words to wrap" });
+        FramedParagraph changed = framed;
+        changes[i](changed);
+        ShapedParagraph first = shaper.shape_paragraph(framed, body);
+        ShapedParagraph second = shaper.shape_paragraph(changed, body);
+        EXPECT_NE(job_of(first), job_of(second)) << i;
+        EXPECT_EQ(slot->text_cache.size(), 2u) << i;
+    }
+}
+
+TEST(TextCache, TheKeyCoversEveryInput)
+{
+    TextSection section { format("mono", 10), 0, 5, 0 };
+    std::vector<TextSection> sections { section };
+    std::vector<float> stops { 10 };
+    TextLayoutInputs const base { "hello", sections, 100, 0, stops, Justification::Left };
+    uint64_t const key = TextCache::key(base);
+
+    std::vector<TextSection> bold = sections;
+    bold[0].format.bold = true;
+    std::vector<TextSection> colour = sections;
+    colour[0].format.color = quarvel::stdx::Color { 1, 0, 0, 255 };
+    std::vector<TextSection> family = sections;
+    family[0].format.font_family = FontFamily::named("serif");
+    std::vector<TextSection> range = sections;
+    range[0].byte_end = 4;
+    std::vector<float> other_stops { 11 };
+    TextLayoutInputs variants[] = { base, base, base, base, base, base, base, base, base };
+    variants[0].text = "hellp";
+    variants[1].sections = bold;
+    variants[2].sections = colour;
+    variants[3].sections = family;
+    variants[4].sections = range;
+    variants[5].wrap_width = 101;
+    variants[6].formatting_marks = 1;
+    variants[7].tab_stops = other_stops;
+    variants[8].justification = Justification::Both;
+    for (size_t i = 0; i < std::size(variants); ++i)
+        EXPECT_NE(TextCache::key(variants[i]), key) << i;
+
+    // -0 and +0 are one value.
+    TextLayoutInputs negative_zero = base;
+    negative_zero.wrap_width = 0;
+    TextLayoutInputs positive_zero = base;
+    positive_zero.wrap_width = -0.0f;
+    EXPECT_EQ(TextCache::key(negative_zero), TextCache::key(positive_zero));
+}
+
+TEST(TextCache, AHitIsCheckedSoThatACollidingKeyNeverShowsAnotherText)
+{
+    auto slot = test_slot();
+    slot->keying = TextCacheKeying::SameKeyForAll;
+    Shaper shaper(*slot, 1, false);
+    ShapedParagraph first = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body);
+    ShapedParagraph second = shaper.shape_paragraph(mono_paragraph({ "second one" }), body);
+    ShapedParagraph first_again = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body);
+    EXPECT_EQ(item_texts(first), (std::vector<std::string> { "first paragraph" }));
+    EXPECT_EQ(item_texts(second), (std::vector<std::string> { "second one" }));
+    EXPECT_EQ(item_texts(first_again), (std::vector<std::string> { "first paragraph" }));
+    EXPECT_EQ(job_of(first), job_of(first_again));
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+}
+
+TEST(TextCache, PrepareFrameDropsTextsUnusedInThePreviousFrame)
+{
+    LayoutContext context;
+    auto slot = context_slot(context);
+    ASSERT_TRUE(slot);
+    Shaper shaper(*slot, 1, false);
+    shaper.shape_paragraph(mono_paragraph({ "kept" }), body);
+    shaper.shape_paragraph(mono_paragraph({ "dropped" }), body);
+    FontSet::prepare_frame(context, 1, 4096);
+    shaper.shape_paragraph(mono_paragraph({ "kept" }), body);
+    FontSet::prepare_frame(context, 1, 4096);
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+}
+
+TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
+{
+    auto slot = test_slot();
+    Shaper shaper(*slot, 1, false);
+    FramedParagraph single = mono_paragraph({ "spaced" });
+    FramedParagraph exact = single;
+    exact.line_rule = LineRule::Exact;
+    exact.line_spacing = 30;
+    ShapedParagraph first = shaper.shape_paragraph(single, body);
+    ShapedParagraph second = shaper.shape_paragraph(exact, body);
+    ShapedParagraph third = shaper.shape_paragraph(exact, body);
+    EXPECT_EQ(LayoutNode(std::move(second)).height(), 30);
+    EXPECT_LT(LayoutNode(first.clone()).height(), 30);
+    EXPECT_EQ(item_texts(third), (std::vector<std::string> { "spaced" }));
+    // One text; its rows kept as last cut, so the third paragraph shares the second's lines.
+    EXPECT_EQ(slot->text_cache.size(), 1u);
+    EXPECT_EQ(third.items[0].as_line()->row_text, slot->text_cache.begin()->second.cut->rows[0]);
+}

@@ -1,0 +1,182 @@
+#include "rendering/framing/FramedBlock.h"
+#include "rendering/text/CoverageCurve.h"
+#include "rendering/text/RunStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quarvel::rendering;
+using quarvel::stdx::Color;
+
+namespace {
+
+constexpr Color black { 0, 0, 0, 255 };
+constexpr Color white { 255, 255, 255, 255 };
+constexpr Color red { 255, 0, 0, 255 };
+
+class DarkModeScope {
+public:
+    explicit DarkModeScope(DarkMode mode)
+        : m_saved(dark_mode())
+    {
+        set_dark_mode(mode);
+    }
+    ~DarkModeScope() { set_dark_mode(m_saved); }
+
+private:
+    DarkMode m_saved;
+};
+
+}
+
+TEST(RunStyle, PlainStyleIsTenPointsAtTheContextsScale)
+{
+    EXPECT_FLOAT_EQ(RunStyle::plain("a", 0.8f).font_size, 12.5f);
+    EXPECT_FLOAT_EQ(RunStyle::plain("a", 0.4f).font_size, 25.0f);
+    RunStyle style = RunStyle::plain("abc", 0.8f);
+    EXPECT_EQ(style.font_family, FontFamily::noto());
+    EXPECT_EQ(style.underline, 17);
+    EXPECT_FALSE(style.color);
+}
+
+TEST(RunStyle, ColourOfTheFormat)
+{
+    struct Case {
+        char const* name;
+        FontFamily family;
+        bool bold;
+        std::optional<Color> color;
+        DarkMode mode;
+        Color expected;
+    };
+    Case const cases[] = {
+        { "no colour", FontFamily::noto(), false, std::nullopt, DarkMode::Off, black },
+        { "no colour, dark", FontFamily::noto(), false, std::nullopt, DarkMode::On, white },
+        { "explicit black", FontFamily::noto(), false, black, DarkMode::Off, black },
+        { "explicit black, dark", FontFamily::noto(), false, black, DarkMode::On, white },
+        { "bold Noto", FontFamily::noto(), true, std::nullopt, DarkMode::Off, Color { 0x14, 0x14, 0x14, 0xff } },
+        { "bold Noto, dark", FontFamily::noto(), true, std::nullopt, DarkMode::On, Color { 0xa0, 0xa0, 0xa0, 0xff } },
+        { "bold arial bold", FontFamily::named("arial bold"), true, std::nullopt, DarkMode::Off, black },
+        { "bold arial bold, dark", FontFamily::named("arial bold"), true, std::nullopt, DarkMode::On, white },
+        { "bold in red", FontFamily::noto(), true, red, DarkMode::Off, red },
+        { "bold in a face named Bold", FontFamily::named("Arial Bold"), true, std::nullopt, DarkMode::Off, Color { 0x14, 0x14, 0x14, 0xff } },
+    };
+    for (auto const& c : cases) {
+        DarkModeScope scope(c.mode);
+        RunStyle style = RunStyle::plain("x", 0.8f);
+        style.font_family = c.family;
+        style.bold = c.bold;
+        style.color = c.color;
+        EXPECT_EQ(style.to_format().color, c.expected) << c.name;
+    }
+}
+
+TEST(RunStyle, OnlySingleAndDoubleUnderlinesDraw)
+{
+    DarkModeScope scope(DarkMode::Off);
+    for (uint8_t code = 0; code <= 17; ++code) {
+        RunStyle style = RunStyle::plain("x", 0.8f);
+        style.underline = code;
+        style.color = red;
+        auto format = style.to_format();
+        EXPECT_EQ(format.underline.is_present(), code == 0) << int(code);
+        EXPECT_EQ(format.double_underline.is_present(), code == 2) << int(code);
+        if (code == 0) {
+            EXPECT_EQ(format.underline, (Stroke { 1.0f, red }));
+        }
+    }
+}
+
+TEST(RunStyle, StrikesAndUnderlineTakeTheFinalTextColour)
+{
+    DarkModeScope scope(DarkMode::On);
+    RunStyle style = RunStyle::plain("x", 0.8f);
+    style.color = black;
+    style.underline = 0;
+    style.strikethrough = true;
+    style.double_strikethrough = true;
+    auto format = style.to_format();
+    EXPECT_EQ(format.underline, (Stroke { 1.0f, white }));
+    EXPECT_EQ(format.strikethrough, (Stroke { 1.0f, white }));
+    EXPECT_EQ(format.double_strikethrough, (Stroke { 1.0f, white }));
+}
+
+TEST(RunStyle, FormatCarriesTheFlagsAndNoLineHeight)
+{
+    RunStyle style = RunStyle::plain("x", 0.8f);
+    style.italic = style.small_caps = style.page_field = true;
+    style.vertical_align = 2;
+    style.glyph_kind = 1;
+    style.background = Color { 0x52, 0x52, 0, 0x52 };
+    auto format = style.to_format();
+    EXPECT_TRUE(format.italic && format.small_caps && format.page_field);
+    EXPECT_FALSE(format.bold);
+    EXPECT_EQ(format.vertical_align, 2);
+    EXPECT_EQ(format.glyph_kind, 1);
+    EXPECT_EQ(format.background, (Color { 0x52, 0x52, 0, 0x52 }));
+    EXPECT_FALSE(format.line_height);
+    EXPECT_EQ(RunStyle::plain("x", 0.8f).to_format().background, Color {});
+}
+
+TEST(FramedSegment, AppendedRunsGiveConsecutiveByteRanges)
+{
+    FramedSegment segment;
+    segment.append_run("ab", RunStyle::plain("", 0.8f).to_format());
+    segment.append_run("cd", RunStyle::plain("", 0.8f).to_format());
+    segment.append_run("", RunStyle::plain("", 0.8f).to_format());
+    EXPECT_EQ(segment.text, "abcd");
+    ASSERT_EQ(segment.sections.size(), 3u);
+    EXPECT_EQ(segment.sections[0].byte_start, 0u);
+    EXPECT_EQ(segment.sections[0].byte_end, 2u);
+    EXPECT_EQ(segment.sections[1].byte_start, 2u);
+    EXPECT_EQ(segment.sections[1].byte_end, 4u);
+    EXPECT_EQ(segment.sections[2].byte_start, segment.sections[2].byte_end);
+    EXPECT_EQ(segment.sections[1].leading_space, 0.0f);
+}
+
+TEST(FramedParagraph, OpenSegmentStartsANewOneAfterAClosedOne)
+{
+    FramedParagraph paragraph;
+    FramedSegment& first = paragraph.open_segment();
+    EXPECT_EQ(&first, &paragraph.open_segment());
+    first.closed = true;
+    paragraph.open_segment();
+    EXPECT_EQ(paragraph.segments.size(), 2u);
+    EXPECT_FALSE(paragraph.segments.back().closed);
+}
+
+TEST(FramedParagraph, CommentEntryIsFoundOrAddedAtTheParagraphsEdges)
+{
+    FramedParagraph paragraph;
+    paragraph.x0 = 10;
+    paragraph.x1 = 90;
+    FramedComment& added = paragraph.comment_entry(5);
+    added.anchor = 3;
+    EXPECT_EQ(paragraph.comment_entry(5).anchor, 3u);
+    EXPECT_EQ(paragraph.comment_entry(-5).x1, 90.0f);
+    EXPECT_EQ(paragraph.comments.size(), 2u);
+    EXPECT_EQ(paragraph.comments[0].x0, 10.0f);
+}
+
+TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
+{
+    FramedParagraph paragraph;
+    paragraph.segments.emplace_back().closed = true;
+    RunStyle hidden = RunStyle::plain("hidden", 0.8f);
+    hidden.font_size = 0;
+    paragraph.append_run_style(hidden);
+    // The segment is opened all the same.
+    ASSERT_EQ(paragraph.segments.size(), 2u);
+    EXPECT_TRUE(paragraph.segments[1].sections.empty());
+    RunStyle marker = RunStyle::plain("", 0.8f);
+    marker.font_size = 0;
+    marker.glyph_kind = 4;
+    paragraph.append_run_style(marker);
+    ASSERT_EQ(paragraph.segments[1].sections.size(), 1u);
+    EXPECT_EQ(paragraph.segments[1].sections[0].format.glyph_kind, 4);
+    RunStyle not_a_number = RunStyle::plain("x", 0.8f);
+    not_a_number.font_size = std::nanf("");
+    paragraph.append_run_style(not_a_number);
+    EXPECT_EQ(paragraph.segments[1].text, "x");
+}

@@ -1,0 +1,222 @@
+#include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/NodeBuilders.h"
+#include "rendering/typesetting/PaginatedPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+// A cell between x0 and x1 holding one paragraph of lines of these heights.
+LayoutNode cell_node(float x0, float x1, std::vector<float> const& line_heights, uint8_t v_align = 0)
+{
+    std::vector<LayoutNode> children;
+    children.push_back(paragraph_node(line_heights, x0, x1));
+    ShapedContainer cell = container_of(x0, x1, std::move(children));
+    cell.v_align = v_align;
+    return LayoutNode(std::move(cell));
+}
+
+LayoutNode row_node(float x0, std::vector<std::vector<float>> const& cells, float cell_width = 100)
+{
+    std::vector<LayoutNode> children;
+    float x = x0;
+    for (auto const& heights : cells) {
+        children.push_back(cell_node(x, x + cell_width, heights));
+        x += cell_width;
+    }
+    return container_node(x0, x, std::move(children));
+}
+
+}
+
+TEST(ContainerTypesetting, ChildrenShareARowWhileTheirWidthsFit)
+{
+    std::vector<LayoutNode> four;
+    for (int i = 0; i < 4; ++i)
+        four.push_back(container_node(0, 100, {}));
+    ShapedContainer box = container_of(0, 300, std::move(four));
+    EXPECT_EQ(box.rows(), (ContainerRows { { 0, 1, 2 }, { 3 } }));
+
+    ShapedContainer row = container_of(0, 300, {});
+    row.children.push_back(cell_node(0, 100, { 10 }));
+    row.children.push_back(cell_node(100, 200, { 10 }));
+    row.children.push_back(cell_node(200, 300, { 10 }));
+    EXPECT_EQ(row.rows(), (ContainerRows { { 0, 1, 2 } }));
+
+    // A first child wider than the container leaves an empty first row; no children, no rows.
+    std::vector<LayoutNode> wide;
+    wide.push_back(container_node(0, 400, {}));
+    EXPECT_EQ(container_of(0, 300, std::move(wide)).rows(), (ContainerRows { {}, { 0 } }));
+    EXPECT_TRUE(container_of(0, 300, {}).rows().empty());
+}
+
+TEST(ContainerTypesetting, ACellStacksItsParagraphs)
+{
+    std::vector<LayoutNode> paragraphs;
+    paragraphs.push_back(paragraph_node({ 10 }, 0, 100));
+    paragraphs.push_back(paragraph_node({ 12, 12 }, 0, 100));
+    ShapedContainer cell = container_of(0, 100, std::move(paragraphs));
+    cell.margin_top = 2;
+    cell.margin_bottom = 3;
+    EXPECT_EQ(cell.height(), 2 + 10 + 24 + 3);
+    cell.arrange();
+    EXPECT_EQ(line_top(cell.children[1].as_paragraph()->items[0]), 12);
+    EXPECT_EQ(cell.bounds(), (Rect { 0, 0, 100, 39 }));
+}
+
+TEST(ContainerTypesetting, ARowIsAsTallAsItsTallestCellAndAlignsTheOthers)
+{
+    struct Case {
+        uint8_t v_align;
+        float line_top;
+    };
+    // Cells 20 and 35 high: the short cell's content moves by half the 15 units or by all of
+    // them.
+    Case const cases[] = { { 0, 0 }, { 1, 7.5f }, { 2, 15 }, { 3, 0 } };
+    for (auto const& c : cases) {
+        std::vector<LayoutNode> cells;
+        cells.push_back(cell_node(0, 100, { 20 }, c.v_align));
+        cells.push_back(cell_node(100, 200, { 35 }));
+        std::vector<LayoutNode> rows;
+        rows.push_back(LayoutNode(ShapedParagraph(paragraph_of({ 10 }, 0, 200))));
+        rows.push_back(container_node(0, 200, std::move(cells)));
+        ShapedContainer table = container_of(0, 200, std::move(rows));
+        EXPECT_EQ(table.height(), 45);
+        table.arrange();
+        auto& row = *table.children[1].as_container();
+        EXPECT_EQ(row.children[0].as_container()->min_height, 35);
+        EXPECT_EQ(row.children[0].as_container()->offset_y, 10);
+        EXPECT_EQ(row.offset_y, 10);
+        EXPECT_EQ(row.children[0].bounds(), (Rect { 0, 10, 100, 45 })) << int(c.v_align);
+        LayoutNode const& short_line = row.children[0].as_container()->children[0].as_paragraph()->items[0];
+        EXPECT_EQ(line_top(short_line), 10 + c.line_top) << int(c.v_align);
+    }
+}
+
+TEST(ContainerTypesetting, BottomAlignmentKeepsTheCellsMargins)
+{
+    std::vector<LayoutNode> cells;
+    cells.push_back(cell_node(0, 100, { 20 }, 2));
+    cells.push_back(cell_node(100, 200, { 40 }));
+    cells[0].as_container()->margin_top = 2;
+    cells[0].as_container()->margin_bottom = 4;
+    ShapedContainer row = container_of(0, 200, std::move(cells));
+    row.arrange();
+    auto const& cell = row.children[0];
+    // The content ends 4 units above the row's bottom at 40.
+    EXPECT_EQ(cell.as_container()->children[0].bounds().max_y, 36);
+    EXPECT_EQ(cell.bounds(), (Rect { 0, 0, 100, 40 }));
+}
+
+TEST(ContainerTypesetting, AContainerWhoseFirstRowDoesNotFitDoesNotSplit)
+{
+    std::vector<LayoutNode> rows;
+    rows.push_back(row_node(0, { { 50 }, { 20 } }));
+    rows.push_back(row_node(0, { { 10 }, { 10 } }));
+    ShapedContainer table = container_of(0, 200, std::move(rows));
+    EXPECT_FALSE(table.split(40));
+    EXPECT_FALSE(table.is_split);
+    EXPECT_EQ(table.children.size(), 2u);
+}
+
+TEST(ContainerTypesetting, SplittingMovesTheRowsAfterTheOverflowAndSplitsItsCells)
+{
+    std::vector<LayoutNode> rows;
+    rows.push_back(row_node(0, { { 10 }, { 10 } }, 100));
+    rows.push_back(row_node(0, { { 10, 10, 10, 10 }, { 10 } }, 100));
+    rows.push_back(row_node(0, { { 10 }, { 10 } }, 100));
+    ShapedContainer table = container_of(0, 200, std::move(rows));
+    table.block_id = 77;
+    // 10 for the first row, then 25 of the second: its first cell keeps a line.
+    auto rest = table.split(35);
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(table.is_split);
+    EXPECT_FALSE(rest->is_split);
+    EXPECT_EQ(rest->block_id, 77u);
+    ASSERT_EQ(table.children.size(), 2u);
+    ASSERT_EQ(rest->children.size(), 2u);
+    // The second row goes on: its first cell keeps a line, the second, which fits, stays
+    // whole and goes on empty.
+    auto const& kept_row = *table.children[1].as_container();
+    EXPECT_TRUE(kept_row.is_split);
+    ASSERT_EQ(kept_row.children.size(), 2u);
+    auto const& kept_paragraph = *kept_row.children[0].as_container()->children[0].as_paragraph();
+    EXPECT_EQ(kept_paragraph.items.size(), 1u);
+    EXPECT_TRUE(kept_paragraph.is_split);
+    EXPECT_EQ(kept_row.children[1].as_container()->children[0].as_paragraph()->items.size(), 1u);
+    auto const& moved_row = *rest->children[0].as_container();
+    ASSERT_EQ(moved_row.children.size(), 2u);
+    EXPECT_EQ(moved_row.children[0].as_container()->children[0].as_paragraph()->items.size(), 3u);
+    EXPECT_TRUE(moved_row.children[1].as_container()->children.empty());
+    EXPECT_EQ(rest->children[1].as_container()->children.size(), 2u);
+
+    // Everything fits: nothing moves, the remainder is empty.
+    std::vector<LayoutNode> small;
+    small.push_back(row_node(0, { { 10 } }));
+    ShapedContainer fits = container_of(0, 100, std::move(small));
+    auto empty_rest = fits.split(100);
+    ASSERT_TRUE(empty_rest);
+    EXPECT_TRUE(empty_rest->children.empty());
+    EXPECT_EQ(fits.children.size(), 1u);
+}
+
+TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagraph)
+{
+    auto floating = [](uint8_t reference) {
+        std::vector<LayoutNode> children;
+        children.push_back(line_node(10));
+        ShapedContainer box = container_of(0, 50, std::move(children));
+        box.in_flow = 0;
+        box.v_reference = reference;
+        box.offset_y = 72;
+        return box;
+    };
+    EXPECT_EQ(floating(1).height(), 0);
+
+    PaginatedPage page;
+    page.content_rect = Rect { 72, 90, 540, 700 };
+    struct Case {
+        uint8_t reference;
+        float top;
+    };
+    Case const cases[] = { { 1, 90 + 72 }, { 2, 300 + 72 }, { 3, 0 } };
+    for (auto const& c : cases) {
+        ShapedParagraph paragraph = paragraph_of({ 12 });
+        paragraph.items.push_back(LayoutNode(floating(c.reference)));
+        LayoutNode node(std::move(paragraph));
+        node.arrange();
+        node.translate_y(300);
+        EXPECT_EQ(node.height(), 12);
+        node.anchor_floats(page, 300);
+        auto const& box = *node.as_paragraph()->items[1].as_container();
+        EXPECT_EQ(line_top(box.children[0]), c.top) << int(c.reference);
+    }
+
+    // A floating container without children takes the sum as its offset.
+    ShapedContainer empty = container_of(0, 50, {});
+    empty.in_flow = 0;
+    empty.v_reference = 1;
+    empty.offset_y = 10;
+    LayoutNode empty_node(std::move(empty));
+    empty_node.anchor_floats(page, 300);
+    EXPECT_EQ(empty_node.as_container()->offset_y, 100);
+}
+
+TEST(ContainerTypesetting, FootnotesTakeNoRoomInsideTheContainer)
+{
+    ShapedParagraph paragraph = paragraph_of({ 12 }, 0, 100);
+    paragraph.items[0].as_line()->footnotes.push_back(note_of(1, { 7 }));
+    std::vector<LayoutNode> children;
+    children.push_back(LayoutNode(std::move(paragraph)));
+    std::vector<LayoutNode> cells;
+    cells.push_back(container_node(0, 100, std::move(children)));
+    LayoutNode row = container_node(0, 100, std::move(cells));
+    // The row is as tall as its line; on a page it needs the note's room as well.
+    EXPECT_EQ(row.height(), 12);
+    EXPECT_EQ(row.min_height(), 19);
+    EXPECT_EQ(row.min_height(NoteHeights::Excluded), 12);
+    EXPECT_EQ(row.footnotes_height(), 7);
+}

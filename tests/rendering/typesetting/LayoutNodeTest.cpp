@@ -1,0 +1,203 @@
+#include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/NodeBuilders.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+TEST(LayoutNode, ALineWithoutTextHasTheZeroRectangleAndNoHeight)
+{
+    LayoutNode line((ShapedLine {}));
+    EXPECT_EQ(line.bounds(), zero_rect);
+    EXPECT_EQ(line.height(), 0);
+
+    ShapedLine no_rows;
+    no_rows.row_text = std::make_shared<LaidOutText const>();
+    EXPECT_EQ(LayoutNode(std::move(no_rows)).bounds(), zero_rect);
+
+    ShapedLine not_finite = line_of(10);
+    auto text = std::make_shared<LaidOutText>(*not_finite.row_text);
+    text->rows.front().rect.max_y = std::numeric_limits<float>::infinity();
+    not_finite.row_text = text;
+    LayoutNode node(std::move(not_finite));
+    EXPECT_EQ(node.bounds(), zero_rect);
+    EXPECT_EQ(node.height(), 0);
+}
+
+TEST(LayoutNode, LinesWithoutTextTakeNoPartInParagraphOrContainerBounds)
+{
+    // A paragraph at y 200 with an empty line: the empty line does not pull its box (and its
+    // shading) up to the top of the page.
+    ShapedParagraph paragraph = paragraph_of({ 12 }, 10, 90);
+    paragraph.items.push_back(LayoutNode(ShapedLine {}));
+    paragraph.items.push_back(LayoutNode::empty());
+    LayoutNode node(std::move(paragraph));
+    node.translate_y(200);
+    EXPECT_EQ(node.bounds(), (Rect { 10, 200, 90, 212 }));
+
+    std::vector<LayoutNode> children;
+    children.push_back(LayoutNode(ShapedLine {}));
+    children.push_back(line_node(12));
+    LayoutNode container = container_node(5, 95, std::move(children));
+    container.translate_y(50);
+    EXPECT_EQ(container.bounds(), (Rect { 0, 50, 95, 62 }));
+}
+
+TEST(LayoutNode, EmptyContainerBoundsFollowItsPlaceMarginsAndHeightLimits)
+{
+    ShapedContainer empty = container_of(10, 110, {});
+    empty.margin_top = 2;
+    empty.margin_bottom = 3;
+    LayoutNode node(std::move(empty));
+    node.translate_y(100);
+    EXPECT_EQ(node.bounds(), (Rect { 10, 100, 110, 105 }));
+
+    struct Case {
+        std::optional<float> min_height;
+        std::optional<float> max_height;
+        float content;
+        float height;
+    };
+    Case const cases[] = {
+        { 40, std::nullopt, 10, 40 },
+        { std::nullopt, 20, 30, 20 },
+        { 5, 50, 30, 30 },
+        { std::nullopt, std::nullopt, 30, 30 },
+    };
+    for (auto const& c : cases) {
+        std::vector<LayoutNode> children;
+        children.push_back(paragraph_node({ c.content }));
+        ShapedContainer container = container_of(0, 100, std::move(children));
+        container.min_height = c.min_height;
+        container.max_height = c.max_height;
+        EXPECT_EQ(LayoutNode(std::move(container)).bounds().height(), c.height) << c.content;
+    }
+
+    // Children none of which has a rectangle leave the container where an empty one stands.
+    std::vector<LayoutNode> records;
+    records.push_back(LayoutNode::empty());
+    ShapedContainer cell = container_of(0, 50, std::move(records));
+    cell.offset_y = 30;
+    cell.margin_top = 1;
+    EXPECT_EQ(LayoutNode(std::move(cell)).bounds(), (Rect { 0, 30, 50, 31 }));
+}
+
+TEST(LayoutNode, ParagraphSpacingExtendsItsBoundsAndHeight)
+{
+    ShapedParagraph paragraph = paragraph_of({ 10, 10 });
+    paragraph.space_before = 6;
+    paragraph.space_after = 12;
+    LayoutNode node(std::move(paragraph));
+    node.arrange();
+    EXPECT_EQ(line_top(node.as_paragraph()->items.front()), 6);
+    EXPECT_EQ(node.bounds(), (Rect { 0, 0, 100, 38 }));
+    EXPECT_EQ(node.height(), 38);
+}
+
+TEST(LayoutNode, CommentBoxesPutTheirContentFourUnitsInAndAreEighteenUnitsTaller)
+{
+    ShapedComment plain;
+    plain.blocks.push_back(paragraph_node({ 10 }));
+    LayoutNode without_header(std::move(plain));
+    without_header.arrange();
+    EXPECT_EQ(line_top(without_header.as_comment()->blocks.front().as_paragraph()->items.front()), 4);
+    EXPECT_EQ(without_header.height(), 28);
+
+    ShapedComment headed;
+    headed.header = paragraph_of({ 12 });
+    headed.header->space_after = 2;
+    headed.blocks.push_back(paragraph_node({ 10 }));
+    LayoutNode with_header(std::move(headed));
+    with_header.arrange();
+    auto const& comment = *with_header.as_comment();
+    EXPECT_EQ(line_top(comment.header->items.front()), 4);
+    // Header 12 + 2 after it, 4 above and 4 between: the content starts at 22.
+    EXPECT_EQ(line_top(comment.blocks.front().as_paragraph()->items.front()), 22);
+    EXPECT_EQ(with_header.height(), 18 + 14 + 10);
+    EXPECT_EQ(with_header.bounds(), (Rect { 0, 4, 100, 32 }));
+}
+
+TEST(LayoutNode, TranslateMovesEverythingButFloatingContainers)
+{
+    ShapedContainer floating = container_of(0, 50, {});
+    floating.children.push_back(line_node(5));
+    floating.in_flow = 0;
+    ShapedParagraph paragraph = paragraph_of({ 10 });
+    paragraph.items.push_back(LayoutNode(std::move(floating)));
+    paragraph.items.push_back(LayoutNode(ShapedImage { "bytes://a", nullptr, Rect { 0, 0, 20, 30 } }));
+    LayoutNode node(std::move(paragraph));
+    node.translate_y(40);
+    auto const& items = node.as_paragraph()->items;
+    EXPECT_EQ(line_top(items[0]), 40);
+    EXPECT_EQ(line_top(items[1]), 0);
+    EXPECT_EQ(items[2].bounds(), (Rect { 0, 40, 20, 70 }));
+    EXPECT_EQ(items[1].height(), 0);
+    // The floating container neither counts in the height.
+    EXPECT_EQ(node.height(), 40);
+
+    // A comment moves every block, floating ones too.
+    ShapedComment comment;
+    ShapedContainer floating_block = container_of(0, 50, {});
+    floating_block.children.push_back(line_node(5));
+    floating_block.in_flow = 0;
+    comment.blocks.push_back(LayoutNode(std::move(floating_block)));
+    LayoutNode box(std::move(comment));
+    box.translate_y(7);
+    EXPECT_EQ(line_top(box.as_comment()->blocks.front().as_container()->children.front()), 7);
+}
+
+TEST(LayoutNode, MinimumHeightsAndFootnoteHeights)
+{
+    ShapedParagraph paragraph = paragraph_of({ 10, 20 });
+    paragraph.space_before = 3;
+    paragraph.space_after = 4;
+    paragraph.items.front().as_line()->footnotes.push_back(note_of(1, { 6, 7 }));
+    paragraph.items.back().as_line()->footnotes.push_back(note_of(2, { 5 }));
+    LayoutNode node(std::move(paragraph));
+    EXPECT_EQ(node.min_height(), 10 + 13 + 3 + 4);
+    EXPECT_EQ(node.footnotes_height(), 18);
+
+    std::vector<LayoutNode> children;
+    children.push_back(std::move(node));
+    LayoutNode container = container_node(0, 100, std::move(children));
+    EXPECT_EQ(container.min_height(), 30);
+    EXPECT_EQ(container.footnotes_height(), 18);
+    EXPECT_EQ(LayoutNode(ShapedImage { "", nullptr, Rect { 0, 5, 10, 25 } }).min_height(), 20);
+    EXPECT_EQ(LayoutNode(ShapedComment {}).min_height(), 0);
+}
+
+TEST(LayoutNode, TakingWalksTakeNotesAndCommentsOffEveryLineInOrder)
+{
+    ShapedParagraph first = paragraph_of({ 10, 10 });
+    first.items[0].as_line()->footnotes.push_back(note_of(1, { 5 }));
+    first.items[1].as_line()->footnotes.push_back(note_of(2, { 5 }));
+    first.items[1].as_line()->endnotes.push_back(note_of(7, { 5 }));
+    ShapedComment comment;
+    comment.comment_id = 9;
+    first.items[1].as_line()->comments.push_back(LayoutNode(std::move(comment)));
+    ShapedParagraph second = paragraph_of({ 10 });
+    second.items[0].as_line()->footnotes.push_back(note_of(3, { 5 }));
+    std::vector<LayoutNode> cell;
+    cell.push_back(LayoutNode(std::move(first)));
+    cell.push_back(LayoutNode(std::move(second)));
+    std::vector<LayoutNode> row;
+    row.push_back(container_node(0, 100, std::move(cell)));
+    LayoutNode table = container_node(0, 100, std::move(row));
+
+    LayoutNode copy = table.clone();
+    auto footnotes = table.take_footnotes();
+    ASSERT_EQ(footnotes.size(), 3u);
+    EXPECT_EQ(footnotes[0].note_id, 1);
+    EXPECT_EQ(footnotes[1].note_id, 2);
+    EXPECT_EQ(footnotes[2].note_id, 3);
+    EXPECT_TRUE(table.take_footnotes().empty());
+    EXPECT_EQ(table.take_endnotes().size(), 1u);
+    auto comments = table.take_comments();
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments[0].as_comment()->comment_id, 9u);
+
+    // The clone kept its own.
+    EXPECT_EQ(copy.take_footnotes().size(), 3u);
+    EXPECT_EQ(copy.take_comments().size(), 1u);
+}
