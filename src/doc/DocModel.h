@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/PictureFinder.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/RPr.h"
@@ -78,10 +79,13 @@ struct DocList {
     bool auto_num { false };
 };
 
+// A picture of the main text: the bytes of its file and the size the picture header asks for.
 struct DocMedia {
     std::vector<uint8_t> data;
     // 0 JPEG, 1 PNG, 2 any other image.
     uint8_t kind { 2 };
+    // What the bytes are: names the file.
+    PictureFormat format { PictureFormat::Png };
     uint8_t record_type { 0 };
     uint16_t goal_width { 0 };
     uint16_t goal_height { 0 };
@@ -102,6 +106,10 @@ struct DocModel {
     std::vector<DocList> lists;
     std::vector<int32_t> list_overrides;
     std::vector<DocMedia> media;
+    // Picture characters whose picture could not be read or decoded: left out.
+    size_t pictures_left_out { 0 };
+    // Pictures where none is converted yet (headers, footers, notes, text boxes, field results).
+    size_t pictures_not_converted { 0 };
     bool endnotes_at_section_end { false };
     bool facing_pages { false };
 };

@@ -1,11 +1,14 @@
 #include "doc/DocxRecords.h"
 
+#include "doc/InlinePicture.h"
+
 #include "docx/core/PartReader.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/T.h"
 #include "xml/Escape.h"
 
+#include <cassert>
 #include <cstdio>
 
 namespace quarvel::doc {
@@ -139,11 +142,18 @@ docx::SectPr section_properties(DocSection const& section)
     return docx::parse_fixed<docx::SectPr>(section_xml(section));
 }
 
-DocxRecords::DocxRecords(std::vector<std::string> const& font_names, std::vector<StyleSlot> const& styles, std::vector<std::string> const& authors, Revisions const& revisions)
+std::string picture_relationship_id(size_t index)
+{
+    return "rId" + std::to_string(index + 100);
+}
+
+DocxRecords::DocxRecords(std::vector<std::string> const& font_names, std::vector<StyleSlot> const& styles, std::vector<std::string> const& authors, Revisions const& revisions,
+    std::vector<DocMedia> const* media)
     : m_font_names(font_names)
     , m_styles(styles)
     , m_authors(authors)
     , m_revisions(revisions)
+    , m_media(media)
 {
 }
 
@@ -358,6 +368,9 @@ docx::Element DocxRecords::run(DocRun&& source)
     case RunContent::SoftHyphen:
         fixed("<w:softHyphen/>");
         break;
+    case RunContent::Picture:
+        run.children.push_back(picture_drawing(source.value));
+        break;
     }
     return docx::Element::make<docx::R>(std::move(run));
 }
@@ -372,6 +385,43 @@ docx::Element DocxRecords::revision_container(uint32_t id) const
         attribute(xml, "w:date", date);
     xml += "/>";
     return docx::parse_fixed_element(xml);
+}
+
+docx::Element DocxRecords::picture_drawing(uint32_t index) const
+{
+    assert(m_media && index < m_media->size());
+    DocMedia const& media = (*m_media)[index];
+    std::string cx = std::to_string(picture_extent(media.goal_width, media.scale_x));
+    std::string cy = std::to_string(picture_extent(media.goal_height, media.scale_y));
+    std::string number = std::to_string(index + 1);
+    std::string file = "image" + number + "." + picture_extension(media.format);
+    // Other word processors need the picture uri, a unique drawing id with a name, and the
+    // picture's non-visual and shape properties.
+    std::string xml = "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/>"
+        "<wp:docPr id=\"" + number + "\" name=\"Picture " + number + "\"/>"
+        "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"" + number + "\" name=\"" + file + "\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip r:embed=\"" + picture_relationship_id(index) + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
+    return docx::parse_fixed_element(xml);
+}
+
+docx::Element DocxRecords::textbox_run(DocStory&& paragraphs, uint32_t width)
+{
+    // Without a width the shape is a point wide; it grows to its text downwards.
+    char points[32];
+    std::snprintf(points, sizeof points, "%u.%02u", width / 20, width % 20 * 5);
+    docx::Element run = docx::parse_fixed_element(std::string("<w:r><w:pict><v:shape style=\"width:") + points + "pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent/></v:textbox></v:shape></w:pict></w:r>");
+    docx::Element* content = &run;
+    for (int depth = 0; depth < 4; ++depth)
+        content = &content->children_mut()->front();
+    auto& children = *content->children_mut();
+    children.reserve(paragraphs.size());
+    for (docx::P& paragraph : paragraphs)
+        children.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    return run;
 }
 
 docx::P DocxRecords::paragraph(DocParagraph&& source)
@@ -417,6 +467,27 @@ DocStyle DocxRecords::style(StyleSlot const& slot)
     if (slot.run)
         style.run_properties = run_properties(*slot.run);
     return style;
+}
+
+DocList DocxRecords::list(ListSlot const& slot)
+{
+    DocList list;
+    list.lsid = slot.lsid;
+    std::copy(std::begin(slot.paragraph_styles), std::end(slot.paragraph_styles), std::begin(list.paragraph_styles));
+    list.simple = slot.simple;
+    list.auto_num = slot.auto_num;
+    list.levels.reserve(slot.levels.size());
+    for (ListLevelSlot const& source : slot.levels) {
+        DocListLevel level;
+        level.paragraph_properties = paragraph_properties(source.paragraph);
+        level.run_properties = run_properties(source.run);
+        level.level_text = source.level_text;
+        level.start = source.start;
+        level.number_format = source.number_format;
+        level.justification = source.justification;
+        list.levels.push_back(std::move(level));
+    }
+    return list;
 }
 
 }

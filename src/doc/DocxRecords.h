@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/DocModel.h"
+#include "doc/Lists.h"
 #include "doc/Story.h"
 #include "doc/Stylesheet.h"
 
@@ -13,11 +14,14 @@
 
 namespace quarvel::doc {
 
-// The one place where the reader's plain values become DOCX records. Property records are
-// built once per distinct value from the program's own XML and copied for each use.
+// Where the reader's plain values become DOCX records (runs, paragraphs, properties, drawings,
+// text boxes); PackageRecords.h makes the package's own records. Property records are built
+// once per distinct value from the program's own XML and copied for each use.
 class DocxRecords {
 public:
-    DocxRecords(std::vector<std::string> const& font_names, std::vector<StyleSlot> const& styles, std::vector<std::string> const& authors, Revisions const& revisions);
+    // `media` gives the sizes of the pictures that runs name by index.
+    DocxRecords(std::vector<std::string> const& font_names, std::vector<StyleSlot> const& styles, std::vector<std::string> const& authors, Revisions const& revisions,
+        std::vector<DocMedia> const* media = nullptr);
 
     docx::RPr run_properties(RunFormat const&);
     docx::PPr paragraph_properties(ParagraphProperties const&);
@@ -26,6 +30,11 @@ public:
     // Consumes the paragraphs' texts.
     DocStory story(std::vector<DocParagraph>&&);
     DocStyle style(StyleSlot const&);
+    DocList list(ListSlot const&);
+
+    // A run holding a text box with the paragraphs (a w:pict with a v:shape whose v:textbox
+    // holds them in its w:txbxContent): as wide as `width` twips, growing to its text.
+    static docx::Element textbox_run(DocStory&& paragraphs, uint32_t width);
 
 private:
     std::string run_xml(RunFormat const&) const;
@@ -33,11 +42,13 @@ private:
     docx::Element const& cached(std::string const& xml);
     docx::Element run(DocRun&&);
     docx::Element revision_container(uint32_t revision) const;
+    docx::Element picture_drawing(uint32_t index) const;
 
     std::vector<std::string> const& m_font_names;
     std::vector<StyleSlot> const& m_styles;
     std::vector<std::string> const& m_authors;
     Revisions const& m_revisions;
+    std::vector<DocMedia> const* m_media;
     std::unordered_map<std::string, docx::Element> m_cache;
     std::unordered_map<RunFormat, docx::Element, FormatHash> m_runs;
     std::unordered_map<ParagraphProperties, docx::Element, ParagraphPropertiesHash> m_paragraphs;
@@ -46,6 +57,9 @@ private:
 // The page size, margins, endnote placement and distinct first page of a section. A page
 // width or height of 0 gives the default page size.
 docx::SectPr section_properties(DocSection const&);
+
+// The relationship id that names picture `index` of the model: "rId100" for the first.
+std::string picture_relationship_id(size_t index);
 
 // The w:date text of a packed date (DTTM); empty when it names no valid date.
 std::string dttm_text(uint32_t dttm);

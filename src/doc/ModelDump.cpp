@@ -98,7 +98,42 @@ std::string dump_model(DocModel const& model)
         out += '\n';
     }
     out += "facing_pages=" + std::to_string(model.facing_pages) + " endnotes_at_section_end=" + std::to_string(model.endnotes_at_section_end) + '\n';
+    for (DocSection const& section : model.sections) {
+        out += "section end=" + (section.end_cp == DocSection::unknown_end ? std::string("unknown") : std::to_string(section.end_cp)) + " page=" + std::to_string(section.page_width) + "x"
+            + std::to_string(section.page_height) + " margins=" + std::to_string(section.margin_top) + "," + std::to_string(section.margin_right) + "," + std::to_string(section.margin_bottom) + ","
+            + std::to_string(section.margin_left) + " header=" + std::to_string(section.header_distance) + " footer=" + std::to_string(section.footer_distance)
+            + " gutter=" + std::to_string(section.gutter) + (section.title_page ? " title_page" : "") + (section.section_endnotes ? " section_endnotes" : "") + '\n';
+    }
+    for (DocList const& list : model.lists) {
+        out += "list " + std::to_string(list.lsid) + (list.simple ? " simple" : "") + '\n';
+        for (DocListLevel const& level : list.levels)
+            out += "  level start=" + std::to_string(level.start) + " format=" + std::to_string(level.number_format) + " jc=" + std::to_string(level.justification) + " text=" + level.level_text + '\n';
+    }
+    for (size_t i = 0; i < model.list_overrides.size(); ++i)
+        out += "override " + std::to_string(i + 1) + " list=" + std::to_string(model.list_overrides[i]) + '\n';
+    for (size_t k = 0; k < model.media.size(); ++k) {
+        DocMedia const& media = model.media[k];
+        out += "picture " + std::to_string(k) + " " + picture_extension(media.format) + " bytes=" + std::to_string(media.data.size()) + " goal=" + std::to_string(media.goal_width) + "x"
+            + std::to_string(media.goal_height) + " scale=" + std::to_string(media.scale_x) + "," + std::to_string(media.scale_y) + '\n';
+    }
+    if (model.pictures_left_out > 0)
+        out += "pictures left out " + std::to_string(model.pictures_left_out) + '\n';
+    if (model.pictures_not_converted > 0)
+        out += "pictures not converted " + std::to_string(model.pictures_not_converted) + '\n';
     out += dump_story(model.body);
+    for (size_t i = 0; i < model.footnotes.size(); ++i)
+        out += "footnote " + std::to_string(i + 1) + '\n' + dump_story(model.footnotes[i]);
+    for (size_t i = 0; i < model.endnotes.size(); ++i)
+        out += "endnote " + std::to_string(i + 1) + '\n' + dump_story(model.endnotes[i]);
+    for (size_t i = 0; i < model.headers_footers.size(); ++i) {
+        HeaderFooterSet const& set = model.headers_footers[i];
+        std::pair<char const*, DocStory const*> const stories[] = { { "even header", &set.even_header }, { "default header", &set.default_header }, { "even footer", &set.even_footer },
+            { "default footer", &set.default_footer }, { "first header", &set.first_header }, { "first footer", &set.first_footer } };
+        for (auto [name, story] : stories) {
+            if (!story->empty())
+                out += "section " + std::to_string(i) + " " + name + '\n' + dump_story(*story);
+        }
+    }
     return out;
 }
 

@@ -6,8 +6,9 @@
 
 namespace quarvel::doc {
 
-// A text dump of a model for golden tests: the styles, then each paragraph of the body with
-// its properties and its runs (properties and content), revision containers indented.
+// A text dump of a model for golden tests: the styles, sections, lists and pictures, then each
+// paragraph of the body with its properties and its runs (properties and content), revision
+// containers indented; then the notes and the headers and footers of each section.
 std::string dump_model(DocModel const&);
 std::string dump_story(DocStory const&);
 

@@ -30,6 +30,8 @@ enum class RunContent : uint8_t {
     Symbol,
     NoBreakHyphen,
     SoftHyphen,
+    // An inline picture: `value` is its index among the model's pictures.
+    Picture,
 };
 
 enum class BreakType : uint8_t {
@@ -47,7 +49,7 @@ struct DocRun {
     RunFormat format;
     // The revision container (ins or del) that holds the run, counted from 1; 0 for none.
     uint32_t revision { 0 };
-    // The note id of a reference; the font number and character of a symbol.
+    // The note id of a reference; the font number and character of a symbol; a picture's index.
     uint32_t value { 0 };
     uint16_t symbol_font { no_font };
     std::string text;

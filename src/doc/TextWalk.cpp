@@ -1,5 +1,7 @@
 #include "doc/TextWalk.h"
 
+#include "doc/InlinePicture.h"
+
 #include <algorithm>
 
 namespace quarvel::doc {
@@ -15,23 +17,52 @@ char32_t compressed_char(uint8_t byte)
     return byte;
 }
 
-size_t story_index(std::vector<uint32_t> const& bounds, uint64_t cp)
+namespace {
+
+FcIndex story_index(std::vector<uint32_t> const& bounds)
 {
-    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-        if (bounds[i] <= cp && cp < bounds[i + 1])
-            return i;
-    }
-    return 0;
+    std::vector<FcIndex::Range> ranges;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i)
+        ranges.push_back(FcIndex::Range { bounds[i], bounds[i + 1] });
+    return FcIndex::build(ranges);
 }
 
-TextWalk::TextWalk(ByteSpan word_document, Fib const& fib, PropertyLookup& lookup, Stories& stories, std::vector<DocSection> const& sections, Revisions& revisions)
+}
+
+StoryBounds::StoryBounds(std::vector<uint32_t> const& bounds)
+    : m_index(story_index(bounds))
+    , m_cursor(m_index)
+{
+}
+
+std::optional<size_t> StoryBounds::find(uint64_t cp)
+{
+    if (cp > UINT32_MAX)
+        return std::nullopt;
+    uint32_t story = m_cursor.find(static_cast<uint32_t>(cp));
+    if (story == FcIndex::none)
+        return std::nullopt;
+    return story;
+}
+
+TextWalk::TextWalk(ByteSpan word_document, Fib const& fib, PropertyLookup& lookup, Stories& stories, std::vector<DocSection> const& sections, Revisions& revisions, Pictures* pictures)
     : m_word_document(word_document)
     , m_fib(fib)
     , m_lookup(lookup)
     , m_stories(stories)
     , m_sections(sections)
     , m_revisions(revisions)
+    , m_pictures(pictures)
+    , m_footnote_bounds(stories.footnote_bounds)
+    , m_endnote_bounds(stories.endnote_bounds)
+    , m_textbox_bounds(stories.textbox_bounds)
+    , m_header_textbox_bounds(stories.header_textbox_bounds)
+    , m_header_bounds(stories.header_bounds)
 {
+    for (size_t i = 0; i < stories.footnote_refs.size(); ++i)
+        m_footnote_of_cp.emplace(stories.footnote_refs[i], static_cast<uint32_t>(i));
+    for (size_t i = 0; i < stories.endnote_refs.size(); ++i)
+        m_endnote_of_cp.emplace(stories.endnote_refs[i], static_cast<uint32_t>(i));
     std::pair<StoryKind, uint32_t> const order[] = {
         { StoryKind::Main, fib.ccp_text },
         { StoryKind::Footnotes, fib.ccp_ftn },
@@ -96,9 +127,8 @@ void TextWalk::dispatch(StoryKind kind, char32_t ch, uint32_t cp, uint32_t fc, u
     case StoryKind::Footnotes:
     case StoryKind::Endnotes: {
         bool endnote = kind == StoryKind::Endnotes;
-        auto& bounds = endnote ? m_stories.endnote_bounds : m_stories.footnote_bounds;
         auto& stories = endnote ? m_stories.endnotes : m_stories.footnotes;
-        size_t index = story_index(bounds, relative);
+        size_t index = (endnote ? m_endnote_bounds : m_footnote_bounds).find(relative).value_or(0);
         if (index < stories.size())
             note_char(stories[index], ch, fc, endnote);
         return;
@@ -108,7 +138,7 @@ void TextWalk::dispatch(StoryKind kind, char32_t ch, uint32_t cp, uint32_t fc, u
         bool header = kind == StoryKind::HeaderTextboxes;
         auto& bounds = header ? m_stories.header_textbox_bounds : m_stories.textbox_bounds;
         auto& stories = header ? m_stories.header_textboxes : m_stories.textboxes;
-        size_t index = story_index(bounds, relative);
+        size_t index = (header ? m_header_textbox_bounds : m_textbox_bounds).find(relative).value_or(0);
         if (index >= stories.size())
             return;
         bool last_mark = index + 1 < bounds.size() && relative + 1 == bounds[index + 1];
@@ -121,13 +151,71 @@ void TextWalk::dispatch(StoryKind kind, char32_t ch, uint32_t cp, uint32_t fc, u
         return;
     }
     case StoryKind::Headers:
+        header_char(ch, relative, fc);
+        return;
     case StoryKind::Skipped:
         return;
     }
 }
 
+void TextWalk::header_char(char32_t ch, uint64_t cp, uint32_t fc)
+{
+    auto index = m_header_bounds.find(cp);
+    if (!index || *index >= m_stories.headers.size())
+        return;
+    Story& story = m_stories.headers[*index];
+    switch (ch) {
+    case 8:
+        if (m_header_shape < m_stories.header_anchor_shapes.size()) {
+            uint32_t shape = m_stories.header_anchor_shapes[m_header_shape++];
+            auto textbox = m_stories.header_textbox_of_shape.find(shape);
+            if (textbox != m_stories.header_textbox_of_shape.end())
+                m_stories.header_anchors.push_back({ *index, story.paragraphs.size() - 1, textbox->second });
+        }
+        return;
+    case 2:
+        return;
+    case 13:
+        end_paragraph(story, fc, m_lookup);
+        return;
+    default:
+        // Fields go through the story's field stack, as in the other stories.
+        story_char(story, ch, fc);
+        return;
+    }
+}
+
+void TextWalk::picture_left_out(ChpxRun const& chpx)
+{
+    if (m_pictures && chpx.has_picture)
+        ++m_pictures->not_converted;
+}
+
+void TextWalk::picture_char(uint32_t fc)
+{
+    ChpxRun const& chpx = m_lookup.chpx_at(fc);
+    if (!m_pictures || !chpx.has_picture)
+        return;
+    auto media = read_inline_picture(m_pictures->data, chpx.picture_offset);
+    if (!media) {
+        ++m_pictures->left_out;
+        return;
+    }
+    DocRun run = make_run(RunContent::Picture, &chpx.run_properties);
+    run.value = static_cast<uint32_t>(m_pictures->media.size());
+    m_pictures->media.push_back(std::move(*media));
+    m_main.open().runs.push_back(std::move(run));
+}
+
 void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
 {
+    // A cell mark ends its paragraph, so the cells of a table keep their words apart; a row's
+    // end mark adds nothing.
+    if (ch == 7) {
+        if (!m_lookup.papx_at(fc).row_end)
+            end_paragraph(story, fc, m_lookup);
+        return;
+    }
     ChpxRun const& chpx = m_lookup.chpx_at(fc);
     switch (ch) {
     case 19:
@@ -144,6 +232,8 @@ void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
     }
     if (story.fields.in_instruction())
         story.fields.add_instruction_char(ch);
+    else if (ch == 1)
+        picture_left_out(chpx);
     else
         append_char(story.open(), ch, chpx);
 }
@@ -212,20 +302,17 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
         paragraph_end(ch, cp, fc);
         break;
     case 2: {
-        auto in = [cp](std::vector<uint32_t> const& refs) { return std::find(refs.begin(), refs.end(), cp); };
-        auto footnote = in(m_stories.footnote_refs);
-        if (footnote != m_stories.footnote_refs.end()) {
-            DocRun run = make_run(RunContent::FootnoteReference, &m_lookup.run_properties_at(fc));
-            run.value = static_cast<uint32_t>(footnote - m_stories.footnote_refs.begin()) + 1;
-            m_main.open().runs.push_back(std::move(run));
-            break;
+        bool footnote = true;
+        auto note = m_footnote_of_cp.find(cp);
+        if (note == m_footnote_of_cp.end()) {
+            footnote = false;
+            note = m_endnote_of_cp.find(cp);
+            if (note == m_endnote_of_cp.end())
+                break;
         }
-        auto endnote = in(m_stories.endnote_refs);
-        if (endnote != m_stories.endnote_refs.end()) {
-            DocRun run = make_run(RunContent::EndnoteReference, &m_lookup.run_properties_at(fc));
-            run.value = static_cast<uint32_t>(endnote - m_stories.endnote_refs.begin()) + 1;
-            m_main.open().runs.push_back(std::move(run));
-        }
+        DocRun run = make_run(footnote ? RunContent::FootnoteReference : RunContent::EndnoteReference, &m_lookup.run_properties_at(fc));
+        run.value = note->second + 1;
+        m_main.open().runs.push_back(std::move(run));
         break;
     }
     case 14: {
@@ -246,9 +333,11 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
         }
         break;
     case 1:
-        // An inline picture outside a field: pictures are not read yet, so it is left out.
-        if (m_main.fields.depth() == 0)
+        // An inline picture outside a field; inside one the character goes to the result.
+        if (m_main.fields.depth() == 0) {
+            picture_char(fc);
             break;
+        }
         [[fallthrough]];
     default: {
         ChpxRun const& chpx = m_lookup.chpx_at(fc);
@@ -260,6 +349,8 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
             m_main.fields.end(m_main.open(), chpx.run_properties);
         else if (m_main.fields.in_instruction())
             m_main.fields.add_instruction_char(ch);
+        else if (ch == 1)
+            picture_left_out(chpx);
         else if (m_main.fields.depth() > 0)
             append_char(m_main.open(), ch, chpx);
         else {

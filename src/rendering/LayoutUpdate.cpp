@@ -50,8 +50,10 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     }
 
     if (package.stage() == LayoutStage::Empty) {
-        EmbeddedFonts::load(context, document);
-        package.set_styled(StylePass::apply(document));
+        auto embedded = EmbeddedFonts::load(context, document);
+        Styled styled = StylePass::apply(document);
+        styled.embedded_fonts = std::move(embedded);
+        package.set_styled(std::move(styled));
     }
     if (package.stage() == LayoutStage::Styled)
         package.set_numbered(NumberingPass::labels(*package.styled(), context));

@@ -12,7 +12,7 @@ std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, La
     std::map<docx::BlockId, RunStyle> labels;
     if (!document.numbering.holds_anything())
         return labels;
-    FontChooser fonts(context, document.theme);
+    FontChooser fonts(context, document.theme, &styled.embedded_fonts);
     // Indexed on the first numbered paragraph: most documents have none.
     std::optional<NumberingState> state;
     for_each_paragraph(document.document.body.children, [&](docx::P const& paragraph) {

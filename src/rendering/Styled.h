@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/parts/Docx.h"
+#include "rendering/EmbeddedFonts.h"
 
 namespace quarvel::rendering {
 
@@ -8,6 +9,8 @@ namespace quarvel::rendering {
 // materialised style properties.
 struct Styled {
     docx::Docx document;
+    // The faces the document embeds, loaded before the style pass.
+    EmbeddedFonts embedded_fonts;
 };
 
 }

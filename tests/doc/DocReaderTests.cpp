@@ -3,6 +3,7 @@
 #include "doc/DocReader.h"
 #include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
+#include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/revisions/Ins.h"
@@ -118,7 +119,9 @@ TEST(DocReader, DefaultsStylesAndSettings)
     EXPECT_EQ(model->styles[0].base, DocStyle::no_base);
     EXPECT_TRUE(model->facing_pages);
     EXPECT_TRUE(model->endnotes_at_section_end);
-    EXPECT_TRUE(model->sections.empty());
+    // Without a section table: one section of the defaults, its end unknown.
+    ASSERT_EQ(model->sections.size(), 1u);
+    EXPECT_EQ(model->sections[0], DocSection {});
 
     // Without a stylesheet: empty defaults and no styles.
     DocBuilder bare;
@@ -307,6 +310,31 @@ std::string oracle_text(DocStory const& story, bool fields)
     return out;
 }
 
+// The notes, then the text boxes of the body, as the oracle compares them.
+std::string notes_text(DocModel const& model)
+{
+    std::string out;
+    for (auto const* notes : { &model.footnotes, &model.endnotes }) {
+        for (auto const& note : *notes)
+            out += oracle_text(note, false);
+    }
+    for (auto const& paragraph : model.body) {
+        docx::Descendants boxes(paragraph.children);
+        while (auto step = boxes.next()) {
+            if (step->type != docx::WalkStep::Type::Visit || !step->element->is(docx::Kind::TxbxContent))
+                continue;
+            DocStory box;
+            auto children = step->element->children();
+            for (auto const& child : children.value_or(std::span<docx::Element const> {})) {
+                if (auto const* inner = child.as<docx::P>())
+                    box.push_back(inner->clone_with_new_id());
+            }
+            out += oracle_text(box, false);
+        }
+    }
+    return out;
+}
+
 bool have_program(char const* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -331,6 +359,12 @@ std::map<std::string, std::string> const below_the_bar = {
     { "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4951943183990784.doc", "fuzzed: antiword's text changes now and then between runs (0.96 to 1.0)" },
 };
 
+// Files whose notes and text boxes differ from the oracle's by more than the bar, and why.
+std::map<std::string, std::string> const notes_below_the_bar = {
+    { "footnote.doc", "catdoc prints the comment too" },
+    { "test-fields.doc", "antiword prints the text box of the header too (it is in the header part)" },
+};
+
 }
 
 TEST(DocReader, MainTextMatchesAntiword)
@@ -348,6 +382,8 @@ TEST(DocReader, MainTextMatchesAntiword)
             continue;
         std::ofstream(folder / (path.filename().string() + ".txt"), std::ios::binary) << oracle_text(model->body, false);
         std::ofstream(folder / (path.filename().string() + ".fields"), std::ios::binary) << oracle_text(model->body, true);
+        if (std::string notes = notes_text(*model); !notes.empty())
+            std::ofstream(folder / (path.filename().string() + ".notes"), std::ios::binary) << notes;
     }
     std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/text_oracle.py").string() + "' '" + corpus.string() + "' '" + folder.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -362,15 +398,25 @@ TEST(DocReader, MainTextMatchesAntiword)
 
     size_t compared = 0;
     size_t by_antiword = 0;
+    size_t notes_compared = 0;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string name, ratio, tool;
+        std::string name, ratio, tool, notes;
         std::getline(fields, name, '\t');
         std::getline(fields, ratio, '\t');
         std::getline(fields, tool, '\t');
+        std::getline(fields, notes, '\t');
         if (tool == "none")
             continue;
+        if (!notes.empty()) {
+            ++notes_compared;
+            auto known = notes_below_the_bar.find(name);
+            if (known == notes_below_the_bar.end())
+                EXPECT_GE(std::stod(notes), 0.97) << name << " notes and text boxes against " << tool;
+            else
+                std::printf("notes below the bar: %s %s (%s): %s\n", name.c_str(), notes.c_str(), tool.c_str(), known->second.c_str());
+        }
         ++compared;
         by_antiword += tool.starts_with("antiword");
         double value = std::stod(ratio);
@@ -384,4 +430,5 @@ TEST(DocReader, MainTextMatchesAntiword)
     }
     EXPECT_GE(compared, 120u);
     EXPECT_GE(by_antiword, 100u);
+    EXPECT_GE(notes_compared, 9u);
 }

@@ -1,5 +1,7 @@
 #include "DocTestSupport.h"
 
+#include "docx/core/PartReader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -38,6 +40,14 @@ std::vector<std::filesystem::path> doc_files(std::filesystem::path const& root)
 std::filesystem::path data_dir()
 {
     return std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/data";
+}
+
+DocStory story_of(std::vector<std::string> const& texts)
+{
+    DocStory out;
+    for (auto const& text : texts)
+        out.push_back(docx::parse_fixed<docx::P>(text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
+    return out;
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "doc/DocModel.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,5 +19,8 @@ std::vector<std::filesystem::path> doc_files(std::filesystem::path const& root);
 
 // The folder of this test program's data files (tests/doc/data).
 std::filesystem::path data_dir();
+
+// A story of paragraphs each holding one run with one text ("" for an empty paragraph).
+DocStory story_of(std::vector<std::string> const& texts);
 
 }

@@ -326,7 +326,7 @@ struct StoryWalk {
         std::vector<std::string> const no_authors;
         DocxRecords records(no_fonts, no_styles, no_authors, revisions);
         std::string out = dump_story(records.story(std::move(body)));
-        for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes }) {
+        for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes, &stories.headers }) {
             for (auto& story : *list)
                 out += "story\n" + dump_story(records.story(std::move(story.paragraphs)));
         }
@@ -392,4 +392,55 @@ TEST(Text, SectionBreaks)
     first.end_cp = 2;
     last.sections = { first, DocSection {} };
     EXPECT_EQ(last.walk(), "p <w:pPr><w:rPr />" + first_sect + "</w:pPr>\n  r <w:rPr /> \"x\"\np <w:pPr><w:rPr /></w:pPr>\n");
+}
+
+TEST(Text, HeaderStoriesUseTheFieldStackAndKeepCellsApart)
+{
+    StoryWalk headers;
+    // Main text "x", then two header stories: a footer with a PAGE field, then one with a
+    // drawn object, a note mark and two table cells.
+    headers.text = u"x\r" u"Page \x13 PAGE \x14" u"1\x15\r" u"a\x08\x02" u"b\x07" u"c\x07\r";
+    headers.fib.ccp_text = 2;
+    headers.fib.ccp_hdd = static_cast<uint32_t>(headers.text.size()) - 2;
+    headers.stories.header_bounds = { 0, 16, 24 };
+    headers.stories.headers.resize(2);
+    headers.stories.header_anchor_shapes = { 7 };
+    headers.stories.header_textbox_of_shape = { { 7, 0 } };
+    EXPECT_EQ(headers.walk(), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"x\"\n"
+                              "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"Page \"\n  r <w:rPr /> <w:fldChar w:fldCharType=\"begin\" />\n"
+                              "  r <w:rPr /> <w:instrText xml:space=\"preserve\"> PAGE </w:instrText>\n  r <w:fldChar w:fldCharType=\"separate\" />\n"
+                              "  r <w:rPr /> \"1\"\n  r <w:fldChar w:fldCharType=\"end\" />\np\n"
+                              "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"c\"\np <w:pPr><w:rPr /></w:pPr>\np\n");
+    ASSERT_EQ(headers.stories.header_anchors.size(), 1u);
+    EXPECT_EQ(headers.stories.header_anchors[0].story, 1u);
+    EXPECT_EQ(headers.stories.header_anchors[0].paragraph, 0u);
+    EXPECT_EQ(headers.stories.header_anchors[0].textbox, 0u);
+}
+
+TEST(Text, NoteCellsKeepTheirWordsApart)
+{
+    StoryWalk notes;
+    notes.text = u"a\x02\r" u"\x02 one\x07two\x07\r";
+    notes.fib.ccp_text = 3;
+    notes.fib.ccp_ftn = static_cast<uint32_t>(notes.text.size()) - 3;
+    notes.stories.footnote_refs = { 1 };
+    notes.stories.footnote_bounds = { 0, 11 };
+    notes.stories.footnotes.resize(1);
+    EXPECT_EQ(notes.walk(),
+        "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"a\"\n  r <w:rPr /> <w:footnoteReference w:id=\"1\" />\n"
+        "story\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> <w:footnoteRef />\n  r <w:rPr /> \" one\"\np <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"two\"\np <w:pPr><w:rPr /></w:pPr>\np\n");
+}
+
+TEST(Text, NoteRangesOutOfOrderGoToTheFirstThatHoldsTheCharacter)
+{
+    StoryWalk notes;
+    notes.text = u"x\x02\x02\r" u"aaabbbbbbbccccc";
+    notes.fib.ccp_text = 4;
+    notes.fib.ccp_ftn = 15;
+    notes.stories.footnote_refs = { 1, 2 };
+    // [0, 10) first, [10, 3) holds nothing, [3, 15) the rest: story 1 gets nothing.
+    notes.stories.footnote_bounds = { 0, 10, 3, 15 };
+    notes.stories.footnotes.resize(3);
+    std::string out = notes.walk();
+    EXPECT_NE(out.find("story\np\n  r <w:rPr /> \"aaabbbbbbb\"\nstory\np\nstory\np\n  r <w:rPr /> \"ccccc\"\n"), std::string::npos) << out;
 }

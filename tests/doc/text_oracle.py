@@ -4,6 +4,9 @@ the main text; <file name>.fields the same with field instructions), the same do
 refuses it), both as word sequences without note markers and table bars, compared by
 difflib's SequenceMatcher (no automatic junk). Prints one line per file:
 <file name> <tab> <ratio> <tab> <tool>, the ratio -1 when neither tool reads the file.
+Where the reader wrote notes (<file name>.notes: footnotes, endnotes, then text boxes), a
+fourth column compares them with what antiword prints after the main text (catdoc prints
+notes in their places: there the main text and the notes together are compared).
 
     text_oracle.py <folder of the .doc files> <folder of the reader's texts>
 """
@@ -65,7 +68,18 @@ def main():
             ours = words(f.read())
         theirs = words(main_text(text))
         ratio = difflib.SequenceMatcher(None, ours, theirs, autojunk=False).ratio() if ours or theirs else 1.0
-        print('%s\t%.4f\t%s' % (name[:-4], ratio, tool))
+        notes = ''
+        notes_path = os.path.join(texts, name[:-4] + '.notes')
+        if os.path.exists(notes_path):
+            with open(notes_path, encoding='utf-8', errors='replace') as f:
+                our_notes = words(f.read())
+            if tool.startswith('catdoc'):
+                our_notes, their_notes = ours + our_notes, theirs
+            else:
+                cut = text.find(SEPARATOR)
+                their_notes = words(text[cut:].replace(SEPARATOR.strip(), ' ')) if cut >= 0 else []
+            notes = '\t%.4f' % difflib.SequenceMatcher(None, our_notes, their_notes, autojunk=False).ratio()
+        print('%s\t%.4f\t%s%s' % (name[:-4], ratio, tool, notes))
         sys.stdout.flush()
 
 

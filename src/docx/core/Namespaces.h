@@ -11,6 +11,10 @@ inline constexpr std::string_view package_relationships = "http://schemas.openxm
 inline constexpr std::string_view wordprocessingml = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view drawingml = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view wordprocessing_drawing = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline constexpr std::string_view picture = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr std::string_view vml = "urn:schemas-microsoft-com:vml";
+inline constexpr std::string_view office = "urn:schemas-microsoft-com:office:office";
 inline constexpr std::string_view markup_compatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 inline constexpr std::string_view word_2010 = "http://schemas.microsoft.com/office/word/2010/wordml";
 

@@ -15,4 +15,9 @@ void FontRegistry::register_font(std::string const& name, FontBytes bytes)
     added_fonts.push_back(name);
 }
 
+void FontRegistry::register_embedded_font(std::string const& name, FontBytes bytes)
+{
+    library.add_font(name, std::move(bytes));
+}
+
 }

@@ -22,6 +22,9 @@ struct FontRegistry {
     // Stores the font in the library under the lower-case form of `name` and binds its family;
     // `name` itself goes to `added_fonts`.
     void register_font(std::string const& name, FontBytes bytes);
+    // Stores a document's embedded face under its own `name` (already lower case), which no
+    // font menu lists.
+    void register_embedded_font(std::string const& name, FontBytes bytes);
 };
 
 }

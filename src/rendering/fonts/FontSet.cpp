@@ -163,7 +163,10 @@ void FontSet::upload_atlas(LayoutContext& context, uint16_t font_set_key, Device
     }
     if (delta) {
         device.update_texture(context.atlas_texture, *delta);
-        context.atlas_rebuilt_at = monotonic_now();
+        // New glyphs in free space leave every placed glyph where it was; only a new image
+        // (a taller atlas) moves them, and texts shaped before it are shaped again.
+        if (delta->whole)
+            context.atlas_rebuilt_at = monotonic_now();
     }
     if (context.font_sets.size() > 1) {
         AtlasImageDelta whole;

@@ -91,12 +91,12 @@ bool holds_settings(docx::Kind kind)
 
 }
 
-Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)
+Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts)
     : m_date_format(DateFormat::parse(comment_date_description))
     , m_labels(labels)
     , m_document(document)
     , m_context(context)
-    , m_fonts(context, document.theme)
+    , m_fonts(context, document.theme, embedded_fonts)
     , m_twips_per_unit(twips_per_unit)
     , m_show_marks(show_marks)
 {
@@ -104,7 +104,7 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
 
 FramedDocument Framer::frame(Numbered const& numbered, LayoutContext& context, bool show_marks, float twips_per_unit)
 {
-    Framer framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit);
+    Framer framer(numbered.labels, numbered.styled.document, context, show_marks, twips_per_unit, &numbered.styled.embedded_fonts);
     return framer.frame_document();
 }
 

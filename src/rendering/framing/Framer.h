@@ -19,6 +19,7 @@
 namespace quarvel::rendering {
 
 struct Framed;
+class EmbeddedFonts;
 struct LayoutContext;
 
 // How a run's text looks: its properties and, for tracked changes, the colour and strike put
@@ -34,7 +35,7 @@ struct RunLook {
 // reads the document and never changes it; what it cannot resolve is left out.
 class Framer {
 public:
-    Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit);
+    Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts = nullptr);
 
     // Builds the framed stage of a numbered document.
     static FramedDocument frame(Numbered const&, LayoutContext&, bool show_marks, float twips_per_unit);

@@ -1,5 +1,6 @@
 #include "rendering/text/FontChoice.h"
 
+#include "rendering/EmbeddedFonts.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/RecordValues.h"
 #include "rendering/fonts/ByteSource.h"
@@ -116,9 +117,10 @@ std::string script_font_name(std::string_view text, docx::RFonts const* fonts, T
     return name.stored ? values::plain(name.text) : std::string(name.text);
 }
 
-FontChooser::FontChooser(LayoutContext& context, docx::ATheme const& theme)
+FontChooser::FontChooser(LayoutContext& context, docx::ATheme const& theme, EmbeddedFonts const* embedded)
     : m_context(context)
     , m_theme(theme)
+    , m_embedded(embedded && !embedded->empty() ? embedded : nullptr)
 {
 }
 
@@ -153,6 +155,13 @@ std::optional<FontFamily> FontChooser::choose(std::string name, bool bold, bool 
 {
     if (name == "symbol")
         return FontFamily::symbol();
+    if (m_embedded) {
+        if (auto registered = m_embedded->registered_name(name, bold, italic)) {
+            FontFamily family = FontFamily::named(std::string(*registered));
+            if (m_context.font_registry.library.families.contains(family))
+                return family;
+        }
+    }
     if (!is_known(name))
         return std::nullopt;
     if (bold) {

@@ -13,6 +13,7 @@
 
 namespace quarvel::rendering {
 
+class EmbeddedFonts;
 struct LayoutContext;
 
 // The class of a character that picks the slot of a run's fonts.
@@ -56,7 +57,8 @@ FontNameView script_font_name_view(std::string_view text, docx::RFonts const* fo
 // first use and remembering every answer.
 class FontChooser {
 public:
-    FontChooser(LayoutContext&, docx::ATheme const&);
+    // Names the document embeds resolve to its own faces first.
+    FontChooser(LayoutContext&, docx::ATheme const&, EmbeddedFonts const* embedded = nullptr);
 
     ThemeFonts const& theme() const { return m_theme; }
     // Points per layout unit at the pass's zoom.
@@ -82,6 +84,7 @@ private:
 
     LayoutContext& m_context;
     ThemeFonts m_theme;
+    EmbeddedFonts const* m_embedded { nullptr };
     std::unordered_map<std::string, Choices, Hash, std::equal_to<>> m_memo;
     // The last name asked for: runs in a row mostly share their font.
     std::string m_last_name;

@@ -187,9 +187,12 @@ TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)
     auto region = slot->font_set->atlas().atlas.take_changed_region();
     ASSERT_TRUE(region);
     slot->font_set->sized_family(12, FontFamily::noto()).glyph(GlyphKey { 'I' });
+    auto rebuilt = context.atlas_rebuilt_at;
     FontSet::upload_atlas(context, 100, device);
     ASSERT_EQ(device.lines().size(), 1u);
     EXPECT_EQ(device.lines()[0].rfind("update_texture 1 region ", 0), 0u) << device.lines()[0];
+    // A new glyph does not send every open document back to shaping.
+    EXPECT_EQ(context.atlas_rebuilt_at, rebuilt);
     device.clear();
 
     // With two densities cached the whole atlas goes up every frame.

@@ -1,6 +1,7 @@
 #include "rendering/framing/FramingFixture.h"
 
 #include "docx/parts/ArchiveWriter.h"
+#include "rendering/EmbeddedFonts.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/fonts/SystemFontScan.h"
@@ -116,6 +117,7 @@ FramedStages frame_document(docx::Docx const& document, LayoutContext& context, 
 {
     context.points_per_unit = twips_per_unit / 20.0f;
     Styled styled = StylePass::apply(document);
+    styled.embedded_fonts = EmbeddedFonts::load(context, document);
     auto labels = NumberingPass::labels(styled, context);
     FramedStages stages { Numbered { std::move(styled), std::move(labels) }, {} };
     stages.framed = Framer::frame(stages.numbered, context, show_marks, twips_per_unit);

@@ -1,5 +1,9 @@
 #include "docx/elements/fonts/FontKey.h"
 
+#include "stdx/Hex.h"
+
+#include <algorithm>
+
 namespace quarvel::docx {
 
 static std::optional<uint8_t> hex_digit(char c)
@@ -43,6 +47,33 @@ std::optional<FontKey> FontKey::parse(std::string_view text)
         size_t pair = bytes.size() - 1 - i;
         bytes[i] = static_cast<uint8_t>(digits[2 * pair] << 4 | digits[2 * pair + 1]);
     }
+    return FontKey(bytes);
+}
+
+std::optional<FontKey> FontKey::from_hex_digits(std::string_view text)
+{
+    std::array<uint8_t, 32> digits {};
+    size_t count = 0;
+    for (char c : text) {
+        int digit = stdx::hex_digit_value(c);
+        if (digit < 0)
+            continue;
+        if (count == digits.size())
+            return std::nullopt;
+        digits[count++] = static_cast<uint8_t>(digit);
+    }
+    if (count != digits.size())
+        return std::nullopt;
+    std::array<uint8_t, 16> bytes {};
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
+    return FontKey(bytes);
+}
+
+FontKey FontKey::reversed() const
+{
+    auto bytes = m_bytes;
+    std::reverse(bytes.begin(), bytes.end());
     return FontKey(bytes);
 }
 

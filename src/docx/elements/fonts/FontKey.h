@@ -16,6 +16,12 @@ public:
     // A GUID of 32 hexadecimal digits, with or without braces and dashes ("{0A1B...}");
     // nothing for any other text.
     static std::optional<FontKey> parse(std::string_view text);
+    // The key of whatever text holds exactly 32 hexadecimal digits among other characters,
+    // its bytes in the order of the digits (the first digit the high half of the first byte).
+    static std::optional<FontKey> from_hex_digits(std::string_view text);
+
+    // The same bytes, last first.
+    FontKey reversed() const;
 
     // Removes the obfuscation from a font file in place (applying it again restores it).
     void apply(std::string& font_bytes) const;
