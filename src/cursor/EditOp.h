@@ -126,12 +126,11 @@ public:
         edit::ToggleRunProperties, edit::SetProperties, edit::Batch>;
     static constexpr size_t kind_count = 27;
 
-    EditOp(Payload payload)
-        : m_payload(std::move(payload))
-    {
-    }
-    EditOp(EditOp&&) noexcept = default;
-    EditOp& operator=(EditOp&&) noexcept = default;
+    // Defined after EditRequest, which a batch holds, is complete.
+    EditOp(Payload payload);
+    EditOp(EditOp&&) noexcept;
+    EditOp& operator=(EditOp&&) noexcept;
+    ~EditOp();
     EditOp(EditOp const&) = delete;
     EditOp& operator=(EditOp const&) = delete;
 
@@ -199,5 +198,13 @@ public:
     EditOp op;
     bool explicit_position { false };
 };
+
+inline EditOp::EditOp(Payload payload)
+    : m_payload(std::move(payload))
+{
+}
+inline EditOp::EditOp(EditOp&&) noexcept = default;
+inline EditOp& EditOp::operator=(EditOp&&) noexcept = default;
+inline EditOp::~EditOp() = default;
 
 }

@@ -30,6 +30,9 @@ public:
     static PatchField remove() { return PatchField(Action::Remove, std::nullopt); }
     static PatchField set(docx::Element value) { return PatchField(Action::Set, std::move(value)); }
 
+    // A copy, the element set copied by Element::clone.
+    PatchField clone() const { return PatchField(m_action, m_value ? std::optional(m_value->clone()) : std::nullopt); }
+
     Action action() const { return m_action; }
     // The element set; null unless the action is Set.
     docx::Element const* value() const { return m_value ? &*m_value : nullptr; }
@@ -72,6 +75,14 @@ struct RunFormatPatch {
     static RunFormatPatch toggle(docx::RPr const& current, docx::RPr const& requested);
 
     void apply_to(docx::RPr&) const;
+
+    RunFormatPatch clone() const
+    {
+        RunFormatPatch copy;
+#define QUARVEL_RUN_PATCH_FIELD(field, PropertyKind) copy.field = field.clone();
+#include "cursor/FormatPatchFields.def"
+        return copy;
+    }
 };
 
 // Gives a run without run properties empty ones, then applies the patch.

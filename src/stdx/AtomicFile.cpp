@@ -284,6 +284,8 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
     } else {
         return system_error("look up", real, errno);
     }
+    if (options.mode)
+        mode = static_cast<mode_t>(*options.mode & 0777);
 
     auto const folder = temporary_folder(real, options.place);
     auto const& random = options.random ? options.random : RandomSource(system_random);

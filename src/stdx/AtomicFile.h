@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace quarvel::stdx {
@@ -44,6 +45,9 @@ public:
         TemporaryPlace place { TemporaryPlace::MetadataFolder };
         // Numbers for the temporary names; the system's random source when empty.
         RandomSource random;
+        // The replaced file's mode whatever the target had (0600 for private files); else
+        // the target's, or 0644 less the umask for a new file.
+        std::optional<std::uint32_t> mode;
         // Asked at each step; true stops the save there and leaves everything as a killed
         // process would (the temporary file stays). Tests only.
         std::function<bool(Step)> stop_at;

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 using namespace quarvel;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -28,12 +28,21 @@ std::string repeated(std::string_view piece, size_t count)
     return out;
 }
 
-// Pastes within a second, and gives the dump.
+// The processor time of the calling thread, which other programs on a busy machine do not
+// stretch.
+std::chrono::nanoseconds thread_time()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Pastes within a second of work, and gives the dump.
 std::string paste_in_time(std::string const& html, char const* name)
 {
-    auto started = Clock::now();
+    auto started = thread_time();
     auto paragraphs = html::html_to_paragraphs(html);
-    auto took = Clock::now() - started;
+    auto took = thread_time() - started;
     EXPECT_LT(took, std::chrono::seconds(1)) << name << " took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     return test::dump_paragraphs(paragraphs);
 }

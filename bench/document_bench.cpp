@@ -1,0 +1,108 @@
+// Edit transactions on a large document (docx/poi/bug65649.docx, 180 pages): a line break typed
+// mid-body through the transaction (history present, edit summary made), undoing the last of
+// 200 of them (a replay of 199 from the base copy), the base copy itself, and the loading of
+// the package as the loader does it.
+#include "document/Editor.h"
+#include "document/LoadDocx.h"
+
+#include "BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace quarvel;
+using namespace quarvel::document;
+
+std::shared_ptr<std::string const> const& large_bytes()
+{
+    static auto const bytes = std::make_shared<std::string const>(read_corpus_file("docx/poi/bug65649.docx"));
+    return bytes;
+}
+
+std::optional<DocumentHandle> large_document(benchmark::State& state)
+{
+    auto loaded = load_docx("bug65649.docx", large_bytes());
+    if (loaded.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return std::nullopt;
+    }
+    auto handle = DocumentHandle::make(loaded.release_value());
+    handle.write()->layout.emplace();
+    return handle;
+}
+
+// The caret in the middle of the body: its middle paragraph, after its first character.
+cursor::Cursor middle(OpenDocument const& document)
+{
+    cursor::Cursor caret;
+    caret.path.offsets[0] = static_cast<uint32_t>(document.docx.document.body.children.size() / 2);
+    caret.char_i = 1;
+    return caret;
+}
+
+void BM_LoadDocx(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto loaded = load_docx("bug65649.docx", large_bytes());
+        benchmark::DoNotOptimize(loaded.is_error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * large_bytes()->size()));
+}
+BENCHMARK(BM_LoadDocx)->Unit(benchmark::kMillisecond);
+
+void BM_ModelCopy(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    for (auto _ : state) {
+        auto copy = handle->read()->docx.clone();
+        benchmark::DoNotOptimize(copy.document.body.children.data());
+    }
+}
+BENCHMARK(BM_ModelCopy)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyLineBreak(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    Editor editor;
+    auto& document = *handle->write();
+    document.cursor = middle(document);
+    // The history's base copy is made by the first edit, before the measured ones.
+    (void)apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+    for (auto _ : state) {
+        auto outcome = apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+        benchmark::DoNotOptimize(outcome);
+        if (!document.layout->edit_summary)
+            state.SkipWithError("no edit summary");
+    }
+}
+BENCHMARK(BM_ApplyLineBreak)->Unit(benchmark::kMicrosecond);
+
+void BM_Undo(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    Editor editor;
+    auto& document = *handle->write();
+    document.cursor = middle(document);
+    for (int i = 0; i < 200; ++i)
+        (void)apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+    for (auto _ : state) {
+        undo(document);
+        state.PauseTiming();
+        redo(document);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN()

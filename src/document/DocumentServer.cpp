@@ -1,0 +1,318 @@
+#include "document/DocumentServer.h"
+
+#include "document/LoadDocx.h"
+#include "document/OcrCache.h"
+#include "stdx/Utf8.h"
+
+#include <chrono>
+#include <pthread.h>
+
+namespace quarvel::document {
+
+namespace {
+
+template<typename T>
+T take_newest(std::vector<T>& queue)
+{
+    T item = std::move(queue.back());
+    queue.pop_back();
+    return item;
+}
+
+template<typename T>
+T take_oldest(std::vector<T>& queue)
+{
+    T item = std::move(queue.front());
+    queue.erase(queue.begin());
+    return item;
+}
+
+template<typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template<typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}
+
+std::optional<DocumentKind> document_kind(std::string_view path)
+{
+    std::string name = display_file_name(path);
+    if (name == path && name.find('/') != std::string::npos)
+        return std::nullopt;
+    size_t dot = name.rfind('.');
+    if (name == ".." || dot == std::string::npos || dot == 0)
+        return std::nullopt;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (extension == "docx")
+        return DocumentKind::Docx;
+    if (extension == "doc")
+        return DocumentKind::Doc;
+    return DocumentKind::Pdf;
+}
+
+DocumentServer::DocumentServer(stdx::ChannelReceiver<ServerRequest> requests, stdx::ChannelSender<ServerResponse> answers, ServerOptions options)
+    : m_requests(std::move(requests))
+    , m_answers(std::move(answers))
+    , m_options(std::move(options))
+    , m_readers(std::make_unique<ReaderPool>(m_options.reader_threads, m_options.max_file_size))
+{
+}
+
+std::jthread DocumentServer::start(stdx::ChannelReceiver<ServerRequest> requests, stdx::ChannelSender<ServerResponse> answers, ServerOptions options)
+{
+    auto server = std::make_unique<DocumentServer>(std::move(requests), std::move(answers), std::move(options));
+    std::jthread thread([server = std::move(server)](std::stop_token stop) { server->run(stop); });
+    pthread_setname_np(thread.native_handle(), "Server");
+    return thread;
+}
+
+void DocumentServer::run(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        if (!turn())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool DocumentServer::turn()
+{
+    while (auto request = m_requests.try_receive())
+        file(std::move(*request));
+    for (auto& result : std::exchange(m_results, {}))
+        send(std::move(result));
+    take_finished_reads();
+    return work_one();
+}
+
+void DocumentServer::file(ServerRequest request)
+{
+    std::visit(Overloaded {
+                   [&](request::Reset&) { reset(); },
+                   [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag }); },
+                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag }); },
+                   [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
+                   [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
+                   [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
+               },
+        request);
+}
+
+void DocumentServer::reset()
+{
+    m_results.clear();
+    m_open_queue.clear();
+    m_preload_queue.clear();
+    m_unlock_queue.clear();
+    m_fetch_queue.clear();
+    m_prefetch_queue.clear();
+    m_ocr_queue.clear();
+    ++m_generation;
+    // Reads already begun are dropped when they finish.
+    for (auto& read : m_readers->take_finished())
+        (void)read;
+    send(response::ResetDone {});
+}
+
+void DocumentServer::send(ServerResponse response)
+{
+    // The application's end is gone: the answer is dropped.
+    (void)m_answers.send(std::move(response));
+}
+
+void DocumentServer::take_finished_reads()
+{
+    for (auto& read : m_readers->take_finished()) {
+        if (read.generation != m_generation)
+            continue;
+        if (auto* reason = std::get_if<std::string>(&read.result)) {
+            fail(std::move(read.path), std::move(*reason), read.flag);
+            continue;
+        }
+        m_preload_queue.push_back(LoadJob { std::move(read.path), std::get<FileContent>(std::move(read.result)), read.flag });
+    }
+}
+
+bool DocumentServer::work_one()
+{
+    if (!m_open_queue.empty())
+        load(take_newest(m_open_queue));
+    else if (!m_fetch_queue.empty())
+        fetch_page(take_newest(m_fetch_queue));
+    else if (!m_preload_queue.empty())
+        load(take_oldest(m_preload_queue));
+    else if (!m_unlock_queue.empty())
+        unlock(take_newest(m_unlock_queue));
+    else if (!m_prefetch_queue.empty())
+        fetch_page(take_newest(m_prefetch_queue));
+    else if (!m_ocr_queue.empty())
+        ocr(take_newest(m_ocr_queue));
+    else
+        return false;
+    return true;
+}
+
+void DocumentServer::fail(std::string path, std::string reason, bool flag)
+{
+    m_results.push_back(response::LoadFailed { std::move(path), std::move(reason), flag });
+}
+
+void DocumentServer::load(LoadJob job)
+{
+    auto kind = document_kind(job.path);
+    if (!kind) {
+        fail(std::move(job.path), "the file name has no extension, so its kind is unknown", job.flag);
+        return;
+    }
+    if (!job.contents) {
+        m_readers->read(std::move(job.path), job.flag, m_generation);
+        return;
+    }
+    if (*kind == DocumentKind::Pdf) {
+        load_pdf(std::move(job));
+        return;
+    }
+    std::string path = job.path;
+    auto loaded = *kind == DocumentKind::Docx ? load_docx(std::move(path), std::move(job.contents)) : load_doc(std::move(path), std::move(job.contents));
+    if (loaded.is_error()) {
+        fail(std::move(job.path), loaded.error().chain(), job.flag);
+        return;
+    }
+    OpenDocument record = loaded.release_value();
+    // A document to be shown gets its history's base copy here, off the interface thread.
+    if (job.flag && !record.read_only)
+        record.spare_base = record.docx.clone();
+    m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
+}
+
+std::optional<std::string> DocumentServer::remembered_password(std::string const& path)
+{
+    if (!m_options.credentials)
+        return std::nullopt;
+    auto stored = m_options.credentials->load(path);
+    if (stored.is_error() || !*stored || !stdx::is_valid_utf8(**stored))
+        return std::nullopt;
+    return **stored;
+}
+
+namespace {
+
+OpenedPdf opened_pdf(std::string path, PdfOpening opening)
+{
+    OpenedPdf pdf;
+    pdf.path = std::move(path);
+    pdf.needs_password = opening.needs_password;
+    pdf.content = std::move(opening.content);
+    if (!opening.needs_password) {
+        opening.data.pending_ocr = std::move(opening.pages_without_text);
+        pdf.data = std::move(opening.data);
+        pdf.pages.reserve(opening.pages.size());
+        for (auto& page : opening.pages)
+            pdf.pages.push_back(std::make_shared<rendering::PageLayout const>(std::move(page)));
+    }
+    return pdf;
+}
+
+}
+
+void DocumentServer::load_pdf(LoadJob job)
+{
+    if (!m_options.pdf) {
+        fail(std::move(job.path), "PDF files cannot be read by this build", job.flag);
+        return;
+    }
+    PdfBackend& pdf = *m_options.pdf;
+    stdx::ErrorOr<PdfOpening> opened = stdx::Report("not opened");
+    if (auto password = remembered_password(job.path)) {
+        opened = pdf.open(job.path, job.contents, password);
+        // The remembered password no longer opens it: forgotten, and the file arrives locked.
+        if (!opened.is_error() && opened->needs_password) {
+            (void)m_options.credentials->remove(job.path);
+            opened = pdf.open(job.path, opened->content ? opened->content : job.contents, std::nullopt);
+        }
+    } else {
+        opened = pdf.open(job.path, job.contents, std::nullopt);
+    }
+    if (opened.is_error()) {
+        fail(std::move(job.path), opened.error().chain(), job.flag);
+        return;
+    }
+    PdfOpening opening = opened.release_value();
+    if (!opening.needs_password) {
+        // Pages without text take it from the cache, else from an OCR job.
+        std::vector<uint64_t> still_without;
+        for (auto page = opening.pages_without_text.rbegin(); page != opening.pages_without_text.rend(); ++page) {
+            auto cached = *page < opening.pages.size() ? read_ocr_cache(job.path, *page) : std::nullopt;
+            if (cached) {
+                opening.pages[*page].body = std::move(*cached);
+                continue;
+            }
+            still_without.insert(still_without.begin(), *page);
+            m_ocr_queue.push_back(PageJob { job.path, *page });
+        }
+        opening.pages_without_text = std::move(still_without);
+    }
+    m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(OpenDocument::from_pdf(opened_pdf(job.path, std::move(opening)))), job.flag });
+}
+
+void DocumentServer::fetch_page(PageJob const& job)
+{
+    if (!m_options.pdf)
+        return;
+    auto count = m_options.pdf->page_count(job.path);
+    if (!count || job.page >= *count)
+        return;
+    auto raster = m_options.pdf->render_page(job.path, job.page);
+    if (raster.is_error())
+        return;
+    send(response::PageRendered { job.path, static_cast<uint16_t>(job.page), raster.release_value() });
+}
+
+void DocumentServer::unlock(DocumentHandle const& handle)
+{
+    if (!m_options.pdf || handle.is_null())
+        return;
+    std::optional<std::string> typed;
+    std::string unlocked_path;
+    {
+        auto document = handle.write();
+        if (!document->path || !document->locked)
+            return;
+        std::string path = *document->path;
+        typed = document->locked->password;
+        auto opened = m_options.pdf->open(path, document->locked->content, typed);
+        // A wrong password: the record stays locked with what the user typed.
+        if (opened.is_error() || opened->needs_password)
+            return;
+        *document = OpenDocument::from_pdf(opened_pdf(path, opened.release_value()));
+        document->locked.reset();
+        unlocked_path = std::move(path);
+    }
+    send(response::Unlocked { handle });
+    // Remembered only once it opened the file; never in a plain file.
+    if (typed && !typed->empty() && m_options.credentials)
+        (void)m_options.credentials->store(unlocked_path, *typed);
+}
+
+void DocumentServer::ocr(PageJob const& job)
+{
+    if (auto cached = read_ocr_cache(job.path, job.page)) {
+        send(response::OcrText { job.path, job.page, std::move(*cached) });
+        return;
+    }
+    if (!m_options.pdf)
+        return;
+    auto count = m_options.pdf->page_count(job.path);
+    if (!count || job.page >= *count)
+        return;
+    auto text = m_options.pdf->page_text_layout(job.path, job.page);
+    (void)write_ocr_cache(job.path, job.page, text);
+    send(response::OcrText { job.path, job.page, std::move(text) });
+}
+
+}

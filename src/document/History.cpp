@@ -1,0 +1,73 @@
+#include "document/History.h"
+
+#include "document/Appliers.h"
+
+#include <algorithm>
+
+namespace quarvel::document {
+
+DecisionTape DecisionTape::replaying(std::span<Decision const> decisions)
+{
+    DecisionTape tape(Mode::Replaying);
+    tape.m_playback = decisions;
+    return tape;
+}
+
+History::History(docx::Docx base)
+    : m_base(std::move(base))
+    , m_changed_at(rendering::monotonic_now())
+{
+}
+
+void History::record(HistoryEntry entry)
+{
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(m_position), m_entries.end());
+    // The saved state was among the undone entries: it cannot be reached again.
+    if (m_saved_position && *m_saved_position > m_position)
+        m_saved_position.reset();
+    m_entries.push_back(std::move(entry));
+    m_position = m_entries.size();
+    touch();
+}
+
+bool History::step_back()
+{
+    if (m_position == 0)
+        return false;
+    --m_position;
+    touch();
+    return true;
+}
+
+bool History::step_forward()
+{
+    touch();
+    if (m_position >= m_entries.size())
+        return false;
+    ++m_position;
+    return true;
+}
+
+docx::Docx History::replayed(size_t count) const
+{
+    // A position past the entries replays them all rather than stopping the program.
+    count = std::min(count, m_entries.size());
+    docx::Docx model = m_base.clone();
+    for (size_t i = 0; i < count; ++i) {
+        HistoryEntry const& entry = m_entries[i];
+        auto tape = DecisionTape::replaying(entry.decisions);
+        (void)apply_request(model, entry.request, entry.identity, tape);
+    }
+    return model;
+}
+
+std::optional<HistoryState> History::state_at() const
+{
+    if (m_position < m_entries.size())
+        return HistoryState { replayed(m_position), m_entries[m_position].selection };
+    if (!m_latest_selection)
+        return std::nullopt;
+    return HistoryState { replayed(m_position), *m_latest_selection };
+}
+
+}

@@ -1,0 +1,200 @@
+#include "document/OpenDocument.h"
+
+#include "docx/core/PartReader.h"
+#include "docx/parts/NewDocument.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
+#include "html/Clipboard.h"
+#include "html/HtmlWriter.h"
+
+namespace quarvel::document {
+
+std::string display_file_name(std::string_view path)
+{
+    std::string_view trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.remove_suffix(1);
+    size_t slash = trimmed.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+    if (last.empty() || last == "." || last == ".." || last == "/")
+        return std::string(path);
+    return std::string(last);
+}
+
+OpenDocument OpenDocument::blank()
+{
+    OpenDocument record;
+    record.created_at = rendering::monotonic_now();
+    record.docx = docx::new_blank_package();
+    docx::set_default_fonts(record.docx, docx::parse_fixed<docx::RFonts>("<w:rFonts w:ascii=\"Times New Roman\"/>"));
+    docx::RPr* defaults = record.docx.styles.ensure_doc_defaults().r_pr_default()->r_pr();
+    defaults->set(docx::parse_fixed<docx::Sz>("<w:sz w:val=\"22\"/>"));
+    record.selection = cursor::Selection { record.cursor, record.cursor, false, false, false };
+    record.pdf_data = PdfData::empty();
+    record.canvas.set_pages({}, rendering::monotonic_now());
+    return record;
+}
+
+OpenDocument OpenDocument::from_docx(std::string path, docx::Docx model)
+{
+    OpenDocument record = blank();
+    record.docx = std::move(model);
+    record.file_name = display_file_name(path);
+    record.path = std::move(path);
+    return record;
+}
+
+OpenDocument OpenDocument::from_pdf(OpenedPdf pdf)
+{
+    OpenDocument record = blank();
+    record.file_name = display_file_name(pdf.path);
+    record.path = pdf.path;
+    record.is_pdf = true;
+    record.read_only = true;
+    if (pdf.data)
+        record.pdf_data = std::move(*pdf.data);
+    if (!pdf.pages.empty()) {
+        record.canvas.set_pages(std::move(pdf.pages), rendering::monotonic_now());
+        record.canvas.rebuild_items();
+    }
+    if (pdf.needs_password) {
+        LockedContent locked;
+        locked.content = pdf.content ? std::move(pdf.content) : std::make_shared<std::string const>();
+        record.locked = std::move(locked);
+    }
+    return record;
+}
+
+OpenDocument OpenDocument::locked_package(std::string path, std::shared_ptr<std::string const> content)
+{
+    OpenDocument record = blank();
+    record.file_name = display_file_name(path);
+    record.path = std::move(path);
+    record.locked = LockedContent { std::move(content), std::nullopt, false };
+    record.read_only = true;
+    return record;
+}
+
+void OpenDocument::reset_layout()
+{
+    if (is_pdf)
+        return;
+    if (layout) {
+        layout->package.clear_stages();
+        layout->edit_summary.reset();
+        layout->page_fields.reset();
+    }
+    needs_redraw = true;
+}
+
+void OpenDocument::select(cursor::EditTarget const& target)
+{
+    if (target.is_range()) {
+        selection.primary = target.first;
+        selection.secondary = target.second;
+        selection.active = target.first != target.second;
+        cursor = target.second;
+    } else {
+        selection.primary = target.first;
+        selection.secondary = target.first;
+        selection.active = false;
+        cursor = target.first;
+    }
+    selection.dragging = false;
+    selection.expanding = false;
+}
+
+void OpenDocument::restore(HistoryState state)
+{
+    spare_base.reset();
+    docx = std::move(state.model);
+    select(state.target);
+    reset_layout();
+}
+
+namespace {
+
+html::RunFormat glyph_format(cursor::LayoutGlyph const& glyph)
+{
+    html::RunFormat format;
+    // Opaque black is the default text colour.
+    if (glyph.color != 0xFF000000u) {
+        format.color = stdx::Color {
+            static_cast<uint8_t>(glyph.color & 0xFF),
+            static_cast<uint8_t>((glyph.color >> 8) & 0xFF),
+            static_cast<uint8_t>((glyph.color >> 16) & 0xFF),
+            static_cast<uint8_t>(glyph.color >> 24),
+        };
+    }
+    format.bold = glyph.style & cursor::LayoutGlyph::style_bold;
+    format.italic = glyph.style & cursor::LayoutGlyph::style_italic;
+    format.underline = glyph.underline;
+    format.double_underline = glyph.double_underline;
+    format.strike = glyph.strikethrough || glyph.double_strikethrough;
+    return format;
+}
+
+}
+
+std::optional<OpenDocument::Copied> OpenDocument::copied_selection() const
+{
+    if (!selection.active || !canvas.is_built())
+        return std::nullopt;
+    Copied copied;
+    copied.text = canvas.selected_text(selection);
+
+    html::HtmlWriter writer(copied.text.size());
+    // A line feed that ends the selection opens no further paragraph.
+    bool pending_line_feed = false;
+    auto range = canvas.range(selection.primary, selection.secondary);
+    while (auto glyph = range.next()) {
+        if (!glyph->has_code_point() || glyph->continues_character)
+            continue;
+        if (pending_line_feed) {
+            writer.push_char(U'\n', {});
+            pending_line_feed = false;
+        }
+        if (glyph->code_point == U'\n') {
+            pending_line_feed = true;
+            continue;
+        }
+        writer.push_char(static_cast<char32_t>(glyph->code_point), glyph_format(*glyph));
+    }
+    copied.html = std::move(writer).finish();
+    return copied;
+}
+
+DocumentHandle DocumentHandle::make(OpenDocument document)
+{
+    DocumentHandle handle;
+    handle.m_shared = std::make_shared<Shared>(std::move(document));
+    return handle;
+}
+
+DocumentHandle::ReadGuard DocumentHandle::read() const
+{
+    return ReadGuard(m_shared->document, std::shared_lock(m_shared->lock));
+}
+
+DocumentHandle::WriteGuard DocumentHandle::write() const
+{
+    return WriteGuard(m_shared->document, std::unique_lock(m_shared->lock));
+}
+
+stdx::ErrorOr<CopyOutcome> copy_selection(DocumentHandle const& handle, platform::Pasteboard& pasteboard)
+{
+    std::optional<OpenDocument::Copied> copied;
+    {
+        auto document = handle.read();
+        if (!document->selection.active)
+            return CopyOutcome::NothingSelected;
+        copied = document->copied_selection();
+    }
+    if (!copied)
+        return CopyOutcome::NotLaidOut;
+    TRY(html::clipboard_write(pasteboard, copied->html, copied->text));
+    return CopyOutcome::Copied;
+}
+
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "cursor/Canvas.h"
+#include "cursor/EditOp.h"
+#include "cursor/Selection.h"
+#include "document/History.h"
+#include "document/PdfData.h"
+#include "docx/parts/Docx.h"
+#include "platform/Pasteboard.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/MonotonicTime.h"
+#include "stdx/ErrorOr.h"
+#include "stdx/RwLock.h"
+
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+namespace quarvel::document {
+
+// The content of a locked file as read, kept until it is unlocked (and never written over).
+struct LockedContent {
+    std::shared_ptr<std::string const> content;
+    // Absent until the unlock prompt first shows.
+    std::optional<std::string> password;
+    bool unlock_requested { false };
+};
+
+// What the PDF constructor takes: an opened PDF, or one that asks for a password.
+struct OpenedPdf {
+    std::string path;
+    std::optional<PdfData> data;
+    // The laid-out pages of its text, when it has them.
+    std::vector<rendering::SharedPage> pages;
+    bool needs_password { false };
+    std::shared_ptr<std::string const> content;
+};
+
+// Why a copy wrote nothing.
+enum class CopyOutcome : uint8_t {
+    Copied,
+    NothingSelected,
+    // The canvas was never built: there is nothing laid out to copy from.
+    NotLaidOut,
+};
+
+// One open or generated document: the model, its history, caret and selection, layout and
+// canvas, the view state of its tab, PDF pages, the lock of a protected file and the flags by
+// which the interface, the manager and the loader ask one another for work. Shared through a
+// DocumentHandle, behind its lock.
+struct OpenDocument {
+    docx::Docx docx;
+    std::optional<History> history;
+    // A copy of the model as loaded, made on the loader thread, which the first edit takes as
+    // the history's base instead of copying the model on the interface thread.
+    std::optional<docx::Docx> spare_base;
+    cursor::Cursor cursor;
+    cursor::Selection selection;
+    std::optional<cursor::EditTarget> scroll_target;
+    std::optional<rendering::DocumentLayout> layout;
+    std::string file_name { "untitled.docx" };
+    // Built from the layout; its build instant is laid_out_at().
+    cursor::Canvas canvas;
+    PdfData pdf_data;
+    std::optional<std::string> path;
+    std::optional<LockedContent> locked;
+    std::optional<float> pending_scroll;
+    rendering::MonotonicTime created_at {};
+    float scroll_offset[2] { 0, 0 };
+    float zoom { 1.0f };
+    float drawn_zoom { 1.0f };
+    bool is_pdf { false };
+    bool read_only { false };
+    bool generated { false };
+    bool focused { false };
+    bool active { false };
+    bool pinned { false };
+    bool scroll_to_cursor { true };
+    bool focus_requested { false };
+    bool save_requested { false };
+    bool needs_redraw { true };
+
+    OpenDocument(OpenDocument&&) noexcept = default;
+    OpenDocument& operator=(OpenDocument&&) noexcept = default;
+
+    // A new untitled document: Times New Roman at 11 points by default, the caret at the start
+    // of the body.
+    static OpenDocument blank();
+    static OpenDocument from_docx(std::string path, docx::Docx);
+    static OpenDocument from_pdf(OpenedPdf);
+    // A password-protected package: blank content, read-only, the file's bytes kept.
+    static OpenDocument locked_package(std::string path, std::shared_ptr<std::string const> content);
+
+    // The instant of the latest edit, undo or redo; the creation instant without history.
+    rendering::MonotonicTime stamp() const { return history ? history->changed_at() : created_at; }
+    bool has_unsaved_changes() const { return history && history->has_unsaved_changes(); }
+
+    // Drops the layout so that it is built from scratch (PDFs keep theirs).
+    void reset_layout();
+    // Puts a state of the history into the record: its model, caret and selection.
+    void restore(HistoryState);
+    // Caret and selection from an edit's result.
+    void select(cursor::EditTarget const&);
+
+    // The selection as an HTML fragment and plain text; nothing without an active selection
+    // or a built canvas.
+    struct Copied {
+        std::string html;
+        std::string text;
+    };
+    std::optional<Copied> copied_selection() const;
+
+private:
+    OpenDocument() = default;
+};
+
+// The shared record behind its lock. Two handles are the same document when they hold the
+// same record.
+class DocumentHandle {
+public:
+    template<typename Document, typename Lock>
+    class Guard {
+    public:
+        Guard(Document& document, Lock lock)
+            : m_document(&document)
+            , m_lock(std::move(lock))
+        {
+        }
+        Document& operator*() const { return *m_document; }
+        Document* operator->() const { return m_document; }
+
+    private:
+        Document* m_document;
+        Lock m_lock;
+    };
+    using ReadGuard = Guard<OpenDocument const, std::shared_lock<stdx::RwLock>>;
+    using WriteGuard = Guard<OpenDocument, std::unique_lock<stdx::RwLock>>;
+
+    DocumentHandle() = default;
+    static DocumentHandle make(OpenDocument);
+
+    // Shared access until the guard goes; many readers, or one writer.
+    ReadGuard read() const;
+    WriteGuard write() const;
+
+    bool is_null() const { return !m_shared; }
+    bool operator==(DocumentHandle const& other) const { return m_shared == other.m_shared; }
+
+private:
+    struct Shared {
+        explicit Shared(OpenDocument document)
+            : document(std::move(document))
+        {
+        }
+        stdx::RwLock lock;
+        OpenDocument document;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
+
+// Writes the selection of a document to the pasteboard, under its read lock.
+stdx::ErrorOr<CopyOutcome> copy_selection(DocumentHandle const&, platform::Pasteboard&);
+
+// The name shown for a path: its last component, else the whole path.
+std::string display_file_name(std::string_view path);
+
+}

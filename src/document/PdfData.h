@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quarvel::document {
+
+// A rendered PDF page: RGBA pixels, four bytes each, rows top to bottom.
+struct PdfRaster {
+    uint32_t width { 0 };
+    uint32_t height { 0 };
+    std::vector<uint8_t> pixels;
+
+    bool operator==(PdfRaster const&) const = default;
+};
+
+// The rendering requests of one PDF page.
+enum class PageState : uint8_t {
+    Idle = 0,
+    FetchRequested = 1,
+    PrefetchRequested = 2,
+    Wanted = 3,
+};
+
+// One page of an open PDF: its picture once rendered, its displayed size and its requests.
+struct PageSlot {
+    std::optional<PdfRaster> picture;
+    float width { 0 };
+    float height { 0 };
+    PageState state { PageState::Wanted };
+};
+
+// The page data of an open PDF.
+struct PdfData {
+    std::vector<PageSlot> textured_pages;
+    // Pages whose text waits for recognition.
+    std::vector<uint64_t> pending_ocr;
+    // Indexes of the pages shown.
+    std::vector<uint16_t> visible_pages;
+
+    static PdfData empty()
+    {
+        PdfData data;
+        data.visible_pages.reserve(10);
+        return data;
+    }
+};
+
+}

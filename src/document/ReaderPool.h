@@ -1,0 +1,60 @@
+#pragma once
+
+#include "stdx/ErrorOr.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace quarvel::document {
+
+// Reads a file whole, refusing anything but a regular file (a FIFO, a device or a folder never
+// blocks the reader: it is opened without waiting and refused) and files past `max_size`.
+stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t max_size);
+
+// A file read for the loader: its content, or why it could not be read.
+struct FileRead {
+    std::string path;
+    bool flag { false };
+    // The loader's reset count when the read began.
+    uint64_t generation { 0 };
+    std::variant<std::shared_ptr<std::string const>, std::string> result;
+};
+
+// A few threads that read files for the loader, one file at a time each; finished reads wait
+// in a list that the loader takes whole. With no threads, a read is done at once by the caller.
+class ReaderPool {
+public:
+    ReaderPool(size_t threads, uint64_t max_size);
+    ~ReaderPool();
+    ReaderPool(ReaderPool const&) = delete;
+    ReaderPool& operator=(ReaderPool const&) = delete;
+
+    void read(std::string path, bool flag, uint64_t generation);
+    // The finished reads, oldest first.
+    std::vector<FileRead> take_finished();
+
+private:
+    struct Job {
+        std::string path;
+        bool flag;
+        uint64_t generation;
+    };
+    void work(std::stop_token);
+    FileRead run(Job) const;
+
+    uint64_t m_max_size;
+    std::mutex m_mutex;
+    std::condition_variable_any m_job_ready;
+    std::deque<Job> m_jobs;
+    std::vector<FileRead> m_finished;
+    std::vector<std::jthread> m_threads;
+};
+
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "document/OpenDocument.h"
+#include "document/PdfData.h"
+#include "rendering/typesetting/PageLayout.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quarvel::document {
+
+using FileContent = std::shared_ptr<std::string const>;
+
+// The requests of the interface to the loader thread.
+namespace request {
+struct Reset { };
+struct Open {
+    std::string path;
+    // The whole file, when the sender holds it already.
+    FileContent contents;
+    // Comes back unchanged in the answer (the document is to be shown).
+    bool flag { false };
+};
+struct Preload {
+    std::string path;
+    FileContent contents;
+    bool flag { false };
+};
+struct FetchPage {
+    std::string path;
+    uint16_t page { 0 };
+};
+struct PrefetchPage {
+    std::string path;
+    uint16_t page { 0 };
+};
+struct Unlock {
+    DocumentHandle document;
+};
+}
+using ServerRequest = std::variant<request::Reset, request::Open, request::Preload, request::FetchPage, request::PrefetchPage, request::Unlock>;
+
+// The answers of the loader thread.
+namespace response {
+struct ResetDone { };
+struct Loaded {
+    std::unique_ptr<OpenDocument> document;
+    bool flag { false };
+};
+struct Unlocked {
+    DocumentHandle document;
+};
+struct PageRendered {
+    std::string path;
+    uint16_t page { 0 };
+    PdfRaster raster;
+};
+struct OcrText {
+    std::string path;
+    uint64_t page { 0 };
+    std::vector<rendering::LayoutBlock> text;
+};
+// A file that could not be opened, and why; the library shows it beside the file's entry.
+struct LoadFailed {
+    std::string path;
+    std::string reason;
+    bool flag { false };
+};
+}
+using ServerResponse = std::variant<response::ResetDone, response::Loaded, response::Unlocked, response::PageRendered, response::OcrText, response::LoadFailed>;
+
+}

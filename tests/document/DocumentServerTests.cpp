@@ -1,0 +1,303 @@
+#include "FakePdfBackend.h"
+#include "LoaderFixture.h"
+
+#include "document/OcrCache.h"
+#include "document/Editor.h"
+#include "docx/parts/NewDocument.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace quarvel::document {
+
+using test::LoaderFixture;
+using test::path_of;
+using test::TemporaryFolder;
+
+namespace {
+
+std::shared_ptr<std::string const> blank_docx()
+{
+    static auto const bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
+    return bytes;
+}
+
+std::vector<std::string> paths_of(std::vector<ServerResponse> const& answers)
+{
+    std::vector<std::string> paths;
+    for (auto const& answer : answers)
+        paths.push_back(path_of(answer));
+    return paths;
+}
+
+void write_file(std::string const& path, std::string_view content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+}
+
+TEST(DocumentServer, OpensAreLoadedNewestFirst)
+{
+    LoaderFixture loader;
+    for (auto path : { "/a.docx", "/b.docx", "/c.docx" })
+        loader.send(request::Open { path, blank_docx(), true });
+    auto answers = loader.run();
+    EXPECT_EQ(paths_of(answers), (std::vector<std::string> { "/c.docx", "/b.docx", "/a.docx" }));
+    for (auto const& answer : answers) {
+        ASSERT_TRUE(std::holds_alternative<response::Loaded>(answer));
+        EXPECT_TRUE(std::get<response::Loaded>(answer).flag);
+    }
+}
+
+TEST(DocumentServer, AnOpenGoesBeforeAPreloadSentEarlier)
+{
+    LoaderFixture loader;
+    loader.send(request::Preload { "/first.docx", blank_docx(), false });
+    loader.send(request::Preload { "/second.docx", blank_docx(), false });
+    loader.send(request::Open { "/wanted.docx", blank_docx(), true });
+    EXPECT_EQ(paths_of(loader.run()), (std::vector<std::string> { "/wanted.docx", "/first.docx", "/second.docx" }));
+}
+
+TEST(DocumentServer, ResetDropsQueuedAnswersAndReadsBegunBeforeIt)
+{
+    TemporaryFolder folder;
+    write_file(folder.file("read.docx"), *blank_docx());
+    LoaderFixture loader;
+    loader.send(request::Open { "/queued.docx", blank_docx(), true });
+    loader.send(request::Open { "/later.docx", blank_docx(), true });
+    EXPECT_TRUE(loader.turn()); // later.docx loaded, its answer waiting
+    loader.send(request::Open { folder.file("read.docx"), nullptr, true });
+    EXPECT_TRUE(loader.turn()); // later.docx sent; read.docx read
+    loader.send(request::Reset {});
+    auto answers = loader.run();
+    ASSERT_FALSE(answers.empty());
+    // Only the answer sent before the reset, then the reset's own.
+    EXPECT_EQ(paths_of(answers), (std::vector<std::string> { "/later.docx", "" }));
+    EXPECT_TRUE(std::holds_alternative<response::ResetDone>(answers.back()));
+}
+
+TEST(DocumentServer, FilesAreLoadedByTheKindTheirExtensionNames)
+{
+    TemporaryFolder folder;
+    auto doc_bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "doc" / "made" / "bug65649.doc");
+    ASSERT_FALSE(doc_bytes.empty());
+    struct Case {
+        char const* name;
+        std::string content;
+        char const* outcome; // "loaded", or what the failure says
+    };
+    Case const cases[] = {
+        { "Report.DOCX", *blank_docx(), "loaded" },
+        { "report.Doc", doc_bytes, "loaded" },
+        { "broken.doc", "not a compound file", "" },
+        { "report.txt", "plain text", "failed to initialize" },
+        { "report.", "plain text", "failed to initialize" },
+        { "report.pdf", "%PDF pages=2", "loaded" },
+        { "report", *blank_docx(), "no extension" },
+        { ".hidden", *blank_docx(), "no extension" },
+    };
+    auto pdf = std::make_shared<test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+    for (auto const& c : cases) {
+        std::string path = folder.file(c.name);
+        write_file(path, c.content);
+        loader.send(request::Open { path, nullptr, false });
+        auto answers = loader.run();
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        if (std::string_view(c.outcome) == "loaded") {
+            ASSERT_TRUE(std::holds_alternative<response::Loaded>(answers[0])) << c.name << ": " << std::get<response::LoadFailed>(answers[0]).reason;
+            auto const& document = *std::get<response::Loaded>(answers[0]).document;
+            EXPECT_EQ(document.file_name, c.name);
+            // A converted .doc is saved only as a new .docx, never over itself.
+            EXPECT_EQ(document.docx.is_read_only(), std::string_view(c.name).ends_with(".Doc")) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[0])) << c.name;
+        auto const& failed = std::get<response::LoadFailed>(answers[0]);
+        EXPECT_EQ(failed.path, path);
+        EXPECT_FALSE(failed.reason.empty()) << c.name;
+        EXPECT_NE(failed.reason.find(c.outcome), std::string::npos) << c.name << ": " << failed.reason;
+    }
+    EXPECT_EQ(pdf->opens, 3u);
+}
+
+TEST(DocumentServer, WhatIsNoRegularFileOrTooLargeFailsAtOnce)
+{
+    TemporaryFolder folder;
+    std::string fifo = folder.file("pipe.docx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string directory = folder.file("x.docx");
+    std::filesystem::create_directory(directory);
+    std::string large = folder.file("large.docx");
+    write_file(large, *blank_docx());
+    struct Case {
+        std::string path;
+        char const* reason;
+    };
+    Case const cases[] = {
+        { fifo, "it is a pipe" },
+        { directory, "it is a folder" },
+        { large, "too large" },
+        { folder.file("missing.docx"), "cannot be read" },
+        { "/dev/null.docx", "cannot be read" },
+    };
+    ServerOptions options;
+    options.max_file_size = 100;
+    LoaderFixture loader(options);
+    for (auto const& c : cases) {
+        loader.send(request::Open { c.path, nullptr, true });
+        auto answers = loader.run();
+        ASSERT_EQ(answers.size(), 1u) << c.path;
+        ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[0])) << c.path;
+        EXPECT_NE(std::get<response::LoadFailed>(answers[0]).reason.find(c.reason), std::string::npos) << std::get<response::LoadFailed>(answers[0]).reason;
+        EXPECT_TRUE(std::get<response::LoadFailed>(answers[0]).flag);
+    }
+}
+
+TEST(DocumentServer, PagesAreRenderedAsOftenAsAskedAndOnlyWhenTheyExist)
+{
+    auto pdf = std::make_shared<test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+    loader.send(request::FetchPage { "/never.pdf", 0 });
+    EXPECT_TRUE(loader.run().empty());
+
+    loader.send(request::Open { "/five.pdf", std::make_shared<std::string const>("%PDF pages=5"), true });
+    ASSERT_EQ(loader.run().size(), 1u);
+    loader.send(request::FetchPage { "/five.pdf", 2 });
+    loader.send(request::FetchPage { "/five.pdf", 2 });
+    loader.send(request::FetchPage { "/five.pdf", 7 });
+    loader.send(request::PrefetchPage { "/five.pdf", 4 });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(std::get<response::PageRendered>(answers[0]).page, 2);
+    EXPECT_EQ(std::get<response::PageRendered>(answers[1]).page, 2);
+    EXPECT_EQ(std::get<response::PageRendered>(answers[2]).page, 4);
+    EXPECT_EQ(std::get<response::PageRendered>(answers[2]).raster.width, 5u);
+    EXPECT_EQ(pdf->renders, 3u);
+}
+
+TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
+{
+    TemporaryFolder folder;
+    std::string path = folder.file("sealed.pdf");
+    write_file(path, "%PDF pages=2 password=secret");
+    auto pdf = std::make_shared<test::FakePdfBackend>();
+    auto credentials = std::make_shared<platform::MemoryCredentialStore>();
+    LoaderFixture loader(ServerOptions { credentials, pdf });
+
+    loader.send(request::Open { path, nullptr, true });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 1u);
+    auto& loaded = std::get<response::Loaded>(answers[0]);
+    ASSERT_TRUE(loaded.document->locked);
+    EXPECT_EQ(*loaded.document->locked->content, "%PDF pages=2 password=secret");
+    EXPECT_FALSE(loaded.document->locked->password);
+    auto handle = DocumentHandle::make(std::move(*loaded.document));
+
+    // A wrong password: no answer, the record keeps what was typed.
+    handle.write()->locked->password = "wrong";
+    loader.send(request::Unlock { handle });
+    EXPECT_TRUE(loader.run().empty());
+    ASSERT_TRUE(handle.read()->locked);
+    EXPECT_EQ(handle.read()->locked->password, "wrong");
+    EXPECT_FALSE(credentials->load(path).value());
+
+    handle.write()->locked->password = "secret";
+    loader.send(request::Unlock { handle });
+    answers = loader.run();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(std::get<response::Unlocked>(answers[0]).document, handle);
+    EXPECT_FALSE(handle.read()->locked);
+    EXPECT_TRUE(handle.read()->is_pdf);
+    EXPECT_EQ(handle.read()->pdf_data.textured_pages.size(), 2u);
+    EXPECT_EQ(credentials->load(path).value(), "secret");
+
+    // The next load opens with the remembered password.
+    loader.send(request::Open { path, nullptr, true });
+    answers = loader.run();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(std::get<response::Loaded>(answers[0]).document->locked);
+
+    // A remembered password that no longer opens it is forgotten; the file arrives locked.
+    ASSERT_FALSE(credentials->store(path, "old").is_error());
+    loader.send(request::Open { path, nullptr, true });
+    answers = loader.run();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(std::get<response::Loaded>(answers[0]).document->locked);
+    EXPECT_FALSE(credentials->load(path).value());
+
+    // Passwords are kept in no file: the folder holds the document alone.
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "sealed.pdf" }));
+}
+
+TEST(DocumentServer, PagesWithoutTextAreRecognisedOnceAndCached)
+{
+    TemporaryFolder folder;
+    std::string path = folder.file("scan.pdf");
+    write_file(path, "%PDF pages=6 empty=5");
+    auto pdf = std::make_shared<test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+
+    loader.send(request::Open { path, nullptr, true });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 2u);
+    auto const& loaded = std::get<response::Loaded>(answers[0]);
+    EXPECT_EQ(loaded.document->pdf_data.pending_ocr, (std::vector<uint64_t> { 5 }));
+    auto const& text = std::get<response::OcrText>(answers[1]);
+    EXPECT_EQ(text.page, 5u);
+    ASSERT_EQ(text.text.size(), 1u);
+
+    std::string cache = folder.file(".quarvel/ocr/scan.pdf-5.bin");
+    struct stat info;
+    ASSERT_EQ(::stat(cache.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.file(".quarvel/ocr").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The next load takes the page's text from the cache and asks for no recognition.
+    loader.send(request::Open { path, nullptr, true });
+    answers = loader.run();
+    ASSERT_EQ(answers.size(), 1u);
+    auto const& again = std::get<response::Loaded>(answers[0]);
+    EXPECT_TRUE(again.document->pdf_data.pending_ocr.empty());
+    ASSERT_EQ(again.document->canvas.pages().size(), 6u);
+    EXPECT_EQ(again.document->canvas.pages()[5]->body.size(), 1u);
+}
+
+}
+
+namespace quarvel::document {
+
+TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseCopied)
+{
+    auto bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
+    LoaderFixture loader;
+    loader.send(request::Open { "/shown.docx", bytes, true });
+    loader.send(request::Preload { "/preloaded.docx", bytes, false });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 2u);
+    auto& shown = *std::get<response::Loaded>(answers[0]).document;
+    EXPECT_FALSE(std::get<response::Loaded>(answers[1]).document->spare_base);
+    ASSERT_TRUE(shown.spare_base);
+
+    // The first edit takes the copy as its base: undo gives the loaded document back.
+    std::string const loaded = shown.docx.save_to_bytes().value();
+    Editor editor;
+    cursor::Cursor caret;
+    ASSERT_EQ(apply_locked(editor, shown, cursor::EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertFootnote {}), true)),
+        ApplyOutcome::Applied);
+    EXPECT_FALSE(shown.spare_base);
+    EXPECT_EQ(shown.history->base().save_to_bytes().value(), loaded);
+    undo(shown);
+    EXPECT_EQ(shown.docx.save_to_bytes().value(), loaded);
+}
+
+}

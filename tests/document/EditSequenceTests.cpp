@@ -1,0 +1,64 @@
+#include "EditSequence.h"
+
+#include "CursorFixture.h"
+#include "document/Editor.h"
+#include "support/CleanSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quarvel::document {
+
+namespace {
+
+// Steps of each sequence; QUARVEL_EDIT_SEQUENCES lengthens local runs.
+size_t sequence_length()
+{
+    if (char const* value = std::getenv("QUARVEL_EDIT_SEQUENCES"))
+        return std::max<size_t>(1, std::strtoull(value, nullptr, 10));
+    return 30;
+}
+
+std::optional<docx::Docx> model_named(std::string_view name)
+{
+    if (name == "fixture")
+        return cursor::test::make_document("<w:p><w:r><w:t>first paragraph</w:t></w:r></w:p><w:p/><w:p><w:r><w:t xml:space=\"preserve\">last one </w:t></w:r></w:p>");
+    return cursor::test::open_corpus_document(name);
+}
+
+}
+
+class EditSequence : public ::testing::TestWithParam<char const*> { };
+
+TEST_P(EditSequence, ReplayUndoAndRedoGiveTheSameBytes)
+{
+    for (uint64_t seed : { 1, 2, 3 }) {
+        auto model = model_named(GetParam());
+        ASSERT_TRUE(model);
+        std::string problem = test::check_edit_sequence(std::move(*model), seed, sequence_length());
+        EXPECT_EQ(problem, "") << "seed " << seed;
+    }
+}
+
+TEST_P(EditSequence, EditedDocumentsSaveCleanly)
+{
+    auto model = model_named(GetParam());
+    ASSERT_TRUE(model);
+    auto const base = model->save_to_bytes();
+    ASSERT_FALSE(base.is_error());
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/sequence.docx", std::move(*model)));
+    auto& document = *handle.write();
+    std::mt19937_64 random(7);
+    Editor editor;
+    for (size_t step = 0; step < sequence_length(); ++step)
+        ASSERT_EQ(apply_locked(editor, document, test::random_request(random, document.docx)), ApplyOutcome::Applied) << "seed 7 step " << step;
+    auto report = quarvel::test::check_clean_save(document.docx, base.value());
+    EXPECT_TRUE(report.clean()) << report.to_string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, EditSequence,
+    ::testing::Values("fixture", "pandoc/notes.docx", "pandoc/comments.docx", "poi/form_footnotes.docx", "mammoth/comments.docx", "pandoc/tables.docx"),
+    cursor::test::corpus_case_name);
+
+}

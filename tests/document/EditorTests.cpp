@@ -1,0 +1,304 @@
+#include "document/Editor.h"
+
+#include "CursorFixture.h"
+#include "cursor/ElementText.h"
+#include "support/CleanSave.h"
+
+#include <gtest/gtest.h>
+#include "docx/elements/comments/Comment.h"
+
+namespace quarvel::document {
+
+using cursor::EditOp;
+using cursor::EditRequest;
+using cursor::EditTarget;
+using cursor::test::body_at;
+using cursor::test::make_document;
+namespace edit = cursor::edit;
+
+namespace {
+
+std::string saved(docx::Docx const& model)
+{
+    auto bytes = model.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error()) << bytes.error().chain();
+    return bytes.is_error() ? std::string() : bytes.release_value();
+}
+
+DocumentHandle document_with(std::string_view body)
+{
+    return DocumentHandle::make(OpenDocument::from_docx("/cases/edit.docx", make_document(body)));
+}
+
+std::string body_text(OpenDocument const& document)
+{
+    return cursor::elements_text(document.docx.document.body.children);
+}
+
+EditRequest at(cursor::Cursor caret, EditOp op)
+{
+    return EditRequest(EditTarget::caret(std::move(caret)), std::move(op), true);
+}
+
+// An edit typed at the caret, as the frame applies a queued one.
+ApplyOutcome typed(Editor& editor, OpenDocument& document, cursor::Cursor caret, EditOp op)
+{
+    document.cursor = std::move(caret);
+    return apply_locked(editor, document, EditRequest(EditTarget::caret({}), std::move(op)));
+}
+
+}
+
+TEST(Editor, ARequestLandsInTheDocumentItWasQueuedFor)
+{
+    auto a = document_with("<w:p><w:r><w:t>alpha</w:t></w:r></w:p>");
+    auto b = document_with("<w:p><w:r><w:t>beta</w:t></w:r></w:p>");
+    a.write()->cursor = body_at({ 0 }, 2);
+    a.write()->focused = true;
+    Editor editor;
+    editor.queue_operation(a, EditOp(edit::InsertFootnote {}));
+    // Focus moves to B before the frame drains the queue.
+    a.write()->focused = false;
+    b.write()->focused = true;
+    editor.drain();
+    EXPECT_EQ(editor.queued(), 0u);
+    EXPECT_EQ(a.read()->docx.footnotes.children.size(), 3u);
+    EXPECT_EQ(body_text(*a.read()), "al1pha");
+    EXPECT_FALSE(b.read()->history);
+    EXPECT_EQ(body_text(*b.read()), "beta");
+}
+
+TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p>");
+    Editor editor;
+    handle.write()->cursor = body_at({ 0 }, 1);
+    editor.queue_operation(handle, EditOp(edit::InsertLineBreak {}));
+    handle.write()->cursor = body_at({ 0 }, 4);
+    editor.drain();
+    EXPECT_EQ(body_text(*handle.read()), "abcd\nef");
+    EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 5));
+}
+
+TEST(Editor, ReadOnlyDocumentsAndKindsNotYetAvailableRecordNothing)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Editor editor;
+    std::string const before = saved(handle.read()->docx);
+    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertText { "x" }))), ApplyOutcome::NotAvailable);
+    EXPECT_EQ(apply(editor, handle, EditRequest(EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 2)), EditOp(edit::InsertFootnote {}))),
+        ApplyOutcome::NotAvailable);
+    EXPECT_FALSE(handle.read()->history);
+    handle.write()->read_only = true;
+    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertFootnote {}))), ApplyOutcome::ReadOnly);
+    EXPECT_FALSE(handle.read()->history);
+    EXPECT_EQ(saved(handle.read()->docx), before);
+}
+
+TEST(Editor, UndoAndRedoReplayFromTheBase)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p><w:p><w:r><w:t>ghi</w:t></w:r></w:p>");
+    Editor editor;
+    editor.identity.last_name = "Doe";
+    auto& document = *handle.write();
+    std::string const base = saved(document.docx);
+
+    // Undo on a document never edited makes the history and restores nothing.
+    document.cursor = body_at({ 1 }, 1);
+    undo(document);
+    ASSERT_TRUE(document.history);
+    EXPECT_EQ(document.history->position(), 0u);
+    EXPECT_EQ(document.cursor, body_at({ 1 }, 1));
+
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 2), EditOp(edit::InsertFootnote {}))), ApplyOutcome::Applied);
+    std::string const one = saved(document.docx);
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 1 }, 3), EditOp(edit::InsertComment {}))), ApplyOutcome::Applied);
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 5), EditOp(edit::InsertLineBreak {}))), ApplyOutcome::Applied);
+    std::string const three = saved(document.docx);
+    auto const latest = document.cursor;
+    EXPECT_EQ(document.history->position(), 3u);
+
+    undo(document);
+    undo(document);
+    EXPECT_EQ(saved(document.docx), one);
+    // The caret goes back to where the undone edit was made.
+    EXPECT_EQ(document.cursor, body_at({ 1 }, 3));
+    redo(document);
+    redo(document);
+    EXPECT_EQ(saved(document.docx), three);
+    EXPECT_EQ(document.cursor, latest);
+
+    // Redo at the end rebuilds the same model and puts back the latest selection.
+    document.cursor = body_at({ 0 }, 0);
+    redo(document);
+    EXPECT_EQ(saved(document.docx), three);
+    EXPECT_EQ(document.cursor, latest);
+
+    undo(document);
+    undo(document);
+    undo(document);
+    EXPECT_EQ(saved(document.docx), base);
+    undo(document);
+    EXPECT_EQ(document.history->position(), 0u);
+
+    // An edit after undo drops the undone entries.
+    redo(document);
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 1 }, 0), EditOp(edit::InsertEndnote {}))), ApplyOutcome::Applied);
+    EXPECT_EQ(document.history->entries().size(), 2u);
+    std::string const branched = saved(document.docx);
+    redo(document);
+    EXPECT_EQ(saved(document.docx), branched);
+    auto report = test::check_clean_save(document.docx, base);
+    EXPECT_TRUE(report.clean()) << report.to_string();
+}
+
+TEST(Editor, ACommentReplaysWithTheDateAndAuthorItWasMadeWith)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Editor editor;
+    editor.identity.last_name = "Doe";
+    editor.identity.first_name = "Jane";
+    auto& document = *handle.write();
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 1), EditOp(edit::InsertComment {}))), ApplyOutcome::Applied);
+    auto const& decisions = document.history->entries()[0].decisions;
+    ASSERT_EQ(decisions.size(), 1u);
+    std::string const date = std::get<DecisionTape::CommentDate>(decisions[0]).date;
+    std::string const live = saved(document.docx);
+    EXPECT_NE(live.size(), 0u);
+
+    // The identity changes after the edit; the replay keeps the author of the moment.
+    editor.identity.last_name = "Roe";
+    undo(document);
+    redo(document);
+    EXPECT_EQ(saved(document.docx), live);
+    ASSERT_EQ(document.docx.comments.children.size(), 1u);
+    auto const* comment = document.docx.comments.children[0].as<docx::Comment>();
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->date(), date);
+    EXPECT_EQ(comment->author(), "Doe, Jane");
+}
+
+TEST(DecisionTape, AReplayDecidesWhatTheFirstApplicationDecided)
+{
+    auto recording = DecisionTape::recording();
+    EXPECT_EQ(recording.comment_date([] { return std::string("2001-02-03T04:05:06Z"); }), "2001-02-03T04:05:06Z");
+    auto decisions = std::move(recording).take();
+    auto replay = DecisionTape::replaying(decisions);
+    EXPECT_EQ(replay.comment_date([] { return std::string("2030-01-01T00:00:00Z"); }), "2001-02-03T04:05:06Z");
+    // Past what was recorded, a replay decides afresh.
+    EXPECT_EQ(replay.comment_date([] { return std::string("2030-01-01T00:00:00Z"); }), "2030-01-01T00:00:00Z");
+}
+
+TEST(DecisionTape, AToggleReplaysThePatchFirstDecided)
+{
+    auto bold = [] { return cursor::RunFormatPatch::toggle(docx::RPr {}, cursor::test::bold()); };
+    auto unbold = [] { return cursor::RunFormatPatch::toggle(cursor::test::bold(), cursor::test::bold()); };
+    auto recording = DecisionTape::recording();
+    auto first = recording.toggle_patch(bold);
+    auto decisions = std::move(recording).take();
+    ASSERT_EQ(decisions.size(), 1u);
+    // On replay the caret's formatting may differ (bold already); the patch stays the first one.
+    auto replay = DecisionTape::replaying(decisions);
+    auto replayed = replay.toggle_patch(unbold);
+    docx::RPr a;
+    docx::RPr b;
+    first.apply_to(a);
+    replayed.apply_to(b);
+    EXPECT_TRUE(a.b() && docx::toggle_is_on(a.b()->val));
+    EXPECT_TRUE(b.b() && docx::toggle_is_on(b.b()->val));
+    docx::RPr c;
+    unbold().apply_to(c);
+    EXPECT_FALSE(c.b() && docx::toggle_is_on(c.b()->val));
+}
+
+TEST(Editor, UnsavedChangesFollowTheHistoryPosition)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Editor editor;
+    auto& document = *handle.write();
+    EXPECT_FALSE(document.has_unsaved_changes());
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 1), EditOp(edit::InsertLineBreak {}))), ApplyOutcome::Applied);
+    EXPECT_TRUE(document.has_unsaved_changes());
+    document.history->mark_saved();
+    EXPECT_FALSE(document.has_unsaved_changes());
+    undo(document);
+    EXPECT_TRUE(document.has_unsaved_changes());
+    redo(document);
+    EXPECT_FALSE(document.has_unsaved_changes());
+
+    // The saved state is cut away by an edit after undo: it can never be reached again.
+    undo(document);
+    ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 2), EditOp(edit::InsertLineBreak {}))), ApplyOutcome::Applied);
+    EXPECT_TRUE(document.has_unsaved_changes());
+    undo(document);
+    EXPECT_TRUE(document.has_unsaved_changes());
+}
+
+TEST(Editor, ACommentOverARangeMarksTheWholeRange)
+{
+    auto handle = document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p>");
+    Editor editor;
+    auto& document = *handle.write();
+    auto request = EditRequest(EditTarget::range(body_at({ 0 }, 4), body_at({ 0 }, 2)), EditOp(edit::InsertComment {}));
+    ASSERT_EQ(apply_locked(editor, document, std::move(request)), ApplyOutcome::Applied);
+    // Range marks take no position; the reference after the range does.
+    EXPECT_EQ(body_text(document), "abcd|ef");
+    auto const& runs = document.docx.document.body.children[0].as<docx::P>()->children;
+    std::vector<docx::Kind> marks;
+    for (auto const& element : runs) {
+        if (element.is(docx::Kind::CommentRangeStart) || element.is(docx::Kind::CommentRangeEnd))
+            marks.push_back(element.kind());
+    }
+    EXPECT_EQ(marks, (std::vector<docx::Kind> { docx::Kind::CommentRangeStart, docx::Kind::CommentRangeEnd }));
+    std::string text_between;
+    bool inside = false;
+    for (auto const& element : runs) {
+        if (element.is(docx::Kind::CommentRangeStart))
+            inside = true;
+        else if (element.is(docx::Kind::CommentRangeEnd))
+            inside = false;
+        else if (inside)
+            text_between += cursor::element_text(element);
+    }
+    EXPECT_EQ(text_between, "cd");
+    EXPECT_EQ(document.cursor.container.kind, cursor::StoryKind::Comment);
+}
+
+TEST(EditSummary, EditsTellTheLayoutWhichBlocksChanged)
+{
+    auto handle = document_with(
+        "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p>");
+    Editor editor;
+    auto& document = *handle.write();
+    document.layout.emplace();
+
+    ASSERT_EQ(typed(editor, document, body_at({ 1 }, 1), EditOp(edit::InsertLineBreak {})), ApplyOutcome::Applied);
+    ASSERT_TRUE(document.layout->edit_summary);
+    auto body_block = [](uint64_t index) { return rendering::BlockLocation { rendering::StoryKind::Body, "", 0, index }; };
+    EXPECT_EQ(document.layout->edit_summary->changed, (std::vector { body_block(1) }));
+    EXPECT_TRUE(document.layout->edit_summary->inserted.empty());
+    EXPECT_TRUE(document.layout->edit_summary->removed.empty());
+
+    // A new footnote: its reference's block changed, the note's story inserted.
+    ASSERT_EQ(typed(editor, document, body_at({ 2 }, 2), EditOp(edit::InsertFootnote {})), ApplyOutcome::Applied);
+    ASSERT_TRUE(document.layout->edit_summary);
+    EXPECT_EQ(document.layout->edit_summary->changed, (std::vector { body_block(2) }));
+    ASSERT_EQ(document.layout->edit_summary->inserted.size(), 1u);
+    EXPECT_EQ(document.layout->edit_summary->inserted[0].story, rendering::StoryKind::Footnote);
+    EXPECT_EQ(document.layout->edit_summary->inserted[0].story_id, "1");
+    auto const note = document.cursor;
+    EXPECT_EQ(note.container.kind, cursor::StoryKind::Footnote);
+
+    // Typing in the note: the body block that holds its reference.
+    ASSERT_EQ(typed(editor, document, note, EditOp(edit::InsertLineBreak {})), ApplyOutcome::Applied);
+    EXPECT_EQ(document.layout->edit_summary->changed, (std::vector { body_block(2) }));
+    EXPECT_TRUE(document.layout->edit_summary->inserted.empty());
+
+    // An explicit position relays out everything.
+    auto request = at(body_at({ 0 }, 1), EditOp(edit::InsertLineBreak {}));
+    document.layout->edit_summary.reset();
+    ASSERT_EQ(apply_locked(editor, document, std::move(request)), ApplyOutcome::Applied);
+    EXPECT_FALSE(document.layout->edit_summary);
+}
+
+}

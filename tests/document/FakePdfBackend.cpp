@@ -1,0 +1,91 @@
+#include "FakePdfBackend.h"
+
+namespace quarvel::document::test {
+
+namespace {
+
+std::optional<std::string> field(std::string_view content, std::string_view name)
+{
+    std::string key = std::string(name) + "=";
+    size_t at = content.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    size_t start = at + key.size();
+    size_t end = content.find(' ', start);
+    return std::string(content.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+}
+
+rendering::LayoutBlock text_paragraph(std::string_view text)
+{
+    rendering::LayoutBlock line;
+    line.kind = rendering::LayoutBlockKind::Line;
+    line.rect = rendering::Rect::empty();
+    float x = 0;
+    for (char c : text) {
+        rendering::LayoutGlyph glyph;
+        glyph.kind = 1;
+        glyph.code_point = static_cast<uint8_t>(c);
+        glyph.rect = { x, 0, x + 10, 20 };
+        glyph.color = 0xFF000000u;
+        line.rect.unite(glyph.rect);
+        line.glyphs.push_back(glyph);
+        x += 10;
+    }
+    rendering::LayoutBlock paragraph;
+    paragraph.kind = rendering::LayoutBlockKind::Paragraph;
+    paragraph.rect = line.rect;
+    paragraph.children.push_back(std::move(line));
+    return paragraph;
+}
+
+stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password)
+{
+    ++opens;
+    if (!content || !content->starts_with("%PDF"))
+        return stdx::Report("failed to initialize");
+    PdfOpening opening;
+    if (auto wanted = field(*content, "password"); wanted && password != wanted) {
+        opening.needs_password = true;
+        opening.content = std::move(content);
+        return opening;
+    }
+    uint64_t pages = std::stoull(field(*content, "pages").value_or("1"));
+    auto empty = field(*content, "empty");
+    for (uint64_t page = 0; page < pages; ++page) {
+        rendering::PageLayout layout;
+        layout.page_rect = { 0, 0, 600, 800 };
+        if (empty && std::to_string(page) == *empty)
+            opening.pages_without_text.push_back(page);
+        else
+            layout.body.push_back(text_paragraph("page " + std::to_string(page)));
+        opening.pages.push_back(std::move(layout));
+        opening.data.textured_pages.push_back(PageSlot { std::nullopt, 600, 800, PageState::Wanted });
+    }
+    m_parsed[path] = pages;
+    return opening;
+}
+
+std::optional<uint64_t> FakePdfBackend::page_count(std::string_view path) const
+{
+    auto found = m_parsed.find(path);
+    if (found == m_parsed.end())
+        return std::nullopt;
+    return found->second;
+}
+
+stdx::ErrorOr<PdfRaster> FakePdfBackend::render_page(std::string_view, uint64_t page)
+{
+    ++renders;
+    return PdfRaster { static_cast<uint32_t>(page + 1), 1, std::vector<uint8_t>(4 * (page + 1), 0xFF) };
+}
+
+std::vector<rendering::LayoutBlock> FakePdfBackend::page_text_layout(std::string_view, uint64_t page)
+{
+    std::vector<rendering::LayoutBlock> text;
+    text.push_back(text_paragraph("ocr " + std::to_string(page)));
+    return text;
+}
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "document/PdfBackend.h"
+
+#include <map>
+#include <string>
+
+namespace quarvel::document::test {
+
+// A PDF reader for the loader's tests. Content "%PDF pages=6 empty=5 password=secret" is a PDF
+// of six pages whose page 5 has no text, opened only with the password "secret"; anything not
+// starting with "%PDF" fails to open.
+class FakePdfBackend final : public PdfBackend {
+public:
+    stdx::ErrorOr<PdfOpening> open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password) override;
+    std::optional<uint64_t> page_count(std::string_view path) const override;
+    stdx::ErrorOr<PdfRaster> render_page(std::string_view path, uint64_t page) override;
+    std::vector<rendering::LayoutBlock> page_text_layout(std::string_view path, uint64_t page) override;
+
+    size_t renders { 0 };
+    size_t opens { 0 };
+
+private:
+    std::map<std::string, uint64_t, std::less<>> m_parsed;
+};
+
+// A page's text: one paragraph of one line holding `text`, glyphs 10 units wide.
+rendering::LayoutBlock text_paragraph(std::string_view text);
+
+}

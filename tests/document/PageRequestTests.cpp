@@ -1,0 +1,71 @@
+#include "document/PageRequests.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::document {
+
+namespace {
+
+DocumentHandle pdf_of(std::string path, size_t pages)
+{
+    OpenedPdf pdf;
+    pdf.path = std::move(path);
+    pdf.data = PdfData::empty();
+    pdf.data->textured_pages.resize(pages);
+    auto handle = DocumentHandle::make(OpenDocument::from_pdf(std::move(pdf)));
+    handle.write()->active = true;
+    return handle;
+}
+
+std::vector<std::pair<std::string, int>> drain(stdx::ChannelReceiver<ServerRequest>& receiver)
+{
+    std::vector<std::pair<std::string, int>> taken;
+    while (auto request = receiver.try_receive()) {
+        if (auto* fetch = std::get_if<request::FetchPage>(&*request))
+            taken.push_back({ "fetch " + fetch->path, fetch->page });
+        else if (auto* prefetch = std::get_if<request::PrefetchPage>(&*request))
+            taken.push_back({ "prefetch " + prefetch->path, prefetch->page });
+    }
+    return taken;
+}
+
+}
+
+TEST(PageRequests, PagesArePrefetchedOneAFrameAndAVisiblePageGoesFirst)
+{
+    auto channel = stdx::Channel<ServerRequest>::make();
+    auto a = pdf_of("/a.pdf", 3);
+    auto b = pdf_of("/b.pdf", 2);
+    std::vector<DocumentHandle> documents { a, b };
+
+    request_pages(documents, channel.first);
+    EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "prefetch /a.pdf", 0 }, { "prefetch /b.pdf", 0 } }));
+    EXPECT_EQ(a.read()->pdf_data.textured_pages[0].state, PageState::PrefetchRequested);
+
+    // The focused PDF shows page 2, which has no picture: it is fetched, and nothing else asked.
+    a.write()->focused = true;
+    a.write()->pdf_data.visible_pages = { 2 };
+    request_pages(documents, channel.first);
+    EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "fetch /a.pdf", 2 } }));
+
+    // Asked once: the next frame prefetches again.
+    request_pages(documents, channel.first);
+    EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "prefetch /a.pdf", 1 }, { "prefetch /b.pdf", 1 } }));
+    request_pages(documents, channel.first);
+    EXPECT_TRUE(drain(channel.second).empty());
+}
+
+TEST(PageRequests, InactiveDocumentsAskForNothing)
+{
+    auto channel = stdx::Channel<ServerRequest>::make();
+    auto a = pdf_of("/a.pdf", 3);
+    a.write()->active = false;
+    auto docx = DocumentHandle::make(OpenDocument::blank());
+    docx.write()->active = true;
+    std::vector<DocumentHandle> documents { a, docx };
+    request_pages(documents, channel.first);
+    EXPECT_TRUE(drain(channel.second).empty());
+    EXPECT_EQ(a.read()->pdf_data.textured_pages[0].state, PageState::Wanted);
+}
+
+}

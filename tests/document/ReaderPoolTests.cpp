@@ -1,0 +1,82 @@
+#include "LoaderFixture.h"
+
+#include "document/ReaderPool.h"
+#include "docx/parts/NewDocument.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quarvel::document {
+
+using test::TemporaryFolder;
+
+TEST(ReaderPool, ThreadsReadFilesWholeAndReportWhatTheyCannotRead)
+{
+    TemporaryFolder folder;
+    std::string const content(3 << 20, 'x');
+    std::ofstream(folder.file("big.docx"), std::ios::binary) << content;
+    ReaderPool pool(2, 8 << 20);
+    pool.read(folder.file("big.docx"), true, 4);
+    pool.read(folder.file("none.docx"), false, 4);
+
+    std::vector<FileRead> finished;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finished.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        for (auto& read : pool.take_finished())
+            finished.push_back(std::move(read));
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(finished.size(), 2u);
+    for (auto const& read : finished) {
+        EXPECT_EQ(read.generation, 4u);
+        if (read.path == folder.file("big.docx")) {
+            EXPECT_TRUE(read.flag);
+            ASSERT_TRUE(std::holds_alternative<std::shared_ptr<std::string const>>(read.result));
+            EXPECT_EQ(*std::get<std::shared_ptr<std::string const>>(read.result), content);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(read.result));
+            EXPECT_NE(std::get<std::string>(read.result).find("cannot be read"), std::string::npos);
+        }
+    }
+}
+
+TEST(ReaderPool, AFileAtTheCapIsReadAndOneByteMoreIsNot)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder.file("ten.docx"), std::ios::binary) << "0123456789";
+    auto read = read_regular_file(folder.file("ten.docx"), 10);
+    ASSERT_FALSE(read.is_error()) << read.error().chain();
+    EXPECT_EQ(*read, "0123456789");
+    auto refused = read_regular_file(folder.file("ten.docx"), 9);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_NE(refused.error().message().find("too large"), std::string::npos);
+    // A device is refused without being opened for reading.
+    auto device = read_regular_file("/dev/zero", 1 << 20);
+    ASSERT_TRUE(device.is_error());
+    EXPECT_EQ(device.error().message(), "it is a device");
+}
+
+TEST(DocumentServer, TheLoaderThreadAnswersThroughItsChannels)
+{
+    auto requests = stdx::Channel<ServerRequest>::make();
+    auto answers = stdx::Channel<ServerResponse>::make();
+    auto thread = DocumentServer::start(std::move(requests.second), std::move(answers.first), ServerOptions {});
+    auto bytes = std::make_shared<std::string const>(docx::new_blank_package().save_to_bytes().value());
+    EXPECT_FALSE(requests.first.send(request::Open { "/threaded.docx", bytes, true }));
+    std::optional<ServerResponse> answer;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        answer = answers.second.try_receive();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(std::holds_alternative<response::Loaded>(*answer));
+    EXPECT_EQ(std::get<response::Loaded>(*answer).document->file_name, "threaded.docx");
+    char name[16] = {};
+    pthread_getname_np(thread.native_handle(), name, sizeof name);
+    EXPECT_STREQ(name, "Server");
+}
+
+}
