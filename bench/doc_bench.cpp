@@ -18,9 +18,8 @@ namespace {
 
 std::vector<uint8_t> corpus_file(char const* name)
 {
-    std::filesystem::path corpus = QUARVEL_CORPUS_DEFAULT;
-    std::ifstream in(corpus / name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes = read_corpus_file(name);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Runs `step` on a fresh copy of a corpus file's bytes each iteration; the copy, and the

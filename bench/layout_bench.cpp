@@ -1,12 +1,15 @@
 // The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered,
-// framed and shaped.
+// framed, shaped and paginated, and the whole way from the model to the canvas's pages.
 #include "docx/parts/Docx.h"
+#include "rendering/CanvasSink.h"
+#include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
+#include "rendering/PageCollector.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/typesetting/Paginator.h"
 
 #include "BenchmarkMain.h"
 
@@ -38,7 +41,7 @@ std::unique_ptr<LargeDocument> open_large_document(benchmark::State& state)
     }
     auto document = std::make_unique<LargeDocument>(LargeDocument { opened.release_value(), {}, {} });
     document->styled = rendering::StylePass::apply(document->docx);
-    rendering::SystemFontScan::add_builtin_fonts(document->context.font_registry.system_fonts);
+    document->context = rendering::LayoutContext::with_builtin_fonts();
     return document;
 }
 
@@ -234,6 +237,72 @@ void BM_ShapeDocumentWarmCache(benchmark::State& state)
     shape_document(state, TextCache::Warm);
 }
 BENCHMARK(BM_ShapeDocumentWarmCache)->Unit(benchmark::kMillisecond);
+
+// One update of a fresh layout: every stage, the page-number fields and the canvas's pages.
+// A newly registered font waits for the next frame's font set, as in the application.
+void lay_out(LargeDocument& document, rendering::DocumentLayout& layout, rendering::PageCollector& canvas)
+{
+    rendering::LayoutPackage::update_until_paginated(document.context, layout, document.docx, canvas, 8192);
+}
+
+// From the opened model to paginated pages and the canvas's page records, with the font set and
+// glyph atlas warm and the text cache emptied.
+void BM_LayoutFromModel(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto layout = std::make_unique<rendering::DocumentLayout>();
+    rendering::PageCollector canvas;
+    lay_out(*document, *layout, canvas);
+    if (layout->package.stage() != rendering::LayoutStage::Paginated) {
+        state.SkipWithError("the document was not paginated");
+        return;
+    }
+    auto slot = document->context.font_set(rendering::font_set_key(1.0f));
+    size_t pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layout = std::make_unique<rendering::DocumentLayout>();
+        canvas.pages.clear();
+        slot->text_cache.clear();
+        state.ResumeTiming();
+        lay_out(*document, *layout, canvas);
+        pages = canvas.pages.size();
+        benchmark::DoNotOptimize(canvas.pages.data());
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * document->docx.document.body.children.size()));
+}
+BENCHMARK(BM_LayoutFromModel)->Unit(benchmark::kMillisecond);
+
+// From the shaped stage to pages (headers and footers shaped per page).
+void BM_Paginate(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    rendering::DocumentLayout layout;
+    rendering::PageCollector canvas;
+    lay_out(*document, layout, canvas);
+    auto const* shaped = layout.package.shaped();
+    auto slot = document->context.font_set(rendering::font_set_key(1.0f));
+    if (!shaped || !slot) {
+        state.SkipWithError("the document was not shaped");
+        return;
+    }
+    std::vector<rendering::PaginatedPage> pages;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pages.clear();
+        state.ResumeTiming();
+        pages = rendering::Paginator::paginate(*shaped, *slot, 1.0f, false);
+        benchmark::DoNotOptimize(pages.data());
+    }
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages.size()));
+}
+BENCHMARK(BM_Paginate)->Unit(benchmark::kMillisecond);
 
 }
 

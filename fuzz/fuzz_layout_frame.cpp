@@ -5,7 +5,6 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/PageCursor.h"
@@ -22,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto opened = docx::Docx::open(std::string(reinterpret_cast<char const*>(data), size));
     if (opened.is_error())
         return 0;
-    static rendering::LayoutContext context = [] {
-        rendering::LayoutContext fresh;
-        rendering::SystemFontScan::add_builtin_fonts(fresh.font_registry.system_fonts);
-        return fresh;
-    }();
+    static rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     rendering::Styled styled = rendering::StylePass::apply(*opened);
     auto labels = rendering::NumberingPass::labels(styled, context);
     rendering::Framer framer(labels, styled.document, context, true, 16);

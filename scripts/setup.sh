@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
   fonts-material-design-icons-iconfont
   # PDF
-  libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev
+  libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev libharfbuzz-dev
   # the X11 clipboard, and its tests
   libx11-dev libxfixes-dev xclip
   # headless window tests

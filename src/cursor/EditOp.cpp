@@ -66,6 +66,15 @@ edit::Batch clone_payload(edit::Batch const& payload)
 
 static_assert(std::variant_size_v<EditOp::Payload> == EditOp::kind_count);
 
+EditOp::EditOp(Payload payload)
+    : m_payload(std::move(payload))
+{
+}
+
+EditOp::EditOp(EditOp&&) noexcept = default;
+EditOp& EditOp::operator=(EditOp&&) noexcept = default;
+EditOp::~EditOp() = default;
+
 EditOp EditOp::clone() const
 {
     return std::visit([](auto const& payload) { return EditOp(Payload(clone_payload(payload))); }, m_payload);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "cursor/Identity.h"
 #include "cursor/Selection.h"
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/RPr.h"
@@ -14,6 +15,7 @@
 namespace quarvel::cursor {
 
 class EditRequest;
+struct EditTarget;
 
 // The properties a SetProperties edit carries: run properties (for the runs of the caret or
 // range), paragraph properties (its paragraphs), section properties (its sections) or a whole
@@ -126,7 +128,7 @@ public:
         edit::ToggleRunProperties, edit::SetProperties, edit::Batch>;
     static constexpr size_t kind_count = 27;
 
-    // Defined after EditRequest, which a batch holds, is complete.
+    // Defined where a request is a complete type (a batch holds requests).
     EditOp(Payload payload);
     EditOp(EditOp&&) noexcept;
     EditOp& operator=(EditOp&&) noexcept;
@@ -143,6 +145,14 @@ public:
 
     // A deep copy, the requests of a batch included.
     EditOp clone() const;
+
+    // Applies an edit at a caret; gives the new caret, or nothing when the caret is to stay
+    // where it was. An edit whose target is missing changes nothing.
+    static std::optional<Cursor> apply_at_caret(EditOp, docx::Docx&, Cursor caret, Identity);
+    // Applies an edit over a range (its two cursors in stored order): most kinds remove the
+    // range and apply at its start; formatting applies to the range. Gives the new selection
+    // target, or nothing when the selection stays.
+    static std::optional<EditTarget> apply_to_range(EditRequest, docx::Docx&, Cursor first, Cursor second, Identity);
 
 private:
     Payload m_payload;
@@ -198,13 +208,5 @@ public:
     EditOp op;
     bool explicit_position { false };
 };
-
-inline EditOp::EditOp(Payload payload)
-    : m_payload(std::move(payload))
-{
-}
-inline EditOp::EditOp(EditOp&&) noexcept = default;
-inline EditOp& EditOp::operator=(EditOp&&) noexcept = default;
-inline EditOp::~EditOp() = default;
 
 }

@@ -99,6 +99,10 @@ void DocumentServer::file(ServerRequest request)
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
                    [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
+                   [&](request::ForgetPdf& forget) {
+                       if (m_options.pdf)
+                           m_options.pdf->forget(forget.path);
+                   },
                },
         request);
 }
@@ -113,6 +117,9 @@ void DocumentServer::reset()
     m_prefetch_queue.clear();
     m_ocr_queue.clear();
     ++m_generation;
+    // A closed folder's PDFs are parsed again when they come back.
+    if (m_options.pdf)
+        m_options.pdf->forget_all();
     // Reads already begun are dropped when they finish.
     for (auto& read : m_readers->take_finished())
         (void)read;

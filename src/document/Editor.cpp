@@ -6,6 +6,7 @@
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
 
+#include <algorithm>
 #include <map>
 
 namespace quarvel::document {
@@ -136,9 +137,8 @@ bool invalidates_frames(cursor::EditOp const& op)
 void invalidate_from_framed(OpenDocument& document)
 {
     if (document.layout) {
+        // Back to Numbered: the later stages go with the framed one.
         document.layout->package.invalidate_framed();
-        document.layout->package.invalidate_shaped();
-        document.layout->package.invalidate_paginated();
     }
 }
 
@@ -178,7 +178,7 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
 StoryPicture story_picture(docx::Docx const& model, Cursor const& start)
 {
     StoryPicture picture;
-    picture.section_count = docx::document_sections(model).size();
+    picture.section_count = 1 + static_cast<size_t>(std::ranges::count_if(model.document.body.children, docx::ends_section));
     if (auto const* elements = cursor::story_elements(start, model)) {
         picture.block_ids.reserve(elements->size());
         for (auto const& element : *elements)
@@ -226,8 +226,7 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
 
     EditTarget applied_to = request.target;
     history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take() });
-    history.set_latest_selection(document.selection.active ? EditTarget::range(document.selection.primary, document.selection.secondary)
-                                                           : EditTarget::caret(document.cursor));
+    history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
     return ApplyOutcome::Applied;
 }
 

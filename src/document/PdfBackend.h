@@ -41,6 +41,10 @@ public:
     // A page's text as paragraph records (element blocks of lines), from its own text and the
     // words an OCR engine recognised (none on this platform).
     virtual std::vector<rendering::LayoutBlock> page_text_layout(std::string_view path, uint64_t page) = 0;
+    // Drops what was parsed of a path (when its last open document closes), or of every path
+    // (on Reset), with the file's bytes.
+    virtual void forget(std::string_view path) = 0;
+    virtual void forget_all() = 0;
 };
 
 }

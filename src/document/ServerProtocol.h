@@ -41,8 +41,12 @@ struct PrefetchPage {
 struct Unlock {
     DocumentHandle document;
 };
+// The last open document of a PDF closed: what was parsed of it goes.
+struct ForgetPdf {
+    std::string path;
+};
 }
-using ServerRequest = std::variant<request::Reset, request::Open, request::Preload, request::FetchPage, request::PrefetchPage, request::Unlock>;
+using ServerRequest = std::variant<request::Reset, request::Open, request::Preload, request::FetchPage, request::PrefetchPage, request::Unlock, request::ForgetPdf>;
 
 // The answers of the loader thread.
 namespace response {

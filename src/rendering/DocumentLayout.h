@@ -16,6 +16,9 @@ struct DocumentLayout {
     std::optional<EditSummary> edit_summary;
     // Absent until page-number fields were filled after the last full reset.
     std::optional<std::vector<PageField>> page_fields;
+    // The page count last written into NUMPAGES results; a pagination that differs writes them
+    // again.
+    std::optional<uint64_t> page_count_written;
 };
 
 }

@@ -15,6 +15,13 @@ LayoutContext LayoutContext::start(Device& device, std::vector<std::string> cons
     return context;
 }
 
+LayoutContext LayoutContext::with_builtin_fonts()
+{
+    LayoutContext context;
+    SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    return context;
+}
+
 void LayoutContext::register_font(std::string const& name, FontBytes bytes)
 {
     font_registry.register_font(name, std::move(bytes));

@@ -34,6 +34,9 @@ struct LayoutContext {
     // Start-up: the 0 x 0 atlas texture "quarvel_font_texture", the time, the start-up font
     // library and the index of the fonts below `font_directories` and the built-in ones.
     static LayoutContext start(Device& device, std::vector<std::string> const& font_directories);
+    // No device and no system fonts: the built-in stand-ins are the only fonts to load, so
+    // that layout comes out the same on every machine (tests, benchmarks, fuzzing).
+    static LayoutContext with_builtin_fonts();
 
     // Registers a font under `name` and marks the fonts changed.
     void register_font(std::string const& name, FontBytes bytes);

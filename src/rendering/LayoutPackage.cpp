@@ -1,6 +1,8 @@
 #include "rendering/LayoutPackage.h"
 
+#include "rendering/DocumentLayout.h"
 #include "rendering/LayoutUpdate.h"
+#include "rendering/fonts/FontSet.h"
 #include "stdx/Panic.h"
 
 namespace quarvel::rendering {
@@ -36,6 +38,14 @@ Shaped const* LayoutPackage::shaped() const
 Paginated const* LayoutPackage::paginated() const
 {
     return std::get_if<Paginated>(&m_state);
+}
+
+void LayoutPackage::update_until_paginated(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, size_t max_texture_side)
+{
+    for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
+        FontSet::prepare_frame(context, 1.0f, max_texture_side);
+        update(context, layout, document, canvas, 1.0f, 1.0f);
+    }
 }
 
 void LayoutPackage::update(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point)

@@ -28,10 +28,16 @@ public:
     Shaped const* shaped() const;
     Paginated const* paginated() const;
     Paginated* paginated() { return std::get_if<Paginated>(&m_state); }
+    // The styled copy of the document, for the page-number results the layout writes into it.
+    docx::Docx* styled_document() { return styled() ? &const_cast<Styled*>(styled())->document : nullptr; }
 
     // Brings a document's layout and canvas up to date; once per frame, under the document's
     // write lock. Writes page numbers into the fields of `document`.
     static void update(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point);
+    // Frames of updates at zoom 1 and one pixel per point, as the application runs them, until
+    // the pages are laid out: a font registered in one frame is shaped with from the next. At
+    // most three frames.
+    static void update_until_paginated(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, size_t max_texture_side);
 
     // Fall back to Styled, Numbered, Framed, Shaped; a package at or before the target is left
     // as it is.

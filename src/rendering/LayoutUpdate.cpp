@@ -13,6 +13,7 @@
 #include "rendering/typesetting/PageRenderer.h"
 #include "rendering/typesetting/Paginator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarvel::rendering {
@@ -84,7 +85,51 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
         if (!slot)
             return Progress::Stopped;
-        package.set_paginated(Paginator::paginate(*package.shaped(), *slot));
+        package.set_paginated(Paginator::paginate(*package.shaped(), *slot, pixels_per_point, context.show_formatting_marks));
+    }
+    return Progress::Complete;
+}
+
+bool has_page_count(std::vector<PageField> const& fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [](PageField const& field) { return field.kind == PageFieldKind::PageCount; });
+}
+
+// Page-number results, written into the model and the styled copy. After the first pagination
+// every field is filled; after a later one whose page count differs from the NUMPAGES results
+// written, they are written again. Results that change the text are framed, shaped and
+// paginated again, at most twice, so that a count that flips between two values ends. Paths are
+// found afresh before each write, so that an edit cannot make one lead to other text.
+Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, Scale scale)
+{
+    LayoutPackage& package = layout.package;
+    if (package.stage() != LayoutStage::Paginated)
+        return Progress::Complete;
+    bool const first = !layout.page_fields;
+    for (int round = 0; round < 2; ++round) {
+        auto const& pages = package.paginated()->pages;
+        uint64_t const count = PageFields::page_count(pages);
+        if (!first || round > 0) {
+            if (!layout.page_fields || !has_page_count(*layout.page_fields) || layout.page_count_written == count)
+                return Progress::Complete;
+        }
+        auto fields = PageFields::collect(document);
+        auto* styled = package.styled_document();
+        auto const results = PageFields::results(fields, pages);
+        bool changed = PageFields::write(fields, results, document);
+        if (styled) {
+            PageFields::mark(fields, *styled);
+            changed |= PageFields::write(fields, results, *styled);
+        }
+        layout.page_count_written = count;
+        layout.page_fields = std::move(fields);
+        if (!changed)
+            return Progress::Complete;
+        package.invalidate_framed();
+        if (build_stages(context, layout, document, canvas, scale) == Progress::Stopped)
+            return Progress::Stopped;
+        if (package.stage() != LayoutStage::Paginated)
+            return Progress::Complete;
     }
     return Progress::Complete;
 }
@@ -110,20 +155,8 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
 
     if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
         return;
-    if (!layout.page_fields && package.stage() == LayoutStage::Paginated) {
-        auto fields = PageFields::collect(document);
-        bool const any = !fields.empty();
-        if (any)
-            PageFields::fill(fields, document, *package.paginated());
-        layout.page_fields = std::move(fields);
-        // Filled page fields change the text: the stages are built again; without any, the
-        // pages stand as they are.
-        if (any) {
-            package.clear_stages();
-            if (build_stages(context, layout, document, canvas, frame) == Progress::Stopped)
-                return;
-        }
-    }
+    if (fill_page_fields(context, layout, document, canvas, frame) == Progress::Stopped)
+        return;
 
     if (canvas.has_pages())
         return;

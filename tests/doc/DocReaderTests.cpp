@@ -386,13 +386,7 @@ TEST(DocReader, MainTextMatchesAntiword)
             std::ofstream(folder / (path.filename().string() + ".notes"), std::ios::binary) << notes;
     }
     std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/text_oracle.py").string() + "' '" + corpus.string() + "' '" + folder.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    int status = pclose(pipe);
+    auto [status, output] = quarvel::test::run_command(command);
     std::filesystem::remove_all(folder);
     ASSERT_EQ(status, 0) << output;
 

@@ -2,13 +2,13 @@
 // LibreOffice's, taken once, for a file antiword refuses).
 
 #include "DocTestSupport.h"
+#include "support/TestSupport.h"
 #include "doc/DocToDocx.h"
 #include "doc/ModelDump.h"
 #include "docx/elements/paragraph/P.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,7 @@ std::vector<Labelled> labelled_paragraphs(char const* name)
     EXPECT_FALSE(package.is_error()) << name;
     if (package.is_error())
         return {};
-    rendering::LayoutContext context;
-    rendering::SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     rendering::Styled styled = rendering::StylePass::apply(*package);
     auto labels = rendering::NumberingPass::labels(styled, context);
     std::vector<Labelled> out;
@@ -123,13 +122,7 @@ void compare(char const* name, std::vector<Labelled> const& ours, std::string co
 std::string antiword(char const* name)
 {
     std::string command = "antiword -w 0 '" + (shared_corpus() / "doc/poi" / name).string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return quarvel::test::run_command(command).output;
 }
 
 }

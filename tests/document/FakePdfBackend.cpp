@@ -67,6 +67,12 @@ stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::sha
     return opening;
 }
 
+void FakePdfBackend::forget(std::string_view path)
+{
+    if (auto found = m_parsed.find(path); found != m_parsed.end())
+        m_parsed.erase(found);
+}
+
 std::optional<uint64_t> FakePdfBackend::page_count(std::string_view path) const
 {
     auto found = m_parsed.find(path);

@@ -16,6 +16,8 @@ public:
     std::optional<uint64_t> page_count(std::string_view path) const override;
     stdx::ErrorOr<PdfRaster> render_page(std::string_view path, uint64_t page) override;
     std::vector<rendering::LayoutBlock> page_text_layout(std::string_view path, uint64_t page) override;
+    void forget(std::string_view path) override;
+    void forget_all() override { m_parsed.clear(); }
 
     size_t renders { 0 };
     size_t opens { 0 };

@@ -136,7 +136,10 @@ TEST(LayoutPackage, FreshDocumentIsPaginatedInOneUpdate)
     ASSERT_TRUE(document.layout.page_fields);
     EXPECT_TRUE(document.layout.page_fields->empty());
     EXPECT_EQ(document.canvas.calls, (std::vector<std::string> { "clear_pages", "set_pages", "rebuild_items" }));
-    EXPECT_EQ(document.context.page_stack_extent, (std::array<float, 2> { 0, 0 }));
+    // The one page of an empty document stands from the top of the stack.
+    auto const& pages = document.layout.package.paginated()->pages;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(document.context.page_stack_extent, (std::array<float, 2> { 0, pages[0].page_rect.height() }));
     EXPECT_FLOAT_EQ(document.context.points_per_unit, 0.8f);
 }
 

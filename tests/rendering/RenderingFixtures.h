@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rendering/CanvasSink.h"
+#include "rendering/PageCollector.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
 #include "rendering/text/TextLayout.h"
@@ -34,5 +36,14 @@ void expect_golden(std::string const& name, std::string const& dump);
 
 // Rows with their character ranges and rectangles and every glyph's x and advance.
 std::string dump_layout(LaidOutText const& laid_out);
+
+// A canvas that takes no pages.
+class NullCanvas final : public CanvasSink {
+public:
+    bool has_pages() const override { return false; }
+    void clear_pages() override { }
+    void set_pages(std::vector<SharedPage>, MonotonicTime) override { }
+    void rebuild_items() override { }
+};
 
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,19 @@ std::vector<std::filesystem::path> files_with_extension(std::filesystem::path co
             result.push_back(it->path());
     }
     std::sort(result.begin(), result.end());
+    return result;
+}
+
+CommandOutput run_command(std::string const& command)
+{
+    CommandOutput result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        result.output.append(buffer, n);
+    result.status = ::pclose(pipe);
     return result;
 }
 

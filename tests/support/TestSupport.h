@@ -25,4 +25,12 @@ std::string read_file(std::filesystem::path const& path);
 // Every file below `root` whose extension is `extension` (".docx"), sorted.
 std::vector<std::filesystem::path> files_with_extension(std::filesystem::path const& root, std::string const& extension);
 
+// What a shell command wrote to its standard output, and its exit status (-1 when it could not
+// be started).
+struct CommandOutput {
+    int status { -1 };
+    std::string output;
+};
+CommandOutput run_command(std::string const& command);
+
 }

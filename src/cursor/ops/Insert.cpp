@@ -2,12 +2,17 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
-#include "stdx/Utf8.h"
+#include "docx/elements/paragraph/Tab.h"
 #include "docx/elements/run/T.h"
+#include "stdx/Utf8.h"
 
 namespace quarvel::cursor {
 
 namespace {
+
+// The characters that stand as elements of their own in run content: a line feed as w:br, a
+// tab as w:tab.
+constexpr std::string_view content_marks = "\n\t";
 
 bool is_text(docx::Element const& element)
 {
@@ -43,16 +48,16 @@ docx::Element text_element(docx::Kind kind, std::string text)
 }
 
 // Inserts text into the text element at `index` of a list at character `offset`. A text with
-// line feeds splits the element: its first line joins the text before the offset, its last
-// line the text after it, breaks and the lines between stand in between.
+// line feeds or tabs splits the element: its first piece joins the text before the offset,
+// its last piece the text after it, breaks, tabs and the pieces between stand in between.
 void insert_into_text_at(docx::ElementList& list, size_t index, std::string_view text, uint64_t offset)
 {
-    size_t const first_break = text.find('\n');
+    size_t const first_break = text.find_first_of(content_marks);
     if (first_break == std::string_view::npos) {
         insert_into_text(list[index], text, offset);
         return;
     }
-    size_t const last_break = text.rfind('\n');
+    size_t const last_break = text.find_last_of(content_marks);
     docx::Element& target = list[index];
     docx::Text& held = *values::text_of(target);
     std::string whole = held.str();
@@ -89,13 +94,16 @@ docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
     docx::ElementList content;
     size_t start = 0;
     while (start <= text.size()) {
-        size_t end = text.find('\n', start);
+        size_t end = text.find_first_of(content_marks, start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty())
             content.push_back(text_element(text_kind, std::string(line)));
         if (end == std::string_view::npos)
             break;
-        content.push_back(docx::Element::make<docx::Br>());
+        if (text[end] == '\t')
+            content.push_back(docx::Element::make<docx::Tab>());
+        else
+            content.push_back(docx::Element::make<docx::Br>());
         start = end + 1;
     }
     return content;

@@ -10,9 +10,9 @@
 
 namespace quarvel::cursor {
 
-// Run content for a text: its lines as w:t elements, a line feed as a w:br (what other word
-// processors read as a line break; a line feed inside a w:t shows as a space). The same plain
-// text, so character offsets do not move.
+// Run content for a text: its pieces as w:t elements, a line feed as a w:br (what other word
+// processors read as a line break; a line feed inside a w:t shows as a space), a tab as a
+// w:tab. The same plain text, so character offsets do not move.
 docx::ElementList text_content(std::string_view text, docx::Kind text_kind = docx::Kind::T);
 
 // Inserts an element at a located position of a list, splitting the run the position falls
@@ -30,7 +30,7 @@ void insert_text_at(PositionChain const&, docx::ElementList& list, std::string_v
 void insert_text_into_run(docx::R&, std::string_view text, uint64_t offset);
 
 // Inserts text into a w:t or w:delText at a character offset (its end when past it); false for
-// any other element. A text holding line feeds cannot go into one element: see
+// any other element. A text holding line feeds or tabs cannot go into one element: see
 // insert_text_into_run.
 bool insert_into_text(docx::Element&, std::string_view text, uint64_t offset);
 

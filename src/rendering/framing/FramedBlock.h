@@ -146,7 +146,9 @@ struct FramedBox {
     float x1 { 0 };
     bool in_flow { true };
     uint8_t vertical_alignment { 0 };
-    // The wp:positionV relativeFrom code of an anchored drawing; 2 (paragraph) otherwise.
+    // The wp:positionV relativeFrom code of an anchored drawing (the place of its word among
+    // margin, page, paragraph, line, topMargin, bottomMargin, insideMargin, outsideMargin; 8
+    // for another word); 2 (paragraph) otherwise.
     uint8_t vertical_reference { 2 };
 
     FramedBox& push_child(FramedBlock);

@@ -232,6 +232,8 @@ std::string FramedDump::dump_format(RunFormat const& format)
         text += " small-caps";
     if (format.page_field)
         text += " page-field";
+    if (format.continues_character)
+        text += " continues";
     if (format.vertical_align == 1)
         text += " super";
     else if (format.vertical_align == 2)

@@ -22,6 +22,13 @@ struct SectionGeometry {
     bool operator==(SectionGeometry const&) const = default;
 };
 
+// The page a section starts on: any new page, or the next even or odd one.
+enum class PageParity : uint8_t {
+    Any,
+    Even,
+    Odd,
+};
+
 // Which pages a header or footer serves, in the order the section's lists are kept.
 enum class HeaderFooterKind : uint8_t {
     Default,
@@ -49,6 +56,7 @@ struct FramedSection {
     SectionGeometry geometry;
     // The section starts on a new page.
     bool new_page { true };
+    PageParity start_parity { PageParity::Any };
     // The first page has its own header and footer.
     bool title_page { false };
 

@@ -129,6 +129,7 @@ FramedDocument Framer::frame_document()
         SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
         section.new_page = starts_new_page(properties, section.geometry, previous);
         section.title_page = docx::has_title_page(properties);
+        section.start_parity = start_parity(properties);
         m_geometry = section.geometry;
         frame_headers_and_footers(section, references[i]);
         section.footnote_separator = frame_separator(NoteKind::Footnote);
@@ -240,8 +241,14 @@ void Framer::frame_element_at_depth(FramedBlock& block, FramedRect rect, docx::E
         block = frame_table(rect, *table, relationships);
         return;
     }
-    // Anchored drawings and graphic data frame as groups of their children until they are
-    // framed for themselves.
+    if (auto const* anchor = element.as<docx::WpAnchor>()) {
+        block = frame_anchor(rect, *anchor, *children, relationships);
+        return;
+    }
+    if (element.is(docx::Kind::AGraphicData)) {
+        block = frame_graphic_data(rect, *children, relationships);
+        return;
+    }
     block = frame_group(*children, rect, relationships);
 }
 

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/PictureLookup.h"
 #include "docx/parts/Sections.h"
 #include "rendering/Numbered.h"
 #include "rendering/framing/BlockReference.h"
@@ -63,6 +64,12 @@ public:
     void frame_run_content(std::span<docx::Element const>, FramedParagraph&, RunLook const&, docx::Relationships const&);
     FramedBlock frame_drawing_group(docx::Element const& drawing, docx::Relationships const&, float x0, float x1);
 
+    // Drawings. A floating drawing (wp:anchor) is a group of its children at its offsets, out
+    // of the flow; graphic data is a picture (an image in a group, `Empty` when it cannot be
+    // read), a shape with text (a group in a group), or a group of whatever else it holds.
+    FramedBlock frame_anchor(FramedRect, docx::WpAnchor const&, std::span<docx::Element const> children, docx::Relationships const&);
+    FramedBlock frame_graphic_data(FramedRect, std::span<docx::Element const> children, docx::Relationships const&);
+
     // The incremental path: remove one top-level block of a story, or frame an element again
     // and insert its block. Out-of-range references leave the stage as it is.
     static void remove_block(BlockReference const&, Framed&);
@@ -108,6 +115,18 @@ private:
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
 
+    std::optional<FramedImage> frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
+    // The part whose relationships these are, for the picture lookup.
+    docx::PictureLookup::Host picture_host(docx::Relationships const&) const;
+    // A picture's bytes and the name its texture goes by, read and hashed once per framing
+    // pass and shared by every image of it; no bytes when the entry is missing, empty,
+    // unreadable or too large.
+    struct Picture {
+        std::shared_ptr<std::string const> bytes;
+        std::string uri;
+    };
+    Picture const& picture(std::string const& entry);
+
     docx::PartRoot const& notes_part(NoteKind) const;
     static std::optional<int64_t> note_id(NoteKind, docx::Element const&);
     docx::Element const* find_note(NoteKind, int64_t id);
@@ -140,6 +159,7 @@ private:
     // The notes and comments whose content is being framed: one that refers to itself is
     // framed once.
     std::vector<docx::Element const*> m_open_stories;
+    std::unordered_map<std::string, Picture> m_pictures;
 };
 
 }

@@ -74,6 +74,50 @@ RunStyle Framer::styled(std::string text, RunLook const& look)
     return style;
 }
 
+namespace {
+
+size_t code_points(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t offset = 0; offset < text.size(); ++count) {
+        auto decoded = stdx::decode_utf8(text, offset);
+        offset += decoded ? decoded->length : 1;
+    }
+    return count;
+}
+
+// A text in capitals. A character that becomes several (ß as SS) keeps its first one in the
+// run's format; the others continue it, so that they take no position of their own.
+void append_upper_case(FramedSegment& segment, std::string_view text, RunFormat const& format)
+{
+    std::string upper = upper_case(text);
+    if (code_points(upper) == code_points(text)) {
+        segment.append_run(upper, format);
+        return;
+    }
+    RunFormat continued = format;
+    continued.continues_character = true;
+    std::string pending;
+    for (size_t offset = 0; offset < text.size();) {
+        auto decoded = stdx::decode_utf8(text, offset);
+        size_t const length = decoded ? decoded->length : 1;
+        std::string const character = upper_case(text.substr(offset, length));
+        offset += length;
+        auto first = stdx::decode_utf8(character, 0);
+        size_t const first_length = first ? first->length : std::min<size_t>(1, character.size());
+        pending.append(character, 0, first_length);
+        if (first_length < character.size()) {
+            segment.append_run(pending, format);
+            pending.clear();
+            segment.append_run(std::string_view(character).substr(first_length), continued);
+        }
+    }
+    if (!pending.empty())
+        segment.append_run(pending, format);
+}
+
+}
+
 void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
 {
     RunStyle style = plain_style({});
@@ -91,7 +135,7 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     if (style.font_size == 0)
         return;
     if (capitals == RunStyle::Capitals::Upper)
-        segment.append_run(upper_case(text), style.to_format());
+        append_upper_case(segment, text, style.to_format());
     else
         segment.append_run(text, style.to_format());
 }

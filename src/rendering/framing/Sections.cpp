@@ -26,6 +26,16 @@ SectionGeometry section_geometry(docx::SectPr const& properties, bool gutter_at_
     return geometry;
 }
 
+PageParity start_parity(docx::SectPr const& properties)
+{
+    auto type = properties.section_type();
+    if (type == docx::ST_SectionMark::EvenPage)
+        return PageParity::Even;
+    if (type == docx::ST_SectionMark::OddPage)
+        return PageParity::Odd;
+    return PageParity::Any;
+}
+
 bool starts_new_page(docx::SectPr const& properties, SectionGeometry const& geometry, SectionGeometry const* previous)
 {
     auto type = properties.section_type();

@@ -15,6 +15,9 @@ SectionGeometry section_geometry(docx::SectPr const&, bool gutter_at_top, float 
 // Whether a section starts on a new page: every break but a continuous one does (a next
 // column too, the layout having one column), and so does a continuous one whose page size
 // differs from the previous section's.
+// Which page a section starts on: the next even or odd one for those breaks, else any.
+PageParity start_parity(docx::SectPr const&);
+
 bool starts_new_page(docx::SectPr const&, SectionGeometry const& geometry, SectionGeometry const* previous);
 
 }

@@ -18,6 +18,7 @@ ShapedSection ShapedSection::clone() const
     copy.section_index = section_index;
     copy.title_page = title_page;
     copy.starts_new_page = starts_new_page;
+    copy.start_parity = start_parity;
     return copy;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/Geometry.h"
+#include "rendering/framing/FramedSection.h"
 #include "rendering/typesetting/LayoutNode.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct ShapedSection {
     uint64_t section_index { 0 };
     bool title_page { false };
     bool starts_new_page { true };
+    PageParity start_parity { PageParity::Any };
 
     ShapedSection clone() const;
 };

@@ -142,6 +142,7 @@ ShapedSection Shaper::shape_section(FramedSection const& section, size_t section
     shaped.section_index = section_index;
     shaped.title_page = section.title_page;
     shaped.starts_new_page = section.new_page;
+    shaped.start_parity = section.start_parity;
     ShapeOptions const options { section_index, PageNumbers::AsFramed, 0 };
     if (section.footnote_separator)
         shaped.footnote_separator = shape_note(*section.footnote_separator, options);

@@ -34,6 +34,9 @@ struct RunFormat {
     bool page_field { false };
     uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
     uint8_t glyph_kind { 0 };     // GlyphKind
+    // The text continues the character before it: the later characters of one upper-cased as
+    // several (ß as SS).
+    bool continues_character { false };
 
     bool operator==(RunFormat const&) const = default;
 };

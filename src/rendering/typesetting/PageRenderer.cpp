@@ -39,6 +39,7 @@ LayoutGlyph render_glyph(TextGlyph const& glyph, TextRow const& row, TextLayoutJ
         rendered.double_underline = format.double_underline.is_present();
         rendered.strikethrough = format.strikethrough.is_present();
         rendered.double_strikethrough = format.double_strikethrough.is_present();
+        rendered.continues_character = format.continues_character;
     }
     return rendered;
 }

@@ -25,6 +25,8 @@ struct PaginatedPage {
     uint64_t section_index { 0 };
     float header_distance { 0 };
     float footer_distance { 0 };
+    // A blank page put in so that a section starts on an even or odd page.
+    bool inserted { false };
 };
 
 }

@@ -1,11 +1,515 @@
 #include "rendering/typesetting/Paginator.h"
 
+#include "docx/elements/section/NoteProperties.h"
+#include "docx/parts/Docx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace quarvel::rendering {
 
-std::vector<PaginatedPage> Paginator::paginate(Shaped const&, FontSetSlot&)
+namespace {
+
+bool endnotes_at_section_end(docx::Docx const& document)
 {
-    // No pages until shaped sections hold lines.
-    return {};
+    auto const* properties = document.settings.endnote_pr();
+    return properties && properties->position() == docx::ST_FtnPos::SectEnd;
+}
+
+float separator_height(ShapedSection const& section)
+{
+    return section.footnote_separator ? section.footnote_separator->area_height() : 0.0f;
+}
+
+float finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+bool same_style(ShapedParagraph const& a, ShapedParagraph const& b)
+{
+    return a.style_id == b.style_id;
+}
+
+bool carries_break(LayoutNode const& item)
+{
+    auto const* line = item.as_line();
+    return line && line->closes_segment;
+}
+
+size_t count_lines(LayoutNode const& node)
+{
+    size_t lines = 0;
+    node.for_each_line([&](ShapedLine const&) { ++lines; });
+    return lines;
+}
+
+}
+
+Paginator::Paginator(FontSetSlot& slot, PaginationSettings const& settings)
+    : m_shaper(slot, settings.pixels_per_point, settings.show_formatting_marks)
+    , m_settings(settings)
+{
+    m_cursor.page_opener = [this](PageCursor&, ShapedSection const& section, FramedSection const& framed) {
+        open_page(section, framed);
+    };
+}
+
+std::vector<PaginatedPage> Paginator::paginate(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
+{
+    PaginationSettings settings;
+    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
+    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
+    settings.show_formatting_marks = show_formatting_marks;
+    settings.pixels_per_point = pixels_per_point;
+    std::vector<ShapedSection> sections;
+    sections.reserve(shaped.sections.size());
+    for (auto const& section : shaped.sections)
+        sections.push_back(section.clone());
+    Paginator paginator(slot, settings);
+    return paginator.run(std::move(sections), shaped.framed.sections);
+}
+
+size_t Paginator::inserted_pages(std::vector<PaginatedPage> const& pages)
+{
+    return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](PaginatedPage const& page) { return page.inserted; }));
+}
+
+std::vector<PaginatedPage> Paginator::run(std::vector<ShapedSection> sections, std::vector<FramedSection> const& framed)
+{
+    // A shaped section always has its framed partner; one without is left out.
+    size_t const count = std::min(sections.size(), framed.size());
+    for (size_t s = 0; s < count; ++s) {
+        ShapedSection& section = sections[s];
+        FramedSection const& framed_section = framed[s];
+        m_section_first_page = true;
+        if (section.starts_new_page || m_cursor.pages.empty())
+            open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
+        m_section_first_page = false;
+
+        std::vector<LayoutNode> body = std::move(section.body);
+        section.body.clear();
+        for (auto& node : body)
+            handle_node(section, framed_section, std::move(node));
+
+        for (auto& note : section.endnotes)
+            m_pending_endnotes.push_back(std::move(note));
+        section.endnotes.clear();
+        if (m_settings.endnotes_at_section_end)
+            place_endnotes(section, framed_section);
+    }
+    if (count > 0)
+        place_endnotes(sections[count - 1], framed[count - 1]);
+    gather_footnotes(sections);
+    return std::move(m_cursor.pages);
+}
+
+void Paginator::open_section_page(ShapedSection const& section, FramedSection const& framed, PageParity parity)
+{
+    // The page after the last one gets the number pages + 1; a blank page goes in first when
+    // that number has the wrong parity.
+    uint64_t const next = m_cursor.page_number + 1;
+    bool const wrong = (parity == PageParity::Even && next % 2 == 1) || (parity == PageParity::Odd && next % 2 == 0);
+    if (wrong) {
+        m_blank_page = true;
+        m_cursor.new_page(section, framed);
+        m_blank_page = false;
+    }
+    m_cursor.new_page(section, framed);
+}
+
+void Paginator::open_page(ShapedSection const& section, FramedSection const& framed)
+{
+    m_cursor.open_page(section);
+    PaginatedPage& page = m_cursor.pages.back();
+    if (m_blank_page) {
+        page.inserted = true;
+        return;
+    }
+    bool const first = m_section_first_page && section.title_page;
+    bool const even = m_settings.even_and_odd_headers && m_cursor.page_number % 2 == 0;
+    auto choose = [&](HeaderFooterKind kind, auto const& side) -> std::vector<FramedBlock> const* {
+        auto const& list = side(kind);
+        return list ? &*list : nullptr;
+    };
+    auto header = [&](HeaderFooterKind kind) -> auto const& { return framed.header(kind); };
+    auto footer = [&](HeaderFooterKind kind) -> auto const& { return framed.footer(kind); };
+    auto pick = [&](auto const& side) -> std::vector<FramedBlock> const* {
+        if (first)
+            return choose(HeaderFooterKind::First, side);
+        if (even) {
+            if (auto const* list = choose(HeaderFooterKind::Even, side))
+                return list;
+        }
+        return choose(HeaderFooterKind::Default, side);
+    };
+    if (auto const* blocks = pick(header); blocks && !blocks->empty())
+        lay_out_header(page, section, *blocks);
+    if (auto const* blocks = pick(footer); blocks && !blocks->empty())
+        lay_out_footer(page, section, *blocks);
+    // What a header or footer took is no body content of the page.
+    m_cursor.body_top = m_cursor.cursor_y;
+}
+
+std::optional<LayoutNode> Paginator::shape_header_block(FramedBlock const& block, ShapedSection const& section)
+{
+    ShapeOptions const options { section.section_index, PageNumbers::Substituted, m_cursor.page_number };
+    switch (block.kind) {
+    case FramedBlockKind::Paragraph:
+        return LayoutNode(m_shaper.shape_paragraph(*block.as_paragraph(), options));
+    case FramedBlockKind::Table:
+    case FramedBlockKind::Row:
+    case FramedBlockKind::Cell:
+    case FramedBlockKind::Group:
+        return LayoutNode(m_shaper.shape_container(*block.as_box(), options));
+    case FramedBlockKind::Empty:
+        return LayoutNode::empty();
+    case FramedBlockKind::Run:
+    case FramedBlockKind::Image:
+    case FramedBlockKind::List:
+        // Text and pictures of a header come inside paragraphs; loose ones are passed over.
+        break;
+    }
+    return std::nullopt;
+}
+
+void Paginator::lay_out_header(PaginatedPage& page, ShapedSection const& section, std::vector<FramedBlock> const& blocks)
+{
+    float available = page.content_rect.min_y - (section.header_distance + page.page_rect.min_y);
+    float const limit = (page.content_rect.max_y - page.content_rect.min_y) * 0.5f + section.header_distance;
+    float y = section.header_distance;
+    std::vector<LayoutNode> nodes;
+    nodes.reserve(blocks.size());
+    for (auto const& block : blocks) {
+        if (page.content_rect.min_y >= limit)
+            break;
+        auto node = shape_header_block(block, section);
+        if (!node)
+            continue;
+        node->arrange();
+        node->translate_y(y);
+        node->anchor_floats(page, y);
+        float const height = finite_or_zero(node->height());
+        y += height;
+        available -= height;
+        nodes.push_back(std::move(*node));
+        if (available < 0) {
+            m_cursor.cursor_y -= available;
+            page.content_rect.min_y -= available;
+            available = 0;
+        }
+    }
+    page.header = std::move(nodes);
+}
+
+void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section, std::vector<FramedBlock> const& blocks)
+{
+    float const bottom = page.page_rect.max_y - section.footer_distance;
+    float available = bottom - page.content_rect.max_y;
+    float const limit = std::max(page.content_rect.min_y + 24, (page.content_rect.min_y + page.content_rect.max_y) * 0.5f);
+    float y = bottom;
+    std::vector<LayoutNode> nodes;
+    nodes.reserve(blocks.size());
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        if (m_cursor.body_bottom <= limit)
+            break;
+        auto node = shape_header_block(*block, section);
+        if (!node)
+            continue;
+        node->arrange();
+        float const height = finite_or_zero(node->height());
+        y -= height;
+        node->translate_y(y);
+        node->anchor_floats(page, y);
+        available -= height;
+        nodes.push_back(std::move(*node));
+        if (available < 0) {
+            m_cursor.body_bottom += available;
+            page.content_rect.max_y += available;
+            available = 0;
+        }
+    }
+    std::reverse(nodes.begin(), nodes.end());
+    page.footer = std::move(nodes);
+}
+
+void Paginator::handle_node(ShapedSection& section, FramedSection const& framed, LayoutNode node)
+{
+    if (m_cursor.pages.empty())
+        m_cursor.new_page(section, framed);
+    if (m_cursor.break_pending && node.height() > 0)
+        m_cursor.new_page(section, framed);
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph:
+        flow_paragraph(section, framed, std::move(*node.as_paragraph()));
+        return;
+    case LayoutNodeKind::Container:
+        flow_container(section, framed, std::move(*node.as_container()));
+        return;
+    case LayoutNodeKind::Empty:
+        m_cursor.place_node(section, framed, std::move(node));
+        return;
+    case LayoutNodeKind::Image: {
+        // A picture standing alone flows as one line would.
+        float const height = finite_or_zero(node.height());
+        if (m_cursor.has_body_content() && m_cursor.cursor_y + height > m_cursor.body_bottom)
+            m_cursor.new_page(section, framed);
+        float const top = node.bounds().min_y;
+        node.translate_y(m_cursor.cursor_y - finite_or_zero(top));
+        m_cursor.cursor_y += height;
+        m_cursor.place_node(section, framed, std::move(node));
+        return;
+    }
+    case LayoutNodeKind::Line:
+    case LayoutNodeKind::Comment:
+        // The shaper gives the body none of these.
+        return;
+    }
+}
+
+void Paginator::collapse_spacing(ShapedParagraph& paragraph)
+{
+    auto& body = m_cursor.pages.back().body;
+    if (body.empty())
+        return;
+    auto* previous = body.back().as_paragraph();
+    if (!previous)
+        return;
+    bool const same = same_style(*previous, paragraph);
+    float const previous_after = previous->space_after;
+    if (previous->contextual_spacing && same) {
+        m_cursor.cursor_y -= previous->space_after;
+        previous->space_after = 0;
+    }
+    paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
+    if (paragraph.contextual_spacing && same)
+        paragraph.space_before = 0;
+}
+
+ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, bool& breaks)
+{
+    breaks = false;
+    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
+    bool const empty_page = !m_cursor.has_body_content();
+    bool reserved = m_cursor.separator_placed;
+    float const separator = separator_height(section);
+    auto const& items = paragraph.items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto const* line = items[i].as_line();
+        if (!line) {
+            available -= finite_or_zero(items[i].height());
+            continue;
+        }
+        if (line->closes_segment) {
+            breaks = true;
+            return ParagraphSplit { SplitResult::Overflow, 0, 0, i + 1 };
+        }
+        available -= line->row_height();
+        bool const counts_separator = !line->footnotes.empty() && section.footnote_separator && !reserved;
+        if (counts_separator)
+            available -= separator;
+        for (size_t n = 0; n < line->footnotes.size(); ++n) {
+            float const height = line->footnotes[n].area_height();
+            if (empty_page && height > available)
+                return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
+            available -= height;
+        }
+        if (available < 0)
+            return ParagraphSplit { SplitResult::Overflow, 0, 0, i };
+        if (counts_separator) {
+            m_cursor.body_bottom -= separator;
+            m_cursor.separator_placed = reserved = true;
+        }
+    }
+    return ParagraphSplit { SplitResult::Overflow, 0, 0, items.size() };
+}
+
+void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
+{
+    if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
+        m_cursor.new_page(section, framed);
+    collapse_spacing(paragraph);
+
+    while (true) {
+        bool breaks = false;
+        ParagraphSplit at = fit_lines(section, paragraph, breaks);
+        size_t const count = paragraph.items.size();
+        if (at.index >= count && at.result == SplitResult::Overflow) {
+            m_cursor.place_paragraph(section, framed, std::move(paragraph));
+            if (breaks)
+                m_cursor.break_pending = true;
+            return;
+        }
+        bool const empty_page = !m_cursor.has_body_content();
+        if (!breaks) {
+            if (!empty_page && paragraph.keep_lines)
+                at = ParagraphSplit { SplitResult::Overflow, 0, 0, 0 };
+            if (paragraph.widow_control && count > 1 && at.result == SplitResult::Overflow) {
+                // Never one line alone at the top of the next page, nor at the foot of this one.
+                if (at.index + 1 == count && at.index >= 1 && paragraph.items[at.index - 1].as_line() && !carries_break(paragraph.items[at.index - 1]))
+                    --at.index;
+                if (at.index == 1 && paragraph.items.front().as_line())
+                    at.index = carries_break(paragraph.items.front()) ? 1 : 0;
+            }
+            // The first line of an empty page always stays: a line taller than the page
+            // overflows it rather than move on for ever.
+            if (empty_page && at.result == SplitResult::Overflow)
+                at.index = std::max<size_t>(at.index, 1);
+        }
+        if (at.index == 0 && at.result == SplitResult::Overflow) {
+            m_cursor.new_page(section, framed);
+            continue;
+        }
+        auto rest = paragraph.split(at);
+        m_cursor.place_paragraph(section, framed, std::move(paragraph));
+        if (!rest) {
+            if (breaks)
+                m_cursor.break_pending = true;
+            return;
+        }
+        paragraph = std::move(*rest);
+        paragraph.space_before = 0;
+        m_cursor.new_page(section, framed);
+    }
+}
+
+void Paginator::flow_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
+{
+    float const separator = separator_height(section);
+    while (true) {
+        float available = m_cursor.body_bottom - m_cursor.cursor_y;
+        float failing_notes = 0;
+        bool fits = true;
+        auto const rows = container.rows();
+        for (auto const& row : rows) {
+            float notes = 0;
+            float height = 0;
+            for (size_t i : row) {
+                auto const& child = container.children[i];
+                notes += child.footnotes_height();
+                if (child.is_counted())
+                    height = std::max(height, finite_or_zero(child.height()));
+            }
+            bool const counts_separator = notes > 0 && !m_cursor.separator_placed && section.footnote_separator;
+            if (counts_separator)
+                notes += separator;
+            available -= height + notes;
+            if (available < 0) {
+                fits = false;
+                failing_notes = notes;
+                break;
+            }
+            if (counts_separator) {
+                m_cursor.body_bottom -= separator;
+                m_cursor.separator_placed = true;
+            }
+        }
+        if (fits) {
+            m_cursor.place_container(section, framed, std::move(container));
+            return;
+        }
+        bool const empty_page = m_cursor.pages.back().body.empty() || !m_cursor.has_body_content();
+        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes));
+        if (!rest) {
+            if (empty_page) {
+                m_cursor.place_container(section, framed, std::move(container));
+                return;
+            }
+            m_cursor.new_page(section, framed);
+            continue;
+        }
+        LayoutNode kept(std::move(container));
+        bool const progress = count_lines(kept) > 0 || rest->children.empty();
+        m_cursor.place_container(section, framed, std::move(*kept.as_container()));
+        if (rest->children.empty())
+            return;
+        if (!progress && empty_page) {
+            // Nothing of the container stayed on an empty page: the rest stays too and
+            // overflows it, so that the flow ends.
+            m_cursor.place_container(section, framed, std::move(*rest));
+            return;
+        }
+        container = std::move(*rest);
+        m_cursor.new_page(section, framed);
+    }
+}
+
+void Paginator::place_endnotes(ShapedSection& section, FramedSection const& framed)
+{
+    if (m_pending_endnotes.empty())
+        return;
+    if (section.endnote_separator) {
+        ShapedNote separator = std::move(*section.endnote_separator);
+        section.endnote_separator.reset();
+        place_note(section, framed, std::move(separator));
+    }
+    auto pending = std::exchange(m_pending_endnotes, {});
+    for (auto& note : pending)
+        place_note(section, framed, std::move(note));
+}
+
+void Paginator::place_note(ShapedSection& section, FramedSection const& framed, ShapedNote note)
+{
+    if (m_cursor.pages.empty())
+        m_cursor.new_page(section, framed);
+    float const height = finite_or_zero(note.area_height());
+    if (m_cursor.has_body_content() && height > m_cursor.body_bottom - m_cursor.cursor_y)
+        m_cursor.new_page(section, framed);
+    float y = 0;
+    for (auto& node : note.nodes) {
+        node.arrange();
+        if (node.is_counted()) {
+            node.translate_y(y);
+            y += finite_or_zero(node.height());
+        }
+    }
+    for (auto& node : note.nodes) {
+        if (node.is_counted())
+            node.translate_y(m_cursor.cursor_y);
+        node.anchor_floats(m_cursor.pages.back(), m_cursor.cursor_y);
+    }
+    m_cursor.cursor_y += height;
+    m_cursor.pages.back().endnotes.push_back(std::move(note));
+}
+
+void Paginator::gather_footnotes(std::vector<ShapedSection> const& sections)
+{
+    for (auto& page : m_cursor.pages) {
+        std::vector<ShapedNote> notes;
+        for (auto& node : page.body) {
+            for (auto& note : node.take_footnotes())
+                notes.push_back(std::move(note));
+        }
+        if (notes.empty())
+            continue;
+        ShapedSection const* section = page.section_index < sections.size() ? &sections[page.section_index] : nullptr;
+        if (section && section->footnote_separator)
+            notes.insert(notes.begin(), section->footnote_separator->clone());
+        float total = 0;
+        for (auto& note : notes) {
+            for (auto& node : note.nodes) {
+                node.arrange();
+                if (node.is_counted()) {
+                    node.translate_y(total);
+                    total += finite_or_zero(node.height());
+                }
+            }
+        }
+        // The notes stand above the foot of the body area; notes taller than the page run
+        // off its foot rather than over its top.
+        float const top = std::max(page.content_rect.min_y, page.content_rect.max_y - total);
+        for (auto& note : notes) {
+            for (auto& node : note.nodes) {
+                if (node.is_counted())
+                    node.translate_y(top);
+                node.anchor_floats(page, top);
+            }
+        }
+        for (auto& note : page.footnotes)
+            notes.push_back(std::move(note));
+        page.footnotes = std::move(notes);
+    }
 }
 
 }

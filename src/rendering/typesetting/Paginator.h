@@ -1,18 +1,71 @@
 #pragma once
 
+#include "rendering/framing/FramedSection.h"
 #include "rendering/shaping/Shaped.h"
+#include "rendering/shaping/Shaper.h"
+#include "rendering/typesetting/PageCursor.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace quarvel::rendering {
 
 struct FontSetSlot;
 
-// Cuts the shaped sections into pages with headers, footers and notes.
+// What pagination reads of the document's settings.
+struct PaginationSettings {
+    bool even_and_odd_headers { false };
+    // Endnotes follow each section (w:endnotePr w:pos="sectEnd") rather than the document.
+    bool endnotes_at_section_end { false };
+    bool show_formatting_marks { false };
+    float pixels_per_point { 1 };
+};
+
+// Cuts the shaped sections into pages with headers, footers and notes. Body text is never
+// shaped again: paragraphs split between their lines, containers between their rows; headers
+// and footers are shaped per page for their page numbers. Every round of a flow places at least
+// one line or row, so pagination always ends and nothing is dropped.
 class Paginator {
 public:
-    static std::vector<PaginatedPage> paginate(Shaped const& shaped, FontSetSlot& slot);
+    Paginator(FontSetSlot&, PaginationSettings const&);
+
+    // The pages of a shaped stage, with the settings of its document.
+    static std::vector<PaginatedPage> paginate(Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks);
+    // The pages of shaped sections (taken) and their framed partners (for headers and footers).
+    std::vector<PaginatedPage> run(std::vector<ShapedSection> sections, std::vector<FramedSection> const& framed);
+
+    // The pages that pagination put in only to start a section on an even or odd page.
+    static size_t inserted_pages(std::vector<PaginatedPage> const&);
+
+private:
+    void open_page(ShapedSection const&, FramedSection const&);
+    // Opens the first page of a section, after a blank one when its parity asks for it.
+    void open_section_page(ShapedSection const&, FramedSection const&, PageParity);
+    void lay_out_header(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
+    void lay_out_footer(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
+    std::optional<LayoutNode> shape_header_block(FramedBlock const&, ShapedSection const&);
+
+    void handle_node(ShapedSection&, FramedSection const&, LayoutNode);
+    void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
+    void flow_container(ShapedSection&, FramedSection const&, ShapedContainer);
+    void collapse_spacing(ShapedParagraph&);
+    // Where the paragraph must split on this page; `index` = its item count when it all fits.
+    ParagraphSplit fit_lines(ShapedSection const&, ShapedParagraph const&, bool& breaks);
+    void place_endnotes(ShapedSection&, FramedSection const&);
+    void place_note(ShapedSection&, FramedSection const&, ShapedNote);
+    // Takes the footnotes off the body of every page, puts them behind a copy of the page's
+    // section separator and stacks them above the foot of the body area.
+    void gather_footnotes(std::vector<ShapedSection> const&);
+
+    PageCursor m_cursor;
+    Shaper m_shaper;
+    PaginationSettings m_settings;
+    std::vector<ShapedNote> m_pending_endnotes;
+    // The page being opened is the first of its section.
+    bool m_section_first_page { false };
+    // The page being opened is a blank one put in for a section's parity.
+    bool m_blank_page { false };
 };
 
 }

@@ -4,7 +4,6 @@
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
-#include "rendering/fonts/SystemFontScan.h"
 #include "rendering/framing/Framer.h"
 #include "support/TestSupport.h"
 
@@ -81,6 +80,10 @@ std::string package_bytes(PackageParts const& parts)
         relationships += relationship(id, "footer", name);
         entries.emplace_back("word/" + name, root("w:ftr", content));
     }
+    for (auto const& picture : parts.pictures) {
+        relationships += relationship(picture.id, "image", picture.target);
+        entries.emplace_back("word/" + picture.target, picture.bytes);
+    }
     entries.emplace_back("word/_rels/document.xml.rels",
         std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationships + "</Relationships>");
 
@@ -108,9 +111,7 @@ docx::Docx open_corpus_document(std::string const& relative_path)
 
 LayoutContext builtin_font_context()
 {
-    LayoutContext context;
-    SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
-    return context;
+    return LayoutContext::with_builtin_fonts();
 }
 
 FramedStages frame_document(docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)

@@ -27,6 +27,13 @@ struct PackageParts {
     // Relationship id and content of each w:hdr (w:ftr).
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::pair<std::string, std::string>> footers;
+    // Pictures of the document: relationship id, target (from "word/") and the entry's bytes.
+    struct Picture {
+        std::string id;
+        std::string target;
+        std::string bytes;
+    };
+    std::vector<Picture> pictures;
 };
 
 // The package's bytes, and the document opened from them.

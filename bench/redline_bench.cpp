@@ -1,0 +1,71 @@
+// The sequence matcher on a long real document and on its worst kind of input: the first 84,000
+// body tokens of docx/poi/bug65649.docx against a seeded revision (300 scattered replacements,
+// deletions, insertions and 40-token moves), and 84,000 random tokens per side from an alphabet
+// of three.
+#include "comparison/SequenceMatcher.h"
+#include "comparison/TokenPackage.h"
+#include "docx/parts/Docx.h"
+
+#include "BenchmarkMain.h"
+#include "comparison/Revision.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using namespace quarvel;
+using namespace quarvel::comparison;
+
+constexpr size_t token_count = 84'000;
+
+void BM_SequenceMatcher(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto package = TokenPackage::from_story(cursor::Story::body(), *opened);
+    if (package.tokens.size() < token_count) {
+        state.SkipWithError("docx/poi/bug65649.docx has fewer tokens than expected");
+        return;
+    }
+    std::vector<std::string> original(package.tokens.begin(), package.tokens.begin() + token_count);
+    std::vector<std::string> modified = test::revised_tokens(original, 65649);
+    size_t steps = 0;
+    for (auto _ : state) {
+        auto opcodes = SequenceMatcher::opcodes(original, modified);
+        steps = opcodes.size();
+        benchmark::DoNotOptimize(opcodes.data());
+    }
+    state.counters["opcodes"] = static_cast<double>(steps);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (original.size() + modified.size())));
+}
+BENCHMARK(BM_SequenceMatcher)->Unit(benchmark::kMillisecond);
+
+void BM_SequenceMatcherWorst(benchmark::State& state)
+{
+    std::mt19937_64 random(3);
+    std::vector<std::string> const alphabet = { " ", ".", "the" };
+    std::vector<std::string> original;
+    std::vector<std::string> modified;
+    for (size_t n = 0; n < token_count; ++n) {
+        original.push_back(alphabet[random() % 3]);
+        modified.push_back(alphabet[random() % 3]);
+    }
+    size_t steps = 0;
+    for (auto _ : state) {
+        auto opcodes = SequenceMatcher::opcodes(original, modified);
+        steps = opcodes.size();
+        benchmark::DoNotOptimize(opcodes.data());
+    }
+    state.counters["opcodes"] = static_cast<double>(steps);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (original.size() + modified.size())));
+}
+BENCHMARK(BM_SequenceMatcherWorst)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();

@@ -1,0 +1,210 @@
+#include "cursor/EditOp.h"
+
+#include "cursor/ops/Comments.h"
+#include "cursor/ops/Delete.h"
+#include "cursor/ops/FormatOps.h"
+#include "cursor/ops/Hyperlinks.h"
+#include "cursor/ops/Insert.h"
+#include "cursor/ops/Notes.h"
+#include "cursor/ops/Paste.h"
+#include "cursor/ops/Sections.h"
+#include "cursor/ops/Tables.h"
+#include "cursor/ops/Text.h"
+#include "cursor/ModelValues.h"
+#include "docx/core/PartReader.h"
+#include "docx/parts/Sections.h"
+
+namespace quarvel::cursor {
+
+namespace {
+
+template<class... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+template<class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
+
+std::optional<docx::RPr> run_properties_of(std::optional<docx::Element> const& element)
+{
+    if (!element || !element->as<docx::RPr>())
+        return std::nullopt;
+    return values::clone(*element->as<docx::RPr>());
+}
+
+// The own properties of the first removed run that has some.
+std::optional<docx::RPr> first_removed_properties(docx::ElementList const& removed)
+{
+    std::vector<docx::Element const*> stack;
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        stack.push_back(&*it);
+    while (!stack.empty()) {
+        auto const* element = stack.back();
+        stack.pop_back();
+        if (auto const* run = element->as<docx::R>()) {
+            if (run->rpr())
+                return values::clone(*run->rpr());
+            continue;
+        }
+        if (auto children = element->children()) {
+            for (auto it = children->rbegin(); it != children->rend(); ++it)
+                stack.push_back(&*it);
+        }
+    }
+    return std::nullopt;
+}
+
+void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor const& first, Cursor const& second)
+{
+    switch (change.kind()) {
+    case PropertyChange::Kind::Run:
+        apply_run_format(document, RunFormatPatch::from_rpr(*change.run_properties()), first, second);
+        return;
+    case PropertyChange::Kind::Paragraph:
+        if (first == second)
+            apply_paragraph_format(document, ParagraphFormatPatch::from_ppr(values::clone(*change.paragraph_properties())), first);
+        else
+            apply_paragraph_format_range(document, ParagraphFormatPatch::from_ppr(values::clone(*change.paragraph_properties())), first, second);
+        return;
+    case PropertyChange::Kind::Section: {
+        auto patch = SectionFormatPatch::from_sectpr(values::clone(*change.section_properties()));
+        uint64_t low = std::min(first.section_i, second.section_i);
+        uint64_t high = std::max(first.section_i, second.section_i);
+        for (uint64_t n = low; n <= high; ++n)
+            apply_section_format(document, patch, n);
+        return;
+    }
+    case PropertyChange::Kind::Settings:
+        apply_settings_change(document, *change.settings_record());
+        return;
+    }
+}
+
+void apply_batch(edit::Batch& batch, docx::Docx& document, Identity const& identity)
+{
+    for (auto& request : batch.requests) {
+        if (request.target.is_range()) {
+            Cursor first = request.target.first;
+            Cursor second = request.target.second;
+            EditOp::apply_to_range(std::move(request), document, first, second, identity);
+        } else {
+            EditOp::apply_at_caret(std::move(request.op), document, request.target.first, identity);
+        }
+    }
+}
+
+}
+
+std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cursor caret, Identity identity)
+{
+    using Result = std::optional<Cursor>;
+    return std::visit(Overloaded {
+                          [&](edit::InsertText& e) -> Result { return insert_text(document, e.text, std::nullopt, caret); },
+                          [&](edit::PasteHtml& e) -> Result {
+                              if (!e.html)
+                                  return std::nullopt;
+                              return paste_html(document, *e.html, e.text, caret);
+                          },
+                          [&](edit::InsertStyledText& e) -> Result { return insert_text(document, e.text, run_properties_of(e.run_properties), caret); },
+                          [&](edit::SplitParagraph&) -> Result { return split_paragraph(document, caret); },
+                          [&](edit::InsertPageBreak&) -> Result { return insert_page_break(document, caret); },
+                          [&](edit::InsertSectionBreak&) -> Result { return insert_section_break(document, caret); },
+                          [&](edit::InsertHyperlink& e) -> Result { return insert_hyperlink(document, e.text, e.address, caret); },
+                          [&](edit::EditHyperlink& e) -> Result { return edit_hyperlink(document, caret, e.text, e.address); },
+                          [&](edit::RemoveHyperlink&) -> Result { return remove_hyperlink(document, caret); },
+                          [&](edit::InsertTable& e) -> Result { return insert_table(document, e.rows, e.columns, caret); },
+                          [&](edit::DeleteTable&) -> Result { return delete_enclosing(document, caret, EnclosingKind::Table); },
+                          [&](edit::DeleteTableRow&) -> Result { return delete_enclosing(document, caret, EnclosingKind::Row); },
+                          [&](edit::ResizeTableColumn& e) -> Result {
+                              resize_table_column(document, e.pointer, e.delta);
+                              return std::nullopt;
+                          },
+                          [&](edit::SetTableRowHeight& e) -> Result {
+                              set_table_row_height(document, e.pointer, e.height);
+                              return std::nullopt;
+                          },
+                          [&](edit::InsertComment&) -> Result { return insert_comment(document, caret, identity).cursor; },
+                          [&](edit::DeleteComment&) -> Result { return delete_comment(document, caret); },
+                          [&](edit::InsertFootnote&) -> Result { return insert_footnote(document, caret); },
+                          [&](edit::InsertEndnote&) -> Result { return insert_endnote(document, caret); },
+                          [&](edit::EditHeader&) -> Result {
+                              create_header_footer_parts(document, caret);
+                              return std::nullopt;
+                          },
+                          [&](edit::EditFooter&) -> Result {
+                              create_header_footer_parts(document, caret);
+                              return std::nullopt;
+                          },
+                          [&](edit::DeleteForward&) -> Result { return delete_forward(document, caret); },
+                          [&](edit::DeleteBackward&) -> Result { return delete_backward(document, caret); },
+                          [&](edit::InsertLineBreak&) -> Result {
+                              if (!paragraph_at(caret, document))
+                                  return std::nullopt;
+                              return insert_text_at_cursor(document, "\n", std::nullopt, caret);
+                          },
+                          [&](edit::InsertTab&) -> Result { return insert_tab(document, caret); },
+                          [&](edit::ToggleRunProperties& e) -> Result {
+                              if (auto const* requested = e.run_properties.as<docx::RPr>())
+                                  toggle_run_properties(document, *requested, caret);
+                              return std::nullopt;
+                          },
+                          [&](edit::SetProperties& e) -> Result {
+                              apply_properties(document, e.change, caret, caret);
+                              return std::nullopt;
+                          },
+                          [&](edit::Batch& e) -> Result {
+                              apply_batch(e, document, identity);
+                              return std::nullopt;
+                          },
+                      },
+        op.payload());
+}
+
+std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx& document, Cursor first, Cursor second, Identity identity)
+{
+    EditOp& op = request.op;
+    auto& payload = op.payload();
+    if (std::holds_alternative<edit::ResizeTableColumn>(payload) || std::holds_alternative<edit::SetTableRowHeight>(payload)) {
+        apply_at_caret(std::move(op), document, first, std::move(identity));
+        return std::nullopt;
+    }
+    if (auto* toggle = std::get_if<edit::ToggleRunProperties>(&payload)) {
+        if (auto const* requested = toggle->run_properties.as<docx::RPr>())
+            apply_run_format(document, decide_toggle(document, *requested, first, second), first, second);
+        return EditTarget::range(first, second);
+    }
+    if (auto* change = std::get_if<edit::SetProperties>(&payload)) {
+        apply_properties(document, change->change, first, second);
+        return EditTarget::range(first, second);
+    }
+    Cursor const start = second < first ? second : first;
+    Cursor const end = second < first ? first : second;
+    if (std::holds_alternative<edit::InsertComment>(payload)) {
+        Cursor comment = insert_comment(document, end, identity).cursor;
+        if (comment.container.kind == StoryKind::Comment) {
+            std::string id = std::to_string(comment.container.id);
+            insert_element_at_cursor(document, docx::parse_fixed_element("<w:commentRangeStart w:id=\"" + id + "\"/>"), start);
+            insert_element_at_cursor(document, docx::parse_fixed_element("<w:commentRangeEnd w:id=\"" + id + "\"/>"), end);
+        }
+        return EditTarget::caret(comment);
+    }
+    docx::ElementList removed = remove_range(document, start, end);
+    if (auto* styled = std::get_if<edit::InsertStyledText>(&payload); styled && !styled->run_properties) {
+        if (auto properties = first_removed_properties(removed))
+            styled->run_properties = docx::Element::make<docx::RPr>(std::move(*properties));
+    }
+    if (std::holds_alternative<edit::DeleteForward>(payload) || std::holds_alternative<edit::DeleteBackward>(payload)) {
+        Cursor caret = start;
+        if (!start.is_after_character && start.char_i > 0) {
+            --caret.char_i;
+            caret.is_after_character = true;
+        }
+        return EditTarget::caret(caret);
+    }
+    auto result = apply_at_caret(std::move(op), document, start, std::move(identity));
+    if (!result)
+        return std::nullopt;
+    return EditTarget::caret(*result);
+}
+
+}

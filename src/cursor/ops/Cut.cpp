@@ -1,0 +1,216 @@
+#include "cursor/ops/Cut.h"
+
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "cursor/ops/Insert.h"
+#include "stdx/Utf8.h"
+
+namespace quarvel::cursor {
+
+namespace {
+
+// Containers divided by their children when a cut falls inside them.
+bool is_divisible_container(docx::Kind kind)
+{
+    return kind == docx::Kind::Hyperlink || kind == docx::Kind::Ins || kind == docx::Kind::Del;
+}
+
+std::optional<docx::ST_ProofErr> proof_type(docx::Element const& element)
+{
+    auto const* mark = element.as<docx::ProofErr>();
+    if (!mark)
+        return std::nullopt;
+    return mark->type.value();
+}
+
+// Zero-width marks that close something: they stay before a cut at their offset.
+bool is_closing_mark(docx::Element const& element)
+{
+    if (element.is(docx::Kind::BookmarkEnd) || element.is(docx::Kind::CommentRangeEnd))
+        return true;
+    auto type = proof_type(element);
+    return type == docx::ST_ProofErr::SpellEnd || type == docx::ST_ProofErr::GramEnd;
+}
+
+// An empty copy of a container: its attributes and properties, no content.
+docx::Element empty_shell(docx::Element const& container)
+{
+    docx::Element shell = container.clone();
+    shell.children_mut()->clear();
+    return shell;
+}
+
+// Runs and texts hold the characters themselves; a text is cut by its characters.
+void split_text(docx::Element& text, uint64_t at, docx::Element& rest)
+{
+    docx::Text& held = *values::text_of(text);
+    std::string_view whole = held;
+    size_t cut = stdx::code_point_offset(whole, at);
+    *values::text_of(rest) = whole.substr(cut);
+    held = docx::Text(whole.substr(0, cut));
+}
+
+void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementList& removed);
+
+// Takes [a, b) out of one child that straddles or holds part of the range; true when the child
+// is left without content and is to go.
+bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, docx::ElementList& removed)
+{
+    if (auto* run = child.as<docx::R>()) {
+        docx::ElementList pieces;
+        remove_in(run->children, a, b, pieces);
+        if (!pieces.empty()) {
+            docx::R taken;
+            if (auto const* properties = run->rpr())
+                taken.set_rpr(values::clone(*properties));
+            taken.children = std::move(pieces);
+            removed.push_back(docx::Element::make<docx::R>(std::move(taken)));
+        }
+        return run->children.empty();
+    }
+    if (values::text_of(child)) {
+        docx::Element piece = child.clone();
+        docx::Text& held = *values::text_of(child);
+        std::string whole = held.str();
+        size_t from = stdx::code_point_offset(whole, a);
+        size_t to = stdx::code_point_offset(whole, b);
+        *values::text_of(piece) = std::string_view(whole).substr(from, to - from);
+        whole.erase(from, to - from);
+        held = whole;
+        removed.push_back(std::move(piece));
+        return whole.empty();
+    }
+    if (is_divisible_container(child.kind())) {
+        remove_in(*child.children_mut(), a, b, removed);
+        return child.children_mut()->empty();
+    }
+    // A reference or mark is one piece however many characters it shows.
+    return has_own_text(child.kind());
+}
+
+void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementList& removed)
+{
+    docx::ElementList kept;
+    kept.reserve(list.size());
+    uint64_t start = 0;
+    for (auto& child : list) {
+        uint64_t length = text_length(child);
+        uint64_t end = start + length;
+        bool take_whole = false;
+        if (length == 0) {
+            // Marks stay; what carries nothing goes.
+            bool inside = start >= a && start < b;
+            bool empty_run = child.is(docx::Kind::R) && child.as<docx::R>()->children.empty();
+            take_whole = inside && (empty_run || (child.is(docx::Kind::ProofErr) && start > a));
+        } else if (end <= a || start >= b) {
+            take_whole = false;
+        } else if (start >= a && end <= b && (has_own_text(child.kind()) || child.is(docx::Kind::R) || is_divisible_container(child.kind()))) {
+            take_whole = true;
+        } else if (remove_inside(child, a > start ? a - start : 0, std::min(b, end) - start, removed)) {
+            take_whole = true;
+        }
+        if (take_whole)
+            removed.push_back(std::move(child));
+        else
+            kept.push_back(std::move(child));
+        start = end;
+    }
+    list = std::move(kept);
+}
+
+// A spelling or grammar pair that encloses nothing at offset `o` goes.
+void drop_empty_proofing_pairs(docx::ElementList& list, uint64_t o, docx::ElementList& removed)
+{
+    uint64_t start = 0;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        uint64_t length = text_length(list[i]);
+        if (start == o && length == 0) {
+            auto opening = proof_type(list[i]);
+            auto closing = proof_type(list[i + 1]);
+            bool spell = opening == docx::ST_ProofErr::SpellStart && closing == docx::ST_ProofErr::SpellEnd;
+            bool grammar = opening == docx::ST_ProofErr::GramStart && closing == docx::ST_ProofErr::GramEnd;
+            if (spell || grammar) {
+                removed.push_back(std::move(list[i]));
+                removed.push_back(std::move(list[i + 1]));
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i), list.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                if (i > 0)
+                    --i;
+                continue;
+            }
+        }
+        start += length;
+        if (start > o)
+            return;
+    }
+}
+
+}
+
+docx::ElementList split_children(docx::ElementList& list, uint64_t o)
+{
+    docx::ElementList head;
+    docx::ElementList tail;
+    head.reserve(list.size());
+    uint64_t start = 0;
+    for (auto& child : list) {
+        uint64_t length = text_length(child);
+        uint64_t end = start + length;
+        if (length == 0) {
+            bool before = start < o || (start == o && is_closing_mark(child));
+            (before ? head : tail).push_back(std::move(child));
+        } else if (end <= o) {
+            head.push_back(std::move(child));
+        } else if (start >= o) {
+            tail.push_back(std::move(child));
+        } else if (auto* run = child.as<docx::R>()) {
+            docx::R rest = split_run(*run, o - start);
+            head.push_back(std::move(child));
+            tail.push_back(docx::Element::make<docx::R>(std::move(rest)));
+        } else if (values::text_of(child)) {
+            docx::Element rest = child.clone();
+            split_text(child, o - start, rest);
+            head.push_back(std::move(child));
+            tail.push_back(std::move(rest));
+        } else if (is_divisible_container(child.kind())) {
+            docx::Element rest = empty_shell(child);
+            *rest.children_mut() = split_children(*child.children_mut(), o - start);
+            head.push_back(std::move(child));
+            tail.push_back(std::move(rest));
+        } else {
+            head.push_back(std::move(child));
+        }
+        start = end;
+    }
+    list = std::move(head);
+    return tail;
+}
+
+docx::ElementList remove_span(docx::ElementList& list, uint64_t a, uint64_t b)
+{
+    docx::ElementList removed;
+    if (b > a)
+        remove_in(list, a, b, removed);
+    drop_empty_proofing_pairs(list, a, removed);
+    return removed;
+}
+
+docx::ElementList remove_character(docx::ElementList& list, uint64_t o)
+{
+    return remove_span(list, o, o + 1);
+}
+
+docx::ElementList truncate_paragraph(docx::ElementList& list, uint64_t o)
+{
+    return split_children(list, o);
+}
+
+docx::ElementList drop_paragraph_head(docx::ElementList& list, uint64_t k)
+{
+    if (k == 0)
+        return {};
+    docx::ElementList tail = split_children(list, k);
+    std::swap(list, tail);
+    return tail;
+}
+
+}

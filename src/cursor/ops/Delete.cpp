@@ -1,0 +1,173 @@
+#include "cursor/ops/Delete.h"
+
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "cursor/ops/Cut.h"
+#include "cursor/ops/Notes.h"
+#include "docx/parts/Builders.h"
+
+#include <algorithm>
+
+namespace quarvel::cursor {
+
+namespace {
+
+// Hands what was taken out to the note and comment clean-up, the last first.
+void release_removed(docx::Docx& document, docx::ElementList const& removed)
+{
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        remove_note(document, *it);
+}
+
+void append(docx::ElementList& to, docx::ElementList&& from)
+{
+    to.insert(to.end(), std::move(from));
+}
+
+// Whether two paths at one depth lead through the same parent.
+bool same_parent(ElementPath const& a, ElementPath const& b)
+{
+    return a.depth == b.depth && std::equal(a.offsets.begin(), a.offsets.begin() + a.depth, b.offsets.begin());
+}
+
+}
+
+std::optional<Cursor> merge_paragraphs(docx::Docx& document, Cursor const& survivor, Cursor const& deceased)
+{
+    if (!(survivor.container == deceased.container && survivor.path < deceased.path))
+        return std::nullopt;
+    if (!paragraph_at(survivor, document) || !paragraph_at(deceased, document))
+        return std::nullopt;
+    auto* list = parent_list(deceased, document);
+    if (!list || list->size() < 2)
+        return std::nullopt;
+    auto taken = remove_element(deceased, document);
+    if (!taken)
+        return std::nullopt;
+    auto& gone = *taken->as<docx::P>();
+    auto* kept = paragraph_at(survivor, document);
+    if (!kept)
+        return std::nullopt;
+    append(kept->children, std::move(gone.children));
+    docx::SectPr* section = gone.ppr() ? gone.ppr()->sect_pr() : nullptr;
+    if (section)
+        kept->ensure_ppr().set(std::move(*section));
+    else if (auto* properties = kept->ppr())
+        properties->remove_children(docx::Kind::SectPr);
+    return survivor;
+}
+
+std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
+{
+    auto const* element = element_at(cursor, std::as_const(document));
+    if (!element)
+        return std::nullopt;
+    uint64_t const length = text_length(*element);
+    uint64_t const offset = cursor.text_offset();
+    docx::ElementList removed;
+    if (offset < length) {
+        if (auto* children = element_at(cursor, document)->children_mut())
+            removed = remove_character(*children, offset);
+    } else {
+        auto kind = cursor.container.kind;
+        auto const* list = story_elements(cursor, document);
+        if ((kind == StoryKind::Footnote || kind == StoryKind::Endnote) && list && list->size() == 1)
+            return std::nullopt;
+        if (!element->is(docx::Kind::P))
+            return std::nullopt;
+        auto* siblings = parent_list(cursor, document);
+        if (siblings && cursor.path.last() + 1u < siblings->size()) {
+            Cursor next = cursor;
+            ++next.path.last();
+            next.char_i = 0;
+            next.is_after_character = false;
+            if (!merge_paragraphs(document, cursor, next))
+                return std::nullopt;
+        } else {
+            if (length > 0)
+                return std::nullopt;
+            removed = docx::take_children(*paragraph_at(cursor, document));
+        }
+    }
+    release_removed(document, removed);
+
+    Cursor result = cursor;
+    auto const* after = element_at(result, std::as_const(document));
+    if (!after)
+        return std::nullopt;
+    uint64_t now = text_length(*after);
+    if (now > 0 && result.char_i == now) {
+        result.char_i = now - 1;
+        result.is_after_character = true;
+    }
+    return result;
+}
+
+std::optional<Cursor> delete_backward(docx::Docx& document, Cursor const& caret)
+{
+    Cursor at = caret;
+    if (caret.is_after_character) {
+        at.is_after_character = false;
+    } else if (caret.char_i > 0) {
+        --at.char_i;
+    } else {
+        if (caret.path.last() == 0)
+            return std::nullopt;
+        --at.path.last();
+        auto const* before = paragraph_at(at, std::as_const(document));
+        if (!before)
+            return std::nullopt;
+        uint64_t length = elements_length(before->children);
+        at.char_i = length > 0 ? length - 1 : 0;
+        at.is_after_character = length > 0;
+    }
+    return delete_forward(document, at);
+}
+
+docx::ElementList remove_range(docx::Docx& document, Cursor const& start, Cursor const& end)
+{
+    docx::ElementList removed;
+    if (start.container != end.container || start.path.depth != end.path.depth)
+        return removed;
+    uint64_t const a = start.text_offset();
+    uint64_t const b = end.text_offset();
+    if (start.path == end.path) {
+        auto* element = element_at(start, document);
+        auto* children = element ? element->children_mut() : nullptr;
+        if (children && b > a)
+            removed = remove_span(*children, a, b);
+        release_removed(document, removed);
+        return removed;
+    }
+    if (end.path < start.path)
+        return removed;
+    auto* first = element_at(start, document);
+    auto* last = element_at(end, document);
+    if (!first || !last || !first->children_mut() || !last->children_mut())
+        return removed;
+    removed = truncate_paragraph(*first->children_mut(), a);
+    docx::ElementList head = drop_paragraph_head(*last->children_mut(), b);
+    docx::ElementList between;
+    if (same_parent(start.path, end.path)) {
+        auto* list = parent_list(start, document);
+        size_t from = start.path.last() + 1u;
+        size_t to = end.path.last();
+        if (list && from < to && to <= list->size()) {
+            auto begin = list->begin() + static_cast<std::ptrdiff_t>(from);
+            auto finish = list->begin() + static_cast<std::ptrdiff_t>(to);
+            between.reserve(to - from);
+            for (auto it = begin; it != finish; ++it)
+                between.push_back(std::move(*it));
+            list->erase(begin, finish);
+        }
+        Cursor joined = end;
+        joined.path.last() = static_cast<uint32_t>(from);
+        merge_paragraphs(document, start, joined);
+    }
+    append(removed, std::move(between));
+    append(removed, std::move(head));
+    release_removed(document, removed);
+    return removed;
+}
+
+}

@@ -1,0 +1,233 @@
+#include "cursor/ops/Text.h"
+
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
+#include "cursor/ops/Cut.h"
+#include "cursor/ops/Insert.h"
+#include "docx/core/Attribute.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/parts/Builders.h"
+#include "stdx/Utf8.h"
+
+#include <string>
+
+namespace quarvel::cursor {
+
+namespace {
+
+bool is_revision(docx::Element const& element)
+{
+    return element.is(docx::Kind::Ins) || element.is(docx::Kind::Del);
+}
+
+std::optional<int64_t> revision_id(docx::Element const& element)
+{
+    if (auto const* insertion = element.as<docx::Ins>())
+        return insertion->id();
+    if (auto const* deletion = element.as<docx::Del>())
+        return deletion->id();
+    return std::nullopt;
+}
+
+void set_revision_id(docx::Element& element, int64_t id)
+{
+    std::string text = std::to_string(id);
+    if (auto* insertion = element.as<docx::Ins>())
+        insertion->attributes.set("w:id", text);
+    else if (auto* deletion = element.as<docx::Del>())
+        deletion->attributes.set("w:id", text);
+}
+
+// Every insertion and deletion of a list, depth first, each before its children.
+template<typename Element, typename Visit>
+void for_each_revision(std::span<Element> list, Visit const& visit)
+{
+    for (auto& element : list) {
+        if (is_revision(element))
+            visit(element);
+        if (!holds_content(element.kind()))
+            continue;
+        if constexpr (std::is_const_v<Element>) {
+            if (auto children = element.children())
+                for_each_revision(*children, visit);
+        } else {
+            if (auto* children = element.children_mut())
+                for_each_revision(std::span(*children), visit);
+        }
+    }
+}
+
+// The run properties that text typed at the end of a paragraph takes: its mark's.
+std::optional<docx::RPr> mark_properties_at_end(docx::Docx const& document, Cursor const& cursor)
+{
+    auto const* paragraph = paragraph_at(cursor, document);
+    if (!paragraph || !paragraph->ppr() || !paragraph->ppr()->r_pr())
+        return std::nullopt;
+    if (cursor.text_offset() != elements_length(paragraph->children))
+        return std::nullopt;
+    return values::clone(*paragraph->ppr()->r_pr());
+}
+
+std::optional<docx::RPr> clone_optional(std::optional<docx::RPr> const& properties)
+{
+    if (!properties)
+        return std::nullopt;
+    return values::clone(*properties);
+}
+
+}
+
+std::string normalise_typed_text(std::string_view text)
+{
+    std::string valid = stdx::to_valid_utf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (size_t i = 0; i < valid.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(valid[i]);
+        if (c == '\r') {
+            out.push_back('\n');
+            if (i + 1 < valid.size() && valid[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        if (c < 0x20 && c != '\t' && c != '\n')
+            continue;
+        // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+        if (c == 0xEF && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0xBF && (static_cast<unsigned char>(valid[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optional<docx::RPr> properties, Cursor const& cursor)
+{
+    std::string const text = normalise_typed_text(raw_text);
+    if (text.empty())
+        return cursor;
+    if (!properties)
+        properties = mark_properties_at_end(document, cursor);
+    Cursor at = cursor;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view piece = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty())
+            at = insert_text_at_cursor(document, piece, clone_optional(properties), at);
+        if (end == std::string::npos)
+            break;
+        at = split_paragraph(document, at);
+        start = end + 1;
+    }
+    return at;
+}
+
+Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
+{
+    std::optional<std::optional<docx::RPr>> run_properties;
+    if (auto const* run = run_at_pointer(cursor, document))
+        run_properties = run->rpr() ? std::optional(values::clone(*run->rpr())) : std::nullopt;
+
+    auto* list = parent_list(cursor, document);
+    size_t const index = cursor.path.last();
+    if (!list || index >= list->size())
+        return cursor;
+    auto* first = (*list)[index].as<docx::P>();
+    if (!first)
+        return cursor;
+
+    docx::P second;
+    if (auto const* properties = first->ppr())
+        second.set_ppr(values::clone(*properties));
+    second.children = split_children(first->children, cursor.text_offset());
+    if (auto* properties = first->ppr()) {
+        properties->remove_children(docx::Kind::SectPr);
+        if (run_properties) {
+            properties->remove_children(docx::Kind::RPr);
+            if (*run_properties)
+                properties->set(std::move(**run_properties));
+        }
+    }
+
+    auto const before = max_revision_id(first->children);
+    auto const after = min_revision_id(second.children);
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(index) + 1, docx::Element::make<docx::P>(std::move(second)));
+
+    Cursor result = cursor;
+    result.path.last() = static_cast<uint32_t>(index + 1);
+    result.char_i = 0;
+    result.is_after_character = false;
+
+    if (before && after && *before == *after) {
+        bool seen = false;
+        for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *before, seen); });
+    }
+    return result;
+}
+
+Cursor insert_page_break(docx::Docx& document, Cursor const& caret)
+{
+    if (!paragraph_at(caret, document))
+        return caret;
+    split_paragraph(document, caret);
+    auto* first = paragraph_at(caret, document);
+    if (!first)
+        return caret;
+    docx::R run;
+    docx::add_break(run, docx::ST_BrType::Page);
+    first->children.push_back(docx::Element::make<docx::R>(std::move(run)));
+    Cursor result = caret;
+    ++result.path.last();
+    result.char_i = 0;
+    result.is_after_character = false;
+    return result;
+}
+
+Cursor insert_tab(docx::Docx& document, Cursor const& caret)
+{
+    if (!paragraph_at(caret, document))
+        return caret;
+    return insert_text_at_cursor(document, "\t", std::nullopt, caret);
+}
+
+std::optional<int64_t> max_revision_id(std::span<docx::Element const> list)
+{
+    std::optional<int64_t> found;
+    for_each_revision(list, [&](docx::Element const& element) {
+        if (auto id = revision_id(element); id && (!found || *id > *found))
+            found = id;
+    });
+    return found;
+}
+
+std::optional<int64_t> min_revision_id(std::span<docx::Element const> list)
+{
+    std::optional<int64_t> found;
+    for_each_revision(list, [&](docx::Element const& element) {
+        if (auto id = revision_id(element); id && (!found || *id < *found))
+            found = id;
+    });
+    return found;
+}
+
+void renumber_revision_ids(docx::ElementList& list, int64_t shared, bool& seen)
+{
+    for_each_revision(std::span(list), [&](docx::Element& element) {
+        auto id = revision_id(element);
+        if (!id)
+            return;
+        if (*id == shared) {
+            if (seen)
+                set_revision_id(element, shared + 1);
+            seen = true;
+        } else if (*id > shared) {
+            set_revision_id(element, *id + 1);
+        }
+    });
+}
+
+}

@@ -1,0 +1,60 @@
+#include "pdf/MuPdfBackend.h"
+
+#include "pdf/PdfOpen.h"
+
+namespace quarvel::pdf {
+
+stdx::ErrorOr<document::PdfOpening> MuPdfBackend::open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password)
+{
+    if (!content)
+        return stdx::Report("failed to initialize");
+    std::optional<std::string_view> borrowed;
+    if (password)
+        borrowed = *password;
+    PdfPagesOutcome outcome = pdf_open_pages(m_ocr, path, *content, borrowed);
+    document::PdfOpening opening;
+    if (std::holds_alternative<PdfLocked>(outcome)) {
+        // The bytes come back unchanged: the caller's shared copy serves.
+        opening.needs_password = true;
+        opening.content = std::move(content);
+        return opening;
+    }
+    if (std::holds_alternative<PdfFailed>(outcome))
+        return stdx::Report("failed to initialize");
+    PdfPages& pages = std::get<PdfPagesOpened>(outcome).pages;
+    opening.pages = std::move(pages.layouts);
+    opening.pages_without_text = std::move(pages.data.pages_without_text);
+    opening.data = document::PdfData::empty();
+    opening.data.textured_pages.reserve(pages.data.textured_pages.size());
+    for (auto const& slot : pages.data.textured_pages) {
+        document::PageSlot page;
+        page.width = slot.rect.max_x;
+        page.height = slot.rect.max_y;
+        opening.data.textured_pages.push_back(std::move(page));
+    }
+    return opening;
+}
+
+std::optional<uint64_t> MuPdfBackend::page_count(std::string_view path) const
+{
+    ParsedPdf const* document = m_ocr.find(std::string(path));
+    if (!document)
+        return std::nullopt;
+    return document->page_count();
+}
+
+stdx::ErrorOr<document::PdfRaster> MuPdfBackend::render_page(std::string_view path, uint64_t page)
+{
+    auto image = m_ocr.render_page(std::string(path), page);
+    if (!image)
+        return stdx::Report("no PDF is open at " + std::string(path));
+    PageImage rendered = TRY(std::move(*image));
+    return document::PdfRaster { rendered.width, rendered.height, std::move(rendered.pixels) };
+}
+
+std::vector<rendering::LayoutBlock> MuPdfBackend::page_text_layout(std::string_view path, uint64_t page)
+{
+    return m_ocr.recognize_page(std::string(path), page).value_or(std::vector<rendering::LayoutBlock> {});
+}
+
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "pdf/PageGeometry.h"
+#include "pdf/PageGlyph.h"
+#include "pdf/PageImage.h"
+#include "stdx/ErrorOr.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A parsed PDF file: the one place where the PDF library is used. Every call runs on the
+// thread that parsed the document, with that thread's library context.
+namespace quarvel::pdf {
+
+// Bounds on what hostile files may take: the library context's memory and the glyphs one page
+// records. Past either the open or the page fails cleanly.
+struct PdfLimits {
+    uint64_t memory_bytes { uint64_t(1) << 30 };
+    size_t glyphs_per_page { 1'000'000 };
+};
+
+// The limits of the calling thread's context (tests lower them).
+PdfLimits thread_limits();
+void set_thread_limits(PdfLimits);
+// The bytes the calling thread's context holds now.
+uint64_t thread_memory_in_use();
+
+// Why a file did not parse. The bytes come back unchanged.
+struct ParseFailure {
+    enum class Kind : uint8_t {
+        // Encrypted, and the password given (the empty one when none is) does not open it.
+        NeedsPassword,
+        // Not a PDF, or damaged beyond the library's repair.
+        Invalid,
+    };
+    Kind kind;
+    std::string bytes;
+};
+
+// The glyphs painted on one page, in painting order, with the page's boxes. `complete` is
+// false when the page broke off (a fault, or past a limit); its glyphs are then dropped.
+struct PageText {
+    PageBoxes boxes;
+    std::vector<PageGlyph> glyphs;
+    bool complete { true };
+};
+
+class ParsedPdf {
+public:
+    // Parses the bytes, which the document keeps. The password is only borrowed.
+    static std::variant<ParsedPdf, ParseFailure> parse(std::string bytes, std::string_view password);
+
+    ParsedPdf(ParsedPdf&&) noexcept;
+    ParsedPdf& operator=(ParsedPdf&&) noexcept;
+    ~ParsedPdf();
+
+    uint64_t page_count() const;
+    // The file's bytes.
+    std::string_view bytes() const;
+
+    // The page's boxes; a page that cannot be loaded has none (and displays as A4).
+    PageBoxes page_boxes(uint64_t index) const;
+    // Runs the page's content and its visible annotations' appearances through the collecting
+    // device. Glyph boxes are kept per font and glyph for the document's life.
+    PageText collect_text(uint64_t index);
+    // Renders the page at `render_geometry` of its display size: white, then the page clipped
+    // to its visible box.
+    stdx::ErrorOr<PageImage> render(uint64_t index);
+
+private:
+    struct Impl;
+    explicit ParsedPdf(std::unique_ptr<Impl>);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}

@@ -1,0 +1,100 @@
+#include "pdf/PdfOpen.h"
+
+#include "pdf/PageTextLayout.h"
+
+namespace quarvel::pdf {
+
+using rendering::LayoutBlock;
+using rendering::PageLayout;
+using rendering::Rect;
+
+PagePass pdf_page_pass(ParsedPdf& document, uint64_t index)
+{
+    PagePass pass;
+    pass.layout.header_rect = Rect::empty();
+    pass.layout.footer_rect = Rect::empty();
+    pass.layout.page_rect = Rect::empty();
+    PageText text = document.collect_text(index);
+    pass.size = display_size(text.boxes);
+    if (!text.glyphs.empty()) {
+        pass.layout.body = pdf_page_text_layout(std::move(text.glyphs), text.boxes);
+        pass.has_text = true;
+        return pass;
+    }
+    LayoutBlock empty;
+    empty.kind = rendering::LayoutBlockKind::Paragraph;
+    empty.rect = Rect::empty();
+    pass.layout.body.push_back(std::move(empty));
+    return pass;
+}
+
+PdfPagesOutcome pdf_open_pages(Ocr& ocr, std::string path, std::string bytes, std::optional<std::string_view> password)
+{
+    auto parsed = ParsedPdf::parse(std::move(bytes), password.value_or(std::string_view {}));
+    if (auto* failure = std::get_if<ParseFailure>(&parsed)) {
+        if (failure->kind == ParseFailure::Kind::NeedsPassword)
+            return PdfLocked { std::move(failure->bytes) };
+        return PdfFailed {};
+    }
+    ParsedPdf document = std::move(std::get<ParsedPdf>(parsed));
+
+    PdfPages pages;
+    pages.laid_out_at = rendering::monotonic_now();
+    uint64_t const count = document.page_count();
+    pages.layouts.reserve(count);
+    pages.data.textured_pages.reserve(count);
+    pages.data.visible_pages.reserve(10);
+    for (uint64_t i = 0; i < count; ++i) {
+        PagePass pass = pdf_page_pass(document, i);
+        if (!pass.has_text)
+            pages.data.pages_without_text.push_back(i);
+        pages.layouts.push_back(std::move(pass.layout));
+        pages.data.textured_pages.push_back({ std::nullopt, Rect { 0, 0, pass.size.x, pass.size.y }, TexturedPageState::Pending });
+    }
+    ocr.store(path, std::move(document));
+    return PdfPagesOpened { std::move(pages) };
+}
+
+cursor::Canvas build_pdf_canvas(std::vector<PageLayout> layouts, rendering::MonotonicTime laid_out_at)
+{
+    std::vector<rendering::SharedPage> shared;
+    shared.reserve(layouts.size());
+    for (auto& layout : layouts)
+        shared.push_back(std::make_shared<PageLayout const>(std::move(layout)));
+    cursor::Canvas canvas;
+    canvas.set_pages(std::move(shared), laid_out_at);
+    canvas.rebuild_items();
+    return canvas;
+}
+
+PdfOpenOutcome pdf_open_with_password(Ocr& ocr, std::string path, std::string bytes, std::optional<std::string_view> password)
+{
+    PdfPagesOutcome outcome = pdf_open_pages(ocr, path, std::move(bytes), password);
+    if (auto* locked = std::get_if<PdfLocked>(&outcome))
+        return std::move(*locked);
+    if (std::holds_alternative<PdfFailed>(outcome))
+        return PdfFailed {};
+    PdfPages& pages = std::get<PdfPagesOpened>(outcome).pages;
+    PdfDocument document;
+    document.path = std::move(path);
+    document.canvas = build_pdf_canvas(std::move(pages.layouts), pages.laid_out_at);
+    document.pdf_data = std::move(pages.data);
+    return PdfOpened { std::move(document) };
+}
+
+stdx::ErrorOr<PdfDocument> pdf_open(Ocr& ocr, std::string path, std::string bytes)
+{
+    PdfOpenOutcome outcome = pdf_open_with_password(ocr, path, std::move(bytes), std::nullopt);
+    if (auto* opened = std::get_if<PdfOpened>(&outcome))
+        return std::move(opened->document);
+    if (auto* locked = std::get_if<PdfLocked>(&outcome)) {
+        PdfDocument document;
+        document.path = std::move(path);
+        document.locked_bytes = std::move(locked->bytes);
+        document.locked = true;
+        return document;
+    }
+    return stdx::Report("failed to initialize");
+}
+
+}

@@ -1,0 +1,248 @@
+#include "EditFixture.h"
+
+#include "cursor/ops/Cut.h"
+#include "cursor/ops/Delete.h"
+#include "cursor/ops/Text.h"
+#include "docx/elements/paragraph/P.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::cursor;
+using namespace quarvel::cursor::test;
+
+namespace {
+
+std::string const plain_xy = "<w:p><w:r><w:t>xy</w:t></w:r></w:p>";
+
+}
+
+TEST(TextEdit, TypingAtACaret)
+{
+    struct Case {
+        char const* name;
+        std::string body;
+        Cursor caret;
+        std::string text;
+        std::string texts;
+        Cursor after;
+    };
+    Case const cases[] = {
+        { "middle", plain_xy, body_at({ 0 }, 1), "ab", "xaby", body_at({ 0 }, 3) },
+        { "line feed ends the paragraph", plain_xy, body_at({ 0 }, 1, true), "a\nb", "xya/b", body_at({ 1 }, 0, true) },
+        { "CR LF as one line feed", plain_xy, body_at({ 0 }, 1, true), "a\r\nb", "xya/b", body_at({ 1 }, 0, true) },
+        { "a lone CR too", plain_xy, body_at({ 0 }, 1, true), "a\rb", "xya/b", body_at({ 1 }, 0, true) },
+        { "controls dropped", plain_xy, body_at({ 0 }, 0), std::string("a\x01\x0b", 3) + "b", "abxy", body_at({ 0 }, 2) },
+        { "empty text", plain_xy, body_at({ 0 }, 1), "", "xy", body_at({ 0 }, 1) },
+        { "only a line feed is Enter", plain_xy, body_at({ 0 }, 1), "\n", "x/y", body_at({ 1 }, 0) },
+        { "tab", "<w:p/>", body_at({ 0 }), "a\tb", "a\tb", body_at({ 0 }, 2, true) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document(c.body);
+        auto caret = at_caret(document, edit::InsertText { c.text }, c.caret);
+        ASSERT_TRUE(caret);
+        EXPECT_EQ(*caret, c.after);
+        EXPECT_EQ(body_texts(document), c.texts);
+        expect_clean(document);
+    }
+}
+
+TEST(TextEdit, TabsAndBreaksAreElements)
+{
+    auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
+    at_caret(document, edit::InsertText { "\t" }, body_at({ 0 }, 1));
+    at_caret(document, edit::InsertLineBreak {}, body_at({ 0 }, 2));
+    EXPECT_EQ(paragraph_xml(document, 0), "<w:p><w:r><w:t>a</w:t><w:tab /><w:br /><w:t>b</w:t></w:r></w:p>");
+    // Reopened, the saved file has the same text.
+    auto report = quarvel::test::check_clean_save(document);
+    EXPECT_TRUE(report.clean()) << report.to_string();
+    auto reopened = docx::Docx::open(report.bytes);
+    ASSERT_FALSE(reopened.is_error());
+    EXPECT_EQ(body_texts(reopened.value()), "a\t\nb");
+    EXPECT_NE(body_xml(reopened.value()).find("<w:br />"), std::string::npos) << "a typed line break is a w:br";
+}
+
+TEST(TextEdit, TypedTextTakesTheMarkFormattingAtTheEnd)
+{
+    auto document = make_document("<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:t>xy</w:t></w:r></w:p>");
+    at_caret(document, edit::InsertText { "z" }, body_at({ 0 }, 1, true));
+    at_caret(document, edit::InsertText { "m" }, body_at({ 0 }, 1));
+    EXPECT_EQ(paragraph_xml(document, 0),
+        "<w:p><w:pPr><w:rPr><w:b /></w:rPr></w:pPr><w:r><w:t>xmy</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>z</w:t></w:r></w:p>");
+}
+
+TEST(TextEdit, SplitKeepsMarksOnTheirSide)
+{
+    auto document = make_document("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r><w:t>ab</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"c\"/>"
+                                  "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:t>cd</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:bookmarkEnd w:id=\"1\"/></w:p>");
+    auto caret = split_paragraph(document, body_at({ 0 }, 2));
+    EXPECT_EQ(caret, body_at({ 1 }, 0));
+    std::string xml = body_xml(document);
+    EXPECT_EQ(occurrences(xml, "w:bookmarkStart"), 2u) << xml;
+    EXPECT_EQ(occurrences(xml, "w:bookmarkEnd"), 2u) << xml;
+    EXPECT_EQ(occurrences(xml, "<w:fldChar "), 1u) << xml;
+    EXPECT_EQ(paragraph_xml(document, 0), "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"b\" /><w:r><w:t>ab</w:t></w:r></w:p>");
+    expect_clean(document);
+}
+
+TEST(TextEdit, SplitMovesTheSectionBreakAndSharedRevisionIds)
+{
+    auto document = make_document("<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>"
+                                  "<w:ins w:id=\"5\" w:author=\"a\"><w:r><w:t>abcd</w:t></w:r></w:ins></w:p>"
+                                  "<w:p><w:ins w:id=\"6\" w:author=\"a\"><w:r><w:t>e</w:t></w:r></w:ins><w:del w:id=\"9\" w:author=\"a\"><w:r><w:delText>f</w:delText></w:r></w:del></w:p>");
+    split_paragraph(document, body_at({ 0 }, 2));
+    EXPECT_EQ(body_texts(document), "ab/cd/ef");
+    std::string xml = body_xml(document);
+    EXPECT_EQ(paragraph_xml(document, 0).find("w:sectPr"), std::string::npos);
+    EXPECT_NE(paragraph_xml(document, 1).find("w:sectPr"), std::string::npos);
+    for (char const* id : { "w:id=\"5\"", "w:id=\"6\"", "w:id=\"7\"", "w:id=\"10\"" })
+        EXPECT_EQ(occurrences(xml, id), 1u) << id << " in " << xml;
+}
+
+TEST(TextEdit, PageBreakGoesAtTheSplitPoint)
+{
+    auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>cd</w:t></w:r></w:p>");
+    auto caret = at_caret(document, edit::InsertPageBreak {}, body_at({ 0 }, 3));
+    EXPECT_EQ(caret, body_at({ 1 }, 0));
+    EXPECT_EQ(paragraph_xml(document, 0),
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:i /></w:rPr><w:t>c</w:t></w:r><w:r><w:br w:type=\"page\" /></w:r></w:p>");
+    EXPECT_EQ(body_texts(document), "abc\n/d");
+}
+
+TEST(TextEdit, TabAfterABookmarkIsKept)
+{
+    auto document = make_document("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:bookmarkEnd w:id=\"0\"/></w:p>");
+    auto caret = at_caret(document, edit::InsertTab {}, body_at({ 0 }));
+    EXPECT_EQ(body_texts(document), "\t");
+    EXPECT_EQ(caret, body_at({ 0 }, 0, true));
+}
+
+TEST(TextEdit, MissingTargetsLeaveTheCaret)
+{
+    auto document = make_document(plain_xy);
+    std::string before = body_xml(document);
+    EXPECT_EQ(at_caret(document, edit::SplitParagraph {}, body_at({ 7 }, 1)), body_at({ 7 }, 1));
+    EXPECT_EQ(at_caret(document, edit::InsertPageBreak {}, body_at({ 7 }, 1)), body_at({ 7 }, 1));
+    EXPECT_EQ(at_caret(document, edit::InsertTab {}, body_at({ 7 }, 1)), body_at({ 7 }, 1));
+    EXPECT_EQ(body_xml(document), before);
+}
+
+TEST(DeleteEdit, CharactersAndJoins)
+{
+    struct Case {
+        char const* name;
+        std::string body;
+        bool backward;
+        Cursor caret;
+        std::string texts;
+        std::optional<Cursor> after;
+    };
+    std::string const two = "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>cd</w:t></w:r></w:p>";
+    Case const cases[] = {
+        { "a character", "<w:p><w:r><w:t>abcd</w:t></w:r></w:p>", false, body_at({ 0 }, 2), "abd", body_at({ 0 }, 2) },
+        { "the last character", "<w:p><w:r><w:t>abc</w:t></w:r></w:p>", false, body_at({ 0 }, 2), "ab", body_at({ 0 }, 1, true) },
+        { "join forward", two, false, body_at({ 0 }, 1, true), "abcd", body_at({ 0 }, 1, true) },
+        { "join backward", two, true, body_at({ 1 }, 0), "abcd", body_at({ 0 }, 1, true) },
+        { "backspace at the start", two, true, body_at({ 0 }, 0), "ab/cd", std::nullopt },
+        { "delete at the very end", two, false, body_at({ 1 }, 1, true), "ab/cd", std::nullopt },
+        { "before a table", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>t</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
+            false, body_at({ 0 }, 1, true), "ab/t/", std::nullopt },
+        { "after a table", "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>t</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>ab</w:t></w:r></w:p>",
+            true, body_at({ 1 }, 0), "t/ab", std::nullopt },
+        { "a whole reference", "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>", true, body_at({ 0 }, 2), "ab", body_at({ 0 }, 1) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document(c.body);
+        auto caret = c.backward ? at_caret(document, edit::DeleteBackward {}, c.caret) : at_caret(document, edit::DeleteForward {}, c.caret);
+        EXPECT_EQ(caret, c.after);
+        EXPECT_EQ(body_texts(document), c.texts);
+        expect_clean(document);
+    }
+}
+
+TEST(DeleteEdit, JoinTakesTheSecondParagraphsSectionBreak)
+{
+    auto document = make_document("<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>ab</w:t></w:r></w:p>"
+                                  "<w:p><w:pPr><w:jc w:val=\"right\"/><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr><w:r><w:t>cd</w:t></w:r></w:p><w:p/>");
+    EXPECT_FALSE(merge_paragraphs(document, body_at({ 1 }), body_at({ 0 }))) << "wrong order is refused";
+    EXPECT_TRUE(merge_paragraphs(document, body_at({ 0 }), body_at({ 1 })));
+    std::string xml = paragraph_xml(document, 0);
+    EXPECT_NE(xml.find("center"), std::string::npos);
+    EXPECT_EQ(xml.find("right"), std::string::npos);
+    EXPECT_NE(xml.find("w:sectPr"), std::string::npos);
+}
+
+TEST(DeleteEdit, RangesThroughTheRangeApplier)
+{
+    struct Case {
+        char const* name;
+        std::string body;
+        Cursor first;
+        Cursor second;
+        EditOp::Payload (*payload)();
+        std::string texts;
+        std::optional<EditTarget> target;
+    };
+    std::string const six = "<w:p><w:r><w:t>abc</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>def</w:t></w:r></w:p>";
+    std::string const three = "<w:p><w:r><w:t>abc</w:t></w:r></w:p><w:p><w:r><w:t>def</w:t></w:r></w:p><w:p><w:r><w:t>ghi</w:t></w:r></w:p>";
+    auto typing = [] { return EditOp::Payload(edit::InsertText { "X" }); };
+    auto deleting = [] { return EditOp::Payload(edit::DeleteForward {}); };
+    auto backspace = [] { return EditOp::Payload(edit::DeleteBackward {}); };
+    Case const cases[] = {
+        { "type over", six, body_at({ 0 }, 2), body_at({ 0 }, 4), typing, "abXef", EditTarget::caret(body_at({ 0 }, 3)) },
+        { "type over backward", six, body_at({ 0 }, 4), body_at({ 0 }, 2), typing, "abXef", EditTarget::caret(body_at({ 0 }, 3)) },
+        { "delete", six, body_at({ 0 }, 2), body_at({ 0 }, 4), deleting, "abef", EditTarget::caret(body_at({ 0 }, 1, true)) },
+        { "delete from 1", six, body_at({ 0 }, 1), body_at({ 0 }, 4), deleting, "aef", EditTarget::caret(body_at({ 0 }, 0, true)) },
+        { "delete from 0", six, body_at({ 0 }, 0), body_at({ 0 }, 4), backspace, "ef", EditTarget::caret(body_at({ 0 }, 0)) },
+        { "three paragraphs", three, body_at({ 0 }, 1), body_at({ 2 }, 2), typing, "aXi", EditTarget::caret(body_at({ 0 }, 2)) },
+        { "to a paragraph's end", three, body_at({ 0 }, 1), body_at({ 1 }, 2, true), deleting, "a/ghi", EditTarget::caret(body_at({ 0 }, 0, true)) },
+        { "into a cell is not removed", "<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>t</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+            body_at({ 0 }, 1), body_at({ 1, 2, 0, 0 }, 1), typing, "aXb/t", EditTarget::caret(body_at({ 0 }, 2)) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document(c.body);
+        auto target = over_range(document, c.payload(), c.first, c.second);
+        EXPECT_EQ(target, c.target);
+        EXPECT_EQ(body_texts(document), c.texts);
+        expect_clean(document);
+    }
+}
+
+TEST(DeleteEdit, StyledTextTakesTheFirstRemovedRunsFormatting)
+{
+    auto document = make_document("<w:p><w:r><w:t>abc</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>def</w:t></w:r></w:p>");
+    over_range(document, edit::InsertStyledText { std::nullopt, "X" }, body_at({ 0 }, 3), body_at({ 0 }, 5));
+    EXPECT_EQ(paragraph_xml(document, 0), "<w:p><w:r><w:t>abc</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>X</w:t></w:r><w:r><w:rPr><w:b /></w:rPr><w:t>f</w:t></w:r></w:p>");
+}
+
+TEST(DeleteEdit, RemovedReferencesTakeTheirNotes)
+{
+    auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>c</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                                  "<w:p><w:r><w:t>d</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r></w:p><w:p><w:r><w:t>ef</w:t></w:r></w:p>");
+    set_notes(document,
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:id=\"1\"><w:p><w:r><w:t>one</w:t></w:r></w:p></w:footnote><w:footnote w:id=\"2\"><w:p><w:r><w:t>two</w:t></w:r></w:p></w:footnote>");
+    document.set_part_present(docx::PartKind::Footnotes);
+    over_range(document, edit::DeleteForward {}, body_at({ 0 }, 1), body_at({ 2 }, 0));
+    EXPECT_EQ(body_texts(document), "ad1/ef") << "footnote 1 went, 2 became 1";
+    EXPECT_EQ(elements_text(document.footnotes.children), "two");
+    EXPECT_NE(body_xml(document).find("w:footnoteReference w:id=\"1\""), std::string::npos);
+}
+
+TEST(Cut, OneCutPerParagraph)
+{
+    auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r><w:hyperlink r:id=\"x\"><w:r><w:t>cd</w:t></w:r></w:hyperlink><w:commentRangeStart w:id=\"0\"/>"
+                                  "<w:r><w:t>ef</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:t>g</w:t></w:r><w:proofErr w:type=\"spellEnd\"/></w:p>");
+    auto& children = paragraph_at(body_at({ 0 }), document)->children;
+    auto removed = remove_span(children, 1, 5);
+    EXPECT_EQ(elements_text(children), "afg");
+    EXPECT_EQ(elements_text(removed), "bcde");
+    EXPECT_NE(xml_of(document.document.body.children[0]).find("commentRangeStart"), std::string::npos) << "marks stay";
+    removed = remove_character(children, 2);
+    EXPECT_EQ(elements_text(children), "af");
+    EXPECT_EQ(xml_of(document.document.body.children[0]).find("proofErr"), std::string::npos) << "a pair around nothing goes";
+}
