@@ -3,6 +3,7 @@
 #include "cursor/ElementText.h"
 #include "cursor/ModelValues.h"
 #include "cursor/StoryWalk.h"
+#include "docx/elements/run/R.h"
 #include "docx/style/StylePass.h"
 
 namespace quarvel::cursor {
@@ -49,7 +50,7 @@ CursorFormatting CursorFormatting::clone() const
 
 docx::P styled_paragraph(docx::Docx const& document, docx::P const& paragraph)
 {
-    std::vector<docx::Element> styled;
+    docx::ElementList styled;
     styled.push_back(docx::Element::make<docx::P>(paragraph.clone_with_new_id()));
     docx::apply_styles_to_elements(document, styled);
     return std::move(*styled.front().as<docx::P>());

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/styles/Style.h"
 
 #include <optional>
 #include <vector>

@@ -5,6 +5,8 @@
 #include "cursor/References.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
 
 #include <algorithm>
 #include <map>
@@ -321,7 +323,7 @@ std::optional<Properties> changed_properties(std::optional<Properties> const& ed
             return old.kind() == property.kind() && docx::write_element_to_string(old) == written;
         });
         if (!kept)
-            changed.put(property.clone());
+            changed.set_child(property.clone());
     }
     if (changed.children.empty())
         return std::nullopt;
@@ -333,21 +335,21 @@ std::optional<Properties> changed_properties(std::optional<Properties> const& ed
 template<typename Make>
 void toggle_property(docx::RPr& properties, docx::Kind kind, Make const& on)
 {
-    if (docx::find_child(properties.children, kind))
-        properties.remove(kind);
+    if (docx::last_child(properties.children, kind))
+        properties.remove_children(kind);
     else
-        properties.put(on());
+        properties.set_child(on());
 }
 
 // A toggle with its complex-script form: both on when the plain one is absent, else both off.
 void toggle_pair(docx::RPr& properties, docx::Kind plain, docx::Kind complex_script)
 {
-    if (docx::find_child(properties.children, plain)) {
-        properties.remove(plain);
-        properties.remove(complex_script);
+    if (docx::last_child(properties.children, plain)) {
+        properties.remove_children(plain);
+        properties.remove_children(complex_script);
     } else {
-        properties.put(cursor::values::toggle(plain));
-        properties.put(cursor::values::toggle(complex_script));
+        properties.set_child(cursor::values::toggle(plain));
+        properties.set_child(cursor::values::toggle(complex_script));
     }
 }
 
@@ -364,9 +366,9 @@ void toggle_pending(docx::RPr& pending, docx::RPr const& given)
         toggle_property(pending, Kind::Strike, [] { return cursor::values::toggle(Kind::Strike); });
     if (given.dstrike())
         toggle_property(pending, Kind::Dstrike, [] { return cursor::values::toggle(Kind::Dstrike); });
-    if (auto const* highlight = docx::find_child(given.children, Kind::Highlight))
+    if (auto const* highlight = docx::last_child(given.children, Kind::Highlight))
         toggle_property(pending, Kind::Highlight, [&] { return highlight->clone(); });
-    if (auto const* alignment = docx::find_child(given.children, Kind::VertAlign))
+    if (auto const* alignment = docx::last_child(given.children, Kind::VertAlign))
         toggle_property(pending, Kind::VertAlign, [&] { return alignment->clone(); });
 }
 

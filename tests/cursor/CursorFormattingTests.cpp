@@ -25,7 +25,7 @@ docx::Docx styled_document()
 
 bool has(std::optional<docx::RPr> const& properties, docx::Kind kind)
 {
-    return properties && docx::find_child(properties->children, kind);
+    return properties && docx::last_child(properties->children, kind);
 }
 
 }
@@ -70,7 +70,7 @@ TEST(CursorFormatting, ParagraphStylesAndTheParagraphsOwnProperties)
     ASSERT_TRUE(formatting.paragraph);
     EXPECT_TRUE(formatting.paragraph->p_style());
     // What the style gives the paragraph is read as in effect.
-    EXPECT_TRUE(docx::find_child(formatting.paragraph->children, docx::Kind::Jc));
+    EXPECT_TRUE(docx::last_child(formatting.paragraph->children, docx::Kind::Jc));
     std::vector<std::string> styles;
     for (auto const& style : formatting.styles)
         styles.push_back(std::string(style.id()));

@@ -22,7 +22,7 @@ DocumentHandle document_with(std::string_view body)
 
 bool has(std::optional<docx::RPr> const& properties, docx::Kind kind)
 {
-    return properties && docx::find_child(properties->children, kind);
+    return properties && docx::last_child(properties->children, kind);
 }
 
 std::string saved(docx::Docx const& model)
@@ -71,7 +71,7 @@ TEST(EditorFormatting, ThePendingPropertiesToggleByKind)
         editor.pending_run_properties = docx::RPr {};
         auto given = docx::parse_fixed<docx::RPr>(c.given);
         editor.queue_run_formatting(handle, given);
-        auto const* on = docx::find_child(editor.pending_run_properties->children, c.kind);
+        auto const* on = docx::last_child(editor.pending_run_properties->children, c.kind);
         ASSERT_TRUE(on);
         EXPECT_EQ(docx::write_element_to_string(*on), c.written);
         editor.queue_run_formatting(handle, given);
@@ -116,7 +116,7 @@ TEST(EditorFormatting, TheControlsReadTheEarlierEndAndQueueOnlyWhatChanged)
     // The user sets a size: only the size goes over the selection, not the caret's alignment.
     if (!editor.toolbar_formatting->run)
         editor.toolbar_formatting->run.emplace();
-    editor.toolbar_formatting->run->put(docx::parse_fixed_element("<w:sz w:val=\"40\"/>"));
+    editor.toolbar_formatting->run->set_child(docx::parse_fixed_element("<w:sz w:val=\"40\"/>"));
     editor.queue_formatting(handle);
     ASSERT_EQ(editor.queued(), 1u);
     editor.drain();
