@@ -1,6 +1,7 @@
 // Random edit histories on a small document: the input seeds the same generator as the edit
 // sequence tests; replay, undo to the base and redo to the end must give the live bytes.
 #include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/P.h"
 #include "docx/parts/NewDocument.h"
 #include "document/EditSequence.h"
 

@@ -6,7 +6,7 @@
 #include "cursor/ElementText.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Docx.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/NewDocument.h"
 
 #include <cstddef>
