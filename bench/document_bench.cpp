@@ -1,7 +1,7 @@
-// Edit transactions on a large document (docx/poi/bug65649.docx, 180 pages): a line break typed
-// mid-body through the transaction (history present, edit summary made), undoing the last of
-// 200 of them (a replay of 199 from the base copy), the base copy itself, and the loading of
-// the package as the loader does it.
+// Edit transactions on a large document (docx/poi/bug65649.docx, 180 pages): a character and a
+// line break typed mid-body through the transaction (history present, edit summary made),
+// undoing the last of 200 typed characters (a replay of 199 from the base copy), the base copy
+// itself, and the loading of the package as the loader does it.
 #include "document/Editor.h"
 #include "document/LoadDocx.h"
 
@@ -65,6 +65,33 @@ void BM_ModelCopy(benchmark::State& state)
 }
 BENCHMARK(BM_ModelCopy)->Unit(benchmark::kMillisecond);
 
+cursor::EditRequest typed(cursor::EditOp::Payload payload)
+{
+    return cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(std::move(payload)));
+}
+
+void BM_ApplyKeystroke(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    Editor editor;
+    {
+        auto document = handle->write();
+        document->cursor = middle(*document);
+    }
+    // The history's base copy is made by the first edit, before the measured ones.
+    (void)apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+    for (auto _ : state) {
+        auto outcome = apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+        benchmark::DoNotOptimize(outcome);
+        if (!handle->read()->layout->edit_summary)
+            state.SkipWithError("no edit summary");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyKeystroke)->Unit(benchmark::kMicrosecond);
+
 void BM_ApplyLineBreak(benchmark::State& state)
 {
     auto handle = large_document(state);
@@ -74,9 +101,9 @@ void BM_ApplyLineBreak(benchmark::State& state)
     auto& document = *handle->write();
     document.cursor = middle(document);
     // The history's base copy is made by the first edit, before the measured ones.
-    (void)apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+    (void)apply_locked(editor, document, typed(cursor::edit::InsertLineBreak {}));
     for (auto _ : state) {
-        auto outcome = apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+        auto outcome = apply_locked(editor, document, typed(cursor::edit::InsertLineBreak {}));
         benchmark::DoNotOptimize(outcome);
         if (!document.layout->edit_summary)
             state.SkipWithError("no edit summary");
@@ -93,7 +120,9 @@ void BM_Undo(benchmark::State& state)
     auto& document = *handle->write();
     document.cursor = middle(document);
     for (int i = 0; i < 200; ++i)
-        (void)apply_locked(editor, document, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertLineBreak {})));
+        (void)apply_locked(editor, document, typed(cursor::edit::InsertText { "a" }));
+    if (document.history->position() != 200)
+        state.SkipWithError("the characters were not typed");
     for (auto _ : state) {
         undo(document);
         state.PauseTiming();

@@ -3,6 +3,7 @@
 // toggled over the whole body, and a 1 MB HTML fragment pasted. Each iteration works on a
 // fresh copy of the document, made outside the timing; the copies cost far more than the
 // edits, so the iterations are few and fixed.
+#include "cursor/DecisionTape.h"
 #include "cursor/EditOp.h"
 #include "cursor/ElementText.h"
 #include "docx/parts/Docx.h"
@@ -65,7 +66,8 @@ void BM_DeleteRange(benchmark::State& state)
         Cursor start = paragraph_start(first);
         Cursor end = paragraph_start(first + 500);
         EditRequest request(EditTarget::range(start, end), EditOp(edit::DeleteForward {}));
-        EditOp::apply_to_range(std::move(request), document, start, end, Identity {});
+        auto tape = DecisionTape::recording();
+        EditOp::apply_to_range(std::move(request), document, start, end, Identity {}, tape);
     });
 }
 
@@ -89,7 +91,8 @@ void BM_DeleteInLongParagraph(benchmark::State& state)
         Cursor end = start;
         end.char_i = 11000;
         EditRequest request(EditTarget::range(start, end), EditOp(edit::DeleteForward {}));
-        EditOp::apply_to_range(std::move(request), document, start, end, Identity {});
+        auto tape = DecisionTape::recording();
+        EditOp::apply_to_range(std::move(request), document, start, end, Identity {}, tape);
     });
 }
 
@@ -106,7 +109,8 @@ void BM_BoldWholeBody(benchmark::State& state)
     }
     on_copies(state, *source, static_cast<int64_t>(source->document.body.children.size()), [&](docx::Docx& document) {
         EditRequest request(EditTarget::range(*extent.start, extent.end), EditOp(edit::ToggleRunProperties { docx::parse_fixed_element("<w:rPr><w:b/></w:rPr>") }));
-        EditOp::apply_to_range(std::move(request), document, *extent.start, extent.end, Identity {});
+        auto tape = DecisionTape::recording();
+        EditOp::apply_to_range(std::move(request), document, *extent.start, extent.end, Identity {}, tape);
     });
 }
 
@@ -129,7 +133,8 @@ void BM_PasteHtml(benchmark::State& state)
     std::string const& html = megabyte_fragment();
     uint32_t const middle = static_cast<uint32_t>(source->document.body.children.size() / 2);
     on_copies(state, *source, 1, [&](docx::Docx& document) {
-        EditOp::apply_at_caret(EditOp(edit::PasteHtml { "", html }), document, paragraph_start(middle), Identity {});
+        auto tape = DecisionTape::recording();
+        EditOp::apply_at_caret(EditOp(edit::PasteHtml { "", html }), document, paragraph_start(middle), Identity {}, tape);
     });
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
 }

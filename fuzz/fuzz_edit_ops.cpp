@@ -1,11 +1,12 @@
 // Applies edits picked by the bytes to a small document (paragraphs, a table, a link, a
 // bookmark, a tracked insertion, a footnote and a header): each byte pair names an edit kind
 // and a target. No edit may crash, and every document saved must open again.
+#include "cursor/DecisionTape.h"
 #include "cursor/EditOp.h"
 #include "cursor/ElementText.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Docx.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/NewDocument.h"
 
 #include <cstddef>
@@ -117,6 +118,7 @@ EditOp::Payload pick_edit(uint8_t byte)
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     docx::Docx document = small_document();
+    auto tape = DecisionTape::recording();
     for (size_t i = 0; i + 2 < size && i < 48; i += 3) {
         EditOp::Payload payload = pick_edit(data[i]);
         Cursor first = pick_cursor(document, data[i + 1]);
@@ -126,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (auto* height = std::get_if<edit::SetTableRowHeight>(&payload))
             height->pointer = first;
         if (data[i] & 0x80)
-            EditOp::apply_to_range(EditRequest(EditTarget::range(first, second), EditOp(std::move(payload))), document, first, second, Identity {});
+            EditOp::apply_to_range(EditRequest(EditTarget::range(first, second), EditOp(std::move(payload))), document, first, second, Identity {}, tape);
         else
-            EditOp::apply_at_caret(EditOp(std::move(payload)), document, first, Identity {});
+            EditOp::apply_at_caret(EditOp(std::move(payload)), document, first, Identity {}, tape);
     }
     auto saved = document.save_to_bytes(docx::Docx::SaveMode::SaveAs);
     if (saved.is_error())

@@ -14,6 +14,7 @@
 
 namespace quarvel::cursor {
 
+class DecisionTape;
 class EditRequest;
 struct EditTarget;
 
@@ -147,12 +148,14 @@ public:
     EditOp clone() const;
 
     // Applies an edit at a caret; gives the new caret, or nothing when the caret is to stay
-    // where it was. An edit whose target is missing changes nothing.
-    static std::optional<Cursor> apply_at_caret(EditOp, docx::Docx&, Cursor caret, Identity);
+    // where it was. An edit whose target is missing changes nothing. What the edit decides
+    // from outside the request (a comment's date, a toggle's patch) comes from the tape when
+    // it replays, else is decided and written to it.
+    static std::optional<Cursor> apply_at_caret(EditOp, docx::Docx&, Cursor caret, Identity, DecisionTape&);
     // Applies an edit over a range (its two cursors in stored order): most kinds remove the
     // range and apply at its start; formatting applies to the range. Gives the new selection
     // target, or nothing when the selection stays.
-    static std::optional<EditTarget> apply_to_range(EditRequest, docx::Docx&, Cursor first, Cursor second, Identity);
+    static std::optional<EditTarget> apply_to_range(EditRequest, docx::Docx&, Cursor first, Cursor second, Identity, DecisionTape&);
 
 private:
     Payload m_payload;

@@ -1,7 +1,9 @@
 #include "document/Editor.h"
 
+#include "cursor/ModelValues.h"
+#include "cursor/PageQueries.h"
 #include "cursor/References.h"
-#include "document/Appliers.h"
+#include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
@@ -127,20 +129,39 @@ bool opens_new_story(cursor::EditOp const& op)
         || op.get<edit::EditFooter>();
 }
 
-bool invalidates_frames(cursor::EditOp const& op)
+// Whether a formatting change names a character or paragraph style: the styles of every
+// block it reaches change.
+bool changes_style(cursor::PropertyChange const& change)
 {
-    return op.get<edit::InsertPageBreak>() || op.get<edit::InsertSectionBreak>() || op.get<edit::InsertComment>() || op.get<edit::DeleteComment>()
-        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>()
-        || op.get<edit::Batch>();
+    if (auto const* run = change.run_properties())
+        return cursor::RunFormatPatch::from_rpr(*run).style.action() != cursor::PatchField::Action::NoChange;
+    if (auto const* paragraph = change.paragraph_properties())
+        return cursor::ParagraphFormatPatch::from_ppr(cursor::values::clone(*paragraph)).style.action() != cursor::PatchField::Action::NoChange;
+    return false;
 }
 
-void invalidate_from_framed(OpenDocument& document)
-{
-    if (document.layout) {
-        // Back to Numbered: the later stages go with the framed one.
-        document.layout->package.invalidate_framed();
-    }
 }
+
+Invalidation invalidation_of(cursor::EditOp const& op)
+{
+    if (op.get<edit::RemoveHyperlink>())
+        return Invalidation::Full;
+    if (auto const* properties = op.get<edit::SetProperties>()) {
+        if (changes_style(properties->change))
+            return Invalidation::Full;
+        if (properties->change.kind() == cursor::PropertyChange::Kind::Section)
+            return Invalidation::FromFramed;
+    }
+    // Page geometry or pagination can change: pages, sections, notes, comments, headers and
+    // footers, and whatever a batch holds.
+    if (op.get<edit::InsertPageBreak>() || op.get<edit::InsertSectionBreak>() || op.get<edit::InsertComment>() || op.get<edit::DeleteComment>()
+        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>()
+        || op.get<edit::Batch>())
+        return Invalidation::FromFramed;
+    return Invalidation::Blocks;
+}
+
+namespace {
 
 rendering::EditSummary summarise(OpenDocument const& document, cursor::EditRequest const& request, std::optional<EditTarget> const& result, StoryPicture const& before, StoryPicture const& after)
 {
@@ -187,6 +208,43 @@ StoryPicture story_picture(docx::Docx const& model, Cursor const& start)
     return picture;
 }
 
+namespace {
+
+// Editing a header or footer: the caret goes to the start of the header or footer of the page
+// it is on; on no page it stays.
+void enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
+{
+    bool const header = op.get<edit::EditHeader>();
+    if (!header && !op.get<edit::EditFooter>())
+        return;
+    auto page = cursor::page_of_pointer(document.canvas.pages(), document.cursor);
+    if (!page)
+        return;
+    auto on_page = cursor::HeaderFooterRef::on_page(*page);
+    Cursor start = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), document.cursor.section_i);
+    document.select(EditTarget::caret(start));
+    document.scroll_target = EditTarget::caret(std::move(start));
+}
+
+// After a range edit, the formatting at the range's later end; after a formatting request,
+// at the caret. The caret's kept run properties follow it.
+void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
+{
+    std::optional<Cursor> at;
+    if (request.op.get<edit::SetProperties>() || (request.target.is_range() && request.op.get<edit::ToggleRunProperties>()))
+        at = document.cursor;
+    else if (request.target.is_range())
+        at = request.target.end();
+    if (!at)
+        return;
+    editor.formatting = cursor::cursor_formatting(*at, document.docx);
+    editor.pending_run_properties.reset();
+    if (editor.formatting.run)
+        editor.pending_run_properties = cursor::values::clone(*editor.formatting.run);
+}
+
+}
+
 ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditRequest request)
 {
     auto document = handle.write();
@@ -199,27 +257,28 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
         return ApplyOutcome::ReadOnly;
     if (!request.target.is_range() && !request.explicit_position)
         request.target.first = document.cursor;
-    if (!can_apply(request))
-        return ApplyOutcome::NotAvailable;
 
     History& history = base_snapshot(document);
     StoryPicture const before = story_picture(document.docx, request.target.start());
 
-    auto tape = DecisionTape::recording();
+    auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
-
-    // Styles or sections changed: nothing of the old layout holds.
-    if (document.layout && request.op.get<edit::RemoveHyperlink>())
-        document.layout->package.clear_stages();
     if (result)
         document.select(*result);
-    if (invalidates_frames(request.op))
-        invalidate_from_framed(document);
+    enter_header_footer(document, request.op);
+    note_formatting(editor, document, request);
 
+    Invalidation const invalidation = invalidation_of(request.op);
     StoryPicture const after = story_picture(document.docx, request.target.start());
-    if (before.section_count != after.section_count || request.explicit_position) {
+    // Styles, the section count or a position from outside changed: nothing of the old layout
+    // holds.
+    if (invalidation == Invalidation::Full || before.section_count != after.section_count || request.explicit_position) {
         document.reset_layout();
     } else if (document.layout) {
+        if (invalidation == Invalidation::FromFramed) {
+            // Back to Numbered: the later stages go with the framed one.
+            document.layout->package.invalidate_framed();
+        }
         document.layout->edit_summary = summarise(document, request, result, before, after);
         document.needs_redraw = true;
     }
@@ -245,6 +304,106 @@ void redo(OpenDocument& document)
     history.step_forward();
     if (auto state = history.state_at())
         document.restore(std::move(*state));
+}
+
+
+namespace {
+
+// The properties of `edited` not found, written the same, among those of `before`; nothing
+// when every one is.
+template<typename Properties>
+std::optional<Properties> changed_properties(std::optional<Properties> const& edited, std::optional<Properties> const& before)
+{
+    if (!edited)
+        return std::nullopt;
+    Properties changed;
+    for (auto const& property : edited->children) {
+        std::string const written = docx::write_element_to_string(property);
+        bool const kept = before && std::ranges::any_of(before->children, [&](docx::Element const& old) {
+            return old.kind() == property.kind() && docx::write_element_to_string(old) == written;
+        });
+        if (!kept)
+            changed.set_child(property.clone());
+    }
+    if (changed.children.empty())
+        return std::nullopt;
+    return changed;
+}
+
+// Toggles a property of the caret's run properties: off (absent) when present, else on as
+// `on()` makes it.
+template<typename Make>
+void toggle_property(docx::RPr& properties, docx::Kind kind, Make const& on)
+{
+    if (docx::last_child(properties.children, kind))
+        properties.remove_children(kind);
+    else
+        properties.set_child(on());
+}
+
+// A toggle with its complex-script form: both on when the plain one is absent, else both off.
+void toggle_pair(docx::RPr& properties, docx::Kind plain, docx::Kind complex_script)
+{
+    if (docx::last_child(properties.children, plain)) {
+        properties.remove_children(plain);
+        properties.remove_children(complex_script);
+    } else {
+        properties.set_child(cursor::values::toggle(plain));
+        properties.set_child(cursor::values::toggle(complex_script));
+    }
+}
+
+void toggle_pending(docx::RPr& pending, docx::RPr const& given)
+{
+    using docx::Kind;
+    if (given.b())
+        toggle_pair(pending, Kind::B, Kind::BCs);
+    if (given.i())
+        toggle_pair(pending, Kind::I, Kind::ICs);
+    if (given.u())
+        toggle_property(pending, Kind::U, [] { return docx::parse_fixed_element("<w:u w:val=\"single\"/>"); });
+    if (given.strike())
+        toggle_property(pending, Kind::Strike, [] { return cursor::values::toggle(Kind::Strike); });
+    if (given.dstrike())
+        toggle_property(pending, Kind::Dstrike, [] { return cursor::values::toggle(Kind::Dstrike); });
+    if (auto const* highlight = docx::last_child(given.children, Kind::Highlight))
+        toggle_property(pending, Kind::Highlight, [&] { return highlight->clone(); });
+    if (auto const* alignment = docx::last_child(given.children, Kind::VertAlign))
+        toggle_property(pending, Kind::VertAlign, [&] { return alignment->clone(); });
+}
+
+}
+
+void Editor::refresh_formatting(DocumentHandle const& handle)
+{
+    auto document = handle.read();
+    cursor::Selection const& selection = document->selection;
+    Cursor const& at = document->selection.active ? std::min(selection.primary, selection.secondary) : document->cursor;
+    toolbar_formatting = cursor::cursor_formatting(at, document->docx);
+    m_refreshed_formatting = toolbar_formatting->clone();
+}
+
+void Editor::queue_formatting(DocumentHandle const& handle)
+{
+    if (!toolbar_formatting)
+        return;
+    auto const& before = m_refreshed_formatting;
+    if (auto paragraph = changed_properties(toolbar_formatting->paragraph, before ? before->paragraph : std::nullopt))
+        queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::paragraph(std::move(*paragraph)) }));
+    if (auto run = changed_properties(toolbar_formatting->run, before ? before->run : std::nullopt))
+        queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::run(std::move(*run)) }));
+}
+
+void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const& given)
+{
+    queue_operation(handle, cursor::EditOp(edit::ToggleRunProperties { docx::Element::make<docx::RPr>(cursor::values::clone(given)) }));
+    if (handle.read()->selection.active)
+        return;
+    if (!pending_run_properties) {
+        pending_run_properties = cursor::values::clone(given);
+        return;
+    }
+    toggle_pending(*pending_run_properties, given);
 }
 
 }

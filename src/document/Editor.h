@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cursor/CursorFormatting.h"
 #include "cursor/EditOp.h"
 #include "cursor/Identity.h"
 #include "document/OpenDocument.h"
@@ -15,9 +16,6 @@ enum class ApplyOutcome : uint8_t {
     Applied,
     // The document is read-only: the request was dropped.
     ReadOnly,
-    // The editing model cannot carry out this kind of request yet: nothing was changed or
-    // recorded.
-    NotAvailable,
 };
 
 // An edit waiting for the next frame, bound to the document it was queued for.
@@ -26,11 +24,17 @@ struct QueuedEdit {
     cursor::EditRequest request;
 };
 
-// The application's editing state: the queue of edits and the user's identity, copied into
-// every recorded request.
+// The application's editing state: the formatting the controls show, the queue of edits and
+// the user's identity, copied into every recorded request.
 class Editor {
 public:
+    // Run properties kept for the caret: what the next typed text is to look like.
     std::optional<docx::RPr> pending_run_properties;
+    // The formatting at the caret after the latest edit that recomputed it (range edits and
+    // formatting requests).
+    cursor::CursorFormatting formatting;
+    // What the formatting controls show and edit; absent until the first refresh.
+    std::optional<cursor::CursorFormatting> toolbar_formatting;
     cursor::Identity identity;
 
     // Queues an edit of a document at its selection (its range when one is active, else its
@@ -40,8 +44,21 @@ public:
     void drain();
     size_t queued() const { return m_queue.size(); }
 
+    // The controls' formatting from the earlier end of the document's selection.
+    void refresh_formatting(DocumentHandle const&);
+    // Queues what the user changed in the controls' formatting since the refresh: the changed
+    // paragraph properties, then the changed run properties, each as one SetProperties edit.
+    // Properties left as they were are not applied over the selection.
+    void queue_formatting(DocumentHandle const&);
+    // Queues a toggle of the given run properties; with no range selected the properties
+    // kept for the caret are toggled too (bold, italic, underline, strike, double strike,
+    // highlight, vertical alignment).
+    void queue_run_formatting(DocumentHandle const&, docx::RPr const&);
+
 private:
     std::deque<QueuedEdit> m_queue;
+    // The controls' formatting as the last refresh read it from the document.
+    std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };
 
 // The transaction of one edit, under the document's write lock: recorded in the history,
@@ -50,6 +67,16 @@ private:
 ApplyOutcome apply(Editor&, DocumentHandle const&, cursor::EditRequest);
 // The same with the lock already held.
 ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest);
+
+// How much of a document's layout an edit of a kind makes stale: the blocks it touched (an
+// edit summary), everything from the framed stage on as well (page geometry or pagination),
+// or everything (styles).
+enum class Invalidation : uint8_t {
+    Blocks,
+    FromFramed,
+    Full,
+};
+Invalidation invalidation_of(cursor::EditOp const&);
 
 // One step back or forward in the history, rebuilt from its base (the caller holds the write
 // lock). Undo at the start does nothing; redo at the end puts back the latest selection.

@@ -1,16 +1,18 @@
 #include "document/History.h"
 
-#include "document/Appliers.h"
-
 #include <algorithm>
 
 namespace quarvel::document {
 
-DecisionTape DecisionTape::replaying(std::span<Decision const> decisions)
+std::optional<cursor::EditTarget> apply_request(docx::Docx& model, cursor::EditRequest const& request, cursor::Identity const& identity, cursor::DecisionTape& tape)
 {
-    DecisionTape tape(Mode::Replaying);
-    tape.m_playback = decisions;
-    return tape;
+    cursor::EditTarget const& target = request.target;
+    if (target.is_range())
+        return cursor::EditOp::apply_to_range(request.clone(), model, target.first, target.second, identity, tape);
+    auto caret = cursor::EditOp::apply_at_caret(request.op.clone(), model, target.first, identity, tape);
+    if (!caret)
+        return std::nullopt;
+    return cursor::EditTarget::caret(std::move(*caret));
 }
 
 History::History(docx::Docx base)
@@ -55,7 +57,7 @@ docx::Docx History::replayed(size_t count) const
     docx::Docx model = m_base.clone();
     for (size_t i = 0; i < count; ++i) {
         HistoryEntry const& entry = m_entries[i];
-        auto tape = DecisionTape::replaying(entry.decisions);
+        auto tape = cursor::DecisionTape::replaying(entry.decisions);
         (void)apply_request(model, entry.request, entry.identity, tape);
     }
     return model;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cursor/DecisionTape.h"
 #include "cursor/EditOp.h"
-#include "cursor/Formatting.h"
 #include "cursor/Identity.h"
 #include "docx/parts/Docx.h"
 #include "rendering/MonotonicTime.h"
@@ -9,83 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
-#include <variant>
 #include <vector>
 
 namespace quarvel::document {
-
-// What the first application of a request decided from outside the model (the clock, the
-// formatting at the caret), in the order it decided it. A replay takes the same decisions
-// back, so undo and redo rebuild exactly the model the user saw.
-class DecisionTape {
-public:
-    struct CommentDate {
-        std::string date;
-    };
-    struct TogglePatch {
-        cursor::RunFormatPatch patch;
-    };
-    using Decision = std::variant<CommentDate, TogglePatch>;
-
-    // A tape for a first application: every decision is made and written.
-    static DecisionTape recording() { return DecisionTape(Mode::Recording); }
-    // Plays back `decisions`; a decision missing from them is made afresh.
-    static DecisionTape replaying(std::span<Decision const> decisions);
-
-    // The date of a new comment: the recorded one on replay, else `now()` recorded.
-    template<typename Decide>
-    std::string comment_date(Decide const& now)
-    {
-        if (auto const* recorded = next<CommentDate>())
-            return recorded->date;
-        std::string date = now();
-        record(CommentDate { date });
-        return date;
-    }
-
-    // The patch a toggle of run properties applies: the recorded one on replay, else the one
-    // `decide()` computes from the formatting at the caret, recorded.
-    template<typename Decide>
-    cursor::RunFormatPatch toggle_patch(Decide const& decide)
-    {
-        if (auto const* recorded = next<TogglePatch>())
-            return recorded->patch.clone();
-        cursor::RunFormatPatch patch = decide();
-        record(TogglePatch { patch.clone() });
-        return patch;
-    }
-
-    std::vector<Decision> take() && { return std::move(m_recorded); }
-
-private:
-    enum class Mode : uint8_t {
-        Recording,
-        Replaying,
-    };
-    explicit DecisionTape(Mode mode)
-        : m_mode(mode)
-    {
-    }
-
-    template<typename T>
-    T const* next()
-    {
-        if (m_mode != Mode::Replaying || m_next >= m_playback.size())
-            return nullptr;
-        return std::get_if<T>(&m_playback[m_next++]);
-    }
-    void record(Decision decision)
-    {
-        if (m_mode == Mode::Recording)
-            m_recorded.push_back(std::move(decision));
-    }
-
-    Mode m_mode;
-    std::span<Decision const> m_playback;
-    size_t m_next { 0 };
-    std::vector<Decision> m_recorded;
-};
 
 // One recorded edit: the target it was applied to, a deep copy of the request, the identity of
 // the moment (a replayed comment keeps its author) and what its first application decided.
@@ -93,8 +19,13 @@ struct HistoryEntry {
     cursor::EditTarget selection;
     cursor::EditRequest request;
     cursor::Identity identity;
-    std::vector<DecisionTape::Decision> decisions;
+    std::vector<cursor::DecisionTape::Decision> decisions;
 };
+
+// Applies a request to a model at its stored target through the editing operations (a copy of
+// its operation, which they consume); decisions come from and go to the tape. The new caret or
+// range, or nothing when the selection is to stay.
+std::optional<cursor::EditTarget> apply_request(docx::Docx&, cursor::EditRequest const&, cursor::Identity const&, cursor::DecisionTape&);
 
 // A state to put back into a document: a model and its caret or range.
 struct HistoryState {

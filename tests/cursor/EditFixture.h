@@ -2,6 +2,7 @@
 
 #include "CursorFixture.h"
 
+#include "cursor/DecisionTape.h"
 #include "cursor/EditOp.h"
 #include "cursor/ElementText.h"
 #include "support/CleanSave.h"
@@ -30,13 +31,15 @@ inline std::string body_texts(docx::Docx const& document)
 
 inline std::optional<Cursor> at_caret(docx::Docx& document, EditOp::Payload payload, Cursor const& caret)
 {
-    return EditOp::apply_at_caret(EditOp(std::move(payload)), document, caret, Identity {});
+    auto tape = DecisionTape::recording();
+    return EditOp::apply_at_caret(EditOp(std::move(payload)), document, caret, Identity {}, tape);
 }
 
 inline std::optional<EditTarget> over_range(docx::Docx& document, EditOp::Payload payload, Cursor const& first, Cursor const& second)
 {
     EditRequest request(EditTarget::range(first, second), EditOp(std::move(payload)));
-    return EditOp::apply_to_range(std::move(request), document, first, second, Identity {});
+    auto tape = DecisionTape::recording();
+    return EditOp::apply_to_range(std::move(request), document, first, second, Identity {}, tape);
 }
 
 // How often a piece of text stands in a string.

@@ -3,7 +3,9 @@
 #include "cursor/ElementText.h"
 #include "cursor/StoryWalk.h"
 #include "document/Editor.h"
+#include "docx/core/PartReader.h"
 #include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
 #include "docx/elements/notes/Footnote.h"
 
 namespace quarvel::document::test {
@@ -12,6 +14,7 @@ using cursor::Cursor;
 using cursor::EditOp;
 using cursor::EditRequest;
 using cursor::EditTarget;
+using cursor::PropertyChange;
 namespace edit = cursor::edit;
 
 std::vector<Cursor> edit_positions(docx::Docx const& model)
@@ -30,10 +33,15 @@ std::vector<Cursor> edit_positions(docx::Docx const& model)
         });
     };
     add_story(model.document.body.children, cursor::Story::body());
-    for (auto const& note : model.footnotes.children) {
-        if (auto const* record = note.as<docx::Footnote>(); record && record->id() && !record->is_separator())
-            add_story(record->children, cursor::Story::footnote(*record->id()));
-    }
+    auto add_notes = [&](auto const& part, auto make_story) {
+        for (auto const& note : part.children) {
+            using Record = std::conditional_t<std::is_same_v<std::decay_t<decltype(part)>, docx::Footnotes>, docx::Footnote, docx::Endnote>;
+            if (auto const* record = note.template as<Record>(); record && record->id() && !record->is_separator())
+                add_story(record->children, make_story(*record->id()));
+        }
+    };
+    add_notes(model.footnotes, cursor::Story::footnote);
+    add_notes(model.endnotes, cursor::Story::endnote);
     for (auto const& comment : model.comments.children) {
         if (auto const* record = comment.as<docx::Comment>(); record && record->id())
             add_story(record->children, cursor::Story::comment(*record->id()));
@@ -41,28 +49,114 @@ std::vector<Cursor> edit_positions(docx::Docx const& model)
     return found;
 }
 
+namespace {
+
+template<typename T>
+T const& pick(std::mt19937_64& random, std::vector<T> const& values)
+{
+    return values[random() % values.size()];
+}
+
+EditOp::Payload random_payload(std::mt19937_64& random, size_t kind, Cursor const& caret)
+{
+    switch (kind) {
+    case 0:
+        return edit::InsertText { pick<std::string>(random, { "a", "word", " two words ", "a<b & c", "tab\there" }) };
+    case 1:
+        if (random() % 4 == 0)
+            return edit::PasteHtml { "plain text only", std::nullopt };
+        return edit::PasteHtml { "one two", pick<std::string>(random, { "<p>one <b>two</b></p>", "<p>first</p><p><i>second</i></p>", "<b>bold</b> & plain" }) };
+    case 2:
+        if (random() % 2)
+            return edit::InsertStyledText { std::nullopt, "styled" };
+        return edit::InsertStyledText { docx::parse_fixed_element("<w:rPr><w:i/><w:sz w:val=\"28\"/></w:rPr>"), "styled" };
+    case 3:
+        return edit::SplitParagraph {};
+    case 4:
+        return edit::InsertPageBreak {};
+    case 5:
+        return edit::InsertSectionBreak {};
+    case 6:
+        return edit::InsertHyperlink { "a link", "https://example.com/a?b=1&c=2" };
+    case 7:
+        return edit::EditHyperlink { "edited link", "https://example.org/" };
+    case 8:
+        return edit::RemoveHyperlink {};
+    case 9:
+        return edit::InsertTable { static_cast<uint32_t>(1 + random() % 3), static_cast<uint32_t>(1 + random() % 3) };
+    case 10:
+        return edit::DeleteTable {};
+    case 11:
+        return edit::DeleteTableRow {};
+    case 12:
+        return edit::ResizeTableColumn { caret, random() % 2 ? 300 : -300 };
+    case 13:
+        return edit::SetTableRowHeight { caret, 400 + static_cast<int32_t>(random() % 400) };
+    case 14:
+        return edit::InsertComment {};
+    case 15:
+        return edit::DeleteComment {};
+    case 16:
+        return edit::InsertFootnote {};
+    case 17:
+        return edit::InsertEndnote {};
+    case 18:
+        return edit::EditHeader {};
+    case 19:
+        return edit::EditFooter {};
+    case 20:
+        return edit::DeleteForward {};
+    case 21:
+        return edit::DeleteBackward {};
+    case 22:
+        return edit::InsertLineBreak {};
+    case 23:
+        return edit::InsertTab {};
+    case 24:
+        return edit::ToggleRunProperties { docx::parse_fixed_element(pick<std::string>(random, { "<w:rPr><w:b/></w:rPr>", "<w:rPr><w:i/><w:u w:val=\"single\"/></w:rPr>", "<w:rPr><w:highlight w:val=\"yellow\"/></w:rPr>", "<w:rPr/>" })) };
+    case 25:
+        switch (random() % 4) {
+        case 0:
+            return edit::SetProperties { PropertyChange::run(docx::parse_fixed<docx::RPr>("<w:rPr><w:sz w:val=\"30\"/><w:color w:val=\"FF0000\"/></w:rPr>")) };
+        case 1:
+            return edit::SetProperties { PropertyChange::paragraph(docx::parse_fixed<docx::PPr>("<w:pPr><w:jc w:val=\"center\"/><w:spacing w:after=\"120\"/></w:pPr>")) };
+        case 2:
+            return edit::SetProperties { PropertyChange::section(docx::parse_fixed<docx::SectPr>("<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"20160\"/></w:sectPr>")) };
+        default:
+            return edit::SetProperties { PropertyChange::settings(docx::parse_fixed<docx::Settings>("<w:settings><w:evenAndOddHeaders/></w:settings>")) };
+        }
+    default:
+        return edit::Batch {};
+    }
+}
+
+}
+
+EditRequest random_request(std::mt19937_64& random, docx::Docx const& model, size_t kind)
+{
+    auto const places = edit_positions(model);
+    Cursor caret = places.empty() ? Cursor {} : places[random() % places.size()];
+    EditOp::Payload payload = random_payload(random, kind, caret);
+    if (auto* batch = std::get_if<edit::Batch>(&payload)) {
+        // Typing and a new paragraph at one caret, as a replace of the find bar makes them.
+        batch->requests.emplace_back(EditTarget::caret(caret), EditOp(edit::InsertText { "batched" }), true);
+        batch->requests.emplace_back(EditTarget::caret(caret), EditOp(edit::SplitParagraph {}), true);
+    }
+    if (random() % 3 != 0 || places.empty())
+        return EditRequest(EditTarget::caret(caret), EditOp(std::move(payload)), true);
+    // A range in the caret's story, its ends in either order.
+    std::vector<Cursor> same_story;
+    for (auto const& place : places) {
+        if (place.container == caret.container)
+            same_story.push_back(place);
+    }
+    return EditRequest(EditTarget::range(caret, pick(random, same_story)), EditOp(std::move(payload)), false);
+}
+
 EditRequest random_request(std::mt19937_64& random, docx::Docx const& model)
 {
-    auto places = edit_positions(model);
-    Cursor caret = places.empty() ? Cursor {} : places[random() % places.size()];
-    switch (random() % 6) {
-    case 0:
-        return EditRequest(EditTarget::caret(caret), EditOp(edit::InsertLineBreak {}), true);
-    case 1:
-        return EditRequest(EditTarget::caret(caret), EditOp(edit::InsertComment {}), true);
-    case 2: {
-        // A comment over a range of one paragraph, its ends in either order.
-        Cursor other = caret;
-        other.char_i = random() % (caret.char_i + 1);
-        return EditRequest(EditTarget::range(caret, other), EditOp(edit::InsertComment {}), false);
-    }
-    case 3:
-        return EditRequest(EditTarget::caret(caret), EditOp(edit::InsertFootnote {}), true);
-    case 4:
-        return EditRequest(EditTarget::caret(caret), EditOp(edit::InsertEndnote {}), true);
-    default:
-        return EditRequest(EditTarget::caret(caret), EditOp(edit::DeleteComment {}), true);
-    }
+    size_t const kind = random() % EditOp::kind_count;
+    return random_request(random, model, kind);
 }
 
 namespace {
@@ -75,18 +169,28 @@ std::string saved(docx::Docx const& model)
 
 }
 
-std::string check_edit_sequence(docx::Docx model, uint64_t seed, size_t steps)
+std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options)
 {
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random(options.seed);
+    size_t const steps = options.steps;
     auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/sequence.docx", std::move(model)));
     auto& document = *handle.write();
     std::string const base = saved(document.docx);
     Editor editor;
     editor.identity.last_name = "Tester";
+    // The kind of each step and the bytes after it, to name the first step a replay misses.
+    std::vector<size_t> kinds;
+    std::vector<std::string> live_after;
+    auto problem = [&](size_t step, std::string const& what) {
+        std::string kind = step < kinds.size() ? std::to_string(kinds[step]) : "-";
+        return "step " + std::to_string(step) + " (kind " + kind + "): " + what;
+    };
     for (size_t step = 0; step < steps; ++step) {
-        auto request = random_request(random, document.docx);
+        auto request = options.kind ? random_request(random, document.docx, *options.kind) : random_request(random, document.docx);
+        kinds.push_back(request.op.kind());
         if (apply_locked(editor, document, std::move(request)) != ApplyOutcome::Applied)
-            return "step " + std::to_string(step) + ": the request was not applied";
+            return problem(step, "the request was not applied");
+        live_after.push_back(saved(document.docx));
         // Now and then a step back and forth, as a user would.
         if (random() % 4 == 0) {
             undo(document);
@@ -96,16 +200,25 @@ std::string check_edit_sequence(docx::Docx model, uint64_t seed, size_t steps)
     if (!document.history)
         return {};
     std::string const live = saved(document.docx);
-    if (saved(document.history->replayed(document.history->position())) != live)
-        return "step " + std::to_string(steps) + ": the replay differs from the live model";
+    if (saved(document.history->replayed(document.history->position())) != live) {
+        for (size_t step = 0; step < live_after.size(); ++step) {
+            if (saved(document.history->replayed(step + 1)) != live_after[step])
+                return problem(step, "the replay differs from the live model");
+        }
+        return problem(steps, "the replay differs from the live model");
+    }
+    if (options.check) {
+        if (std::string found = options.check(document.docx, base); !found.empty())
+            return problem(steps, found);
+    }
     while (document.history->position() > 0)
         undo(document);
     if (saved(document.docx) != base)
-        return "step " + std::to_string(steps) + ": undoing everything does not give the base";
+        return problem(steps, "undoing everything does not give the base");
     while (document.history->position() < document.history->entries().size())
         redo(document);
     if (saved(document.docx) != live)
-        return "step " + std::to_string(steps) + ": redoing everything does not give the live model";
+        return problem(steps, "redoing everything does not give the live model");
     return {};
 }
 

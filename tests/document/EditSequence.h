@@ -3,22 +3,40 @@
 #include "cursor/EditOp.h"
 #include "docx/parts/Docx.h"
 
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace quarvel::document::test {
 
-// Real positions of a model: every character gap of the paragraphs of the body, the footnotes
-// that are no separators and the comments.
+// Real positions of a model: every character gap of the paragraphs (tables and text boxes
+// included) of the body, of the footnotes and endnotes that are no separators and of the
+// comments.
 std::vector<cursor::Cursor> edit_positions(docx::Docx const&);
 
-// One random request of the kinds the editor applies, at real positions of the model.
+// One random request of any of the edit kinds (`kind`, 0 to 26, as EditOp tags them), at a
+// caret or over a range of real positions of the model.
+cursor::EditRequest random_request(std::mt19937_64&, docx::Docx const&, size_t kind);
+// The same of a random kind.
 cursor::EditRequest random_request(std::mt19937_64&, docx::Docx const&);
 
-// The problem a sequence of `steps` random requests (with undo and redo between them) shows, as
-// "step n: ..."; empty when replay, undo to the base and redo to the end all give the same
-// bytes as the live model.
-std::string check_edit_sequence(docx::Docx model, uint64_t seed, size_t steps);
+// A further check of the live model after a sequence, given the base's bytes: its problem, or
+// empty.
+using SequenceCheck = std::function<std::string(docx::Docx const& live, std::string const& base)>;
+
+struct SequenceOptions {
+    uint64_t seed { 0 };
+    size_t steps { 0 };
+    // Every request of this kind; of random kinds when absent.
+    std::optional<size_t> kind;
+    SequenceCheck check;
+};
+
+// The problem a sequence of random requests (with undo and redo between them) shows, as
+// "step n (kind k): ..."; empty when replay, undo to the base and redo to the end all give the
+// same bytes as the live model and the check (when given) finds nothing.
+std::string check_edit_sequence(docx::Docx model, SequenceOptions const&);
 
 }

@@ -1,6 +1,7 @@
 #include "EditSequence.h"
 
 #include "CursorFixture.h"
+#include "StructuresFixture.h"
 #include "document/Editor.h"
 #include "support/CleanSave.h"
 
@@ -20,23 +21,33 @@ size_t sequence_length()
     return 30;
 }
 
+// Three plain paragraphs, the structures fixture or a corpus document.
 std::optional<docx::Docx> model_named(std::string_view name)
 {
-    if (name == "fixture")
+    if (name == "paragraphs")
         return cursor::test::make_document("<w:p><w:r><w:t>first paragraph</w:t></w:r></w:p><w:p/><w:p><w:r><w:t xml:space=\"preserve\">last one </w:t></w:r></w:p>");
+    if (name == "structures")
+        return test::structures_fixture();
     return cursor::test::open_corpus_document(name);
+}
+
+// The saves of an edited document pass the clean-save check against the base.
+std::string clean_save_problem(docx::Docx const& live, std::string const& base)
+{
+    auto report = quarvel::test::check_clean_save(live, base);
+    return report.clean() ? std::string() : "the save is not clean: " + report.to_string();
 }
 
 }
 
 class EditSequence : public ::testing::TestWithParam<char const*> { };
 
-TEST_P(EditSequence, ReplayUndoAndRedoGiveTheSameBytes)
+TEST_P(EditSequence, ReplayUndoAndRedoGiveTheSameBytesAndSaveCleanly)
 {
     for (uint64_t seed : { 1, 2, 3 }) {
         auto model = model_named(GetParam());
         ASSERT_TRUE(model);
-        std::string problem = test::check_edit_sequence(std::move(*model), seed, sequence_length());
+        std::string problem = test::check_edit_sequence(std::move(*model), { seed, sequence_length(), std::nullopt, clean_save_problem });
         EXPECT_EQ(problem, "") << "seed " << seed;
     }
 }
@@ -58,7 +69,20 @@ TEST_P(EditSequence, EditedDocumentsSaveCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, EditSequence,
-    ::testing::Values("fixture", "pandoc/notes.docx", "pandoc/comments.docx", "poi/form_footnotes.docx", "mammoth/comments.docx", "pandoc/tables.docx"),
+    ::testing::Values("paragraphs", "structures", "pandoc/notes.docx", "pandoc/comments.docx", "poi/form_footnotes.docx", "mammoth/comments.docx", "pandoc/tables.docx"),
     cursor::test::corpus_case_name);
+
+// Each kind alone, repeated at random places of the structures it acts on.
+TEST(EditSequence, EveryKindReplaysExactly)
+{
+    for (size_t kind = 0; kind < cursor::EditOp::kind_count; ++kind) {
+        for (uint64_t seed : { 11, 12 }) {
+            auto model = model_named("structures");
+            ASSERT_TRUE(model);
+            std::string problem = test::check_edit_sequence(std::move(*model), { seed, 6, kind, clean_save_problem });
+            EXPECT_EQ(problem, "") << "kind " << kind << " seed " << seed;
+        }
+    }
+}
 
 }

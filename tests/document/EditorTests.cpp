@@ -80,16 +80,13 @@ TEST(Editor, AQueuedCaretRequestTakesTheCaretOfTheFrameThatAppliesIt)
     EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 5));
 }
 
-TEST(Editor, ReadOnlyDocumentsAndKindsNotYetAvailableRecordNothing)
+TEST(Editor, ReadOnlyDocumentsRecordNothing)
 {
     auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
     Editor editor;
     std::string const before = saved(handle.read()->docx);
-    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertText { "x" }))), ApplyOutcome::NotAvailable);
-    EXPECT_EQ(apply(editor, handle, EditRequest(EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 2)), EditOp(edit::InsertFootnote {}))),
-        ApplyOutcome::NotAvailable);
-    EXPECT_FALSE(handle.read()->history);
     handle.write()->read_only = true;
+    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertText { "x" }))), ApplyOutcome::ReadOnly);
     EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertFootnote {}))), ApplyOutcome::ReadOnly);
     EXPECT_FALSE(handle.read()->history);
     EXPECT_EQ(saved(handle.read()->docx), before);
@@ -162,7 +159,7 @@ TEST(Editor, ACommentReplaysWithTheDateAndAuthorItWasMadeWith)
     ASSERT_EQ(apply_locked(editor, document, at(body_at({ 0 }, 1), EditOp(edit::InsertComment {}))), ApplyOutcome::Applied);
     auto const& decisions = document.history->entries()[0].decisions;
     ASSERT_EQ(decisions.size(), 1u);
-    std::string const date = std::get<DecisionTape::CommentDate>(decisions[0]).date;
+    std::string const date = std::get<cursor::DecisionTape::CommentDate>(decisions[0]).date;
     std::string const live = saved(document.docx);
     EXPECT_NE(live.size(), 0u);
 
@@ -176,39 +173,6 @@ TEST(Editor, ACommentReplaysWithTheDateAndAuthorItWasMadeWith)
     ASSERT_TRUE(comment);
     EXPECT_EQ(comment->date(), date);
     EXPECT_EQ(comment->author(), "Doe, Jane");
-}
-
-TEST(DecisionTape, AReplayDecidesWhatTheFirstApplicationDecided)
-{
-    auto recording = DecisionTape::recording();
-    EXPECT_EQ(recording.comment_date([] { return std::string("2001-02-03T04:05:06Z"); }), "2001-02-03T04:05:06Z");
-    auto decisions = std::move(recording).take();
-    auto replay = DecisionTape::replaying(decisions);
-    EXPECT_EQ(replay.comment_date([] { return std::string("2030-01-01T00:00:00Z"); }), "2001-02-03T04:05:06Z");
-    // Past what was recorded, a replay decides afresh.
-    EXPECT_EQ(replay.comment_date([] { return std::string("2030-01-01T00:00:00Z"); }), "2030-01-01T00:00:00Z");
-}
-
-TEST(DecisionTape, AToggleReplaysThePatchFirstDecided)
-{
-    auto bold = [] { return cursor::RunFormatPatch::toggle(docx::RPr {}, cursor::test::bold()); };
-    auto unbold = [] { return cursor::RunFormatPatch::toggle(cursor::test::bold(), cursor::test::bold()); };
-    auto recording = DecisionTape::recording();
-    auto first = recording.toggle_patch(bold);
-    auto decisions = std::move(recording).take();
-    ASSERT_EQ(decisions.size(), 1u);
-    // On replay the caret's formatting may differ (bold already); the patch stays the first one.
-    auto replay = DecisionTape::replaying(decisions);
-    auto replayed = replay.toggle_patch(unbold);
-    docx::RPr a;
-    docx::RPr b;
-    first.apply_to(a);
-    replayed.apply_to(b);
-    EXPECT_TRUE(a.b() && docx::toggle_is_on(a.b()->val));
-    EXPECT_TRUE(b.b() && docx::toggle_is_on(b.b()->val));
-    docx::RPr c;
-    unbold().apply_to(c);
-    EXPECT_FALSE(c.b() && docx::toggle_is_on(c.b()->val));
 }
 
 TEST(Editor, UnsavedChangesFollowTheHistoryPosition)

@@ -1,5 +1,6 @@
 #include "cursor/EditOp.h"
 
+#include "cursor/DecisionTape.h"
 #include "cursor/ops/Comments.h"
 #include "cursor/ops/Delete.h"
 #include "cursor/ops/FormatOps.h"
@@ -11,7 +12,6 @@
 #include "cursor/ops/Tables.h"
 #include "cursor/ops/Text.h"
 #include "cursor/ModelValues.h"
-#include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
 
 namespace quarvel::cursor {
@@ -80,22 +80,22 @@ void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor
     }
 }
 
-void apply_batch(edit::Batch& batch, docx::Docx& document, Identity const& identity)
+void apply_batch(edit::Batch& batch, docx::Docx& document, Identity const& identity, DecisionTape& tape)
 {
     for (auto& request : batch.requests) {
         if (request.target.is_range()) {
             Cursor first = request.target.first;
             Cursor second = request.target.second;
-            EditOp::apply_to_range(std::move(request), document, first, second, identity);
+            EditOp::apply_to_range(std::move(request), document, first, second, identity, tape);
         } else {
-            EditOp::apply_at_caret(std::move(request.op), document, request.target.first, identity);
+            EditOp::apply_at_caret(std::move(request.op), document, request.target.first, identity, tape);
         }
     }
 }
 
 }
 
-std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cursor caret, Identity identity)
+std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cursor caret, Identity identity, DecisionTape& tape)
 {
     using Result = std::optional<Cursor>;
     return std::visit(Overloaded {
@@ -123,7 +123,7 @@ std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cu
                               set_table_row_height(document, e.pointer, e.height);
                               return std::nullopt;
                           },
-                          [&](edit::InsertComment&) -> Result { return insert_comment(document, caret, identity).cursor; },
+                          [&](edit::InsertComment&) -> Result { return insert_comment(document, caret, identity, tape.comment_date(comment_date_now)).cursor; },
                           [&](edit::DeleteComment&) -> Result { return delete_comment(document, caret); },
                           [&](edit::InsertFootnote&) -> Result { return insert_footnote(document, caret); },
                           [&](edit::InsertEndnote&) -> Result { return insert_endnote(document, caret); },
@@ -145,7 +145,7 @@ std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cu
                           [&](edit::InsertTab&) -> Result { return insert_tab(document, caret); },
                           [&](edit::ToggleRunProperties& e) -> Result {
                               if (auto const* requested = e.run_properties.as<docx::RPr>())
-                                  toggle_run_properties(document, *requested, caret);
+                                  toggle_run_properties(document, *requested, caret, tape);
                               return std::nullopt;
                           },
                           [&](edit::SetProperties& e) -> Result {
@@ -153,24 +153,24 @@ std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cu
                               return std::nullopt;
                           },
                           [&](edit::Batch& e) -> Result {
-                              apply_batch(e, document, identity);
+                              apply_batch(e, document, identity, tape);
                               return std::nullopt;
                           },
                       },
         op.payload());
 }
 
-std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx& document, Cursor first, Cursor second, Identity identity)
+std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx& document, Cursor first, Cursor second, Identity identity, DecisionTape& tape)
 {
     EditOp& op = request.op;
     auto& payload = op.payload();
     if (std::holds_alternative<edit::ResizeTableColumn>(payload) || std::holds_alternative<edit::SetTableRowHeight>(payload)) {
-        apply_at_caret(std::move(op), document, first, std::move(identity));
+        apply_at_caret(std::move(op), document, first, std::move(identity), tape);
         return std::nullopt;
     }
     if (auto* toggle = std::get_if<edit::ToggleRunProperties>(&payload)) {
         if (auto const* requested = toggle->run_properties.as<docx::RPr>())
-            apply_run_format(document, decide_toggle(document, *requested, first, second), first, second);
+            apply_run_format(document, tape.toggle_patch([&] { return decide_toggle(document, *requested, first, second); }), first, second);
         return EditTarget::range(first, second);
     }
     if (auto* change = std::get_if<edit::SetProperties>(&payload)) {
@@ -179,15 +179,8 @@ std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx
     }
     Cursor const start = second < first ? second : first;
     Cursor const end = second < first ? first : second;
-    if (std::holds_alternative<edit::InsertComment>(payload)) {
-        Cursor comment = insert_comment(document, end, identity).cursor;
-        if (comment.container.kind == StoryKind::Comment) {
-            std::string id = std::to_string(comment.container.id);
-            insert_element_at_cursor(document, docx::parse_fixed_element("<w:commentRangeStart w:id=\"" + id + "\"/>"), start);
-            insert_element_at_cursor(document, docx::parse_fixed_element("<w:commentRangeEnd w:id=\"" + id + "\"/>"), end);
-        }
-        return EditTarget::caret(comment);
-    }
+    if (std::holds_alternative<edit::InsertComment>(payload))
+        return EditTarget::caret(insert_comment_over_range(document, start, end, identity, tape.comment_date(comment_date_now)));
     docx::ElementList removed = remove_range(document, start, end);
     if (auto* styled = std::get_if<edit::InsertStyledText>(&payload); styled && !styled->run_properties) {
         if (auto properties = first_removed_properties(removed))
@@ -201,7 +194,7 @@ std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx
         }
         return EditTarget::caret(caret);
     }
-    auto result = apply_at_caret(std::move(op), document, start, std::move(identity));
+    auto result = apply_at_caret(std::move(op), document, start, std::move(identity), tape);
     if (!result)
         return std::nullopt;
     return EditTarget::caret(*result);

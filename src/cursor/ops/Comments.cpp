@@ -51,6 +51,20 @@ CommentInsertion insert_comment(docx::Docx& document, Cursor const& caret, Ident
     return CommentInsertion { Cursor::start_of(Story::comment(*id), caret.section_i), std::move(stamped) };
 }
 
+Cursor insert_comment_over_range(docx::Docx& document, Cursor const& start, Cursor const& end, Identity const& identity, std::optional<std::string> date)
+{
+    Cursor comment = insert_comment(document, end, identity, std::move(date)).cursor;
+    if (comment.container.kind != StoryKind::Comment)
+        return comment;
+    auto mark = [&](auto record) {
+        record.set_id(comment.container.id);
+        return docx::Element::make<decltype(record)>(std::move(record));
+    };
+    insert_element_at_cursor(document, mark(docx::CommentRangeStart {}), start);
+    insert_element_at_cursor(document, mark(docx::CommentRangeEnd {}), end);
+    return comment;
+}
+
 bool remove_comment(docx::Docx& document, int64_t id)
 {
     uint64_t marks = remove_marks(document, MarkFamily::Comment, id);

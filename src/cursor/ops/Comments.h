@@ -21,6 +21,11 @@ struct CommentInsertion {
 // outside the body, or one that names no paragraph, changes nothing: the caret comes back.
 CommentInsertion insert_comment(docx::Docx&, Cursor const& caret, Identity const&, std::optional<std::string> date = std::nullopt);
 
+// Adds a comment over a range as insert_comment does at its later end `end`, with range marks
+// around [start, end] (they take no character position: the end mark goes before the new
+// reference). Gives the start of the comment's paragraph, or `end` when nothing was added.
+Cursor insert_comment_over_range(docx::Docx&, Cursor const& start, Cursor const& end, Identity const&, std::optional<std::string> date = std::nullopt);
+
 // Removes the comment whose story the caret is in, with every mark of it in every story; later
 // ids move down. Gives where its first reference stood in the body (the body's start when it
 // had none there). A caret in another story, or a comment that is nowhere, changes nothing: the

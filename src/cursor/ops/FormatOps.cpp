@@ -1,44 +1,18 @@
 #include "cursor/ops/FormatOps.h"
 
+#include "cursor/CursorFormatting.h"
 #include "cursor/ElementText.h"
 #include "cursor/ModelValues.h"
 #include "cursor/StoryWalk.h"
 #include "cursor/ops/Insert.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
-#include "docx/style/StylePass.h"
 
 #include <algorithm>
 
 namespace quarvel::cursor {
 
 namespace {
-
-// The run of a paragraph's own text that holds the character at `offset` (forward) or the one
-// before it (backward); null when there is none (an empty paragraph, the paragraph's end).
-docx::R const* run_at(docx::P const& paragraph, uint64_t offset, bool backward)
-{
-    docx::R const* found = nullptr;
-    for_each_own_element(paragraph, [&](docx::Element const& element, uint64_t start) {
-        auto const* run = element.as<docx::R>();
-        if (found || !run)
-            return;
-        uint64_t end = start + elements_length(run->children);
-        bool holds = backward ? (start < offset && offset <= end) : (start <= offset && offset < end);
-        if (holds)
-            found = run;
-    });
-    return found;
-}
-
-// The run properties at a place of a paragraph: those of the run there, else the mark's.
-docx::RPr properties_at(docx::P const& paragraph, uint64_t offset, bool backward)
-{
-    if (auto const* run = run_at(paragraph, offset, backward))
-        return run->rpr() ? values::clone(*run->rpr()) : docx::RPr {};
-    auto const* mark = paragraph.ppr() ? paragraph.ppr()->r_pr() : nullptr;
-    return mark ? values::clone(*mark) : docx::RPr {};
-}
 
 // Turns a removal into a written "off" where the property is on only through a style.
 void write_off_where_styled(PatchField& field, docx::Kind kind, docx::RPr const& own, docx::RPr const& effective)
@@ -115,17 +89,13 @@ void format_list(docx::ElementList& list, uint64_t lo, uint64_t hi, RunFormatPat
 
 RunFormatPatch decide_toggle(docx::Docx const& document, docx::RPr const& requested, Cursor const& first, Cursor const& second)
 {
-    bool const backward = second < first;
+    CharacterSide const side = second < first ? CharacterSide::Before : CharacterSide::After;
     auto const* paragraph = paragraph_at(first, document);
     if (!paragraph)
         return RunFormatPatch::toggle(docx::RPr {}, requested);
     uint64_t const offset = first.text_offset();
-    docx::RPr own = properties_at(*paragraph, offset, backward);
-
-    docx::ElementList styled;
-    styled.push_back(docx::Element::make<docx::P>(paragraph->clone_with_new_id()));
-    docx::apply_styles_to_elements(document, styled);
-    docx::RPr effective = properties_at(*styled.front().as<docx::P>(), offset, backward);
+    docx::RPr own = run_properties_at(*paragraph, offset, side);
+    docx::RPr effective = run_properties_at(styled_paragraph(document, *paragraph), offset, side);
 
     RunFormatPatch patch = RunFormatPatch::toggle(effective, requested);
     using docx::Kind;
@@ -144,7 +114,7 @@ RunFormatPatch decide_toggle(docx::Docx const& document, docx::RPr const& reques
     return patch;
 }
 
-void toggle_run_properties(docx::Docx& document, docx::RPr const& requested, Cursor const& caret)
+void toggle_run_properties(docx::Docx& document, docx::RPr const& requested, Cursor const& caret, DecisionTape& tape)
 {
     auto* paragraph = paragraph_at(caret, document);
     if (!paragraph || caret.text_offset() != elements_length(paragraph->children))
@@ -154,7 +124,7 @@ void toggle_run_properties(docx::Docx& document, docx::RPr const& requested, Cur
             properties->remove_children(docx::Kind::RPr);
         return;
     }
-    RunFormatPatch patch = decide_toggle(document, requested, caret, caret);
+    RunFormatPatch patch = tape.toggle_patch([&] { return decide_toggle(document, requested, caret, caret); });
     auto& properties = paragraph->ensure_ppr();
     if (!properties.r_pr())
         properties.set(docx::RPr {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "cursor/DecisionTape.h"
 #include "cursor/Formatting.h"
 
 namespace quarvel::cursor {
@@ -12,8 +13,9 @@ namespace quarvel::cursor {
 RunFormatPatch decide_toggle(docx::Docx const&, docx::RPr const& requested, Cursor const& first, Cursor const& second);
 
 // Toggling at a caret: at the end of its paragraph the mark's run properties are toggled
-// (removed when the requested properties are empty); elsewhere nothing changes.
-void toggle_run_properties(docx::Docx&, docx::RPr const& requested, Cursor const& caret);
+// (removed when the requested properties are empty), with the patch the tape holds or
+// decide_toggle() gives; elsewhere nothing changes.
+void toggle_run_properties(docx::Docx&, docx::RPr const& requested, Cursor const& caret, DecisionTape&);
 
 // Applies a run patch to the runs between two cursors (either order, same story): runs are
 // divided at the two ends; the mark of every paragraph the range covers to its end is patched

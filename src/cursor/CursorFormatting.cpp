@@ -1,0 +1,89 @@
+#include "cursor/CursorFormatting.h"
+
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
+#include "docx/elements/run/R.h"
+#include "docx/style/StylePass.h"
+
+namespace quarvel::cursor {
+
+namespace {
+
+// The run of a paragraph's own text that holds the character on `side` of `offset`; null
+// when there is none (an empty paragraph, an end of the paragraph).
+docx::R const* run_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
+{
+    docx::R const* found = nullptr;
+    for_each_own_element(paragraph, [&](docx::Element const& element, uint64_t start) {
+        auto const* run = element.as<docx::R>();
+        if (found || !run)
+            return;
+        uint64_t end = start + elements_length(run->children);
+        bool holds = side == CharacterSide::Before ? (start < offset && offset <= end) : (start <= offset && offset < end);
+        if (holds)
+            found = run;
+    });
+    return found;
+}
+
+docx::RPr const* mark_properties(docx::P const& paragraph)
+{
+    return paragraph.ppr() ? paragraph.ppr()->r_pr() : nullptr;
+}
+
+}
+
+CursorFormatting CursorFormatting::clone() const
+{
+    CursorFormatting copy;
+    if (section)
+        copy.section = values::clone(*section);
+    for (auto const& style : styles)
+        copy.styles.push_back(docx::Style(style));
+    if (run)
+        copy.run = values::clone(*run);
+    if (paragraph)
+        copy.paragraph = values::clone(*paragraph);
+    return copy;
+}
+
+docx::P styled_paragraph(docx::Docx const& document, docx::P const& paragraph)
+{
+    docx::ElementList styled;
+    styled.push_back(docx::Element::make<docx::P>(paragraph.clone_with_new_id()));
+    docx::apply_styles_to_elements(document, styled);
+    return std::move(*styled.front().as<docx::P>());
+}
+
+docx::RPr run_properties_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
+{
+    if (auto const* run = run_at(paragraph, offset, side))
+        return run->rpr() ? values::clone(*run->rpr()) : docx::RPr {};
+    auto const* mark = mark_properties(paragraph);
+    return mark ? values::clone(*mark) : docx::RPr {};
+}
+
+CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& document)
+{
+    CursorFormatting formatting;
+    document.styles.for_each_style([&](docx::Style const& style) {
+        if (style.type() == docx::ST_StyleType::Paragraph)
+            formatting.styles.push_back(docx::Style(style));
+    });
+    if (auto const* paragraph = paragraph_at(cursor, document)) {
+        docx::P const styled = styled_paragraph(document, *paragraph);
+        if (styled.ppr())
+            formatting.paragraph = values::clone(*styled.ppr());
+        if (auto const* run = run_at(styled, cursor.text_offset(), CharacterSide::Before)) {
+            if (run->rpr())
+                formatting.run = values::clone(*run->rpr());
+        } else if (auto const* mark = mark_properties(styled)) {
+            formatting.run = values::clone(*mark);
+        }
+    }
+    formatting.section = values::clone(section_properties_at(cursor.section_i, document));
+    return formatting;
+}
+
+}
