@@ -1,5 +1,6 @@
 #include "html/ParagraphBuilder.h"
 
+#include "html/AsciiText.h"
 #include "html/ParagraphRecords.h"
 
 #include <array>
@@ -55,11 +56,6 @@ uint8_t role_of(GumboTag tag)
 {
     static RoleTable const roles = make_roles();
     return tag <= GUMBO_TAG_LAST ? roles[tag] : 0;
-}
-
-bool is_collapsible(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 }
@@ -153,7 +149,7 @@ void ParagraphBuilder::add_text(std::string_view text, TextFormat format, WhiteS
             ++position;
             continue;
         }
-        if (is_collapsible(c) && white_space != WhiteSpace::Preserve) {
+        if (is_blank(c) && white_space != WhiteSpace::Preserve) {
             if (!m_line_start && !m_trailing_space) {
                 text_piece(format).text.push_back(' ');
                 m_trailing_space = true;
@@ -163,7 +159,7 @@ void ParagraphBuilder::add_text(std::string_view text, TextFormat format, WhiteS
         }
         // A stretch of characters that go in as they are.
         size_t end = position + 1;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\t' && (white_space == WhiteSpace::Preserve || !is_collapsible(text[end])))
+        while (end < text.size() && text[end] != '\n' && text[end] != '\t' && (white_space == WhiteSpace::Preserve || !is_blank(text[end])))
             ++end;
         text_piece(format).text.append(text.substr(position, end - position));
         m_line_start = false;

@@ -1,5 +1,6 @@
 #include "html/SimpleHtml.h"
 
+#include "html/AsciiText.h"
 #include "html/ParagraphBuilder.h"
 #include "stdx/Utf8.h"
 
@@ -12,26 +13,13 @@ namespace quarvel::html {
 
 namespace {
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool is_ascii_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Tag sets, indexed by GumboTag.
 struct TagSets {
     std::array<bool, GUMBO_TAG_LAST + 1> formatting {};
     std::array<bool, GUMBO_TAG_LAST + 1> special {};
-    std::array<bool, GUMBO_TAG_LAST + 1> implied_end {};
+    // Start tags that close an open p, and end tags that close up to their element.
+    std::array<bool, GUMBO_TAG_LAST + 1> closes_p {};
+    std::array<bool, GUMBO_TAG_LAST + 1> block_end {};
     // Start tags this reader leaves to the full parser wherever they come.
     std::array<bool, GUMBO_TAG_LAST + 1> unsupported {};
 
@@ -52,8 +40,15 @@ struct TagSets {
                  GUMBO_TAG_SELECT, GUMBO_TAG_STYLE, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_TD, GUMBO_TAG_TEXTAREA,
                  GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TITLE, GUMBO_TAG_TR, GUMBO_TAG_UL, GUMBO_TAG_WBR, GUMBO_TAG_XMP })
             special[tag] = true;
-        for (GumboTag tag : { GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP, GUMBO_TAG_P, GUMBO_TAG_RP, GUMBO_TAG_RT })
-            implied_end[tag] = true;
+        for (GumboTag tag : { GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS,
+                 GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
+                 GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN, GUMBO_TAG_MENU, GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_SECTION,
+                 GUMBO_TAG_SUMMARY, GUMBO_TAG_UL }) {
+            closes_p[tag] = true;
+            block_end[tag] = tag != GUMBO_TAG_P;
+        }
+        for (GumboTag tag : { GUMBO_TAG_BUTTON, GUMBO_TAG_LISTING, GUMBO_TAG_PRE, GUMBO_TAG_DD, GUMBO_TAG_DT })
+            block_end[tag] = true;
         for (GumboTag tag : { GUMBO_TAG_TEMPLATE, GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME, GUMBO_TAG_FORM, GUMBO_TAG_PLAINTEXT, GUMBO_TAG_BUTTON,
                  GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TABLE, GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP,
                  GUMBO_TAG_TBODY, GUMBO_TAG_TD, GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR, GUMBO_TAG_ISINDEX,
@@ -169,7 +164,7 @@ private:
         if (text.size() != lowered.size())
             return false;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (lower(text[i]) != lowered[i])
+            if (ascii_lower(text[i]) != lowered[i])
                 return false;
         }
         return true;
@@ -222,7 +217,7 @@ private:
             if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != ':' && c != '-' && c != '_' && c != '.')
                 return false;
             if (length < sizeof name)
-                name[length] = lower(c);
+                name[length] = ascii_lower(c);
             ++length;
             ++m_position;
         }
@@ -712,6 +707,12 @@ private:
     bool start_in_body(StartTag const& token)
     {
         GumboTag const tag = token.tag;
+        if (sets().closes_p[tag]) {
+            if (!close_p_in_button_scope())
+                return false;
+            insert(tag, token.style);
+            return true;
+        }
         switch (tag) {
         case GUMBO_TAG_HTML:
         case GUMBO_TAG_BODY:
@@ -734,33 +735,6 @@ private:
             // Never shown: the element and its text leave nothing.
             return skip_raw_text(tag);
         case GUMBO_TAG_HEAD:
-            return true;
-        case GUMBO_TAG_ADDRESS:
-        case GUMBO_TAG_ARTICLE:
-        case GUMBO_TAG_ASIDE:
-        case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_CENTER:
-        case GUMBO_TAG_DETAILS:
-        case GUMBO_TAG_DIR:
-        case GUMBO_TAG_DIV:
-        case GUMBO_TAG_DL:
-        case GUMBO_TAG_FIELDSET:
-        case GUMBO_TAG_FIGCAPTION:
-        case GUMBO_TAG_FIGURE:
-        case GUMBO_TAG_FOOTER:
-        case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_HGROUP:
-        case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_MENU:
-        case GUMBO_TAG_NAV:
-        case GUMBO_TAG_OL:
-        case GUMBO_TAG_P:
-        case GUMBO_TAG_SECTION:
-        case GUMBO_TAG_SUMMARY:
-        case GUMBO_TAG_UL:
-            if (!close_p_in_button_scope())
-                return false;
-            insert(tag, token.style);
             return true;
         case GUMBO_TAG_H1:
         case GUMBO_TAG_H2:
@@ -888,6 +862,16 @@ private:
 
     bool end_in_body(GumboTag tag)
     {
+        if (sets().block_end[tag])
+            return !is_open(tag) || close_through(tag);
+        if (sets().formatting[tag]) {
+            if (current() == tag) {
+                pop();
+                return true;
+            }
+            // Not open at all: ignored; open further out: repaired by the parser.
+            return !is_open(tag);
+        }
         switch (tag) {
         case GUMBO_TAG_BODY:
         case GUMBO_TAG_HTML:
@@ -895,34 +879,6 @@ private:
                 return true;
             m_mode = tag == GUMBO_TAG_HTML ? Mode::AfterAfterBody : Mode::AfterBody;
             return true;
-        case GUMBO_TAG_ADDRESS:
-        case GUMBO_TAG_ARTICLE:
-        case GUMBO_TAG_ASIDE:
-        case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_BUTTON:
-        case GUMBO_TAG_CENTER:
-        case GUMBO_TAG_DETAILS:
-        case GUMBO_TAG_DIR:
-        case GUMBO_TAG_DIV:
-        case GUMBO_TAG_DL:
-        case GUMBO_TAG_FIELDSET:
-        case GUMBO_TAG_FIGCAPTION:
-        case GUMBO_TAG_FIGURE:
-        case GUMBO_TAG_FOOTER:
-        case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_HGROUP:
-        case GUMBO_TAG_LISTING:
-        case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_MENU:
-        case GUMBO_TAG_NAV:
-        case GUMBO_TAG_OL:
-        case GUMBO_TAG_PRE:
-        case GUMBO_TAG_SECTION:
-        case GUMBO_TAG_SUMMARY:
-        case GUMBO_TAG_UL:
-        case GUMBO_TAG_DD:
-        case GUMBO_TAG_DT:
-            return !is_open(tag) || close_through(tag);
         case GUMBO_TAG_FORM:
         case GUMBO_TAG_BR:
             return false;
@@ -959,26 +915,6 @@ private:
             pop();
             return true;
         }
-        case GUMBO_TAG_A:
-        case GUMBO_TAG_B:
-        case GUMBO_TAG_BIG:
-        case GUMBO_TAG_CODE:
-        case GUMBO_TAG_EM:
-        case GUMBO_TAG_FONT:
-        case GUMBO_TAG_I:
-        case GUMBO_TAG_NOBR:
-        case GUMBO_TAG_S:
-        case GUMBO_TAG_SMALL:
-        case GUMBO_TAG_STRIKE:
-        case GUMBO_TAG_STRONG:
-        case GUMBO_TAG_TT:
-        case GUMBO_TAG_U:
-            if (current() == tag) {
-                pop();
-                return true;
-            }
-            // Not open at all: ignored; open further out: repaired by the parser.
-            return !is_open(tag);
         case GUMBO_TAG_APPLET:
         case GUMBO_TAG_MARQUEE:
         case GUMBO_TAG_OBJECT:

@@ -179,11 +179,15 @@ TEST(QuickRead, RandomMarkupReadsAsTheParserReadsIt)
         "text", "Word", " ", "  ", "\n", "\r\n", "\r", "\t", "&amp;", "&nbsp;", "&#65;", "&lt;", "&", "&x;", "\xC3\xA9", "<", "-->",
         "<p style='font-style:italic'>", "<b style='font-weight:normal'>", "<p style=\"text-decoration:underline\">", "<nobr>", "</nobr>",
         "<center>", "</center>", "<script>x</script>", "<noscript>", "<sub>", "</sub>", "<address>", "</address>", "<listing>",
+        "<p/>", "<span/>", "<b/>", "</p >", "<P STYLE=font-weight:bold>", "<!---->", "<![CDATA[x]]>", "&#x20;", "\f", "<wbr>",
+        "<main>", "</main>", "<h3>", "</h4>", "</dt>", "<p style='white-space:pre-line'>", "<a>", "</img>", "<xmp>", "</body >",
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", "<p style='font:italic bold 12pt Arial'>", "<i style='font-style:normal'>",
     };
     std::mt19937 random(std::getenv("QUARVEL_QUICK_READ_SEED") ? std::atoi(std::getenv("QUARVEL_QUICK_READ_SEED")) : 26);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(1, 40);
     int quickly = 0;
+    // QUARVEL_QUICK_READ_ROUNDS and QUARVEL_QUICK_READ_SEED run it longer, or on other markup.
     int const rounds = std::getenv("QUARVEL_QUICK_READ_ROUNDS") ? std::atoi(std::getenv("QUARVEL_QUICK_READ_ROUNDS")) : 4000;
     for (int round = 0; round < rounds; ++round) {
         std::string html;
