@@ -643,29 +643,14 @@ private:
                 implied_step();
                 continue;
             case Mode::InHead:
-                switch (tag) {
-                case GUMBO_TAG_HTML:
+                if (tag == GUMBO_TAG_HTML)
                     return false;
-                case GUMBO_TAG_BASE:
-                case GUMBO_TAG_BASEFONT:
-                case GUMBO_TAG_BGSOUND:
-                case GUMBO_TAG_MENUITEM:
-                case GUMBO_TAG_LINK:
-                case GUMBO_TAG_META:
-                    insert_void(tag, token.style);
+                if (auto read = head_element(token))
+                    return *read;
+                if (tag == GUMBO_TAG_HEAD)
                     return true;
-                case GUMBO_TAG_TITLE:
-                case GUMBO_TAG_NOFRAMES:
-                case GUMBO_TAG_STYLE:
-                case GUMBO_TAG_SCRIPT:
-                    // Inside the head, never shown.
-                    return skip_raw_text(tag);
-                case GUMBO_TAG_HEAD:
-                    return true;
-                default:
-                    implied_step();
-                    continue;
-                }
+                implied_step();
+                continue;
             case Mode::AfterHead:
                 switch (tag) {
                 case GUMBO_TAG_HTML:
@@ -704,6 +689,30 @@ private:
         }
     }
 
+    // An element that belongs in the head, read where it stands as the parser reads it there;
+    // nothing for another.
+    std::optional<bool> head_element(StartTag const& token)
+    {
+        switch (token.tag) {
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_BASEFONT:
+        case GUMBO_TAG_BGSOUND:
+        case GUMBO_TAG_MENUITEM:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_META:
+            insert_void(token.tag, token.style);
+            return true;
+        case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_SCRIPT:
+            // Never shown: the element and its text leave nothing.
+            return skip_raw_text(token.tag);
+        default:
+            return std::nullopt;
+        }
+    }
+
     bool start_in_body(StartTag const& token)
     {
         GumboTag const tag = token.tag;
@@ -713,23 +722,13 @@ private:
             insert(tag, token.style);
             return true;
         }
+        if (auto read = head_element(token))
+            return *read;
         switch (tag) {
         case GUMBO_TAG_HTML:
         case GUMBO_TAG_BODY:
             // Their attributes would go to the open element.
             return false;
-        case GUMBO_TAG_BASE:
-        case GUMBO_TAG_BASEFONT:
-        case GUMBO_TAG_BGSOUND:
-        case GUMBO_TAG_MENUITEM:
-        case GUMBO_TAG_LINK:
-        case GUMBO_TAG_META:
-            insert_void(tag, token.style);
-            return true;
-        case GUMBO_TAG_NOFRAMES:
-        case GUMBO_TAG_SCRIPT:
-        case GUMBO_TAG_STYLE:
-        case GUMBO_TAG_TITLE:
         case GUMBO_TAG_IFRAME:
         case GUMBO_TAG_NOEMBED:
             // Never shown: the element and its text leave nothing.
