@@ -1,6 +1,7 @@
 // Pastes any bytes as HTML: the paragraphs, written as a document part, must be well-formed
-// XML of valid UTF-8 with no character XML cannot hold; copied as HTML and pasted again, they
-// must come back as they were.
+// XML of valid UTF-8 with no character XML cannot hold, and the same whether the HTML is read
+// in one pass or through the parser's tree; copied as HTML and pasted again, they must come
+// back as they were.
 #include "docx/core/PartReader.h"
 #include "html/HtmlCopy.h"
 #include "html/HtmlReader.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace {
@@ -65,11 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     std::string_view input(reinterpret_cast<char const*>(data), size);
     auto paragraphs = quarvel::html::html_to_paragraphs(input);
-    std::string part = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
-    for (auto const& paragraph : paragraphs)
-        part += quarvel::docx::write_element_to_string(paragraph);
-    part += "</w:body></w:document>";
+    auto as_part = [](std::span<quarvel::docx::Element const> paragraphs) {
+        std::string part = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        for (auto const& paragraph : paragraphs)
+            part += quarvel::docx::write_element_to_string(paragraph);
+        return part + "</w:body></w:document>";
+    };
+    std::string part = as_part(paragraphs);
     check_well_formed(part);
+    auto parsed = quarvel::html::read_html_paragraphs(input, quarvel::html::HtmlParse::Full);
+    if (parsed && as_part(*parsed) != part)
+        abort();
 
     auto copied = quarvel::html::copy_paragraphs(paragraphs);
     auto again = quarvel::html::html_to_paragraphs(copied.fragment);

@@ -213,7 +213,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
     for (ListSlot const& list : lists)
         model.lists.push_back(records.list(list));
     model.list_overrides = std::move(list_overrides);
-    StyleDefaults defaults = read_style_defaults(tables, fib->stshf.fc, fib->stshf.lcb, font_names.size());
+    StyleDefaults defaults = style_defaults(styles);
     model.default_run_properties = records.run_properties(defaults.run);
     model.default_paragraph_properties = records.paragraph_properties(defaults.paragraph);
     model.media = std::move(pictures.media);

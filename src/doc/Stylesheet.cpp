@@ -99,22 +99,15 @@ std::vector<StyleSlot> read_stylesheet(ByteSpan table, uint32_t fc, uint32_t lcb
     return slots;
 }
 
-StyleDefaults read_style_defaults(ByteSpan table, uint32_t fc, uint32_t lcb, size_t font_count)
+StyleDefaults style_defaults(std::span<StyleSlot const> slots)
 {
     StyleDefaults defaults;
-    auto stylesheet = locate(table, fc, lcb);
-    if (!stylesheet)
+    if (slots.empty())
         return defaults;
-    ByteSpan stsh = stylesheet->bytes;
-    uint64_t p = stylesheet->first_slot;
-    uint16_t cb_std = le16_or(stsh, p);
-    if (cb_std == 0 || !fits(stsh, p + 2, cb_std) || cb_std < 6 || cb_std < stylesheet->base_size + 2)
-        return defaults;
-    StyleSlot slot = read_record(stsh.subspan(p + 2, cb_std), stylesheet->base_size, font_count);
-    if (slot.run)
-        defaults.run = *slot.run;
-    if (slot.paragraph)
-        defaults.paragraph = *slot.paragraph;
+    if (slots.front().run)
+        defaults.run = *slots.front().run;
+    if (slots.front().paragraph)
+        defaults.paragraph = *slots.front().paragraph;
     return defaults;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct StyleDefaults {
 // The styles of the stylesheet (STSH) in slot order; empty when it is missing or short.
 std::vector<StyleSlot> read_stylesheet(ByteSpan table, uint32_t fc, uint32_t lcb, size_t font_count);
 
-// Slot 0 read once more for the document defaults.
-StyleDefaults read_style_defaults(ByteSpan table, uint32_t fc, uint32_t lcb, size_t font_count);
+// The formats of slot 0, the document defaults.
+StyleDefaults style_defaults(std::span<StyleSlot const> slots);
 
 // The style id of a name: its words, split at white space, each with its first character
 // upper-cased, joined ("heading 1" gives "Heading1").

@@ -6,19 +6,13 @@
 
 namespace quarvel::doc {
 
-// Appends little-endian UTF-16 units as UTF-8, stopping at a unit of 0 when `stop_at_zero`;
-// a surrogate pair is joined, an unpaired surrogate gives U+FFFD.
 enum class StopAtZero : bool {
     No,
     Yes,
 };
-void append_utf16(std::string& out, ByteSpan units, StopAtZero = StopAtZero::Yes);
 
-inline std::string utf16_to_utf8(ByteSpan units, StopAtZero stop = StopAtZero::Yes)
-{
-    std::string out;
-    append_utf16(out, units, stop);
-    return out;
-}
+// Little-endian UTF-16 units as UTF-8 (as stdx::utf16_to_utf8 reads them), ending before a unit
+// of 0 when `stop` says so; a last odd byte is no unit.
+std::string utf16_to_utf8(ByteSpan units, StopAtZero stop = StopAtZero::Yes);
 
 }

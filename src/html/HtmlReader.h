@@ -2,6 +2,7 @@
 
 #include "docx/core/Element.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,15 @@ inline constexpr size_t html_depth_limit = 256;
 // apply them. Links paste as their text; nothing is fetched. A Windows clipboard
 // description before the HTML is dropped, ill-formed UTF-8 reads as U+FFFD.
 // Nothing when the HTML is beyond the limits above.
-std::optional<std::vector<docx::Element>> read_html_paragraphs(std::string_view html);
+//
+// HTML whose tree follows plainly from its tags (as clipboard HTML mostly does) is read in one
+// pass without building the tree; `HtmlParse::Full` always builds it, for tests that compare the
+// two.
+enum class HtmlParse : uint8_t {
+    Quick,
+    Full,
+};
+std::optional<std::vector<docx::Element>> read_html_paragraphs(std::string_view html, HtmlParse = HtmlParse::Quick);
 
 // As read_html_paragraphs, and for HTML beyond the limits the paragraphs of its plain text
 // (html_plain_text).

@@ -1,5 +1,6 @@
 #include "html/HtmlScan.h"
 
+#include "html/AsciiText.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -9,21 +10,6 @@
 namespace quarvel::html {
 
 namespace {
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool is_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 template<size_t N>
 bool is_one_of(std::string_view name, std::string_view const (&names)[N])
@@ -77,10 +63,10 @@ public:
                 return text_until(end);
             }
             std::string_view rest = m_html.substr(m_position);
-            if (rest.size() >= 2 && is_letter(rest[1]))
+            if (rest.size() >= 2 && is_ascii_letter(rest[1]))
                 return tag(Token::Kind::StartTag, m_position + 1);
             if (rest.starts_with("</")) {
-                if (rest.size() >= 3 && is_letter(rest[2]))
+                if (rest.size() >= 3 && is_ascii_letter(rest[2]))
                     return tag(Token::Kind::EndTag, m_position + 2);
                 skip_past('>', m_position + 2);
                 continue;
@@ -119,7 +105,7 @@ public:
                 return m_html.substr(start);
             }
             size_t after = candidate + 2 + name.size();
-            bool named = after <= m_html.size() && std::equal(name.begin(), name.end(), m_html.begin() + static_cast<ptrdiff_t>(candidate + 2), [](char a, char b) { return a == lower(b); });
+            bool named = after <= m_html.size() && std::equal(name.begin(), name.end(), m_html.begin() + static_cast<ptrdiff_t>(candidate + 2), [](char a, char b) { return a == ascii_lower(b); });
             if (named && (after == m_html.size() || is_blank(m_html[after]) || m_html[after] == '/' || m_html[after] == '>')) {
                 skip_past('>', after);
                 return m_html.substr(start, candidate - start);
@@ -186,7 +172,7 @@ private:
         Token token { kind, {}, {}, false };
         size_t position = name_start;
         while (position < m_html.size() && !is_blank(m_html[position]) && m_html[position] != '/' && m_html[position] != '>')
-            token.name.push_back(lower(m_html[position++]));
+            token.name.push_back(ascii_lower(m_html[position++]));
         while (position < m_html.size()) {
             char c = m_html[position];
             if (c == '>') {
@@ -296,7 +282,7 @@ std::string_view strip_clipboard_header(std::string_view html)
     while (position < html.size() && html[position] != '<') {
         size_t colon = html.find(':', position);
         bool is_field = colon != std::string_view::npos && colon > position
-            && std::all_of(html.begin() + static_cast<ptrdiff_t>(position), html.begin() + static_cast<ptrdiff_t>(colon), is_letter);
+            && std::all_of(html.begin() + static_cast<ptrdiff_t>(position), html.begin() + static_cast<ptrdiff_t>(colon), is_ascii_letter);
         if (!is_field)
             return html.substr(position);
         size_t stop = html.find_first_of("\n<", colon);

@@ -1,5 +1,7 @@
 #include "html/InlineStyle.h"
 
+#include "html/AsciiText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -7,11 +9,6 @@
 namespace quarvel::html {
 
 namespace {
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -25,10 +22,8 @@ std::string_view trimmed(std::string_view text)
 std::string lowered(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = ascii_lower(c);
     return out;
 }
 

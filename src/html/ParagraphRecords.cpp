@@ -140,9 +140,13 @@ std::vector<std::vector<CopiedPiece>> read_copied_paragraphs(std::span<docx::Ele
     return paragraphs;
 }
 
-docx::Element build_paragraph(std::span<PastedPiece const> pieces)
+docx::Element build_paragraph(std::span<PastedPiece> pieces)
 {
     docx::P paragraph;
+    size_t runs = 0;
+    for (size_t index = 0; index < pieces.size(); ++index)
+        runs += index == 0 || pieces[index].format != pieces[index - 1].format ? 1 : 0;
+    paragraph.children.reserve(runs);
     size_t index = 0;
     while (index < pieces.size()) {
         docx::R run;
@@ -150,9 +154,13 @@ docx::Element build_paragraph(std::span<PastedPiece const> pieces)
         TextFormat format = pieces[index].format;
         std::string text;
         for (; index < pieces.size() && pieces[index].format == format; ++index) {
-            auto const& piece = pieces[index];
+            auto& piece = pieces[index];
             if (piece.kind == PastedPiece::Kind::Text) {
-                text += piece.text;
+                // The piece's text taken over when it starts the stretch.
+                if (text.empty())
+                    text = std::move(piece.text);
+                else
+                    text += piece.text;
                 continue;
             }
             if (!text.empty())

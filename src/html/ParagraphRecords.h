@@ -13,8 +13,9 @@ namespace quarvel::html {
 
 // A pasted paragraph: a w:p with a fresh block id and no properties, holding runs (w:r)
 // whose run properties carry bold, italic and single underline (an empty w:rPr when none is
-// set). Pieces of one format in a row share a run; a break is a w:br, a tab a w:tab.
-docx::Element build_paragraph(std::span<PastedPiece const> pieces);
+// set). Pieces of one format in a row share a run; a break is a w:br, a tab a w:tab. The
+// pieces' texts may be moved out.
+docx::Element build_paragraph(std::span<PastedPiece> pieces);
 
 // One piece of a copied paragraph, with the formatting its run sets directly (w:b, w:i,
 // w:u, w:strike and w:dstrike, w:color other than auto and black).

@@ -656,7 +656,27 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     if (index >= m_impl->page_count)
         return stdx::Report("page " + std::to_string(index) + " not found");
 
-    PageBoxes boxes = page_boxes(index);
+    // The page, loaded once for its boxes and its drawing, and dropped on every way out.
+    struct LoadedPage {
+        fz_context* ctx;
+        pdf_page* page { nullptr };
+        ~LoadedPage() { fz_drop_page(ctx, reinterpret_cast<fz_page*>(page)); }
+    } loaded { ctx };
+    PageBoxes boxes;
+    bool failed = false;
+    fz_var(boxes);
+    fz_try(ctx)
+    {
+        loaded.page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
+        boxes = read_boxes(ctx, loaded.page);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
+    if (failed)
+        return stdx::Report("the rendered PDF page could not be converted into an image");
+
     RenderGeometry geometry = render_geometry(display_size(boxes));
     PageImage image;
     image.width = geometry.width;
@@ -667,12 +687,10 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     Affine const display = display_transform(boxes, geometry.scale);
     PdfBox const visible = visible_box(boxes);
     fz_cookie cookie {};
-    pdf_page* page = nullptr;
+    pdf_page* const page = loaded.page;
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
     fz_path* clip = nullptr;
-    bool failed = false;
-    fz_var(page);
     fz_var(pixmap);
     fz_var(device);
     fz_var(clip);
@@ -686,7 +704,6 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_try(ctx)
     {
         pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), int(image.width), int(image.height), nullptr, 1, int(image.width) * 4, samples);
-        page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         clip = fz_new_path(ctx);
         fz_rectto(ctx, clip, float(visible.x0), float(visible.y0), float(visible.x1), float(visible.y1));
@@ -706,7 +723,6 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     {
         fz_drop_path(ctx, clip);
         fz_drop_device(ctx, device);
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
         fz_drop_pixmap(ctx, pixmap);
     }
     fz_catch(ctx)

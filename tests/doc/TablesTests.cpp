@@ -107,7 +107,7 @@ TEST(Stylesheet, SlotsNamesIdsAndBlocks)
     EXPECT_EQ(slots[3].run->bold, Toggle::Bare);
     EXPECT_EQ(slots[4].style_id, "Ma\u00dfe");
 
-    auto defaults = read_style_defaults(table, fc, lcb, 0);
+    auto defaults = style_defaults(slots);
     EXPECT_EQ(defaults.run.size, 24);
     EXPECT_TRUE(read_stylesheet(table, fc, 3, 0).empty());
     EXPECT_TRUE(read_stylesheet(table, fc, static_cast<uint32_t>(table.size() - fc + 1), 0).empty());
