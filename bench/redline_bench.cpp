@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -77,11 +78,17 @@ void BM_RedlineDocument(benchmark::State& state)
     docx::Docx original = opened.release_value();
     auto modified = document::OpenDocument::from_docx("bug65649.docx", test::revised_document(original, 65649));
     size_t tokens = TokenPackage::from_story(cursor::Story::body(), modified.docx).tokens.size();
+    // The first build of a process also grows the heap for the copy (page faults); it is shown
+    // apart, and the iterations measure the builds after it.
+    auto started = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(document::build_redline(modified, original).docx.document.body.children.data());
+    double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     for (auto _ : state) {
         auto redline = document::build_redline(modified, original);
         benchmark::DoNotOptimize(redline.docx.document.body.children.data());
     }
     state.counters["tokens"] = static_cast<double>(tokens);
+    state.counters["first_build_ms"] = first;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens));
 }
 BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);

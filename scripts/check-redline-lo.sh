@@ -35,17 +35,7 @@ if ! cmake --build "$BUILD_DIR" --target redline_files document_summary >/dev/nu
     exit 2
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A profile of its own, so that a running LibreOffice is neither used nor disturbed.
-profile="-env:UserInstallation=file://$work/profile"
-
-# Lines of text: a byte order mark, list bullets and white space at the ends dropped, white
-# space collapsed, empty lines dropped.
-normalise() {
-    sed -e '1s/^\xEF\xBB\xBF//' -e 's/\xC2\xA0/ /g' | tr '\t\r' '  ' \
-        | sed -e 's/  */ /g' -e 's/^ //' -e 's/ $//' -e 's/^[•◦▪‣–-] //' | grep -v '^$'
-}
+. scripts/libreoffice-common.sh
 
 status=0
 pair=0

@@ -22,7 +22,7 @@ std::string xml_of(docx::Element const& element)
 }
 
 // Each element of a list written out.
-std::vector<std::string> written(std::vector<docx::Element> const& list)
+std::vector<std::string> written(std::span<docx::Element const> list)
 {
     std::vector<std::string> out;
     for (auto const& element : list)
@@ -88,7 +88,7 @@ TEST(RedlineCorpus, AgainstItselfAndAgainstABlankDocument)
         auto const& before = modified.docx.document.body.children;
         auto const& after = itself.docx.document.body.children;
         ASSERT_EQ(after.size(), before.size() + 1);
-        EXPECT_EQ(written(std::vector<docx::Element>(after.begin(), after.end() - 1)), written(before));
+        EXPECT_EQ(written(std::span<docx::Element const>(after).first(before.size())), written(before));
         EXPECT_EQ(written(itself.docx.footnotes.children), written(modified.docx.footnotes.children));
         for (auto const& [id, part] : modified.docx.document.relationships.parts)
             EXPECT_EQ(xml_of(*itself.docx.header_footer(id)), xml_of(part)) << id;

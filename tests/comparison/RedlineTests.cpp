@@ -389,3 +389,40 @@ TEST(Redline, SavedAndReopenedKeepsTextAndMarks)
     EXPECT_EQ(story_text(reopened.value(), cursor::Story::footnote(1)), "[+A note.+]");
     EXPECT_TRUE(reopened.value().document.relationships.find("rQuarvelBrandId"));
 }
+
+namespace {
+
+// Tables nested eight deep, the paragraph of nesting n 3n levels down: the last two cannot be
+// named by a cursor.
+docx::Docx deep_document(std::string_view deep_text, std::string_view end_text)
+{
+    std::string body;
+    for (int n = 0; n <= 8; ++n) {
+        body += paragraph(n == 8 ? std::string(deep_text) : "L" + std::to_string(n));
+        if (n < 8)
+            body += "<w:tbl><w:tr><w:tc>";
+    }
+    for (int n = 0; n < 8; ++n)
+        body += "</w:tc></w:tr></w:tbl>";
+    return make_document(body + paragraph(end_text));
+}
+
+}
+
+TEST(Redline, ContentDeeperThanACursorIsLeftAsTheModifiedHasIt)
+{
+    auto original = deep_document("deep old", "old end");
+    auto modified = deep_document("deep new", "new end");
+    auto redline = document::build_redline(open_document(modified.clone(), "/tmp/m.docx"), original);
+    EXPECT_EQ(body_text(redline.docx), "L0|[-old-][+new+] end" + tagline);
+    // The innermost paragraph: as the modified document has it, unmarked.
+    docx::Element const* element = &redline.docx.document.body.children[1];
+    for (int n = 1; n < 8; ++n)
+        element = &(*element->children())[0].children()->front().children()->back();
+    auto cell = (*element->children())[0].children()->front().children();
+    ASSERT_TRUE(cell && !cell->empty());
+    auto const& innermost = cell->front();
+    ASSERT_TRUE(innermost.is(docx::Kind::P));
+    EXPECT_EQ(cursor::element_text(innermost), "deep new");
+    EXPECT_EQ(xml_of(innermost).find("w:color"), std::string::npos) << xml_of(innermost);
+}

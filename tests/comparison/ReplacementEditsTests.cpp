@@ -134,36 +134,60 @@ TEST(ReplacementEdits, Cases)
         EXPECT_EQ(describe(edits(c.existing, c.replacement)), c.expected) << "'" << c.existing << "' -> '" << c.replacement << "'";
 }
 
-TEST(ReplacementEdits, SeededTextsComeOutAsTheReplacement)
-{
-    std::mt19937_64 random(31);
-    std::vector<std::string> const pieces = { "rent", "Tenant", "shall", "pay", "the", "\u00A3", "5", ",", ".", " ", " ", "  ", "\t", "|", "(", ")", "\u2019", "\u2014", "...", "caf\u00E9", "20.000" };
-    auto text = [&] {
+namespace {
+
+// Seeded texts of words, punctuation, blanks, tabs and paragraph ends, and revisions of them.
+class SeededTexts {
+public:
+    explicit SeededTexts(uint64_t seed)
+        : m_random(seed)
+    {
+    }
+
+    std::string text()
+    {
         std::string out;
-        for (size_t n = random() % 40; n > 0; --n)
-            out += pieces[random() % pieces.size()];
+        for (size_t n = m_random() % 40; n > 0; --n)
+            out += piece();
         return out;
-    };
-    auto revised = [&](std::string base) {
-        for (size_t n = random() % 6; n > 0; --n) {
-            size_t at = base.empty() ? 0 : random() % (base.size() + 1);
-            while (at < base.size() && (static_cast<unsigned char>(base[at]) & 0xC0) == 0x80)
+    }
+
+    // A few pieces inserted and short stretches deleted, at character boundaries.
+    std::string revised(std::string base)
+    {
+        for (size_t n = m_random() % 6; n > 0; --n) {
+            size_t at = base.empty() ? 0 : m_random() % (base.size() + 1);
+            while (at < base.size() && is_continuation_byte(base[at]))
                 ++at;
-            if (random() % 2 == 0 || base.empty()) {
-                base.insert(at, pieces[random() % pieces.size()]);
+            if (m_random() % 2 == 0 || base.empty()) {
+                base.insert(at, piece());
             } else {
-                size_t end = std::min(base.size(), at + 1 + random() % 8);
-                while (end < base.size() && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80)
+                size_t end = std::min(base.size(), at + 1 + m_random() % 8);
+                while (end < base.size() && is_continuation_byte(base[end]))
                     ++end;
                 base.erase(at, end - at);
             }
         }
         return base;
-    };
+    }
+
+private:
+    static bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+    std::string const& piece() { return m_pieces[m_random() % m_pieces.size()]; }
+
+    std::mt19937_64 m_random;
+    std::vector<std::string> const m_pieces = { "rent", "Tenant", "shall", "pay", "the", "\u00A3", "5", ",", ".", " ", " ", "  ", "\t", "|", "(", ")", "\u2019", "\u2014", "...", "caf\u00E9", "20.000" };
+};
+
+}
+
+TEST(ReplacementEdits, SeededTextsComeOutAsTheReplacement)
+{
+    SeededTexts texts(31);
     auto expected_paragraphs = [](std::string const& text) { return applied(text, {}); };
     for (int round = 0; round < 2000; ++round) {
-        std::string old_text = text();
-        std::string new_text = round % 3 == 0 ? text() : revised(old_text);
+        std::string old_text = texts.text();
+        std::string new_text = round % 3 == 0 ? texts.text() : texts.revised(old_text);
         auto requests = edits(old_text, new_text);
         ASSERT_EQ(applied(old_text, requests), expected_paragraphs(new_text)) << "'" << old_text << "' -> '" << new_text << "'";
     }
@@ -226,27 +250,10 @@ std::string size_at(docx::Docx const& document, Cursor start)
 // the new pieces as its paragraphs, and the tokens that stay keep their runs' formatting.
 TEST(ReplacementEdits, SeededTextsInADocument)
 {
-    std::mt19937_64 random(3131);
-    std::vector<std::string> const pieces = { "rent", "Tenant", "shall", "pay", "the", "\u00A3", "5", ",", ".", " ", " ", "  ", "\t", "|", "(", ")", "\u2019", "\u2014", "...", "caf\u00E9", "20.000" };
-    auto text = [&] {
-        std::string out;
-        for (size_t n = random() % 40; n > 0; --n)
-            out += pieces[random() % pieces.size()];
-        return out;
-    };
+    SeededTexts texts(3131);
     for (int round = 0; round < 300; ++round) {
-        std::string old_text = text();
-        std::string new_text = text();
-        if (round % 2 == 0) {
-            // A light revision of the old text keeps most tokens.
-            new_text = old_text;
-            for (size_t n = random() % 4; n > 0; --n) {
-                size_t at = random() % (new_text.size() + 1);
-                while (at < new_text.size() && (static_cast<unsigned char>(new_text[at]) & 0xC0) == 0x80)
-                    ++at;
-                new_text.insert(at, pieces[random() % pieces.size()]);
-            }
-        }
+        std::string old_text = texts.text();
+        std::string new_text = round % 2 == 0 ? texts.revised(old_text) : texts.text();
         SCOPED_TRACE("'" + old_text + "' -> '" + new_text + "'");
         docx::Docx document = document_of(old_text);
         auto existing = TokenPackage::from_story(cursor::Story::body(), document);
