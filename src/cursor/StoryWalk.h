@@ -13,7 +13,7 @@ namespace quarvel::cursor {
 // that is no separator (known by w:type), every header and footer part (the package's map
 // order, a shared part once), then every comment (so that a mark inside a comment keeps its
 // target too).
-void for_each_story_list(docx::Docx&, std::function<void(std::vector<docx::Element>&)> const&);
+void for_each_story_list(docx::Docx&, std::function<void(docx::ElementList&)> const&);
 
 // Whether an element's children can hold text, marks or references: not those of property
 // records (paragraph, run, section, table, row, cell and control properties), which the walks

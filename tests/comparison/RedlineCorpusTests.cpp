@@ -91,7 +91,7 @@ TEST(RedlineCorpus, AgainstItselfAndAgainstABlankDocument)
         EXPECT_EQ(written(std::span<docx::Element const>(after).first(before.size())), written(before));
         EXPECT_EQ(written(itself.docx.footnotes.children), written(modified.docx.footnotes.children));
         for (auto const& [id, part] : modified.docx.document.relationships.parts)
-            EXPECT_EQ(xml_of(*itself.docx.header_footer(id)), xml_of(part)) << id;
+            EXPECT_EQ(xml_of(*itself.docx.header_footer(id)), part ? xml_of(*part) : std::string()) << id;
         auto const& relationships = itself.docx.document.relationships.relationships;
         EXPECT_EQ(std::count_if(relationships.begin(), relationships.end(), [](auto const& r) { return r.target == comparison::tagline_address(); }), 1);
 

@@ -61,7 +61,7 @@ void collect_runs(std::span<docx::Element const> list, std::vector<docx::Element
 }
 
 // A story's top-level paragraphs as text, "|" between them, marked runs in [+ +] and [- -].
-std::string marked_text(std::vector<docx::Element> const& list)
+std::string marked_text(std::span<docx::Element const> list)
 {
     std::string out;
     bool first = true;
@@ -398,7 +398,10 @@ docx::Docx deep_document(std::string_view deep_text, std::string_view end_text)
 {
     std::string body;
     for (int n = 0; n <= 8; ++n) {
-        body += paragraph(n == 8 ? std::string(deep_text) : "L" + std::to_string(n));
+        std::string text(deep_text);
+        if (n < 8)
+            text = std::string(1, 'L').append(std::to_string(n));
+        body += paragraph(text);
         if (n < 8)
             body += "<w:tbl><w:tr><w:tc>";
     }

@@ -4,6 +4,9 @@
 #include "comparison/SequenceMatcher.h"
 #include "cursor/CursorFixture.h"
 #include "cursor/ElementText.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
 #include "stdx/Utf8.h"
 #include "xml/Escape.h"
 
@@ -241,7 +244,7 @@ std::string size_at(docx::Docx const& document, Cursor start)
     auto const* run = cursor::run_at_pointer(start, document);
     if (!run || !run->rpr() || !run->rpr()->sz())
         return "none";
-    return cursor::test::xml_of(docx::Element::make<docx::Sz>(*run->rpr()->sz()));
+    return std::string(run->rpr()->sz()->val.text());
 }
 
 }
