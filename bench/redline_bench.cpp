@@ -1,9 +1,10 @@
 // The sequence matcher on a long real document and on its worst kind of input: the first 84,000
 // body tokens of docx/poi/bug65649.docx against a seeded revision (300 scattered replacements,
 // deletions, insertions and 40-token moves), and 84,000 random tokens per side from an alphabet
-// of three.
+// of three. The whole redline of that document (180 pages) against such a revision of its body.
 #include "comparison/SequenceMatcher.h"
 #include "comparison/TokenPackage.h"
+#include "document/Redline.h"
 #include "docx/parts/Docx.h"
 
 #include "BenchmarkMain.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -65,6 +67,31 @@ void BM_SequenceMatcherWorst(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (original.size() + modified.size())));
 }
 BENCHMARK(BM_SequenceMatcherWorst)->Unit(benchmark::kMillisecond);
+
+void BM_RedlineDocument(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    docx::Docx original = opened.release_value();
+    auto modified = document::OpenDocument::from_docx("bug65649.docx", test::revised_document(original, 65649));
+    size_t tokens = TokenPackage::from_story(cursor::Story::body(), modified.docx).tokens.size();
+    // The first build of a process also grows the heap for the copy (page faults); it is shown
+    // apart, and the iterations measure the builds after it.
+    auto started = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(document::build_redline(modified, original).docx.document.body.children.data());
+    double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    for (auto _ : state) {
+        auto redline = document::build_redline(modified, original);
+        benchmark::DoNotOptimize(redline.docx.document.body.children.data());
+    }
+    state.counters["tokens"] = static_cast<double>(tokens);
+    state.counters["first_build_ms"] = first;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens));
+}
+BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);
 
 }
 

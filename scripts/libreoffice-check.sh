@@ -23,18 +23,7 @@ if ! cmake --build "$BUILD_DIR" --target document_summary >/dev/null; then
 fi
 SUMMARY="$BUILD_DIR/tests/document_summary"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A profile of its own, so that a running LibreOffice is neither used nor disturbed.
-profile="-env:UserInstallation=file://$work/profile"
-
-# Lines of text: a byte order mark, list bullets and white space at the ends dropped, white
-# space collapsed, empty lines dropped. (List numbers, which LibreOffice writes and we do not
-# keep in the text, still show as differences.)
-normalise() {
-    sed -e '1s/^\xEF\xBB\xBF//' -e 's/\xC2\xA0/ /g' | tr '\t\r' '  ' \
-        | sed -e 's/  */ /g' -e 's/^ //' -e 's/ $//' -e 's/^[•◦▪‣–-] //' | grep -v '^$'
-}
+. scripts/libreoffice-common.sh
 
 # Elements of a flat ODF file: notes of a class, annotations, tables.
 count_notes() {

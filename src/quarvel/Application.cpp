@@ -1,5 +1,6 @@
 #include "quarvel/Application.h"
 
+#include "comparison/Redliner.h"
 #include "platform/Process.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
@@ -11,7 +12,6 @@
 namespace quarvel::app {
 
 std::atomic<bool> DARK_MODE { true };
-std::atomic<bool> BLACKLINE_MODE { false };
 
 namespace {
 
@@ -84,7 +84,7 @@ bool Application::build_state(StartupContext const& context)
         settings.write(storage);
 
     DARK_MODE = storage.dark_mode;
-    BLACKLINE_MODE = storage.blackline_mode;
+    comparison::BLACKLINE_MODE = storage.blackline_mode;
 
     return stored_clean_exit;
 }

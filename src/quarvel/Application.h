@@ -21,10 +21,9 @@ class WindowCommands;
 
 namespace quarvel::app {
 
-// Process-wide display switches, set from the settings at start-up and by the settings panel;
-// the painting and redline code read them.
+// Process-wide display switch, set from the settings at start-up and by the settings panel;
+// the painting code reads it. The redline's switch is comparison::BLACKLINE_MODE.
 extern std::atomic<bool> DARK_MODE;
-extern std::atomic<bool> BLACKLINE_MODE;
 
 // A path waiting to be opened by the frame loop.
 struct QueuedFile {

@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "comparison/Redliner.h"
 #include "quarvel/Application.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/storage/StorageReader.h"
@@ -180,13 +181,13 @@ TEST_F(Startup, DisplaySwitchesFollowTheSettings)
     store(storage);
     start();
     EXPECT_TRUE(DARK_MODE);
-    EXPECT_TRUE(BLACKLINE_MODE);
+    EXPECT_TRUE(quarvel::comparison::BLACKLINE_MODE);
     storage.dark_mode = false;
     storage.blackline_mode = false;
     store(storage);
     start();
     EXPECT_FALSE(DARK_MODE);
-    EXPECT_FALSE(BLACKLINE_MODE);
+    EXPECT_FALSE(quarvel::comparison::BLACKLINE_MODE);
 }
 
 TEST_F(Startup, ClosingTheFolderForgetsItsPanesButNotTheRecentLists)

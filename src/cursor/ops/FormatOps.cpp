@@ -33,10 +33,29 @@ void for_each_paragraph_between(docx::Docx& document, Cursor const& start, Curso
     auto* list = story_root(start, document);
     if (!list)
         return;
+    // A range within one paragraph visits just that one; a longer one walks only the top-level
+    // elements from one end's to the other's, so that formatting a few words never visits the
+    // whole story.
+    if (start.path == end.path) {
+        auto* element = element_at_path(*list, start.path);
+        if (auto* paragraph = element ? element->as<docx::P>() : nullptr)
+            visit(*paragraph, start);
+        return;
+    }
+    size_t const first = start.path.offsets[0];
+    if (first >= list->size())
+        return;
+    size_t const last = std::min<size_t>(end.path.offsets[0], list->size() - 1);
+    if (last < first)
+        return;
     std::vector<Cursor> covered;
-    for_each_paragraph(*list, start.container, [&](docx::P const&, std::optional<Cursor> const& at) {
-        if (at && !(at->path < start.path) && !(end.path < at->path))
-            covered.push_back(*at);
+    for_each_paragraph(std::span<docx::Element const>(*list).subspan(first, last - first + 1), start.container, [&](docx::P const&, std::optional<Cursor> const& found) {
+        if (!found)
+            return;
+        Cursor at = *found;
+        at.path.offsets[0] += static_cast<uint32_t>(first);
+        if (!(at.path < start.path) && !(end.path < at.path))
+            covered.push_back(at);
     });
     for (auto const& at : covered) {
         if (auto* paragraph = element_at_path(*list, at.path) ? element_at_path(*list, at.path)->as<docx::P>() : nullptr)

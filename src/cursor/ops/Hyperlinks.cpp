@@ -33,12 +33,6 @@ docx::Element link_run(std::string_view text)
     return docx::Element::make<docx::R>(std::move(run));
 }
 
-void ensure_hyperlink_style(docx::Docx& document)
-{
-    if (!document.styles.find_style(hyperlink_style_id))
-        document.styles.add_style(docx::hyperlink_style());
-}
-
 // The w:hyperlink child of the caret's paragraph whose text holds the caret's offset.
 docx::Element* hyperlink_at(docx::Docx& document, Cursor const& caret, size_t* index = nullptr)
 {
@@ -78,6 +72,12 @@ bool is_acceptable_link_address(std::string_view address)
             return false;
     }
     return !address.empty() && stdx::is_valid_utf8(address);
+}
+
+void ensure_hyperlink_style(docx::Docx& document)
+{
+    if (!document.styles.find_style(hyperlink_style_id))
+        document.styles.add_style(docx::hyperlink_style());
 }
 
 docx::Relationships* story_relationships(docx::Docx& document, Cursor const& cursor)

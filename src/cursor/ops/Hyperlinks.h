@@ -10,6 +10,9 @@ namespace quarvel::cursor {
 // code or carries content (javascript:, vbscript:, data:).
 bool is_acceptable_link_address(std::string_view address);
 
+// Adds the character style "Hyperlink" when the document lacks it.
+void ensure_hyperlink_style(docx::Docx&);
+
 // The relationships of the part that holds a cursor's story (the document, a header or footer,
 // the notes or the comments); null when the story names no part.
 docx::Relationships* story_relationships(docx::Docx&, Cursor const&);

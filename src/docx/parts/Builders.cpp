@@ -6,6 +6,8 @@
 #include "docx/core/SimpleTypes.h"
 #include "xml/Escape.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace quarvel::docx {
@@ -73,6 +75,39 @@ void set_underline(RPr& properties, std::string_view word)
 void set_character_style(RPr& properties, std::string_view style_id)
 {
     properties.set<RStyle>(parse_fixed<RStyle>("<w:rStyle w:val=\"" + escaped(style_id) + "\"/>"));
+}
+
+void set_bold(RPr& properties)
+{
+    properties.set<B>(parse_fixed<B>("<w:b/>"));
+}
+
+void set_strike(RPr& properties)
+{
+    properties.set<Strike>(parse_fixed<Strike>("<w:strike w:val=\"on\"/>"));
+}
+
+void set_run_color(R& run, std::string_view hex)
+{
+    bool is_six_digits = hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (!is_six_digits) {
+        set_color(run.ensure_rpr(), hex);
+        return;
+    }
+    run.ensure_rpr().set<Color>(parse_fixed<Color>("<w:color w:val=\"" + std::string(hex) + "\"/>"));
+}
+
+void set_justification(PPr& properties, std::string_view word)
+{
+    auto justification = parse_word<ST_Jc>(word).value_or(ST_Jc::Left);
+    properties.set<Jc>(parse_fixed<Jc>("<w:jc w:val=\"" + std::string(word_text(justification)) + "\"/>"));
+}
+
+void add_hyperlink_run(Element& hyperlink, R run)
+{
+    set_character_style(run.ensure_rpr(), "Hyperlink");
+    if (auto* children = hyperlink.children_mut())
+        children->push_back(Element::make<R>(std::move(run)));
 }
 
 void set_size(RPr& properties, uint64_t half_points)

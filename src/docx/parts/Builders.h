@@ -3,6 +3,7 @@
 #include "docx/core/ElementList.h"
 #include "docx/core/WordTypes.h"
 #include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/RFonts.h"
 #include "docx/elements/run/RPr.h"
@@ -33,6 +34,17 @@ void set_color_rgb(RPr&, stdx::Color);
 // w:u from an underline word; a word not in the list gives "none".
 void set_underline(RPr&, std::string_view word);
 void set_character_style(RPr&, std::string_view style_id);
+// w:b present without a value (on).
+void set_bold(RPr&);
+// w:strike w:val="on".
+void set_strike(RPr&);
+// w:color on a run from six hex digits, written as given (lower case stays lower case); any
+// other text as set_color reads it. A run without properties gets empty ones first.
+void set_run_color(R&, std::string_view hex);
+// w:jc from a justification word ("right"); a word not in the list gives "left".
+void set_justification(PPr&, std::string_view word);
+// Appends a run to a hyperlink (w:hyperlink) in the character style "Hyperlink".
+void add_hyperlink_run(Element& hyperlink, R run);
 void set_size(RPr&, uint64_t half_points);
 void set_fonts(RPr&, RFonts);
 

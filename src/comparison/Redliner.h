@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "docx/parts/Docx.h"
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::comparison {
+
+// Both kinds of marks in black instead of blue and red. Set by the application from its
+// settings; read each time a run is marked.
+extern std::atomic<bool> BLACKLINE_MODE;
+
+// The relationship id of the tagline's link.
+inline constexpr std::string_view tagline_relationship_id = "rQuarvelBrandId";
+// The maker's web site, where the tagline links to.
+std::string_view tagline_address();
+
+// The stories of the modified document that are compared, each once: the body, the headers
+// and footers its sections reference (headers before footers, section by section), then its
+// footnotes. Endnotes and comments are left as they are.
+std::vector<cursor::Story> compared_stories(docx::Docx const& modified);
+
+// The original's story that a story of the modified document is compared with. A header or
+// footer is found by the section and kind (default, even, first) that the modified document
+// references it from, through the original's own references in force there: relationship ids
+// of two packages are unrelated. Nothing when the original has no such story.
+std::optional<cursor::Story> original_story(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified);
+
+// Marks the differences of one story of the modified document in the redline, a copy of the
+// modified document: text only the modified document has takes the inserted marks over its
+// range, and text only the original has is put back before it as runs with the deleted marks
+// (and the formatting the original had there).
+void mark_differences(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline);
+
+// Appends the right-aligned tagline paragraph, a link to the maker's site in the current
+// locale's words. The link's relationship is "rQuarvelBrandId", reused when the document
+// already has it as the same link, else under a fresh id.
+void append_tagline(docx::Docx&);
+
+// The redline package: a copy of the modified package with the differences of every compared
+// story marked and the tagline appended. Neither side changes.
+docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified);
+
+}

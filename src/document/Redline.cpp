@@ -1,0 +1,56 @@
+#include "document/Redline.h"
+
+#include "comparison/Redliner.h"
+#include "docx/parts/NewDocument.h"
+
+namespace quarvel::document {
+
+OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original)
+{
+    OpenDocument redline = OpenDocument::blank();
+    redline.docx = comparison::redline_package(original, modified.docx);
+    redline.cursor = modified.cursor;
+    redline.selection = modified.selection;
+    redline.zoom = modified.zoom;
+    redline.drawn_zoom = modified.drawn_zoom;
+    redline.file_name = "redline." + modified.file_name;
+    // A copy of the path would make the library, the watcher and every lookup by path take
+    // one document for the other.
+    redline.path.reset();
+    redline.read_only = true;
+    redline.generated = true;
+    redline.focus_requested = true;
+    redline.reset_layout();
+    return redline;
+}
+
+OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified)
+{
+    if (!original || !modified || original->is_null() || modified->is_null())
+        return OpenDocument::blank();
+    auto original_access = original->read();
+    // A second read lock of one document would wait behind a writer that waits for the first.
+    if (*original == *modified)
+        return build_redline(*original_access, original_access->docx);
+    auto modified_access = modified->read();
+    return build_redline(*modified_access, original_access->docx);
+}
+
+OpenDocument new_redline_document(std::string text)
+{
+    OpenDocument document = OpenDocument::blank();
+    document.docx = docx::new_redline_package(text);
+    document.file_name = "generated-redline.docx";
+    document.read_only = true;
+    document.generated = true;
+    return document;
+}
+
+OpenDocument redline_texts(std::string original, std::string modified)
+{
+    OpenDocument before = new_redline_document(std::move(original));
+    OpenDocument after = new_redline_document(std::move(modified));
+    return build_redline(after, before.docx);
+}
+
+}

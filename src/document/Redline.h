@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/OpenDocument.h"
+
+#include <optional>
+#include <string>
+
+namespace quarvel::document {
+
+// The redline of a modified document against an original package: a new read-only document
+// without a path, named "redline." and the modified document's name, holding a copy of the
+// modified document with the differences marked and the tagline at the end; its caret,
+// selection and zoom are the modified document's, it asks to be focused and shows its name in
+// italics. It has no history of its own to undo into. Neither side changes.
+OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original);
+
+// The redline of the two comparison sides under their read locks (the original's first, one
+// lock when both are the same document); a blank document when either side is absent.
+OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified);
+
+// A generated read-only document of one paragraph holding the text, named
+// "generated-redline.docx", without a path.
+OpenDocument new_redline_document(std::string text);
+
+// The redline of two plain texts, the original first.
+OpenDocument redline_texts(std::string original, std::string modified);
+
+}
