@@ -66,6 +66,7 @@ std::optional<double> universal_measure_points(std::string_view, Sign);
 // A whole number written in decimal: an optional "+" ("-" too with Sign::Any) and digits,
 // nothing else; nothing beyond [min, max].
 std::optional<int64_t> read_whole_number(std::string_view, Sign, int64_t min, int64_t max);
+// An optional "+" then decimal digits, at most `max`; nothing when the text is not such a number.
 std::optional<uint64_t> read_unsigned_number(std::string_view, uint64_t max);
 
 std::optional<MeasurementOrPercent> read_measurement_or_percent(std::string_view);

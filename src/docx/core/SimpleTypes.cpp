@@ -114,24 +114,6 @@ void DecimalNumber::fmt(TextSink& sink, int64_t value)
     sink.append_number(value);
 }
 
-std::optional<uint64_t> parse_unsigned_decimal(std::string_view text, uint64_t max)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (!is_digit(c))
-            return std::nullopt;
-        uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (max - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 std::optional<int32_t> parse_signed_measure(std::string_view text)
 {
     auto value = DecimalNumber::from_str(text);

@@ -58,8 +58,6 @@ struct DecimalNumber {
     static void fmt(TextSink&, int64_t);
 };
 
-// Optional "+" then decimal digits, at most `max`; nothing when the text is not such a number.
-std::optional<uint64_t> parse_unsigned_decimal(std::string_view, uint64_t max);
 // Optional sign then decimal digits within the signed 32-bit range.
 std::optional<int32_t> parse_signed_measure(std::string_view);
 

@@ -1,6 +1,6 @@
 #include "docx/core/TableWidth.h"
 
-#include "docx/core/ShapeRecords.h"
+#include "docx/core/RecordShapes.h"
 
 #include <cassert>
 #include <cmath>
@@ -28,29 +28,9 @@ ST_TblWidth TableWidth::unit() const
     return w.kept_text().ends_with('%') ? ST_TblWidth::Pct : ST_TblWidth::Dxa;
 }
 
-#define QUARVEL_SHAPE_Own(Record)
-#define QUARVEL_SHAPE_Kept(Record)
-#define QUARVEL_SHAPE_Attributes(Record)
-#define QUARVEL_SHAPE_Value(Record)
-#define QUARVEL_SHAPE_Id(Record)
-#define QUARVEL_SHAPE_PlainText(Record)
-#define QUARVEL_SHAPE_BorderSide(Record)
-#define QUARVEL_SHAPE_Borders(Record)
-#define QUARVEL_SHAPE_Margins(Record)
-
 TableWidth const* as_table_width(Element const& element)
 {
-    switch (element.kind()) {
-#define QUARVEL_SHAPE_TableWidth(Record) \
-    case Kind::Record:                   \
-        return element.as<Record>();
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) QUARVEL_SHAPE_##shape(Record)
-#include "docx/core/ElementKinds.def"
-#undef QUARVEL_ELEMENT_KIND
-#undef QUARVEL_SHAPE_TableWidth
-    default:
-        return nullptr;
-    }
+    return shared_part<RecordShape::TableWidth, TableWidth>(element);
 }
 
 TableWidth* as_table_width(Element& element)
@@ -60,22 +40,10 @@ TableWidth* as_table_width(Element& element)
 
 Element make_table_width(Kind kind, TableWidth width)
 {
-    switch (kind) {
-#define QUARVEL_SHAPE_TableWidth(Record)                    \
-    case Kind::Record: {                                    \
-        Record record;                                      \
-        static_cast<TableWidth&>(record) = std::move(width); \
-        return Element::make<Record>(std::move(record));     \
-    }
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) QUARVEL_SHAPE_##shape(Record)
-#include "docx/core/ElementKinds.def"
-#undef QUARVEL_ELEMENT_KIND
-#undef QUARVEL_SHAPE_TableWidth
-    default:
-        break;
-    }
+    if (auto made = make_with_shared_part<RecordShape::TableWidth>(kind, std::move(width)))
+        return std::move(*made);
     assert(false && "not a table measure kind");
-    return make_table_width(Kind::TblW, std::move(width));
+    return Element::make<TblW>();
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/ReadHelpers.h"
+#include "docx/core/RecordShapes.h"
 #include "docx/elements/settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -55,34 +56,12 @@ inline std::string written(Settings const& settings)
 template<typename Value>
 Typed<Value> const* val_of(Element const& element)
 {
-#define QUARVEL_SHAPE_Value(Record, RecordValue)                 \
-    if constexpr (std::is_same_v<RecordValue, Value>) {          \
-        if (auto const* record = element.as<Record>())           \
-            return &record->val;                                 \
-    }
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, RecordValue) QUARVEL_SHAPE_##shape(Record, RecordValue)
-#define QUARVEL_SHAPE_Own(Record, RecordValue)
-#define QUARVEL_SHAPE_Kept(Record, RecordValue)
-#define QUARVEL_SHAPE_Attributes(Record, RecordValue)
-#define QUARVEL_SHAPE_Id(Record, RecordValue)
-#define QUARVEL_SHAPE_PlainText(Record, RecordValue)
-#define QUARVEL_SHAPE_BorderSide(Record, RecordValue)
-#define QUARVEL_SHAPE_Borders(Record, RecordValue)
-#define QUARVEL_SHAPE_TableWidth(Record, RecordValue)
-#define QUARVEL_SHAPE_Margins(Record, RecordValue)
-#include "docx/core/ElementKinds.def"
-#undef QUARVEL_ELEMENT_KIND
-#undef QUARVEL_SHAPE_Value
-#undef QUARVEL_SHAPE_Own
-#undef QUARVEL_SHAPE_Kept
-#undef QUARVEL_SHAPE_Attributes
-#undef QUARVEL_SHAPE_Id
-#undef QUARVEL_SHAPE_PlainText
-#undef QUARVEL_SHAPE_BorderSide
-#undef QUARVEL_SHAPE_Borders
-#undef QUARVEL_SHAPE_TableWidth
-#undef QUARVEL_SHAPE_Margins
-    return nullptr;
+    Typed<Value> const* val = nullptr;
+    visit_record_type<RecordShape::Value>(element.kind(), [&]<typename Record>(std::type_identity<Record>) {
+        if constexpr (std::is_same_v<decltype(Record::val), Typed<Value>>)
+            val = &element.as<Record>()->val;
+    });
+    return val;
 }
 
 // The qualified names of the children, in order.
