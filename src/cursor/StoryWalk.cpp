@@ -78,7 +78,7 @@ void for_each_element(docx::Docx& document, std::function<void(docx::Element&)> 
     });
 }
 
-void for_each_paragraph(std::vector<docx::Element> const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const& visit)
+void for_each_paragraph(std::span<docx::Element const> list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const& visit)
 {
     struct Frame {
         std::span<docx::Element const> list;

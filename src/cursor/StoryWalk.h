@@ -28,7 +28,7 @@ void for_each_element(docx::Docx&, std::function<void(docx::Element&)> const&);
 // boxes), with the cursor of its start: its path from the list, and for the body the section
 // it lies in (a top-level paragraph holding a w:sectPr ends its section). The cursor is absent
 // for a paragraph deeper than a path can name.
-void for_each_paragraph(std::vector<docx::Element> const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const&);
+void for_each_paragraph(std::span<docx::Element const> list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const&);
 
 // The elements of a paragraph's own text in order, each with the characters before it: the
 // marks and texts of its runs, hyperlinks, revisions and controls. An element with text of
