@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <zip.h>
 
 namespace quarvel::document {
 
@@ -94,6 +95,33 @@ public:
 private:
     DIR* m_dir;
 };
+
+// Which entries, by their index in the archive, are stored as symbolic links (a Unix mode).
+std::vector<bool> symlink_entries(std::string const& bytes)
+{
+    std::vector<bool> links;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        return links;
+    }
+    zip_int64_t const count = zip_get_num_entries(archive, 0);
+    links.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    for (size_t i = 0; i < links.size(); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+            links[i] = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    }
+    zip_discard(archive);
+    zip_error_fini(&error);
+    return links;
+}
 
 struct FolderToScan {
     std::string path;
@@ -330,9 +358,11 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         if (m_shared->location.kind != WatchLocation::Kind::None)
             prefix = m_shared->location.path;
     }
+    auto const links = symlink_entries(*bytes);
     for (auto const& entry : archive.entries()) {
         std::string_view name = entry.name;
-        if (name.ends_with('/') || name.ends_with('\\') || entry.is_symlink || !is_supported_file(name))
+        bool const link = entry.libzip_index < links.size() && links[entry.libzip_index];
+        if (name.ends_with('/') || name.ends_with('\\') || link || !is_supported_file(name))
             continue;
         // Each name is looked at once per location, whether it could be read or not.
         if (!m_reported.insert(entry.name).second)

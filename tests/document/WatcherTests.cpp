@@ -211,7 +211,8 @@ TEST(Watcher, KernelNoticesWakeARescanBeforeThePollIsDue)
 
 namespace {
 
-// An archive built with libzip: named entries with content, a folder, an encrypted entry.
+// An archive built with libzip: named entries with content, a folder, a symbolic link, an
+// encrypted entry.
 std::string build_zip(TemporaryFolder const& folder)
 {
     std::string path = folder.file("bundle.zip");
@@ -227,6 +228,8 @@ std::string build_zip(TemporaryFolder const& folder)
     add("readme.txt", "hello");
     add("../evil.docx", "evil");
     add("/abs.docx", "absolute");
+    zip_int64_t link = add("link.docx", "Contracts/a.docx");
+    EXPECT_EQ(zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(link), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16), 0);
     zip_int64_t secret = add("secret.docx", "secret");
     EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(secret), ZIP_EM_AES_256, "password"), 0);
     EXPECT_EQ(zip_close(archive), 0);

@@ -229,10 +229,6 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
         entry.method = method_from_code(entry.method_code);
         entry.encryption = ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ? Encryption::Encrypted : Encryption::None;
         entry.libzip_index = static_cast<std::uint64_t>(i);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(handle, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
-            entry.is_symlink = ((attributes >> 16) & 0170000u) == 0120000u;
         state->entries.push_back(std::move(entry));
     }
     state->index_by_name.reserve(state->entries.size());

@@ -50,8 +50,6 @@ public:
         Method method { Method::Stored };
         std::uint16_t method_code { 0 };
         Encryption encryption { Encryption::None };
-        // The stored Unix file mode marks a symbolic link.
-        bool is_symlink { false };
         std::uint64_t libzip_index { 0 };
     };
 
