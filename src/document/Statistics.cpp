@@ -3,6 +3,7 @@
 #include "cursor/ElementText.h"
 #include "cursor/PageQueries.h"
 #include "document/OpenDocument.h"
+#include "rendering/text/BreakClass.h"
 
 namespace quarvel::document {
 
@@ -14,7 +15,7 @@ class WordCounter {
 public:
     void character(char32_t c)
     {
-        bool white = is_white_space(c);
+        bool white = rendering::is_unicode_whitespace(c);
         if (white && !m_previous_white)
             ++m_words;
         m_previous_white = white;
@@ -63,29 +64,6 @@ bool ends_piece(cursor::LayoutBlock const& block)
     return cursor::advances_index(block);
 }
 
-}
-
-bool is_white_space(char32_t c)
-{
-    switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
 }
 
 DocumentStatistics document_statistics(cursor::Canvas const& canvas)

@@ -25,9 +25,6 @@ struct DocumentStatistics {
 // (pilcrows, tab arrows, the middle dots of blanks) count as what they stand for.
 DocumentStatistics document_statistics(cursor::Canvas const&);
 
-// Whether a code point has the Unicode White_Space property.
-bool is_white_space(char32_t);
-
 // One top-level block of a document's plain text and its number.
 struct TextBlock {
     std::string text;

@@ -1,27 +1,15 @@
 #include "document/DefinedTerms.h"
 
-#include "CursorFixture.h"
+#include "DocumentFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace quarvel::document {
 
 using cursor::test::body_at;
-using cursor::test::make_document;
+using test::record_with;
 
 namespace {
-
-OpenDocument record_with(std::string_view body)
-{
-    auto record = OpenDocument::blank();
-    record.docx = make_document(body);
-    return record;
-}
-
-std::string paragraph(std::string_view text)
-{
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
 
 std::vector<std::string> texts_of(std::vector<DefinedTerm> const& terms)
 {
@@ -51,19 +39,19 @@ TEST(DefinedTerms, QuotationsThatDefineTerms)
     };
     std::string const seventy_one(71, 'a');
     Case const cases[] = {
-        { "curly", paragraph("the \xE2\x80\x9C" "Lender\xE2\x80\x9D agrees"), { "Lender" } },
-        { "straight", paragraph("the \"Borrower\" agrees"), { "Borrower" } },
-        { "closing opens nothing", paragraph("\xE2\x80\x9D" "Word\xE2\x80\x9C"), {} },
-        { "one character", paragraph("\"A\""), {} },
-        { "too long", paragraph("\"" + seventy_one + "\""), {} },
-        { "seventy", paragraph("\"" + seventy_one.substr(1) + "\""), { seventy_one.substr(1) } },
-        { "digits only", paragraph("\"2024\""), {} },
-        { "stop word", paragraph("\"Section\" and \"OR\""), {} },
-        { "plural", paragraph("\"Lender(s)\""), { "Lender", "Lenders" } },
-        { "once per document", paragraph("\"Bank\" and \"Bank\"") + paragraph("\"Bank\""), { "Bank" } },
-        { "never across paragraphs", paragraph("\"Open") + paragraph("Close\"") + paragraph("\"Next\""), { "Next" } },
-        { "case apart", paragraph("\"Agreement\" \"agreement\""), { "Agreement", "agreement" } },
-        { "non-ASCII with a letter", paragraph("\"\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x82 A\""), { "\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x82 A" } },
+        { "curly", test::paragraph_xml("the \xE2\x80\x9C" "Lender\xE2\x80\x9D agrees"), { "Lender" } },
+        { "straight", test::paragraph_xml("the \"Borrower\" agrees"), { "Borrower" } },
+        { "closing opens nothing", test::paragraph_xml("\xE2\x80\x9D" "Word\xE2\x80\x9C"), {} },
+        { "one character", test::paragraph_xml("\"A\""), {} },
+        { "too long", test::paragraph_xml("\"" + seventy_one + "\""), {} },
+        { "seventy", test::paragraph_xml("\"" + seventy_one.substr(1) + "\""), { seventy_one.substr(1) } },
+        { "digits only", test::paragraph_xml("\"2024\""), {} },
+        { "stop word", test::paragraph_xml("\"Section\" and \"OR\""), {} },
+        { "plural", test::paragraph_xml("\"Lender(s)\""), { "Lender", "Lenders" } },
+        { "once per document", test::paragraph_xml("\"Bank\" and \"Bank\"") + test::paragraph_xml("\"Bank\""), { "Bank" } },
+        { "never across paragraphs", test::paragraph_xml("\"Open") + test::paragraph_xml("Close\"") + test::paragraph_xml("\"Next\""), { "Next" } },
+        { "case apart", test::paragraph_xml("\"Agreement\" \"agreement\""), { "Agreement", "agreement" } },
+        { "non-ASCII with a letter", test::paragraph_xml("\"\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x82 A\""), { "\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x82 A" } },
     };
     for (auto const& c : cases)
         EXPECT_EQ(texts_of(collect_defined_terms(record_with(c.body))), c.terms) << c.name;
@@ -73,7 +61,7 @@ TEST(DefinedTerms, PositionsAreTheOpeningMarks)
 {
     // A picture mark counts as a character of its paragraph, so later positions stay true.
     auto record = record_with("<w:p><w:r><w:t>x</w:t></w:r><w:r><w:drawing/></w:r><w:r><w:t xml:space=\"preserve\"> \"Term\"</w:t></w:r></w:p>"
-        + paragraph("\"Lender(s)\""));
+        + test::paragraph_xml("\"Lender(s)\""));
     auto terms = collect_defined_terms(record);
     ASSERT_EQ(terms.size(), 3u);
     EXPECT_EQ(terms[0].position, body_at({ 0 }, 3));
@@ -86,10 +74,10 @@ TEST(DefinedTerms, NestingPastThePathBoundIsSkipped)
     std::string body;
     for (int i = 0; i < 25; ++i)
         body += "<w:tbl><w:tr><w:tc>";
-    body += paragraph("\"Deep\"");
+    body += test::paragraph_xml("\"Deep\"");
     for (int i = 0; i < 25; ++i)
         body += "</w:tc></w:tr></w:tbl>";
-    body += paragraph("\"Shallow\"");
+    body += test::paragraph_xml("\"Shallow\"");
     EXPECT_EQ(texts_of(collect_defined_terms(record_with(body))), (std::vector<std::string> { "Shallow" }));
 }
 
@@ -97,10 +85,10 @@ TEST(DefinedTerms, ScansAfterAQuietPeriodAndBuildsOneMatcher)
 {
     TestClock time;
     DefinedTerms terms(time.clock());
-    auto a = DocumentHandle::make(record_with(paragraph("\"Lender\" and \"Borrower\"")));
-    auto b = DocumentHandle::make(record_with(paragraph("the \"Lender\"")));
+    auto a = DocumentHandle::make(record_with(test::paragraph_xml("\"Lender\" and \"Borrower\"")));
+    auto b = DocumentHandle::make(record_with(test::paragraph_xml("the \"Lender\"")));
     auto generated = [&] {
-        auto record = record_with(paragraph("\"Redline\""));
+        auto record = record_with(test::paragraph_xml("\"Redline\""));
         record.generated = true;
         return DocumentHandle::make(std::move(record));
     }();

@@ -1,6 +1,6 @@
 #include "document/DocumentManager.h"
 
-#include "ManagerFixture.h"
+#include "DocumentFixture.h"
 #include "SyntheticPages.h"
 #include "CursorFixture.h"
 

@@ -1,6 +1,6 @@
 #include "document/Library.h"
 
-#include "ManagerFixture.h"
+#include "DocumentFixture.h"
 #include "stdx/Paths.h"
 #include "translations/Translate.h"
 

@@ -1,6 +1,6 @@
 #include "document/Search.h"
 
-#include "CursorFixture.h"
+#include "DocumentFixture.h"
 #include "document/LoadDocx.h"
 #include "document/LoweredText.h"
 #include "cursor/StoryWalk.h"
@@ -18,16 +18,14 @@ namespace {
 
 DocumentHandle document_with(std::string_view body)
 {
-    auto record = OpenDocument::blank();
-    record.docx = make_document(body);
-    return DocumentHandle::make(std::move(record));
+    return DocumentHandle::make(test::record_with(body));
 }
 
 std::string paragraphs(std::initializer_list<std::string_view> texts)
 {
     std::string body;
     for (auto text : texts)
-        body += "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+        body += test::paragraph_xml(text);
     return body;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CursorFixture.h"
 #include "document/DocumentManager.h"
 
 #include <optional>
@@ -22,6 +23,20 @@ inline OpenDocument record_at(std::optional<std::string> path)
 inline DocumentHandle handle_at(std::optional<std::string> path)
 {
     return DocumentHandle::make(record_at(std::move(path)));
+}
+
+// An untitled record whose body is the given XML.
+inline OpenDocument record_with(std::string_view body)
+{
+    OpenDocument record = OpenDocument::blank();
+    record.docx = cursor::test::make_document(body);
+    return record;
+}
+
+// A paragraph of one run of text, white space kept.
+inline std::string paragraph_xml(std::string_view text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
 }
 
 inline std::string name_of(DocumentHandle const& handle)
