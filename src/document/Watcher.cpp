@@ -138,7 +138,8 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
     size_t seen = 0;
     std::vector<FolderToScan> stack { { folder, 0 } };
     bool top = true;
-    while (!stack.empty()) {
+    bool stopped = false;
+    while (!stack.empty() && !stopped) {
         FolderToScan current = std::move(stack.back());
         stack.pop_back();
         // The opened folder may itself be a link; nothing below it is followed.
@@ -173,7 +174,7 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
                 continue;
             if (++seen > limits.max_entries) {
                 errors.push_back(stdx::concat({ "the folder holds too many entries: the scan stopped at ", current.path }));
-                stack.clear();
+                stopped = true;
                 break;
             }
             if (!stdx::is_valid_utf8(name)) {

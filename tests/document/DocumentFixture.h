@@ -2,6 +2,7 @@
 
 #include "CursorFixture.h"
 #include "document/DocumentManager.h"
+#include "stdx/Concat.h"
 
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ inline OpenDocument record_with(std::string_view body)
 // A paragraph of one run of text, white space kept.
 inline std::string paragraph_xml(std::string_view text)
 {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+    return stdx::concat({ "<w:p><w:r><w:t xml:space=\"preserve\">", text, "</w:t></w:r></w:p>" });
 }
 
 inline std::string name_of(DocumentHandle const& handle)

@@ -1,6 +1,7 @@
 #include "document/Library.h"
 
 #include "DocumentFixture.h"
+#include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "translations/Translate.h"
 
@@ -17,9 +18,9 @@ std::string tree_text(DirectoryNode const& node)
 {
     std::string text = node.name.value_or("-") + "{";
     for (auto const& file : node.files)
-        text += file.is_loaded() ? " +" + file.document.read()->file_name : " ?" + std::string(*stdx::file_name_of(file.pending_path));
+        text += stdx::concat({ file.is_loaded() ? " +" : " ?", file.is_loaded() ? std::string_view(file.document.read()->file_name) : *stdx::file_name_of(file.pending_path) });
     for (auto const& child : node.children)
-        text += " " + tree_text(child);
+        text += stdx::concat({ " ", tree_text(child) });
     return text + "}";
 }
 

@@ -5,6 +5,7 @@
 #include "document/LoweredText.h"
 #include "cursor/StoryWalk.h"
 #include "cursor/ElementText.h"
+#include "stdx/Concat.h"
 #include "stdx/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(Search, FindsMatchesWithTheirCursors)
         { "match case", paragraphs({ "ab Ab" }), "AB", true, {} },
         { "no overlap", paragraphs({ "aaaa" }), "aa", false, { { body_at({ 0 }, 0), body_at({ 0 }, 2) }, { body_at({ 0 }, 2), body_at({ 0 }, 4) } } },
         { "empty query", paragraphs({ "aaaa" }), "", false, {} },
-        { "table cell", "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>in cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" + paragraphs({ "after" }), "cell", false,
+        { "table cell", stdx::concat({ "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>in cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>", paragraphs({ "after" }) }), "cell", false,
             { { body_at({ 0, 0, 0, 0 }, 3), body_at({ 0, 0, 0, 0 }, 7) } } },
         // After İ, whose lower case is two characters, a match still lands on its own characters.
         { "after dotted capital I", paragraphs({ "\xC4\xB0stanbul kontrakt" }), "kontrakt", false, { { body_at({ 0 }, 9), body_at({ 0 }, 17) } } },
@@ -87,7 +88,7 @@ TEST(Search, PreviewsShowHalfTheContextOnEachSide)
         std::string before;
     };
     Case const cases[] = {
-        { 25, "\xE2\x80\xA6" + letters.substr(5, 20) },
+        { 25, stdx::concat({ "\xE2\x80\xA6", letters.substr(5, 20) }) },
         { 20, letters.substr(0, 20) },
         { 5, letters.substr(0, 5) },
     };
