@@ -4,7 +4,6 @@
 #include "cursor/StoryWalk.h"
 #include "document/LoweredText.h"
 #include "docx/parts/NoteInsertion.h"
-#include "docx/parts/PartRoot.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
@@ -82,7 +81,7 @@ private:
     std::vector<DefinedTerm> m_terms;
 };
 
-void collect_story(std::span<docx::Element const> list, cursor::Story const& story, TermCollector& collector)
+void collect_story(docx::ElementList const& list, cursor::Story const& story, TermCollector& collector)
 {
     cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
         // Nested deeper than a path can name: passed over.
@@ -105,18 +104,29 @@ void collect_story(std::span<docx::Element const> list, cursor::Story const& sto
     });
 }
 
-void collect_notes(std::vector<docx::Element> const& notes, docx::Kind kind, TermCollector& collector)
+// Every story of a model but the comments: the body, the notes that are no separators, the
+// headers and footers.
+std::vector<cursor::Story> term_stories(docx::Docx const& model)
 {
-    for (auto const& note : notes) {
-        if (!note.is(kind) || docx::is_separator_note(note))
-            continue;
-        auto id = docx::note_id(note);
-        auto children = note.children();
-        if (!id || !children)
-            continue;
-        auto story = kind == docx::Kind::Footnote ? cursor::Story::footnote(*id) : cursor::Story::endnote(*id);
-        collect_story(*children, story, collector);
+    std::vector<cursor::Story> stories { cursor::Story::body() };
+    for (auto const* notes : { &model.footnotes.children, &model.endnotes.children }) {
+        for (auto const& note : *notes) {
+            if (!(note.is(docx::Kind::Footnote) || note.is(docx::Kind::Endnote)) || docx::is_separator_note(note))
+                continue;
+            auto id = docx::note_id(note);
+            if (!id)
+                continue;
+            stories.push_back(note.is(docx::Kind::Footnote) ? cursor::Story::footnote(*id) : cursor::Story::endnote(*id));
+        }
     }
+    for (auto const& [id, part] : model.document.relationships.parts) {
+        auto ref = cursor::HeaderFooterRef::from_id(id);
+        if (part && part->is(docx::Kind::Hdr))
+            stories.push_back(cursor::Story::header(std::move(ref)));
+        else if (part && part->is(docx::Kind::Ftr))
+            stories.push_back(cursor::Story::footer(std::move(ref)));
+    }
+    return stories;
 }
 
 }
@@ -137,17 +147,9 @@ std::vector<DefinedTerm> collect_defined_terms(OpenDocument const& record)
         }
         return std::move(collector).take();
     }
-    auto const& model = record.docx;
-    collect_story(model.document.body.children, cursor::Story::body(), collector);
-    collect_notes(model.footnotes.children, docx::Kind::Footnote, collector);
-    collect_notes(model.endnotes.children, docx::Kind::Endnote, collector);
-    for (auto const& [id, part] : model.document.relationships.parts) {
-        auto const* root = docx::as_part_root(part);
-        if (!root || !(part.is(docx::Kind::Hdr) || part.is(docx::Kind::Ftr)))
-            continue;
-        auto ref = cursor::HeaderFooterRef::from_id(id);
-        auto story = part.is(docx::Kind::Hdr) ? cursor::Story::header(std::move(ref)) : cursor::Story::footer(std::move(ref));
-        collect_story(root->children, story, collector);
+    for (auto const& story : term_stories(record.docx)) {
+        if (auto const* list = cursor::story_elements(cursor::Cursor::start_of(story), record.docx))
+            collect_story(*list, story, collector);
     }
     return std::move(collector).take();
 }

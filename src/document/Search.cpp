@@ -117,7 +117,7 @@ size_t SearchIndex::character_at(size_t byte_offset) const
     return after == byte_offsets.begin() ? 0 : static_cast<size_t>(after - byte_offsets.begin()) - 1;
 }
 
-void build_search_index(cursor::Story const& story, std::vector<docx::Element> const& list, SearchIndex& index)
+void build_search_index(cursor::Story const& story, docx::ElementList const& list, SearchIndex& index)
 {
     cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
         // Deeper than a path can name: not indexed.

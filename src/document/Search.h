@@ -57,7 +57,7 @@ struct SearchIndex {
 
 // Adds the paragraphs of a story's list to the index, depth first (tables, controls and text
 // boxes included). Paragraphs nested deeper than a path can name are left out.
-void build_search_index(cursor::Story const&, std::vector<docx::Element> const&, SearchIndex&);
+void build_search_index(cursor::Story const&, docx::ElementList const&, SearchIndex&);
 
 // A query, its options and the matches found: the find bar keeps one (its focused document),
 // the search panel another (every document with matches).
