@@ -6,7 +6,7 @@
 
 namespace quarvel::stdx {
 
-ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string const> patterns, size_t max_table_entries)
+ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string const> patterns, size_t max_states)
 {
     MultiPatternMatcher matcher;
     matcher.m_pattern_count = patterns.size();
@@ -20,7 +20,7 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
     uint32_t classes = 1;
     for (int byte = 0; byte < 256; ++byte)
         matcher.m_classes[byte] = used[byte] ? static_cast<uint8_t>(classes++) : 0;
-    // 256 used bytes need 257 classes: fold the last into class 0 only if nothing is unused.
+    // All 256 bytes used: each is its own class.
     if (classes > 256) {
         classes = 256;
         for (int byte = 0; byte < 256; ++byte)
@@ -30,7 +30,8 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
 
     // The trie, with sparse children while it grows.
     std::vector<std::map<uint8_t, uint32_t>> children(1);
-    matcher.m_states.resize(1);
+    auto& states = matcher.m_states;
+    states.resize(1);
     for (size_t index = 0; index < patterns.size(); ++index) {
         auto const& pattern = patterns[index];
         if (pattern.empty())
@@ -43,46 +44,69 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
                 state = found->second;
                 continue;
             }
-            uint32_t next = static_cast<uint32_t>(matcher.m_states.size());
-            if ((static_cast<size_t>(next) + 1) * classes > max_table_entries)
-                return Report("the patterns need more transitions than allowed");
+            if (states.size() >= max_states)
+                return Report("the patterns need more states than allowed");
+            uint32_t next = static_cast<uint32_t>(states.size());
             children[state].emplace(cls, next);
             children.emplace_back();
-            matcher.m_states.push_back(State { 0, 0, matcher.m_states[state].depth + 1 });
+            State added;
+            added.depth = states[state].depth + 1;
+            states.push_back(added);
             state = next;
         }
-        if (matcher.m_states[state].match_length == 0)
-            matcher.m_states[state] = State { static_cast<uint32_t>(pattern.size()), static_cast<uint32_t>(index), matcher.m_states[state].depth };
+        if (states[state].match_length == 0) {
+            states[state].match_length = static_cast<uint32_t>(pattern.size());
+            states[state].pattern = static_cast<uint32_t>(index);
+        }
     }
 
-    // Breadth first: each state's failure is shallower and already complete.
-    size_t const count = matcher.m_states.size();
-    matcher.m_table.assign(count * classes, 0);
-    std::vector<uint32_t> failure(count, 0);
-    std::deque<uint32_t> queue;
-    for (auto const& [cls, child] : children[0]) {
-        matcher.m_table[cls] = child;
-        queue.push_back(child);
-    }
+    // Breadth first: a state's failure is shallower, so it is complete before the state.
+    std::deque<uint32_t> queue { 0 };
     while (!queue.empty()) {
         uint32_t state = queue.front();
         queue.pop_front();
-        uint32_t fail = failure[state];
+        State& current = states[state];
+        State const& fail = states[current.failure];
         // The longest pattern ending here: its own, else the longest of its failure state.
-        if (matcher.m_states[state].match_length == 0 && matcher.m_states[fail].match_length != 0) {
-            matcher.m_states[state].match_length = matcher.m_states[fail].match_length;
-            matcher.m_states[state].pattern = matcher.m_states[fail].pattern;
+        if (state != 0 && current.match_length == 0 && fail.match_length != 0) {
+            current.match_length = fail.match_length;
+            current.pattern = fail.pattern;
         }
-        uint32_t* row = &matcher.m_table[static_cast<size_t>(state) * classes];
-        uint32_t const* fail_row = &matcher.m_table[static_cast<size_t>(fail) * classes];
-        std::copy(fail_row, fail_row + classes, row);
+        if (current.depth <= dense_depth) {
+            current.row = static_cast<uint32_t>(matcher.m_rows.size() / classes);
+            matcher.m_rows.resize(matcher.m_rows.size() + classes, 0);
+            uint32_t* row = &matcher.m_rows[static_cast<size_t>(current.row) * classes];
+            for (uint32_t cls = 0; cls < classes; ++cls)
+                row[cls] = state == 0 ? 0 : matcher.next_state(current.failure, static_cast<uint8_t>(cls));
+            for (auto const& [cls, child] : children[state])
+                row[cls] = child;
+        } else {
+            current.first_edge = static_cast<uint32_t>(matcher.m_edges.size());
+            current.edge_count = static_cast<uint32_t>(children[state].size());
+            for (auto const& [cls, child] : children[state])
+                matcher.m_edges.push_back(Edge { cls, child });
+        }
         for (auto const& [cls, child] : children[state]) {
-            row[cls] = child;
-            failure[child] = fail_row[cls];
+            states[child].failure = state == 0 ? 0 : matcher.next_state(states[state].failure, cls);
             queue.push_back(child);
         }
     }
     return matcher;
+}
+
+uint32_t MultiPatternMatcher::next_state(uint32_t state, uint8_t byte_class) const
+{
+    while (true) {
+        State const& current = m_states[state];
+        if (current.row != no_row)
+            return m_rows[static_cast<size_t>(current.row) * m_class_count + byte_class];
+        Edge const* edge = m_edges.data() + current.first_edge;
+        for (Edge const* end = edge + current.edge_count; edge != end; ++edge) {
+            if (edge->byte_class == byte_class)
+                return edge->target;
+        }
+        state = current.failure;
+    }
 }
 
 std::vector<MultiPatternMatcher::Match> MultiPatternMatcher::find_all(std::string_view text) const
@@ -99,7 +123,7 @@ std::vector<MultiPatternMatcher::Match> MultiPatternMatcher::find_all(std::strin
         Match best;
         size_t at = position;
         for (; at < size; ++at) {
-            state = m_table[static_cast<size_t>(state) * m_class_count + m_classes[bytes[at]]];
+            state = next_state(state, m_classes[bytes[at]]);
             State const& info = m_states[state];
             if (info.match_length != 0) {
                 size_t start = at + 1 - info.match_length;

@@ -93,6 +93,6 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
 TEST(MultiPatternMatcher, RefusesPastItsLimit)
 {
     std::vector<std::string> patterns = { "abcdefgh", "ijklmnop" };
-    EXPECT_TRUE(MultiPatternMatcher::build(patterns, 20).is_error());
+    EXPECT_TRUE(MultiPatternMatcher::build(patterns, 10).is_error());
     EXPECT_FALSE(MultiPatternMatcher::build(patterns, 1000).is_error());
 }
