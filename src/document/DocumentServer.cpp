@@ -94,8 +94,8 @@ void DocumentServer::file(ServerRequest request)
 {
     std::visit(Overloaded {
                    [&](request::Reset&) { reset(); },
-                   [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag }); },
-                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag }); },
+                   [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt }); },
+                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, std::nullopt }); },
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
                    [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
@@ -141,7 +141,7 @@ void DocumentServer::take_finished_reads()
             fail(std::move(read.path), std::move(*reason), read.flag);
             continue;
         }
-        m_preload_queue.push_back(LoadJob { std::move(read.path), std::get<FileContent>(std::move(read.result)), read.flag });
+        m_preload_queue.push_back(LoadJob { std::move(read.path), std::get<FileContent>(std::move(read.result)), read.flag, read.stamp });
     }
 }
 
@@ -191,6 +191,7 @@ void DocumentServer::load(LoadJob job)
         return;
     }
     OpenDocument record = loaded.release_value();
+    record.file_stamp = job.stamp;
     // A document to be shown gets its history's base copy here, off the interface thread.
     if (job.flag && !record.read_only)
         record.spare_base = record.docx.clone();

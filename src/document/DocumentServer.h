@@ -37,6 +37,8 @@ public:
         std::string path;
         FileContent contents;
         bool flag { false };
+        // Of the file the contents were read from; absent for contents handed in.
+        std::optional<FileStamp> stamp;
     };
     struct PageJob {
         std::string path;

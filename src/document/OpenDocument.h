@@ -4,7 +4,9 @@
 #include "cursor/EditOp.h"
 #include "cursor/Selection.h"
 #include "document/History.h"
+#include "document/FileStamp.h"
 #include "document/PdfData.h"
+#include "document/Statistics.h"
 #include "docx/parts/Docx.h"
 #include "platform/Pasteboard.h"
 #include "rendering/DocumentLayout.h"
@@ -12,6 +14,7 @@
 #include "stdx/ErrorOr.h"
 #include "stdx/RwLock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -36,6 +39,44 @@ struct OpenedPdf {
     std::vector<rendering::SharedPage> pages;
     bool needs_password { false };
     std::shared_ptr<std::string const> content;
+};
+
+// Uses of defined terms in the text a document shows: glyph ranges of its canvas and the
+// matcher's pattern of each, found at `stamp`.
+struct TermUse {
+    size_t start { 0 };
+    size_t end { 0 };
+    uint32_t pattern { 0 };
+};
+struct Annotations {
+    rendering::MonotonicTime stamp {};
+    std::vector<TermUse> uses;
+};
+
+// What a save did when it wrote nothing and has no error to show.
+enum class SaveOutcome : uint8_t {
+    Saved,
+    // Not over this file (read-only, converted from .doc, read from a .zip library, or without
+    // a path): the interface asks for a new .docx path (Save As).
+    NeedsSaveAs,
+    // The file changed on disk since it was read: the interface asks before overwriting.
+    ChangedOnDisk,
+};
+
+struct SaveOptions {
+    enum class Overwrite : uint8_t {
+        // A file changed on disk since it was read is left alone (SaveOutcome::ChangedOnDisk).
+        IfUnchanged,
+        // The user chose to overwrite it.
+        Always,
+    };
+    Overwrite overwrite { Overwrite::IfUnchanged };
+    // Backs up a file before it is first saved over (the document opened with repaired XML);
+    // backup_document when empty.
+    std::function<stdx::ErrorOr<void>(std::string const& path)> backup;
+    // Writes the package's bytes to the temporary file; the whole write when empty. Tests
+    // make it fail.
+    std::function<stdx::ErrorOr<void>(int fd, std::string_view bytes)> write;
 };
 
 // Why a copy wrote nothing.
@@ -67,6 +108,11 @@ struct OpenDocument {
     std::optional<std::string> path;
     std::optional<LockedContent> locked;
     std::optional<float> pending_scroll;
+    // The file as it was read or last saved; absent for contents that came from elsewhere (a
+    // .zip library, say), which are never saved over.
+    std::optional<FileStamp> file_stamp;
+    std::optional<Annotations> annotations;
+    std::optional<DocumentStatistics> statistics;
     rendering::MonotonicTime created_at {};
     float scroll_offset[2] { 0, 0 };
     float zoom { 1.0f };
@@ -81,6 +127,11 @@ struct OpenDocument {
     bool focus_requested { false };
     bool save_requested { false };
     bool needs_redraw { true };
+    // The file was backed up before the first save over it.
+    bool backed_up { false };
+    // The file at `path` was written by Save As: a package that opened read-only is saved
+    // over it the way Save As wrote it.
+    bool saved_as_docx { false };
 
     OpenDocument(OpenDocument&&) noexcept = default;
     OpenDocument& operator=(OpenDocument&&) noexcept = default;
@@ -101,6 +152,22 @@ struct OpenDocument {
     void reset_layout();
     // Puts a state of the history into the record: its model, caret and selection.
     void restore(HistoryState);
+    // Writes the model over its own file, atomically. Refuses what must not be written over:
+    // PDFs and locked documents (an error), and read-only, converted or archived documents and
+    // those without a path (NeedsSaveAs); a file changed on disk waits for the user's word.
+    // Success marks the history saved.
+    stdx::ErrorOr<SaveOutcome> save(SaveOptions const& = {});
+    // Writes the model to a new path as a .docx (".docx" is added to a name without it); the
+    // record takes that path and name.
+    stdx::ErrorOr<void> save_as(std::string path, SaveOptions const& = {});
+    // Why Save cannot write over the file, when it cannot.
+    std::optional<std::string> save_refusal() const;
+
+    // The plain text of the body: each top-level element's text followed by "|" (a PDF's body
+    // blocks, with "|" where a block does not go on on the next page).
+    std::string plain_text() const;
+    std::vector<TextBlock> plain_text_blocks() const;
+
     // Caret and selection from an edit's result.
     void select(cursor::EditTarget const&);
 

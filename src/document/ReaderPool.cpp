@@ -30,7 +30,7 @@ std::string too_large(uint64_t size, uint64_t max_size)
 
 }
 
-stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t max_size)
+stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t max_size, std::optional<FileStamp>* stamp)
 {
     // Checked before opening: opening some devices has effects of its own.
     struct stat info;
@@ -76,6 +76,8 @@ stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t m
     if (done > max_size)
         return stdx::Report(too_large(done, max_size));
     bytes.resize(done);
+    if (stamp)
+        *stamp = FileStamp::of_descriptor(fd);
     return bytes;
 }
 
@@ -96,8 +98,8 @@ ReaderPool::~ReaderPool()
 
 FileRead ReaderPool::run(Job job) const
 {
-    FileRead read { std::move(job.path), job.flag, job.generation, std::string() };
-    auto bytes = read_regular_file(read.path, m_max_size);
+    FileRead read { std::move(job.path), job.flag, job.generation, std::string(), std::nullopt };
+    auto bytes = read_regular_file(read.path, m_max_size, &read.stamp);
     if (bytes.is_error())
         read.result = bytes.error().message();
     else

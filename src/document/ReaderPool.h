@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FileStamp.h"
 #include "stdx/ErrorOr.h"
 
 #include <condition_variable>
@@ -16,7 +17,8 @@ namespace quarvel::document {
 
 // Reads a file whole, refusing anything but a regular file (a FIFO, a device or a folder never
 // blocks the reader: it is opened without waiting and refused) and files past `max_size`.
-stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t max_size);
+// `stamp`, when given, takes the stamp of the file that was read.
+stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t max_size, std::optional<FileStamp>* stamp = nullptr);
 
 // A file read for the loader: its content, or why it could not be read.
 struct FileRead {
@@ -25,6 +27,7 @@ struct FileRead {
     // The loader's reset count when the read began.
     uint64_t generation { 0 };
     std::variant<std::shared_ptr<std::string const>, std::string> result;
+    std::optional<FileStamp> stamp;
 };
 
 // A few threads that read files for the loader, one file at a time each; finished reads wait

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/PendingFile.h"
 #include "platform/PanelLayout.h"
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
@@ -35,11 +36,7 @@ struct QueuedFile {
 };
 
 // A file chosen in the open dialog, handed over from the dialog's thread.
-struct PendingFile {
-    std::string path;
-    std::optional<std::string> content;
-    bool focus { false };
-};
+using document::PendingFile;
 
 struct PendingFiles {
     std::mutex mutex;

@@ -72,3 +72,151 @@ std::string metadata_dir(std::string_view document_path)
 }
 
 }
+
+namespace quarvel::stdx {
+
+namespace {
+
+// Walks the components of a path one by one.
+class Components {
+public:
+    explicit Components(std::string_view path)
+        : m_rest(path)
+    {
+        if (m_rest.starts_with('/')) {
+            m_root = true;
+            return;
+        }
+        // A leading "." counts as a component of a relative path.
+        if (m_rest == "." || m_rest.starts_with("./")) {
+            m_leading_dot = true;
+            m_rest.remove_prefix(1);
+        }
+    }
+
+    bool next(std::string_view& component)
+    {
+        if (m_root) {
+            m_root = false;
+            component = m_rest.substr(0, 1);
+            return true;
+        }
+        if (m_leading_dot) {
+            m_leading_dot = false;
+            component = ".";
+            return true;
+        }
+        while (!m_rest.empty()) {
+            auto end = m_rest.find('/');
+            auto piece = m_rest.substr(0, end);
+            m_rest.remove_prefix(end == std::string_view::npos ? m_rest.size() : end + 1);
+            if (piece.empty() || piece == ".")
+                continue;
+            component = piece;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view m_rest;
+    bool m_root { false };
+    bool m_leading_dot { false };
+};
+
+// Root, then ".", then "..", then names.
+int component_rank(std::string_view component)
+{
+    if (component == "/")
+        return 0;
+    if (component == ".")
+        return 1;
+    if (component == "..")
+        return 2;
+    return 3;
+}
+
+std::strong_ordering compare_components(std::string_view a, std::string_view b)
+{
+    if (auto rank = component_rank(a) <=> component_rank(b); rank != 0)
+        return rank;
+    int c = a.compare(b);
+    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}
+
+bool is_name(std::string_view component)
+{
+    return component_rank(component) == 3;
+}
+
+}
+
+std::vector<std::string_view> path_components(std::string_view path)
+{
+    std::vector<std::string_view> components;
+    Components walk(path);
+    std::string_view component;
+    while (walk.next(component))
+        components.push_back(component);
+    return components;
+}
+
+std::strong_ordering compare_paths(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return std::strong_ordering::equal;
+    Components left(a);
+    Components right(b);
+    while (true) {
+        std::string_view x;
+        std::string_view y;
+        bool has_x = left.next(x);
+        bool has_y = right.next(y);
+        if (!has_x || !has_y)
+            return has_x <=> has_y;
+        if (auto order = compare_components(x, y); order != 0)
+            return order;
+    }
+}
+
+bool paths_equal(std::string_view a, std::string_view b)
+{
+    return compare_paths(a, b) == 0;
+}
+
+bool path_starts_with(std::string_view path, std::string_view prefix)
+{
+    Components whole(path);
+    Components head(prefix);
+    while (true) {
+        std::string_view x;
+        std::string_view y;
+        if (!head.next(y))
+            return true;
+        if (!whole.next(x) || x != y)
+            return false;
+    }
+}
+
+std::optional<std::string_view> file_name_of(std::string_view path)
+{
+    auto components = path_components(path);
+    if (components.empty() || !is_name(components.back()))
+        return std::nullopt;
+    return components.back();
+}
+
+std::optional<std::string_view> parent_path(std::string_view path)
+{
+    auto name = file_name_of(path);
+    if (!name)
+        return std::nullopt;
+    // The name is a view into `path`; what stands before it, less its separators, is the parent.
+    size_t start = static_cast<size_t>(name->data() - path.data());
+    std::string_view parent = path.substr(0, start);
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.remove_suffix(1);
+    return parent;
+}
+
+}

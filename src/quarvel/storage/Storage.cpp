@@ -1,6 +1,6 @@
 #include "quarvel/storage/Storage.h"
 
-#include "quarvel/storage/PathsEqual.h"
+#include "stdx/Paths.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ void Storage::add_recent_path(std::string path)
 
 void Storage::remove_recent_path(std::string_view path)
 {
-    auto it = std::find_if(files.begin(), files.end(), [&](std::string const& entry) { return paths_equal(entry, path); });
+    auto it = std::find_if(files.begin(), files.end(), [&](std::string const& entry) { return stdx::paths_equal(entry, path); });
     if (it != files.end())
         files.erase(it);
 }

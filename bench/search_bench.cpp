@@ -1,0 +1,114 @@
+// Search and defined terms on a large Russian document (docx/poi/bug65649.docx: 15,935
+// paragraphs, 285,000 characters of body text): a case-insensitive search of the body (the
+// index built, lower-cased, every "контракт" found), the defined-term scan of body, notes and
+// headers, and the term matcher (the document's terms and 2,000 of its phrases) over the
+// whole body text.
+#include "document/DefinedTerms.h"
+#include "document/LoadDocx.h"
+#include "document/Search.h"
+#include "stdx/MultiPatternMatcher.h"
+
+#include "BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace quarvel;
+using namespace quarvel::document;
+
+std::optional<DocumentHandle> large_document(benchmark::State& state)
+{
+    static auto const bytes = std::make_shared<std::string const>(read_corpus_file("docx/poi/bug65649.docx"));
+    auto loaded = load_docx("bug65649.docx", bytes);
+    if (loaded.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return std::nullopt;
+    }
+    return DocumentHandle::make(loaded.release_value());
+}
+
+SearchIndex body_index(DocumentHandle const& handle)
+{
+    SearchIndex index;
+    build_search_index(cursor::Story::body(), handle.read()->docx.document.body.children, index);
+    return index;
+}
+
+void BM_SearchBody(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    SearchState search;
+    size_t matches = 0;
+    for (auto _ : state) {
+        auto results = search.search(*handle, "\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x82\xD1\x80\xD0\xB0\xD0\xBA\xD1\x82"); // Контракт
+        matches = results.matches.size();
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["characters"] = static_cast<double>(body_index(*handle).size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(body_index(*handle).size()));
+}
+BENCHMARK(BM_SearchBody)->Unit(benchmark::kMillisecond);
+
+void BM_DefinedTermScan(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    size_t found = 0;
+    for (auto _ : state) {
+        auto terms = collect_defined_terms(*handle->read());
+        found = terms.size();
+        benchmark::DoNotOptimize(terms);
+    }
+    state.counters["terms"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DefinedTermScan)->Unit(benchmark::kMillisecond);
+
+void BM_DefinedTermMatch(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    std::string const text = body_index(*handle).text;
+    std::vector<std::string> patterns;
+    for (auto& term : collect_defined_terms(*handle->read()))
+        patterns.push_back(std::move(term.text));
+    // 2,000 phrases of the document: two words each, taken evenly over the text.
+    size_t const wanted = 2000;
+    size_t const step = text.size() / wanted;
+    for (size_t i = 0; i < wanted; ++i) {
+        size_t start = text.find(' ', i * step);
+        if (start == std::string::npos)
+            break;
+        size_t second = text.find(' ', start + 1);
+        size_t end = second == std::string::npos ? std::string::npos : text.find_first_of(" \n", second + 1);
+        if (end == std::string::npos)
+            break;
+        patterns.push_back(text.substr(start + 1, end - start - 1));
+    }
+    auto matcher = stdx::MultiPatternMatcher::build(patterns);
+    if (matcher.is_error()) {
+        state.SkipWithError("the matcher could not be built");
+        return;
+    }
+    size_t matches = 0;
+    for (auto _ : state) {
+        auto found = matcher->find_all(text);
+        matches = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["patterns"] = static_cast<double>(patterns.size());
+    state.counters["matches"] = static_cast<double>(matches);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DefinedTermMatch)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN()

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "document/OpenDocument.h"
+#include "stdx/ErrorOr.h"
+#include "stdx/MultiPatternMatcher.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarvel::document {
+
+// A term a document defines in quotation marks: where its opening mark stands and the text.
+struct DefinedTerm {
+    cursor::Cursor position;
+    std::string text;
+
+    bool operator==(DefinedTerm const&) const = default;
+};
+
+// The terms of a document's text: a quotation in straight or curly double quotes, within one
+// paragraph (or laid-out block), of 2 to 70 characters holding an ASCII letter and no stop
+// word, each text once; "Lender(s)" gives "Lender" and "Lenders".
+std::vector<DefinedTerm> collect_defined_terms(OpenDocument const&);
+
+// The defined terms of every open document and one matcher over all of them, rebuilt when some
+// document's terms changed. Main thread only.
+class DefinedTerms {
+public:
+    using Clock = std::function<rendering::MonotonicTime()>;
+    static constexpr std::chrono::milliseconds quiet_period { 100 };
+
+    explicit DefinedTerms(Clock = {});
+
+    // Finds the document's terms again when its content changed and has then been still for
+    // 100 ms; true when it did. Generated documents are not scanned.
+    bool scan(DocumentHandle const&);
+    // Forgets the results of documents no longer open.
+    void retain(std::span<DocumentHandle const> open);
+    // The matcher over every term found; on failure there is none.
+    stdx::ErrorOr<void> build_matcher();
+
+    bool changed() const { return m_changed; }
+    std::vector<DefinedTerm> const* terms_of(DocumentHandle const&) const;
+
+    struct Occurrence {
+        DocumentHandle document;
+        DefinedTerm term;
+    };
+    stdx::MultiPatternMatcher const* matcher() const { return m_matcher ? &*m_matcher : nullptr; }
+    // The definitions behind a pattern of the matcher, in the order gathered.
+    std::span<Occurrence const> occurrences(uint32_t pattern) const;
+
+private:
+    struct Results {
+        DocumentHandle document;
+        std::vector<DefinedTerm> terms;
+        rendering::MonotonicTime stamp;
+    };
+
+    Clock m_clock;
+    std::vector<Results> m_results;
+    std::optional<stdx::MultiPatternMatcher> m_matcher;
+    std::vector<std::vector<Occurrence>> m_occurrences;
+    bool m_changed { false };
+};
+
+}

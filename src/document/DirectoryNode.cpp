@@ -1,0 +1,186 @@
+#include "document/DirectoryNode.h"
+
+#include "stdx/Paths.h"
+#include "translations/CurrentLocale.h"
+#include "translations/Translate.h"
+
+namespace quarvel::document {
+
+namespace {
+
+std::string translated(std::string_view key)
+{
+    auto locale = translations::current_locale();
+    auto text = translations::translate_with_walk(*locale, key);
+    return std::string(text ? *text : key);
+}
+
+bool same_path(std::optional<std::string> const& a, std::string_view b)
+{
+    return a && stdx::paths_equal(*a, b);
+}
+
+}
+
+DirectoryNode::DirectoryNode(std::string folder)
+{
+    auto last = stdx::file_name_of(folder);
+    name = last ? std::string(*last) : translated("none");
+    path = std::move(folder);
+}
+
+DirectoryNode& DirectoryNode::placement(std::optional<std::string_view> document_path)
+{
+    DirectoryNode* node = this;
+    auto parent = document_path ? stdx::parent_path(*document_path) : std::nullopt;
+    // A document without a parent folder, or a node without a path, stays where it starts.
+    if (!parent)
+        return *node;
+    auto const folder = stdx::path_components(*parent);
+    while (node->path) {
+        // A path outside the node stays at it: no folder nodes are made for it.
+        if (stdx::paths_equal(*node->path, *parent) || !stdx::path_starts_with(*parent, *node->path))
+            return *node;
+        DirectoryNode* next = nullptr;
+        for (auto& child : node->children) {
+            if (child.path && stdx::path_starts_with(*parent, *child.path)) {
+                next = &child;
+                break;
+            }
+        }
+        if (next) {
+            node = next;
+            continue;
+        }
+        size_t depth = stdx::path_components(*node->path).size();
+        if (folder.size() <= depth)
+            return *node;
+        std::string child_path = stdx::join_path(*node->path, folder[depth]);
+        node->children.emplace_back(std::move(child_path));
+        node = &node->children.back();
+    }
+    return *node;
+}
+
+DocumentHandle DirectoryNode::add_document(OpenDocument record)
+{
+    std::optional<std::string> path = record.path;
+    return placement(path).attach_document(std::move(record));
+}
+
+void DirectoryNode::insert_path(std::string document_path)
+{
+    DirectoryNode& node = placement(std::string_view(document_path));
+    node.attach_path(std::move(document_path));
+}
+
+DocumentHandle DirectoryNode::attach_document(OpenDocument record)
+{
+    if (record.path) {
+        for (auto& file : files) {
+            if (file.is_loaded()) {
+                if (same_path(file.document.read()->path, *record.path))
+                    return file.document;
+            } else if (stdx::paths_equal(file.pending_path, *record.path)) {
+                file = LibraryFile::loaded(DocumentHandle::make(std::move(record)));
+                return file.document;
+            }
+        }
+    }
+    files.push_back(LibraryFile::loaded(DocumentHandle::make(std::move(record))));
+    return files.back().document;
+}
+
+void DirectoryNode::attach_path(std::string document_path)
+{
+    for (auto const& file : files) {
+        bool present = file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
+        if (present)
+            return;
+    }
+    files.push_back(LibraryFile::pending(std::move(document_path)));
+}
+
+DirectoryNode& DirectoryNode::holder_of(std::string_view document_path)
+{
+    DirectoryNode* node = this;
+    auto parent = stdx::parent_path(document_path);
+    while (parent) {
+        DirectoryNode* next = nullptr;
+        for (auto& child : node->children) {
+            if (child.path && stdx::path_starts_with(*parent, *child.path)) {
+                next = &child;
+                break;
+            }
+        }
+        if (!next)
+            break;
+        node = next;
+    }
+    return *node;
+}
+
+void DirectoryNode::remove_document(std::string_view document_path)
+{
+    std::erase_if(holder_of(document_path).files, [&](LibraryFile const& file) {
+        return file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
+    });
+}
+
+void DirectoryNode::remove_pending(std::string_view document_path)
+{
+    std::erase_if(holder_of(document_path).files, [&](LibraryFile const& file) {
+        return !file.is_loaded() && stdx::paths_equal(file.pending_path, document_path);
+    });
+}
+
+bool DirectoryNode::remove_handle(DocumentHandle const& handle)
+{
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->document == handle) {
+            files.erase(it);
+            return true;
+        }
+    }
+    for (auto& child : children) {
+        if (child.remove_handle(handle))
+            return true;
+    }
+    return false;
+}
+
+std::vector<LibraryFile> DirectoryNode::all_files() const
+{
+    std::vector<LibraryFile> all = files;
+    for (auto const& child : children) {
+        auto below = child.all_files();
+        all.insert(all.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    }
+    return all;
+}
+
+bool DirectoryNode::holds(DocumentHandle const& handle) const
+{
+    for (auto const& file : files) {
+        if (file.document == handle)
+            return true;
+    }
+    for (auto const& child : children) {
+        if (child.holds(handle))
+            return true;
+    }
+    return false;
+}
+
+bool DirectoryNode::is_empty() const
+{
+    if (!files.empty())
+        return false;
+    for (auto const& child : children) {
+        if (!child.is_empty())
+            return false;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "document/Library.h"
+#include "document/OpenDocument.h"
+#include "stdx/ErrorOr.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::document {
+
+// One column of the document area: its tabs, left to right.
+struct Pane {
+    std::vector<DocumentHandle> tabs;
+
+    // Appends the handle as the shown tab.
+    void push_active(DocumentHandle const&);
+    // The first tab marked focused.
+    std::optional<size_t> focused_index() const;
+    bool holds(DocumentHandle const&) const;
+};
+
+// The open documents as the interface organises them: the panes side by side, the order in
+// which documents were focused (the last is the focused one) and the library of the open
+// folder. Main thread only; each record's marks change under its own write lock.
+class DocumentManager {
+public:
+    DocumentManager();
+
+    std::vector<DocumentHandle> focus_stack;
+    std::vector<Pane> panes;
+    Library library;
+
+    // Files a loaded document: into the library when it lies in the open folder, else as the
+    // shown tab of the last pane.
+    DocumentHandle add_loaded(OpenDocument);
+    // Shows a document: in the place of a tab with the same path, else next to the focused
+    // tab; then focuses it.
+    void open_or_focus(DocumentHandle const&);
+    void focus(DocumentHandle const&);
+    void focus_previous();
+    enum class FocusNext : uint8_t {
+        No,
+        Yes,
+    };
+    void close(DocumentHandle const&, FocusNext);
+    void close_if_open(DocumentHandle const&);
+    void close_focused();
+    void move_right(DocumentHandle const&);
+    void open_to_the_side(DocumentHandle const&);
+
+    std::optional<DocumentHandle> focused() const;
+    // Every tab of every pane, pane by pane.
+    std::vector<DocumentHandle> documents() const;
+    // The documents of the panes and the library, each once: those with a path ordered by it,
+    // then those without, in pane order.
+    std::vector<DocumentHandle> unique_documents() const;
+    std::optional<DocumentHandle> find_by_path(std::optional<std::string_view> path) const;
+
+    // The library panel: whether the library keeps the document when its tab closes.
+    bool library_holds(DocumentHandle const&) const;
+    // After a library document's file moved: the record takes the new path and name and its
+    // entry moves to the new folder.
+    void move_library_document(DocumentHandle const&, std::string new_path);
+
+    // On the focused document, when the point (screen coordinates) lies over its pages.
+    void zoom_in(float x, float y);
+    void zoom_out(float x, float y);
+    void reset_zoom(float x, float y);
+    void scroll_focused_by(float amount);
+    void reset_all_layouts();
+    // No pane, no focus, an empty library root.
+    void close_folder();
+
+    // Saves the focused document over its file (OpenDocument::save); nothing when none is
+    // focused.
+    stdx::ErrorOr<std::optional<SaveOutcome>> save_focused(SaveOptions const& = {});
+
+private:
+    void push_focus(DocumentHandle const&);
+    void forget_focus(DocumentHandle const&);
+    void open_in_focused_pane(DocumentHandle const&);
+    void prune();
+    bool any_pane_holds(DocumentHandle const&) const;
+    template<typename NewZoom>
+    void change_zoom(float x, float y, NewZoom const&);
+};
+
+}

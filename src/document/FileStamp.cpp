@@ -1,0 +1,37 @@
+#include "document/FileStamp.h"
+
+#include <sys/stat.h>
+
+namespace quarvel::document {
+
+namespace {
+
+FileStamp stamp_of(struct stat const& info)
+{
+    return FileStamp {
+        static_cast<uint64_t>(info.st_size),
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        static_cast<uint64_t>(info.st_ino),
+        static_cast<uint64_t>(info.st_dev),
+    };
+}
+
+}
+
+std::optional<FileStamp> FileStamp::of_path(std::string const& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return stamp_of(info);
+}
+
+std::optional<FileStamp> FileStamp::of_descriptor(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return stamp_of(info);
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel::document {
+
+// What tells a file on disk from a later version of it: its size, modification time and
+// identity (device and inode).
+struct FileStamp {
+    uint64_t size { 0 };
+    int64_t modified_ns { 0 };
+    uint64_t inode { 0 };
+    uint64_t device { 0 };
+
+    bool operator==(FileStamp const&) const = default;
+
+    // Of the file a path names (links followed); nothing when it cannot be read.
+    static std::optional<FileStamp> of_path(std::string const& path);
+    static std::optional<FileStamp> of_descriptor(int fd);
+};
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "document/DirectoryNode.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quarvel::document {
+
+struct LibraryFolderView;
+
+enum class LibraryDocumentState : uint8_t {
+    // A PDF with pages waiting for text recognition.
+    Recognizing,
+    ReadOnly,
+    Editable,
+};
+
+struct LibraryDocumentKind {
+    LibraryDocumentState state { LibraryDocumentState::Editable };
+    // The document waits for its password.
+    bool locked { false };
+
+    bool operator==(LibraryDocumentKind const&) const = default;
+};
+
+struct LibraryDocumentView {
+    std::string file_name;
+    std::optional<std::string> rename_text;
+    DocumentHandle document;
+    LibraryDocumentKind kind;
+    bool focused { false };
+    bool edited { false };
+};
+
+// A pending entry: its path.
+struct LibraryPendingView {
+    std::string path;
+};
+
+using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;
+
+// What the library panel draws of one folder, without locks: subfolders before documents.
+struct LibraryFolderView {
+    std::string label;
+    // Empty when the node has no path.
+    std::string path;
+    std::vector<LibraryEntryView> entries;
+    // No document anywhere below.
+    bool empty { true };
+};
+
+// The open folder (or .zip archive) as the library panel shows it.
+struct Library {
+    DirectoryNode root;
+    // The document being renamed and the name typed so far.
+    std::optional<std::pair<DocumentHandle, std::string>> renaming;
+    // The document put on the library's clipboard by Cut or Copy.
+    std::optional<std::string> clipboard;
+    bool cut { false };
+
+    // The view of a node (the root, for the panel), built every frame.
+    LibraryFolderView snapshot(DirectoryNode const&) const;
+    LibraryFolderView snapshot() const { return snapshot(root); }
+};
+
+}

@@ -1,0 +1,205 @@
+#include "document/Search.h"
+
+#include "cursor/ElementText.h"
+#include "cursor/StoryWalk.h"
+#include "document/LoweredText.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quarvel::document {
+
+namespace {
+
+constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+
+// Appends a paragraph's (or line's) text to the index.
+void append_text(SearchIndex& index, cursor::Cursor start, std::string_view text)
+{
+    index.paragraphs.push_back({ std::move(start), index.characters.size() });
+    size_t offset = 0;
+    while (offset < text.size()) {
+        auto decoded = stdx::decode_utf8(text, offset);
+        // Element texts are valid UTF-8; a stray byte stands for U+FFFD and is kept as it is.
+        char32_t code_point = decoded ? decoded->code_point : U'\uFFFD';
+        size_t length = decoded ? decoded->length : 1;
+        index.characters.push_back(code_point);
+        index.byte_offsets.push_back(static_cast<uint32_t>(index.text.size()));
+        index.text.append(text.substr(offset, length));
+        offset += length;
+    }
+}
+
+std::string characters_text(SearchIndex const& index, size_t from, size_t to)
+{
+    std::string text;
+    if (from >= to)
+        return text;
+    size_t begin = index.byte_offsets[from];
+    size_t end = to < index.size() ? index.byte_offsets[to] : index.text.size();
+    text.reserve(end - begin);
+    for (char c : std::string_view(index.text).substr(begin, end - begin)) {
+        if (c != '\n')
+            text.push_back(c);
+    }
+    return text;
+}
+
+SearchPreview preview_of(SearchIndex const& index, size_t i, size_t e, unsigned context_chars)
+{
+    size_t const half = context_chars / 2;
+    size_t const from = i > half ? i - half : 0;
+    size_t const to = std::min(e + half, index.size());
+    SearchPreview preview;
+    if (from > 0)
+        preview.before.append(ellipsis);
+    preview.before += characters_text(index, from, i);
+    preview.text = characters_text(index, i, e);
+    preview.after = characters_text(index, e, to);
+    if (to < index.size())
+        preview.after.append(ellipsis);
+    return preview;
+}
+
+// Every non-overlapping occurrence of the needle in the index, left to right.
+void find_matches(SearchIndex const& index, std::string_view query, bool match_case, unsigned context_chars, DocumentSearchResults& results)
+{
+    if (query.empty() || index.size() == 0)
+        return;
+    std::optional<LoweredText> lowered;
+    std::string lowered_query;
+    std::string_view haystack = index.text;
+    std::string_view needle = query;
+    if (!match_case) {
+        lowered = LoweredText::of(index.text);
+        lowered_query = LoweredText::of(query).text();
+        haystack = lowered->text();
+        needle = lowered_query;
+    }
+    if (needle.empty())
+        return;
+    size_t at = 0;
+    while ((at = haystack.find(needle, at)) != std::string_view::npos) {
+        size_t const source_start = lowered ? lowered->source_start(at) : at;
+        size_t const source_end = lowered ? lowered->source_end(at + needle.size()) : at + needle.size();
+        at += needle.size();
+        size_t const i = index.character_at(source_start);
+        size_t const e = source_end >= index.text.size() ? index.size() : index.character_at(source_end);
+        cursor::Cursor start = index.position(i);
+        cursor::Cursor end;
+        if (e < index.size()) {
+            end = index.position(e);
+        } else {
+            end = index.position(index.size() - 1);
+            end.is_after_character = true;
+        }
+        results.matches.emplace_back(std::move(start), std::move(end));
+        results.previews.push_back(preview_of(index, i, e, context_chars));
+    }
+}
+
+}
+
+cursor::Cursor SearchIndex::position(size_t character) const
+{
+    auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), character, [](size_t value, Paragraph const& paragraph) { return value < paragraph.first; });
+    assert(after != paragraphs.begin());
+    auto const& paragraph = *(after - 1);
+    cursor::Cursor at = paragraph.start;
+    at.char_i += character - paragraph.first;
+    return at;
+}
+
+size_t SearchIndex::character_at(size_t byte_offset) const
+{
+    auto after = std::upper_bound(byte_offsets.begin(), byte_offsets.end(), byte_offset);
+    return after == byte_offsets.begin() ? 0 : static_cast<size_t>(after - byte_offsets.begin()) - 1;
+}
+
+void build_search_index(cursor::Story const& story, docx::ElementList const& list, SearchIndex& index)
+{
+    cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
+        // Deeper than a path can name: not indexed.
+        if (!start)
+            return;
+        std::string text = cursor::elements_text(paragraph.children);
+        text.push_back('\n');
+        append_text(index, *start, text);
+    });
+}
+
+DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::string_view wanted) const
+{
+    DocumentSearchResults results;
+    results.query = std::string(wanted);
+    results.document = handle;
+    auto record = handle.read();
+    if (!record->is_pdf) {
+        SearchIndex index;
+        build_search_index(cursor::Story::body(), record->docx.document.body.children, index);
+        find_matches(index, wanted, match_case, context_chars, results);
+        return results;
+    }
+    // A PDF: each laid-out line on its own; a match never spans two.
+    for (auto const& item : record->canvas.items()) {
+        std::string text;
+        for (auto const& glyph : item.glyphs) {
+            if (glyph.has_code_point())
+                stdx::append_utf8(text, static_cast<char32_t>(glyph.code_point));
+        }
+        SearchIndex line;
+        append_text(line, item.cursor, text);
+        find_matches(line, wanted, match_case, context_chars, results);
+    }
+    return results;
+}
+
+DocumentSearchResults const* SearchState::entry_for(DocumentHandle const& handle) const
+{
+    if (!results)
+        return nullptr;
+    for (auto const& entry : *results) {
+        if (entry.document == handle)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool SearchState::select_match(DocumentHandle const& handle)
+{
+    auto const* entry = entry_for(handle);
+    if (!entry || current >= entry->matches.size())
+        return false;
+    auto const& [start, end] = entry->matches[current];
+    auto record = handle.write();
+    record->selection.primary = start;
+    record->selection.secondary = end;
+    record->selection.dragging = false;
+    record->selection.expanding = false;
+    record->selection.active = start != end;
+    record->scroll_target = cursor::EditTarget::range(start, end);
+    return true;
+}
+
+bool SearchState::next_match(DocumentHandle const& handle)
+{
+    auto const* entry = entry_for(handle);
+    if (!entry || entry->matches.empty())
+        return false;
+    size_t const n = entry->matches.size();
+    current = current + 1 < n ? current + 1 : 0;
+    return select_match(handle);
+}
+
+bool SearchState::previous_match(DocumentHandle const& handle)
+{
+    auto const* entry = entry_for(handle);
+    if (!entry || entry->matches.empty())
+        return false;
+    size_t const n = entry->matches.size();
+    current = current == 0 || current > n ? n - 1 : current - 1;
+    return select_match(handle);
+}
+
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "document/OpenDocument.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarvel::document {
+
+// A match with the text around it: up to half the context width on each side, "…" where the
+// context was cut, without line feeds.
+struct SearchPreview {
+    std::string before;
+    std::string text;
+    std::string after;
+
+    bool operator==(SearchPreview const&) const = default;
+};
+
+struct DocumentSearchResults {
+    std::string query;
+    // Start and end of each match in document order.
+    std::vector<std::pair<cursor::Cursor, cursor::Cursor>> matches;
+    std::vector<SearchPreview> previews;
+    DocumentHandle document;
+    // Where the search panel's list of matches starts.
+    size_t list_start { 0 };
+};
+
+// The body's text, one character at a time, with the position of each: every paragraph's text
+// followed by a line feed (its end position), in document order, tables and text boxes
+// included. Positions are kept per paragraph; a character's is its paragraph's start moved
+// by the characters before it.
+struct SearchIndex {
+    std::string text;
+    std::vector<char32_t> characters;
+    // Where each character starts in `text`.
+    std::vector<uint32_t> byte_offsets;
+
+    struct Paragraph {
+        cursor::Cursor start;
+        // The index of its first character.
+        size_t first;
+    };
+    std::vector<Paragraph> paragraphs;
+
+    size_t size() const { return characters.size(); }
+    cursor::Cursor position(size_t character) const;
+    // The character that starts at the byte offset, or the last one before it.
+    size_t character_at(size_t byte_offset) const;
+};
+
+// Adds the paragraphs of a story's list to the index, depth first (tables, controls and text
+// boxes included). Paragraphs nested deeper than a path can name are left out.
+void build_search_index(cursor::Story const&, docx::ElementList const&, SearchIndex&);
+
+// A query, its options and the matches found: the find bar keeps one (its focused document),
+// the search panel another (every document with matches).
+struct SearchState {
+    std::string query;
+    std::optional<std::vector<DocumentSearchResults>> results;
+    std::optional<std::string> replacement;
+    unsigned context_chars { 40 };
+    // The current match of the first entry of `results`.
+    size_t current { 0 };
+    // Compare exactly; else in full lower case.
+    bool match_case { false };
+    bool replace_all_requested { false };
+    bool replace_one_requested { false };
+
+    // Every match of the query in the document's body (a PDF: in each laid-out line). An empty
+    // query matches nothing.
+    DocumentSearchResults search(DocumentHandle const&, std::string_view query) const;
+    // Selects the current match in the document, from the entry of `results` for it; false
+    // when there is none.
+    bool select_match(DocumentHandle const&);
+    bool next_match(DocumentHandle const&);
+    bool previous_match(DocumentHandle const&);
+
+private:
+    DocumentSearchResults const* entry_for(DocumentHandle const&) const;
+};
+
+}

@@ -1,0 +1,409 @@
+#include "document/Watcher.h"
+
+#include "docx/parts/Archive.h"
+#include "stdx/Concat.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
+
+namespace quarvel::document {
+
+bool WatchLocation::operator==(WatchLocation const& other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::None:
+        return true;
+    case Kind::Folder:
+        return stdx::paths_equal(path, other.path);
+    case Kind::Zip:
+        if (!stdx::paths_equal(path, other.path))
+            return false;
+        if (bytes == other.bytes)
+            return true;
+        return bytes && other.bytes && *bytes == *other.bytes;
+    }
+    return false;
+}
+
+void WatcherState::set_location(WatchLocation requested)
+{
+    std::lock_guard lock(mutex);
+    found.clear();
+    removed.clear();
+    errors.clear();
+    location = std::move(requested);
+}
+
+WatcherState::Reports WatcherState::take()
+{
+    std::lock_guard lock(mutex);
+    Reports reports { std::move(removed), std::move(found), std::move(errors) };
+    removed.clear();
+    found.clear();
+    errors.clear();
+    return reports;
+}
+
+bool is_supported_file(std::string_view path)
+{
+    auto name = stdx::file_name_of(path);
+    if (!name || name->starts_with('~'))
+        return false;
+    size_t dot = name->rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    std::string extension(name->substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension == "doc" || extension == "docx" || extension == "pdf";
+}
+
+namespace {
+
+std::string system_error_text(std::string_view what, std::string_view path)
+{
+    return stdx::concat({ what, " ", path, ": ", std::strerror(errno) });
+}
+
+class Directory {
+public:
+    explicit Directory(DIR* dir)
+        : m_dir(dir)
+    {
+    }
+    ~Directory()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    Directory(Directory const&) = delete;
+    Directory& operator=(Directory const&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+// Which entries, by their index in the archive, are stored as symbolic links (a Unix mode).
+std::vector<bool> symlink_entries(std::string const& bytes)
+{
+    std::vector<bool> links;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        return links;
+    }
+    zip_int64_t const count = zip_get_num_entries(archive, 0);
+    links.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    for (size_t i = 0; i < links.size(); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+            links[i] = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    }
+    zip_discard(archive);
+    zip_error_fini(&error);
+    return links;
+}
+
+struct FolderToScan {
+    std::string path;
+    size_t depth { 0 };
+};
+
+}
+
+stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::string>& files, std::vector<std::string>& errors, std::vector<std::string>* folders, ScanLimits const& limits)
+{
+    if (!stdx::is_valid_utf8(folder))
+        return stdx::Report("non-UTF8 file path");
+    size_t const first_new = files.size();
+    size_t seen = 0;
+    std::vector<FolderToScan> stack { { folder, 0 } };
+    bool top = true;
+    bool stopped = false;
+    while (!stack.empty() && !stopped) {
+        FolderToScan current = std::move(stack.back());
+        stack.pop_back();
+        // The opened folder may itself be a link; nothing below it is followed.
+        int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW);
+        int fd = ::open(current.path.c_str(), flags);
+        DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!dir) {
+            std::string message = system_error_text("cannot list the folder", current.path);
+            if (fd >= 0)
+                ::close(fd);
+            if (top)
+                return stdx::Report(std::move(message));
+            errors.push_back(std::move(message));
+            continue;
+        }
+        top = false;
+        Directory listing(dir);
+        if (folders)
+            folders->push_back(current.path);
+
+        std::vector<std::string> subfolders;
+        while (true) {
+            errno = 0;
+            dirent* entry = ::readdir(listing.get());
+            if (!entry) {
+                if (errno != 0)
+                    errors.push_back(system_error_text("cannot list all of the folder", current.path));
+                break;
+            }
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (++seen > limits.max_entries) {
+                errors.push_back(stdx::concat({ "the folder holds too many entries: the scan stopped at ", current.path }));
+                stopped = true;
+                break;
+            }
+            if (!stdx::is_valid_utf8(name)) {
+                errors.push_back(stdx::concat({ "a name that is not UTF-8 was skipped in ", current.path }));
+                continue;
+            }
+            if (name == ".quarvel")
+                continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                    errors.push_back(system_error_text("cannot read", stdx::join_path(current.path, name)));
+                    continue;
+                }
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+            }
+            std::string path = stdx::join_path(current.path, name);
+            if (type == DT_DIR) {
+                if (current.depth + 1 > limits.max_depth) {
+                    errors.push_back(stdx::concat({ "the folder is nested too deeply and was skipped: ", path }));
+                    continue;
+                }
+                subfolders.push_back(std::move(path));
+            } else if (type == DT_REG && is_supported_file(name)) {
+                files.push_back(std::move(path));
+            }
+        }
+        // Subfolders in the order found, each before the next one's.
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            stack.push_back({ std::move(*it), current.depth + 1 });
+    }
+    std::sort(files.begin() + static_cast<ptrdiff_t>(first_new), files.end(), stdx::PathLess {});
+    return {};
+}
+
+Watcher::Watcher(std::shared_ptr<WatcherState> shared, Clock clock)
+    : m_shared(std::move(shared))
+    , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+{
+    auto now = m_clock();
+    // The first rescan is due at once.
+    m_last_scan = now.time_since_epoch() > std::chrono::seconds(60) ? now - std::chrono::seconds(60) : now;
+}
+
+Watcher::~Watcher()
+{
+    if (m_notify_fd >= 0)
+        ::close(m_notify_fd);
+}
+
+bool Watcher::sync_location()
+{
+    WatchLocation requested;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        requested = m_shared->location;
+    }
+    if (requested == m_location)
+        return false;
+    m_reported.clear();
+    m_reported_errors.clear();
+    m_location = std::move(requested);
+    // Watches of the old folder go with their descriptor.
+    if (m_notify_fd >= 0)
+        ::close(m_notify_fd);
+    m_notify_fd = m_location.kind == WatchLocation::Kind::Folder ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    m_watch_table_full = false;
+    return true;
+}
+
+bool Watcher::drain_notifications()
+{
+    if (m_notify_fd < 0)
+        return false;
+    bool any = false;
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+        ssize_t got = ::read(m_notify_fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        // Every notice (an overflow too) calls for a rescan; which file it names does not matter.
+        any = true;
+    }
+    return any;
+}
+
+void Watcher::watch_folders(std::vector<std::string> const& folders)
+{
+    if (m_notify_fd < 0 || m_watch_table_full)
+        return;
+    constexpr uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+    for (auto const& folder : folders) {
+        if (::inotify_add_watch(m_notify_fd, folder.c_str(), mask) >= 0)
+            continue;
+        // With the table full the poll carries on alone.
+        if (errno == ENOSPC) {
+            m_watch_table_full = true;
+            return;
+        }
+    }
+}
+
+void Watcher::report_error(std::string message)
+{
+    if (!m_reported_errors.insert(message).second)
+        return;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->errors.push_back(std::move(message));
+}
+
+bool Watcher::turn()
+{
+    bool const changed = sync_location();
+    bool const notified = drain_notifications();
+    auto const now = m_clock();
+    if (!changed && !notified && (now < m_last_scan || now - m_last_scan <= rescan_interval))
+        return false;
+    m_last_scan = now;
+    WatchLocation requested;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        requested = m_shared->location;
+    }
+    switch (requested.kind) {
+    case WatchLocation::Kind::None:
+        return false;
+    case WatchLocation::Kind::Folder:
+        rescan_folder(requested.path);
+        return true;
+    case WatchLocation::Kind::Zip:
+        if (auto listed = scan_zip(requested.bytes); listed.is_error())
+            report_error(listed.error().chain());
+        return true;
+    }
+    return false;
+}
+
+void Watcher::rescan_folder(std::string const& folder)
+{
+    auto previous = m_reported;
+    std::vector<std::string> files;
+    std::vector<std::string> errors;
+    std::vector<std::string> folders;
+    auto scanned = scan_folder(folder, files, errors, &folders);
+    if (scanned.is_error()) {
+        // Nothing is reported as removed while the folder cannot be listed.
+        report_error(scanned.error().chain());
+        return;
+    }
+    if (sync_location())
+        return;
+    watch_folders(folders);
+    for (auto& error : errors)
+        report_error(std::move(error));
+
+    std::vector<std::string> added;
+    for (auto& path : files) {
+        previous.erase(path);
+        if (m_reported.insert(path).second)
+            added.push_back(std::move(path));
+    }
+    for (auto& path : added) {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->found.push_back(PendingFile { std::move(path), std::nullopt, false });
+    }
+    for (auto const& path : previous) {
+        m_reported.erase(path);
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->removed.push_back(path);
+    }
+}
+
+stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& bytes)
+{
+    auto archive = TRY(docx::Archive::open(bytes));
+    std::string prefix;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->location.kind != WatchLocation::Kind::None)
+            prefix = m_shared->location.path;
+    }
+    auto const links = symlink_entries(*bytes);
+    for (auto const& entry : archive.entries()) {
+        std::string_view name = entry.name;
+        bool const link = entry.libzip_index < links.size() && links[entry.libzip_index];
+        if (name.ends_with('/') || name.ends_with('\\') || link || !is_supported_file(name))
+            continue;
+        // Each name is looked at once per location, whether it could be read or not.
+        if (!m_reported.insert(entry.name).second)
+            continue;
+        if (!docx::Archive::is_safe_name(name)) {
+            report_error(stdx::concat({ "the archive entry \"", name, "\" was refused: its name leaves the archive" }));
+            continue;
+        }
+        auto content = archive.read(name);
+        if (content.is_error()) {
+            report_error(stdx::concat({ "the archive entry \"", name, "\" cannot be read: ", content.error().chain() }));
+            continue;
+        }
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->found.push_back(PendingFile { stdx::join_path(prefix, name), content.release_value(), false });
+    }
+    return {};
+}
+
+void Watcher::run()
+{
+    while (true) {
+        turn();
+        // sleep_for resumes after a signal for the time left.
+        std::this_thread::sleep_for(turn_interval);
+    }
+}
+
+stdx::ErrorOr<std::shared_ptr<WatcherState>> start_watcher()
+{
+    auto shared = std::make_shared<WatcherState>();
+    auto watcher = std::make_shared<Watcher>(shared);
+    try {
+        std::thread thread([watcher] { watcher->run(); });
+        pthread_setname_np(thread.native_handle(), "Watcher");
+        thread.detach();
+    } catch (std::system_error const&) {
+        return stdx::Report("Failed to spawn directory watcher thread.");
+    }
+    return shared;
+}
+
+}

@@ -1,0 +1,278 @@
+#include "document/DocumentManager.h"
+
+#include "DocumentFixture.h"
+#include "SyntheticPages.h"
+#include "CursorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::document {
+
+using test::handle_at;
+using test::name_of;
+using test::panes_text;
+using test::record_at;
+
+namespace {
+
+// A manager with one pane of the given documents, the last one focused.
+DocumentManager manager_with(std::vector<std::string> const& paths)
+{
+    DocumentManager manager;
+    for (auto const& path : paths)
+        manager.focus(handle_at(path));
+    return manager;
+}
+
+DocumentHandle tab(DocumentManager const& manager, size_t pane, size_t index)
+{
+    return manager.panes.at(pane).tabs.at(index);
+}
+
+}
+
+TEST(DocumentManager, ANewManagerHasOneEmptyPane)
+{
+    DocumentManager manager;
+    EXPECT_EQ(panes_text(manager), "[]");
+    EXPECT_TRUE(manager.focus_stack.empty());
+    EXPECT_FALSE(manager.focused());
+}
+
+TEST(DocumentManager, ClosingTabsChoosesTheShownNeighbour)
+{
+    struct Case {
+        size_t shown;
+        size_t closed;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { 0, 0, "[*b c]" },
+        { 2, 2, "[a *b]" },
+        { 1, 1, "[*a c]" },
+        { 0, 2, "[*a b]" },
+        { 2, 0, "[b *c]" },
+    };
+    for (auto const& c : cases) {
+        DocumentManager manager;
+        for (auto const* path : { "a", "b", "c" })
+            manager.add_loaded(record_at(path));
+        auto shown = tab(manager, 0, c.shown);
+        for (auto const& each : manager.panes[0].tabs)
+            each.write()->active = each == shown;
+        manager.close(tab(manager, 0, c.closed), DocumentManager::FocusNext::No);
+        EXPECT_EQ(panes_text(manager), c.expected) << "shown " << c.shown << ", closed " << c.closed;
+    }
+}
+
+TEST(DocumentManager, ClosingADocumentShownInTwoPanesLeavesAShownTabInEach)
+{
+    DocumentManager manager = manager_with({ "a", "b" });
+    auto b = tab(manager, 0, 1);
+    auto c = handle_at("c");
+    manager.open_to_the_side(c);
+    manager.open_to_the_side(b);
+    // b sits in two panes, shown in both; c keeps its pane.
+    EXPECT_EQ(panes_text(manager), "[a !*b] [*c] [!*b]");
+    manager.close(b, DocumentManager::FocusNext::No);
+    EXPECT_EQ(panes_text(manager), "[*a] [*c]");
+    for (auto const& pane : manager.panes)
+        for (auto const& each : pane.tabs)
+            EXPECT_FALSE(each.read()->focused);
+}
+
+TEST(DocumentManager, ClosingTheLastTabsLeavesOneEmptyPane)
+{
+    DocumentManager manager = manager_with({ "a" });
+    manager.open_to_the_side(handle_at("b"));
+    EXPECT_EQ(manager.panes.size(), 2u);
+    manager.close_focused();
+    EXPECT_EQ(panes_text(manager), "[!*a]");
+    manager.close_focused();
+    EXPECT_EQ(panes_text(manager), "[]");
+    EXPECT_FALSE(manager.focused());
+}
+
+TEST(DocumentManager, FocusPreviousSwapsTheTwoLatest)
+{
+    DocumentManager manager = manager_with({ "a" });
+    manager.focus_previous();
+    EXPECT_EQ(name_of(*manager.focused()), "a");
+    manager.focus(handle_at("b"));
+    manager.focus_previous();
+    EXPECT_EQ(name_of(*manager.focused()), "a");
+    manager.focus_previous();
+    EXPECT_EQ(name_of(*manager.focused()), "b");
+}
+
+TEST(DocumentManager, FocusOfALibraryDocumentAppendsItToTheLastPane)
+{
+    DocumentManager manager = manager_with({ "a" });
+    manager.open_to_the_side(handle_at("b"));
+    manager.focus(tab(manager, 0, 0));
+    manager.focus(handle_at("c"));
+    EXPECT_EQ(panes_text(manager), "[*a] [b !*c]");
+}
+
+TEST(DocumentManager, OpenOrFocusPlacesAndReplaces)
+{
+    // No match: directly after the focused tab.
+    DocumentManager manager = manager_with({ "a", "b", "c" });
+    manager.focus(tab(manager, 0, 0));
+    manager.open_or_focus(handle_at("d"));
+    EXPECT_EQ(panes_text(manager), "[a !*d b c]");
+
+    // The same path as the last tab of the left pane: the new record lands there.
+    DocumentManager split = manager_with({ "a", "b" });
+    split.open_to_the_side(handle_at("c"));
+    auto replacement = handle_at("b/");
+    split.open_or_focus(replacement);
+    EXPECT_EQ(panes_text(split), "[a !*b/] [*c]");
+    EXPECT_EQ(tab(split, 0, 1), replacement);
+}
+
+TEST(DocumentManager, UntitledDocumentsNeverReplaceOneAnother)
+{
+    DocumentManager manager = manager_with({ "a" });
+    auto first = handle_at(std::nullopt);
+    manager.open_or_focus(first);
+    auto second = handle_at(std::nullopt);
+    manager.open_or_focus(second);
+    EXPECT_EQ(manager.documents().size(), 3u);
+    EXPECT_NE(std::find(manager.documents().begin(), manager.documents().end(), first), manager.documents().end());
+}
+
+TEST(DocumentManager, ANewRedlineResultReplacesThePreviousOne)
+{
+    DocumentManager manager = manager_with({ "a" });
+    auto redline = [] {
+        auto record = record_at(std::nullopt);
+        record.generated = true;
+        return DocumentHandle::make(std::move(record));
+    };
+    auto first = redline();
+    manager.open_or_focus(first);
+    auto untitled = handle_at(std::nullopt);
+    manager.open_or_focus(untitled);
+    auto second = redline();
+    manager.open_or_focus(second);
+    auto documents = manager.documents();
+    EXPECT_EQ(documents.size(), 3u);
+    EXPECT_EQ(std::count(documents.begin(), documents.end(), first), 0);
+    EXPECT_EQ(std::count(documents.begin(), documents.end(), second), 1);
+    EXPECT_EQ(std::count(documents.begin(), documents.end(), untitled), 1);
+}
+
+TEST(DocumentManager, MoveRight)
+{
+    DocumentManager manager = manager_with({ "a", "b" });
+    manager.move_right(tab(manager, 0, 1));
+    EXPECT_EQ(panes_text(manager), "[*a] [!*b]");
+    // The only tab of the left pane of two panes: one pane remains.
+    manager.move_right(tab(manager, 0, 0));
+    EXPECT_EQ(manager.panes.size(), 1u);
+    EXPECT_EQ(panes_text(manager), "[b !*a]");
+
+    DocumentManager single = manager_with({ "a" });
+    single.move_right(tab(single, 0, 0));
+    EXPECT_EQ(panes_text(single), "[!*a]");
+}
+
+TEST(DocumentManager, OpenToTheSideWithoutAnyPaneOpensInANewOne)
+{
+    DocumentManager manager;
+    manager.close_folder();
+    EXPECT_TRUE(manager.panes.empty());
+    manager.open_to_the_side(handle_at("a"));
+    EXPECT_EQ(panes_text(manager), "[!*a]");
+}
+
+TEST(DocumentManager, UniqueDocumentsAndFindByPath)
+{
+    DocumentManager manager;
+    manager.library.root = DirectoryNode("/lib");
+    auto in_library = manager.add_loaded(record_at("/lib/b.docx"));
+    manager.focus(in_library);
+    manager.focus(handle_at(std::nullopt));
+    manager.focus(handle_at("/z.docx"));
+    manager.focus(handle_at("/a.docx"));
+    std::vector<std::string> names;
+    for (auto const& handle : manager.unique_documents())
+        names.push_back(name_of(handle));
+    EXPECT_EQ(names, (std::vector<std::string> { "/a.docx", "/lib/b.docx", "/z.docx", "untitled" }));
+    EXPECT_FALSE(manager.find_by_path(std::nullopt));
+    EXPECT_EQ(manager.find_by_path("/lib//b.docx"), in_library);
+    EXPECT_TRUE(manager.library_holds(in_library));
+}
+
+TEST(DocumentManager, AddLoadedFilesIntoTheLibraryOrATab)
+{
+    DocumentManager manager;
+    manager.library.root = DirectoryNode("/lib");
+    auto first = manager.add_loaded(record_at("/lib/a/x.docx"));
+    auto again = manager.add_loaded(record_at("/lib/a/x.docx"));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(panes_text(manager), "[]");
+    manager.add_loaded(record_at("/elsewhere/y.docx"));
+    EXPECT_EQ(panes_text(manager), "[*/elsewhere/y.docx]");
+    EXPECT_TRUE(manager.focus_stack.empty());
+
+    manager.close_folder();
+    EXPECT_TRUE(manager.panes.empty());
+    manager.add_loaded(record_at("/elsewhere/z.docx"));
+    EXPECT_EQ(panes_text(manager), "[*/elsewhere/z.docx]");
+}
+
+TEST(DocumentManager, MovingALibraryDocumentKeepsItsRecord)
+{
+    DocumentManager manager;
+    manager.library.root = DirectoryNode("/lib");
+    auto handle = manager.add_loaded(record_at("/lib/a/x.docx"));
+    manager.move_library_document(handle, "/lib/b/y.docx");
+    EXPECT_EQ(handle.read()->file_name, "y.docx");
+    ASSERT_EQ(manager.library.root.children.size(), 2u);
+    EXPECT_TRUE(manager.library.root.children[0].files.empty());
+    ASSERT_EQ(manager.library.root.children[1].files.size(), 1u);
+    EXPECT_EQ(manager.library.root.children[1].files[0].document, handle);
+}
+
+TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
+{
+    DocumentManager manager;
+    auto record = record_at("a");
+    record.docx = cursor::test::make_document("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
+    record.canvas.set_pages(cursor::test::synthetic_pages(record.docx, 40, 40), rendering::monotonic_now());
+    auto handle = DocumentHandle::make(std::move(record));
+    manager.focus(handle);
+    auto page = handle.read()->canvas.pages()[0]->page_rect;
+    float const x = (page.min_x + page.max_x) / 2;
+    float const y = (page.min_y + page.max_y) / 2;
+
+    struct Case {
+        float from;
+        void (DocumentManager::*change)(float, float);
+        float expected;
+    };
+    Case const cases[] = {
+        { 3.95f, &DocumentManager::zoom_in, 4.0f },
+        { 4.0f, &DocumentManager::zoom_in, 4.0f },
+        { 0.25f, &DocumentManager::zoom_out, 0.2f },
+        { 0.2f, &DocumentManager::zoom_out, 0.2f },
+        { 2.5f, &DocumentManager::reset_zoom, 1.0f },
+    };
+    for (auto const& c : cases) {
+        handle.write()->zoom = c.from;
+        (manager.*c.change)(x, y);
+        EXPECT_FLOAT_EQ(handle.read()->zoom, c.expected) << c.from;
+    }
+    handle.write()->zoom = 1.0f;
+    manager.zoom_in(page.max_x + 1, y);
+    manager.zoom_in(x, page.min_y - 1);
+    EXPECT_FLOAT_EQ(handle.read()->zoom, 1.0f);
+
+    manager.scroll_focused_by(5);
+    manager.scroll_focused_by(-2);
+    EXPECT_EQ(handle.read()->pending_scroll, 3.0f);
+}
+
+}

@@ -1,0 +1,333 @@
+#include "document/Backup.h"
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
+#include "document/LoadDocx.h"
+
+#include "CursorFixture.h"
+#include "LoaderFixture.h"
+#include "support/CleanSave.h"
+#include "support/FailingSinkTarget.h"
+#include "stdx/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace quarvel::document {
+
+using cursor::test::body_at;
+using document::test::TemporaryFolder;
+
+namespace {
+
+std::string blank_package_bytes()
+{
+    auto bytes = OpenDocument::blank().docx.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error());
+    return bytes.release_value();
+}
+
+void write_file(std::string const& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A document read from its file as the loader reads it, edited once.
+OpenDocument read_and_edit(std::string const& path)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
+    auto loaded = load_docx(path, bytes);
+    EXPECT_FALSE(loaded.is_error()) << loaded.error().chain();
+    OpenDocument record = loaded.release_value();
+    record.file_stamp = FileStamp::of_path(path);
+    Editor editor;
+    EXPECT_EQ(apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertLineBreak {}))), ApplyOutcome::Applied);
+    EXPECT_TRUE(record.has_unsaved_changes());
+    return record;
+}
+
+// Temporary files a save may leave: beside the file and in its metadata folder.
+size_t temporaries_in(std::filesystem::path const& folder)
+{
+    size_t count = 0;
+    for (auto const* where : { "", ".quarvel" }) {
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(folder / where, error)) {
+            if (stdx::AtomicFile::is_temporary_name(entry.path().filename().string()))
+                ++count;
+        }
+    }
+    return count;
+}
+
+enum class Expect : uint8_t {
+    Saved,
+    NeedsSaveAs,
+    ChangedOnDisk,
+    Error,
+};
+
+}
+
+TEST(Saving, WhatMayBeWrittenOverAndWhatNot)
+{
+    struct Case {
+        char const* name;
+        char const* file;
+        std::function<void(OpenDocument&, std::string const& path)> prepare;
+        Expect expect;
+    };
+    Case const cases[] = {
+        { "docx", "a.docx", [](OpenDocument&, std::string const&) {}, Expect::Saved },
+        { "read-only", "a.docx", [](OpenDocument& record, std::string const&) { record.read_only = true; }, Expect::NeedsSaveAs },
+        { "locked", "a.docx", [](OpenDocument& record, std::string const&) { record.locked = LockedContent {}; }, Expect::Error },
+        { "pdf", "a.pdf", [](OpenDocument& record, std::string const&) { record.is_pdf = true; }, Expect::Error },
+        { "converted .doc", "a.doc", [](OpenDocument&, std::string const&) {}, Expect::NeedsSaveAs },
+        { "zip entry", "a.docx", [](OpenDocument& record, std::string const&) { record.file_stamp.reset(); }, Expect::NeedsSaveAs },
+        { "untitled", "a.docx", [](OpenDocument& record, std::string const&) { record.path.reset(); }, Expect::NeedsSaveAs },
+        { "changed on disk", "a.docx", [](OpenDocument&, std::string const& path) { write_file(path, "someone else's bytes"); }, Expect::ChangedOnDisk },
+    };
+    for (auto const& c : cases) {
+        TemporaryFolder folder;
+        std::string const path = folder.file(c.file);
+        write_file(path, blank_package_bytes());
+        OpenDocument record = read_and_edit(path);
+        c.prepare(record, path);
+        std::string const before = quarvel::test::read_file(path);
+
+        auto saved = record.save();
+        std::string const after = quarvel::test::read_file(path);
+        switch (c.expect) {
+        case Expect::Saved:
+            ASSERT_FALSE(saved.is_error()) << c.name << ": " << saved.error().chain();
+            EXPECT_EQ(*saved, SaveOutcome::Saved) << c.name;
+            EXPECT_NE(after, before) << c.name;
+            EXPECT_FALSE(record.has_unsaved_changes()) << c.name;
+            EXPECT_EQ(record.file_stamp, FileStamp::of_path(path)) << c.name;
+            continue;
+        case Expect::Error:
+            EXPECT_TRUE(saved.is_error()) << c.name;
+            break;
+        case Expect::NeedsSaveAs:
+            ASSERT_FALSE(saved.is_error()) << c.name << ": " << saved.error().chain();
+            EXPECT_EQ(*saved, SaveOutcome::NeedsSaveAs) << c.name;
+            break;
+        case Expect::ChangedOnDisk:
+            ASSERT_FALSE(saved.is_error()) << c.name << ": " << saved.error().chain();
+            EXPECT_EQ(*saved, SaveOutcome::ChangedOnDisk) << c.name;
+            break;
+        }
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_TRUE(record.has_unsaved_changes()) << c.name;
+        EXPECT_EQ(temporaries_in(folder.path()), 0u) << c.name;
+    }
+}
+
+TEST(Saving, OverwritingAChangedFileTakesTheUsersWord)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    OpenDocument record = read_and_edit(path);
+    write_file(path, "changed elsewhere");
+    ASSERT_EQ(*record.save(), SaveOutcome::ChangedOnDisk);
+    SaveOptions overwrite;
+    overwrite.overwrite = SaveOptions::Overwrite::Always;
+    auto saved = record.save(overwrite);
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, SaveOutcome::Saved);
+    EXPECT_TRUE(quarvel::test::read_file(path).starts_with("PK"));
+    // Saved over once, the file is ours again.
+    EXPECT_EQ(*record.save(), SaveOutcome::Saved);
+}
+
+TEST(Saving, SaveAsWritesANewDocxAndNeverADocName)
+{
+    TemporaryFolder folder;
+    std::string const doc = folder.file("old.doc");
+    std::string const original = "not touched";
+    write_file(doc, blank_package_bytes());
+    OpenDocument record = read_and_edit(doc);
+    write_file(doc, original);
+    ASSERT_EQ(*record.save(SaveOptions { SaveOptions::Overwrite::Always, {}, {} }), SaveOutcome::NeedsSaveAs);
+
+    auto saved = record.save_as(doc);
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(quarvel::test::read_file(doc), original);
+    EXPECT_EQ(record.path, doc + ".docx");
+    EXPECT_EQ(record.file_name, "old.doc.docx");
+    EXPECT_TRUE(quarvel::test::read_file(doc + ".docx").starts_with("PK"));
+    EXPECT_FALSE(record.has_unsaved_changes());
+    EXPECT_EQ(*record.save(), SaveOutcome::Saved);
+
+    auto pdf = OpenDocument::blank();
+    pdf.is_pdf = true;
+    EXPECT_TRUE(pdf.save_as(folder.file("x.docx")).is_error());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("x.docx")));
+}
+
+TEST(Saving, AWriteFailingHalfwayLeavesTheOldFileAndNoTemporary)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    OpenDocument record = read_and_edit(path);
+    std::string const before = quarvel::test::read_file(path);
+
+    SaveOptions failing;
+    failing.write = [](int fd, std::string_view bytes) -> stdx::ErrorOr<void> {
+        auto target = quarvel::test::FailingSinkTarget::after_bytes(bytes.size() / 2);
+        auto first = target.write(bytes.substr(0, bytes.size() / 2));
+        EXPECT_FALSE(first.is_error());
+        TRY(stdx::AtomicFile::write_all(fd, target.written));
+        return target.write(bytes.substr(bytes.size() / 2));
+    };
+    auto saved = record.save(failing);
+    ASSERT_TRUE(saved.is_error());
+    EXPECT_NE(saved.error().chain().find("disk full"), std::string::npos) << saved.error().chain();
+    EXPECT_EQ(quarvel::test::read_file(path), before);
+    EXPECT_EQ(temporaries_in(folder.path()), 0u);
+    EXPECT_TRUE(record.has_unsaved_changes());
+}
+
+TEST(Saving, ADocumentReadWithRepairsIsBackedUpBeforeItsFirstSave)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    OpenDocument record = read_and_edit(path);
+    record.docx.diagnostics.push_back(docx::Diagnostic { 0, 0, stdx::Report("repaired") });
+
+    std::vector<std::string> backed_up;
+    SaveOptions options;
+    options.backup = [&](std::string const& file) -> stdx::ErrorOr<void> {
+        backed_up.push_back(file);
+        return stdx::Report("no room for backups");
+    };
+    std::string const before = quarvel::test::read_file(path);
+    EXPECT_TRUE(record.save(options).is_error());
+    EXPECT_EQ(quarvel::test::read_file(path), before);
+
+    options.backup = [&](std::string const& file) -> stdx::ErrorOr<void> {
+        backed_up.push_back(file);
+        return {};
+    };
+    EXPECT_EQ(*record.save(options), SaveOutcome::Saved);
+    EXPECT_EQ(*record.save(options), SaveOutcome::Saved);
+    EXPECT_EQ(backed_up, (std::vector<std::string> { path, path }));
+}
+
+TEST(Saving, SaveFocusedSavesTheFocusedDocumentOnly)
+{
+    TemporaryFolder folder;
+    DocumentManager manager;
+    auto none = manager.save_focused();
+    ASSERT_FALSE(none.is_error());
+    EXPECT_FALSE(*none);
+
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    auto handle = DocumentHandle::make(read_and_edit(path));
+    manager.focus(handle);
+    auto saved = manager.save_focused();
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, SaveOutcome::Saved);
+    EXPECT_FALSE(handle.read()->has_unsaved_changes());
+}
+
+TEST(Saving, AnEditedCorpusDocumentSavesClean)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("52449.docx");
+    std::string const original = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / "poi" / "52449.docx");
+    ASSERT_FALSE(original.empty());
+    write_file(path, original);
+    OpenDocument record = read_and_edit(path);
+    auto unedited = docx::Docx::open(original);
+    ASSERT_FALSE(unedited.is_error());
+    auto unedited_save = unedited->save_to_bytes();
+    ASSERT_FALSE(unedited_save.is_error());
+
+    ASSERT_EQ(*record.save(), SaveOutcome::Saved);
+    auto report = quarvel::test::check_clean_save(record.docx, *unedited_save);
+    EXPECT_TRUE(report.clean()) << report.to_string();
+    EXPECT_EQ(quarvel::test::read_file(path), report.bytes);
+}
+
+TEST(Backup, NamesFromContentAndExtension)
+{
+    EXPECT_EQ(backup_name("abc", "docx"), "4aa3e4b34416e6c9.docx.bak");
+    EXPECT_EQ(backup_name("", "pdf"), "bd60acb658c79e45.pdf.bak");
+
+    struct Case {
+        char const* path;
+        std::optional<std::string_view> extension;
+    };
+    Case const cases[] = {
+        { "/a/b.docx", "docx" },
+        { "/a/b.tar.gz", "gz" },
+        { "/a/b.", "" },
+        { "/a/notes", std::nullopt },
+        { "/a/.docx", std::nullopt },
+        { "/a/..", std::nullopt },
+        { "/", std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(file_extension(c.path), c.extension) << c.path;
+}
+
+TEST(Backup, WritesPrivateCopiesNamedByContent)
+{
+    TemporaryFolder folder;
+    stdx::AppDirectories directories;
+    directories.data_dir = folder.file("data/deeper");
+    auto const backups = std::filesystem::path(directories.data_dir) / "backups";
+
+    std::string const docx = folder.file("a.docx");
+    std::string const pdf = folder.file("b.pdf");
+    write_file(docx, "abc");
+    write_file(pdf, "");
+    ASSERT_FALSE(backup_document(docx, directories).is_error());
+    ASSERT_FALSE(backup_document(docx, directories).is_error());
+    ASSERT_FALSE(backup_document(pdf, directories).is_error());
+    EXPECT_EQ(quarvel::test::read_file(backups / "4aa3e4b34416e6c9.docx.bak"), "abc");
+    EXPECT_TRUE(std::filesystem::exists(backups / "bd60acb658c79e45.pdf.bak"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(backups.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((backups / "4aa3e4b34416e6c9.docx.bak").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    write_file(docx, "abd");
+    ASSERT_FALSE(backup_document(docx, directories).is_error());
+    size_t files = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(backups)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
+TEST(Backup, RefusesWhatCannotBeBackedUp)
+{
+    TemporaryFolder folder;
+    stdx::AppDirectories directories;
+    directories.data_dir = folder.file("data");
+    std::string const notes = folder.file("notes");
+    write_file(notes, "text");
+    auto refused = backup_document(notes, directories);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_NE(refused.error().message().find("has no extension"), std::string::npos) << refused.error().message();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("data")));
+
+    EXPECT_EQ(backup_document(folder.file("x.docx"), std::nullopt).error().message(), "failed to find a backup directory");
+    auto missing = backup_document(folder.file("missing.docx"), directories);
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_NE(missing.error().chain().find("missing.docx"), std::string::npos);
+    ::mkfifo(folder.file("pipe.docx").c_str(), 0600);
+    EXPECT_TRUE(backup_document(folder.file("pipe.docx"), directories).is_error());
+}
+
+}

@@ -1,0 +1,191 @@
+#include "document/Search.h"
+
+#include "DocumentFixture.h"
+#include "document/LoadDocx.h"
+#include "document/LoweredText.h"
+#include "cursor/StoryWalk.h"
+#include "cursor/ElementText.h"
+#include "stdx/Concat.h"
+#include "stdx/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::document {
+
+using cursor::test::body_at;
+using cursor::test::make_document;
+
+namespace {
+
+DocumentHandle document_with(std::string_view body)
+{
+    return DocumentHandle::make(test::record_with(body));
+}
+
+std::string paragraphs(std::initializer_list<std::string_view> texts)
+{
+    std::string body;
+    for (auto text : texts)
+        body += test::paragraph_xml(text);
+    return body;
+}
+
+using Match = std::pair<cursor::Cursor, cursor::Cursor>;
+
+}
+
+TEST(Search, FindsMatchesWithTheirCursors)
+{
+    struct Case {
+        char const* name;
+        std::string body;
+        char const* query;
+        bool match_case;
+        std::vector<Match> expected;
+    };
+    Case const cases[] = {
+        { "two paragraphs", paragraphs({ "xab", "aby" }), "ab", false,
+            { { body_at({ 0 }, 1), body_at({ 0 }, 3) }, { body_at({ 1 }, 0), body_at({ 1 }, 2) } } },
+        { "case folded", paragraphs({ "ab Ab" }), "AB", false, { { body_at({ 0 }, 0), body_at({ 0 }, 2) }, { body_at({ 0 }, 3), body_at({ 0 }, 5) } } },
+        { "match case", paragraphs({ "ab Ab" }), "AB", true, {} },
+        { "no overlap", paragraphs({ "aaaa" }), "aa", false, { { body_at({ 0 }, 0), body_at({ 0 }, 2) }, { body_at({ 0 }, 2), body_at({ 0 }, 4) } } },
+        { "empty query", paragraphs({ "aaaa" }), "", false, {} },
+        { "table cell", stdx::concat({ "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>in cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>", paragraphs({ "after" }) }), "cell", false,
+            { { body_at({ 0, 0, 0, 0 }, 3), body_at({ 0, 0, 0, 0 }, 7) } } },
+        // After İ, whose lower case is two characters, a match still lands on its own characters.
+        { "after dotted capital I", paragraphs({ "\xC4\xB0stanbul kontrakt" }), "kontrakt", false, { { body_at({ 0 }, 9), body_at({ 0 }, 17) } } },
+        { "the dotted capital itself", paragraphs({ "a\xC4\xB0" "b" }), "i\xCC\x87" "b", false, { { body_at({ 0 }, 1), body_at({ 0 }, 3) } } },
+    };
+    for (auto const& c : cases) {
+        auto handle = document_with(c.body);
+        SearchState state;
+        state.match_case = c.match_case;
+        auto results = state.search(handle, c.query);
+        EXPECT_EQ(results.matches, c.expected) << c.name;
+        EXPECT_EQ(results.previews.size(), results.matches.size()) << c.name;
+        EXPECT_EQ(results.query, c.query);
+        EXPECT_EQ(results.document, handle);
+    }
+}
+
+TEST(Search, HeadersNotesAndCommentsAreNotTheBody)
+{
+    auto handle = document_with(paragraphs({ "body text" }));
+    {
+        auto record = handle.write();
+        record->docx.footnotes.children.push_back(make_document(paragraphs({ "note text" })).document.body.children[0].clone());
+    }
+    SearchState state;
+    EXPECT_TRUE(state.search(handle, "note").matches.empty());
+    EXPECT_EQ(state.search(handle, "body").matches.size(), 1u);
+}
+
+TEST(Search, PreviewsShowHalfTheContextOnEachSide)
+{
+    std::string const letters = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+    struct Case {
+        size_t offset;
+        std::string before;
+    };
+    Case const cases[] = {
+        { 25, stdx::concat({ "\xE2\x80\xA6", letters.substr(5, 20) }) },
+        { 20, letters.substr(0, 20) },
+        { 5, letters.substr(0, 5) },
+    };
+    for (auto const& c : cases) {
+        std::string text = letters;
+        text.replace(c.offset, 3, "XYZ");
+        auto handle = document_with(paragraphs({ text }));
+        SearchState state;
+        state.match_case = true;
+        auto results = state.search(handle, "XYZ");
+        ASSERT_EQ(results.previews.size(), 1u) << c.offset;
+        EXPECT_EQ(results.previews[0].before, c.before) << c.offset;
+        EXPECT_EQ(results.previews[0].text, "XYZ");
+    }
+    // Context across a paragraph end joins the texts without the line feed.
+    auto handle = document_with(paragraphs({ "one", "two" }));
+    auto results = SearchState().search(handle, "ne");
+    ASSERT_EQ(results.previews.size(), 1u);
+    EXPECT_EQ(results.previews[0].after, "two");
+    EXPECT_EQ(results.matches[0].second, body_at({ 0 }, 3));
+}
+
+TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)
+{
+    auto handle = document_with(paragraphs({ "ab ab ab" }));
+    auto other = document_with(paragraphs({ "ab" }));
+    SearchState state;
+    // Several entries (a caller's fault) select from the document's own entry.
+    state.results = std::vector<DocumentSearchResults> { state.search(other, "ab"), state.search(handle, "ab") };
+    state.current = 2;
+    EXPECT_TRUE(state.select_match(handle));
+    EXPECT_EQ(handle.read()->selection.primary, body_at({ 0 }, 6));
+    EXPECT_TRUE(handle.read()->selection.active);
+    EXPECT_TRUE(state.next_match(handle));
+    EXPECT_EQ(state.current, 0u);
+    EXPECT_EQ(handle.read()->selection.primary, body_at({ 0 }, 0));
+    EXPECT_TRUE(state.previous_match(handle));
+    EXPECT_EQ(state.current, 2u);
+    state.current = 7;
+    EXPECT_FALSE(state.select_match(handle));
+    EXPECT_FALSE(state.select_match(document_with(paragraphs({ "x" }))));
+
+    // A match whose start equals its end selects nothing active.
+    SearchState empty_match;
+    DocumentSearchResults results;
+    results.document = handle;
+    results.matches.push_back({ body_at({ 0 }, 1), body_at({ 0 }, 1) });
+    results.previews.push_back({});
+    empty_match.results = std::vector<DocumentSearchResults> { results };
+    EXPECT_TRUE(empty_match.select_match(handle));
+    EXPECT_FALSE(handle.read()->selection.active);
+}
+
+TEST(Search, RussianCorpusMatchesEqualABruteForceSearch)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / "poi" / "bug65649.docx"));
+    ASSERT_FALSE(bytes->empty());
+    auto loaded = load_docx("bug65649.docx", bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto handle = DocumentHandle::make(loaded.release_value());
+
+    std::string const query = "\xD0\xBA\xD0\xBE\xD0\xBD\xD1\x82\xD1\x80\xD0\xB0\xD0\xBA\xD1\x82"; // контракт
+    SearchState state;
+    auto results = state.search(handle, "\xD0\x9A\xD0\x9E\xD0\x9D\xD0\xA2\xD0\xA0\xD0\x90\xD0\x9A\xD0\xA2"); // КОНТРАКТ
+
+    // Paragraph by paragraph: every occurrence of the lowered query in the lowered text.
+    std::vector<Match> expected;
+    cursor::for_each_paragraph(handle.read()->docx.document.body.children, cursor::Story::body(), [&](docx::P const& paragraph, std::optional<cursor::Cursor> const& start) {
+        if (!start)
+            return;
+        std::string const text = cursor::elements_text(paragraph.children);
+        std::string const lowered = LoweredText::of(text).text();
+        ASSERT_EQ(lowered.size(), text.size()) << "Russian text keeps its length in lower case";
+        for (size_t at = lowered.find(query); at != std::string::npos; at = lowered.find(query, at + query.size())) {
+            auto first = *start;
+            first.char_i = stdx::count_code_points(std::string_view(text).substr(0, at));
+            auto last = first;
+            last.char_i += 8;
+            expected.emplace_back(first, last);
+        }
+    });
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(results.matches, expected);
+}
+
+TEST(LoweredText, MapsLoweredOffsetsBackToTheSource)
+{
+    // "İx": İ (2 bytes) lowers to i + combining dot (3 bytes).
+    auto lowered = LoweredText::of("\xC4\xB0x");
+    EXPECT_EQ(lowered.text(), "i\xCC\x87x");
+    EXPECT_EQ(lowered.source_start(0), 0u);
+    EXPECT_EQ(lowered.source_start(1), 0u);
+    EXPECT_EQ(lowered.source_end(1), 2u);
+    EXPECT_EQ(lowered.source_start(3), 2u);
+    EXPECT_EQ(lowered.source_end(4), 3u);
+    // A final sigma lowers by its context.
+    EXPECT_EQ(LoweredText::of("\xCE\x9F\xCE\xA3").text(), "\xCE\xBF\xCF\x82");
+}
+
+}

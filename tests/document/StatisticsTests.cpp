@@ -1,0 +1,119 @@
+#include "document/Statistics.h"
+
+#include "CursorFixture.h"
+#include "document/OpenDocument.h"
+#include "stdx/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::document {
+
+using cursor::test::make_document;
+using rendering::LayoutBlock;
+using rendering::LayoutBlockKind;
+
+namespace {
+
+enum class Marks : uint8_t {
+    Hidden,
+    Shown,
+};
+
+LayoutBlock line_of(std::string_view text)
+{
+    LayoutBlock line;
+    line.kind = LayoutBlockKind::Line;
+    for (size_t offset = 0; offset < text.size();) {
+        auto decoded = stdx::decode_utf8(text, offset);
+        rendering::LayoutGlyph glyph;
+        glyph.code_point = decoded->code_point;
+        line.glyphs.push_back(glyph);
+        offset += decoded->length;
+    }
+    return line;
+}
+
+// A paragraph block of lines; with marks shown its last line ends in a pilcrow glyph.
+LayoutBlock paragraph_of(std::vector<std::string_view> lines, Marks marks = Marks::Hidden, bool continues = false)
+{
+    LayoutBlock block;
+    block.kind = LayoutBlockKind::Paragraph;
+    block.is_split = continues;
+    for (auto text : lines)
+        block.children.push_back(line_of(text));
+    if (marks == Marks::Shown && !block.children.empty()) {
+        rendering::LayoutGlyph mark;
+        mark.kind = rendering::paragraph_mark_glyph;
+        mark.code_point = 0xB6;
+        block.children.back().glyphs.push_back(mark);
+    }
+    return block;
+}
+
+cursor::Canvas canvas_of(std::vector<std::vector<LayoutBlock>> pages)
+{
+    std::vector<rendering::SharedPage> shared;
+    for (auto& body : pages) {
+        auto page = std::make_shared<rendering::PageLayout>();
+        page->body = std::move(body);
+        shared.push_back(std::move(page));
+    }
+    cursor::Canvas canvas;
+    canvas.set_pages(std::move(shared), rendering::monotonic_now());
+    return canvas;
+}
+
+}
+
+TEST(Statistics, CountsWordsAndCharacters)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::vector<LayoutBlock>> pages;
+        uint64_t words;
+        uint64_t characters;
+    };
+    Case const cases[] = {
+        { "two words, blanks between and after", { { paragraph_of({ "a b " }) } }, 2, 4 },
+        { "blanks in a row and in front", { { paragraph_of({ "   a    b" }) } }, 2, 9 },
+        { "no-break space and ideographic space separate", { { paragraph_of({ "a\xC2\xA0" "b\xE3\x80\x80" "c" }) } }, 3, 5 },
+        { "zero-width space does not", { { paragraph_of({ "a\xE2\x80\x8B" "b" }) } }, 1, 3 },
+        { "the last word of a paragraph and of the document", { { paragraph_of({ "one" }), paragraph_of({ "two" }) } }, 2, 6 },
+        { "a wrapped word goes on on its next line", { { paragraph_of({ "lo", "ng" }) } }, 1, 4 },
+        { "a paragraph going on on the next page", { { paragraph_of({ "to" }, Marks::Hidden, true) }, { paragraph_of({ "gether" }) } }, 1, 8 },
+        { "formatting marks shown count the same", { { paragraph_of({ "one" }, Marks::Shown), paragraph_of({ "two" }, Marks::Shown) } }, 2, 6 },
+        { "empty", {}, 0, 0 },
+    };
+    for (auto const& c : cases) {
+        auto pages = c.pages;
+        auto canvas = canvas_of(std::move(pages));
+        auto statistics = document_statistics(canvas);
+        EXPECT_EQ(statistics.words, c.words) << c.name;
+        EXPECT_EQ(statistics.characters, c.characters) << c.name;
+        EXPECT_EQ(statistics.pages, c.pages.size()) << c.name;
+        EXPECT_EQ(statistics.canvas_stamp, canvas.laid_out_at()) << c.name;
+    }
+}
+
+TEST(Statistics, PlainTextOfADocxBody)
+{
+    auto record = OpenDocument::blank();
+    record.docx = make_document("<w:p><w:r><w:t>first</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
+    EXPECT_EQ(record.plain_text(), "first|cell|");
+    EXPECT_EQ(record.plain_text_blocks(), (std::vector<TextBlock> { { "first", 0 }, { "cell", 1 } }));
+
+    record.docx = make_document("");
+    EXPECT_EQ(record.plain_text(), "");
+    EXPECT_TRUE(record.plain_text_blocks().empty());
+}
+
+TEST(Statistics, PlainTextOfAPdfJoinsAParagraphSplitOverPages)
+{
+    auto record = OpenDocument::blank();
+    record.is_pdf = true;
+    record.canvas = canvas_of({ { paragraph_of({ "one" }), paragraph_of({ "to" }, Marks::Hidden, true) }, { paragraph_of({ "gether" }) } });
+    EXPECT_EQ(record.plain_text(), "one|together|");
+    EXPECT_EQ(record.plain_text_blocks(), (std::vector<TextBlock> { { "one", 0 }, { "together", 1 } }));
+}
+
+}

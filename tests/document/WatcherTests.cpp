@@ -1,0 +1,276 @@
+#include "document/Watcher.h"
+
+#include "LoaderFixture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace quarvel::document {
+
+using document::test::TemporaryFolder;
+
+namespace {
+
+void touch(std::filesystem::path const& path, std::string_view content = "x")
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A watcher on a test clock that only moves when told.
+struct WatcherRig {
+    std::shared_ptr<WatcherState> state { std::make_shared<WatcherState>() };
+    std::chrono::steady_clock::time_point now { std::chrono::steady_clock::time_point {} + std::chrono::hours(1) };
+    Watcher watcher { state, [this] { return now; } };
+
+    void advance(std::chrono::milliseconds by) { now += by; }
+    std::vector<std::string> found_paths()
+    {
+        std::vector<std::string> paths;
+        for (auto& file : state->take().found)
+            paths.push_back(file.path);
+        return paths;
+    }
+};
+
+}
+
+TEST(Watcher, SupportedFilesByName)
+{
+    struct Case {
+        char const* path;
+        bool supported;
+    };
+    Case const cases[] = {
+        { "/a/report.DOCX", true },
+        { "Brief.Pdf", true },
+        { "old.doc", true },
+        { "/a/~$report.docx", false },
+        { "/a/.docx", false },
+        { "notes.docx.bak", false },
+        { "notes", false },
+        { "/a/..", false },
+        { "/", false },
+        { "Contracts/a.docx", true },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(is_supported_file(c.path), c.supported) << c.path;
+}
+
+TEST(Watcher, ScansOnlyRegularDocumentsInPathOrder)
+{
+    TemporaryFolder folder;
+    auto root = folder.path();
+    touch(root / "b.docx");
+    touch(root / "a-c.pdf");
+    touch(root / "a" / "b.doc");
+    touch(root / ".hidden" / "h.docx");
+    touch(root / ".quarvel" / "meta.docx");
+    touch(root / "~$x.docx");
+    touch(root / "readme.txt");
+    touch(root / "old.doc" / "a.docx");
+    touch(root / "elsewhere" / "linked.docx");
+    std::filesystem::create_symlink(root / "b.docx", root / "link.docx");
+    std::filesystem::create_directory_symlink(root / "elsewhere", root / "folder-link");
+    ASSERT_EQ(::mkfifo((root / "fifo.docx").c_str(), 0600), 0);
+    // A name that is not UTF-8 skips only that entry.
+    touch(root / std::string("bad\xFF.docx"));
+
+    std::vector<std::string> files;
+    std::vector<std::string> errors;
+    ASSERT_FALSE(scan_folder(root.string(), files, errors).is_error());
+    std::string const base = root.string() + "/";
+    EXPECT_EQ(files, (std::vector<std::string> {
+                         base + ".hidden/h.docx",
+                         base + "a/b.doc",
+                         base + "a-c.pdf",
+                         base + "b.docx",
+                         base + "elsewhere/linked.docx",
+                         base + "old.doc/a.docx",
+                     }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("not UTF-8"), std::string::npos) << errors[0];
+}
+
+TEST(Watcher, ScanLimitsBoundDepthAndEntries)
+{
+    TemporaryFolder folder;
+    touch(folder.path() / "a" / "b" / "c" / "deep.docx");
+    touch(folder.path() / "a" / "shallow.docx");
+    std::vector<std::string> files;
+    std::vector<std::string> errors;
+    ASSERT_FALSE(scan_folder(folder.path().string(), files, errors, nullptr, ScanLimits { 2, 1000 }).is_error());
+    EXPECT_EQ(files, (std::vector<std::string> { (folder.path() / "a" / "shallow.docx").string() }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too deeply"), std::string::npos);
+
+    files.clear();
+    errors.clear();
+    ASSERT_FALSE(scan_folder(folder.path().string(), files, errors, nullptr, ScanLimits { 64, 2 }).is_error());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too many"), std::string::npos);
+
+    EXPECT_TRUE(scan_folder((folder.path() / "missing").string(), files, errors).is_error());
+}
+
+TEST(Watcher, ReportsFoundAndRemovedDocumentsOnItsTurns)
+{
+    TemporaryFolder folder;
+    auto root = folder.path();
+    for (auto const* name : { "c.docx", "a.docx", "b.pdf" })
+        touch(root / name);
+    WatcherRig rig;
+    // Nothing to watch: no rescan.
+    EXPECT_FALSE(rig.watcher.turn());
+
+    rig.state->set_location(WatchLocation::folder(root.string()));
+    EXPECT_TRUE(rig.watcher.turn());
+    auto reports = rig.state->take();
+    ASSERT_EQ(reports.found.size(), 3u);
+    EXPECT_EQ(reports.found[0], (PendingFile { (root / "a.docx").string(), std::nullopt, false }));
+    EXPECT_EQ(reports.found[1].path, (root / "b.pdf").string());
+    EXPECT_EQ(reports.found[2].path, (root / "c.docx").string());
+    EXPECT_TRUE(reports.removed.empty());
+
+    // Within two seconds and without notices, no rescan; a file changed in place is no news.
+    rig.advance(std::chrono::milliseconds(1999));
+    EXPECT_FALSE(rig.watcher.turn());
+    rig.advance(std::chrono::milliseconds(1));
+    // Drain what the kernel noticed so far, then poll on time.
+    touch(root / "a.docx", "changed");
+    rig.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_TRUE(rig.found_paths().empty());
+
+    std::filesystem::remove(root / "b.pdf");
+    rig.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.state->take().removed, (std::vector<std::string> { (root / "b.pdf").string() }));
+
+    touch(root / "b.pdf");
+    rig.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.found_paths(), (std::vector<std::string> { (root / "b.pdf").string() }));
+
+    // The same location again is no change; closing and reopening reports everything again.
+    rig.state->set_location(WatchLocation::folder(root.string() + "/"));
+    EXPECT_FALSE(rig.watcher.turn());
+    rig.state->set_location(WatchLocation::none());
+    EXPECT_FALSE(rig.watcher.turn());
+    rig.state->set_location(WatchLocation::folder(root.string()));
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.found_paths().size(), 3u);
+}
+
+TEST(Watcher, AMissingFolderReportsAnErrorOnceAndRemovesNothing)
+{
+    TemporaryFolder folder;
+    auto root = folder.path() / "lib";
+    touch(root / "a.docx");
+    WatcherRig rig;
+    rig.state->set_location(WatchLocation::folder(root.string()));
+    rig.watcher.turn();
+    EXPECT_EQ(rig.found_paths().size(), 1u);
+    std::filesystem::rename(root, folder.path() / "moved");
+    for (int i = 0; i < 3; ++i) {
+        rig.advance(std::chrono::milliseconds(2000));
+        EXPECT_TRUE(rig.watcher.turn());
+    }
+    auto reports = rig.state->take();
+    EXPECT_TRUE(reports.removed.empty());
+    ASSERT_EQ(reports.errors.size(), 1u);
+    EXPECT_NE(reports.errors[0].find(root.string()), std::string::npos) << reports.errors[0];
+}
+
+TEST(Watcher, KernelNoticesWakeARescanBeforeThePollIsDue)
+{
+    TemporaryFolder folder;
+    auto root = folder.path();
+    touch(root / "sub" / "a.docx");
+    WatcherRig rig;
+    rig.state->set_location(WatchLocation::folder(root.string()));
+    rig.watcher.turn();
+    EXPECT_EQ(rig.found_paths().size(), 1u);
+    int fd = rig.watcher.notification_descriptor();
+    if (fd < 0)
+        GTEST_SKIP() << "inotify is not available here";
+
+    touch(root / "sub" / "new.docx");
+    pollfd wait { fd, POLLIN, 0 };
+    ASSERT_EQ(::poll(&wait, 1, 5000), 1) << "no notice within five seconds";
+    rig.advance(Watcher::turn_interval);
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.found_paths(), (std::vector<std::string> { (root / "sub" / "new.docx").string() }));
+}
+
+namespace {
+
+// An archive built with libzip: named entries with content, a folder, a symbolic link, an
+// encrypted entry.
+std::string build_zip(TemporaryFolder const& folder)
+{
+    std::string path = folder.file("bundle.zip");
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_TRUE(archive);
+    auto add = [&](char const* name, std::string_view content) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        return zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+    };
+    zip_dir_add(archive, "Contracts/", ZIP_FL_ENC_UTF_8);
+    add("Contracts/a.docx", "contract bytes");
+    add("readme.txt", "hello");
+    add("../evil.docx", "evil");
+    add("/abs.docx", "absolute");
+    zip_int64_t link = add("link.docx", "Contracts/a.docx");
+    EXPECT_EQ(zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(link), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16), 0);
+    zip_int64_t secret = add("secret.docx", "secret");
+    EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(secret), ZIP_EM_AES_256, "password"), 0);
+    EXPECT_EQ(zip_close(archive), 0);
+    return quarvel::test::read_file(path);
+}
+
+}
+
+TEST(Watcher, ListsAZipLibraryOnceRefusingUnsafeAndUnreadableEntries)
+{
+    TemporaryFolder folder;
+    auto bytes = std::make_shared<std::string const>(build_zip(folder));
+    WatcherRig rig;
+    rig.state->set_location(WatchLocation::zip("Bundle", bytes));
+    EXPECT_TRUE(rig.watcher.turn());
+    auto reports = rig.state->take();
+    ASSERT_EQ(reports.found.size(), 1u);
+    EXPECT_EQ(reports.found[0], (PendingFile { "Bundle/Contracts/a.docx", std::string("contract bytes"), false }));
+    ASSERT_EQ(reports.errors.size(), 3u);
+    EXPECT_NE(reports.errors[0].find("../evil.docx"), std::string::npos);
+    EXPECT_NE(reports.errors[1].find("/abs.docx"), std::string::npos);
+    EXPECT_NE(reports.errors[2].find("secret.docx"), std::string::npos);
+
+    // The same buffer, or equal bytes in another, is no change; later rescans find nothing new.
+    rig.state->set_location(WatchLocation::zip("Bundle", std::make_shared<std::string const>(*bytes)));
+    rig.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(rig.watcher.turn());
+    reports = rig.state->take();
+    EXPECT_TRUE(reports.found.empty());
+    EXPECT_TRUE(reports.errors.empty());
+}
+
+TEST(Watcher, LocationsCompareByPathAndArchiveBuffer)
+{
+    auto bytes = std::make_shared<std::string const>("PK");
+    EXPECT_EQ(WatchLocation::folder("/a//b/"), WatchLocation::folder("/a/b"));
+    EXPECT_NE(WatchLocation::folder("/a/b"), WatchLocation::none());
+    EXPECT_EQ(WatchLocation::zip("Z", bytes), WatchLocation::zip("Z", bytes));
+    EXPECT_EQ(WatchLocation::zip("Z", bytes), WatchLocation::zip("Z", std::make_shared<std::string const>("PK")));
+    EXPECT_NE(WatchLocation::zip("Z", bytes), WatchLocation::zip("Z", std::make_shared<std::string const>("PX")));
+    EXPECT_NE(WatchLocation::zip("Z", bytes), WatchLocation::folder("Z"));
+}
+
+}

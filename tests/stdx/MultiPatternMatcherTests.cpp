@@ -1,0 +1,98 @@
+#include "stdx/MultiPatternMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using quarvel::stdx::MultiPatternMatcher;
+using Match = MultiPatternMatcher::Match;
+
+namespace {
+
+// At each place from the left, the longest pattern starting there; then on after it.
+std::vector<Match> brute_force(std::vector<std::string> const& patterns, std::string_view text)
+{
+    std::vector<Match> matches;
+    size_t at = 0;
+    while (at < text.size()) {
+        std::optional<Match> best;
+        for (size_t start = at; start < text.size() && !best; ++start) {
+            for (uint32_t i = 0; i < patterns.size(); ++i) {
+                auto const& pattern = patterns[i];
+                if (pattern.empty() || text.substr(start, pattern.size()) != pattern)
+                    continue;
+                if (!best || start + pattern.size() > best->end)
+                    best = Match { start, start + pattern.size(), i };
+            }
+        }
+        if (!best)
+            break;
+        matches.push_back(*best);
+        at = best->end;
+    }
+    return matches;
+}
+
+std::vector<Match> matches_of(std::vector<std::string> const& patterns, std::string_view text)
+{
+    auto matcher = MultiPatternMatcher::build(patterns);
+    EXPECT_FALSE(matcher.is_error());
+    return matcher->find_all(text);
+}
+
+}
+
+TEST(MultiPatternMatcher, LeftmostThenLongest)
+{
+    struct Case {
+        std::vector<std::string> patterns;
+        char const* text;
+        std::vector<Match> expected;
+    };
+    Case const cases[] = {
+        { { "Agreement", "Agree" }, "the Agreement", { { 4, 13, 0 } } },
+        { { "bcd", "abc" }, "abcd", { { 0, 3, 1 } } },
+        { { "a", "ab", "abc" }, "abcab", { { 0, 3, 2 }, { 3, 5, 1 } } },
+        { { "Agreement" }, "agreement AGREEMENT", {} },
+        { { "", "x" }, "xx", { { 0, 1, 1 }, { 1, 2, 1 } } },
+        { { "aa" }, "aaaaa", { { 0, 2, 0 }, { 2, 4, 0 } } },
+        { { "abcd", "bc" }, "abcx", { { 1, 3, 1 } } },
+        { { "Lender", "Lenders", "Lender" }, "Lenders, Lender", { { 0, 7, 1 }, { 9, 15, 0 } } },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(matches_of(c.patterns, c.text), c.expected) << c.text;
+    EXPECT_TRUE(matches_of({}, "anything").empty());
+}
+
+TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
+{
+    // Short alphabets make patterns that are prefixes and suffixes of one another; Cyrillic
+    // letters take two bytes each.
+    std::vector<std::string> const alphabet = { "a", "b", "c", "\xD0\xB0", "\xD0\xB1", " " };
+    std::mt19937_64 random(20261217);
+    auto word = [&](size_t max_length) {
+        std::string text;
+        size_t length = 1 + random() % max_length;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> patterns;
+        size_t count = 1 + random() % 12;
+        for (size_t i = 0; i < count; ++i)
+            patterns.push_back(word(5));
+        // Prefixes of earlier patterns.
+        if (patterns[0].size() > 1)
+            patterns.push_back(patterns[0].substr(0, patterns[0].size() - 1));
+        std::string const text = word(200);
+        ASSERT_EQ(matches_of(patterns, text), brute_force(patterns, text)) << "round " << round;
+    }
+}
+
+TEST(MultiPatternMatcher, RefusesPastItsLimit)
+{
+    std::vector<std::string> patterns = { "abcdefgh", "ijklmnop" };
+    EXPECT_TRUE(MultiPatternMatcher::build(patterns, 10).is_error());
+    EXPECT_FALSE(MultiPatternMatcher::build(patterns, 1000).is_error());
+}
