@@ -3,6 +3,8 @@
 #include "cursor/References.h"
 #include "document/Appliers.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
 
 #include <algorithm>
 #include <map>
