@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     Shaped const* shaped() const;
     Paginated const* paginated() const;
     Paginated* paginated() { return std::get_if<Paginated>(&m_state); }
+    Framed* framed() { return const_cast<Framed*>(std::as_const(*this).framed()); }
     // The styled copy of the document, for the page-number results the layout writes into it.
     docx::Docx* styled_document() { return styled() ? &const_cast<Styled*>(styled())->document : nullptr; }
 

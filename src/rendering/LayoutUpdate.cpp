@@ -90,6 +90,95 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     return Progress::Complete;
 }
 
+// One block holding page-number fields: where it stands in the framed stage and its element.
+struct HoldingBlock {
+    BlockReference reference;
+    docx::Element const* element;
+};
+
+// Every framed list holding a block with a field, in every section that framed it; nothing
+// when a field's block cannot be found there.
+std::optional<std::vector<HoldingBlock>> holding_blocks(std::vector<PageField> const& fields, Framed const& framed)
+{
+    docx::Docx const& document = framed.numbered.styled.document;
+    std::vector<HoldingBlock> blocks;
+    auto add = [&](BlockReference reference, docx::Element const* element) {
+        for (auto const& block : blocks) {
+            if (block.reference.story == reference.story && block.reference.section_i == reference.section_i && block.reference.index == reference.index)
+                return true;
+        }
+        if (reference.story.kind != StoryKind::Body) {
+            auto const* list = framed.story_blocks(reference.story, reference.section_i);
+            if (!list || reference.index >= list->size())
+                return false;
+        }
+        blocks.push_back(HoldingBlock { std::move(reference), element });
+        return true;
+    };
+    for (auto const& field : fields) {
+        auto const& path = field.path;
+        auto const* element = PageFields::holding_block(path, document);
+        if (!element)
+            return std::nullopt;
+        uint64_t const index = path.indices.front();
+        switch (path.story) {
+        case FieldStory::Body:
+            if (!add(BlockReference { Story::body(), path.section_i, index }, element))
+                return std::nullopt;
+            break;
+        case FieldStory::Footnote:
+        case FieldStory::Endnote: {
+            Story story = path.story == FieldStory::Footnote ? Story::footnote(path.note_id) : Story::endnote(path.note_id);
+            if (!add(BlockReference { std::move(story), 0, index }, element))
+                return std::nullopt;
+            break;
+        }
+        case FieldStory::Header:
+        case FieldStory::Footer: {
+            // Each section frames the parts it shows for itself; a part shown as two kinds in
+            // one section is not simple.
+            bool const header = path.story == FieldStory::Header;
+            for (uint64_t s = 0; s < framed.sections.size(); ++s) {
+                auto const& ids = header ? framed.sections[s].header_ids : framed.sections[s].footer_ids;
+                auto const shown = std::count(ids.begin(), ids.end(), path.part_id);
+                if (shown > 1)
+                    return std::nullopt;
+                if (shown == 0)
+                    continue;
+                Story story = header ? Story::header_part(path.part_id) : Story::footer_part(path.part_id);
+                if (!add(BlockReference { std::move(story), s, index }, element))
+                    return std::nullopt;
+            }
+            break;
+        }
+        }
+    }
+    return blocks;
+}
+
+}
+
+bool LayoutUpdate::reframe_field_blocks(LayoutContext& context, LayoutPackage& package, std::vector<PageField> const& fields, float twips_per_unit)
+{
+    auto const* framed = package.framed();
+    if (!framed)
+        return false;
+    auto blocks = holding_blocks(fields, *framed);
+    if (!blocks)
+        return false;
+    package.invalidate_shaped();
+    Framed& stage = *package.framed();
+    Styled const& styled = stage.numbered.styled;
+    for (auto const& block : *blocks) {
+        Framer::remove_block(block.reference, stage);
+        Framer framer(stage.numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts);
+        framer.reframe_block(block.reference, stage, *block.element);
+    }
+    return true;
+}
+
+namespace {
+
 bool has_page_count(std::vector<PageField> const& fields)
 {
     return std::any_of(fields.begin(), fields.end(), [](PageField const& field) { return field.kind == PageFieldKind::PageCount; });
@@ -97,8 +186,8 @@ bool has_page_count(std::vector<PageField> const& fields)
 
 // Page-number results, written into the model and the styled copy. After the first pagination
 // every field is filled; after a later one whose page count differs from the NUMPAGES results
-// written, they are written again. Results that change the text are framed, shaped and
-// paginated again, at most twice, so that a count that flips between two values ends. Paths are
+// written, they are written again. Results that change the text are framed (only the blocks
+// holding fields, when they can all be found), shaped and paginated again, at most twice, so that a count that flips between two values ends. Paths are
 // found afresh before each write, so that an edit cannot make one lead to other text.
 Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, Scale scale)
 {
@@ -125,7 +214,10 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
         layout.page_fields = std::move(fields);
         if (!changed)
             return Progress::Complete;
-        package.invalidate_framed();
+        // The blocks holding fields changed (results written, marks set); the rest of the
+        // framed stage stands.
+        if (!LayoutUpdate::reframe_field_blocks(context, package, *layout.page_fields, scale.twips_per_unit))
+            package.invalidate_framed();
         if (build_stages(context, layout, document, canvas, scale) == Progress::Stopped)
             return Progress::Stopped;
         if (package.stage() != LayoutStage::Paginated)

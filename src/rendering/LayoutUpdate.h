@@ -1,10 +1,14 @@
 #pragma once
 
 #include "docx/parts/Docx.h"
+#include "rendering/PageField.h"
+
+#include <vector>
 
 namespace quarvel::rendering {
 
 class CanvasSink;
+class LayoutPackage;
 struct DocumentLayout;
 struct LayoutContext;
 
@@ -13,6 +17,10 @@ struct LayoutContext;
 class LayoutUpdate {
 public:
     static void run(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point);
+    // Frames again the blocks holding page-number fields (in the body, notes, and every section
+    // showing a header or footer part), leaving the package at its framed stage; false, with
+    // the package as it was, when one cannot be found or a part is shown twice in a section.
+    static bool reframe_field_blocks(LayoutContext& context, LayoutPackage& package, std::vector<PageField> const& fields, float twips_per_unit);
 };
 
 // Zoom levels that are not positive numbers read as 1.

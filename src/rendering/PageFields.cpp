@@ -43,6 +43,23 @@ std::string_view trimmed(std::string_view text)
     return text.substr(start, end - start);
 }
 
+// Property records hold no fields; the walk does not go into them.
+bool holds_properties(Element const& element)
+{
+    switch (element.kind()) {
+    case docx::Kind::PPr:
+    case docx::Kind::RPr:
+    case docx::Kind::SectPr:
+    case docx::Kind::TblPr:
+    case docx::Kind::TblGrid:
+    case docx::Kind::TrPr:
+    case docx::Kind::TcPr:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One walk over a story: complex fields are followed from their begin to their first result
 // text, simple fields by their instruction.
 struct FieldScan {
@@ -63,7 +80,7 @@ struct FieldScan {
             Element const& element = elements[i];
             path.indices.push_back(static_cast<uint32_t>(i));
             visit(element);
-            if (auto children = element.children(); children && !children->empty())
+            if (auto children = element.children(); children && !children->empty() && !holds_properties(element))
                 walk(*children);
             path.indices.pop_back();
             if (element.is(docx::Kind::P) && docx::ends_section(element))
@@ -327,6 +344,15 @@ bool PageFields::write(std::vector<PageField> const& fields, std::vector<std::op
             changed |= set_text_at(fields[i].path, document, *results[i]);
     }
     return changed;
+}
+
+docx::Element const* PageFields::holding_block(FieldPath const& path, docx::Docx const& document)
+{
+    // The lookup only reads; it is shared with the writer.
+    auto const* children = story_root(path, const_cast<docx::Docx&>(document));
+    if (!children || path.indices.empty() || path.indices.front() >= children->size())
+        return nullptr;
+    return &(*children)[path.indices.front()];
 }
 
 std::optional<std::string> PageFields::text_at(FieldPath const& path, docx::Docx const& document)

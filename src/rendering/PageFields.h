@@ -29,6 +29,9 @@ public:
     // Writes each result at its field's path; a path that leads nowhere changes nothing.
     // Whether any text changed.
     static bool write(std::vector<PageField> const& fields, std::vector<std::optional<std::string>> const& results, docx::Docx& document);
+    // The top-level element of its story that holds a field; nothing when the path leads
+    // nowhere.
+    static docx::Element const* holding_block(FieldPath const&, docx::Docx const& document);
     // The text at a field's path; nothing when the path leads nowhere.
     static std::optional<std::string> text_at(FieldPath const&, docx::Docx const& document);
     // Replaces the result text at a path: a w:t gets it, a w:fldSimple in the first w:t of

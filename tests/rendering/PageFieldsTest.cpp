@@ -2,8 +2,11 @@
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
+#include "rendering/LayoutUpdate.h"
 #include "rendering/PageFields.h"
 #include "rendering/RenderingFixtures.h"
+#include "rendering/framing/FramedDump.h"
+#include "rendering/framing/Framer.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +191,57 @@ TEST(PageFields, PageCountAndPageNumbersAreWrittenIntoTheModelAndTheStyledCopy)
     auto fresh = PageFields::collect(document);
     EXPECT_EQ(PageFields::text_at(fresh[0].path, document), "5");
     EXPECT_EQ(layout.page_count_written, 5u);
+}
+
+TEST(PageFields, OnlyTheBlocksHoldingFieldsAreFramedAgainAndTheyMatchAWholeFraming)
+{
+    PackageParts parts;
+    parts.body = "<w:p>" + complex_field({ "NUMPAGES" }, "1") + "</w:p>" + page_break_paragraph("one") + page_break_paragraph("two")
+        + "<w:p><w:r><w:t>note</w:t></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>"
+        + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+    parts.footnotes = "<w:footnote w:id=\"5\"><w:p><w:r><w:footnoteRef/></w:r>" + complex_field({ "NUMPAGES" }, "1") + "</w:p></w:footnote>";
+    parts.headers = { { "rIdH", "<w:p><w:r><w:t>of </w:t></w:r>" + complex_field({ "NUMPAGES" }, "1") + "</w:p>" } };
+    parts.footers = { { "rIdF", "<w:p>" + complex_field({ "PAGE" }, "1") + "</w:p>" } };
+    auto document = open_package(parts);
+    LayoutContext context = builtin_font_context();
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    DocumentLayout layout;
+    update(context, layout, document);
+    ASSERT_EQ(layout.package.stage(), LayoutStage::Paginated);
+    ASSERT_EQ(layout.package.paginated()->pages.size(), 3u);
+    ASSERT_TRUE(layout.page_fields);
+    for (auto const& field : *layout.page_fields) {
+        if (field.kind == PageFieldKind::PageCount) {
+            EXPECT_EQ(PageFields::text_at(field.path, document), "3");
+        }
+    }
+
+    // New results in the styled copy: only the blocks holding fields are framed again (the
+    // others keep their segments), and the stage is the one a whole framing gives.
+    auto* styled = layout.package.styled_document();
+    ASSERT_NE(styled, nullptr);
+    for (auto const& field : *layout.page_fields) {
+        if (field.kind == PageFieldKind::PageCount) {
+            EXPECT_TRUE(PageFields::set_text_at(field.path, *styled, "77"));
+        }
+    }
+    auto const* kept = layout.package.framed()->sections[0].body[1].as_paragraph();
+    ASSERT_NE(kept, nullptr);
+    auto const* kept_segments = kept->segments.data();
+    float const twips_per_unit = 20.0f * context.points_per_unit;
+    ASSERT_TRUE(LayoutUpdate::reframe_field_blocks(context, layout.package, *layout.page_fields, twips_per_unit));
+    EXPECT_EQ(layout.package.stage(), LayoutStage::Framed);
+    auto const* framed = layout.package.framed();
+    EXPECT_EQ(framed->sections[0].body[1].as_paragraph()->segments.data(), kept_segments);
+    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit);
+    std::string const dumped = FramedDump::dump(framed->sections, framed->even_and_odd_headers);
+    EXPECT_EQ(dumped, FramedDump::dump(whole.sections, whole.even_and_odd_headers));
+    EXPECT_EQ(paragraph_text(*paragraphs_of(framed->sections[0].body).front()), "77");
+    EXPECT_EQ(paragraph_text(*paragraphs_of(*framed->sections[0].header_default).front()), "of 77");
+
+    // A field whose block is gone leaves the stage as it was.
+    auto stale = *layout.page_fields;
+    stale[0].path.indices[0] = 99;
+    EXPECT_FALSE(LayoutUpdate::reframe_field_blocks(context, layout.package, stale, twips_per_unit));
+    EXPECT_EQ(FramedDump::dump(framed->sections, framed->even_and_odd_headers), dumped);
 }

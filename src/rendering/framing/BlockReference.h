@@ -8,6 +8,12 @@
 
 namespace quarvel::rendering {
 
+// Whether a page is the first of its section.
+enum class SectionPage : uint8_t {
+    Later,
+    First,
+};
+
 // A story of the document: the body, a header or footer (shown on a page, or by the
 // relationship id of its part), or the footnote, endnote or comment with a w:id.
 struct Story {
@@ -17,10 +23,12 @@ struct Story {
     std::string part_id;
     // The w:id of a note or a comment.
     int64_t id { 0 };
+    // Whether that page opens its section (page 1 always does).
+    SectionPage section_page { SectionPage::Later };
 
     static Story body() { return Story {}; }
-    static Story header_on_page(uint32_t page) { return Story { StoryKind::Header, page, {}, 0 }; }
-    static Story footer_on_page(uint32_t page) { return Story { StoryKind::Footer, page, {}, 0 }; }
+    static Story header_on_page(uint32_t page, SectionPage place = SectionPage::Later) { return Story { StoryKind::Header, page, {}, 0, place }; }
+    static Story footer_on_page(uint32_t page, SectionPage place = SectionPage::Later) { return Story { StoryKind::Footer, page, {}, 0, place }; }
     static Story header_part(std::string id) { return Story { StoryKind::Header, 0, std::move(id), 0 }; }
     static Story footer_part(std::string id) { return Story { StoryKind::Footer, 0, std::move(id), 0 }; }
     static Story footnote(int64_t id) { return Story { StoryKind::Footnote, 0, {}, id }; }

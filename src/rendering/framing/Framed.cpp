@@ -4,17 +4,28 @@
 
 namespace quarvel::rendering {
 
-HeaderFooterKind header_footer_kind_for_page(uint32_t page, bool title_page, bool even_and_odd_headers)
+namespace {
+
+std::optional<std::vector<FramedBlock>> const& list_of(FramedSection const& section, docx::HeaderFooterSide side, HeaderFooterKind kind)
 {
-    switch (docx::reference_type_for_page(page, title_page, even_and_odd_headers)) {
-    case docx::ST_HdrFtr::First:
+    return side == docx::HeaderFooterSide::Header ? section.header(kind) : section.footer(kind);
+}
+
+}
+
+HeaderFooterKind header_footer_kind_for_page(FramedSection const& section, docx::HeaderFooterSide side, uint64_t page, SectionPage place, bool even_and_odd_headers)
+{
+    if (section.title_page && (place == SectionPage::First || page == 1))
         return HeaderFooterKind::First;
-    case docx::ST_HdrFtr::Even:
+    if (even_and_odd_headers && page % 2 == 0 && list_of(section, side, HeaderFooterKind::Even))
         return HeaderFooterKind::Even;
-    case docx::ST_HdrFtr::Default:
-        break;
-    }
     return HeaderFooterKind::Default;
+}
+
+std::vector<FramedBlock> const* header_footer_for_page(FramedSection const& section, docx::HeaderFooterSide side, uint64_t page, SectionPage place, bool even_and_odd_headers)
+{
+    auto const& list = list_of(section, side, header_footer_kind_for_page(section, side, page, place, even_and_odd_headers));
+    return list ? &*list : nullptr;
 }
 
 void for_each_framed_block(Framed const& framed, std::function<void(FramedBlock const&)> const& visit)
@@ -55,7 +66,7 @@ std::vector<FramedBlock> const* Framed::story_blocks(Story const& story, uint64_
             return list ? &*list : nullptr;
         };
         if (story.page > 0)
-            return list_of(header_footer_kind_for_page(story.page, section.title_page, even_and_odd_headers));
+            return header_footer_for_page(section, header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer, story.page, story.section_page, even_and_odd_headers);
         auto const& ids = header ? section.header_ids : section.footer_ids;
         for (auto kind : header_footer_kinds) {
             if (!story.part_id.empty() && ids[static_cast<size_t>(kind)] == story.part_id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/parts/Sections.h"
 #include "rendering/Numbered.h"
 #include "rendering/framing/BlockReference.h"
 #include "rendering/framing/FramedSection.h"
@@ -22,10 +23,12 @@ struct Framed {
     std::vector<FramedBlock> const* story_blocks(Story const&, uint64_t section_i) const;
 };
 
-// The header or footer a page of a section shows: the first on page 1 of a title-page
-// section, the even one on even pages when the document has even-and-odd headers, else the
-// default one.
-HeaderFooterKind header_footer_kind_for_page(uint32_t page, bool title_page, bool even_and_odd_headers);
+// The kind of header (or footer) a page shows: the first-page one on the first page of a
+// title-page section, the even one on even pages when the document has even-and-odd headers
+// and the section an even one, else the default one.
+HeaderFooterKind header_footer_kind_for_page(FramedSection const&, docx::HeaderFooterSide, uint64_t page, SectionPage, bool even_and_odd_headers);
+// The blocks of that header (or footer); nothing when the section has none of that kind.
+std::vector<FramedBlock> const* header_footer_for_page(FramedSection const&, docx::HeaderFooterSide, uint64_t page, SectionPage, bool even_and_odd_headers);
 
 // Every top-level block of a framed stage in the order framing meets them: the headers and
 // footers of each section (default, first, even headers, then footers), then the body.

@@ -355,7 +355,8 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         bool const header = story.kind == StoryKind::Header;
         std::string id = story.part_id;
         if (story.page > 0) {
-            auto kind = header_footer_kind_for_page(story.page, section.title_page, framed.even_and_odd_headers);
+            auto const side = header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer;
+            auto kind = header_footer_kind_for_page(section, side, story.page, story.section_page, framed.even_and_odd_headers);
             id = (header ? section.header_ids : section.footer_ids)[static_cast<size_t>(kind)];
         }
         docx::Element const* part = id.empty() ? nullptr : m_document.header_footer(id);

@@ -28,6 +28,8 @@ struct ShapedSection {
     PageParity start_parity { PageParity::Any };
 
     ShapedSection clone() const;
+    // The same section with an empty body.
+    ShapedSection clone_without_body() const;
 };
 
 }

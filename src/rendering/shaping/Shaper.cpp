@@ -43,6 +43,14 @@ uint64_t counted_characters(ShapedLine const& line)
     return count;
 }
 
+// Measures a paragraph while its lines are at hand (and in the cache); the copies pagination
+// works on take the measures along.
+void measure(ShapedParagraph const& paragraph)
+{
+    paragraph.horizontal_extent();
+    paragraph.height();
+}
+
 // The lines of a shaped paragraph and where each segment's lines begin, for hanging notes
 // and comments on the line that holds their reference.
 class LineFinder {
@@ -212,6 +220,8 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     container.in_flow = box.in_flow ? 1 : 0;
     container.v_align = box.vertical_alignment;
     container.v_reference = box.vertical_reference;
+    // Measured while its content is at hand, as paragraphs are.
+    container.horizontal_extent();
     return container;
 }
 
@@ -239,8 +249,10 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.page_break_before = framed.page_break_before;
 
     bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();
-    if (framed.segments.empty() && !has_notes)
+    if (framed.segments.empty() && !has_notes) {
+        measure(paragraph);
         return paragraph;
+    }
 
     Justification const justification = justification_of(framed.justification);
     float const x = line_origin(framed);
@@ -288,8 +300,10 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             paragraph.items.emplace_back(std::move(line));
         }
     }
-    if (!has_notes)
+    if (!has_notes) {
+        measure(paragraph);
         return paragraph;
+    }
 
     for (auto const& note : framed.footnotes)
         lines.find(note.segment, note.anchor).line->footnotes.push_back(shape_note(note, options));
@@ -306,10 +320,11 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         for (auto const& block : framed_comment.blocks)
             comment.blocks.push_back(shape_block(block, as_framed));
         if (framed_comment.header)
-            comment.header = shape_paragraph(*framed_comment.header, as_framed);
+            comment.header = std::make_unique<ShapedParagraph>(shape_paragraph(*framed_comment.header, as_framed));
         comment.comment_id = framed_comment.id;
         found.line->comments.emplace_back(std::move(comment));
     }
+    measure(paragraph);
     return paragraph;
 }
 

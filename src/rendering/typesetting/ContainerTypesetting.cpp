@@ -8,10 +8,10 @@ namespace quarvel::rendering {
 
 namespace {
 
-float tallest_counted(std::vector<LayoutNode> const& children, std::vector<size_t> const& row)
+float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
 {
     float height = 0;
-    for (size_t i : row) {
+    for (size_t i = row.begin; i < row.end; ++i) {
         if (children[i].is_counted())
             height = std::max(height, children[i].height());
     }
@@ -50,24 +50,50 @@ void align_vertically(ShapedContainer& cell)
 
 }
 
+ContainerRowWalk::ContainerRowWalk(ShapedContainer const& container)
+    : m_container(container)
+    , m_width(std::ceil(container.x1 - container.x0))
+{
+}
+
+float ContainerRowWalk::width_of(size_t child) const
+{
+    float const w = std::floor(m_container.children[child].width());
+    return std::isfinite(w) ? w : 0.0f;
+}
+
+std::optional<ContainerRow> ContainerRowWalk::next()
+{
+    size_t const count = m_container.children.size();
+    if (m_next >= count && (m_started || count == 0))
+        return std::nullopt;
+    ContainerRow row { m_next, m_next };
+    float remaining = m_width;
+    if (m_started) {
+        // A row after the first starts with the child that did not fit the one before.
+        remaining -= width_of(m_next);
+        ++m_next;
+    }
+    m_started = true;
+    while (m_next < count) {
+        float const w = width_of(m_next);
+        if (w > remaining)
+            break;
+        remaining -= w;
+        ++m_next;
+    }
+    row.end = m_next;
+    return row;
+}
+
 ContainerRows ShapedContainer::rows() const
 {
     ContainerRows rows;
-    if (children.empty())
-        return rows;
-    float const width = std::ceil(x1 - x0);
-    float remaining = width;
-    rows.emplace_back();
-    for (size_t i = 0; i < children.size(); ++i) {
-        float w = std::floor(children[i].bounds().width());
-        if (!std::isfinite(w))
-            w = 0;
-        if (w > remaining) {
-            rows.emplace_back();
-            remaining = width;
-        }
-        rows.back().push_back(i);
-        remaining -= w;
+    ContainerRowWalk walk(*this);
+    while (auto row = walk.next()) {
+        auto& indices = rows.emplace_back();
+        for (size_t i = row->begin; i < row->end; ++i)
+            indices.push_back(i);
     }
     return rows;
 }
@@ -76,17 +102,20 @@ float ShapedContainer::height() const
 {
     if (in_flow == 0)
         return 0;
-    auto const rows = this->rows();
+    ContainerRowWalk walk(*this);
     float sum = margin_top + margin_bottom;
-    for (auto const& row : rows)
-        sum += tallest_counted(children, row);
     // The first row's least height, without footnotes: they take room at the page's foot,
     // not in the container.
     float floor = 0;
-    if (!rows.empty()) {
-        for (size_t i : rows.front()) {
-            if (children[i].is_counted())
-                floor = std::max(floor, children[i].min_height(NoteHeights::Excluded));
+    bool first = true;
+    while (auto row = walk.next()) {
+        sum += tallest_counted(children, *row);
+        if (first) {
+            for (size_t i = row->begin; i < row->end; ++i) {
+                if (children[i].is_counted())
+                    floor = std::max(floor, children[i].min_height(NoteHeights::Excluded));
+            }
+            first = false;
         }
     }
     if (min_height)
@@ -96,13 +125,13 @@ float ShapedContainer::height() const
 
 void ShapedContainer::arrange()
 {
-    auto const rows = this->rows();
+    ContainerRowWalk walk(*this);
     float y = margin_top;
-    for (auto const& row : rows) {
+    while (auto row = walk.next()) {
         float row_height = 0;
-        for (size_t i : row)
+        for (size_t i = row->begin; i < row->end; ++i)
             row_height = std::max(row_height, children[i].height());
-        for (size_t i : row) {
+        for (size_t i = row->begin; i < row->end; ++i) {
             LayoutNode& child = children[i];
             child.arrange();
             if (child.is_counted())
@@ -119,10 +148,11 @@ void ShapedContainer::arrange()
 
 std::optional<ShapedContainer> ShapedContainer::split(float available)
 {
-    auto const rows = this->rows();
+    ContainerRowWalk walk(*this);
+    auto const first = walk.next();
     float required = 0;
-    if (!rows.empty()) {
-        for (size_t i : rows.front()) {
+    if (first) {
+        for (size_t i = first->begin; i < first->end; ++i) {
             if (children[i].is_counted())
                 required = std::max(required, children[i].min_height());
         }
@@ -135,25 +165,25 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
     float budget = available;
-    size_t overflowing = rows.size();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        float const h = tallest_counted(children, rows[r]);
+    std::optional<ContainerRow> overflowing;
+    bool rows_fitted = false;
+    for (auto row = first; row; row = walk.next()) {
+        float const h = tallest_counted(children, *row);
         if (h > budget) {
-            overflowing = r;
+            overflowing = row;
             break;
         }
         budget -= h;
+        rows_fitted = true;
     }
 
-    if (overflowing < rows.size()) {
-        bool const rows_fitted = overflowing > 0;
+    if (overflowing) {
         std::vector<LayoutNode> kept;
-        kept.reserve(children.size());
-        for (size_t r = 0; r < overflowing; ++r) {
-            for (size_t i : rows[r])
-                kept.push_back(std::move(children[i]));
-        }
-        for (size_t i : rows[overflowing]) {
+        kept.reserve(overflowing->end);
+        rest.children.reserve(children.size() - overflowing->begin);
+        for (size_t i = 0; i < overflowing->begin; ++i)
+            kept.push_back(std::move(children[i]));
+        for (size_t i = overflowing->begin; i < overflowing->end; ++i) {
             LayoutNode& child = children[i];
             std::optional<LayoutNode> moved_part;
             bool split_done = false;
@@ -177,11 +207,10 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                 kept.push_back(std::move(child));
             }
         }
-        for (size_t r = overflowing + 1; r < rows.size(); ++r) {
-            for (size_t i : rows[r])
-                rest.children.push_back(std::move(children[i]));
-        }
+        for (size_t i = overflowing->end; i < children.size(); ++i)
+            rest.children.push_back(std::move(children[i]));
         children = std::move(kept);
+        memo = {};
     }
     is_split = true;
     return rest;

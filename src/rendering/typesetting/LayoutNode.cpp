@@ -2,6 +2,7 @@
 
 #include "rendering/typesetting/PaginatedPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,14 +42,124 @@ void translate_counted(std::vector<LayoutNode>& nodes, float dy)
     }
 }
 
+HorizontalExtent unknown_extent()
+{
+    HorizontalExtent extent;
+    extent.known = false;
+    return extent;
+}
+
+// The extent of a box left out of the boxes around it.
+HorizontalExtent left_out_extent()
+{
+    HorizontalExtent extent;
+    extent.taken_in = false;
+    return extent;
+}
+
+bool finite_and_not_negative(float value)
+{
+    return std::isfinite(value) && value >= 0;
+}
+
+// A finite rectangle that moves with its node. One that could equal `zero_rect` at some place
+// or has a negative height is not known.
+HorizontalExtent extent_of_rect(Rect const& rect)
+{
+    if (!is_finite(rect) || !(rect.min_y <= rect.max_y))
+        return unknown_extent();
+    if (rect.min_x == 0 && rect.max_x == 0 && rect.min_y == rect.max_y)
+        return unknown_extent();
+    return HorizontalExtent { rect.min_x, rect.max_x, true, true, true };
+}
+
+// The extents of nodes united as a box unites their bounds, from the box's own x range.
+struct ExtentUnion {
+    float min_x;
+    float max_x;
+    bool has_height { false };
+    bool known { true };
+
+    void add(HorizontalExtent const& extent)
+    {
+        if (!extent.known) {
+            known = false;
+            return;
+        }
+        if (!extent.taken_in)
+            return;
+        min_x = std::min(min_x, extent.min_x);
+        max_x = std::max(max_x, extent.max_x);
+        has_height = has_height || extent.has_height;
+    }
+};
+
+// The memo's extent while it was measured from these items, else a new one, kept.
+template<typename Measure>
+HorizontalExtent remembered(ItemsMemo& memo, std::vector<LayoutNode> const& items, Measure measure)
+{
+    memo.check(items.data(), items.size());
+    if (!memo.extent)
+        memo.extent = measure();
+    return *memo.extent;
+}
+
+// A copy's memo: the original's, for the copied list, while it holds for the original's.
+ItemsMemo carried_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& items, std::vector<LayoutNode> const& copies)
+{
+    if (memo.items != items.data() || memo.count != items.size())
+        return {};
+    ItemsMemo copy = memo;
+    copy.items = copies.data();
+    copy.count = copies.size();
+    return copy;
+}
+
+}
+
+namespace {
+
+// Copies a node into an empty one, building the copy's payload where it stays: a stage is
+// copied for every pagination, and most of it is lines without notes or comments.
+void clone_into(LayoutNode const& node, LayoutNode& slot)
+{
+    switch (node.kind()) {
+    case LayoutNodeKind::Line: {
+        auto const& line = *node.as_line();
+        auto& copy = slot.payload.emplace<ShapedLine>();
+        if (!line.comments.empty())
+            copy.comments = clone_nodes(line.comments);
+        if (!line.footnotes.empty())
+            copy.footnotes = clone_notes(line.footnotes);
+        if (!line.endnotes.empty())
+            copy.endnotes = clone_notes(line.endnotes);
+        copy.row_text = line.row_text;
+        copy.x = line.x;
+        copy.y = line.y;
+        copy.closes_segment = line.closes_segment;
+        return;
+    }
+    case LayoutNodeKind::Paragraph:
+        slot.payload.emplace<ShapedParagraph>(node.as_paragraph()->clone());
+        return;
+    case LayoutNodeKind::Container:
+        slot.payload.emplace<ShapedContainer>(node.as_container()->clone());
+        return;
+    case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Image:
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    slot = node.clone();
+}
+
 }
 
 std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const& nodes)
 {
-    std::vector<LayoutNode> copies;
-    copies.reserve(nodes.size());
-    for (auto const& node : nodes)
-        copies.push_back(node.clone());
+    std::vector<LayoutNode> copies(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        clone_into(nodes[i], copies[i]);
     return copies;
 }
 
@@ -97,6 +208,7 @@ ShapedParagraph ShapedParagraph::clone() const
 {
     ShapedParagraph copy = clone_properties();
     copy.items = clone_nodes(items);
+    copy.memo = carried_memo(memo, items, copy.items);
     return copy;
 }
 
@@ -130,7 +242,7 @@ ShapedComment ShapedComment::clone() const
     copy.range_end = range_end;
     copy.blocks = clone_nodes(blocks);
     if (header)
-        copy.header = header->clone();
+        copy.header = std::make_unique<ShapedParagraph>(header->clone());
     copy.comment_id = comment_id;
     return copy;
 }
@@ -164,6 +276,7 @@ ShapedContainer ShapedContainer::clone() const
 {
     ShapedContainer copy = clone_properties();
     copy.children = clone_nodes(children);
+    copy.memo = carried_memo(memo, children, copy.children);
     return copy;
 }
 
@@ -250,6 +363,82 @@ Rect LayoutNode::bounds() const
     return zero_rect;
 }
 
+HorizontalExtent LayoutNode::horizontal_extent() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph:
+        return as_paragraph()->horizontal_extent();
+    case LayoutNodeKind::Container:
+        return as_container()->horizontal_extent();
+    case LayoutNodeKind::Line: {
+        // A line without a finite row is left out wherever it stands.
+        auto const& line = *as_line();
+        if (!line.row_text || line.row_text->rows.empty() || !is_finite(line.row_text->rows.front().rect))
+            return left_out_extent();
+        if (!std::isfinite(line.x) || !std::isfinite(line.y))
+            return unknown_extent();
+        return extent_of_rect(bounds());
+    }
+    case LayoutNodeKind::Image:
+        return extent_of_rect(as_image()->rect);
+    case LayoutNodeKind::Empty:
+        return left_out_extent();
+    case LayoutNodeKind::Comment:
+        break;
+    }
+    return unknown_extent();
+}
+
+float LayoutNode::width() const
+{
+    HorizontalExtent const extent = horizontal_extent();
+    if (!extent.known)
+        return bounds().width();
+    return extent.taken_in ? extent.max_x - extent.min_x : 0.0f;
+}
+
+HorizontalExtent ShapedParagraph::horizontal_extent() const
+{
+    return remembered(memo, items, [&] {
+        ExtentUnion content { x0, x1 };
+        for (auto const& item : items)
+            content.add(item.horizontal_extent());
+        HorizontalExtent extent { content.min_x, content.max_x, content.has_height, true, content.known };
+        // Spacing that could turn the box inside out, and a box that could be a line's
+        // without text, are measured each time.
+        if (!finite_and_not_negative(space_before) || !finite_and_not_negative(space_after))
+            extent.known = false;
+        if (extent.min_x == 0 && extent.max_x == 0)
+            extent.known = false;
+        return extent;
+    });
+}
+
+HorizontalExtent ShapedContainer::horizontal_extent() const
+{
+    return remembered(memo, children, [&] {
+        ExtentUnion content { x0, x1 };
+        for (auto const& child : children)
+            content.add(child.horizontal_extent());
+        // Without content it stands at its own edges; either way it has a height, as long as
+        // its margins and limits cannot make that negative.
+        HorizontalExtent extent { x0, x1, true, true, content.known };
+        if (content.has_height) {
+            extent.min_x = content.min_x;
+            extent.max_x = content.max_x;
+        }
+        if (!finite_and_not_negative(margin_top) || !finite_and_not_negative(margin_bottom))
+            extent.known = false;
+        if (max_height && !finite_and_not_negative(*max_height))
+            extent.known = false;
+        if (offset_y && !std::isfinite(*offset_y))
+            extent.known = false;
+        if (extent.min_x == 0 && extent.max_x == 0)
+            extent.known = false;
+        return extent;
+    });
+}
+
 Rect LayoutNode::group_bounds() const
 {
     auto const* paragraph = as_paragraph();
@@ -262,9 +451,28 @@ Rect LayoutNode::block_bounds() const
     return container ? container->bounds() : zero_rect;
 }
 
+void ItemsMemo::check(void const* list, size_t size)
+{
+    if (items == list && count == size)
+        return;
+    *this = {};
+    items = list;
+    count = size;
+}
+
 float ShapedParagraph::height() const
 {
-    return counted_items_height(items) + space_before + space_after;
+    // Lines keep their heights wherever they stand; other items are measured each time.
+    memo.check(items.data(), items.size());
+    if (memo.lines_height)
+        return *memo.lines_height + space_before + space_after;
+    float const height = counted_items_height(items);
+    bool const lines_only = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) {
+        return item.kind() == LayoutNodeKind::Line || item.kind() == LayoutNodeKind::Empty;
+    });
+    if (lines_only)
+        memo.lines_height = height;
+    return height + space_before + space_after;
 }
 
 Rect ShapedParagraph::bounds() const
@@ -363,8 +571,14 @@ float LayoutNode::min_height(NoteHeights notes) const
         auto const& paragraph = *as_paragraph();
         float height = paragraph.space_before + paragraph.space_after;
         if (!paragraph.items.empty()) {
-            if (auto const* line = paragraph.items.front().as_line())
-                height += line_minimum(*line);
+            if (auto const* line = paragraph.items.front().as_line()) {
+                // The first row's height, kept with the items.
+                auto& memo = paragraph.memo;
+                memo.check(paragraph.items.data(), paragraph.items.size());
+                if (!memo.first_row_height)
+                    memo.first_row_height = line->row_height();
+                height += *memo.first_row_height + (notes == NoteHeights::Included ? line->footnotes_height() : 0.0f);
+            }
         }
         return height;
     }

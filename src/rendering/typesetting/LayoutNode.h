@@ -53,6 +53,37 @@ struct ParagraphSplit {
     size_t index { 0 };
 };
 
+// How far a node's box reaches sideways, and whether it has a height: what the rows of a
+// container are made from. Moving a node down changes neither, so paragraphs and containers
+// keep theirs. A box for which that does not hold (a rectangle that could equal a line's
+// without text, negative heights or spacing, infinite places) is not `known` and is measured
+// from its bounds each time.
+struct HorizontalExtent {
+    float min_x { 0 };
+    float max_x { 0 };
+    // Its bounds have a height: some line, picture or box inside has a rectangle.
+    bool has_height { false };
+    // Its bounds are never the rectangle of a line without text, so the boxes around it
+    // take it in.
+    bool taken_in { true };
+    bool known { true };
+};
+
+// What a paragraph or container measured of its items, with the item list it was measured
+// from: a list that has moved or changed its length is measured again.
+struct ItemsMemo {
+    void const* items { nullptr };
+    size_t count { 0 };
+    std::optional<HorizontalExtent> extent;
+    // The heights of items that are all lines (or empty).
+    std::optional<float> lines_height;
+    // The height of the first item's row, when it is a line.
+    std::optional<float> first_row_height;
+
+    // Forgets what it holds unless `list` is the one it was measured from.
+    void check(void const* list, size_t size);
+};
+
 struct ShapedParagraph {
     // Per segment its inline objects, then its lines, top to bottom.
     std::vector<LayoutNode> items;
@@ -87,6 +118,9 @@ struct ShapedParagraph {
     Rect bounds() const;
     // The counted items' heights and the spacing.
     float height() const;
+    HorizontalExtent horizontal_extent() const;
+
+    mutable ItemsMemo memo;
 };
 
 struct ShapedLine {
@@ -123,7 +157,8 @@ struct ShapedComment {
     std::optional<uint64_t> range_start;
     std::optional<uint64_t> range_end;
     std::vector<LayoutNode> blocks;
-    std::optional<ShapedParagraph> header;
+    // Kept apart: most nodes are lines, and every node is as large as the largest kind.
+    std::unique_ptr<ShapedParagraph> header;
     int64_t comment_id { 0 };
 
     ShapedComment clone() const;
@@ -150,6 +185,31 @@ inline constexpr uint8_t vertical_reference_paragraph = 2;
 
 // The rows of a container: for each row the indices of its children, in order.
 using ContainerRows = std::vector<std::vector<size_t>>;
+
+// One row of a container: its children from `begin` up to `end`.
+struct ContainerRow {
+    size_t begin { 0 };
+    size_t end { 0 };
+};
+
+struct ShapedContainer;
+
+// The rows of a container one after the other, kept nowhere: children that fit side by side
+// share a row; a child as wide as the container has its own (after an empty first row when it
+// comes first).
+class ContainerRowWalk {
+public:
+    explicit ContainerRowWalk(ShapedContainer const&);
+    std::optional<ContainerRow> next();
+
+private:
+    float width_of(size_t child) const;
+
+    ShapedContainer const& m_container;
+    float m_width { 0 };
+    size_t m_next { 0 };
+    bool m_started { false };
+};
 
 struct ShapedContainer {
     std::vector<LayoutNode> children;
@@ -180,6 +240,7 @@ struct ShapedContainer {
 
     // Its edges, its children (lines without text left out), margins and height limits.
     Rect bounds() const;
+    HorizontalExtent horizontal_extent() const;
 
     // Children that fit side by side share a row; a child as wide as the container has its own.
     ContainerRows rows() const;
@@ -190,6 +251,8 @@ struct ShapedContainer {
     // Keeps what fits in `available` and returns the rest; nothing when not even the first row
     // fits.
     std::optional<ShapedContainer> split(float available);
+
+    mutable ItemsMemo memo;
 };
 
 struct ShapedImage {
@@ -267,6 +330,10 @@ struct LayoutNode {
 
     float height() const;
     Rect bounds() const;
+    // Its x range and height test, for the rows of the container that holds it.
+    HorizontalExtent horizontal_extent() const;
+    // The width of its bounds.
+    float width() const;
     // A paragraph's box: its edges, its items and its spacing.
     Rect group_bounds() const;
     // A container's box: its edges, its children, margins and height limits.

@@ -2,6 +2,7 @@
 
 #include "docx/elements/section/NoteProperties.h"
 #include "docx/parts/Docx.h"
+#include "rendering/framing/Framed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +67,9 @@ std::vector<PaginatedPage> Paginator::paginate(Shaped const& shaped, FontSetSlot
     std::vector<ShapedSection> sections;
     sections.reserve(shaped.sections.size());
     for (auto const& section : shaped.sections)
-        sections.push_back(section.clone());
+        sections.push_back(section.clone_without_body());
     Paginator paginator(slot, settings);
-    return paginator.run(std::move(sections), shaped.framed.sections);
+    return paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
 }
 
 size_t Paginator::inserted_pages(std::vector<PaginatedPage> const& pages)
@@ -77,6 +78,11 @@ size_t Paginator::inserted_pages(std::vector<PaginatedPage> const& pages)
 }
 
 std::vector<PaginatedPage> Paginator::run(std::vector<ShapedSection> sections, std::vector<FramedSection> const& framed)
+{
+    return flow_sections(sections, framed, nullptr);
+}
+
+std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& sections, std::vector<FramedSection> const& framed, std::vector<ShapedSection> const* originals)
 {
     // A shaped section always has its framed partner; one without is left out.
     size_t const count = std::min(sections.size(), framed.size());
@@ -88,10 +94,15 @@ std::vector<PaginatedPage> Paginator::run(std::vector<ShapedSection> sections, s
             open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
         m_section_first_page = false;
 
-        std::vector<LayoutNode> body = std::move(section.body);
-        section.body.clear();
-        for (auto& node : body)
-            handle_node(section, framed_section, std::move(node));
+        if (originals && s < originals->size()) {
+            for (auto const& node : (*originals)[s].body)
+                handle_node(section, framed_section, node.clone());
+        } else {
+            std::vector<LayoutNode> body = std::move(section.body);
+            section.body.clear();
+            for (auto& node : body)
+                handle_node(section, framed_section, std::move(node));
+        }
 
         for (auto& note : section.endnotes)
             m_pending_endnotes.push_back(std::move(note));
@@ -127,26 +138,13 @@ void Paginator::open_page(ShapedSection const& section, FramedSection const& fra
         page.inserted = true;
         return;
     }
-    bool const first = m_section_first_page && section.title_page;
-    bool const even = m_settings.even_and_odd_headers && m_cursor.page_number % 2 == 0;
-    auto choose = [&](HeaderFooterKind kind, auto const& side) -> std::vector<FramedBlock> const* {
-        auto const& list = side(kind);
-        return list ? &*list : nullptr;
+    SectionPage const place = m_section_first_page ? SectionPage::First : SectionPage::Later;
+    auto shown = [&](docx::HeaderFooterSide side) {
+        return header_footer_for_page(framed, side, m_cursor.page_number, place, m_settings.even_and_odd_headers);
     };
-    auto header = [&](HeaderFooterKind kind) -> auto const& { return framed.header(kind); };
-    auto footer = [&](HeaderFooterKind kind) -> auto const& { return framed.footer(kind); };
-    auto pick = [&](auto const& side) -> std::vector<FramedBlock> const* {
-        if (first)
-            return choose(HeaderFooterKind::First, side);
-        if (even) {
-            if (auto const* list = choose(HeaderFooterKind::Even, side))
-                return list;
-        }
-        return choose(HeaderFooterKind::Default, side);
-    };
-    if (auto const* blocks = pick(header); blocks && !blocks->empty())
+    if (auto const* blocks = shown(docx::HeaderFooterSide::Header); blocks && !blocks->empty())
         lay_out_header(page, section, *blocks);
-    if (auto const* blocks = pick(footer); blocks && !blocks->empty())
+    if (auto const* blocks = shown(docx::HeaderFooterSide::Footer); blocks && !blocks->empty())
         lay_out_footer(page, section, *blocks);
     // What a header or footer took is no body content of the page.
     m_cursor.body_top = m_cursor.cursor_y;
@@ -154,24 +152,10 @@ void Paginator::open_page(ShapedSection const& section, FramedSection const& fra
 
 std::optional<LayoutNode> Paginator::shape_header_block(FramedBlock const& block, ShapedSection const& section)
 {
-    ShapeOptions const options { section.section_index, PageNumbers::Substituted, m_cursor.page_number };
-    switch (block.kind) {
-    case FramedBlockKind::Paragraph:
-        return LayoutNode(m_shaper.shape_paragraph(*block.as_paragraph(), options));
-    case FramedBlockKind::Table:
-    case FramedBlockKind::Row:
-    case FramedBlockKind::Cell:
-    case FramedBlockKind::Group:
-        return LayoutNode(m_shaper.shape_container(*block.as_box(), options));
-    case FramedBlockKind::Empty:
-        return LayoutNode::empty();
-    case FramedBlockKind::Run:
-    case FramedBlockKind::Image:
-    case FramedBlockKind::List:
-        // Text and pictures of a header come inside paragraphs; loose ones are passed over.
-        break;
-    }
-    return std::nullopt;
+    // Text and pictures of a header come inside paragraphs; loose ones are passed over.
+    if (block.kind == FramedBlockKind::Run || block.kind == FramedBlockKind::Image)
+        return std::nullopt;
+    return m_shaper.shape_block(block, ShapeOptions { section.section_index, PageNumbers::Substituted, m_cursor.page_number });
 }
 
 void Paginator::lay_out_header(PaginatedPage& page, ShapedSection const& section, std::vector<FramedBlock> const& blocks)
@@ -381,11 +365,11 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
         bool fits = true;
-        auto const rows = container.rows();
-        for (auto const& row : rows) {
+        ContainerRowWalk walk(container);
+        while (auto const row = walk.next()) {
             float notes = 0;
             float height = 0;
-            for (size_t i : row) {
+            for (size_t i = row->begin; i < row->end; ++i) {
                 auto const& child = container.children[i];
                 notes += child.footnotes_height();
                 if (child.is_counted())

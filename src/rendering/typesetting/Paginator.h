@@ -39,6 +39,10 @@ public:
     static size_t inserted_pages(std::vector<PaginatedPage> const&);
 
 private:
+    // The flow over every section: the body nodes of section s are cloned one by one from
+    // `originals[s]` (so that each is still in the cache when it is placed) or, without
+    // originals, taken from the section.
+    std::vector<PaginatedPage> flow_sections(std::vector<ShapedSection>&, std::vector<FramedSection> const&, std::vector<ShapedSection> const* originals);
     void open_page(ShapedSection const&, FramedSection const&);
     // Opens the first page of a section, after a blank one when its parity asks for it.
     void open_section_page(ShapedSection const&, FramedSection const&, PageParity);

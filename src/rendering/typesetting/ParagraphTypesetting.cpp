@@ -228,6 +228,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
     for (size_t i = kept; i < items.size(); ++i)
         rest.items.push_back(std::move(items[i]));
     items.resize(kept);
+    memo = {};
 
     ShapedLine* last = kept > 0 ? items[kept - 1].as_line() : nullptr;
     if (at.result == SplitResult::NoteTooTall && last) {

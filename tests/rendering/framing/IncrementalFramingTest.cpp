@@ -95,6 +95,50 @@ TEST(IncrementalFraming, StoryBlocksOfHeadersByPageAndById)
     EXPECT_EQ(framed.story_blocks(Story::header_part("rNone"), 0), nullptr);
 }
 
+TEST(IncrementalFraming, TheFirstPageOfEverySectionAndEvenPagesChooseTheirHeaders)
+{
+    using docx::HeaderFooterSide;
+    struct Case {
+        char const* name;
+        bool title_page;
+        bool even_header;
+        bool even_and_odd;
+        uint64_t page;
+        SectionPage place;
+        HeaderFooterKind kind;
+    };
+    Case const cases[] = {
+        { "a later section's first page", true, false, false, 7, SectionPage::First, HeaderFooterKind::First },
+        { "its next page", true, false, false, 8, SectionPage::Later, HeaderFooterKind::Default },
+        { "document page 1", true, false, false, 1, SectionPage::Later, HeaderFooterKind::First },
+        { "first page without a title page", false, false, false, 7, SectionPage::First, HeaderFooterKind::Default },
+        { "an even first page", true, true, true, 4, SectionPage::First, HeaderFooterKind::First },
+        { "an even page", false, true, true, 4, SectionPage::Later, HeaderFooterKind::Even },
+        { "an even page without an even header", false, false, true, 4, SectionPage::Later, HeaderFooterKind::Default },
+        { "an even page without the setting", false, true, false, 4, SectionPage::Later, HeaderFooterKind::Default },
+        { "an odd page", false, true, true, 5, SectionPage::Later, HeaderFooterKind::Default },
+    };
+    for (auto const& c : cases) {
+        FramedSection section;
+        section.title_page = c.title_page;
+        section.header_default = std::vector<FramedBlock> {};
+        if (c.even_header)
+            section.header_even = std::vector<FramedBlock> {};
+        EXPECT_EQ(header_footer_kind_for_page(section, HeaderFooterSide::Header, c.page, c.place, c.even_and_odd), c.kind) << c.name;
+        // The footer has no even one of its own.
+        HeaderFooterKind const footer = c.kind == HeaderFooterKind::Even ? HeaderFooterKind::Default : c.kind;
+        EXPECT_EQ(header_footer_kind_for_page(section, HeaderFooterSide::Footer, c.page, c.place, c.even_and_odd), footer) << c.name;
+    }
+
+    // Section 0 has a title page, a first footer and no default one: its first page shows the
+    // footer wherever it falls, a later page does not.
+    auto s = staged(document_with_notes());
+    EXPECT_EQ(texts(s->framed.story_blocks(Story::footer_on_page(3, SectionPage::First), 0)), "[foot]");
+    EXPECT_EQ(texts(s->framed.story_blocks(Story::footer_on_page(3), 0)), "none");
+    // An even page of section 0 without an even footer shows its (absent) default one.
+    EXPECT_EQ(texts(s->framed.story_blocks(Story::footer_on_page(4), 0)), "none");
+}
+
 TEST(IncrementalFraming, NoteAndCommentStoriesResolveByTheirId)
 {
     auto s = staged(document_with_notes());

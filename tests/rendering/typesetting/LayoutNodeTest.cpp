@@ -105,7 +105,7 @@ TEST(LayoutNode, CommentBoxesPutTheirContentFourUnitsInAndAreEighteenUnitsTaller
     EXPECT_EQ(without_header.height(), 28);
 
     ShapedComment headed;
-    headed.header = paragraph_of({ 12 });
+    headed.header = std::make_unique<ShapedParagraph>(paragraph_of({ 12 }));
     headed.header->space_after = 2;
     headed.blocks.push_back(paragraph_node({ 10 }));
     LayoutNode with_header(std::move(headed));
@@ -200,4 +200,54 @@ TEST(LayoutNode, TakingWalksTakeNotesAndCommentsOffEveryLineInOrder)
     // The clone kept its own.
     EXPECT_EQ(copy.take_footnotes().size(), 3u);
     EXPECT_EQ(copy.take_comments().size(), 1u);
+}
+
+TEST(LayoutNode, MeasuredWidthsFollowSplitsMovesAndCopies)
+{
+    // A paragraph from x 0 to 100 whose second line (30 characters) reaches x 300.
+    ShapedParagraph paragraph = paragraph_of({ 10, 10, 10 });
+    paragraph.items[1] = LayoutNode(line_of(10, std::string(30, 'x')));
+    LayoutNode node(std::move(paragraph));
+    EXPECT_EQ(node.width(), node.bounds().width());
+    EXPECT_EQ(node.width(), 300);
+
+    // Moved down, moved into a container and copied, it keeps its width; widths and bounds
+    // agree throughout.
+    node.translate_y(55);
+    ShapedContainer box = container_of(0, 100, {});
+    box.children.push_back(std::move(node));
+    box.children.push_back(paragraph_node({ 10 }, -20, 40));
+    EXPECT_EQ(box.children[0].width(), 300);
+    EXPECT_EQ(box.children[1].width(), 60);
+    LayoutNode copy = LayoutNode(box.clone());
+    EXPECT_EQ(copy.width(), 320);
+    EXPECT_EQ(copy.width(), copy.bounds().width());
+
+    // A split that takes the wide line away narrows the paragraph and its container.
+    auto rest = box.children[0].as_paragraph()->split(ParagraphSplit { SplitResult::Overflow, 0, 0, 1 });
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(box.children[0].width(), 100);
+    EXPECT_EQ(LayoutNode(std::move(*rest)).width(), 300);
+    auto box_rest = box.split(10);
+    ASSERT_TRUE(box_rest);
+    LayoutNode kept(std::move(box));
+    EXPECT_EQ(kept.width(), kept.bounds().width());
+    // The second row's paragraph reaches from x -20.
+    EXPECT_EQ(LayoutNode(std::move(*box_rest)).width(), 120);
+
+    // A box whose place decides whether it counts is measured from its bounds: a line of no
+    // size at x 0 is left out at y 0 and counts further down.
+    auto nothing = std::make_shared<LaidOutText>();
+    nothing->rows.emplace_back();
+    ShapedLine empty_line;
+    empty_line.row_text = nothing;
+    ShapedParagraph edge;
+    edge.x0 = 10;
+    edge.x1 = 20;
+    edge.items.push_back(LayoutNode(std::move(empty_line)));
+    LayoutNode edge_node(std::move(edge));
+    EXPECT_EQ(edge_node.width(), 10);
+    edge_node.translate_y(5);
+    EXPECT_EQ(edge_node.width(), 20);
+    EXPECT_EQ(edge_node.width(), edge_node.bounds().width());
 }

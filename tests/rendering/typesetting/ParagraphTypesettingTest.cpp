@@ -187,7 +187,7 @@ TEST(ParagraphTypesetting, ArrangingTwiceGivesTheSamePlaces)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 12 });
     paragraph.space_before = 3;
-    paragraph.items.push_back(LayoutNode(ShapedImage { "", nullptr, Rect { 0, 0, 10, 8 } }));
+    paragraph.items.emplace_back(ShapedImage { "", nullptr, Rect { 0, 0, 10, 8 } });
     paragraph.arrange();
     Rect const once = paragraph.bounds();
     paragraph.arrange();
