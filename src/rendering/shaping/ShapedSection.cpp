@@ -4,8 +4,14 @@ namespace quarvel::rendering {
 
 ShapedSection ShapedSection::clone() const
 {
-    ShapedSection copy;
+    ShapedSection copy = clone_without_body();
     copy.body = clone_nodes(body);
+    return copy;
+}
+
+ShapedSection ShapedSection::clone_without_body() const
+{
+    ShapedSection copy;
     copy.endnotes = clone_notes(endnotes);
     if (footnote_separator)
         copy.footnote_separator = footnote_separator->clone();

@@ -28,6 +28,8 @@ struct ShapedSection {
     PageParity start_parity { PageParity::Any };
 
     ShapedSection clone() const;
+    // The same section without its body nodes.
+    ShapedSection clone_without_body() const;
 };
 
 }
