@@ -4,24 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-// The folder of test documents: $QUARVEL_CORPUS, else the shared corpus.
-inline std::filesystem::path corpus_dir()
-{
-    if (char const* env = std::getenv("QUARVEL_CORPUS"); env && *env)
-        return env;
-    return QUARVEL_CORPUS_DEFAULT;
-}
-
-// The bytes of a file of the corpus, by its path below it; empty when it cannot be read.
+// The bytes of a given file of the shared corpus (../shared/corpus beside the repository), by
+// its path below it; empty when it cannot be read.
 inline std::string read_corpus_file(std::filesystem::path const& relative)
 {
-    std::ifstream in(corpus_dir() / relative, std::ios::binary);
+    std::ifstream in(std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / relative, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return std::move(out).str();

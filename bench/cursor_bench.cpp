@@ -7,6 +7,7 @@
 #include "cursor/References.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/NoteInsertion.h"
+#include "docx/elements/run/R.h"
 
 #include "BenchmarkMain.h"
 #include "cursor/SyntheticPages.h"

@@ -1,8 +1,15 @@
 // Copy and paste of a large document: its paragraphs written as HTML through HtmlWriter, and
 // Word-style clipboard HTML of them read back into paragraphs.
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Document.h"
+#include "docx/parts/PictureLookup.h"
 #include "docx/parts/Docx.h"
+#include "docx/elements/run/RPr.h"
 #include "html/HtmlReader.h"
 #include "html/HtmlWriter.h"
 #include "stdx/Utf8.h"
@@ -53,7 +60,7 @@ Document const& document()
                 format.italic = properties && properties->i();
                 format.underline = properties && properties->u();
             } else if (auto const* text = step->element->as<docx::T>(); text && pieces) {
-                pieces->push_back({ text->text, format.bold, format.italic, format.underline });
+                pieces->push_back({ text->text.str(), format.bold, format.italic, format.underline });
                 result.characters += stdx::count_code_points(text->text);
             }
         }

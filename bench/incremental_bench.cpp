@@ -3,7 +3,15 @@
 // beside it a real one with large tables (a keystroke in a cell of its largest table).
 #include "cursor/ops/Sections.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/parts/PartRoot.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
@@ -162,7 +170,9 @@ void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)
     for (auto _ : state) {
         state.PauseTiming();
         // A character that keeps the line count most of the time, as typing does.
-        text->text.insert(text->text.begin() + static_cast<std::ptrdiff_t>(text->text.size() / 2), 'x');
+        std::string typed = text->text.str();
+        typed.insert(typed.begin() + static_cast<std::ptrdiff_t>(typed.size() / 2), 'x');
+        text->text = typed;
         laid.layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, index } } };
         rendering::FontSet::prepare_frame(laid.context, 1.0f, 8192);
         state.ResumeTiming();

@@ -1,5 +1,5 @@
-// Opening and saving a large package (12.6 MB document part, 2.6 MB styles).
-#include "docx/core/PartReader.h"
+// Opening, saving and copying a large package (12.6 MB document part, 2.6 MB styles) of the
+// shared corpus.
 #include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
 
@@ -114,36 +114,26 @@ void BM_SaveCompressed(benchmark::State& state)
 }
 BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond);
 
-// The document part of the large package read into typed records. Dropping the tree is not
-// timed; one untimed read first brings the allocator's pages in.
-void BM_ParseDocument(benchmark::State& state)
+// A copy of the whole opened model (undo keeps such copies): every part's records, with the
+// archive shared. Dropping the copy is not timed.
+void BM_CloneDocument(benchmark::State& state)
 {
-    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(large_package()));
-    auto part = archive.is_error() ? quarvel::stdx::ErrorOr<std::string>(archive.error()) : archive->read("word/document.xml");
-    if (part.is_error() || part->empty()) {
-        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+    auto bytes = std::make_shared<std::string const>(large_package());
+    auto opened = quarvel::docx::Docx::open(bytes);
+    if (bytes->empty() || opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
         return;
     }
-    std::string const& xml = *part;
-    auto parse = [&](std::optional<quarvel::docx::Element>& root) {
-        quarvel::docx::ReadContext context;
-        root = quarvel::docx::read_part_element(xml, context);
-        return root && context.diagnostics.empty();
-    };
-    std::optional<quarvel::docx::Element> root;
-    if (!parse(root)) {
-        state.SkipWithError("the document part did not read cleanly");
-        return;
-    }
+    std::optional<quarvel::docx::Docx> copy = opened->clone();
     for (auto _ : state) {
         state.PauseTiming();
-        root.reset();
+        copy.reset();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(parse(root));
+        copy = opened->clone();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes->size()));
 }
-BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneDocument)->Unit(benchmark::kMillisecond);
 
 }
 

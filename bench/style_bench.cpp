@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -26,10 +25,10 @@ void BM_StylePass(benchmark::State& state)
         return;
     }
     // The copy the pass works on is made, and the styled one dropped, outside the timing.
-    std::vector<quarvel::docx::Element> body;
+    quarvel::docx::ElementList body;
     for (auto _ : state) {
         state.PauseTiming();
-        body = docx->document.body.children;
+        body = docx->document.body.children.clone();
         state.ResumeTiming();
         quarvel::docx::StylePass(*docx).apply(body);
         benchmark::DoNotOptimize(body.data());

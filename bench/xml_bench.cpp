@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -42,7 +41,7 @@ std::string read_zip_entry(std::filesystem::path const& archive_path, char const
 // word/document.xml of a large test document (12.6 MB), read once.
 std::string const& large_document()
 {
-    static std::string const bytes = read_zip_entry(corpus_dir() / "docx/poi/bug65649.docx", "word/document.xml");
+    static std::string const bytes = read_zip_entry(std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / "docx/poi/bug65649.docx", "word/document.xml");
     return bytes;
 }
 
@@ -72,6 +71,57 @@ void BM_Tokenize(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
 }
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+
+// The same part read into typed records, to set beside the tokenizer: building the model is
+// what it costs beyond reading the XML. Dropping the tree is not timed; one untimed read first
+// brings the allocator's pages in.
+void BM_ParseDocument(benchmark::State& state)
+{
+    std::string const& xml = large_document();
+    if (xml.empty()) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto parse = [&](std::optional<quarvel::docx::Element>& root) {
+        quarvel::docx::ReadContext context;
+        root = quarvel::docx::read_part_element(xml, context);
+        return root && context.diagnostics.empty();
+    };
+    std::optional<quarvel::docx::Element> root;
+    if (!parse(root)) {
+        state.SkipWithError("the document part did not read cleanly");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(parse(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+
+// A copy of the document part's model, to set beside its parse.
+void BM_CloneDocumentPart(benchmark::State& state)
+{
+    std::string const& xml = large_document();
+    quarvel::docx::ReadContext context;
+    auto root = xml.empty() ? std::nullopt : quarvel::docx::read_part_element(xml, context);
+    if (!root) {
+        state.SkipWithError("cannot read word/document.xml of docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    std::optional<quarvel::docx::Element> copy = root->clone();
+    for (auto _ : state) {
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+        copy = root->clone();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(BM_CloneDocumentPart)->Unit(benchmark::kMillisecond);
 
 // The tokenizer with every attribute of every tag walked, as the element readers do.
 void BM_TokenizeWithAttributes(benchmark::State& state)

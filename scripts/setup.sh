@@ -8,7 +8,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libxml2-utils
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libxml2-utils python3
   # archives, text, data
   libzip-dev zlib1g-dev libfmt-dev nlohmann-json3-dev libicu-dev libmd4c-dev libstb-dev
   # network and security

@@ -2,6 +2,7 @@
 
 #include "cursor/ElementText.h"
 #include "cursor/StoryWalk.h"
+#include "docx/elements/paragraph/P.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>

@@ -3,6 +3,10 @@
 #include "cursor/ElementText.h"
 #include "cursor/ModelValues.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/paragraph/P.h"
 
 namespace quarvel::cursor {
 
@@ -59,7 +63,7 @@ bool ElementPath::pop()
 
 namespace {
 
-docx::Element const* note_or_comment(std::vector<docx::Element> const& list, docx::Kind kind, int64_t id)
+docx::Element const* note_or_comment(docx::ElementList const& list, docx::Kind kind, int64_t id)
 {
     for (auto const& element : list) {
         if (!element.is(kind))
@@ -79,7 +83,7 @@ docx::Element const* note_or_comment(std::vector<docx::Element> const& list, doc
 
 }
 
-std::vector<docx::Element> const* story_elements(Cursor const& cursor, docx::Docx const& document)
+docx::ElementList const* story_elements(Cursor const& cursor, docx::Docx const& document)
 {
     Story const& story = cursor.container;
     switch (story.kind) {
@@ -112,9 +116,9 @@ std::vector<docx::Element> const* story_elements(Cursor const& cursor, docx::Doc
     return const_cast<docx::Element*>(found)->children_mut();
 }
 
-std::vector<docx::Element>* story_root(Cursor const& cursor, docx::Docx& document)
+docx::ElementList* story_root(Cursor const& cursor, docx::Docx& document)
 {
-    return const_cast<std::vector<docx::Element>*>(story_elements(cursor, std::as_const(document)));
+    return const_cast<docx::ElementList*>(story_elements(cursor, std::as_const(document)));
 }
 
 std::optional<std::string> header_footer_rid(Cursor const& cursor, docx::Docx const& document)
@@ -133,7 +137,7 @@ docx::SectPr const& section_properties_at(uint64_t n, docx::Docx const& document
     return docx::section_properties_at(document, n);
 }
 
-docx::Element const* element_at_path(std::vector<docx::Element> const& list, ElementPath const& path)
+docx::Element const* element_at_path(docx::ElementList const& list, ElementPath const& path)
 {
     std::span<docx::Element const> current(list);
     docx::Element const* element = nullptr;
@@ -151,7 +155,7 @@ docx::Element const* element_at_path(std::vector<docx::Element> const& list, Ele
     return element;
 }
 
-docx::Element* element_at_path(std::vector<docx::Element>& list, ElementPath const& path)
+docx::Element* element_at_path(docx::ElementList& list, ElementPath const& path)
 {
     return const_cast<docx::Element*>(element_at_path(std::as_const(list), path));
 }
@@ -178,7 +182,7 @@ docx::P* paragraph_at(Cursor const& cursor, docx::Docx& document)
     return const_cast<docx::P*>(paragraph_at(cursor, std::as_const(document)));
 }
 
-std::vector<docx::Element>* parent_list(Cursor const& cursor, docx::Docx& document)
+docx::ElementList* parent_list(Cursor const& cursor, docx::Docx& document)
 {
     auto* list = story_root(cursor, document);
     if (!list || cursor.path.depth == 0)

@@ -120,8 +120,8 @@ struct Cursor {
 };
 
 // The element list of a cursor's story in the model; null when the story names nothing.
-std::vector<docx::Element> const* story_elements(Cursor const&, docx::Docx const&);
-std::vector<docx::Element>* story_root(Cursor const&, docx::Docx&);
+docx::ElementList const* story_elements(Cursor const&, docx::Docx const&);
+docx::ElementList* story_root(Cursor const&, docx::Docx&);
 
 // The relationship id of a header or footer story: the id it names, or the reference in force
 // for its section on its page; nothing for other stories or when none is in force.
@@ -135,8 +135,8 @@ docx::SectPr const& section_properties_at(uint64_t n, docx::Docx const&);
 docx::Element const* element_at(Cursor const&, docx::Docx const&);
 docx::Element* element_at(Cursor const&, docx::Docx&);
 // The same within a given list.
-docx::Element const* element_at_path(std::vector<docx::Element> const& list, ElementPath const&);
-docx::Element* element_at_path(std::vector<docx::Element>& list, ElementPath const&);
+docx::Element const* element_at_path(docx::ElementList const& list, ElementPath const&);
+docx::Element* element_at_path(docx::ElementList& list, ElementPath const&);
 
 // The paragraph at the cursor's path; null when the element there is none or no paragraph.
 docx::P* paragraph_at(Cursor const&, docx::Docx&);
@@ -144,7 +144,7 @@ docx::P const* paragraph_at(Cursor const&, docx::Docx const&);
 
 // The list that holds the element at the cursor's path: the story's list at depth 0, else the
 // children of the element one level up.
-std::vector<docx::Element>* parent_list(Cursor const&, docx::Docx&);
+docx::ElementList* parent_list(Cursor const&, docx::Docx&);
 
 // Takes the element at the cursor's path out of its list. The only paragraph of a list stays,
 // emptied under a new block id, and nothing is returned: a story keeps its last paragraph.

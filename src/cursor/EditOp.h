@@ -3,6 +3,8 @@
 #include "cursor/Cursor.h"
 #include "cursor/Identity.h"
 #include "cursor/Selection.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
 
 #include <cstdint>
 #include <optional>

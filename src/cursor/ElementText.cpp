@@ -1,7 +1,22 @@
 #include "cursor/ElementText.h"
 
 #include "cursor/ModelValues.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/fields/Hyperlink.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
 #include "stdx/Utf8.h"
 
 #include <charconv>

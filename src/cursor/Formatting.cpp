@@ -1,15 +1,15 @@
 #include "cursor/Formatting.h"
 
 #include "cursor/ModelValues.h"
-#include "docx/elements/run/PropertyOrder.h"
+#include "docx/core/ChildOrder.h"
 
 namespace quarvel::cursor {
 
 namespace {
 
-PatchField copy_of(std::vector<docx::Element> const& properties, docx::Kind kind)
+PatchField copy_of(docx::ElementList const& properties, docx::Kind kind)
 {
-    auto const* found = docx::find_child(properties, kind);
+    auto const* found = docx::last_child(properties, kind);
     return found ? PatchField::set(found->clone()) : PatchField {};
 }
 
@@ -33,9 +33,9 @@ RunFormatPatch RunFormatPatch::from_rpr(docx::RPr const& properties)
 #include "cursor/FormatPatchFields.def"
     patch.complex_script_bold = {};
     patch.complex_script_italic = {};
-    if (auto const* bold = docx::find_child(properties.children, Kind::B))
+    if (auto const* bold = docx::last_child(properties.children, Kind::B))
         patch.complex_script_bold = PatchField::set(values::toggle_like(Kind::BCs, *bold));
-    if (auto const* italic = docx::find_child(properties.children, Kind::I))
+    if (auto const* italic = docx::last_child(properties.children, Kind::I))
         patch.complex_script_italic = PatchField::set(values::toggle_like(Kind::ICs, *italic));
     return patch;
 }
@@ -46,22 +46,22 @@ RunFormatPatch RunFormatPatch::toggle(docx::RPr const& current, docx::RPr const&
     RunFormatPatch patch;
     auto const& now = current.children;
     auto const& asked = requested.children;
-    if (docx::find_child(asked, Kind::B))
-        switch_toggle(docx::find_child(now, Kind::B), patch.bold, Kind::B, &patch.complex_script_bold, Kind::BCs);
-    if (docx::find_child(asked, Kind::I))
-        switch_toggle(docx::find_child(now, Kind::I), patch.italic, Kind::I, &patch.complex_script_italic, Kind::ICs);
-    if (docx::find_child(asked, Kind::Strike))
-        switch_toggle(docx::find_child(now, Kind::Strike), patch.strike, Kind::Strike);
-    if (docx::find_child(asked, Kind::Dstrike))
-        switch_toggle(docx::find_child(now, Kind::Dstrike), patch.double_strike, Kind::Dstrike);
-    if (docx::find_child(asked, Kind::U))
+    if (docx::last_child(asked, Kind::B))
+        switch_toggle(docx::last_child(now, Kind::B), patch.bold, Kind::B, &patch.complex_script_bold, Kind::BCs);
+    if (docx::last_child(asked, Kind::I))
+        switch_toggle(docx::last_child(now, Kind::I), patch.italic, Kind::I, &patch.complex_script_italic, Kind::ICs);
+    if (docx::last_child(asked, Kind::Strike))
+        switch_toggle(docx::last_child(now, Kind::Strike), patch.strike, Kind::Strike);
+    if (docx::last_child(asked, Kind::Dstrike))
+        switch_toggle(docx::last_child(now, Kind::Dstrike), patch.double_strike, Kind::Dstrike);
+    if (docx::last_child(asked, Kind::U))
         patch.underline = values::underlines(current.u()) ? PatchField::remove() : PatchField::set(values::single_underline());
     for (auto kind : { Kind::Highlight, Kind::VertAlign }) {
-        auto const* wanted = docx::find_child(asked, kind);
+        auto const* wanted = docx::last_child(asked, kind);
         if (!wanted)
             continue;
         PatchField& field = kind == Kind::Highlight ? patch.highlight : patch.vertical_alignment;
-        field = docx::find_child(now, kind) ? PatchField::remove() : PatchField::set(wanted->clone());
+        field = docx::last_child(now, kind) ? PatchField::remove() : PatchField::set(wanted->clone());
     }
     return patch;
 }
@@ -82,7 +82,7 @@ ParagraphFormatPatch ParagraphFormatPatch::from_ppr(docx::PPr properties)
     using docx::Kind;
     ParagraphFormatPatch patch;
     auto take = [&](PatchField& field, Kind kind) {
-        auto* found = docx::find_child(properties.children, kind);
+        auto* found = docx::last_child(properties.children, kind);
         if (!found)
             return;
         switch (kind) {
@@ -115,7 +115,7 @@ SectionFormatPatch SectionFormatPatch::from_sectpr(docx::SectPr properties)
     using docx::Kind;
     SectionFormatPatch patch;
     auto take = [&](PatchField& field, Kind kind) {
-        if (auto* found = properties.last_child(kind))
+        if (auto* found = docx::last_child(properties.children, kind))
             field = PatchField::set(std::move(*found));
     };
     take(patch.page_size, Kind::PgSz);

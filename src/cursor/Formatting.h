@@ -1,6 +1,16 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/KeptAttributes.h"
+#include "docx/core/Kind.h"
+#include "docx/elements/fonts/FontKey.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/settings/Settings.h"
 
 #include <optional>
 
@@ -20,19 +30,22 @@ public:
     static PatchField remove() { return PatchField(Action::Remove, std::nullopt); }
     static PatchField set(docx::Element value) { return PatchField(Action::Set, std::move(value)); }
 
+    // A copy, the element set copied by Element::clone.
+    PatchField clone() const { return PatchField(m_action, m_value ? std::optional(m_value->clone()) : std::nullopt); }
+
     Action action() const { return m_action; }
     // The element set; null unless the action is Set.
     docx::Element const* value() const { return m_value ? &*m_value : nullptr; }
 
     // Applies the field to a property list (a w:rPr's, w:pPr's or w:sectPr's children, through
-    // the record's own `put` and `remove`).
+    // the record's own `set_child` and `remove_children`).
     template<typename Container>
     void apply(Container& record, docx::Kind kind) const
     {
         if (m_action == Action::Set)
-            record.put(m_value->clone());
+            record.set_child(m_value->clone());
         else if (m_action == Action::Remove)
-            record.remove(kind);
+            record.remove_children(kind);
     }
 
 private:
@@ -62,6 +75,14 @@ struct RunFormatPatch {
     static RunFormatPatch toggle(docx::RPr const& current, docx::RPr const& requested);
 
     void apply_to(docx::RPr&) const;
+
+    RunFormatPatch clone() const
+    {
+        RunFormatPatch copy;
+#define QUARVEL_RUN_PATCH_FIELD(field, PropertyKind) copy.field = field.clone();
+#include "cursor/FormatPatchFields.def"
+        return copy;
+    }
 };
 
 // Gives a run without run properties empty ones, then applies the patch.

@@ -1,6 +1,7 @@
 #include "cursor/ModelValues.h"
 
 #include "docx/core/PartReader.h"
+#include "docx/elements/run/T.h"
 
 namespace quarvel::cursor::values {
 
@@ -25,12 +26,14 @@ namespace {
     X(FormProt)
 
 // w:val of a toggle as written; nothing without one (or for another kind).
-std::optional<std::string> toggle_text(docx::Element const& element)
+std::optional<std::string_view> toggle_text(docx::Element const& element)
 {
     switch (element.kind()) {
 #define QUARVEL_CASE(Record)        \
     case docx::Kind::Record:        \
-        return element.as<docx::Record>()->val.raw_val;
+        if (auto const& val = element.as<docx::Record>()->val; val.present()) \
+            return val.text();               \
+        return std::nullopt;
         QUARVEL_CURSOR_TOGGLES(QUARVEL_CASE)
 #undef QUARVEL_CASE
     default:
@@ -40,7 +43,7 @@ std::optional<std::string> toggle_text(docx::Element const& element)
 
 }
 
-std::string* text_of(docx::Element& element)
+docx::Text* text_of(docx::Element& element)
 {
     if (auto* text = element.as<docx::T>())
         return &text->text;
@@ -49,7 +52,7 @@ std::string* text_of(docx::Element& element)
     return nullptr;
 }
 
-std::string const* text_of(docx::Element const& element)
+docx::Text const* text_of(docx::Element const& element)
 {
     return text_of(const_cast<docx::Element&>(element));
 }
@@ -144,7 +147,7 @@ bool underlines(docx::U const* underline)
 {
     if (!underline)
         return false;
-    return !underline->val.val || *underline->val.val != docx::ST_Underline::None;
+    return !underline->val.understood() || *underline->val.value() != docx::ST_Underline::None;
 }
 
 docx::RPr clone(docx::RPr const& properties)

@@ -1,6 +1,14 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/parts/Docx.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +20,8 @@
 namespace quarvel::cursor::values {
 
 // The text of a w:t or a w:delText, for change in place; null for any other element.
-std::string* text_of(docx::Element&);
-std::string const* text_of(docx::Element const&);
+docx::Text* text_of(docx::Element&);
+docx::Text const* text_of(docx::Element const&);
 
 // The character a w:sym stands for: its code, U+FFFD for a surrogate or a missing code.
 char32_t symbol_character(docx::Sym const&);

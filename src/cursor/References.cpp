@@ -48,7 +48,7 @@ void collect_marks(docx::Docx& document, MarkFamily family, Cursor const* caret,
     };
     std::vector<std::vector<Node>> levels(1);
     uint32_t story = 0;
-    for_each_story_list(document, [&](std::vector<docx::Element>& list) {
+    for_each_story_list(document, [&](docx::ElementList& list) {
         for (size_t i = 0; i < list.size(); ++i)
             levels[0].push_back(Node { &list[i], story, static_cast<uint32_t>(i) });
         ++story;
@@ -254,7 +254,7 @@ uint64_t remove_marks(docx::Docx& document, MarkFamily family, int64_t id)
     uint64_t removed = 0;
     // Each child list is filtered when the walk reaches the element holding it, before the
     // walk goes down into it.
-    auto filter = [&](std::vector<docx::Element>& list) {
+    auto filter = [&](docx::ElementList& list) {
         auto kept = std::remove_if(list.begin(), list.end(), [&](docx::Element const& element) { return is_mark_of(element, family) && values::mark_id(element) == id; });
         removed += static_cast<uint64_t>(list.end() - kept);
         list.erase(kept, list.end());
@@ -282,7 +282,7 @@ std::optional<ReferencePlace> reference_place(docx::Docx const& document, MarkFa
     return found;
 }
 
-std::optional<Cursor> paragraph_cursor(std::vector<docx::Element> const& list, Story const& story, docx::P const* wanted)
+std::optional<Cursor> paragraph_cursor(docx::ElementList const& list, Story const& story, docx::P const* wanted)
 {
     std::optional<Cursor> found;
     bool seen = false;

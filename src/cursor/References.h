@@ -74,7 +74,7 @@ std::optional<ReferencePlace> reference_place(docx::Docx const&, MarkFamily, int
 
 // The cursor at the start of a paragraph of a story list, found by identity; nothing when it is
 // not in the list or lies deeper than a path names.
-std::optional<Cursor> paragraph_cursor(std::vector<docx::Element> const& list, Story const&, docx::P const*);
+std::optional<Cursor> paragraph_cursor(docx::ElementList const& list, Story const&, docx::P const*);
 
 // The id a new comment or note takes: that of the first reference after the caret, so that
 // ids in reference order stay in order, else one past the largest id in use (marks and

@@ -3,12 +3,13 @@
 #include "cursor/ElementText.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/paragraph/P.h"
 
 #include <set>
 
 namespace quarvel::cursor {
 
-void for_each_story_list(docx::Docx& document, std::function<void(std::vector<docx::Element>&)> const& visit)
+void for_each_story_list(docx::Docx& document, std::function<void(docx::ElementList&)> const& visit)
 {
     visit(document.document.body.children);
     for (auto* notes : { &document.footnotes.children, &document.endnotes.children }) {
@@ -18,7 +19,7 @@ void for_each_story_list(docx::Docx& document, std::function<void(std::vector<do
         }
     }
     for (auto& [id, part] : document.document.relationships.parts) {
-        if (auto* root = docx::as_part_root(part))
+        if (auto* root = part ? docx::as_part_root(*part) : nullptr)
             visit(root->children);
     }
     for (auto& comment : document.comments.children) {
@@ -55,11 +56,11 @@ bool holds_content(docx::Kind kind)
 void for_each_element(docx::Docx& document, std::function<void(docx::Element&)> const& visit)
 {
     struct Frame {
-        std::vector<docx::Element>* list;
+        docx::ElementList* list;
         size_t next;
     };
     std::vector<Frame> stack;
-    for_each_story_list(document, [&](std::vector<docx::Element>& list) {
+    for_each_story_list(document, [&](docx::ElementList& list) {
         stack.push_back(Frame { &list, 0 });
         while (!stack.empty()) {
             Frame& frame = stack.back();
@@ -78,7 +79,7 @@ void for_each_element(docx::Docx& document, std::function<void(docx::Element&)> 
     });
 }
 
-void for_each_paragraph(std::vector<docx::Element> const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const& visit)
+void for_each_paragraph(docx::ElementList const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const& visit)
 {
     struct Frame {
         std::span<docx::Element const> list;

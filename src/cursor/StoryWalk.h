@@ -13,7 +13,7 @@ namespace quarvel::cursor {
 // that is no separator (known by w:type), every header and footer part (the package's map
 // order, a shared part once), then every comment (so that a mark inside a comment keeps its
 // target too).
-void for_each_story_list(docx::Docx&, std::function<void(std::vector<docx::Element>&)> const&);
+void for_each_story_list(docx::Docx&, std::function<void(docx::ElementList&)> const&);
 
 // Whether an element's children can hold text, marks or references: not those of property
 // records (paragraph, run, section, table, row, cell and control properties), which the walks
@@ -28,7 +28,7 @@ void for_each_element(docx::Docx&, std::function<void(docx::Element&)> const&);
 // boxes), with the cursor of its start: its path from the list, and for the body the section
 // it lies in (a top-level paragraph holding a w:sectPr ends its section). The cursor is absent
 // for a paragraph deeper than a path can name.
-void for_each_paragraph(std::vector<docx::Element> const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const&);
+void for_each_paragraph(docx::ElementList const& list, Story const& story, std::function<void(docx::P const&, std::optional<Cursor> const&)> const&);
 
 // The elements of a paragraph's own text in order, each with the characters before it: the
 // marks and texts of its runs, hyperlinks, revisions and controls. An element with text of

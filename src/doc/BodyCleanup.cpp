@@ -2,8 +2,17 @@
 
 #include "doc/PackageRecords.h"
 #include "docx/core/TextSink.h"
-#include "docx/core/Records.h"
-#include "docx/elements/run/ValueElement.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/StartTag.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/settings/Settings.h"
 
 #include <algorithm>
 
@@ -22,7 +31,7 @@ bool centred(docx::P const& paragraph)
 {
     docx::PPr const* properties = paragraph.ppr();
     docx::Jc const* jc = properties ? properties->jc() : nullptr;
-    return jc && jc->val.val == docx::ST_Jc::Center;
+    return jc && jc->val.value() == docx::ST_Jc::Center;
 }
 
 bool is_text_only(docx::R const& run)
@@ -61,7 +70,7 @@ bool same_properties(docx::RPr const* a, docx::RPr const* b)
 
 }
 
-void insert_page_breaks(std::vector<docx::Element>& body)
+void insert_page_breaks(docx::ElementList& body)
 {
     for (size_t i = 0; i < body.size(); ++i) {
         auto* paragraph = body[i].as<docx::P>();
@@ -72,11 +81,11 @@ void insert_page_breaks(std::vector<docx::Element>& body)
             previous->children.push_back(page_break_run());
         else
             paragraph->children.insert(paragraph->children.begin(), page_break_run());
-        paragraph->ppr()->remove(docx::Kind::PageBreakBefore);
+        paragraph->ppr()->remove_children(docx::Kind::PageBreakBefore);
     }
 }
 
-void merge_text_runs(std::vector<docx::Element>& body)
+void merge_text_runs(docx::ElementList& body)
 {
     for (docx::Element& element : body) {
         auto* paragraph = element.as<docx::P>();

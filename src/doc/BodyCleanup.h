@@ -11,10 +11,10 @@ namespace quarvel::doc {
 // A paragraph whose properties ask for a page break before it gets a page-break run as its first
 // child instead (a centred one preceded by an empty centred paragraph puts it into that
 // paragraph), and the property goes.
-void insert_page_breaks(std::vector<docx::Element>& body);
+void insert_page_breaks(docx::ElementList& body);
 
 // A run holding only texts joins the run before it when that holds only texts or only a tab and
 // the two have equal properties (an absent w:rPr equals an empty one); its texts are appended.
-void merge_text_runs(std::vector<docx::Element>& body);
+void merge_text_runs(docx::ElementList& body);
 
 }

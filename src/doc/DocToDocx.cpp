@@ -12,6 +12,9 @@
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/core/PartReader.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/PPrDefault.h"
+#include "docx/elements/styles/RPrDefault.h"
 
 #include <unordered_set>
 
@@ -49,15 +52,15 @@ void note_diagnostic(docx::Docx& docx, std::string message)
 void set_document_defaults(docx::Docx& docx, docx::RPr run, docx::PPr paragraph)
 {
     docx::RFonts fonts = run.r_fonts() ? std::move(*run.r_fonts()) : docx::parse_fixed<docx::RFonts>("<w:rFonts/>");
-    if (!fonts.ascii)
-        fonts.ascii = "Times New Roman";
-    if (!fonts.h_ansi)
-        fonts.h_ansi = "Times New Roman";
+    if (!fonts.ascii.present())
+        fonts.ascii.set("Times New Roman");
+    if (!fonts.h_ansi.present())
+        fonts.h_ansi.set("Times New Roman");
     docx::set_fonts(run, std::move(fonts));
     if (!run.sz())
         docx::set_size(run, 24);
     for (docx::Kind kind : { docx::Kind::NumPr, docx::Kind::SectPr, docx::Kind::RPr, docx::Kind::PStyle })
-        paragraph.remove(kind);
+        paragraph.remove_children(kind);
     std::string xml = "<w:docDefaults><w:rPrDefault/>";
     if (!paragraph.children.empty())
         xml += "<w:pPrDefault/>";

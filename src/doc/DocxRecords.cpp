@@ -3,8 +3,7 @@
 #include "doc/InlinePicture.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/elements/fields/InstrText.h"
-#include "docx/elements/revisions/DelText.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/T.h"
 #include "xml/Escape.h"

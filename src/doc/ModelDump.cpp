@@ -20,7 +20,7 @@ void dump_run(std::string& out, docx::R const& run, std::string const& indent)
     for (auto const& child : run.children) {
         out += ' ';
         if (auto const* text = child.as<docx::T>())
-            out += '"' + text->text + '"';
+            out += '"' + text->text.str() + '"';
         else
             out += docx::write_element_to_string(child);
     }

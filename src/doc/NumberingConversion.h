@@ -2,7 +2,7 @@
 
 #include "doc/DocModel.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/Numbering.h"
 
 namespace quarvel::doc {
 

@@ -1,7 +1,9 @@
 #include "doc/PackageRecords.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
+#include "docx/core/GenericElement.h"
+#include "docx/elements/numbering/Lvl.h"
 #include "xml/Escape.h"
 
 #include <array>
@@ -141,7 +143,7 @@ docx::Element page_break_run()
     return run.clone();
 }
 
-void declare_used_prefixes(docx::Attributes& attributes, std::span<docx::Element const> content)
+void declare_used_prefixes(docx::KeptAttributes& attributes, std::span<docx::Element const> content)
 {
     std::array<bool, drawing_prefixes.size()> used {};
     // Texts and marks hold nothing: the walk does not ask them for children.
@@ -155,7 +157,7 @@ void declare_used_prefixes(docx::Attributes& attributes, std::span<docx::Element
         for (docx::Element const& element : list) {
             if (is_leaf(element.kind()))
                 continue;
-            std::string_view name = element.generic() ? std::string_view(element.generic()->name) : docx::kind_xml_name(element.kind());
+            std::string_view name = element.generic() ? element.generic()->name.view() : docx::kind_xml_name(element.kind());
             if (auto colon = name.find(':'); colon != std::string_view::npos && name.substr(0, colon) != "w") {
                 for (size_t i = 0; i < drawing_prefixes.size(); ++i)
                     used[i] = used[i] || name.substr(0, colon) == drawing_prefixes[i].prefix;
@@ -166,8 +168,8 @@ void declare_used_prefixes(docx::Attributes& attributes, std::span<docx::Element
     }
     for (size_t i = 0; i < drawing_prefixes.size(); ++i) {
         std::string declaration = "xmlns:" + std::string(drawing_prefixes[i].prefix);
-        if (used[i] && !docx::find_attribute(attributes, declaration))
-            attributes.push_back(docx::Attribute { declaration, std::string(drawing_prefixes[i].uri) });
+        if (used[i] && !attributes.find(declaration))
+            attributes.append(declaration, drawing_prefixes[i].uri);
     }
 }
 

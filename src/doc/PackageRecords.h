@@ -3,8 +3,15 @@
 #include "doc/DocModel.h"
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
-#include "docx/core/Records.h"
+#include "docx/core/Kind.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/elements/styles/Style.h"
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +60,6 @@ docx::Element page_break_run();
 
 // Declares on a part root the prefixes (wp, a, pic, v, o) that its content uses and that it
 // does not declare yet.
-void declare_used_prefixes(docx::Attributes&, std::span<docx::Element const> content);
+void declare_used_prefixes(docx::KeptAttributes&, std::span<docx::Element const> content);
 
 }

@@ -2,6 +2,8 @@
 
 #include "document/Appliers.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
 #include "rendering/StoryElements.h"
 
 #include <algorithm>

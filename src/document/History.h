@@ -50,9 +50,9 @@ public:
     cursor::RunFormatPatch toggle_patch(Decide const& decide)
     {
         if (auto const* recorded = next<TogglePatch>())
-            return recorded->patch;
+            return recorded->patch.clone();
         cursor::RunFormatPatch patch = decide();
-        record(TogglePatch { patch });
+        record(TogglePatch { patch.clone() });
         return patch;
     }
 

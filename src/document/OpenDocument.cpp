@@ -2,6 +2,9 @@
 
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
 #include "html/Clipboard.h"
 #include "html/HtmlWriter.h"
 

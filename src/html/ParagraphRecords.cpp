@@ -1,8 +1,18 @@
 #include "html/ParagraphRecords.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
-#include "docx/elements/run/ValueElement.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/Text.h"
+#include "docx/elements/fonts/Font.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/settings/Settings.h"
 
 #include <array>
 
@@ -59,8 +69,8 @@ RunFormat format_of(docx::R const& run)
         format.double_underline = value == docx::ST_Underline::Double;
         format.underline = value != docx::ST_Underline::None && !format.double_underline;
     }
-    if (auto const* color = properties->color(); color && color->val.val && !color->val.val->is_auto) {
-        auto value = color->val.val->color;
+    if (auto const* color = properties->color(); color && color->val.value() && !color->val.value()->is_auto) {
+        auto value = color->val.value()->color;
         value.a = 255;
         // Opaque black is the default colour.
         if (value != stdx::Color { 0, 0, 0, 255 })
@@ -106,7 +116,7 @@ void read_pieces(docx::P const& paragraph, std::vector<CopiedPiece>& pieces)
             if (!pieces.empty() && pieces.back().kind == PastedPiece::Kind::Text && pieces.back().format == format)
                 pieces.back().text += text->text;
             else
-                pieces.push_back({ PastedPiece::Kind::Text, format, text->text });
+                pieces.push_back({ PastedPiece::Kind::Text, format, text->text.str() });
         } else if (element.is(docx::Kind::Tab)) {
             pieces.push_back({ PastedPiece::Kind::Tab, format, {} });
         } else if (element.is(docx::Kind::Br)) {

@@ -11,6 +11,7 @@
 #include "rendering/shaping/Shaper.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quarvel::rendering {
 
@@ -178,7 +179,7 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
 // The indices of the body's section-ending blocks, for the section of any block.
 class SectionMap {
 public:
-    explicit SectionMap(std::vector<docx::Element> const& body)
+    explicit SectionMap(std::span<docx::Element const> body)
     {
         for (uint64_t i = 0; i < body.size(); ++i) {
             if (docx::ends_section(body[i]))

@@ -1,6 +1,14 @@
 #include "rendering/PageFields.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ElementList.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/fields/FldSimple.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/PartRoot.h"
 #include "docx/parts/Sections.h"
 #include "rendering/text/BreakClass.h"
 #include "stdx/Utf8.h"
@@ -78,7 +86,7 @@ struct FieldScan {
         }
         case docx::Kind::InstrText:
             if (in_field)
-                instruction = element.as<docx::InstrText>()->text;
+                instruction = element.as<docx::InstrText>()->text.str();
             return;
         case docx::Kind::T:
             if (in_field) {
@@ -101,13 +109,13 @@ struct FieldScan {
     }
 };
 
-std::vector<Element>* mutable_children(Element& element)
+docx::ElementList* mutable_children(Element& element)
 {
     return element.children_mut();
 }
 
 // The top-level elements of a field's story; nothing for a story the document lacks.
-std::vector<Element>* story_root(FieldPath const& path, docx::Docx& document)
+docx::ElementList* story_root(FieldPath const& path, docx::Docx& document)
 {
     switch (path.story) {
     case FieldStory::Body:
@@ -138,7 +146,7 @@ std::vector<Element>* story_root(FieldPath const& path, docx::Docx& document)
 
 Element* element_at(FieldPath const& path, docx::Docx& document)
 {
-    std::vector<Element>* children = story_root(path, document);
+    docx::ElementList* children = story_root(path, document);
     Element* element = nullptr;
     for (uint32_t index : path.indices) {
         if (!children || index >= children->size())
@@ -262,10 +270,10 @@ std::vector<PageField> PageFields::collect(docx::Docx& document)
     notes(document.footnotes, FieldStory::Footnote);
     notes(document.endnotes, FieldStory::Endnote);
     for (auto const& [id, part] : document.document.relationships.parts) {
-        auto const* root = docx::as_part_root(part);
+        auto const* root = docx::as_part_root(*part);
         if (!root)
             continue;
-        FieldStory const story = part.is(docx::Kind::Ftr) ? FieldStory::Footer : FieldStory::Header;
+        FieldStory const story = part->is(docx::Kind::Ftr) ? FieldStory::Footer : FieldStory::Header;
         scan_story(scan, FieldPath { story, 0, id, 0, {} }, root->children);
     }
     mark(scan.fields, document);
@@ -327,7 +335,7 @@ std::optional<std::string> PageFields::text_at(FieldPath const& path, docx::Docx
     auto* text = result_text(path, const_cast<docx::Docx&>(document));
     if (!text)
         return std::nullopt;
-    return text->text;
+    return text->text.str();
 }
 
 bool PageFields::set_text_at(FieldPath const& path, docx::Docx& document, std::string const& text)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "docx/core/Kind.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
 
 #include <array>
 #include <span>
@@ -11,7 +13,7 @@ namespace quarvel::rendering {
 
 // Whether elements of a kind keep a child list, from the one table of kinds.
 inline constexpr std::array<bool, docx::kind_count> kind_holds_children = {
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) docx::KindShape::shape == docx::KindShape::Container,
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) docx::KindShape::list == docx::KindShape::Container,
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 };

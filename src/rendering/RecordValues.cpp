@@ -1,5 +1,9 @@
 #include "rendering/RecordValues.h"
 
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/Shd.h"
+#include "docx/elements/numbering/LvlText.h"
 #include "xml/Escape.h"
 
 namespace quarvel::rendering::values {
@@ -30,11 +34,12 @@ std::optional<stdx::Color> colour(docx::HexColor const& value)
     return value.color;
 }
 
-std::optional<stdx::Color> colour(docx::OptionalAttribute<docx::HexColor> const& field)
+std::optional<stdx::Color> colour(docx::Typed<docx::HexColor> const& field)
 {
-    if (!field || !field->value)
+    auto value = field.value();
+    if (!value)
         return std::nullopt;
-    return colour(*field->value);
+    return colour(*value);
 }
 
 std::string plain(std::string_view stored)
@@ -59,7 +64,7 @@ std::optional<std::string> level_text(docx::Lvl const& level)
     auto const* text = level.lvl_text();
     if (!text)
         return std::nullopt;
-    return text->val.raw ? plain(*text->val.raw) : std::string();
+    return plain(text->val.text());
 }
 
 namespace {
@@ -67,9 +72,7 @@ namespace {
 docx::R coloured_run(std::string text, stdx::Color color)
 {
     docx::R run;
-    docx::Color leaf;
-    docx::set_val(leaf.val, docx::HexColor { false, color });
-    run.ensure_rpr().set(std::move(leaf));
+    run.ensure_rpr().set(docx::Color::with_val(docx::HexColor { false, color }));
     run.add_text(std::move(text));
     return run;
 }
@@ -89,20 +92,14 @@ std::optional<TableMeasure> measure(docx::TableWidth const* width)
 {
     if (!width)
         return std::nullopt;
-    return TableMeasure { width->w(), width->type() };
+    return TableMeasure { width->width(), width->unit() };
 }
 
-std::optional<TableMeasure> margin_side(docx::CellMargins const* margins, docx::Kind kind)
+std::optional<BorderValues> border_values(docx::BorderSide const* side)
 {
-    return margins ? measure(margins->side(kind)) : std::nullopt;
-}
-
-std::optional<BorderValues> border_side(docx::BorderSet const* borders, docx::Kind kind)
-{
-    auto const* side = borders ? borders->side(kind) : nullptr;
     if (!side)
         return std::nullopt;
-    return BorderValues { side->val(), side->sz(), colour(side->color()) };
+    return BorderValues { side->line(), side->width(), colour(side->color) };
 }
 
 std::optional<stdx::Color> shading_fill(std::span<docx::Element const> properties)
@@ -122,22 +119,21 @@ std::optional<stdx::Color> shading_fill(std::span<docx::Element const> propertie
 std::vector<uint32_t> grid_widths(docx::TblGrid const& grid)
 {
     std::vector<uint32_t> widths;
-    widths.reserve(grid.columns.size());
-    for (auto const& column : grid.columns)
-        widths.push_back(column.w());
+    for (auto const* column : grid.columns())
+        widths.push_back(column->width());
     return widths;
 }
 
 std::optional<RowHeight> row_height(docx::TrHeight const* height)
 {
-    if (!height || !height->val())
+    if (!height || !height->height())
         return std::nullopt;
-    return RowHeight { *height->val(), height->h_rule() };
+    return RowHeight { *height->height(), height->rule() };
 }
 
 std::optional<docx::ST_VerticalJc> vertical_alignment(docx::VAlign const* alignment)
 {
-    return alignment ? alignment->value() : std::nullopt;
+    return alignment ? alignment->val.value() : std::nullopt;
 }
 
 }

@@ -1,6 +1,21 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/core/Borders.h"
+#include "docx/core/Element.h"
+#include "docx/core/GenericBuilder.h"
+#include "docx/core/Kind.h"
+#include "docx/core/Measures.h"
+#include "docx/core/Typed.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/SimpleTypes.h"
+#include "docx/core/TableWidth.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TrPr.h"
+#include "docx/parts/NoteInsertion.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
@@ -31,36 +46,50 @@ std::optional<bool> toggle(Leaf const* leaf)
     return docx::toggle_is_on(leaf->val);
 }
 
-// The understood value of an optional typed attribute; nothing when absent or not understood.
+// A value as layout reads it: a length as its whole number of the attribute's unit, any
+// other value as it is.
 template<typename Value>
-std::optional<Value> attribute(docx::OptionalAttribute<Value> const& field)
+struct Plain {
+    using Type = Value;
+    static Value of(Value value) { return value; }
+};
+template<docx::MeasureUnit unit, typename Integer>
+struct Plain<docx::Measure<unit, Integer>> {
+    using Type = Integer;
+    static Integer of(docx::Measure<unit, Integer> measure) { return measure.value; }
+};
+
+// The understood value of a typed attribute; nothing when absent or not understood.
+template<typename Value>
+std::optional<typename Plain<Value>::Type> attribute(docx::Typed<Value> const& field)
 {
-    if (!field)
+    auto value = field.value();
+    if (!value)
         return std::nullopt;
-    return field->value;
+    return Plain<Value>::of(*value);
 }
 
 // Whether an optional typed attribute is present (read or not).
 template<typename Value>
-bool has_attribute(docx::OptionalAttribute<Value> const& field)
+bool has_attribute(docx::Typed<Value> const& field)
 {
-    return field.has_value();
+    return field.present();
 }
 
 // The understood w:val of a one-value leaf; nothing without the leaf or a readable value.
 template<typename Leaf>
-auto val(Leaf const* leaf) -> decltype(leaf->val.val)
+auto val(Leaf const* leaf) -> decltype(attribute(leaf->val))
 {
     if (!leaf)
         return std::nullopt;
-    return leaf->val.val;
+    return attribute(leaf->val);
 }
 
 // Whether a one-value leaf carries a w:val at all (read or not).
 template<typename Leaf>
 bool has_val(Leaf const* leaf)
 {
-    return leaf && leaf->val.raw_val.has_value();
+    return leaf && leaf->val.present();
 }
 
 // The child list of an element; empty for a leaf kind.
@@ -75,7 +104,7 @@ AlternateBranches alternate_branches(docx::Element const& alternate_content);
 
 // A colour that is not auto.
 std::optional<stdx::Color> colour(docx::HexColor const&);
-std::optional<stdx::Color> colour(docx::OptionalAttribute<docx::HexColor> const&);
+std::optional<stdx::Color> colour(docx::Typed<docx::HexColor> const&);
 
 // A stored text (escaped, as written in the file) as plain text.
 std::string plain(std::string_view stored);
@@ -104,7 +133,11 @@ struct TableMeasure {
 };
 std::optional<TableMeasure> measure(docx::TableWidth const*);
 // The side of a kind (TblCellMarTop, ...) of a set of cell margins; nothing when absent.
-std::optional<TableMeasure> margin_side(docx::CellMargins const*, docx::Kind);
+template<typename Margins>
+std::optional<TableMeasure> margin_side(Margins const* margins, docx::Kind kind)
+{
+    return margins ? measure(margins->side(kind)) : std::nullopt;
+}
 
 // A border side as layout reads it: its style, its w:sz in eighths of a point when given, its
 // colour unless auto.
@@ -114,7 +147,18 @@ struct BorderValues {
     std::optional<stdx::Color> color;
 };
 // The side of a kind (TblBordersTop, InsideH, ...) of a border set; nothing when absent.
-std::optional<BorderValues> border_side(docx::BorderSet const*, docx::Kind);
+std::optional<BorderValues> border_values(docx::BorderSide const*);
+// The side of a kind of a border set (a table's, a cell's); null when absent.
+template<typename Borders>
+docx::BorderSide const* side_of(Borders const* borders, docx::Kind kind)
+{
+    return borders ? borders->side(kind) : nullptr;
+}
+template<typename Borders>
+std::optional<BorderValues> border_side(Borders const* borders, docx::Kind kind)
+{
+    return border_values(side_of(borders, kind));
+}
 
 // The fill of the w:shd among a property list's children: the w:fill colour of a shading
 // whose w:val is nil, clear or solid; nothing otherwise.
@@ -126,7 +170,7 @@ std::vector<uint32_t> grid_widths(docx::TblGrid const&);
 // A row's w:trHeight: its height in twips and its rule (nothing when w:hRule is absent).
 struct RowHeight {
     uint32_t twips { 0 };
-    std::optional<docx::TrHeight::Rule> rule;
+    std::optional<docx::ST_LineSpacingRule> rule;
 };
 std::optional<RowHeight> row_height(docx::TrHeight const*);
 

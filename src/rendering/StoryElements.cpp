@@ -1,6 +1,10 @@
 #include "rendering/StoryElements.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/parts/PartRoot.h"
 #include "docx/parts/Sections.h"
 
 namespace quarvel::rendering {
@@ -49,7 +53,7 @@ std::optional<int64_t> reference_id(docx::Element const& element, StoryKind kind
     return std::nullopt;
 }
 
-std::vector<docx::Element>* notes_list(docx::Docx& document, StoryKind kind)
+docx::ElementList* notes_list(docx::Docx& document, StoryKind kind)
 {
     switch (kind) {
     case StoryKind::Footnote:
@@ -95,7 +99,7 @@ std::optional<NotePlace> note_place(docx::Docx& document, Story const& story)
     return std::nullopt;
 }
 
-std::vector<docx::Element>* story_elements(docx::Docx& document, Story const& story)
+docx::ElementList* story_elements(docx::Docx& document, Story const& story)
 {
     switch (story.kind) {
     case StoryKind::Body:
@@ -123,7 +127,7 @@ std::vector<docx::Element>* story_elements(docx::Docx& document, Story const& st
     return (*place->list)[place->index].children_mut();
 }
 
-std::vector<docx::Element> const* story_elements(docx::Docx const& document, Story const& story)
+docx::ElementList const* story_elements(docx::Docx const& document, Story const& story)
 {
     // Only looked up: the document is not changed.
     return story_elements(const_cast<docx::Docx&>(document), story);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "docx/parts/Docx.h"
 #include "rendering/framing/BlockReference.h"
 
@@ -12,12 +13,12 @@ namespace quarvel::rendering {
 // The top-level elements of a story in a document: the body's; a header's or footer's part by
 // its relationship id; the content of the first footnote, endnote or comment with the story's
 // w:id. Nothing when the document has no such story (a header named by a page names no part).
-std::vector<docx::Element>* story_elements(docx::Docx&, Story const&);
-std::vector<docx::Element> const* story_elements(docx::Docx const&, Story const&);
+docx::ElementList* story_elements(docx::Docx&, Story const&);
+docx::ElementList const* story_elements(docx::Docx const&, Story const&);
 
 // The list of notes or comments a note or comment story lives in, and its place there.
 struct NotePlace {
-    std::vector<docx::Element>* list { nullptr };
+    docx::ElementList* list { nullptr };
     size_t index { 0 };
 };
 std::optional<NotePlace> note_place(docx::Docx&, Story const&);

@@ -1,6 +1,11 @@
 #include "rendering/StylePass.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
+#include "docx/parts/PartRoot.h"
 #include "docx/style/StylePass.h"
 
 namespace quarvel::rendering {
@@ -12,15 +17,15 @@ void keep_block_id(docx::Element const& source, docx::Element& copy)
     if (source.kind() != copy.kind())
         return;
     if (auto const* paragraph = source.as<docx::P>())
-        copy.as<docx::P>()->block_id = paragraph->block_id;
+        copy.as<docx::P>()->block_id.keep_id_of(paragraph->block_id);
     else if (auto const* control = source.as<docx::Sdt>())
-        copy.as<docx::Sdt>()->block_id = control->block_id;
+        copy.as<docx::Sdt>()->block_id.keep_id_of(control->block_id);
     else if (auto const* table = source.as<docx::Tbl>())
-        copy.as<docx::Tbl>()->block_id = table->block_id;
+        copy.as<docx::Tbl>()->block_id.keep_id_of(table->block_id);
     else if (auto const* row = source.as<docx::Tr>())
-        copy.as<docx::Tr>()->block_id = row->block_id;
+        copy.as<docx::Tr>()->block_id.keep_id_of(row->block_id);
     else if (auto const* cell = source.as<docx::Tc>())
-        copy.as<docx::Tc>()->block_id = cell->block_id;
+        copy.as<docx::Tc>()->block_id.keep_id_of(cell->block_id);
 }
 
 void keep_part_block_ids(docx::Element const& source, docx::Element& copy)
@@ -33,11 +38,11 @@ void keep_part_block_ids(docx::Element const& source, docx::Element& copy)
 
 }
 
-void keep_block_ids(std::span<docx::Element const> source, std::vector<docx::Element>& copy)
+void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy)
 {
     struct Level {
         std::span<docx::Element const> source;
-        std::vector<docx::Element>* copy;
+        docx::ElementList* copy;
         size_t next;
     };
     std::vector<Level> stack { { source, &copy, 0 } };
@@ -67,15 +72,15 @@ Styled StylePass::apply(docx::Docx const& document)
     keep_block_ids(document.comments.children, copy.comments.children);
     auto& copied_parts = copy.document.relationships.parts;
     for (auto const& [id, part] : document.document.relationships.parts) {
-        if (auto found = copied_parts.find(id); found != copied_parts.end())
-            keep_part_block_ids(part, found->second);
+        if (auto found = copied_parts.find(id); found != copied_parts.end() && part && found->second)
+            keep_part_block_ids(*part, *found->second);
     }
 
     docx::StylePass pass(copy);
     for (docx::Kind kind : { docx::Kind::Ftr, docx::Kind::Hdr }) {
         for (auto& [id, part] : copied_parts) {
-            auto* root = docx::as_part_root(part);
-            if (part.is(kind) && root)
+            auto* root = part ? docx::as_part_root(*part) : nullptr;
+            if (root && part->is(kind))
                 pass.apply(root->children);
         }
     }

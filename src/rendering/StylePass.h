@@ -1,6 +1,9 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "rendering/Styled.h"
+
+#include <span>
 
 namespace quarvel::rendering {
 
@@ -14,6 +17,6 @@ public:
 
 // Gives the blocks (paragraphs, content controls, tables, rows, cells) of `copy` the ids of
 // the blocks in the same places of `source`, which `copy` was copied from.
-void keep_block_ids(std::span<docx::Element const> source, std::vector<docx::Element>& copy);
+void keep_block_ids(std::span<docx::Element const> source, docx::ElementList& copy);
 
 }

@@ -1,6 +1,6 @@
 #include "rendering/Styled.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/style/StylePass.h"
 #include "rendering/StoryElements.h"
 #include "rendering/StylePass.h"
@@ -14,7 +14,7 @@ namespace {
 // A copy of an element with the block ids of the original, run through the style pass.
 docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source)
 {
-    std::vector<docx::Element> copy;
+    docx::ElementList copy;
     copy.push_back(source.clone());
     keep_block_ids(std::span<docx::Element const>(&source, 1), copy);
     pass.apply(copy.front());
@@ -110,7 +110,7 @@ bool Styled::restyle_note(docx::StylePass& pass, docx::Docx const& open, Story c
 
 void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryKind kind)
 {
-    auto list_of = [&](docx::Docx& of) -> std::vector<docx::Element>* {
+    auto list_of = [&](docx::Docx& of) -> docx::ElementList* {
         switch (kind) {
         case StoryKind::Footnote:
             return &of.footnotes.children;

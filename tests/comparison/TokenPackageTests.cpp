@@ -2,6 +2,7 @@
 
 #include "cursor/CursorFixture.h"
 #include "cursor/ElementText.h"
+#include "docx/elements/paragraph/P.h"
 #include "stdx/Utf8.h"
 #include "support/TestSupport.h"
 

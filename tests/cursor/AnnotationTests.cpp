@@ -7,6 +7,7 @@
 #include "cursor/ops/Comments.h"
 #include "cursor/ops/Notes.h"
 #include "docx/parts/NoteInsertion.h"
+#include "docx/elements/run/R.h"
 #include "support/CleanSave.h"
 #include "support/TestSupport.h"
 
@@ -24,7 +25,7 @@ using namespace quarvel::cursor::test;
 namespace {
 
 // "id" per record of a notes or comments part, a star after a separator.
-std::string record_ids(std::vector<docx::Element> const& records)
+std::string record_ids(docx::ElementList const& records)
 {
     std::string out;
     for (auto const& record : records) {
@@ -405,7 +406,7 @@ size_t count_in_save(std::string const& bytes, std::string_view needle)
     return count;
 }
 
-std::string separators_of(std::vector<docx::Element> const& notes)
+std::string separators_of(docx::ElementList const& notes)
 {
     std::string out;
     for (auto const& note : notes) {
@@ -420,7 +421,7 @@ std::string separators_of(std::vector<docx::Element> const& notes)
 void delete_reference(docx::Docx& document, MarkFamily family, int64_t id)
 {
     std::optional<docx::Element> taken;
-    std::function<bool(std::vector<docx::Element>&)> take = [&](std::vector<docx::Element>& list) {
+    std::function<bool(docx::ElementList&)> take = [&](docx::ElementList& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (auto* run = list[i].as<docx::R>()) {
                 for (auto const& child : run->children) {
@@ -453,7 +454,7 @@ TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
     ASSERT_FALSE(unedited.is_error());
     auto const original_texts = [&] {
         std::vector<std::string> texts;
-        for_each_story_list(document, [&](std::vector<docx::Element>& list) { texts.push_back(elements_text(list)); });
+        for_each_story_list(document, [&](docx::ElementList& list) { texts.push_back(elements_text(list)); });
         return texts;
     }();
     std::string const footnote_separators = separators_of(document.footnotes.children);
@@ -502,7 +503,7 @@ TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
     check("footnote removed");
 
     std::vector<std::string> texts;
-    for_each_story_list(document, [&](std::vector<docx::Element>& list) { texts.push_back(elements_text(list)); });
+    for_each_story_list(document, [&](docx::ElementList& list) { texts.push_back(elements_text(list)); });
     EXPECT_EQ(texts, original_texts) << "the text is as it was";
 }
 

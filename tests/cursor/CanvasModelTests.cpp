@@ -10,6 +10,7 @@
 #include "cursor/ElementText.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/paragraph/P.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Utf8.h"

@@ -3,8 +3,9 @@
 #include "cursor/Cursor.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Docx.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/NewDocument.h"
+#include "docx/elements/run/RPr.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ inline docx::RPr bold()
 // failure) when it does not open.
 inline std::optional<docx::Docx> open_corpus_document(std::string_view relative)
 {
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / relative);
+    auto bytes = quarvel::test::read_file(quarvel::test::shared_corpus_file(std::filesystem::path("docx") / relative));
     EXPECT_FALSE(bytes.empty()) << relative;
     auto opened = docx::Docx::open(bytes);
     if (opened.is_error()) {

@@ -5,6 +5,7 @@
 #include "stdx/Utf8.h"
 
 #include <gtest/gtest.h>
+#include "docx/elements/paragraph/P.h"
 
 using namespace quarvel;
 using namespace quarvel::cursor;

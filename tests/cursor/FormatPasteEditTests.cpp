@@ -2,6 +2,7 @@
 
 #include "cursor/ops/FormatOps.h"
 #include "cursor/ops/Paste.h"
+#include "docx/elements/styles/Style.h"
 
 #include <gtest/gtest.h>
 

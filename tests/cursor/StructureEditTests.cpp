@@ -4,6 +4,12 @@
 #include "cursor/ops/Hyperlinks.h"
 #include "cursor/ops/Sections.h"
 #include "cursor/ops/Tables.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/Tr.h"
 #include "docx/parts/Sections.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +28,8 @@ docx::Tbl const& table_at(docx::Docx const& document, size_t index)
 std::string column_widths(docx::Tbl const& table)
 {
     std::string out;
-    for (auto const& column : table.tbl_grid()->columns)
-        out += std::to_string(column.w()) + " ";
+    for (auto const* column : table.tbl_grid()->columns())
+        out += std::to_string(column->width()) + " ";
     return out;
 }
 
@@ -34,7 +40,7 @@ std::string cell_widths(docx::Tbl const& table)
         if (auto const* row = child.as<docx::Tr>()) {
             for (auto const& cell : row->children) {
                 if (auto const* tc = cell.as<docx::Tc>())
-                    out += std::to_string(static_cast<int>(tc->tc_pr()->tc_w()->w())) + " ";
+                    out += std::to_string(static_cast<int>(tc->tc_pr()->tc_w()->width())) + " ";
             }
             out += "| ";
         }

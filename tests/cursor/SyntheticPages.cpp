@@ -3,6 +3,11 @@
 #include "cursor/ElementText.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
 #include "stdx/Utf8.h"
 
 namespace quarvel::cursor::test {

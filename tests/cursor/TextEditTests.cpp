@@ -3,6 +3,7 @@
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Delete.h"
 #include "cursor/ops/Text.h"
+#include "docx/elements/paragraph/P.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,22 @@
 #include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/ElementReader.h"
+#include "docx/core/KeptAttributes.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/a/Pictures.h"
+#include "docx/elements/fields/Hyperlink.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/wps/Shapes.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/Relationships.h"
 #include "docx/parts/Archive.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +71,7 @@ std::string body_of(std::string const& document)
     return start == std::string::npos || end == std::string::npos ? document : document.substr(start + 8, end - start - 8);
 }
 
-std::string xml(docx::Element const& element)
+std::string xml_of(docx::Element const& element)
 {
     return docx::write_element_to_string(element);
 }
@@ -131,7 +146,7 @@ TEST(DocToDocx, InlinePicturesOpenInOtherWordProcessors)
     run.value = 1;
     source.runs.push_back(std::move(run));
     docx::P made = records.paragraph(std::move(source));
-    EXPECT_EQ(xml(made.children.front()),
+    EXPECT_EQ(xml_of(made.children.front()),
         "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"914400\" cy=\"457200\" /><wp:docPr id=\"2\" name=\"Picture 2\" />"
         "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\" /></wp:cNvGraphicFramePr>"
         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
@@ -238,15 +253,17 @@ TEST(DocToDocx, NotesWithTheirSeparators)
 {
     DocModel model;
     model.body.push_back(paragraph("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>"));
-    model.footnotes = { story_of({ "one" }), story_of({ "two", "lines" }), story_of({}) };
+    model.footnotes.push_back(story_of({ "one" }));
+    model.footnotes.push_back(story_of({ "two", "lines" }));
+    model.footnotes.push_back(story_of({}));
     docx::Docx package = doc_to_docx(std::move(model));
     std::vector<std::string> ids;
     for (auto const& note : package.footnotes.children)
         ids.push_back(std::to_string(note.as<docx::Footnote>()->id().value_or(99)));
     EXPECT_EQ(ids, (std::vector<std::string> { "-1", "0", "1", "2", "3" }));
     // A note without paragraphs holds an empty one.
-    EXPECT_EQ(xml(package.footnotes.children[4]), "<w:footnote w:id=\"3\"><w:p></w:p></w:footnote>");
-    EXPECT_EQ(xml(package.footnotes.children[3]), "<w:footnote w:id=\"2\"><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>lines</w:t></w:r></w:p></w:footnote>");
+    EXPECT_EQ(xml_of(package.footnotes.children[4]), "<w:footnote w:id=\"3\"><w:p></w:p></w:footnote>");
+    EXPECT_EQ(xml_of(package.footnotes.children[3]), "<w:footnote w:id=\"2\"><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>lines</w:t></w:r></w:p></w:footnote>");
     // No endnotes: the part stays as a new package has it, and is not written.
     EXPECT_TRUE(package.endnotes.children.empty());
     Saved out = saved(package);
@@ -275,13 +292,13 @@ TEST(BodyCleanup, PageBreaksBefore)
             { "<w:p><w:pPr><w:jc w:val=\"left\" /></w:pPr></w:p>", "<w:p><w:pPr><w:jc w:val=\"center\" /></w:pPr>" + page_break + "</w:p>" } },
     };
     for (auto const& c : cases) {
-        std::vector<docx::Element> body;
+        docx::ElementList body;
         for (auto const& p : c.body)
             body.push_back(docx::parse_fixed_element(p));
         insert_page_breaks(body);
         std::vector<std::string> out;
         for (auto const& element : body)
-            out.push_back(xml(element));
+            out.push_back(xml_of(element));
         EXPECT_EQ(out, c.expected) << c.name;
     }
 }
@@ -306,10 +323,10 @@ TEST(BodyCleanup, TextRunsMerge)
             "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\" /></w:r><w:r><w:t>b</w:t></w:r></w:p>" },
     };
     for (auto const& c : cases) {
-        std::vector<docx::Element> body;
+        docx::ElementList body;
         body.push_back(docx::parse_fixed_element(c.paragraph));
         merge_text_runs(body);
-        EXPECT_EQ(xml(body.front()), c.expected) << c.name;
+        EXPECT_EQ(xml_of(body.front()), c.expected) << c.name;
     }
 }
 
@@ -341,7 +358,7 @@ std::string numbering_of(DocModel model)
     docx::Docx package = doc_to_docx(std::move(model));
     std::string out;
     for (auto const& child : package.numbering.children)
-        out += xml(child) + "\n";
+        out += xml_of(child) + "\n";
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include "doc/ModelDump.h"
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/elements/fields/InstrText.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/revisions/Ins.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/T.h"
@@ -281,7 +281,7 @@ void append_run_text(std::string& out, docx::R const& run, bool fields)
         if (auto const* text = child.as<docx::T>())
             out += text->text;
         else if (auto const* instruction = child.as<docx::InstrText>(); instruction && fields)
-            out += ' ' + instruction->text + ' ';
+            out += ' ' + instruction->text.str() + ' ';
         else if (child.is(docx::Kind::Tab))
             out += '\t';
         else if (child.is(docx::Kind::Br))

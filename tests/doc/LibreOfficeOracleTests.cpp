@@ -5,7 +5,19 @@
 #include "doc/DocToDocx.h"
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/wps/Shapes.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/PartRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +89,7 @@ std::vector<std::string> sorted_words(std::string const& line)
 std::vector<std::string> shown(docx::Docx const& package, docx::Kind kind, size_t page)
 {
     docx::SectPr const& section = package.document.body.sect_pr;
-    bool title_page = section.last_child(docx::Kind::TitlePg) != nullptr;
+    bool title_page = docx::last_child(section.children, docx::Kind::TitlePg) != nullptr;
     docx::ST_HdrFtr pages = docx::ST_HdrFtr::Default;
     if (page == 1 && title_page)
         pages = docx::ST_HdrFtr::First;
@@ -128,8 +140,10 @@ TEST(DocLibreOfficeOracle, TextBoxWordsShowInOtherWordProcessors)
         }
         // Every text box of the document and its headers.
         std::vector<std::span<docx::Element const>> stories { package->document.body.children };
-        for (auto const& [id, part] : package->document.relationships.parts)
-            stories.push_back(docx::as_part_root(part)->children);
+        for (auto const& [id, part] : package->document.relationships.parts) {
+            if (auto const* root = part ? docx::as_part_root(*part) : nullptr)
+                stories.push_back(root->children);
+        }
         size_t boxes = 0;
         for (auto story : stories) {
             docx::Descendants walk(story);

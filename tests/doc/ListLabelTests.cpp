@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 #include "doc/DocToDocx.h"
 #include "doc/ModelDump.h"
-#include "docx/core/Records.h"
+#include "docx/elements/paragraph/P.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"

@@ -3,6 +3,8 @@
 #include "cursor/ElementText.h"
 #include "cursor/StoryWalk.h"
 #include "document/Editor.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Footnote.h"
 
 namespace quarvel::document::test {
 
@@ -15,7 +17,7 @@ namespace edit = cursor::edit;
 std::vector<Cursor> edit_positions(docx::Docx const& model)
 {
     std::vector<Cursor> found;
-    auto add_story = [&](std::vector<docx::Element> const& list, cursor::Story const& story) {
+    auto add_story = [&](docx::ElementList const& list, cursor::Story const& story) {
         cursor::for_each_paragraph(list, story, [&](docx::P const& paragraph, std::optional<Cursor> const& start) {
             if (!start)
                 return;

@@ -5,6 +5,7 @@
 #include "support/CleanSave.h"
 
 #include <gtest/gtest.h>
+#include "docx/elements/comments/Comment.h"
 
 namespace quarvel::document {
 

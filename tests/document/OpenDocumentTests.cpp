@@ -6,6 +6,8 @@
 #include "platform/MemoryPasteboard.h"
 
 #include <gtest/gtest.h>
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
 
 namespace quarvel::document {
 

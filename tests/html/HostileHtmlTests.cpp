@@ -1,6 +1,8 @@
 #include "ParagraphDump.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/Kind.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
 #include "html/HtmlReader.h"
 
 #include <arpa/inet.h>

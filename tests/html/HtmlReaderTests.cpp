@@ -1,6 +1,9 @@
 #include "ParagraphDump.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
 #include "html/Clipboard.h"
 #include "html/HtmlReader.h"
 #include "html/HtmlScan.h"

@@ -1,7 +1,15 @@
 #include "ParagraphDump.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/GenericBuilder.h"
+#include "docx/core/Kind.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/run/RPr.h"
 
 namespace quarvel::test {
 

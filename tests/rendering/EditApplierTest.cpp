@@ -1,5 +1,5 @@
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/elements/run/T.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/EditApplier.h"
 #include "rendering/PageCollector.h"

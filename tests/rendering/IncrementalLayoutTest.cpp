@@ -1,4 +1,8 @@
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
@@ -169,6 +173,11 @@ docx::T* first_text(docx::Element& root)
     return nullptr;
 }
 
+void append(docx::T& text, std::string_view more)
+{
+    text.text = text.text.str() + std::string(more);
+}
+
 // Indices of the top-level blocks that pass a test, one of them picked by the generator.
 std::optional<uint64_t> pick(docx::Docx& document, std::mt19937& random, std::function<bool(docx::Element&, uint64_t)> const& wanted)
 {
@@ -204,7 +213,7 @@ std::optional<EditSummary> type_text(docx::Docx& document, std::mt19937& random)
     auto index = pick(document, random, [](docx::Element& element, uint64_t) { return first_text(element) != nullptr; });
     if (!index)
         return std::nullopt;
-    first_text(document.document.body.children[*index])->text += "typed words ";
+    append(*first_text(document.document.body.children[*index]), "typed words ");
     return EditSummary { {}, {}, { body_at(document, *index) } };
 }
 
@@ -218,9 +227,9 @@ std::optional<EditSummary> split_paragraph(docx::Docx& document, std::mt19937& r
     auto& first_children = body[*index].as<docx::P>()->children;
     size_t const keep = content_children(*body[*index].as<docx::P>()) / 2;
     size_t seen = 0;
-    std::erase_if(first_children, [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ >= keep; });
+    first_children.erase_if( [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ >= keep; });
     seen = 0;
-    std::erase_if(second.as<docx::P>()->children, [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ < keep; });
+    second.as<docx::P>()->children.erase_if( [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ < keep; });
     body.insert(body.begin() + static_cast<std::ptrdiff_t>(*index + 1), std::move(second));
     return EditSummary { {}, { body_at(document, *index + 1) }, { body_at(document, *index) } };
 }
@@ -301,7 +310,7 @@ std::optional<EditSummary> edit_footnote(docx::Docx& document, std::mt19937& ran
         return std::nullopt;
     for (uint64_t i = 0; i < blocks->size(); ++i) {
         if (auto* text = first_text((*blocks)[i])) {
-            text->text += " and more words in the note";
+            append(*text, " and more words in the note");
             return EditSummary { {}, {}, { BlockLocation { StoryKind::Footnote, std::to_string(*id), 0, i } } };
         }
     }
@@ -338,7 +347,7 @@ std::optional<EditSummary> edit_shared_header(docx::Docx& document, std::mt19937
             continue;
         for (uint64_t i = 0; i < blocks->size(); ++i) {
             if (auto* text = first_text((*blocks)[i])) {
-                text->text += " (edited header)";
+                append(*text, " (edited header)");
                 return EditSummary { {}, {}, { BlockLocation { StoryKind::Header, id, 0, i } } };
             }
         }
@@ -451,7 +460,9 @@ TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
     uint64_t const index = paginated->starts[2].node + 1;
     auto* text = first_text(document.document.body.children[index]);
     ASSERT_TRUE(text);
-    text->text.replace(0, 1, "B");
+    std::string typed = text->text.str();
+    typed[0] = 'B';
+    text->text = typed;
     session.apply(EditSummary { {}, {}, { body_at(document, index) } });
 
     auto const& after = session.canvas.pages;

@@ -1,8 +1,9 @@
-#include "docx/core/Records.h"
-#include "rendering/RenderingFixtures.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/PageFields.h"
+#include "rendering/RenderingFixtures.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,8 @@ TEST(PageFields, PageCountAndPageNumbersAreWrittenIntoTheModelAndTheStyledCopy)
     more.body = page_break_paragraph("three") + page_break_paragraph("four");
     auto extra = open_package(more);
     auto& added = extra.document.body.children;
-    body.insert(body.begin() + 1, std::make_move_iterator(added.begin()), std::make_move_iterator(added.begin() + 2));
+    added.erase(added.begin() + 2, added.end());
+    body.insert(body.begin() + 1, std::move(added));
     layout.package.clear_stages();
     update(context, layout, document);
     ASSERT_EQ(layout.package.paginated()->pages.size(), 5u);

@@ -1,5 +1,16 @@
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/Tr.h"
+#include "docx/parts/Docx.h"
+#include "docx/parts/PartRoot.h"
 #include "rendering/StylePass.h"
 #include "rendering/framing/FramingFixture.h"
 
@@ -65,7 +76,7 @@ TEST(StylePass, TheCopyKeepsTheModelsBlockIdsAndCarriesTheStyles)
     EXPECT_EQ(block_ids(docx::as_part_root(*styled.document.header_footer("rH"))->children), block_ids(docx::as_part_root(*document.header_footer("rH"))->children));
 
     // Runs of the body, a header, a note and a comment carry the document defaults.
-    std::vector<std::vector<docx::Element> const*> const lists { &styled.document.document.body.children,
+    std::vector<docx::ElementList const*> const lists { &styled.document.document.body.children,
         &docx::as_part_root(*styled.document.header_footer("rH"))->children, &styled.document.footnotes.children, &styled.document.comments.children };
     for (auto const* list : lists) {
         auto const* properties = first_run_properties(*list);

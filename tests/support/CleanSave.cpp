@@ -113,7 +113,7 @@ std::optional<std::vector<SchemaViolation>> violations_of(std::string_view xml)
 std::vector<std::string> story_texts(docx::Docx const& document)
 {
     std::vector<std::string> texts;
-    cursor::for_each_story_list(const_cast<docx::Docx&>(document), [&](std::vector<docx::Element>& list) { texts.push_back(cursor::elements_text(list)); });
+    cursor::for_each_story_list(const_cast<docx::Docx&>(document), [&](docx::ElementList& list) { texts.push_back(cursor::elements_text(list)); });
     return texts;
 }
 

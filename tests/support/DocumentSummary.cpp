@@ -3,6 +3,8 @@
 // then the counts of footnote, endnote and comment references and of tables.
 #include "cursor/StoryWalk.h"
 #include "docx/parts/Docx.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/T.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>

@@ -15,6 +15,17 @@ std::filesystem::path corpus_dir()
     return QUARVEL_CORPUS_DEFAULT;
 }
 
+bool corpus_is_shared()
+{
+    std::error_code error;
+    return std::filesystem::equivalent(corpus_dir(), QUARVEL_CORPUS_DEFAULT, error);
+}
+
+std::filesystem::path shared_corpus_file(std::filesystem::path const& relative)
+{
+    return std::filesystem::path(QUARVEL_CORPUS_DEFAULT) / relative;
+}
+
 std::filesystem::path schemas_dir()
 {
     return QUARVEL_SCHEMAS_DEFAULT;

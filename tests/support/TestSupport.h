@@ -6,8 +6,15 @@
 
 namespace quarvel::test {
 
-// Folder of test documents: $QUARVEL_CORPUS when set, else the shared corpus.
+// Folder of the documents that corpus-wide tests walk: $QUARVEL_CORPUS when set, else the
+// shared corpus.
 std::filesystem::path corpus_dir();
+// Whether corpus-wide tests walk the shared corpus, whose counts they may hold.
+bool corpus_is_shared();
+
+// A given file of the shared corpus (../shared/corpus beside the repository), by its path
+// below it ("docx/poi/bug65649.docx"), whatever $QUARVEL_CORPUS says.
+std::filesystem::path shared_corpus_file(std::filesystem::path const& relative);
 
 // Folder of the schema data files.
 std::filesystem::path schemas_dir();

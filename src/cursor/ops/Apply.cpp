@@ -33,7 +33,7 @@ std::optional<docx::RPr> run_properties_of(std::optional<docx::Element> const& e
 }
 
 // The own properties of the first removed run that has some.
-std::optional<docx::RPr> first_removed_properties(std::vector<docx::Element> const& removed)
+std::optional<docx::RPr> first_removed_properties(docx::ElementList const& removed)
 {
     std::vector<docx::Element const*> stack;
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
@@ -188,7 +188,7 @@ std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx
         }
         return EditTarget::caret(comment);
     }
-    std::vector<docx::Element> removed = remove_range(document, start, end);
+    docx::ElementList removed = remove_range(document, start, end);
     if (auto* styled = std::get_if<edit::InsertStyledText>(&payload); styled && !styled->run_properties) {
         if (auto properties = first_removed_properties(removed))
             styled->run_properties = docx::Element::make<docx::RPr>(std::move(*properties));

@@ -18,9 +18,9 @@ bool is_divisible_container(docx::Kind kind)
 std::optional<docx::ST_ProofErr> proof_type(docx::Element const& element)
 {
     auto const* mark = element.as<docx::ProofErr>();
-    if (!mark || !mark->type || !mark->type->value)
+    if (!mark)
         return std::nullopt;
-    return *mark->type->value;
+    return mark->type.value();
 }
 
 // Zero-width marks that close something: they stay before a cut at their offset.
@@ -43,20 +43,21 @@ docx::Element empty_shell(docx::Element const& container)
 // Runs and texts hold the characters themselves; a text is cut by its characters.
 void split_text(docx::Element& text, uint64_t at, docx::Element& rest)
 {
-    std::string& whole = *values::text_of(text);
+    docx::Text& held = *values::text_of(text);
+    std::string_view whole = held;
     size_t cut = stdx::code_point_offset(whole, at);
     *values::text_of(rest) = whole.substr(cut);
-    whole.erase(cut);
+    held = docx::Text(whole.substr(0, cut));
 }
 
-void remove_in(std::vector<docx::Element>& list, uint64_t a, uint64_t b, std::vector<docx::Element>& removed);
+void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementList& removed);
 
 // Takes [a, b) out of one child that straddles or holds part of the range; true when the child
 // is left without content and is to go.
-bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, std::vector<docx::Element>& removed)
+bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, docx::ElementList& removed)
 {
     if (auto* run = child.as<docx::R>()) {
-        std::vector<docx::Element> pieces;
+        docx::ElementList pieces;
         remove_in(run->children, a, b, pieces);
         if (!pieces.empty()) {
             docx::R taken;
@@ -69,11 +70,13 @@ bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, std::vector<doc
     }
     if (values::text_of(child)) {
         docx::Element piece = child.clone();
-        std::string& whole = *values::text_of(child);
+        docx::Text& held = *values::text_of(child);
+        std::string whole = held.str();
         size_t from = stdx::code_point_offset(whole, a);
         size_t to = stdx::code_point_offset(whole, b);
-        *values::text_of(piece) = whole.substr(from, to - from);
+        *values::text_of(piece) = std::string_view(whole).substr(from, to - from);
         whole.erase(from, to - from);
+        held = whole;
         removed.push_back(std::move(piece));
         return whole.empty();
     }
@@ -85,9 +88,9 @@ bool remove_inside(docx::Element& child, uint64_t a, uint64_t b, std::vector<doc
     return has_own_text(child.kind());
 }
 
-void remove_in(std::vector<docx::Element>& list, uint64_t a, uint64_t b, std::vector<docx::Element>& removed)
+void remove_in(docx::ElementList& list, uint64_t a, uint64_t b, docx::ElementList& removed)
 {
-    std::vector<docx::Element> kept;
+    docx::ElementList kept;
     kept.reserve(list.size());
     uint64_t start = 0;
     for (auto& child : list) {
@@ -116,7 +119,7 @@ void remove_in(std::vector<docx::Element>& list, uint64_t a, uint64_t b, std::ve
 }
 
 // A spelling or grammar pair that encloses nothing at offset `o` goes.
-void drop_empty_proofing_pairs(std::vector<docx::Element>& list, uint64_t o, std::vector<docx::Element>& removed)
+void drop_empty_proofing_pairs(docx::ElementList& list, uint64_t o, docx::ElementList& removed)
 {
     uint64_t start = 0;
     for (size_t i = 0; i + 1 < list.size(); ++i) {
@@ -143,10 +146,10 @@ void drop_empty_proofing_pairs(std::vector<docx::Element>& list, uint64_t o, std
 
 }
 
-std::vector<docx::Element> split_children(std::vector<docx::Element>& list, uint64_t o)
+docx::ElementList split_children(docx::ElementList& list, uint64_t o)
 {
-    std::vector<docx::Element> head;
-    std::vector<docx::Element> tail;
+    docx::ElementList head;
+    docx::ElementList tail;
     head.reserve(list.size());
     uint64_t start = 0;
     for (auto& child : list) {
@@ -182,30 +185,30 @@ std::vector<docx::Element> split_children(std::vector<docx::Element>& list, uint
     return tail;
 }
 
-std::vector<docx::Element> remove_span(std::vector<docx::Element>& list, uint64_t a, uint64_t b)
+docx::ElementList remove_span(docx::ElementList& list, uint64_t a, uint64_t b)
 {
-    std::vector<docx::Element> removed;
+    docx::ElementList removed;
     if (b > a)
         remove_in(list, a, b, removed);
     drop_empty_proofing_pairs(list, a, removed);
     return removed;
 }
 
-std::vector<docx::Element> remove_character(std::vector<docx::Element>& list, uint64_t o)
+docx::ElementList remove_character(docx::ElementList& list, uint64_t o)
 {
     return remove_span(list, o, o + 1);
 }
 
-std::vector<docx::Element> truncate_paragraph(std::vector<docx::Element>& list, uint64_t o)
+docx::ElementList truncate_paragraph(docx::ElementList& list, uint64_t o)
 {
     return split_children(list, o);
 }
 
-std::vector<docx::Element> drop_paragraph_head(std::vector<docx::Element>& list, uint64_t k)
+docx::ElementList drop_paragraph_head(docx::ElementList& list, uint64_t k)
 {
     if (k == 0)
         return {};
-    std::vector<docx::Element> tail = split_children(list, k);
+    docx::ElementList tail = split_children(list, k);
     std::swap(list, tail);
     return tail;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,20 +17,20 @@ namespace quarvel::cursor {
 // from `o` on. Zero-width children at `o` go by their meaning: the ends of bookmarks, comment
 // ranges and proofing marks stay before the cut, everything else (starts, field characters,
 // empty runs) goes after it.
-std::vector<docx::Element> split_children(std::vector<docx::Element>& list, uint64_t o);
+docx::ElementList split_children(docx::ElementList& list, uint64_t o);
 
 // Takes characters [a, b) out of a child list in one pass and gives what was taken out (whole
 // children, and runs holding the pieces cut out of divided runs), in document order. Marks
 // that take no characters (bookmarks, comment ranges, field characters, ...) stay, as do the
 // characters of children that cannot be divided; empty runs and proofing marks inside the
 // range go.
-std::vector<docx::Element> remove_span(std::vector<docx::Element>& list, uint64_t a, uint64_t b);
+docx::ElementList remove_span(docx::ElementList& list, uint64_t a, uint64_t b);
 
 // The character at `o`, with a proofing pair around nothing at `o`.
-std::vector<docx::Element> remove_character(std::vector<docx::Element>& list, uint64_t o);
+docx::ElementList remove_character(docx::ElementList& list, uint64_t o);
 
 // The tail cut (everything from `o` on) and the head cut (the first `k` characters).
-std::vector<docx::Element> truncate_paragraph(std::vector<docx::Element>& list, uint64_t o);
-std::vector<docx::Element> drop_paragraph_head(std::vector<docx::Element>& list, uint64_t k);
+docx::ElementList truncate_paragraph(docx::ElementList& list, uint64_t o);
+docx::ElementList drop_paragraph_head(docx::ElementList& list, uint64_t k);
 
 }

@@ -13,15 +13,15 @@ namespace quarvel::cursor {
 namespace {
 
 // Hands what was taken out to the note and comment clean-up, the last first.
-void release_removed(docx::Docx& document, std::vector<docx::Element> const& removed)
+void release_removed(docx::Docx& document, docx::ElementList const& removed)
 {
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
         remove_note(document, *it);
 }
 
-void append(std::vector<docx::Element>& to, std::vector<docx::Element>&& from)
+void append(docx::ElementList& to, docx::ElementList&& from)
 {
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    to.insert(to.end(), std::move(from));
 }
 
 // Whether two paths at one depth lead through the same parent.
@@ -53,7 +53,7 @@ std::optional<Cursor> merge_paragraphs(docx::Docx& document, Cursor const& survi
     if (section)
         kept->ensure_ppr().set(std::move(*section));
     else if (auto* properties = kept->ppr())
-        properties->remove(docx::Kind::SectPr);
+        properties->remove_children(docx::Kind::SectPr);
     return survivor;
 }
 
@@ -64,7 +64,7 @@ std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
         return std::nullopt;
     uint64_t const length = text_length(*element);
     uint64_t const offset = cursor.text_offset();
-    std::vector<docx::Element> removed;
+    docx::ElementList removed;
     if (offset < length) {
         if (auto* children = element_at(cursor, document)->children_mut())
             removed = remove_character(*children, offset);
@@ -124,9 +124,9 @@ std::optional<Cursor> delete_backward(docx::Docx& document, Cursor const& caret)
     return delete_forward(document, at);
 }
 
-std::vector<docx::Element> remove_range(docx::Docx& document, Cursor const& start, Cursor const& end)
+docx::ElementList remove_range(docx::Docx& document, Cursor const& start, Cursor const& end)
 {
-    std::vector<docx::Element> removed;
+    docx::ElementList removed;
     if (start.container != end.container || start.path.depth != end.path.depth)
         return removed;
     uint64_t const a = start.text_offset();
@@ -146,8 +146,8 @@ std::vector<docx::Element> remove_range(docx::Docx& document, Cursor const& star
     if (!first || !last || !first->children_mut() || !last->children_mut())
         return removed;
     removed = truncate_paragraph(*first->children_mut(), a);
-    std::vector<docx::Element> head = drop_paragraph_head(*last->children_mut(), b);
-    std::vector<docx::Element> between;
+    docx::ElementList head = drop_paragraph_head(*last->children_mut(), b);
+    docx::ElementList between;
     if (same_parent(start.path, end.path)) {
         auto* list = parent_list(start, document);
         size_t from = start.path.last() + 1u;
@@ -155,7 +155,9 @@ std::vector<docx::Element> remove_range(docx::Docx& document, Cursor const& star
         if (list && from < to && to <= list->size()) {
             auto begin = list->begin() + static_cast<std::ptrdiff_t>(from);
             auto finish = list->begin() + static_cast<std::ptrdiff_t>(to);
-            between.assign(std::make_move_iterator(begin), std::make_move_iterator(finish));
+            between.reserve(to - from);
+            for (auto it = begin; it != finish; ++it)
+                between.push_back(std::move(*it));
             list->erase(begin, finish);
         }
         Cursor joined = end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "docx/core/ElementList.h"
 
 #include <optional>
 #include <vector>
@@ -28,6 +29,6 @@ std::optional<Cursor> delete_backward(docx::Docx&, Cursor const& caret);
 // whole elements between taken out, the two ends joined. Ends at different depths, in other
 // stories or under different parents remove no whole elements. The notes and comments of what
 // was taken out go with it. Gives what was taken out, in document order.
-std::vector<docx::Element> remove_range(docx::Docx&, Cursor const& start, Cursor const& end);
+docx::ElementList remove_range(docx::Docx&, Cursor const& start, Cursor const& end);
 
 }

@@ -45,8 +45,8 @@ void write_off_where_styled(PatchField& field, docx::Kind kind, docx::RPr const&
 {
     if (field.action() != PatchField::Action::Remove)
         return;
-    auto const* mine = docx::find_child(own.children, kind);
-    auto const* in_effect = docx::find_child(effective.children, kind);
+    auto const* mine = docx::last_child(own.children, kind);
+    auto const* in_effect = docx::last_child(effective.children, kind);
     bool const on_by_style = in_effect && values::toggle_is_on(*in_effect) && !(mine && values::toggle_is_on(*mine));
     if (on_by_style)
         field = PatchField::set(values::toggle(kind, false));
@@ -71,9 +71,9 @@ void for_each_paragraph_between(docx::Docx& document, Cursor const& start, Curso
 }
 
 // Patches the runs of a list that overlap [lo, hi), dividing those cut by an end.
-void format_list(std::vector<docx::Element>& list, uint64_t lo, uint64_t hi, RunFormatPatch const& patch)
+void format_list(docx::ElementList& list, uint64_t lo, uint64_t hi, RunFormatPatch const& patch)
 {
-    std::vector<docx::Element> out;
+    docx::ElementList out;
     out.reserve(list.size() + 2);
     uint64_t start = 0;
     for (auto& child : list) {
@@ -122,7 +122,7 @@ RunFormatPatch decide_toggle(docx::Docx const& document, docx::RPr const& reques
     uint64_t const offset = first.text_offset();
     docx::RPr own = properties_at(*paragraph, offset, backward);
 
-    std::vector<docx::Element> styled;
+    docx::ElementList styled;
     styled.push_back(docx::Element::make<docx::P>(paragraph->clone_with_new_id()));
     docx::apply_styles_to_elements(document, styled);
     docx::RPr effective = properties_at(*styled.front().as<docx::P>(), offset, backward);
@@ -151,7 +151,7 @@ void toggle_run_properties(docx::Docx& document, docx::RPr const& requested, Cur
         return;
     if (requested.children.empty()) {
         if (auto* properties = paragraph->ppr())
-            properties->remove(docx::Kind::RPr);
+            properties->remove_children(docx::Kind::RPr);
         return;
     }
     RunFormatPatch patch = decide_toggle(document, requested, caret, caret);

@@ -4,6 +4,7 @@
 #include "cursor/ops/Insert.h"
 #include "cursor/ops/Text.h"
 #include "docx/core/PartReader.h"
+#include "docx/elements/fields/Hyperlink.h"
 #include "docx/parts/Builders.h"
 #include "stdx/Utf8.h"
 
@@ -144,14 +145,14 @@ Cursor remove_hyperlink(docx::Docx& document, Cursor const& caret)
     auto* link = hyperlink_at(document, caret, &index);
     if (!link)
         return caret;
-    std::vector<docx::Element> content = std::move(*link->children_mut());
+    docx::ElementList content = std::move(*link->children_mut());
     for (auto& child : content) {
         if (auto* run = child.as<docx::R>(); run && run->rpr())
-            run->rpr()->remove(docx::Kind::RStyle);
+            run->rpr()->remove_children(docx::Kind::RStyle);
     }
     auto& siblings = paragraph_at(caret, document)->children;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(index));
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(content.begin()), std::make_move_iterator(content.end()));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(content));
     return caret;
 }
 

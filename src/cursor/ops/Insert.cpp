@@ -2,6 +2,8 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/T.h"
 #include "stdx/Utf8.h"
 
 namespace quarvel::cursor {
@@ -48,7 +50,7 @@ docx::Element text_element(docx::Kind kind, std::string text)
 // Inserts text into the text element at `index` of a list at character `offset`. A text with
 // line feeds or tabs splits the element: its first piece joins the text before the offset,
 // its last piece the text after it, breaks, tabs and the pieces between stand in between.
-void insert_into_text_at(std::vector<docx::Element>& list, size_t index, std::string_view text, uint64_t offset)
+void insert_into_text_at(docx::ElementList& list, size_t index, std::string_view text, uint64_t offset)
 {
     size_t const first_break = text.find_first_of(content_marks);
     if (first_break == std::string_view::npos) {
@@ -57,19 +59,21 @@ void insert_into_text_at(std::vector<docx::Element>& list, size_t index, std::st
     }
     size_t const last_break = text.find_last_of(content_marks);
     docx::Element& target = list[index];
-    std::string& whole = *values::text_of(target);
+    docx::Text& held = *values::text_of(target);
+    std::string whole = held.str();
     size_t const cut = stdx::code_point_offset(whole, offset);
     std::string tail_text = std::string(text.substr(last_break + 1)) + whole.substr(cut);
     whole.erase(cut);
     whole.append(text.substr(0, first_break));
+    held = whole;
 
-    std::vector<docx::Element> middle = text_content(text.substr(first_break, last_break - first_break + 1), target.kind());
+    docx::ElementList middle = text_content(text.substr(first_break, last_break - first_break + 1), target.kind());
     if (!tail_text.empty()) {
         docx::Element tail = target.clone();
-        *values::text_of(tail) = std::move(tail_text);
+        *values::text_of(tail) = tail_text;
         middle.push_back(std::move(tail));
     }
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(middle));
     if (values::text_of(list[index])->empty())
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -85,9 +89,9 @@ docx::R run_with_text(std::string_view text, std::optional<docx::RPr> properties
 
 }
 
-std::vector<docx::Element> text_content(std::string_view text, docx::Kind text_kind)
+docx::ElementList text_content(std::string_view text, docx::Kind text_kind)
 {
-    std::vector<docx::Element> content;
+    docx::ElementList content;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of(content_marks, start);
@@ -107,10 +111,12 @@ std::vector<docx::Element> text_content(std::string_view text, docx::Kind text_k
 
 bool insert_into_text(docx::Element& element, std::string_view text, uint64_t offset)
 {
-    std::string* whole = values::text_of(element);
-    if (!whole)
+    docx::Text* held = values::text_of(element);
+    if (!held)
         return false;
-    whole->insert(stdx::code_point_offset(*whole, offset), text);
+    std::string whole = held->str();
+    whole.insert(stdx::code_point_offset(whole, offset), text);
+    *held = whole;
     return true;
 }
 
@@ -120,7 +126,7 @@ docx::R split_run(docx::R& run, uint64_t n)
     tail.attributes = run.attributes;
     if (auto const* properties = run.rpr())
         tail.set_rpr(values::clone(*properties));
-    std::vector<docx::Element> head;
+    docx::ElementList head;
     uint64_t start = 0;
     for (auto& child : run.children) {
         uint64_t length = text_length(child);
@@ -129,10 +135,11 @@ docx::R split_run(docx::R& run, uint64_t n)
             head.push_back(std::move(child));
         } else if (start < n && n < end && is_text(child)) {
             docx::Element rest = child.clone();
-            std::string& text = *values::text_of(child);
+            docx::Text& held = *values::text_of(child);
+            std::string_view text = held;
             size_t cut = stdx::code_point_offset(text, n - start);
             *values::text_of(rest) = text.substr(cut);
-            text.erase(cut);
+            held = std::string(text.substr(0, cut));
             head.push_back(std::move(child));
             tail.children.push_back(std::move(rest));
         } else {
@@ -170,7 +177,7 @@ void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset)
         if (is_mark(child.kind())) {
             if (offset < end) {
                 auto pieces = text_content(text);
-                run.children.insert(run.children.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+                run.children.insert(run.children.begin() + static_cast<std::ptrdiff_t>(i), std::move(pieces));
                 return;
             }
         } else if (is_text(child) && end >= offset) {
@@ -180,12 +187,12 @@ void insert_text_into_run(docx::R& run, std::string_view text, uint64_t offset)
         start = end;
     }
     auto pieces = text_content(text);
-    run.children.insert(run.children.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    run.children.insert(run.children.end(), std::move(pieces));
 }
 
-docx::Element* insert_element_at(PositionChain const& chain, std::vector<docx::Element>& list, docx::Element element)
+docx::Element* insert_element_at(PositionChain const& chain, docx::ElementList& list, docx::Element element)
 {
-    std::vector<docx::Element>* current = &list;
+    docx::ElementList* current = &list;
     for (size_t level = 0; level < chain.size(); ++level) {
         PositionStep const& step = chain[level];
         if (step.index >= current->size()) {
@@ -220,9 +227,9 @@ docx::Element* insert_element_at(PositionChain const& chain, std::vector<docx::E
     return nullptr;
 }
 
-void insert_text_at(PositionChain const& chain, std::vector<docx::Element>& list, std::string_view text, std::optional<docx::RPr> properties)
+void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties)
 {
-    std::vector<docx::Element>* current = &list;
+    docx::ElementList* current = &list;
     for (size_t level = 0; level < chain.size(); ++level) {
         PositionStep const& step = chain[level];
         if (step.index >= current->size()) {

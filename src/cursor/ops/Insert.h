@@ -6,23 +6,24 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+#include "docx/elements/run/R.h"
 
 namespace quarvel::cursor {
 
 // Run content for a text: its pieces as w:t elements, a line feed as a w:br (what other word
 // processors read as a line break; a line feed inside a w:t shows as a space), a tab as a
 // w:tab. The same plain text, so character offsets do not move.
-std::vector<docx::Element> text_content(std::string_view text, docx::Kind text_kind = docx::Kind::T);
+docx::ElementList text_content(std::string_view text, docx::Kind text_kind = docx::Kind::T);
 
 // Inserts an element at a located position of a list, splitting the run the position falls
 // in; the element goes after a child that takes no position when the chain ends there. The
 // element inserted, or null when the chain leads into a container without a further step
 // (the element is dropped).
-docx::Element* insert_element_at(PositionChain const&, std::vector<docx::Element>& list, docx::Element);
+docx::Element* insert_element_at(PositionChain const&, docx::ElementList& list, docx::Element);
 
 // Inserts text at a located position: into the run there (split when its properties differ
 // from the given ones), into a text, or as a new run. The properties are used or dropped.
-void insert_text_at(PositionChain const&, std::vector<docx::Element>& list, std::string_view text, std::optional<docx::RPr> properties);
+void insert_text_at(PositionChain const&, docx::ElementList& list, std::string_view text, std::optional<docx::RPr> properties);
 
 // Inserts text into a run at a character offset: into the text element there, or as a new
 // text element before a mark the offset lies before, else at the run's end.

@@ -24,12 +24,12 @@ struct NoteKind {
 constexpr NoteKind footnotes { MarkFamily::Footnote, docx::Kind::Footnote, docx::PartKind::Footnotes, StoryKind::Footnote };
 constexpr NoteKind endnotes { MarkFamily::Endnote, docx::Kind::Endnote, docx::PartKind::Endnotes, StoryKind::Endnote };
 
-std::vector<docx::Element>& notes_of(docx::Docx& document, NoteKind const& kind)
+docx::ElementList& notes_of(docx::Docx& document, NoteKind const& kind)
 {
     return kind.note == docx::Kind::Footnote ? document.footnotes.children : document.endnotes.children;
 }
 
-std::vector<int64_t> separator_ids(std::vector<docx::Element> const& notes)
+std::vector<int64_t> separator_ids(docx::ElementList const& notes)
 {
     std::vector<int64_t> ids;
     for (auto const& note : notes) {

@@ -5,21 +5,22 @@
 #include "cursor/StoryWalk.h"
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Text.h"
+#include "docx/elements/paragraph/P.h"
 #include "html/HtmlReader.h"
 
 namespace quarvel::cursor {
 
 namespace {
 
-void append(std::vector<docx::Element>& to, std::vector<docx::Element>&& from)
+void append(docx::ElementList& to, docx::ElementList&& from)
 {
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    to.insert(to.end(), std::move(from));
 }
 
 // The content of the pasted paragraphs; other top-level elements are dropped.
-std::vector<std::vector<docx::Element>> pasted_content(std::string_view html, std::string_view plain_text)
+std::vector<docx::ElementList> pasted_content(std::string_view html, std::string_view plain_text)
 {
-    std::vector<std::vector<docx::Element>> paragraphs;
+    std::vector<docx::ElementList> paragraphs;
     auto collect = [&](std::vector<docx::Element>&& elements) {
         for (auto& element : elements) {
             if (auto* paragraph = element.as<docx::P>())
@@ -45,7 +46,7 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
     if (pasted.empty())
         return settle_in_paragraph(caret, document);
 
-    std::vector<docx::Element> tail = split_children(paragraph->children, caret.text_offset());
+    docx::ElementList tail = split_children(paragraph->children, caret.text_offset());
     Cursor result = caret;
     if (pasted.size() == 1) {
         result.char_i += elements_length(pasted.front());
@@ -54,14 +55,14 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
         return settle_in_paragraph(result, document);
     }
     append(paragraph->children, std::move(pasted.front()));
-    std::vector<docx::Element> added;
+    docx::ElementList added;
     added.reserve(pasted.size() - 1);
     for (size_t k = 1; k < pasted.size(); ++k) {
         docx::P next;
         if (auto const* properties = paragraph->ppr()) {
             next.set_ppr(values::clone(*properties));
             if (k + 1 < pasted.size())
-                next.ppr()->remove(docx::Kind::SectPr);
+                next.ppr()->remove_children(docx::Kind::SectPr);
         }
         next.children = std::move(pasted[k]);
         if (k + 1 == pasted.size()) {
@@ -71,13 +72,13 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
         added.push_back(docx::Element::make<docx::P>(std::move(next)));
     }
     if (auto* properties = paragraph->ppr())
-        properties->remove(docx::Kind::SectPr);
+        properties->remove_children(docx::Kind::SectPr);
     auto const before = max_revision_id(paragraph->children);
-    list->insert(list->begin() + static_cast<std::ptrdiff_t>(index) + 1, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(added));
     auto const after = min_revision_id((*list)[index + pasted.size() - 1].as<docx::P>()->children);
     if (before && after && *before == *after) {
         bool seen = false;
-        for_each_story_list(document, [&](std::vector<docx::Element>& story) { renumber_revision_ids(story, *before, seen); });
+        for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *before, seen); });
     }
     result.path.last() = static_cast<uint32_t>(index + pasted.size() - 1);
     result.is_after_character = false;

@@ -2,7 +2,8 @@
 
 #include "cursor/ModelValues.h"
 #include "cursor/ops/Text.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
+#include "docx/elements/paragraph/P.h"
 #include "docx/parts/PartPath.h"
 #include "docx/parts/Sections.h"
 
@@ -14,8 +15,8 @@ docx::Element new_part_root(HeaderFooterKind kind)
 {
     auto root = kind == HeaderFooterKind::Header ? docx::Element::make<docx::Hdr>() : docx::Element::make<docx::Ftr>();
     auto* part = docx::as_part_root(root);
-    part->attributes.push_back(docx::Attribute { "xmlns:w", std::string(docx::namespaces::wordprocessingml) });
-    part->attributes.push_back(docx::Attribute { "xmlns:r", std::string(docx::namespaces::relationships) });
+    part->attributes.append("xmlns:w", docx::namespaces::wordprocessingml);
+    part->attributes.append("xmlns:r", docx::namespaces::relationships);
     part->children.push_back(docx::Element::make<docx::P>());
     return root;
 }

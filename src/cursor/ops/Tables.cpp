@@ -3,6 +3,14 @@
 #include "cursor/StoryWalk.h"
 #include "cursor/ops/Notes.h"
 #include "docx/core/PartReader.h"
+#include "docx/core/TableWidth.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblPr.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/Tr.h"
+#include "docx/elements/table/TrPr.h"
 
 #include <algorithm>
 #include <string>
@@ -59,10 +67,10 @@ int64_t cell_span(docx::Tc const& cell)
 {
     auto const* properties = cell.tc_pr();
     auto const* span = properties ? properties->grid_span() : nullptr;
-    return span ? std::max<int64_t>(span->value(), 1) : 1;
+    return span ? std::max<int64_t>(span->val.value_or(1), 1) : 1;
 }
 
-docx::TableWidth* width_of(std::vector<docx::Element>& properties, docx::Kind kind)
+docx::TableWidth* width_of(docx::ElementList& properties, docx::Kind kind)
 {
     for (auto it = properties.rbegin(); it != properties.rend(); ++it) {
         if (it->is(kind))
@@ -76,7 +84,7 @@ void add_to_cell_width(docx::Tc& cell, int32_t delta)
     auto* properties = cell.tc_pr();
     auto* width = properties ? width_of(properties->children, docx::Kind::TcW) : nullptr;
     if (width)
-        width->set(std::max(0.0f, width->w() + static_cast<float>(delta)), docx::ST_TblWidth::Dxa);
+        width->set(std::max(0.0f, width->width() + static_cast<float>(delta)), docx::ST_TblWidth::Dxa);
 }
 
 }
@@ -184,16 +192,21 @@ void resize_table_column(docx::Docx& document, Cursor const& pointer, int32_t de
         return;
     auto* grid = table->tbl_grid();
     if (grid) {
-        auto& columns = grid->columns;
+        std::vector<docx::GridCol*> columns;
+        for (auto& child : grid->children) {
+            if (auto* column = child.as<docx::GridCol>())
+                columns.push_back(column);
+        }
         int64_t const count = static_cast<int64_t>(columns.size());
         auto move_column = [&](int64_t column, int64_t by) {
-            columns[column].set_w(static_cast<uint32_t>(std::clamp<int64_t>(int64_t(columns[column].w()) + by, 0, UINT32_MAX)));
+            auto* held = columns[static_cast<size_t>(column)];
+            held->w.set(docx::TwipsMeasure { static_cast<uint32_t>(std::clamp<int64_t>(int64_t(held->width()) + by, 0, UINT32_MAX)) });
         };
         bool walk = true;
         if (boundary == 0) {
             auto& properties = table->ensure_tbl_pr();
             auto* width = width_of(properties.children, docx::Kind::TblW);
-            float now = width ? width->w() : 0.0f;
+            float now = width ? width->width() : 0.0f;
             properties.set_tbl_w(docx::TableWidth::make(std::max(0.0f, now + static_cast<float>(delta)), docx::ST_TblWidth::Dxa));
         } else if (boundary - 1 < count) {
             move_column(boundary - 1, delta);
@@ -225,8 +238,8 @@ void resize_table_column(docx::Docx& document, Cursor const& pointer, int32_t de
         }
     }
     if (auto* properties = table->tbl_pr()) {
-        if (auto* width = width_of(properties->children, docx::Kind::TblW); width && width->w() == 0.0f)
-            properties->remove("w:tblW");
+        if (auto* width = width_of(properties->children, docx::Kind::TblW); width && width->width() == 0.0f)
+            properties->remove_children(docx::Kind::TblW);
     }
 }
 
@@ -248,11 +261,13 @@ void set_table_row_height(docx::Docx& document, Cursor const& pointer, int32_t h
     auto& properties = row->ensure_tr_pr();
     for (auto it = properties.children.rbegin(); it != properties.children.rend(); ++it) {
         if (auto* existing = it->as<docx::TrHeight>()) {
-            existing->set_val(static_cast<uint32_t>(height));
+            existing->val.set(docx::TwipsMeasure { static_cast<uint32_t>(height) });
             return;
         }
     }
-    properties.set_tr_height(docx::parse_fixed<docx::TrHeight>("<w:trHeight w:val=\"" + std::to_string(height) + "\"/>"));
+    docx::TrHeight made;
+    made.val.set(docx::TwipsMeasure { static_cast<uint32_t>(height) });
+    properties.set_tr_height(std::move(made));
 }
 
 }

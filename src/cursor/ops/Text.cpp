@@ -6,6 +6,8 @@
 #include "cursor/ops/Cut.h"
 #include "cursor/ops/Insert.h"
 #include "docx/core/Attribute.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
 #include "docx/parts/Builders.h"
 #include "stdx/Utf8.h"
 
@@ -33,9 +35,9 @@ void set_revision_id(docx::Element& element, int64_t id)
 {
     std::string text = std::to_string(id);
     if (auto* insertion = element.as<docx::Ins>())
-        docx::set_attribute(insertion->attributes, "w:id", text);
+        insertion->attributes.set("w:id", text);
     else if (auto* deletion = element.as<docx::Del>())
-        docx::set_attribute(deletion->attributes, "w:id", text);
+        deletion->attributes.set("w:id", text);
 }
 
 // Every insertion and deletion of a list, depth first, each before its children.
@@ -143,9 +145,9 @@ Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
         second.set_ppr(values::clone(*properties));
     second.children = split_children(first->children, cursor.text_offset());
     if (auto* properties = first->ppr()) {
-        properties->remove(docx::Kind::SectPr);
+        properties->remove_children(docx::Kind::SectPr);
         if (run_properties) {
-            properties->remove(docx::Kind::RPr);
+            properties->remove_children(docx::Kind::RPr);
             if (*run_properties)
                 properties->set(std::move(**run_properties));
         }
@@ -162,7 +164,7 @@ Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
 
     if (before && after && *before == *after) {
         bool seen = false;
-        for_each_story_list(document, [&](std::vector<docx::Element>& story) { renumber_revision_ids(story, *before, seen); });
+        for_each_story_list(document, [&](docx::ElementList& story) { renumber_revision_ids(story, *before, seen); });
     }
     return result;
 }
@@ -212,7 +214,7 @@ std::optional<int64_t> min_revision_id(std::span<docx::Element const> list)
     return found;
 }
 
-void renumber_revision_ids(std::vector<docx::Element>& list, int64_t shared, bool& seen)
+void renumber_revision_ids(docx::ElementList& list, int64_t shared, bool& seen)
 {
     for_each_revision(std::span(list), [&](docx::Element& element) {
         auto id = revision_id(element);

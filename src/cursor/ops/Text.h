@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "docx/core/ElementList.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,6 @@ std::optional<int64_t> min_revision_id(std::span<docx::Element const>);
 // Renumbers revision ids in place after a cut left `shared` in two places: the first one
 // met keeps it, later ones take shared + 1, greater ids move up by one. `seen` carries the
 // state from list to list.
-void renumber_revision_ids(std::vector<docx::Element>&, int64_t shared, bool& seen);
+void renumber_revision_ids(docx::ElementList&, int64_t shared, bool& seen);
 
 }

@@ -1,34 +1,27 @@
 #pragma once
 
+#include "docx/core/Arena.h"
 #include "docx/core/Kind.h"
 #include "docx/core/RecordKinds.h"
 #include "stdx/ErrorOr.h"
 
-#include <span>
 #include <optional>
+#include <span>
 #include <utility>
-#include <vector>
 
 namespace quarvel::docx {
 
+class ElementList;
 class TextSink;
 struct GenericElement;
 
-// One element of a part: its kind and the record of that kind, which it owns
-// together with the record's whole subtree.
+// One element of a part: its kind and the record of that kind, which it owns together with
+// the record's whole subtree. It moves; a copy, which copies the whole subtree, is spelled
+// out (`clone()`).
 class Element {
 public:
-    // Copies are deep (see clone()).
-    Element(Element const& other)
-        : Element(other.clone())
-    {
-    }
-    Element& operator=(Element const& other)
-    {
-        if (this != &other)
-            *this = other.clone();
-        return *this;
-    }
+    Element(Element const&) = delete;
+    Element& operator=(Element const&) = delete;
     Element(Element&& other) noexcept
         : m_kind(other.m_kind)
         , m_record(std::exchange(other.m_record, nullptr))
@@ -45,14 +38,14 @@ public:
     }
     ~Element() { destroy(); }
 
-    // Takes ownership of a record of the given kind; `record` must have been made with `new`
-    // as the kind's record type.
+    // Takes ownership of a record of the given kind, made by `arena_new` as the kind's
+    // record type.
     static Element adopt(Kind kind, void* record) { return Element(kind, record); }
 
     template<typename Record, typename... Args>
     static Element make(Args&&... args)
     {
-        return Element(RecordKind<Record>::value, new Record(std::forward<Args>(args)...));
+        return Element(RecordKind<Record>::value, arena_new<Record>(std::forward<Args>(args)...));
     }
 
     Kind kind() const { return m_kind; }
@@ -70,24 +63,26 @@ public:
         return m_kind == RecordKind<Record>::value ? static_cast<Record const*>(m_record) : nullptr;
     }
 
-    // The generic record of an unrecognised element or of a kind read whole; else null.
-    GenericElement* generic();
-    GenericElement const* generic() const;
+    // The record of an unrecognised element (or of a text node); else null.
+    GenericElement* generic() { return as<GenericElement>(); }
+    GenericElement const* generic() const { return as<GenericElement>(); }
 
     void* record() { return m_record; }
     void const* record() const { return m_record; }
 
     // Child list of a container kind (an empty list is an empty span); nothing for a leaf kind.
     std::optional<std::span<Element const>> children() const;
-    std::vector<Element>* children_mut();
+    ElementList* children_mut();
 
-    // Deep copy; blocks in the copy draw fresh ids.
+    // Deep copy; the blocks in the copy draw fresh ids, in document order.
     Element clone() const;
 
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    // Never called. Being user-provided, it keeps the type from counting as trivially
+    friend class ElementSlot;
+
+    // Never called outside ElementSlot, whose empty state it is. Being user-provided, it keeps the type from counting as trivially
     // default-constructible, which would let std::stable_sort leave raw buffers unconstructed.
     Element() noexcept
         : m_kind(Kind::GenericElement)
@@ -100,7 +95,12 @@ private:
         , m_record(record)
     {
     }
-    void destroy();
+    void destroy()
+    {
+        if (m_record)
+            destroy_record(m_kind, std::exchange(m_record, nullptr));
+    }
+    static void destroy_record(Kind, void*) noexcept;
 
     Kind m_kind;
     void* m_record;

@@ -1,16 +1,88 @@
 #pragma once
 
+#include "docx/core/Arena.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
+#include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
+
+#include <type_traits>
 
 namespace quarvel::docx {
 
 class ElementReader;
+class TextSink;
+
+// What an element does by its record's type: one table entry a kind. Each family defines the
+// entries of the kinds whose records it declares (QUARVEL_KIND_OPS in its Kinds.cpp), so that
+// the core never includes a family.
+struct KindOps {
+    Element (*read)(StartTag const&, ElementReader&);
+    stdx::ErrorOr<void> (*write)(void const*, TextSink&);
+    void* (*clone)(void const*);
+    void (*destroy)(void*);
+    // The record's child list, or null for a record without one.
+    ElementList* (*children)(void*);
+};
 
 // Reads the element that `tag` opens as a record of `kind` (attribute step, then reading step).
 Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader);
+// Whether the records of a kind hold a child list.
+bool kind_has_child_list(Kind);
 
-// Whether elements of `kind` are held as generic records (only those no kind names).
-bool kind_is_generic(Kind kind);
+namespace kind_ops {
+
+// The attribute step makes the record, which is then read in its place.
+template<typename Record>
+Element read(StartTag const& tag, ElementReader& reader)
+{
+    Element element = Element::adopt(RecordKind<Record>::value, arena_new<Record>(Record::read_attributes(tag, reader)));
+    static_cast<Record*>(element.record())->read(tag, reader);
+    return element;
+}
+
+template<typename Record>
+stdx::ErrorOr<void> write(void const* record, TextSink& sink)
+{
+    return static_cast<Record const*>(record)->write(sink);
+}
+
+// A record's copy is its copy constructor: every field copied, child lists element by element
+// through Element::clone; a block's id, its first field, is drawn before anything inside it.
+template<typename Record>
+void* clone(void const* record)
+{
+    return arena_new<Record>(*static_cast<Record const*>(record));
+}
+
+template<typename Record>
+void destroy(void* record)
+{
+    arena_delete(static_cast<Record*>(record));
+}
+
+// Leaf kinds with kept children give them too (a numbering level's picture bullet, alternate
+// content in the settings), so walks reach them.
+template<typename Record>
+ElementList* children(void* record)
+{
+    return &static_cast<Record*>(record)->children;
+}
+
+template<typename Record>
+constexpr KindOps of()
+{
+    if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), ElementList>; })
+        return { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, &children<Record> };
+    else
+        return { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, nullptr };
+}
 
 }
+
+}
+
+// The table entry of one record type, at namespace quarvel::docx.
+#define QUARVEL_KIND_OPS(Record)                  \
+    extern KindOps const Record##_kind_ops;       \
+    KindOps const Record##_kind_ops = kind_ops::of<Record>();

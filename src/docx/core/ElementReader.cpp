@@ -1,5 +1,6 @@
 #include "docx/core/ElementReader.h"
 
+#include "docx/core/ChildOrder.h"
 #include "docx/core/ElementOps.h"
 #include "docx/core/GenericElement.h"
 #include "stdx/Utf8.h"
@@ -74,15 +75,66 @@ Attributes ElementReader::read_all_attributes(StartTag const& tag)
     return attributes;
 }
 
-void ElementReader::read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children)
+static bool is_blank(std::string_view text)
 {
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+void ElementReader::collect(size_t mark, ElementList& children)
+{
+    size_t count = m_gathered.size() - mark;
+    if (count == 0)
+        return;
+    children.reserve(children.size() + count);
+    for (size_t i = mark; i < m_gathered.size(); ++i)
+        children.push_back(std::move(m_gathered[i]));
+    m_gathered.erase(m_gathered.begin() + static_cast<std::ptrdiff_t>(mark), m_gathered.end());
+}
+
+void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Take take, void* context)
+{
+    size_t mark = m_gathered.size();
     read_content(
-        self, kind_xml_name(self_kind),
+        self, self.name,
+        [&](StartTag const& child) {
+            if (auto element = read_child(child, self_kind)) {
+                if (!take || !take(context, *element))
+                    m_gathered.push_back(std::move(*element));
+            }
+        },
+        [&](xml::Event const& event) {
+            bool content = (event.kind == xml::EventKind::Text && !is_blank(event.data)) || event.kind == xml::EventKind::CData;
+            if (content)
+                m_gathered.push_back(GenericElement::text_node(event.data));
+        });
+    collect(mark, children);
+    order_read_children(self_kind, children);
+}
+
+void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
+{
+    size_t mark = m_gathered.size();
+    read_content(
+        self, self.name,
         [&](StartTag const& child) {
             if (auto element = read_child(child, self_kind))
-                children.push_back(std::move(*element));
+                m_gathered.push_back(std::move(*element));
         },
-        [](xml::Event const&) {});
+        [&](xml::Event const& event) {
+            if (event.kind == xml::EventKind::Text && m_gathered.size() == mark && children.empty()) {
+                if (leading_text.empty())
+                    leading_text = Text(event.data);
+                else
+                    leading_text = Text(std::string(leading_text.view()) + std::string(event.data));
+                return;
+            }
+            m_gathered.push_back(GenericElement::text_node(event.data));
+        });
+    collect(mark, children);
 }
 
 void ElementReader::read_leaf(StartTag const& self, std::string_view own_name)

@@ -3,12 +3,16 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/Diagnostic.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
+#include "docx/core/Text.h"
 #include "xml/Reader.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace quarvel::docx {
 
@@ -78,8 +82,25 @@ public:
         }
     }
 
-    // The child loop of a container kind whose children all go to `children`.
-    void read_children(StartTag const& self, Kind self_kind, std::vector<Element>& children);
+    // The child loop of a container kind: each child is read by the dispatcher as a child of
+    // `self_kind`; `take(Element&)` may take it into a field of the record (and says so), else
+    // it joins `children`. Character data that is not blank, and CDATA sections, are kept in
+    // their places as text nodes. Children read out of the schema's order are put in order.
+    template<typename Take>
+    void read_children(StartTag const& self, Kind self_kind, ElementList& children, Take&& take)
+    {
+        read_children_taking(
+            self, self_kind, children,
+            [](void* context, Element& child) { return (*static_cast<std::remove_reference_t<Take>*>(context))(child); }, &take);
+    }
+    void read_children(StartTag const& self, Kind self_kind, ElementList& children)
+    {
+        read_children_taking(self, self_kind, children, nullptr, nullptr);
+    }
+    // The child loop of an element held whole (GenericElement): character data before the
+    // first child goes to `leading_text`; every later piece of text or markup, blank or not,
+    // becomes a text node in its place.
+    void read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text);
 
     // The leaf loop: nothing of the content is kept; nested elements are passed over whole.
     void read_leaf(StartTag const& self, std::string_view own_name);
@@ -97,6 +118,11 @@ public:
     static Kind resolve_kind(std::string_view name, Kind parent);
 
 private:
+    using Take = bool (*)(void* context, Element& child);
+    void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Take, void* context);
+    // Moves the children gathered since `mark` into `children`, in one piece.
+    void collect(size_t mark, ElementList& children);
+
     void check_utf8(StartTag const&);
     void note_attribute_error(StartTag const&, xml::AttributeIterator const&);
     void note_invalid_end_tag(std::string_view own_name, std::string_view got);
@@ -105,6 +131,9 @@ private:
     xml::Reader& m_xml;
     ReadContext& m_context;
     uint32_t m_depth { 0 };
+    // The children of the elements being read, innermost last: each list is gathered here
+    // and moved into its record once complete, so that it is allocated once, at its size.
+    std::vector<Element> m_gathered;
 };
 
 }

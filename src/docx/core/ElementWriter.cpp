@@ -31,14 +31,14 @@ void write_attributes(TextSink& sink, Attributes const& attributes)
         write_attribute(sink, attribute.name, attribute.value);
 }
 
-stdx::ErrorOr<void> write_children(TextSink& sink, std::vector<Element> const& children)
+stdx::ErrorOr<void> write_children(TextSink& sink, ElementList const& children)
 {
     for (auto const& child : children)
         TRY(child.write(sink));
     return sink.status();
 }
 
-stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name, std::vector<Element> const& children)
+stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name, ElementList const& children)
 {
     if (children.empty()) {
         write_empty_close(sink);
@@ -48,18 +48,6 @@ stdx::ErrorOr<void> write_children_and_end(TextSink& sink, std::string_view name
     TRY(write_children(sink, children));
     write_end(sink, name);
     return sink.status();
-}
-
-stdx::ErrorOr<void> write_container(TextSink& sink, Kind kind, std::string_view name, Attributes const& attributes, std::vector<Element> const& children)
-{
-    write_start(sink, name);
-    write_attributes(sink, attributes);
-    if (children.empty() && kind_always_has_end_tag(kind)) {
-        sink.append('>');
-        write_end(sink, name);
-        return sink.status();
-    }
-    return write_children_and_end(sink, name, children);
 }
 
 void write_escaped_text(TextSink& sink, std::string_view plain)

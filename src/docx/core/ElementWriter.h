@@ -2,6 +2,7 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/Kind.h"
 #include "docx/core/TextSink.h"
 
@@ -35,15 +36,12 @@ inline void write_end(TextSink& sink, std::string_view name)
 }
 
 // Every element of a child list, in order; stops at the first failure.
-stdx::ErrorOr<void> write_children(TextSink&, std::vector<Element> const& children);
+stdx::ErrorOr<void> write_children(TextSink&, ElementList const& children);
 
 // After a start tag and its attributes: " />" when there are no children, else ">", the
 // children and "</name>".
-stdx::ErrorOr<void> write_children_and_end(TextSink&, std::string_view name, std::vector<Element> const& children);
+stdx::ErrorOr<void> write_children_and_end(TextSink&, std::string_view name, ElementList const& children);
 
-// "<name attributes>children</name>", or "<name attributes />" when there are no children
-// (an end tag all the same for the kinds that always have one).
-stdx::ErrorOr<void> write_container(TextSink&, Kind, std::string_view name, Attributes const&, std::vector<Element> const& children);
 
 // Plain text escaped (& < > " ' replaced; characters illegal in XML dropped).
 void write_escaped_text(TextSink&, std::string_view plain);

@@ -4,7 +4,7 @@ namespace quarvel::docx {
 
 GenericBuilder::GenericBuilder(std::string_view name)
 {
-    m_record.name = std::string(name);
+    m_record.name = Text(name);
 }
 
 GenericBuilder& GenericBuilder::attribute(std::string_view name, std::string_view value)
@@ -21,10 +21,10 @@ GenericBuilder& GenericBuilder::child(Element element)
 
 GenericBuilder& GenericBuilder::text(std::string_view escaped)
 {
-    if (m_record.children.empty() && m_record.texts.empty())
-        m_record.leading_text.append(escaped);
+    if (m_record.children.empty())
+        m_record.text = Text(std::string(m_record.text.view()) + std::string(escaped));
     else
-        m_record.texts.push_back(TextPiece { static_cast<uint32_t>(m_record.children.size()), TextPiece::Form::Text, std::string(escaped) });
+        m_record.children.push_back(GenericElement::text_node(escaped));
     return *this;
 }
 

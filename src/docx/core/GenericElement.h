@@ -2,71 +2,57 @@
 
 #include "docx/core/Attribute.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/StartTag.h"
+#include "docx/core/Text.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace quarvel::docx {
 
 class ElementReader;
 class TextSink;
 
-// Character data or another markup item (CDATA, comment, processing instruction) kept in
-// its place among an element's children, exactly as written.
-struct TextPiece {
-    enum class Form : uint8_t {
-        Text,   // character data in escaped form
-        Markup, // a whole markup item, delimiters included
-    };
-    // Index of the child this piece comes before (the child count when it comes last).
-    uint32_t before_child { 0 };
-    Form form { Form::Text };
-    std::string raw;
-
-    bool operator==(TextPiece const&) const = default;
-};
-
-// An element held whole: its name, attributes, children and text, written back as read.
-// It is also the record of every kind whose typed record is not built yet.
+// An element whose name no kind has, held whole: its name, attributes, children and text,
+// written back as read.
+//
+// The same record without a name is a text node: character data, or a comment, CDATA
+// section or processing instruction (delimiters included), kept in its place among the
+// children of any container and written back verbatim.
 struct GenericElement {
-    std::string name;
-    // The attributes exactly as the start tag holds them, from the blank after the name
-    // (` a="1" b='&amp;'`): kept as one piece so reading and writing copy them in bulk.
-    std::string raw_attributes;
-    std::vector<Element> children;
-    // Character data before the first child and before any other markup item, in escaped
-    // form: the whole text of most elements, held without a piece of its own.
-    std::string leading_text;
-    // Every later text or markup item, in its place among the children.
-    std::vector<TextPiece> texts;
+    // The qualified name as written; empty for a text node.
+    Text name;
+    KeptAttributes attributes;
+    ElementList children;
+    // Character data before the first child, in escaped form: the whole text of most elements.
+    // Later pieces of text are text nodes among the children. For a text node, the piece.
+    Text text;
 
-    bool holds_content() const { return !children.empty() || !leading_text.empty() || !texts.empty(); }
+    // A text node holding `raw` (escaped character data, or a whole markup item).
+    static Element text_node(std::string_view raw);
+    bool is_text_node() const { return name.empty(); }
+    bool holds_content() const { return !children.empty() || !text.empty(); }
 
-    // Every attribute, name and raw value, in order.
-    Attributes attributes() const;
-    // The raw value of one attribute.
-    std::optional<std::string_view> attribute(std::string_view name) const;
+    // The stored value of one attribute.
+    std::optional<std::string_view> attribute(std::string_view attribute_name) const { return attributes.find(attribute_name); }
     // Replaces all attributes; values are stored escaped.
-    void set_attributes(Attributes const&);
-    void add_attribute(std::string_view name, std::string_view value);
+    void set_attributes(Attributes const& list) { attributes = KeptAttributes::from(list); }
+    void add_attribute(std::string_view attribute_name, std::string_view value) { attributes.append(attribute_name, value); }
 
-    // The character data, every text piece joined in order (escaped form).
-    std::string text() const;
-    // Replaces all text pieces with one, before the first child.
-    void set_text(std::string escaped);
+    // The character data, every piece of text joined in order (escaped form).
+    std::string joined_text() const;
+    // Replaces every piece of text with one, before the first child.
+    void set_text(std::string_view escaped);
 
     static GenericElement read_attributes(StartTag const&, ElementReader&);
-    // The same, filling this record in place.
-    void read_start_tag(StartTag const&, ElementReader&);
-    // Reads the content up to the end tag. `self` is the element's kind (GenericElement for
-    // an unrecognised name); it decides how children with shared names are read.
-    void read(StartTag const&, ElementReader&, Kind self);
-    // Writes the element; `self` decides whether an element holding nothing is closed
-    // with " />" or with an end tag.
-    stdx::ErrorOr<void> write(TextSink&, Kind self = Kind::GenericElement) const;
+    // Reads the content up to the end tag; children named as several kinds share are read as
+    // under `self`.
+    void read(StartTag const&, ElementReader&, Kind self = Kind::GenericElement);
+    // The element, or the text of a text node.
+    stdx::ErrorOr<void> write(TextSink&) const;
 };
 
 }

@@ -1,29 +1,80 @@
 #include "docx/core/KeptAttributes.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/SimpleTypes.h"
 #include "docx/core/TextSink.h"
 #include "xml/AttributeIterator.h"
-#include "xml/Escape.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace quarvel::docx {
 
+namespace {
+
+// ` name="value"` at `out`, a double quote in the value as &quot;; the end.
+char* put_attribute(char* out, std::string_view name, std::string_view value)
+{
+    *out++ = ' ';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '=';
+    *out++ = '"';
+    for (size_t start = 0;;) {
+        size_t quote = value.find('"', start);
+        size_t end = quote == std::string_view::npos ? value.size() : quote;
+        std::memcpy(out, value.data() + start, end - start);
+        out += end - start;
+        if (quote == std::string_view::npos)
+            break;
+        std::memcpy(out, "&quot;", 6);
+        out += 6;
+        start = quote + 1;
+    }
+    *out++ = '"';
+    return out;
+}
+
+size_t written_size(std::string_view name, std::string_view value)
+{
+    return name.size() + value.size() + 4 + 5 * static_cast<size_t>(std::count(value.begin(), value.end(), '"'));
+}
+
+}
+
 KeptAttributes KeptAttributes::read_all(StartTag const& tag, ElementReader& reader)
+{
+    return read(tag, reader, [](std::string_view, std::string_view) { return false; });
+}
+
+KeptAttributes KeptAttributes::read_filtered(StartTag const& tag, ElementReader& reader, Filter take, void* context)
 {
     KeptAttributes kept;
     if (tag.raw_attributes.empty())
         return kept;
-    kept.m_text.reserve(tag.raw_attributes.size() + 8);
-    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) { kept.append(attribute.name, attribute.value); });
+    // What is kept is at most the raw text with a blank more per attribute and each double
+    // quote inside a value spelt out: six bytes more per quote of either kind is a safe bound.
+    std::string_view raw = tag.raw_attributes;
+    auto quotes = static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
+    size_t capacity = raw.size() + 1 + 6 * quotes;
+    kept.m_text = Text::build(capacity, [&](char* start) {
+        char* out = start;
+        reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+            if (!take(context, attribute.name, attribute.value))
+                out = put_attribute(out, attribute.name, attribute.value);
+        });
+        return static_cast<size_t>(out - start);
+    });
     return kept;
 }
 
 void KeptAttributes::append(std::string_view name, std::string_view stored_value)
 {
-    m_text.push_back(' ');
-    m_text.append(name);
-    m_text.append("=\"");
-    xml::append_attribute_value(m_text, stored_value);
-    m_text.push_back('"');
+    std::string_view old = m_text.view();
+    m_text = Text::build(old.size() + written_size(name, stored_value), [&](char* start) {
+        std::memcpy(start, old.data(), old.size());
+        return static_cast<size_t>(put_attribute(start + old.size(), name, stored_value) - start);
+    });
 }
 
 // Where one attribute stands in the text: from its blank to the end of its closing quote.
@@ -52,51 +103,74 @@ std::optional<std::string_view> KeptAttributes::find(std::string_view name) cons
 {
     if (m_text.empty())
         return std::nullopt;
-    auto span = find_span(m_text, name);
+    auto span = find_span(m_text.view(), name);
     if (!span)
         return std::nullopt;
     return span->value;
 }
 
+std::optional<int64_t> KeptAttributes::find_decimal(std::string_view name) const
+{
+    auto text = find(name);
+    if (!text)
+        return std::nullopt;
+    auto number = DecimalNumber::from_str(*text);
+    if (number.is_error())
+        return std::nullopt;
+    return *number;
+}
+
 void KeptAttributes::set(std::string_view name, std::string_view stored_value)
 {
-    auto span = find_span(m_text, name);
+    std::string_view old = m_text.view();
+    auto span = find_span(old, name);
     if (!span) {
         append(name, stored_value);
         return;
     }
-    std::string replacement;
-    replacement.reserve(name.size() + stored_value.size() + 4);
-    replacement.push_back(' ');
-    replacement.append(name);
-    replacement.append("=\"");
-    xml::append_attribute_value(replacement, stored_value);
-    replacement.push_back('"');
-    m_text.replace(span->begin, span->end - span->begin, replacement);
+    m_text = Text::build(old.size() + written_size(name, stored_value), [&](char* start) {
+        std::memcpy(start, old.data(), span->begin);
+        char* out = put_attribute(start + span->begin, name, stored_value);
+        std::memcpy(out, old.data() + span->end, old.size() - span->end);
+        return static_cast<size_t>(out - start) + old.size() - span->end;
+    });
 }
 
 bool KeptAttributes::remove(std::string_view name)
 {
-    auto span = find_span(m_text, name);
+    std::string_view old = m_text.view();
+    auto span = find_span(old, name);
     if (!span)
         return false;
-    m_text.erase(span->begin, span->end - span->begin);
+    m_text = Text::build(old.size(), [&](char* start) {
+        std::memcpy(start, old.data(), span->begin);
+        std::memcpy(start + span->begin, old.data() + span->end, old.size() - span->end);
+        return old.size() - (span->end - span->begin);
+    });
     return true;
 }
 
 Attributes KeptAttributes::list() const
 {
     Attributes result;
-    xml::AttributeIterator it(m_text);
+    xml::AttributeIterator it(m_text.view());
     xml::RawAttribute attribute;
     while (it.next(attribute))
         result.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
     return result;
 }
 
+KeptAttributes KeptAttributes::from(Attributes const& attributes)
+{
+    KeptAttributes kept;
+    for (auto const& attribute : attributes)
+        kept.append(attribute.name, attribute.value);
+    return kept;
+}
+
 void KeptAttributes::write(TextSink& sink) const
 {
-    sink.append(m_text);
+    sink.append(m_text.view());
 }
 
 }

@@ -17,7 +17,7 @@ constexpr KindShape Leaf = KindShape::Leaf;
 constexpr KindShape Container = KindShape::Container;
 
 constexpr std::array<KindInfo, kind_count> kind_infos = { {
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) { xml_name, #Record, shape },
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) { xml_name, #Record, list },
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 } };

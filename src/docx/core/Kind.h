@@ -7,12 +7,18 @@
 namespace quarvel::docx {
 
 enum class Kind : uint16_t {
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) Record = number,
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) Record = number,
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 };
 
-constexpr size_t kind_count = 350;
+// The number of kinds, counted from the table.
+constexpr size_t kind_count = 0
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) +1
+#include "docx/core/ElementKinds.def"
+#undef QUARVEL_ELEMENT_KIND
+    ;
+static_assert(static_cast<size_t>(Kind::GenericElement) + 1 == kind_count, "kinds are numbered in order, GenericElement last");
 
 enum class KindShape : uint8_t {
     Leaf,

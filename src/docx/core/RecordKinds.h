@@ -7,7 +7,7 @@ namespace quarvel::docx {
 template<typename Record>
 struct RecordKind;
 
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, shape) \
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) \
     struct Record;                                           \
     template<>                                               \
     struct RecordKind<Record> {                              \

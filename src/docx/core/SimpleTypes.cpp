@@ -49,6 +49,21 @@ std::string_view OnOff::text() const
     return {};
 }
 
+bool on_off_text_is_on(std::string_view text)
+{
+    auto lower_equals = [&](std::string_view word) {
+        if (text.size() != word.size())
+            return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+            if (c != word[i])
+                return false;
+        }
+        return true;
+    };
+    return !(lower_equals("false") || lower_equals("off") || text == "0");
+}
+
 void OnOff::fmt(TextSink& sink) const
 {
     sink.append(text());

@@ -37,7 +37,8 @@ public:
     void fmt(TextSink&) const;
 
     State state() const { return m_state; }
-    // Whether the value switches the property on; an unset toggle is on.
+    // Whether the value switches the property on; Unset is on (see on_off_text_is_on for
+    // the text an Unset value was read from).
     bool is_on() const { return m_state == State::True || m_state == State::On || m_state == State::One || m_state == State::Unset; }
 
     bool operator==(OnOff const&) const = default;
@@ -45,6 +46,11 @@ public:
 private:
     State m_state { State::Unset };
 };
+
+// The one reading of an on/off text in every family: the six words of the standard say it
+// themselves; any other spelling means off when it is "false", "off" or "0" in any case, and
+// on otherwise ("TRUE", "yes", the empty text).
+bool on_off_text_is_on(std::string_view);
 
 // Signed 64-bit decimal: optional sign, one or more ASCII digits, nothing else.
 struct DecimalNumber {
@@ -56,6 +62,24 @@ struct DecimalNumber {
 std::optional<uint64_t> parse_unsigned_decimal(std::string_view, uint64_t max);
 // Optional sign then decimal digits within the signed 32-bit range.
 std::optional<int32_t> parse_signed_measure(std::string_view);
+
+// The hexadecimal numbers as typed values (ST_UcharHexNumber, ST_ShortHexNumber,
+// ST_LongHexNumber): written with 2, 4 and 8 upper-case digits.
+struct UcharHex {
+    uint8_t value { 0 };
+    bool operator==(UcharHex const&) const = default;
+    friend constexpr bool operator==(UcharHex hex, uint8_t number) { return hex.value == number; }
+};
+struct ShortHex {
+    uint16_t value { 0 };
+    bool operator==(ShortHex const&) const = default;
+    friend constexpr bool operator==(ShortHex hex, uint16_t number) { return hex.value == number; }
+};
+struct LongHex {
+    uint32_t value { 0 };
+    bool operator==(LongHex const&) const = default;
+    friend constexpr bool operator==(LongHex hex, uint32_t number) { return hex.value == number; }
+};
 
 struct UcharHexNumber {
     static stdx::ErrorOr<uint8_t> from_str(std::string_view);

@@ -2,6 +2,7 @@
 
 #include "docx/core/CharacterData.h"
 #include "docx/core/PartReader.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/core/SimpleTypes.h"
 #include "xml/Escape.h"
 
@@ -89,9 +90,9 @@ Style hyperlink_style()
     return parse_fixed<Style>("<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"000080\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
 }
 
-std::vector<Element> take_children(P& paragraph)
+ElementList take_children(P& paragraph)
 {
-    std::vector<Element> children = std::move(paragraph.children);
+    ElementList children = std::move(paragraph.children);
     paragraph = P {};
     return children;
 }

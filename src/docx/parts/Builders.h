@@ -1,7 +1,12 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/WordTypes.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/styles/Style.h"
 #include "stdx/Color.h"
 
 #include <string_view>
@@ -36,6 +41,6 @@ Style hyperlink_style();
 
 // Empties a paragraph in place and makes it a new one (a new block id, no properties, no
 // attributes); gives back its former children in order.
-std::vector<Element> take_children(P&);
+ElementList take_children(P&);
 
 }

@@ -2,8 +2,8 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/core/Records.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
@@ -18,7 +18,7 @@ static Record read_two_attributes(StartTag const& tag, ElementReader& reader, st
         else if (attribute.name == "ContentType")
             record.*second = std::string(attribute.value);
         else
-            record.attributes.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
+            record.attributes.append(std::string(attribute.name), std::string(attribute.value));
     });
     return record;
 }
@@ -38,7 +38,7 @@ stdx::ErrorOr<void> Default::write(TextSink& sink) const
     write_start(sink, "Default");
     write_attribute(sink, "Extension", extension);
     write_attribute(sink, "ContentType", content_type);
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     write_empty_close(sink);
     return sink.status();
 }
@@ -63,7 +63,7 @@ stdx::ErrorOr<void> Override::write(TextSink& sink) const
     write_start(sink, "Override");
     write_attribute(sink, "PartName", part_name);
     write_attribute(sink, "ContentType", content_type);
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     write_empty_close(sink);
     return sink.status();
 }
@@ -71,7 +71,7 @@ stdx::ErrorOr<void> Override::write(TextSink& sink) const
 Types Types::new_default()
 {
     Types types;
-    types.attributes.push_back(Attribute { "xmlns", std::string(namespaces::content_types) });
+    types.attributes.append("xmlns", std::string(namespaces::content_types));
     types.add_default(Default { "rels", "application/vnd.openxmlformats-package.relationships+xml", {} });
     types.add_default(Default { "xml", "application/xml", {} });
     types.add_override(Override::make("/word/document.xml", content_types::document));
@@ -117,7 +117,7 @@ void Types::add_override(Override entry)
 
 Types Types::read_attributes(StartTag const& tag, ElementReader& reader)
 {
-    return Types { {}, reader.read_all_attributes(tag) };
+    return Types { {}, KeptAttributes::read_all(tag, reader) };
 }
 
 void Types::read(StartTag const& tag, ElementReader& reader)
@@ -127,7 +127,9 @@ void Types::read(StartTag const& tag, ElementReader& reader)
 
 stdx::ErrorOr<void> Types::write(TextSink& sink) const
 {
-    return write_container(sink, Kind::Types, "Types", attributes, children);
+    write_start(sink, "Types");
+    attributes.write(sink);
+    return write_children_and_close(sink, Kind::Types, children);
 }
 
 }

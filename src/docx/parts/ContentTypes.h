@@ -1,7 +1,9 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 
 #include <string>
@@ -18,7 +20,7 @@ struct Default {
     std::string extension;
     std::string content_type;
     // Attributes the record does not model, kept as read.
-    Attributes attributes;
+    KeptAttributes attributes;
 
     static Default read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);
@@ -29,7 +31,7 @@ struct Default {
 struct Override {
     std::string part_name;
     std::string content_type;
-    Attributes attributes;
+    KeptAttributes attributes;
 
     // Texts are stored escaped.
     static Override make(std::string_view part_name, std::string_view content_type);
@@ -41,8 +43,8 @@ struct Override {
 
 // The root of "[Content_Types].xml": Default and Override entries in document order.
 struct Types {
-    std::vector<Element> children;
-    Attributes attributes;
+    ElementList children;
+    KeptAttributes attributes;
 
     // The content types of a new package.
     static Types new_default();

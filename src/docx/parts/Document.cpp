@@ -2,24 +2,9 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/core/Records.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
-
-Background Background::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    return Background { {}, reader.read_all_attributes(tag) };
-}
-
-void Background::read(StartTag const& tag, ElementReader& reader)
-{
-    reader.read_children(tag, Kind::Background, children);
-}
-
-stdx::ErrorOr<void> Background::write(TextSink& sink) const
-{
-    return write_container(sink, Kind::Background, "w:background", attributes, children);
-}
 
 Body::Body()
     : sect_pr(default_section_properties())
@@ -34,32 +19,26 @@ SectPr Body::default_section_properties()
 Body Body::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     Body body;
-    body.attributes = reader.read_all_attributes(tag);
+    body.attributes = KeptAttributes::read_all(tag, reader);
     return body;
 }
 
 void Body::read(StartTag const& tag, ElementReader& reader)
 {
-    reader.read_content(
-        tag, "w:body",
-        [&](StartTag const& child) {
-            auto element = reader.read_child(child, Kind::Body);
-            if (!element)
-                return;
-            if (auto* section = element->as<SectPr>())
-                sect_pr = std::move(*section);
-            else
-                children.push_back(std::move(*element));
-        },
-        [](xml::Event const&) {});
+    reader.read_children(tag, Kind::Body, children, [&](Element& child) {
+        auto* section = child.as<SectPr>();
+        if (section)
+            sect_pr = std::move(*section);
+        return section != nullptr;
+    });
 }
 
 stdx::ErrorOr<void> Body::write(TextSink& sink) const
 {
     write_start(sink, "w:body");
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     sink.append('>');
-    TRY(write_children(sink, children));
+    TRY(write_children_in_order(sink, Kind::Body, children));
     TRY(sect_pr.write(sink));
     write_end(sink, "w:body");
     return sink.status();
@@ -68,7 +47,7 @@ stdx::ErrorOr<void> Body::write(TextSink& sink) const
 Document Document::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     Document document;
-    document.attributes = reader.read_all_attributes(tag);
+    document.attributes = KeptAttributes::read_all(tag, reader);
     return document;
 }
 
@@ -98,7 +77,7 @@ void Document::read(StartTag const& tag, ElementReader& reader)
 stdx::ErrorOr<void> Document::write(TextSink& sink) const
 {
     write_start(sink, "w:document");
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     sink.append('>');
     if (background)
         TRY(background->write(sink));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
+#include "docx/core/TypedRecord.h"
 #include "docx/elements/section/SectPr.h"
 #include "docx/parts/Relationships.h"
 
@@ -14,23 +17,16 @@ namespace quarvel::docx {
 class ElementReader;
 class TextSink;
 
-// The page background of a document.
-struct Background {
-    std::vector<Element> children;
-    Attributes attributes;
-
-    static Background read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    stdx::ErrorOr<void> write(TextSink&) const;
-};
+// The page background of a document, kept as read.
+struct Background final : TypedContainer<Background> { };
 
 // The block content of a document and its final section properties.
 struct Body {
-    std::vector<Element> children;
+    ElementList children;
     // The last section's properties, always present.
     SectPr sect_pr;
     // Attributes of the start tag, kept as read.
-    Attributes attributes;
+    KeptAttributes attributes;
 
     Body();
 
@@ -46,11 +42,11 @@ struct Body {
 struct Document {
     Body body;
     std::optional<Background> background;
-    Attributes attributes;
+    KeptAttributes attributes;
     // The document part's relationships; headers and footers live in its `parts`.
     Relationships relationships;
     // Children of w:document other than the body and background, kept in place before the body.
-    std::vector<Element> other_children;
+    ElementList other_children;
 
     static Document read_attributes(StartTag const&, ElementReader&);
     void read(StartTag const&, ElementReader&);

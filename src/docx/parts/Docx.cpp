@@ -97,7 +97,7 @@ Element const* Docx::header_footer(std::string_view relationship_id) const
             return nullptr;
         it = parts.find(shared->second);
     }
-    return it == parts.end() ? nullptr : &it->second;
+    return it == parts.end() || !it->second ? nullptr : &*it->second;
 }
 
 Element* Docx::header_footer(std::string_view relationship_id)

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "docx/core/Diagnostic.h"
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/theme/Theme.h"
 #include "docx/parts/Archive.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Document.h"
+#include "docx/parts/FontTable.h"
 #include "docx/parts/PartKind.h"
+#include "docx/parts/PartRoot.h"
 
 #include <array>
 #include <filesystem>
@@ -64,9 +71,12 @@ public:
 
     // An empty package: every part empty, no archive.
     Docx();
-
-    // A deep copy of every part, sharing the source archive; blocks in the copy draw fresh ids.
-    Docx clone() const { return *this; }
+    Docx(Docx&&) noexcept = default;
+    Docx& operator=(Docx&&) noexcept = default;
+    Docx& operator=(Docx const&) = delete;
+    // A deep copy of every part, sharing the source archive, asked for by name and never made
+    // in passing; blocks in the copy draw fresh ids.
+    Docx clone() const { return Docx(*this); }
 
     // Opens a package from the bytes of a file.
     static stdx::ErrorOr<Docx> open(std::shared_ptr<std::string const> bytes);
@@ -107,6 +117,8 @@ public:
     std::optional<std::string> header_footer_path(std::string_view relationship_id) const;
 
 private:
+    Docx(Docx const&) = default;
+
     friend class DocxReader;
     friend class DocxWriter;
 

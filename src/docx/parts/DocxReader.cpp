@@ -1,5 +1,6 @@
 #include "docx/parts/DocxReader.h"
 
+#include "docx/core/GenericElement.h"
 #include "docx/core/PartReader.h"
 #include "docx/core/ElementReader.h"
 #include "docx/parts/ModelSize.h"
@@ -140,7 +141,7 @@ stdx::ErrorOr<Docx> DocxReader::read()
         m_docx.document = std::move(*document->as<Document>());
     } else {
         // A root under another prefix (ns0:document) is kept as it is and copied on save.
-        std::string root_name = document->generic() ? document->generic()->name : std::string(kind_xml_name(document->kind()));
+        std::string root_name(document->generic() ? document->generic()->name.view() : kind_xml_name(document->kind()));
         m_docx.not_editable = "the main document part (" + document_path + ") has the root element " + root_name + ", which this version cannot edit";
         m_docx.m_present[static_cast<size_t>(PartKind::Document)] = false;
     }

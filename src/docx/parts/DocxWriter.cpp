@@ -2,7 +2,7 @@
 
 #include "docx/core/TextSink.h"
 #include "docx/parts/BlankTemplate.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/PartPath.h"
 #include "docx/parts/RelatedParts.h"
 #include "stdx/AtomicFile.h"
@@ -67,10 +67,10 @@ stdx::ErrorOr<void> DocxWriter::add_relationships(std::string const& part_path, 
 
 stdx::ErrorOr<void> DocxWriter::collect()
 {
-    m_types = m_docx.content_types;
+    m_types = Types(m_docx.content_types);
     if (!m_docx.has_part(PartKind::ContentTypes)) {
         if (m_types.attributes.empty())
-            m_types.attributes.push_back(Attribute { "xmlns", std::string(namespaces::content_types) });
+            m_types.attributes.append("xmlns", std::string(namespaces::content_types));
         m_types.add_default(Default { "rels", std::string(content_types::relationships), {} });
         m_types.add_default(Default { "xml", "application/xml", {} });
     }

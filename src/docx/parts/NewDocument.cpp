@@ -1,9 +1,13 @@
 #include "docx/parts/NewDocument.h"
 
 #include "docx/core/Descendants.h"
+#include "docx/core/Namespaces.h"
 #include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
 #include "docx/parts/Builders.h"
-#include "docx/parts/Namespaces.h"
 #include "xml/Escape.h"
 
 
@@ -68,10 +72,9 @@ Docx new_package()
     Docx docx;
     docx.content_types = Types::new_default();
 
-    Attributes const main_and_relationships {
-        { "xmlns:w", std::string(namespaces::wordprocessingml) },
-        { "xmlns:r", std::string(namespaces::relationships) },
-    };
+    KeptAttributes main_and_relationships;
+    main_and_relationships.append("xmlns:w", namespaces::wordprocessingml);
+    main_and_relationships.append("xmlns:r", namespaces::relationships);
     docx.document.attributes = main_and_relationships;
     // Written only once a note or comment is added; their content needs both prefixes.
     docx.footnotes.attributes = main_and_relationships;
@@ -108,7 +111,7 @@ Docx new_redline_package(std::string_view text)
 {
     Docx docx = new_package();
     // The paragraph's w14:paraId needs its namespace declared.
-    docx.document.attributes.push_back({ "xmlns:w14", std::string(namespaces::word_2010) });
+    docx.document.attributes.append("xmlns:w14", std::string(namespaces::word_2010));
     set_default_fonts(docx, parse_fixed<RFonts>("<w:rFonts w:ascii=\"Times New Roman\"/>"));
     add_paragraph(docx, paragraph_with_text(text, " w14:paraId=\"00000000\""));
     return docx;
@@ -119,7 +122,7 @@ void set_default_fonts(Docx& docx, RFonts fonts)
     DocDefaults& defaults = docx.styles.ensure_doc_defaults();
     RPrDefault* run_defaults = defaults.r_pr_default();
     if (!run_defaults)
-        run_defaults = defaults.insert_child(Element::make<RPrDefault>(), DocDefaults::child_order()).as<RPrDefault>();
+        run_defaults = &defaults.ensure<RPrDefault>();
     RPr* properties = run_defaults->r_pr();
     if (!properties) {
         run_defaults->children.push_back(Element::make<RPr>());

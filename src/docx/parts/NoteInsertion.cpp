@@ -1,9 +1,11 @@
 #include "docx/parts/NoteInsertion.h"
 
 #include "docx/core/PartReader.h"
-#include "docx/elements/notes/AttributeLookup.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
 #include "docx/parts/Docx.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/PartPath.h"
 #include "docx/parts/RelatedParts.h"
 #include "xml/Escape.h"
@@ -20,7 +22,7 @@ std::string_view note_name(Kind note_kind)
     return note_kind == Kind::Endnote ? "w:endnote" : "w:footnote";
 }
 
-void ensure_separators(std::vector<Element>& notes, Kind note_kind)
+void ensure_separators(ElementList& notes, Kind note_kind)
 {
     if (notes.empty()) {
         notes.push_back(separator_note(note_kind));
@@ -32,17 +34,17 @@ void set_record_id(Element& record, int64_t id)
 {
     std::string text = std::to_string(id);
     if (auto* footnote = record.as<Footnote>())
-        set_attribute(footnote->attributes, "w:id", text);
+        footnote->attributes.set("w:id", text);
     else if (auto* endnote = record.as<Endnote>())
-        set_attribute(endnote->attributes, "w:id", text);
+        endnote->attributes.set("w:id", text);
     else if (auto* comment = record.as<Comment>())
-        set_attribute(comment->attributes, "w:id", text);
+        comment->attributes.set("w:id", text);
 }
 
 // Renumbers the records of a kind (separators aside) by `change` and gives the place of the
 // first record whose new id is above `id`.
 template<typename IdOf, typename Change>
-std::vector<Element>::iterator renumber(std::vector<Element>& records, Kind kind, int64_t id, IdOf id_of, Change change)
+ElementList::iterator renumber(ElementList& records, Kind kind, int64_t id, IdOf id_of, Change change)
 {
     auto place = records.end();
     for (auto it = records.begin(); it != records.end(); ++it) {
@@ -61,7 +63,7 @@ std::vector<Element>::iterator renumber(std::vector<Element>& records, Kind kind
 
 // The last record of a kind (no separator) with that id.
 template<typename IdOf>
-std::vector<Element>::iterator last_with_id(std::vector<Element>& records, Kind kind, int64_t id, IdOf id_of)
+ElementList::iterator last_with_id(ElementList& records, Kind kind, int64_t id, IdOf id_of)
 {
     auto found = records.end();
     for (auto it = records.begin(); it != records.end(); ++it) {
@@ -71,7 +73,7 @@ std::vector<Element>::iterator last_with_id(std::vector<Element>& records, Kind 
     return found;
 }
 
-int64_t add_note(std::vector<Element>& notes, Kind note_kind, int64_t position)
+int64_t add_note(ElementList& notes, Kind note_kind, int64_t position)
 {
     assert(position >= 1);
     position = std::max<int64_t>(position, 1);
@@ -173,23 +175,23 @@ int64_t add_comment(Comments& comments, std::string_view author, std::string_vie
     Element element = parse_fixed_element(xml);
     auto* comment = element.as<Comment>();
     assert(comment);
-    set_attribute(comment->attributes, "w:id", std::to_string(id));
+    comment->attributes.set("w:id", std::to_string(id));
     comment->set_author(author);
     if (!date.empty())
-        set_attribute(comment->attributes, "w:date", escaped_attribute_value(date));
+        comment->attributes.set("w:date", escaped_attribute_value(date));
     comment->set_initials(initials);
     comments.children.push_back(std::move(element));
     return id;
 }
 
-Element& insert_note_record(std::vector<Element>& notes, Kind note_kind, int64_t id)
+Element& insert_note_record(ElementList& notes, Kind note_kind, int64_t id)
 {
     ensure_separators(notes, note_kind);
     auto place = renumber(notes, note_kind, id, note_id, [&](int64_t current) { return current >= id ? current + 1 : current; });
     return *notes.insert(place, new_note(note_kind, id));
 }
 
-bool has_note_record(std::vector<Element> const& notes, Kind note_kind, int64_t id)
+bool has_note_record(ElementList const& notes, Kind note_kind, int64_t id)
 {
     for (auto const& note : notes) {
         if (note.is(note_kind) && !is_separator_note(note) && note_id(note) == id)
@@ -198,7 +200,7 @@ bool has_note_record(std::vector<Element> const& notes, Kind note_kind, int64_t 
     return false;
 }
 
-bool remove_note_record(std::vector<Element>& notes, Kind note_kind, int64_t id)
+bool remove_note_record(ElementList& notes, Kind note_kind, int64_t id)
 {
     auto found = last_with_id(notes, note_kind, id, note_id);
     if (found == notes.end())
@@ -216,7 +218,7 @@ Element& insert_comment_record(Comments& comments, int64_t id, std::string_view 
     assert(comment);
     comment->set_author(author);
     if (!date.empty())
-        set_attribute(comment->attributes, "w:date", escaped_attribute_value(date));
+        comment->attributes.set("w:date", escaped_attribute_value(date));
     return *comments.children.insert(place, std::move(element));
 }
 
@@ -273,8 +275,8 @@ void register_part(Docx& docx, PartKind kind)
     }
     docx.content_types.add_override(Override::make("/" + path, related->content_type));
     if (root->attributes.empty()) {
-        root->attributes.push_back(Attribute { "xmlns:w", std::string(namespaces::wordprocessingml) });
-        root->attributes.push_back(Attribute { "xmlns:r", std::string(namespaces::relationships) });
+        root->attributes.append("xmlns:w", namespaces::wordprocessingml);
+        root->attributes.append("xmlns:r", namespaces::relationships);
     }
     docx.set_part_present(kind);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "docx/core/Records.h"
 #include "docx/parts/PartKind.h"
+#include "docx/parts/PartRoot.h"
 
 #include <cstdint>
 #include <string_view>
@@ -45,12 +45,12 @@ bool is_separator_note(Element const& note);
 // notes first gets its separators; every other note whose id is `id` or more moves up by one, and
 // the new note stands before the first note of a greater id, else at the end, so that records
 // in id order stay in id order. Gives the new note.
-Element& insert_note_record(std::vector<Element>& notes, Kind note_kind, int64_t id);
+Element& insert_note_record(ElementList& notes, Kind note_kind, int64_t id);
 // Takes the note of id `id` out (the last one, when several carry it; never a separator) and
 // moves every greater id down by one. False, with nothing changed, when there is no such note.
-bool remove_note_record(std::vector<Element>& notes, Kind note_kind, int64_t id);
+bool remove_note_record(ElementList& notes, Kind note_kind, int64_t id);
 // Whether a notes part holds a note of that id that is no separator.
-bool has_note_record(std::vector<Element> const& notes, Kind note_kind, int64_t id);
+bool has_note_record(ElementList const& notes, Kind note_kind, int64_t id);
 
 // A new comment of id `id` with an author (plain text, escaped here), a date (as written; empty:
 // none) and one empty paragraph; every comment whose id is `id` or more moves up by one, and the

@@ -1,6 +1,7 @@
 #include "docx/parts/PartRoot.h"
 
 #include "docx/core/ElementReader.h"
+#include "docx/core/TypedRecord.h"
 #include "docx/core/ElementWriter.h"
 
 namespace quarvel::docx {
@@ -12,14 +13,16 @@ void PartRoot::read_root(StartTag const& tag, ElementReader& reader, Kind self)
 
 stdx::ErrorOr<void> PartRoot::write_root(TextSink& sink, Kind self) const
 {
-    return write_container(sink, self, kind_xml_name(self), attributes, children);
+    write_start(sink, kind_xml_name(self));
+    attributes.write(sink);
+    return write_children_and_close(sink, self, children);
 }
 
 template<typename Record>
 static Record read_root_attributes(StartTag const& tag, ElementReader& reader)
 {
     Record record;
-    record.attributes = reader.read_all_attributes(tag);
+    record.attributes = KeptAttributes::read_all(tag, reader);
     return record;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/parts/Relationships.h"
 
@@ -15,8 +17,8 @@ class TextSink;
 // The root of a part that carries relationships of its own: its attributes (namespace
 // declarations among them), its children and the part's relationships.
 struct PartRoot {
-    std::vector<Element> children;
-    Attributes attributes;
+    ElementList children;
+    KeptAttributes attributes;
     Relationships relationships;
 
 protected:

@@ -1,6 +1,6 @@
 #include "docx/parts/PictureLookup.h"
 
-#include "docx/elements/a/ABlip.h"
+#include "docx/elements/a/Pictures.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/PartPath.h"
 #include "stdx/Concat.h"

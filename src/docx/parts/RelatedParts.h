@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "docx/parts/PartKind.h"
 #include "docx/parts/Relationships.h"
 

@@ -2,7 +2,7 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/parts/Namespaces.h"
+#include "docx/core/Namespaces.h"
 #include "xml/Escape.h"
 
 #include <array>
@@ -64,7 +64,7 @@ Relationship Relationship::read_attributes(StartTag const& tag, ElementReader& r
         else if (attribute.name == "TargetMode")
             relationship.target_mode = std::string(attribute.value);
         else
-            relationship.attributes.push_back(Attribute { std::string(attribute.name), std::string(attribute.value) });
+            relationship.attributes.append(std::string(attribute.name), std::string(attribute.value));
     });
     return relationship;
 }
@@ -82,7 +82,7 @@ stdx::ErrorOr<void> Relationship::write(TextSink& sink) const
     write_attribute(sink, "Target", target);
     if (target_mode)
         write_attribute(sink, "TargetMode", *target_mode);
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     write_empty_close(sink);
     return sink.status();
 }
@@ -90,7 +90,7 @@ stdx::ErrorOr<void> Relationship::write(TextSink& sink) const
 Relationships Relationships::new_empty()
 {
     Relationships result;
-    result.attributes.push_back(Attribute { "xmlns", std::string(namespaces::package_relationships) });
+    result.attributes.append("xmlns", std::string(namespaces::package_relationships));
     return result;
 }
 
@@ -134,7 +134,7 @@ std::string Relationships::next_id() const
 Relationships Relationships::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     Relationships result;
-    result.attributes = reader.read_all_attributes(tag);
+    result.attributes = KeptAttributes::read_all(tag, reader);
     return result;
 }
 
@@ -157,7 +157,7 @@ void Relationships::read(StartTag const& tag, ElementReader& reader)
 stdx::ErrorOr<void> Relationships::write(TextSink& sink) const
 {
     write_start(sink, "Relationships");
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     if (relationships.empty()) {
         write_empty_close(sink);
         return sink.status();

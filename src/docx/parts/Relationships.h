@@ -1,7 +1,9 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementSlot.h"
 #include "docx/core/StartTag.h"
 
 #include <map>
@@ -48,7 +50,7 @@ struct Relationship {
     std::string target;
     std::optional<std::string> target_mode;
     // Attributes the record does not model, kept as read.
-    Attributes attributes;
+    KeptAttributes attributes;
 
     // Texts are stored escaped.
     static Relationship make(std::string_view id, std::string_view target, RelationshipType type);
@@ -68,8 +70,8 @@ struct Relationship {
 // (elements of kind Hdr or Ftr) under the ids of the relationships that name them.
 struct Relationships {
     std::vector<Relationship> relationships;
-    Attributes attributes;
-    std::map<std::string, Element, std::less<>> parts;
+    KeptAttributes attributes;
+    std::map<std::string, ElementSlot, std::less<>> parts;
 
     // An empty list declaring the package relationships namespace.
     static Relationships new_empty();

@@ -1,6 +1,13 @@
 #include "docx/parts/Sections.h"
 
-#include "docx/elements/run/ValueElement.h"
+#include "docx/core/Element.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/settings/Settings.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Docx.h"
 
 namespace quarvel::docx {
 

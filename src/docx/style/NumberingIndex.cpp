@@ -1,5 +1,11 @@
 #include "docx/style/NumberingIndex.h"
 
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/styles/Style.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/StyleReference.h"
 #include "docx/style/StyleSheet.h"
@@ -121,7 +127,7 @@ static std::optional<Lvl> copy_with_index(std::optional<NumberingLevel> const& f
     if (!found)
         return std::nullopt;
     Lvl copy = *found->lvl;
-    set_kept(copy.ilvl, found->index);
+    copy.ilvl.set(found->index);
     return copy;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/PPr.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,14 @@
 #include "docx/style/PropertyInheritance.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/table/TblPr.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -13,27 +21,27 @@ namespace {
 template<typename Container>
 void fill_child(Container& target, Container const& source, Kind kind)
 {
-    if (find_child(target.children, kind))
+    if (last_child(target.children, kind))
         return;
-    if (auto const* child = find_child(source.children, kind))
-        target.put(child->clone());
+    if (auto const* child = last_child(source.children, kind))
+        target.set_child(child->clone());
 }
 
 template<typename Field>
 void fill(Field& target, Field const& source)
 {
-    if (!target && source)
+    if (!target.present() && source.present())
         target = source;
 }
 
 template<typename Name, typename Theme>
 void fill_font_slot(Name& name, Theme& theme, Name const& source_name, Theme const& source_theme)
 {
-    if (name || theme)
+    if (name.present() || theme.present())
         return;
-    if (source_theme)
+    if (source_theme.present())
         theme = source_theme;
-    else if (source_name)
+    else if (source_name.present())
         name = source_name;
 }
 
@@ -52,13 +60,13 @@ void fill_numbering(PPr& target, PPr const& source)
         return;
     auto* into = target.num_pr();
     if (!into) {
-        target.put(Element::make<NumPr>(*from));
+        target.set_child(Element::make<NumPr>(*from));
         return;
     }
     if (!into->ilvl() && from->ilvl())
-        into->set_child(from->last_child(Kind::Ilvl)->clone(), NumPr::child_order());
+        into->set_child(last_child(from->children, Kind::Ilvl)->clone());
     if (!into->num_id() && from->num_id())
-        into->set_child(from->last_child(Kind::NumId)->clone(), NumPr::child_order());
+        into->set_child(last_child(from->children, Kind::NumId)->clone());
 }
 
 void fill_indentation(Ind& target, Ind const& source)
@@ -67,14 +75,14 @@ void fill_indentation(Ind& target, Ind const& source)
     fill(target.left, source.left);
     fill(target.end, source.end);
     fill(target.right, source.right);
-    bool hanging = target.hanging.has_value();
-    bool first_line = target.first_line.has_value();
+    bool hanging = target.hanging.present();
+    bool first_line = target.first_line.present();
     if (hanging && !first_line) {
         fill(target.hanging_chars, source.hanging_chars);
     } else if (first_line && !hanging) {
         fill(target.first_line_chars, source.first_line_chars);
     } else if (!hanging && !first_line) {
-        if (source.first_line) {
+        if (source.first_line.present()) {
             target.first_line = source.first_line;
             fill(target.first_line_chars, source.first_line_chars);
         } else {
@@ -107,34 +115,34 @@ int tab_rank(Element const& entry)
     auto const* tab = entry.as<Tab>();
     if (!tab)
         return 0;
-    return tab->pos ? 2 : 1;
+    return tab->pos.present() ? 2 : 1;
 }
 
 int32_t tab_position(Element const& entry)
 {
     auto const* tab = entry.as<Tab>();
-    return tab && tab->pos ? tab->pos->value.value_or(0) : 0;
+    return tab ? tab->pos.value_or(SignedTwipsMeasure {}).value : 0;
 }
 
 bool same_position(Tab const& a, Tab const& b)
 {
-    if (a.pos.has_value() != b.pos.has_value())
+    if (a.pos.present() != b.pos.present())
         return false;
-    if (!a.pos)
+    if (!a.pos.present())
         return true;
-    if (a.pos->value && b.pos->value)
-        return *a.pos->value == *b.pos->value;
-    return a.pos->text == b.pos->text;
+    if (a.pos.understood() && b.pos.understood())
+        return a.pos.value() == b.pos.value();
+    return a.pos.text() == b.pos.text();
 }
 
 void fill_tabs(PPr& target, PPr const& source)
 {
-    Element const* from = find_child(source.children, Kind::Tabs);
+    Element const* from = last_child(source.children, Kind::Tabs);
     if (!from)
         return;
-    Element* into = find_child(target.children, Kind::Tabs);
+    Element* into = last_child(target.children, Kind::Tabs);
     if (!into)
-        into = &target.put(empty_tabs());
+        into = &target.set_child(empty_tabs());
     auto source_list = from->children();
     auto* list = into->children_mut();
     if (!source_list || !list)
@@ -168,15 +176,15 @@ void fill_tabs(PPr& target, PPr const& source)
 template<typename Record>
 void fill_fields(PPr& target, PPr const& source, Kind kind, void (*merge)(Record&, Record const&))
 {
-    auto const* from_element = find_child(source.children, kind);
+    auto const* from_element = last_child(source.children, kind);
     if (!from_element)
         return;
-    auto* into_element = find_child(target.children, kind);
+    auto* into_element = last_child(target.children, kind);
     if (!into_element) {
-        target.put(from_element->clone());
+        target.set_child(from_element->clone());
         return;
     }
-    merge(*into_element->as<Record>(), *from_element->as<Record>());
+    merge(*into_element->template as<Record>(), *from_element->template as<Record>());
 }
 
 }
@@ -227,16 +235,16 @@ void inherit_paragraph_properties(PPr& target, PPr const& source)
 
 void inherit_table_properties(TblPr& target, TblPr const& source)
 {
-    for (std::string_view name : { "w:tblStyle", "w:tblBorders", "w:tblCellMar" }) {
-        if (target.find(name))
+    for (Kind kind : { Kind::TblStyle, Kind::TblBorders, Kind::TblCellMar }) {
+        if (last_child(target.children, kind))
             continue;
-        if (auto const* child = source.find(name))
-            target.put(child->clone());
+        if (auto const* child = last_child(source.children, kind))
+            target.set_child(child->clone());
     }
     auto const* width = source.tbl_w();
     auto const* held = target.tbl_w();
-    if (width && (!held || !held->has_type()))
-        target.put(Element::make<TblW>(*width));
+    if (width && (!held || !held->type.present()))
+        target.set_child(Element::make<TblW>(*width));
 }
 
 }

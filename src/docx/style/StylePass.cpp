@@ -1,5 +1,10 @@
 #include "docx/style/StylePass.h"
 
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/table/Tbl.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/DefaultRunProperties.h"
 #include "docx/style/PropertyInheritance.h"
@@ -42,7 +47,7 @@ StylePass::StylePass(Docx const& docx)
 {
 }
 
-void StylePass::apply(std::vector<Element>& elements)
+void StylePass::apply(ElementList& elements)
 {
     for (auto& element : elements)
         apply(element, nullptr);
@@ -162,7 +167,7 @@ void StylePass::apply_table(Tbl& table)
 {
     ResolvedStyle const* context = nullptr;
     if (TblPr* properties = table.tbl_pr(); properties && properties->tbl_style()) {
-        context = &m_styles.resolve(properties->tbl_style()->style_id());
+        context = &m_styles.resolve(properties->tbl_style()->val.text());
         if (context->tbl_pr)
             inherit_table_properties(*properties, *context->tbl_pr);
     }
@@ -170,7 +175,7 @@ void StylePass::apply_table(Tbl& table)
         apply(child, context);
 }
 
-void apply_styles_to_elements(Docx const& docx, std::vector<Element>& elements)
+void apply_styles_to_elements(Docx const& docx, ElementList& elements)
 {
     StylePass(docx).apply(elements);
 }

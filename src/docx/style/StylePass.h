@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/ElementList.h"
 #include "docx/style/NumberingIndex.h"
 #include "docx/style/StyleSheet.h"
 
@@ -27,7 +28,7 @@ class StylePass {
 public:
     explicit StylePass(Docx const&);
 
-    void apply(std::vector<Element>&);
+    void apply(ElementList&);
     void apply(Element&);
 
     StyleSheet const& styles() const { return m_styles; }
@@ -49,6 +50,6 @@ private:
 };
 
 // Styles a list of elements with a pass over `docx`.
-void apply_styles_to_elements(Docx const&, std::vector<Element>&);
+void apply_styles_to_elements(Docx const&, ElementList&);
 
 }

@@ -1,12 +1,12 @@
 #include "docx/style/StyleReference.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
 
-std::string_view style_id_of(ValAttribute<std::string> const& val)
+std::string_view style_id_of(Typed<Text> const& val)
 {
-    return val.raw_val ? std::string_view(*val.raw_val) : std::string_view();
+    return val.text();
 }
 
 std::optional<std::string_view> style_reference(Element const& element)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "docx/core/AttributeSteps.h"
 #include "docx/core/Element.h"
+#include "docx/core/Typed.h"
 
 #include <optional>
 #include <string_view>
@@ -12,6 +12,6 @@ namespace quarvel::docx {
 // has none); nothing for an element of another kind.
 std::optional<std::string_view> style_reference(Element const&);
 // The w:val of a style reference as written; empty when it has none.
-std::string_view style_id_of(ValAttribute<std::string> const&);
+std::string_view style_id_of(Typed<Text> const&);
 
 }

@@ -1,5 +1,7 @@
 #include "docx/style/StyleSheet.h"
 
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/Style.h"
 #include "docx/style/PropertyInheritance.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/table/TblPr.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,10 @@
 #include "rendering/framing/Framer.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ElementList.h"
+#include "docx/elements/a/Pictures.h"
+#include "docx/elements/wp/Drawings.h"
+#include "docx/parts/PartRoot.h"
+#include "docx/parts/Relationships.h"
 #include "docx/parts/PictureLookup.h"
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
@@ -21,14 +25,15 @@ constexpr uint8_t unknown_reference = 8;
 // words, paragraph without one, and one past the list for a word the list lacks.
 uint8_t vertical_reference(docx::WpPositionV const* position)
 {
-    if (!position || !position->relative_from_text())
+    if (!position || !position->relative_from_word.present())
         return paragraph_reference;
-    auto word = docx::parse_word<docx::ST_RelFromV>(*position->relative_from_text());
+    auto word = position->relative_from_word.value();
     return word ? static_cast<uint8_t>(*word) : unknown_reference;
 }
 
 // An offset in EMU as a 32-bit number; 0 without one or past that range.
-int64_t offset_emu(docx::AnchorPosition const* position)
+template<typename Position>
+int64_t offset_emu(Position const* position)
 {
     if (!position)
         return 0;
@@ -50,7 +55,7 @@ docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relati
     if (&relationships == &m_document.comments.relationships)
         return Host::comments();
     for (auto const& [id, part] : m_document.document.relationships.parts) {
-        auto const* root = docx::as_part_root(part);
+        auto const* root = docx::as_part_root(*part);
         if (root && &root->relationships == &relationships)
             return Host::header_footer(id);
     }
@@ -82,8 +87,8 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     auto const* position_v = anchor.position_v();
     float const h = units(static_cast<double>(offset_emu(position_h)) / 635.0);
     float const v = units(static_cast<double>(offset_emu(position_v)) / 635.0);
-    bool const page_h = position_h && position_h->relative_from_text() && position_h->relative_from() == docx::ST_RelFromH::Page;
-    bool const page_v = position_v && position_v->relative_from_text() && position_v->relative_from() == docx::ST_RelFromV::Page;
+    bool const page_h = position_h && position_h->relative_from_word.value() == docx::ST_RelFromH::Page;
+    bool const page_v = position_v && position_v->relative_from_word.value() == docx::ST_RelFromV::Page;
     float const x = page_h ? h : h + rect.x0;
     float const offset_y = page_v ? v : v + rect.y0;
     float const width = rect.x1 - rect.x0;

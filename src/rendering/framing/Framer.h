@@ -90,7 +90,7 @@ private:
     void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     FramedBlock frame_row(FramedRect table, docx::Tr const&, docx::TblPr const*, docx::Relationships const&);
-    std::optional<FramedBorder> border(docx::BorderSet const*, docx::Kind) const;
+    std::optional<FramedBorder> border(docx::BorderSide const*) const;
     void frame_paragraph_into(FramedParagraph&, docx::P const&, docx::Relationships const&, float x0, float x1);
     float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
     RunStyle plain_style(std::string text) const;

@@ -1,4 +1,16 @@
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/Shd.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/wps/Shapes.h"
+#include "docx/parts/Relationships.h"
 #include "docx/style/StyleReference.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
@@ -139,7 +151,7 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
     paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
     paragraph.section_break = properties.sect_pr != nullptr;
     if (properties.jc)
-        paragraph.justification = static_cast<uint8_t>(docx::jc_or_left(properties.jc->val));
+        paragraph.justification = static_cast<uint8_t>(properties.jc->val.value_or(docx::ST_Jc::Left));
     if (properties.shd && values::attribute(properties.shd->val) == docx::ST_Shd::Clear)
         paragraph.shading = values::colour(properties.shd->fill);
 

@@ -1,5 +1,17 @@
 #include "docx/core/GenericElement.h"
-#include "docx/core/Records.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/Tab.h"
+#include "docx/elements/run/RunMarks.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Archive.h"
+#include "docx/parts/Relationships.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingState.h"
 #include "rendering/RecordValues.h"
@@ -163,7 +175,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             stdx::append_utf8(text, symbol_to_unicode(symbol.code()).value_or(U'?'));
             // A symbol takes only its own font: the run's size, colour and flags do not apply.
             RunStyle style = plain_style(std::move(text));
-            std::string name = symbol.font ? values::plain(*symbol.font) : std::string("Times New Roman");
+            std::string name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
             if (auto family = m_fonts.family(name, false, false))
                 style.font_family = std::move(*family);
             paragraph.append_run_style(style);

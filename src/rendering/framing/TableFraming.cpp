@@ -1,4 +1,14 @@
-#include "docx/core/Records.h"
+#include "docx/core/Borders.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblPr.h"
+#include "docx/elements/table/Tc.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/Tr.h"
+#include "docx/elements/table/TrPr.h"
+#include "docx/parts/Relationships.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 
@@ -55,9 +65,9 @@ FramedBox& box_of(FramedBlock& block)
 
 }
 
-std::optional<FramedBorder> Framer::border(docx::BorderSet const* borders, docx::Kind kind) const
+std::optional<FramedBorder> Framer::border(docx::BorderSide const* border_side) const
 {
-    auto side = values::border_side(borders, kind);
+    auto side = values::border_values(border_side);
     // A side whose style is nil or none draws nothing.
     if (!side || side->style == docx::ST_Border::Nil || side->style == docx::ST_Border::None)
         return std::nullopt;
@@ -96,10 +106,10 @@ FramedBlock Framer::frame_table(FramedRect rect, docx::Tbl const& table, docx::R
     docx::TblBorders const* borders = properties ? properties->tbl_borders() : nullptr;
     if (properties) {
         box.fill = values::shading_fill(properties->children);
-        box.border_top = border(borders, docx::Kind::TblBordersTop);
-        box.border_right = border(borders, docx::Kind::TblBordersRight);
-        box.border_bottom = border(borders, docx::Kind::TblBordersBottom);
-        box.border_left = border(borders, docx::Kind::TblBordersLeft);
+        box.border_top = border(values::side_of(borders, docx::Kind::TblBordersTop));
+        box.border_right = border(values::side_of(borders, docx::Kind::TblBordersRight));
+        box.border_bottom = border(values::side_of(borders, docx::Kind::TblBordersBottom));
+        box.border_left = border(values::side_of(borders, docx::Kind::TblBordersLeft));
     }
     box.children.reserve(table.children.size());
     for (auto const& child : table.children) {
@@ -110,7 +120,7 @@ FramedBlock Framer::frame_table(FramedRect rect, docx::Tbl const& table, docx::R
     }
 
     // Inside horizontal borders replace the bottom borders of every cell above the last block.
-    if (auto inside = border(borders, docx::Kind::InsideH); inside && box.children.size() > 1) {
+    if (auto inside = border(values::side_of(borders, docx::Kind::InsideH)); inside && box.children.size() > 1) {
         for (size_t i = 0; i + 1 < box.children.size(); ++i) {
             if (box.children[i].kind != FramedBlockKind::Row)
                 continue;
@@ -132,10 +142,10 @@ FramedBlock Framer::frame_row(FramedRect table, docx::Tr const& row, docx::TblPr
     if (auto const* row_properties = row.tr_pr()) {
         if (auto height = values::row_height(row_properties->tr_height())) {
             float const value = units(height->twips);
-            if (height->rule == docx::TrHeight::Rule::Exact) {
+            if (height->rule == docx::ST_LineSpacingRule::Exact) {
                 box.min_height = value;
                 box.max_height = value;
-            } else if (!height->rule || height->rule == docx::TrHeight::Rule::AtLeast) {
+            } else if (!height->rule || height->rule == docx::ST_LineSpacingRule::AtLeast) {
                 box.min_height = value;
             }
         }
@@ -193,10 +203,10 @@ FramedBlock Framer::frame_row(FramedRect table, docx::Tr const& row, docx::TblPr
         cell.margin_left = margin(docx::Kind::TblCellMarLeft);
         if (cell_properties) {
             docx::TcBorders const* borders = cell_properties->tc_borders();
-            cell.border_top = border(borders, docx::Kind::TblBordersTop);
-            cell.border_right = border(borders, docx::Kind::TblBordersRight);
-            cell.border_bottom = border(borders, docx::Kind::TblBordersBottom);
-            cell.border_left = border(borders, docx::Kind::TblBordersLeft);
+            cell.border_top = border(values::side_of(borders, docx::Kind::TblBordersTop));
+            cell.border_right = border(values::side_of(borders, docx::Kind::TblBordersRight));
+            cell.border_bottom = border(values::side_of(borders, docx::Kind::TblBordersBottom));
+            cell.border_left = border(values::side_of(borders, docx::Kind::TblBordersLeft));
             cell.fill = values::shading_fill(cell_properties->children);
             cell.vertical_alignment = vertical_alignment_code(values::vertical_alignment(cell_properties->v_align()));
         }
@@ -234,7 +244,7 @@ FramedBlock Framer::frame_row(FramedRect table, docx::Tr const& row, docx::TblPr
     m_block_depth -= 2;
 
     // Inside vertical borders replace the right borders of every cell but the row's last block.
-    if (auto inside = border(table_borders, docx::Kind::InsideV); inside && box.children.size() > 1) {
+    if (auto inside = border(values::side_of(table_borders, docx::Kind::InsideV)); inside && box.children.size() > 1) {
         for (size_t i = 0; i + 1 < box.children.size(); ++i) {
             if (box.children[i].kind == FramedBlockKind::Cell)
                 box_of(box.children[i]).border_right = inside;

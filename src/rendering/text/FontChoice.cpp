@@ -90,10 +90,10 @@ FontNameView script_font_name_view(std::string_view text, docx::RFonts const* fo
 {
     if (!fonts)
         return { times_new_roman, false };
-    auto name_or_default = [](std::optional<std::string> const& name) -> FontNameView {
-        return name ? FontNameView { *name, true } : FontNameView { times_new_roman, false };
+    auto name_or_default = [](docx::Typed<docx::Text> const& name) -> FontNameView {
+        return name.present() ? FontNameView { name.text(), true } : FontNameView { times_new_roman, false };
     };
-    auto theme_or_name = [&](docx::OptionalAttribute<docx::ST_Theme> const& word, std::optional<std::string> const& name) -> FontNameView {
+    auto theme_or_name = [&](docx::Typed<docx::ST_Theme> const& word, docx::Typed<docx::Text> const& name) -> FontNameView {
         if (auto value = values::attribute(word))
             return { theme.typeface(*value), false };
         return name_or_default(name);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "docx/core/Records.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/theme/Theme.h"
 #include "rendering/fonts/FontFamily.h"
 
 #include <array>

@@ -4,6 +4,8 @@
 #include "rendering/text/RunStyle.h"
 
 #include <array>
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/Shd.h"
 
 namespace quarvel::rendering {
 

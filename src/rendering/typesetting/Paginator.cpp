@@ -1,5 +1,6 @@
 #include "rendering/typesetting/Paginator.h"
 
+#include "docx/elements/section/NoteProperties.h"
 #include "docx/parts/Docx.h"
 
 #include <algorithm>

@@ -2,7 +2,10 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/GenericElement.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,7 @@ TEST(ElementReader, EmptyUnknownElementKeepsAttributesAsWritten)
     ASSERT_TRUE(foo);
     EXPECT_EQ((*children)[0].kind(), Kind::GenericElement);
     EXPECT_EQ(foo->name, "x:foo");
-    auto attributes = foo->attributes();
+    auto attributes = foo->attributes.list();
     ASSERT_EQ(attributes.size(), 2u);
     EXPECT_EQ(attributes[0], (Attribute { "a", "1" }));
     EXPECT_EQ(attributes[1], (Attribute { "b", "&amp;" }));
@@ -46,9 +49,12 @@ TEST(ElementReader, MixedContentKeepsEveryTextInPlace)
     ASSERT_TRUE(result.root);
     auto const* foo = result.root->generic();
     ASSERT_TRUE(foo);
-    ASSERT_EQ(foo->children.size(), 1u);
+    // The text after the paragraph is a text node in its place.
+    ASSERT_EQ(foo->children.size(), 2u);
     EXPECT_EQ(foo->children[0].kind(), Kind::P);
-    EXPECT_EQ(foo->text(), "onetwo");
+    EXPECT_TRUE(foo->children[1].generic()->is_text_node());
+    EXPECT_EQ(foo->text, "one");
+    EXPECT_EQ(foo->joined_text(), "onetwo");
     // A paragraph always writes its end tag.
     EXPECT_EQ(result.written(), "<x:foo>one<w:p></w:p>two</x:foo>");
 }
@@ -57,8 +63,8 @@ TEST(ElementReader, CDataAndCommentAreNoCharacterData)
 {
     auto result = read("<x:foo><![CDATA[a]]><!--b--></x:foo>");
     ASSERT_TRUE(result.root);
-    EXPECT_EQ(result.root->generic()->text(), "");
-    EXPECT_TRUE(result.root->generic()->children.empty());
+    EXPECT_EQ(result.root->generic()->joined_text(), "");
+    EXPECT_EQ(result.root->generic()->children.size(), 2u);
     EXPECT_EQ(result.written(), "<x:foo><![CDATA[a]]><!--b--></x:foo>");
 }
 

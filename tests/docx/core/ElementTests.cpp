@@ -2,7 +2,10 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/ContentTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,7 @@ std::string walk(std::span<Element const> list)
     while (auto step = walk.next()) {
         switch (step->type) {
         case WalkStep::Type::Visit:
-            steps += step->element->generic() ? step->element->generic()->name : std::string(kind_xml_name(step->element->kind()));
+            steps += step->element->generic() ? step->element->generic()->name.view() : kind_xml_name(step->element->kind());
             steps += ' ';
             break;
         case WalkStep::Type::Descend:
@@ -65,8 +68,8 @@ TEST(Element, CloneIsDeepAndKeepsOrderAndText)
     Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), result.written());
     copy.generic()->children[0].generic()->set_text("changed");
-    EXPECT_EQ(result.root->generic()->children[0].generic()->text(), "two");
-    EXPECT_EQ(copy.generic()->attributes(), result.root->generic()->attributes());
+    EXPECT_EQ(result.root->generic()->children[0].generic()->joined_text(), "two");
+    EXPECT_EQ(copy.generic()->attributes, result.root->generic()->attributes);
 }
 
 TEST(Element, AsChecksTheKind)
@@ -112,4 +115,39 @@ TEST(Element, WalkReachesChildrenKeptByLeafKinds)
     std::string steps = walk(*result.root->children());
     EXPECT_NE(steps.find("w:lvl ( w:start"), std::string::npos) << steps;
     EXPECT_NE(steps.find("mc:AlternateContent ( mc:Fallback ( w:pict ( ) ) )"), std::string::npos) << steps;
+}
+
+TEST(Element, DroppingAVeryDeepTreeDoesNotExhaustTheStack)
+{
+    // Far deeper than any reader makes, as an edit or an import could build it.
+    Element root = Element::make<GenericElement>();
+    Element* innermost = &root;
+    for (int depth = 0; depth < 200000; ++depth) {
+        innermost->children_mut()->push_back(Element::make<GenericElement>());
+        innermost = &innermost->children_mut()->back();
+    }
+    root = Element::make<GenericElement>();
+    EXPECT_TRUE(root.children()->empty());
+}
+
+TEST(Element, ListsMoveAndCopyOnlyWhenAskedTo)
+{
+    static_assert(!std::is_copy_constructible_v<Element>);
+    static_assert(!std::is_copy_assignable_v<ElementList>);
+    auto result = read("<x:a><x:b/><x:c>t</x:c></x:a>");
+    ASSERT_TRUE(result.root);
+    ElementList list;
+    list.push_back(result.root->clone());
+    ElementList copy = list.clone();
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_NE(copy[0].record(), list[0].record());
+    EXPECT_EQ(write_element_to_string(copy[0]), write_element_to_string(list[0]));
+    ElementList moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(moved.size(), 1u);
+    moved.insert(moved.begin(), Element::make<GenericElement>());
+    moved.erase(moved.begin() + 1);
+    EXPECT_EQ(moved.size(), 1u);
+    EXPECT_EQ(erase_if(moved, [](Element const& element) { return element.is(Kind::GenericElement); }), 1u);
+    EXPECT_TRUE(moved.empty());
 }

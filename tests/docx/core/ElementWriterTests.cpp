@@ -1,7 +1,7 @@
 #include "ReadHelpers.h"
 
 #include "docx/core/ElementWriter.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
 #include "docx/core/TextSink.h"
 
 #include "support/FailingSinkTarget.h"
@@ -41,11 +41,11 @@ TEST(ElementWriter, GenericElementForms)
         EXPECT_EQ(write_element_to_string(c.element), c.expected);
 }
 
-TEST(ElementWriter, ReadAttributesAreWrittenAsTheyStood)
+TEST(ElementWriter, ReadAttributesAreWrittenWithDoubleQuotesAndSingleBlanks)
 {
-    // Quotes and spacing of a generic element's attributes come back exactly.
-    EXPECT_EQ(read("<x:a v='say \"hi\"'  w=\"1\"/>").written(), "<x:a v='say \"hi\"'  w=\"1\" />");
-    EXPECT_EQ(read("<x:a\n v=\"1\"\n/>").written(), "<x:a\n v=\"1\" />");
+    // Values come back exactly; a double quote in an apostrophe-quoted value as &quot;.
+    EXPECT_EQ(read("<x:a v='say \"hi\"'  w=\"1\"/>").written(), "<x:a v=\"say &quot;hi&quot;\" w=\"1\" />");
+    EXPECT_EQ(read("<x:a\n v=\"1\"\n/>").written(), "<x:a v=\"1\" />");
 }
 
 TEST(ElementWriter, SetAttributesAreWrittenWithDoubleQuotes)

@@ -1,3 +1,4 @@
+#include "docx/core/ElementOps.h"
 #include "docx/core/Kind.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST(Kind, TableHasThreeHundredFiftyKindsAndTheirShapes)
         if (!kind_xml_name(kind).empty())
             names.insert(std::string(kind_xml_name(kind)));
         containers += kind_has_children(kind);
+        // A container's record gives its child list to walks (the families' table entries).
+        if (kind_has_children(kind)) {
+            EXPECT_TRUE(kind_has_child_list(kind)) << kind_record_name(kind);
+        }
         // Every named kind is found by its name, to itself or to a kind sharing the name.
         Kind found;
         if (!kind_xml_name(kind).empty()) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -54,7 +55,7 @@ TEST(Docx, RefusesWhatIsNoPackage)
 
 TEST(Docx, EncryptedCorpusPackagesAreReportedAsEncrypted)
 {
-    auto files = quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx");
+    auto files = quarvel::test::files_with_extension(quarvel::test::shared_corpus_file("docx/poi"), ".docx");
     size_t seen = 0;
     for (auto const& path : files) {
         if (path.filename().string().rfind("bug53475-password-is-", 0) != 0)
@@ -136,8 +137,8 @@ TEST(Docx, TwoHeaderPartsForOneEntryFailTheSave)
     docx.document.relationships.relationships.push_back(Relationship::make("rId2", "header1.xml", RelationshipType::Known::Header));
     ReadContext context;
     auto header = read_part_element(std::string("<w:hdr ") + w_namespace + "/>", context);
-    docx.document.relationships.parts.emplace("rId1", *header);
-    docx.document.relationships.parts.emplace("rId2", *header);
+    docx.document.relationships.parts.emplace("rId1", header->clone());
+    docx.document.relationships.parts.emplace("rId2", std::move(*header));
     auto saved = docx.save_to_bytes();
     ASSERT_TRUE(saved.is_error());
     EXPECT_EQ(saved.error().message(), "two header or footer parts would be written to word/header1.xml");
@@ -177,7 +178,7 @@ TEST(Docx, NewPartsGetARelationshipAndAContentType)
     auto docx = open_ok(make_package(minimal_entries()));
     ReadContext context;
     auto comments = read_part_element(std::string("<w:comments ") + w_namespace + "><w:comment w:id=\"0\"/></w:comments>", context);
-    docx.comments = *comments->as<Comments>();
+    docx.comments = std::move(*comments->as<Comments>());
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
     EXPECT_NE(entry(*saved, "word/comments.xml").find("w:comment w:id=\"0\""), std::string::npos);
@@ -276,7 +277,7 @@ TEST(Docx, PeakMemoryOfOpeningTheLargestCorpusDocument)
     // Only meaningful in a process of its own, as ctest runs each test.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
         GTEST_SKIP() << "run alone to measure the process's peak memory";
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/bug65649.docx");
+    auto bytes = quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx"));
     if (bytes.empty())
         GTEST_SKIP() << "bug65649.docx is not in the corpus";
     auto docx = Docx::open(std::move(bytes));
@@ -289,5 +290,6 @@ TEST(Docx, PeakMemoryOfOpeningTheLargestCorpusDocument)
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-    EXPECT_LT(peak, 8 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
+    std::printf("peak memory of opening: %.2f times the XML\n", static_cast<double>(peak) / static_cast<double>(xml_size));
+    EXPECT_LT(peak, 6 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
 }

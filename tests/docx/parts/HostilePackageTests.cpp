@@ -229,7 +229,7 @@ TEST(HostilePackage, TheModelEstimateIsAnUpperBound)
             std::printf("bytes per empty paragraph: %.1f\n", double(used) / double(c.count));
     }
 
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/bug65649.docx");
+    auto bytes = quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx"));
     if (bytes.empty())
         GTEST_SKIP() << "bug65649.docx is not in the corpus";
     auto archive = Archive::open(std::make_shared<std::string const>(bytes));
@@ -466,7 +466,7 @@ TEST(HostilePackage, XmlPartsAreSavedCompressed)
     EXPECT_EQ(copied->compressed_size, original->compressed_size);
     EXPECT_EQ(copied->crc, original->crc);
 
-    auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/bug65649.docx");
+    auto bytes = quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx"));
     if (bytes.empty())
         GTEST_SKIP() << "bug65649.docx is not in the corpus";
     auto large = Docx::open(bytes);

@@ -1,4 +1,5 @@
 #include "docx/core/PartReader.h"
+#include "docx/elements/run/RFonts.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
@@ -168,10 +169,10 @@ TEST(NewDocument, DefaultFontsReplaceOnlyTheFonts)
         context);
     ASSERT_TRUE(styles && styles->as<Styles>());
     Docx docx;
-    docx.styles = *styles->as<Styles>();
+    docx.styles = std::move(*styles->as<Styles>());
     auto fonts = read_part_element("<w:rFonts w:ascii=\"Times New Roman\"/>", context);
     set_default_fonts(docx, *fonts->as<RFonts>());
-    EXPECT_EQ(write_element_to_string(Element::make<Styles>(docx.styles)),
+    EXPECT_EQ(write_element_to_string(Element::make<Styles>(Styles(docx.styles))),
         "<w:styles xmlns:w=\"urn:w\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" /><w:sz w:val=\"24\" /></w:rPr></w:rPrDefault>"
         "<w:pPrDefault><w:pPr><w:jc w:val=\"both\" /></w:pPr></w:pPrDefault></w:docDefaults></w:styles>");
 }
@@ -189,7 +190,7 @@ TEST(NewDocument, SectionsAreListedInDocumentOrder)
         context);
     ASSERT_TRUE(document && document->as<Document>());
     Docx docx;
-    docx.document = *document->as<Document>();
+    docx.document = std::move(*document->as<Document>());
     auto sections = section_properties(docx);
     ASSERT_EQ(sections.size(), 4u);
     std::vector<std::string> widths;

@@ -1,4 +1,6 @@
 #include "docx/core/PartReader.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/NoteInsertion.h"
 
@@ -16,7 +18,7 @@ Footnotes footnotes_of(std::string const& notes)
 }
 
 // "id" per note, with a star for separators.
-std::string ids(std::vector<Element> const& notes)
+std::string ids(ElementList const& notes)
 {
     std::string out;
     for (auto const& note : notes) {

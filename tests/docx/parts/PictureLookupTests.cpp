@@ -1,6 +1,7 @@
 #include "PackageFixture.h"
 
 #include "docx/core/Descendants.h"
+#include "docx/elements/a/Pictures.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/PictureLookup.h"
 #include "support/TestSupport.h"
@@ -15,7 +16,7 @@ namespace {
 
 Docx open_corpus(char const* name)
 {
-    auto docx = Docx::open(support::read_file(support::corpus_dir() / name));
+    auto docx = Docx::open(support::read_file(support::shared_corpus_file(name)));
     EXPECT_FALSE(docx.is_error()) << name << ": " << docx.error().chain();
     return docx.is_error() ? Docx() : docx.release_value();
 }

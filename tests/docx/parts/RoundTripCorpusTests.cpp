@@ -5,9 +5,8 @@
 
 #include "CanonicalXml.h"
 
+#include "docx/core/ChildOrder.h"
 #include "docx/core/ElementReader.h"
-#include "docx/elements/paragraph/PPr.h"
-#include "docx/elements/run/RPr.h"
 #include "docx/parts/Docx.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
@@ -47,14 +46,22 @@ bool expected_to_fail(std::string const& name)
 // The children of a w:pPr or w:rPr as their readers and writers keep them: of a typed property
 // given twice the later one, in the place of the first; then the schema's order, a child the
 // schema does not place staying behind the one before it.
-void sort_properties(CanonicalNode& properties, PropertyOrder const& order, Kind kind)
+void sort_properties(CanonicalNode& properties, Kind kind)
 {
-    std::map<Kind, size_t> first_of_kind;
+    auto const& order = *ChildOrder::of(kind);
+    auto place_of = [&](CanonicalNode::Content const& content) {
+        if (!content.element)
+            return ChildOrder::unplaced;
+        Kind child = ElementReader::resolve_kind(content.element->name, kind);
+        return child == Kind::GenericElement ? order.place_of_name(content.element->name) : order.place_of_kind(child);
+    };
+    std::map<uint8_t, size_t> first_at_place;
     std::vector<CanonicalNode::Content> kept;
     for (auto& content : properties.content) {
-        Kind child = content.element ? ElementReader::resolve_kind(content.element->name, kind) : Kind::GenericElement;
-        if (order.is_typed(child)) {
-            auto [held, inserted] = first_of_kind.emplace(child, kept.size());
+        bool typed = content.element && ElementReader::resolve_kind(content.element->name, kind) != Kind::GenericElement;
+        uint8_t place = place_of(content);
+        if (typed && order.holds_one(place)) {
+            auto [held, inserted] = first_at_place.emplace(place, kept.size());
             if (!inserted) {
                 kept[held->second] = std::move(content);
                 continue;
@@ -67,9 +74,8 @@ void sort_properties(CanonicalNode& properties, PropertyOrder const& order, Kind
     uint8_t previous = 0;
     std::vector<std::pair<uint8_t, size_t>> places;
     for (size_t i = 0; i < properties.content.size(); ++i) {
-        auto const& content = properties.content[i];
-        uint8_t place = content.element ? order.place_of_name(content.element->name, kind) : PropertyOrder::unplaced;
-        previous = place == PropertyOrder::unplaced ? previous : place;
+        uint8_t place = place_of(properties.content[i]);
+        previous = place == ChildOrder::unplaced ? previous : place;
         places.emplace_back(previous, i);
     }
     std::stable_sort(places.begin(), places.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
@@ -91,9 +97,9 @@ bool has_attribute(CanonicalNode const& node, std::string_view name)
 void normalise_elements(CanonicalNode& original, CanonicalNode const* written)
 {
     if (original.name == "w:pPr")
-        sort_properties(original, PPr::order(), Kind::PPr);
+        sort_properties(original, Kind::PPr);
     else if (original.name == "w:rPr")
-        sort_properties(original, RPr::order(), Kind::RPr);
+        sort_properties(original, Kind::RPr);
     bool plain_text = original.name == "w:t" || original.name == "w:instrText" || original.name == "w:delText";
     if (plain_text && written && written->name == original.name && !has_attribute(original, "xml:space") && has_attribute(*written, "xml:space")) {
         auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -1,5 +1,6 @@
 #include "StyleFixture.h"
 
+#include "docx/elements/numbering/Lvl.h"
 #include "docx/style/NumberingIndex.h"
 #include "docx/style/Roman.h"
 

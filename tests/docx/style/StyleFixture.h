@@ -1,7 +1,9 @@
 #pragma once
 
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/parts/Document.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/StylePass.h"
 

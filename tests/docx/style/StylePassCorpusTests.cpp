@@ -4,6 +4,12 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
 #include "docx/parts/Docx.h"
 #include "docx/style/StylePass.h"
 #include "support/TestSupport.h"
@@ -15,7 +21,7 @@ namespace support = quarvel::test;
 
 namespace {
 
-std::string written(std::vector<Element> const& elements)
+std::string written(ElementList const& elements)
 {
     std::string text;
     for (auto const& element : elements)
@@ -49,7 +55,7 @@ TEST(StylePassCorpus, EveryDocumentIsStyledCompletelyAndOnce)
         Docx const& docx = *opened;
         ++documents;
         StylePass pass(docx);
-        std::vector<Element> body = docx.document.body.children;
+        ElementList body = docx.document.body.children.clone();
         pass.apply(body);
 
         Descendants walk(body);
@@ -77,6 +83,9 @@ TEST(StylePassCorpus, EveryDocumentIsStyledCompletelyAndOnce)
         pass.apply(body);
         EXPECT_EQ(written(body), once) << path;
     }
-    EXPECT_GT(documents, 200u);
-    EXPECT_GT(numbered, 300u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GT(documents, 200u);
+        EXPECT_GT(numbered, 300u);
+    }
 }

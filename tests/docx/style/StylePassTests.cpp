@@ -1,4 +1,5 @@
 #include "StyleFixture.h"
+#include "docx/elements/styles/Style.h"
 
 #include <gtest/gtest.h>
 

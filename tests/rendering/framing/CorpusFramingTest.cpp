@@ -1,4 +1,18 @@
-#include "docx/core/Records.h"
+#include "docx/core/BlockId.h"
+#include "docx/core/Element.h"
+#include "docx/core/Kind.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldSimple.h"
+#include "docx/elements/fields/Hyperlink.h"
+#include "docx/elements/mc/AlternateContent.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/parts/Docx.h"
+#include "docx/elements/run/RPr.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/text/CaseMapping.h"
@@ -44,7 +58,7 @@ private:
     void run(docx::R const& run)
     {
         auto const* properties = run.rpr();
-        bool const hidden = properties && properties->sz() && properties->sz()->val.val == 0u;
+        bool const hidden = properties && properties->sz() && properties->sz()->val.value() == 0u;
         for (auto const& child : run.children) {
             if (auto const* t = child.as<docx::T>()) {
                 if (!hidden)

@@ -103,7 +103,7 @@ docx::Docx open_package(PackageParts const& parts)
 
 docx::Docx open_corpus_document(std::string const& relative_path)
 {
-    auto opened = docx::Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / relative_path));
+    auto opened = docx::Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file(std::filesystem::path("docx") / relative_path)));
     if (opened.is_error())
         throw std::runtime_error("cannot open " + relative_path);
     return opened.release_value();

@@ -1,4 +1,7 @@
-#include "docx/core/Records.h"
+#include "docx/core/GenericBuilder.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
 

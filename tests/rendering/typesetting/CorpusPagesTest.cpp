@@ -1,4 +1,4 @@
-#include "docx/core/Records.h"
+#include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutDump.h"
 #include "rendering/PageFields.h"

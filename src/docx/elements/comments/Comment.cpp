@@ -4,12 +4,12 @@ namespace quarvel::docx {
 
 void Comment::set_author(std::string_view plain)
 {
-    set_attribute(attributes, "w:author", escaped_attribute_value(plain));
+    attributes.set("w:author", escaped_attribute_value(plain));
 }
 
 void Comment::set_initials(std::string_view plain)
 {
-    set_attribute(attributes, "w:initials", escaped_attribute_value(plain));
+    attributes.set("w:initials", escaped_attribute_value(plain));
 }
 
 std::optional<DateTime> Comment::parsed_date() const

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "docx/core/SimpleTypes.h"
-#include "docx/elements/notes/AttributeLookup.h"
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <optional>
 #include <string>
@@ -11,12 +10,12 @@ namespace quarvel::docx {
 
 // A comment of the comments part (w:comment): every attribute and child kept as read. The
 // date is held as its text and written back as read; it is parsed only for display.
-struct Comment final : KeptContainer<Comment> {
-    std::optional<int64_t> id() const { return decimal_attribute(attributes, "w:id"); }
+struct Comment final : TypedContainer<Comment> {
+    std::optional<int64_t> id() const { return attributes.find_decimal("w:id"); }
     // Stored values (escaped, as written).
-    std::optional<std::string_view> author() const { return find_attribute(attributes, "w:author"); }
-    std::optional<std::string_view> initials() const { return find_attribute(attributes, "w:initials"); }
-    std::optional<std::string_view> date() const { return find_attribute(attributes, "w:date"); }
+    std::optional<std::string_view> author() const { return attributes.find("w:author"); }
+    std::optional<std::string_view> initials() const { return attributes.find("w:initials"); }
+    std::optional<std::string_view> date() const { return attributes.find("w:date"); }
     // The author and initials from plain text, escaped once here.
     void set_author(std::string_view plain);
     void set_initials(std::string_view plain);

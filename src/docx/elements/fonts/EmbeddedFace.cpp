@@ -5,7 +5,7 @@ namespace quarvel::docx {
 std::string EmbeddedFace::load_name() const
 {
     std::string name;
-    auto suffix = EmbeddedFont::name_suffix(style);
+    auto suffix = face_name_suffix(style);
     name.reserve(family.size() + suffix.size());
     name.append(family);
     name.append(suffix);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/fonts/EmbeddedFont.h"
+#include "docx/elements/fonts/Font.h"
 
 #include <string>
 

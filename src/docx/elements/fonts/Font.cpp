@@ -1,8 +1,21 @@
 #include "docx/elements/fonts/Font.h"
 
-#include <array>
-
 namespace quarvel::docx {
+
+std::string_view face_name_suffix(FaceStyle style)
+{
+    switch (style) {
+    case FaceStyle::Regular:
+        return "";
+    case FaceStyle::Bold:
+        return " bold";
+    case FaceStyle::Italic:
+        return " italic";
+    case FaceStyle::BoldItalic:
+        return " bold italic";
+    }
+    return "";
+}
 
 EmbeddedFont const* Font::embedded(FaceStyle style) const
 {

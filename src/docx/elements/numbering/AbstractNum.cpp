@@ -1,25 +1,20 @@
 #include "docx/elements/numbering/AbstractNum.h"
 
 #include "docx/elements/numbering/Lvl.h"
-#include "docx/elements/numbering/NumberingLeaves.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
 
 AbstractNum AbstractNum::make(uint64_t id)
 {
     AbstractNum record;
-    set_kept(record.abstract_num_id, id);
+    record.abstract_num_id.set(id);
     return record;
-}
-
-ChildOrder AbstractNum::child_order()
-{
-    return schema_order_of(Kind::AbstractNum)->names;
 }
 
 Lvl& AbstractNum::add_level(Lvl level)
 {
-    return *insert_child(Element::make<Lvl>(std::move(level)), child_order()).as<Lvl>();
+    return *insert_child(Element::make<Lvl>(std::move(level))).as<Lvl>();
 }
 
 std::optional<std::string_view> AbstractNum::num_style_link() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +11,8 @@ namespace quarvel::docx {
 // w:abstractNum: an abstract numbering definition, its levels and its other children kept in
 // one list in source order.
 struct AbstractNum final : TypedContainer<AbstractNum> {
-    KeptValue<uint64_t> abstract_num_id;
+    Typed<uint64_t> abstract_num_id;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -23,8 +20,6 @@ struct AbstractNum final : TypedContainer<AbstractNum> {
     }
 
     static AbstractNum make(uint64_t id);
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
     // Appends a level after the others.
     Lvl& add_level(Lvl);
 

@@ -1,22 +1,16 @@
 #include "docx/elements/numbering/Lvl.h"
 
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/numbering/LvlText.h"
 #include "docx/elements/numbering/NumFmt.h"
-#include "docx/elements/numbering/NumberingLeaves.h"
-#include "docx/style/StyleReference.h"
 
 namespace quarvel::docx {
 
 Lvl Lvl::make(uint64_t index)
 {
     Lvl level;
-    set_kept(level.ilvl, index);
+    level.ilvl.set(index);
     return level;
-}
-
-ChildOrder Lvl::child_order()
-{
-    return schema_order_of(Kind::Lvl)->names;
 }
 
 std::optional<int64_t> Lvl::start() const
@@ -38,9 +32,7 @@ std::optional<ST_NumberFormat> Lvl::number_format() const
 std::optional<std::string_view> Lvl::level_text() const
 {
     auto const* text = lvl_text();
-    if (!text || !text->val.raw)
-        return std::nullopt;
-    return *text->val.raw;
+    return text ? text->val.value() : std::nullopt;
 }
 
 std::optional<int64_t> Lvl::restart() const
@@ -53,14 +45,16 @@ std::optional<int64_t> Lvl::restart() const
 
 std::optional<std::string_view> Lvl::p_style() const
 {
-    Element const* child = last_child(Kind::PStyle);
-    return child ? style_reference(*child) : std::nullopt;
+    auto const* leaf = last<PStyle>();
+    if (!leaf)
+        return std::nullopt;
+    return leaf->val.text();
 }
 
 bool Lvl::is_legal() const
 {
     auto const* leaf = last<IsLgl>();
-    return leaf && leaf->val.value_or(OnOff::State::Unset).is_on();
+    return leaf && toggle_is_on(leaf->val);
 }
 
 ST_LevelSuffix Lvl::suffix() const

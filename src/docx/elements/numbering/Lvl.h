@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,11 +11,10 @@ namespace quarvel::docx {
 // w:lvl: one level of a list. Its three attributes are typed; its children (start, number
 // format, label text, paragraph and run properties...) stay in one list in source order.
 struct Lvl final : TypedContainer<Lvl> {
-    KeptValue<uint64_t> ilvl;
-    KeptValue<LongHex> tplc;
-    KeptValue<OnOff> tentative;
+    Typed<uint64_t> ilvl;
+    Typed<LongHex> tplc;
+    Typed<OnOff> tentative;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -27,8 +24,6 @@ struct Lvl final : TypedContainer<Lvl> {
     }
 
     static Lvl make(uint64_t level);
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
 
     // The level index; 0 when w:ilvl is absent or unreadable.
     uint64_t level() const { return ilvl.value_or(0); }

@@ -1,19 +1,14 @@
 #include "docx/elements/numbering/LvlOverride.h"
 
-#include "docx/elements/numbering/NumberingLeaves.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
 
 LvlOverride LvlOverride::make(uint64_t index)
 {
     LvlOverride record;
-    set_kept(record.ilvl, index);
+    record.ilvl.set(index);
     return record;
-}
-
-ChildOrder LvlOverride::child_order()
-{
-    return schema_order_of(Kind::LvlOverride)->names;
 }
 
 std::optional<int64_t> LvlOverride::start_override() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,9 +10,8 @@ namespace quarvel::docx {
 // w:lvlOverride: what a numbering instance puts in place of one level of its definition, a
 // start value, a whole level or both. Every child stays in source order.
 struct LvlOverride final : TypedContainer<LvlOverride> {
-    KeptValue<uint64_t> ilvl;
+    Typed<uint64_t> ilvl;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -22,8 +19,6 @@ struct LvlOverride final : TypedContainer<LvlOverride> {
     }
 
     static LvlOverride make(uint64_t level);
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
 
     uint64_t level() const { return ilvl.value_or(0); }
     // w:val of w:startOverride (0 when unreadable); nothing without it.

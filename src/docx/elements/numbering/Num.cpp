@@ -1,21 +1,16 @@
 #include "docx/elements/numbering/Num.h"
 
 #include "docx/elements/numbering/LvlOverride.h"
-#include "docx/elements/numbering/NumberingLeaves.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
 
 Num Num::make(uint64_t id, uint64_t abstract_num_id)
 {
     Num record;
-    set_kept(record.num_id, id);
+    record.num_id.set(id);
     record.children.push_back(Element::make<AbstractNumId>(AbstractNumId::with_val(abstract_num_id)));
     return record;
-}
-
-ChildOrder Num::child_order()
-{
-    return schema_order_of(Kind::Num)->names;
 }
 
 std::optional<uint64_t> Num::abstract_num_id() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,9 +10,8 @@ namespace quarvel::docx {
 // w:num: a numbering instance, the id paragraphs refer to, standing for an abstract
 // definition; every w:lvlOverride (one a level) and every other child kept in source order.
 struct Num final : TypedContainer<Num> {
-    KeptValue<uint64_t> num_id;
+    Typed<uint64_t> num_id;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -22,8 +19,6 @@ struct Num final : TypedContainer<Num> {
     }
 
     static Num make(uint64_t id, uint64_t abstract_num_id);
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
 
     // The instance's id; 0 when w:numId is absent or unreadable.
     uint64_t id() const { return num_id.value_or(0); }

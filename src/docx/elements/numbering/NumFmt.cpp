@@ -5,7 +5,7 @@ namespace quarvel::docx {
 NumFmt NumFmt::make(ST_NumberFormat format)
 {
     NumFmt record;
-    set_kept(record.val, format);
+    record.val.set(format);
     return record;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <string>
 
@@ -9,10 +8,9 @@ namespace quarvel::docx {
 
 // w:numFmt: the number format of a list level or of notes, and for "custom" its format text.
 struct NumFmt final : TypedLeaf<NumFmt> {
-    KeptValue<ST_NumberFormat> val;
-    KeptValue<std::string> format;
+    Typed<ST_NumberFormat> val;
+    Typed<Text> format;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {

@@ -1,13 +1,8 @@
 #include "docx/elements/numbering/NumPr.h"
 
-#include "docx/elements/numbering/NumberingLeaves.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
-
-ChildOrder NumPr::child_order()
-{
-    return schema_order_of(Kind::NumPr)->names;
-}
 
 std::optional<int64_t> NumPr::ilvl() const
 {
@@ -27,12 +22,12 @@ std::optional<uint64_t> NumPr::num_id() const
 
 void NumPr::set_ilvl(int64_t level)
 {
-    set_child(Element::make<Ilvl>(Ilvl::with_val(level)), child_order());
+    set_child(Element::make<Ilvl>(Ilvl::with_val(level)));
 }
 
 void NumPr::set_num_id(uint64_t id)
 {
-    set_child(Element::make<NumId>(NumId::with_val(id)), child_order());
+    set_child(Element::make<NumId>(NumId::with_val(id)));
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,8 +9,7 @@ namespace quarvel::docx {
 
 // w:numPr: a paragraph's place in a list, the level (w:ilvl) of a numbering instance
 // (w:numId). Every child stays in source order.
-struct NumPr final : KeptContainer<NumPr> {
-    static ChildOrder child_order();
+struct NumPr final : TypedContainer<NumPr> {
 
     // w:val of the last w:ilvl and w:numId; 0 for one without a readable w:val, nothing
     // without the child.

@@ -5,11 +5,6 @@
 
 namespace quarvel::docx {
 
-ChildOrder Numbering::child_order()
-{
-    return schema_order_of(Kind::Numbering)->names;
-}
-
 AbstractNum const* Numbering::find_abstract_num(uint64_t id) const
 {
     for (auto const& child : children) {
@@ -30,12 +25,12 @@ Num const* Numbering::find_num(uint64_t id) const
 
 AbstractNum& Numbering::add_abstract_num(AbstractNum definition)
 {
-    return *insert_child(Element::make<AbstractNum>(std::move(definition)), child_order()).as<AbstractNum>();
+    return *insert_child(Element::make<AbstractNum>(std::move(definition))).as<AbstractNum>();
 }
 
 Num& Numbering::add_num(Num instance)
 {
-    return *insert_child(Element::make<Num>(std::move(instance)), child_order()).as<Num>();
+    return *insert_child(Element::make<Num>(std::move(instance))).as<Num>();
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <cstdint>
 
@@ -8,8 +8,7 @@ namespace quarvel::docx {
 
 // w:numbering, the root of the numbering part: picture bullets, abstract definitions and
 // numbering instances, every child kept in source order.
-struct Numbering final : KeptContainer<Numbering> {
-    static ChildOrder child_order();
+struct Numbering final : TypedContainer<Numbering> {
 
     // The first definition or instance with an id, or null.
     AbstractNum const* find_abstract_num(uint64_t id) const;

@@ -1,10 +1,7 @@
 #include "docx/elements/paragraph/P.h"
 
-#include "docx/core/ElementWriter.h"
 #include "docx/elements/paragraph/PPr.h"
-#include "docx/elements/run/PropertiesAndContent.h"
 #include "docx/elements/run/R.h"
-#include "docx/elements/run/TypedAttributes.h"
 
 namespace quarvel::docx {
 
@@ -35,44 +32,24 @@ void P::add_run(R run)
     children.push_back(Element::make<R>(std::move(run)));
 }
 
-P P::clone_with_new_id() const
-{
-    P copy = *this;
-    copy.block_id = next_block_id();
-    return copy;
-}
-
 P P::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     P record;
-    if (!tag.raw_attributes.empty())
-        record.attributes.reserve(tag.raw_attributes.size() + 8);
-    read_typed_attributes(tag, reader, record.attributes, [&](std::string_view name, std::string_view value) {
-        if (name == "w14:paraId") {
-            record.para_id = read_long_hex(value);
-            return true;
-        }
-        if (name == "w14:textId") {
-            record.text_id = read_long_hex(value);
-            return true;
-        }
-        return false;
-    });
+    read_fields(tag, reader, record);
     return record;
 }
 
 void P::read(StartTag const& tag, ElementReader& reader)
 {
-    PropertiesAndContent::read(tag, reader, Kind::P, Kind::PPr, m_ppr, children);
+    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, children, [](Element& held, Element& later) {
+        held.as<PPr>()->absorb(std::move(*later.as<PPr>()));
+    });
 }
 
 stdx::ErrorOr<void> P::write(TextSink& sink) const
 {
-    write_start(sink, "w:p");
-    write_attribute_value(sink, "w14:paraId", para_id);
-    write_attribute_value(sink, "w14:textId", text_id);
-    attributes.write(sink);
-    return PropertiesAndContent::write(sink, "w:p", m_ppr, children);
+    write_start_with_fields(sink, "w:p", *this);
+    return write_properties_and_children(sink, Kind::P, m_ppr, children);
 }
 
 }

@@ -1,30 +1,30 @@
 #pragma once
 
 #include "docx/core/BlockId.h"
-#include "docx/core/Element.h"
-#include "docx/core/StartTag.h"
-#include "docx/elements/run/AttributeValue.h"
-#include "docx/core/KeptAttributes.h"
-
-#include <optional>
-#include <vector>
+#include "docx/core/ElementSlot.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
-
-class ElementReader;
-class TextSink;
 
 // A paragraph (w:p): its content in document order (runs, hyperlinks, bookmarks, revision
 // marks, ...), its properties held apart, and the runtime id by which the editing model and
 // the layout tell blocks apart (drawn when the record is made, never written).
 struct P {
-    std::vector<Element> children;
+    // Drawn before the ids of the blocks inside (text boxes), also by a copy.
+    BlockIdentity block_id;
+    // w14:paraId and w14:textId, eight hexadecimal digits.
+    Typed<LongHex> para_id;
+    Typed<LongHex> text_id;
     // Every attribute other than the two ids, in order.
     KeptAttributes attributes;
-    // w14:paraId and w14:textId, eight hexadecimal digits.
-    OptionalAttribute<uint32_t> para_id;
-    OptionalAttribute<uint32_t> text_id;
-    BlockId block_id { next_block_id() };
+    ElementList children;
+
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+        visit("w14:paraId", self.para_id);
+        visit("w14:textId", self.text_id);
+    }
 
     // The paragraph properties (w:pPr), or null.
     PPr const* ppr() const;
@@ -36,17 +36,17 @@ struct P {
 
     void add_run(R);
 
-    // A deep copy whose blocks, this one included, draw fresh ids.
-    P clone_with_new_id() const;
+    // A deep copy: this paragraph and the blocks inside draw fresh ids, in document order.
+    P clone_with_new_id() const { return P(*this); }
 
     static P read_attributes(StartTag const&, ElementReader&);
-    // The child loop; a w:pPr becomes the properties (of two, the later one).
+    // The child loop; a w:pPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The ids, the other attributes, the properties, the children; never an empty element.
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    std::optional<Element> m_ppr;
+    ElementSlot m_ppr;
 };
 
 }

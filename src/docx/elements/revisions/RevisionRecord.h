@@ -1,20 +1,19 @@
 #pragma once
 
-#include "docx/elements/notes/AttributeLookup.h"
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
 // A tracked change around content: its id, author and date read from the kept attributes,
 // every attribute and child written back as read.
 template<typename Record>
-struct RevisionRecord : KeptContainer<Record> {
-    std::optional<int64_t> id() const { return decimal_attribute(this->attributes, "w:id"); }
+struct RevisionRecord : TypedContainer<Record> {
+    std::optional<int64_t> id() const { return this->attributes.find_decimal("w:id"); }
     // Stored values (escaped, as written); the date is kept as its text.
-    std::optional<std::string_view> author() const { return find_attribute(this->attributes, "w:author"); }
-    std::optional<std::string_view> date() const { return find_attribute(this->attributes, "w:date"); }
+    std::optional<std::string_view> author() const { return this->attributes.find("w:author"); }
+    std::optional<std::string_view> date() const { return this->attributes.find("w:date"); }
     // The author from plain text, escaped once here.
-    void set_author(std::string_view plain) { set_attribute(this->attributes, "w:author", escaped_attribute_value(plain)); }
+    void set_author(std::string_view plain) { this->attributes.set("w:author", escaped_attribute_value(plain)); }
 };
 
 }

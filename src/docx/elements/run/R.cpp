@@ -1,7 +1,6 @@
 #include "docx/elements/run/R.h"
 
-#include "docx/core/ElementWriter.h"
-#include "docx/elements/run/PropertiesAndContent.h"
+#include "docx/core/ElementReader.h"
 #include "docx/elements/run/RPr.h"
 #include "docx/elements/run/T.h"
 
@@ -29,9 +28,9 @@ void R::set_rpr(RPr properties)
     m_rpr = Element::make<RPr>(std::move(properties));
 }
 
-void R::add_text(std::string text)
+void R::add_text(std::string_view text)
 {
-    add_t(T::from_text(std::move(text)));
+    add_t(T::from_text(text));
 }
 
 void R::add_t(T text)
@@ -48,14 +47,40 @@ R R::read_attributes(StartTag const& tag, ElementReader& reader)
 
 void R::read(StartTag const& tag, ElementReader& reader)
 {
-    PropertiesAndContent::read(tag, reader, Kind::R, Kind::RPr, m_rpr, children);
+    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children, [](Element& held, Element& later) {
+        held.as<RPr>()->absorb(std::move(*later.as<RPr>()));
+    });
 }
 
 stdx::ErrorOr<void> R::write(TextSink& sink) const
 {
     write_start(sink, "w:r");
     attributes.write(sink);
-    return PropertiesAndContent::write(sink, "w:r", m_rpr, children);
+    return write_properties_and_children(sink, Kind::R, m_rpr, children);
+}
+
+void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
+    ElementList& children, AbsorbProperties absorb)
+{
+    reader.read_children(tag, self, children, [&](Element& child) {
+        if (!child.is(properties_kind))
+            return false;
+        if (properties)
+            absorb(*properties, child);
+        else
+            properties = std::move(child);
+        return true;
+    });
+}
+
+stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, ElementSlot const& properties, std::span<Element const> children)
+{
+    sink.append('>');
+    if (properties)
+        TRY(properties->write(sink));
+    TRY(write_children_in_order(sink, self, children));
+    write_end(sink, kind_xml_name(self));
+    return sink.status();
 }
 
 }

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "docx/core/Element.h"
-#include "docx/core/StartTag.h"
-#include "docx/core/KeptAttributes.h"
+#include "docx/core/ElementSlot.h"
+#include "docx/core/TypedRecord.h"
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace quarvel::docx {
-
-class ElementReader;
-class TextSink;
 
 // A run (w:r): its content in document order (texts, tabs, breaks, field characters,
 // references, drawings, ...) and its properties held apart.
 struct R {
-    std::vector<Element> children;
     // Every attribute, in order.
     KeptAttributes attributes;
+    ElementList children;
 
     // The run properties (w:rPr), or null.
     RPr const* rpr() const;
@@ -29,17 +23,26 @@ struct R {
     void clear_rpr() { m_rpr.reset(); }
 
     // Appends a w:t holding the plain text, without attributes.
-    void add_text(std::string text);
+    void add_text(std::string_view text);
     void add_t(T);
 
     static R read_attributes(StartTag const&, ElementReader&);
-    // The child loop; a w:rPr becomes the properties (of two, the later one).
+    // The child loop; a w:rPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The attributes, the properties, the children; never an empty element.
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
-    std::optional<Element> m_rpr;
+    ElementSlot m_rpr;
 };
+
+// The content of an element with properties of its own (a paragraph and its w:pPr, a run and
+// its w:rPr): a child of `properties` becomes the properties, every other child goes to
+// `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
+// nothing of it is lost and the later properties are in effect.
+using AbsorbProperties = void (*)(Element& held, Element& later);
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children, AbsorbProperties absorb);
+// ">", the properties, the children in schema order and the end tag.
+stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, std::span<Element const> children);
 
 }

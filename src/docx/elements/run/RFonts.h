@@ -1,41 +1,46 @@
 #pragma once
 
-#include "docx/core/StartTag.h"
-#include "docx/elements/run/AttributeValue.h"
-#include "docx/core/KeptAttributes.h"
-#include "stdx/ErrorOr.h"
+#include "docx/core/TypedRecord.h"
 
-#include <optional>
-#include <string>
+#include <string_view>
 
 namespace quarvel::docx {
-
-class ElementReader;
-class TextSink;
 
 // The fonts of a run (w:rFonts): a font name per class of characters (as written, escaped),
 // the theme font of each class and the hint. Where a class has a theme font, it wins over
 // the name.
-struct RFonts {
-    OptionalAttribute<ST_Hint> hint;
-    std::optional<std::string> ascii;
-    std::optional<std::string> h_ansi;
-    std::optional<std::string> east_asia;
-    std::optional<std::string> cs;
-    OptionalAttribute<ST_Theme> ascii_theme;
-    OptionalAttribute<ST_Theme> h_ansi_theme;
-    OptionalAttribute<ST_Theme> east_asia_theme;
-    OptionalAttribute<ST_Theme> cs_theme;
-    // Every other attribute, in order.
-    KeptAttributes attributes;
+struct RFonts final : TypedLeaf<RFonts> {
+    Typed<ST_Hint> hint;
+    Typed<Text> ascii;
+    Typed<Text> h_ansi;
+    Typed<Text> east_asia;
+    Typed<Text> cs;
+    Typed<ST_Theme> ascii_theme;
+    Typed<ST_Theme> h_ansi_theme;
+    Typed<ST_Theme> east_asia_theme;
+    Typed<ST_Theme> cs_theme;
+
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+        visit("w:hint", self.hint);
+        visit("w:ascii", self.ascii);
+        visit("w:hAnsi", self.h_ansi);
+        visit("w:eastAsia", self.east_asia);
+        visit("w:cs", self.cs);
+        visit("w:asciiTheme", self.ascii_theme);
+        visit("w:hAnsiTheme", self.h_ansi_theme);
+        visit("w:eastAsiaTheme", self.east_asia_theme);
+        visit("w:cstheme", self.cs_theme);
+    }
 
     // The same fonts with another ascii name (stored escaped).
-    RFonts with_ascii(std::string name) const;
-
-    static RFonts read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    // The attributes in the order above, then the others; always an empty element.
-    stdx::ErrorOr<void> write(TextSink&) const;
+    RFonts with_ascii(std::string_view name) const
+    {
+        RFonts fonts = *this;
+        fonts.ascii.set(name);
+        return fonts;
+    }
 
     bool operator==(RFonts const&) const = default;
 };

@@ -1,35 +1,35 @@
 #pragma once
 
-#include "docx/core/StartTag.h"
-#include "docx/elements/run/AttributeValue.h"
-#include "docx/core/KeptAttributes.h"
-#include "stdx/ErrorOr.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
-class ElementReader;
-class TextSink;
-
 // The shading of a run, paragraph, table or cell (w:shd): the pattern, the pattern colour
-// and the fill colour, each colour with its theme colour, tint and shade. Each field holds
-// its text as written; a value that cannot be read is written back as it was.
-struct Shd {
-    OptionalAttribute<ST_Shd> val;
-    OptionalAttribute<HexColor> color;
-    OptionalAttribute<ST_ThemeColor> theme_color;
-    OptionalAttribute<uint8_t> theme_tint;
-    OptionalAttribute<uint8_t> theme_shade;
-    OptionalAttribute<HexColor> fill;
-    OptionalAttribute<ST_ThemeColor> theme_fill;
-    OptionalAttribute<uint8_t> theme_fill_tint;
-    OptionalAttribute<uint8_t> theme_fill_shade;
-    // Every other attribute, in order.
-    KeptAttributes attributes;
+// and the fill colour, each colour with its theme colour, tint and shade.
+struct Shd final : TypedLeaf<Shd> {
+    Typed<ST_Shd> val;
+    Typed<HexColor> color;
+    Typed<ST_ThemeColor> theme_color;
+    Typed<UcharHex> theme_tint;
+    Typed<UcharHex> theme_shade;
+    Typed<HexColor> fill;
+    Typed<ST_ThemeColor> theme_fill;
+    Typed<UcharHex> theme_fill_tint;
+    Typed<UcharHex> theme_fill_shade;
 
-    static Shd read_attributes(StartTag const&, ElementReader&);
-    void read(StartTag const&, ElementReader&);
-    // The typed attributes in the order above, then the others; always an empty element.
-    stdx::ErrorOr<void> write(TextSink&) const;
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+        visit("w:val", self.val);
+        visit("w:color", self.color);
+        visit("w:themeColor", self.theme_color);
+        visit("w:themeTint", self.theme_tint);
+        visit("w:themeShade", self.theme_shade);
+        visit("w:fill", self.fill);
+        visit("w:themeFill", self.theme_fill);
+        visit("w:themeFillTint", self.theme_fill_tint);
+        visit("w:themeFillShade", self.theme_fill_shade);
+    }
 
     bool operator==(Shd const&) const = default;
 };

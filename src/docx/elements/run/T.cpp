@@ -7,22 +7,17 @@
 
 namespace quarvel::docx {
 
-T T::from_text(std::string text)
+T T::from_text(std::string_view text)
 {
     T record;
-    record.text = std::move(text);
+    record.text = Text(text);
     return record;
 }
 
 T T::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     T record;
-    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
-        if (attribute.name == "xml:space" && !record.space)
-            record.space.emplace(attribute.value);
-        else
-            record.attributes.append(attribute.name, attribute.value);
-    });
+    read_fields(tag, reader, record);
     return record;
 }
 
@@ -39,8 +34,8 @@ stdx::ErrorOr<void> T::write(TextSink& sink) const
     escaped.clear();
     xml::append_escaped_text(escaped, text);
     write_start(sink, "w:t");
-    if (space)
-        write_attribute(sink, "xml:space", *space);
+    if (space.present())
+        space.write(sink, "xml:space");
     else if (needs_preserved_space(escaped))
         write_attribute(sink, "xml:space", "preserve");
     attributes.write(sink);

@@ -1,30 +1,30 @@
 #pragma once
 
-#include "docx/core/StartTag.h"
-#include "docx/core/KeptAttributes.h"
-#include "stdx/ErrorOr.h"
+#include "docx/core/TypedRecord.h"
 
-#include <optional>
-#include <string>
+#include <string_view>
 
 namespace quarvel::docx {
-
-class ElementReader;
-class TextSink;
 
 // A piece of a run's text (w:t), held plain: references resolved on reading, the text
 // escaped on writing.
 struct T {
-    // Set and read by the layout engine; never read from or written to a file.
-    bool marked { false };
     // xml:space as written (escaped); absent when the tag has none.
-    std::optional<std::string> space;
-    std::string text;
+    Typed<Text> space;
     // Every other attribute, in order.
     KeptAttributes attributes;
+    Text text;
+    // Set and read by the layout engine; never read from or written to a file.
+    bool marked { false };
+
+    template<typename Self, typename Visit>
+    static void fields(Self& self, Visit&& visit)
+    {
+        visit("xml:space", self.space);
+    }
 
     // A text from a plain string, without attributes.
-    static T from_text(std::string text);
+    static T from_text(std::string_view text);
 
     static T read_attributes(StartTag const&, ElementReader&);
     // Every piece of character data (CDATA sections included) joined in order; a nested

@@ -2,34 +2,24 @@
 
 #include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
-#include "docx/elements/sdt/SdtContent.h"
+#include "docx/core/ShapeRecords.h"
 
 namespace quarvel::docx {
 
 Sdt Sdt::make()
 {
-    Sdt sdt;
-    sdt.block_id = next_block_id();
-    return sdt;
+    return Sdt();
 }
 
 Sdt Sdt::clone_with_new_id() const
 {
-    Sdt copy = make();
-    copy.attributes = attributes;
-    copy.sdt_pr = sdt_pr;
-    copy.sdt_end_pr = sdt_end_pr;
-    copy.has_content = has_content;
-    copy.content_attributes = content_attributes;
-    copy.children = children;
-    copy.other_children = other_children;
-    return copy;
+    return Sdt(*this);
 }
 
 Sdt Sdt::read_attributes(StartTag const& tag, ElementReader& reader)
 {
     Sdt sdt = make();
-    sdt.attributes = reader.read_all_attributes(tag);
+    sdt.attributes = KeptAttributes::read_all(tag, reader);
     sdt.has_content = false;
     return sdt;
 }
@@ -67,13 +57,13 @@ void Sdt::take_child(Element element)
 stdx::ErrorOr<void> Sdt::write_content(TextSink& sink) const
 {
     write_start(sink, "w:sdtContent");
-    write_attributes(sink, content_attributes);
+    content_attributes.write(sink);
     if (children.empty()) {
         write_empty_close(sink);
         return sink.status();
     }
     sink.append('>');
-    TRY(write_children(sink, children));
+    TRY(write_children_in_order(sink, Kind::SdtContent, children));
     write_end(sink, "w:sdtContent");
     return sink.status();
 }
@@ -81,7 +71,7 @@ stdx::ErrorOr<void> Sdt::write_content(TextSink& sink) const
 stdx::ErrorOr<void> Sdt::write(TextSink& sink) const
 {
     write_start(sink, "w:sdt");
-    write_attributes(sink, attributes);
+    attributes.write(sink);
     sink.append('>');
     if (sdt_pr)
         TRY(sdt_pr->write(sink));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/BlockId.h"
 #include "docx/core/Element.h"
+#include "docx/core/ElementList.h"
 #include "docx/core/StartTag.h"
 #include "docx/elements/sdt/SdtEndPr.h"
 #include "docx/elements/sdt/SdtPr.h"
@@ -20,19 +22,19 @@ class TextSink;
 // Written as w:sdtPr, w:sdtEndPr, w:sdtContent, then any other child it had.
 struct Sdt {
     // Runtime id, drawn before the blocks inside draw theirs; never written.
-    BlockId block_id { 0 };
+    BlockIdentity block_id;
     // The attributes of w:sdt, as written.
-    Attributes attributes;
+    KeptAttributes attributes;
     std::optional<SdtPr> sdt_pr;
     std::optional<SdtEndPr> sdt_end_pr;
     // Whether w:sdtContent is written: a control read without one is written back without.
     bool has_content { true };
     // The attributes of w:sdtContent, as written.
-    Attributes content_attributes;
+    KeptAttributes content_attributes;
     // The children of w:sdtContent.
-    std::vector<Element> children;
+    ElementList children;
     // Children of w:sdt other than the three it models, and a repeated one of those, in order.
-    std::vector<Element> other_children;
+    ElementList other_children;
 
     // An empty control with a fresh id.
     static Sdt make();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
@@ -8,7 +8,7 @@ struct RPr;
 
 // The end properties of a content control (w:sdtEndPr): the run properties of its end mark,
 // every child and attribute kept as read.
-struct SdtEndPr final : KeptContainer<SdtEndPr> {
+struct SdtEndPr final : TypedContainer<SdtEndPr> {
     RPr const* r_pr() const;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <optional>
 #include <string_view>
@@ -12,7 +12,7 @@ struct SectPr;
 
 // The properties of a content control (w:sdtPr): alias, tag, id, lock, placeholder, data
 // binding, the control type and the rest, every child and attribute kept in source order.
-struct SdtPr final : KeptContainer<SdtPr> {
+struct SdtPr final : TypedContainer<SdtPr> {
     RPr const* r_pr() const;
     SectPr const* sect_pr() const;
     // The w:val of the last child of that name (w:alias, w:tag, w:id, w:lock), as written;

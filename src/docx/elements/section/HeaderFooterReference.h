@@ -1,9 +1,7 @@
 #pragma once
 
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
-#include <string>
 #include <string_view>
 
 namespace quarvel::docx {
@@ -12,10 +10,9 @@ namespace quarvel::docx {
 // id of its part (r:id).
 template<typename Record>
 struct HeaderFooterReference : TypedLeaf<Record> {
-    KeptValue<ST_HdrFtr> type;
-    KeptValue<std::string> id;
+    Typed<ST_HdrFtr> type;
+    Typed<Text> id;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -23,17 +20,18 @@ struct HeaderFooterReference : TypedLeaf<Record> {
         visit("r:id", self.id);
     }
 
-    static Record make(ST_HdrFtr pages, std::string relationship_id)
+    // `relationship_id` in escaped form.
+    static Record make(ST_HdrFtr pages, std::string_view relationship_id)
     {
         Record record;
-        set_kept(record.type, pages);
-        set_kept(record.id, std::move(relationship_id));
+        record.type.set(pages);
+        record.id.set(relationship_id);
         return record;
     }
 
     // The pages served: default when w:type is absent or another word.
     ST_HdrFtr pages() const { return type.value_or(ST_HdrFtr::Default); }
-    std::string_view relationship_id() const { return id.raw ? std::string_view(*id.raw) : std::string_view(); }
+    std::string_view relationship_id() const { return id.text(); }
 };
 
 // w:headerReference and w:footerReference.

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
 // w:paperSrc: the printer trays of a section's first page and of its other pages.
 struct PaperSrc final : TypedLeaf<PaperSrc> {
-    KeptValue<int64_t> first;
-    KeptValue<int64_t> other;
+    Typed<int64_t> first;
+    Typed<int64_t> other;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {

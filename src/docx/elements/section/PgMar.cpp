@@ -5,20 +5,20 @@ namespace quarvel::docx {
 PgMar PgMar::make(PageMargins const& margins)
 {
     PgMar record;
-    set_kept(record.top, SignedTwipsMeasure { margins.top });
-    set_kept(record.right, TwipsMeasure { margins.right });
-    set_kept(record.bottom, SignedTwipsMeasure { margins.bottom });
-    set_kept(record.left, TwipsMeasure { margins.left });
-    set_kept(record.header, TwipsMeasure { margins.header });
-    set_kept(record.footer, TwipsMeasure { margins.footer });
-    set_kept(record.gutter, TwipsMeasure { margins.gutter });
+    record.top.set(SignedTwipsMeasure { margins.top });
+    record.right.set(TwipsMeasure { margins.right });
+    record.bottom.set(SignedTwipsMeasure { margins.bottom });
+    record.left.set(TwipsMeasure { margins.left });
+    record.header.set(TwipsMeasure { margins.header });
+    record.footer.set(TwipsMeasure { margins.footer });
+    record.gutter.set(TwipsMeasure { margins.gutter });
     return record;
 }
 
-template<typename Measure, typename Twips>
-static Twips twips_or(KeptValue<Measure> const& field, Twips fallback)
+template<typename M>
+static typename M::Value twips_or(Typed<M> const& field, typename M::Value fallback)
 {
-    return field.value ? field.value->twips : fallback;
+    return field.value_or(M { fallback }).value;
 }
 
 PageMargins PgMar::margins() const

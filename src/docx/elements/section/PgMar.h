@@ -1,8 +1,7 @@
 #pragma once
 
-#include "docx/elements/section/Measure.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/Measures.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
@@ -20,15 +19,14 @@ struct PageMargins {
 
 // w:pgMar: the seven page margins.
 struct PgMar final : TypedLeaf<PgMar> {
-    KeptValue<SignedTwipsMeasure> top;
-    KeptValue<TwipsMeasure> right;
-    KeptValue<SignedTwipsMeasure> bottom;
-    KeptValue<TwipsMeasure> left;
-    KeptValue<TwipsMeasure> header;
-    KeptValue<TwipsMeasure> footer;
-    KeptValue<TwipsMeasure> gutter;
+    Typed<SignedTwipsMeasure> top;
+    Typed<TwipsMeasure> right;
+    Typed<SignedTwipsMeasure> bottom;
+    Typed<TwipsMeasure> left;
+    Typed<TwipsMeasure> header;
+    Typed<TwipsMeasure> footer;
+    Typed<TwipsMeasure> gutter;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {

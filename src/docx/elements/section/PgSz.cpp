@@ -5,10 +5,10 @@ namespace quarvel::docx {
 PgSz PgSz::make(PageSize size)
 {
     PgSz record;
-    set_kept(record.w, TwipsMeasure { size.width });
-    set_kept(record.h, TwipsMeasure { size.height });
+    record.w.set(TwipsMeasure { size.width });
+    record.h.set(TwipsMeasure { size.height });
     if (size.landscape)
-        set_kept(record.orient, ST_PageOrientation::Landscape);
+        record.orient.set(ST_PageOrientation::Landscape);
     return record;
 }
 
@@ -16,9 +16,9 @@ PageSize PgSz::size() const
 {
     PageSize defaults;
     return PageSize {
-        w.value ? w.value->twips : defaults.width,
-        h.value ? h.value->twips : defaults.height,
-        orient.value == ST_PageOrientation::Landscape,
+        w.value_or(TwipsMeasure { defaults.width }).value,
+        h.value_or(TwipsMeasure { defaults.height }).value,
+        orient.value() == ST_PageOrientation::Landscape,
     };
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "docx/elements/section/Measure.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/Measures.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
@@ -16,12 +15,11 @@ struct PageSize {
 
 // w:pgSz: page width and height, orientation and paper code.
 struct PgSz final : TypedLeaf<PgSz> {
-    KeptValue<TwipsMeasure> w;
-    KeptValue<TwipsMeasure> h;
-    KeptValue<ST_PageOrientation> orient;
-    KeptValue<int64_t> code;
+    Typed<TwipsMeasure> w;
+    Typed<TwipsMeasure> h;
+    Typed<ST_PageOrientation> orient;
+    Typed<int64_t> code;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {

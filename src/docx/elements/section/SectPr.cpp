@@ -3,9 +3,6 @@
 #include "docx/elements/section/HeaderFooterReference.h"
 #include "docx/elements/section/NoteProperties.h"
 #include "docx/elements/section/PaperSrc.h"
-#include "docx/elements/section/SectionLeaves.h"
-
-#include <array>
 
 namespace quarvel::docx {
 
@@ -15,17 +12,6 @@ SectPr SectPr::make_default()
     section.children.push_back(Element::make<PgSz>(PgSz::make(PageSize {})));
     section.children.push_back(Element::make<PgMar>(PgMar::make(PageMargins {})));
     return section;
-}
-
-ChildOrder SectPr::child_order()
-{
-    static constexpr std::array<std::string_view, 22> order {
-        "w:headerReference w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz", "w:pgMar",
-        "w:paperSrc", "w:pgBorders", "w:lnNumType", "w:pgNumType", "w:cols", "w:formProt", "w:vAlign",
-        "w:noEndnote", "w:titlePg", "w:textDirection", "w:bidi", "w:rtlGutter", "w:docGrid",
-        "w:printerSettings", "w15:footnoteColumns", "w:sectPrChange"
-    };
-    return order;
 }
 
 PageSize SectPr::page_size() const
@@ -84,14 +70,14 @@ std::optional<std::string_view> SectPr::footer_id(ST_HdrFtr pages) const
     return reference_id<FooterReference>(*this, pages);
 }
 
-void SectPr::add_header_reference(ST_HdrFtr pages, std::string relationship_id)
+void SectPr::add_header_reference(ST_HdrFtr pages, std::string_view relationship_id)
 {
-    insert_child(Element::make<HeaderReference>(HeaderReference::make(pages, std::move(relationship_id))), child_order());
+    insert_child(Element::make<HeaderReference>(HeaderReference::make(pages, relationship_id)));
 }
 
-void SectPr::add_footer_reference(ST_HdrFtr pages, std::string relationship_id)
+void SectPr::add_footer_reference(ST_HdrFtr pages, std::string_view relationship_id)
 {
-    insert_child(Element::make<FooterReference>(FooterReference::make(pages, std::move(relationship_id))), child_order());
+    insert_child(Element::make<FooterReference>(FooterReference::make(pages, relationship_id)));
 }
 
 }

@@ -1,23 +1,20 @@
 #pragma once
 
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/section/PgMar.h"
 #include "docx/elements/section/PgSz.h"
-#include "docx/elements/styles/ContainerRecord.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace quarvel::docx {
 
-// w:sectPr: the properties of one section. Every child stays in source order; typed access
-// finds the page size, margins, break kind, references and note properties, and a property set
-// by an edit goes to its place in the schema order.
-struct SectPr final : KeptContainer<SectPr> {
+// w:sectPr: the properties of one section. Every child is kept, in the schema's order; typed
+// access finds the page size, margins, break kind, references and note properties, and a
+// property set by an edit goes to its place.
+struct SectPr final : TypedContainer<SectPr> {
     // An A4 page (11906 x 16838 twips), margins of 1440, header and footer 708, no gutter.
     static SectPr make_default();
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
 
     PgSz const* pg_sz() const { return last<PgSz>(); }
     PgMar const* pg_mar() const { return last<PgMar>(); }
@@ -40,9 +37,9 @@ struct SectPr final : KeptContainer<SectPr> {
     // reference of that type), or nothing.
     std::optional<std::string_view> header_id(ST_HdrFtr) const;
     std::optional<std::string_view> footer_id(ST_HdrFtr) const;
-    // Adds a reference before the other section properties.
-    void add_header_reference(ST_HdrFtr, std::string relationship_id);
-    void add_footer_reference(ST_HdrFtr, std::string relationship_id);
+    // Adds a reference before the other section properties (the id in escaped form).
+    void add_header_reference(ST_HdrFtr, std::string_view relationship_id);
+    void add_footer_reference(ST_HdrFtr, std::string_view relationship_id);
 };
 
 }

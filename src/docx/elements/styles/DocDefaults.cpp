@@ -3,14 +3,7 @@
 #include "docx/elements/styles/PPrDefault.h"
 #include "docx/elements/styles/RPrDefault.h"
 
-#include <array>
-
 namespace quarvel::docx {
-
-ChildOrder DocDefaults::child_order()
-{
-    return schema_order_of(Kind::DocDefaults)->names;
-}
 
 RPr const* DocDefaults::run_properties() const
 {

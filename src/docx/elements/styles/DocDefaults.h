@@ -1,12 +1,11 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
 // w:docDefaults: the document's default run and paragraph properties.
-struct DocDefaults final : KeptContainer<DocDefaults> {
-    static ChildOrder child_order();
+struct DocDefaults final : TypedContainer<DocDefaults> {
 
     RPrDefault const* r_pr_default() const { return last<RPrDefault>(); }
     PPrDefault const* p_pr_default() const { return last<PPrDefault>(); }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
 
 // w:pPrDefault: the document's default paragraph properties, at most one w:pPr.
-struct PPrDefault final : KeptContainer<PPrDefault> {
+struct PPrDefault final : TypedContainer<PPrDefault> {
     PPr const* p_pr() const { return last<PPr>(); }
     PPr* p_pr() { return last<PPr>(); }
 };

@@ -1,35 +1,28 @@
 #include "docx/elements/styles/Style.h"
 
-#include "docx/elements/styles/StyleLeaves.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/styles/TblStylePr.h"
-
-#include <array>
 
 namespace quarvel::docx {
 
 Style Style::make(ST_StyleType type, std::string_view id)
 {
     Style style;
-    set_kept(style.style_type, type);
-    set_kept(style.style_id, std::string(id));
+    style.style_type.set(type);
+    style.style_id.set(std::string(id));
     return style;
-}
-
-ChildOrder Style::child_order()
-{
-    return schema_order_of(Kind::Style)->names;
 }
 
 std::optional<ST_StyleType> Style::type() const
 {
     if (!style_type.present())
         return ST_StyleType::Paragraph;
-    return style_type.value;
+    return style_type.value();
 }
 
 bool Style::is_default() const
 {
-    return default_flag.value && default_flag.value->is_on();
+    return on_off_is_on(default_flag);
 }
 
 std::optional<std::string_view> Style::name() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
-#include "docx/elements/styles/KeptValue.h"
-#include "docx/elements/styles/TypedRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <optional>
 #include <string_view>
@@ -13,12 +11,11 @@ namespace quarvel::docx {
 // w:style: one style definition. Its four attributes are typed; its children stay in one list
 // in source order, every w:tblStylePr among them.
 struct Style final : TypedContainer<Style> {
-    KeptValue<ST_StyleType> style_type;
-    KeptValue<std::string> style_id;
-    KeptValue<OnOff> default_flag;
-    KeptValue<OnOff> custom_style;
+    Typed<ST_StyleType> style_type;
+    Typed<Text> style_id;
+    Typed<OnOff> default_flag;
+    Typed<OnOff> custom_style;
 
-    // The typed attributes, in the order they are written.
     template<typename Self, typename Visit>
     static void fields(Self& self, Visit&& visit)
     {
@@ -31,12 +28,9 @@ struct Style final : TypedContainer<Style> {
     // A new style of a type and id (the id in escaped form).
     static Style make(ST_StyleType, std::string_view id);
 
-    static ChildOrder child_order();
-    Element& set_child(Element child) { return ContainerRecord::set_child(std::move(child), child_order()); }
-
     // The type: paragraph when w:type is absent, nothing for a word that is no style type.
     std::optional<ST_StyleType> type() const;
-    std::string_view id() const { return style_id.raw ? std::string_view(*style_id.raw) : std::string_view(); }
+    std::string_view id() const { return style_id.text(); }
     // Whether w:default makes this the default style of its type: any value but "false",
     // "off" and "0".
     bool is_default() const;

@@ -3,20 +3,13 @@
 #include "docx/elements/styles/DocDefaults.h"
 #include "docx/elements/styles/Style.h"
 
-#include <array>
-
 namespace quarvel::docx {
-
-ChildOrder Styles::child_order()
-{
-    return schema_order_of(Kind::Styles)->names;
-}
 
 DocDefaults& Styles::ensure_doc_defaults()
 {
     if (auto* defaults = doc_defaults())
         return *defaults;
-    return *insert_child(Element::make<DocDefaults>(), child_order()).as<DocDefaults>();
+    return *insert_child(Element::make<DocDefaults>()).as<DocDefaults>();
 }
 
 Style const* Styles::find_style(std::string_view id) const
@@ -30,7 +23,7 @@ Style const* Styles::find_style(std::string_view id) const
 
 Style& Styles::add_style(Style style)
 {
-    return *insert_child(Element::make<Style>(std::move(style)), child_order()).as<Style>();
+    return *insert_child(Element::make<Style>(std::move(style))).as<Style>();
 }
 
 }

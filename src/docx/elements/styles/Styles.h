@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/elements/styles/ContainerRecord.h"
+#include "docx/core/TypedRecord.h"
 
 #include <string_view>
 
@@ -8,8 +8,7 @@ namespace quarvel::docx {
 
 // w:styles, the root of the styles part: the document defaults, the latent styles and the
 // style definitions, every child kept in source order.
-struct Styles final : KeptContainer<Styles> {
-    static ChildOrder child_order();
+struct Styles final : TypedContainer<Styles> {
 
     DocDefaults const* doc_defaults() const { return last<DocDefaults>(); }
     DocDefaults* doc_defaults() { return last<DocDefaults>(); }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "docx/elements/table/GridSpan.h"
-#include "docx/elements/table/PropertyList.h"
-#include "docx/elements/table/TableWidths.h"
-#include "docx/elements/table/VAlign.h"
+#include "docx/core/ShapeRecords.h"
 
 #include <cstdint>
 
 namespace quarvel::docx {
-
-struct TcBorders;
-struct TcMar;
 
 // A cell's part in a merge (w:vMerge, w:hMerge).
 enum class CellMerge : uint8_t {
@@ -22,29 +16,21 @@ enum class CellMerge : uint8_t {
 // A cell's properties (w:tcPr); what the model does not type (w:cnfStyle, w:vMerge, w:shd,
 // w:noWrap, ...) is kept as read. Typed: the width, grid span, vertical alignment, borders
 // and margins; the merge marks are read from their elements.
-struct TcPr final : PropertyRecord<TcPr, PropertyList> {
-    // The schema's order of the properties.
-    static SchemaOrder const order;
-
-    TcPr()
-        : PropertyRecord(order)
-    {
-    }
-
-    TcW const* tc_w() const { return last_of<TcW>(children); }
-    GridSpan const* grid_span() const { return last_of<GridSpan>(children); }
-    VAlign const* v_align() const { return last_of<VAlign>(children); }
-    TcBorders const* tc_borders() const;
-    TcMar const* tc_mar() const;
+struct TcPr final : TypedContainer<TcPr> {
+    TcW const* tc_w() const { return last<TcW>(); }
+    GridSpan const* grid_span() const { return last<GridSpan>(); }
+    VAlign const* v_align() const { return last<VAlign>(); }
+    TcBorders const* tc_borders() const { return last<TcBorders>(); }
+    TcMar const* tc_mar() const { return last<TcMar>(); }
     CellMerge v_merge() const;
     CellMerge h_merge() const;
 
-    void set_tc_w(TableWidth);
-    void set_grid_span(int64_t columns);
-    void set_v_align(ST_VerticalJc);
+    void set_tc_w(TableWidth width) { set_child(make_table_width(Kind::TcW, std::move(width))); }
+    void set_grid_span(int64_t columns) { set(GridSpan::with_val(columns)); }
+    void set_v_align(ST_VerticalJc value) { set(VAlign::with_val(value)); }
     // The borders (margins) in effect, added empty in their place when missing.
-    TcBorders& ensure_tc_borders();
-    TcMar& ensure_tc_mar();
+    TcBorders& ensure_tc_borders() { return ensure<TcBorders>(); }
+    TcMar& ensure_tc_mar() { return ensure<TcMar>(); }
 };
 
 }

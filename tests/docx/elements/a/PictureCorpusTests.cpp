@@ -48,7 +48,7 @@ KindCounts typed_counts(Docx const& docx)
     count_in(docx.document.body.children, counts);
     count_in(docx.document.other_children, counts);
     for (auto const& [id, part] : docx.document.relationships.parts)
-        count_in(std::span<Element const>(&part, 1), counts);
+        count_in(std::span<Element const>(&*part, part ? 1 : 0), counts);
     count_in(docx.footnotes.children, counts);
     count_in(docx.endnotes.children, counts);
     count_in(docx.comments.children, counts);
@@ -114,7 +114,7 @@ class PictureCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(PictureCorpus, EveryPictureIsTypedAndComesBackAsRead)
 {
-    auto bytes = support::read_file(support::corpus_dir() / GetParam());
+    auto bytes = support::read_file(support::shared_corpus_file(GetParam()));
     ASSERT_FALSE(bytes.empty());
     auto docx = Docx::open(bytes);
     ASSERT_FALSE(docx.is_error()) << docx.error().chain();

@@ -1,6 +1,9 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/a/Pictures.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +61,11 @@ TEST(PictureElements, KeepEveryAttributeAsWrittenInItsOrder)
         { "<a:graphic></a:graphic>", "<a:graphic />" },
         { "<a:graphic xmlns:a=\"urn:a\">\n  <a:graphicData uri=\"u\"/>\n</a:graphic>", "<a:graphic xmlns:a=\"urn:a\"><a:graphicData uri=\"u\" /></a:graphic>" },
         // Namespace declarations on the graphic data stay: its content uses the prefix.
-        { "<a:graphicData xmlns:pic=\"urn:pic\" uri=\"urn:x\"><pic:pic/></a:graphicData>", "<a:graphicData xmlns:pic=\"urn:pic\" uri=\"urn:x\"><pic:pic /></a:graphicData>" },
+        { "<a:graphicData xmlns:pic=\"urn:pic\" uri=\"urn:x\"><pic:pic/></a:graphicData>", "<a:graphicData xmlns:pic=\"urn:pic\" uri=\"urn:x\"><pic:pic></pic:pic></a:graphicData>" },
         { "<a:graphicData uri=\"a&amp;b\" x:uri='it&apos;s' URI=\"U\"/>", "<a:graphicData uri=\"a&amp;b\" x:uri=\"it&apos;s\" URI=\"U\" />" },
         // No uri is written where the file had none.
         { "<a:graphicData></a:graphicData>", "<a:graphicData />" },
-        { "<pic:pic xmlns:pic=\"urn:pic\" a=\"1\"/>", "<pic:pic xmlns:pic=\"urn:pic\" a=\"1\" />" },
+        { "<pic:pic xmlns:pic=\"urn:pic\" a=\"1\"/>", "<pic:pic xmlns:pic=\"urn:pic\" a=\"1\"></pic:pic>" },
         { "<pic:nvPicPr b=\"2\" a=\"1\"></pic:nvPicPr>", "<pic:nvPicPr b=\"2\" a=\"1\" />" },
         { "<pic:blipFill rotWithShape=\"1\" dpi=\"0\"/>", "<pic:blipFill rotWithShape=\"1\" dpi=\"0\" />" },
         // The relationship ids keep their places among the other attributes.
@@ -131,13 +134,13 @@ TEST(PictureElements, KeepEveryChildAndPutThemInSchemaOrder)
         { "<pic:blipFill><a:srcRect/><a:blip r:embed=\"rId1\"/></pic:blipFill>", "<pic:blipFill><a:blip r:embed=\"rId1\" /><a:srcRect /></pic:blipFill>" },
         { "<pic:blipFill><a:stretch/><a:srcRect l=\"1\"/><a:blip/></pic:blipFill>", "<pic:blipFill><a:blip /><a:srcRect l=\"1\" /><a:stretch /></pic:blipFill>" },
         { "<pic:blipFill><a:blip r:embed=\"rId1\"/><a:blip r:embed=\"rId2\"/></pic:blipFill>", "<pic:blipFill><a:blip r:embed=\"rId1\" /><a:blip r:embed=\"rId2\" /></pic:blipFill>" },
-        { "<pic:blipFill> <a:tile/> text <!-- c --> </pic:blipFill>", "<pic:blipFill><a:tile /></pic:blipFill>" },
+        { "<pic:blipFill> <a:tile/> text <!-- c --> </pic:blipFill>", "<pic:blipFill><a:tile /> text </pic:blipFill>" },
         { "<pic:blipFill><pic:blipFill><a:blip/></pic:blipFill></pic:blipFill>", "<pic:blipFill><pic:blipFill><a:blip /></pic:blipFill></pic:blipFill>" },
         // Effects and extensions of a reference stay in place.
         { "<a:blip r:embed=\"rId1\"><a:grayscl/><a:lum bright=\"-20000\"/><a:extLst><a:ext uri=\"{2}\"><a14:useLocalDpi val=\"0\"/></a:ext></a:extLst></a:blip>",
             "<a:blip r:embed=\"rId1\"><a:grayscl /><a:lum bright=\"-20000\" /><a:extLst><a:ext uri=\"{2}\"><a14:useLocalDpi val=\"0\" /></a:ext></a:extLst></a:blip>" },
         { "<a:blip><a:blip r:link=\"rId2\"/></a:blip>", "<a:blip><a:blip r:link=\"rId2\" /></a:blip>" },
-        { "<a:graphicData uri=\"u\"><pic:pic/><c:chart r:id=\"rId3\"/></a:graphicData>", "<a:graphicData uri=\"u\"><pic:pic /><c:chart r:id=\"rId3\" /></a:graphicData>" },
+        { "<a:graphicData uri=\"u\"><pic:pic/><c:chart r:id=\"rId3\"/></a:graphicData>", "<a:graphicData uri=\"u\"><pic:pic></pic:pic><c:chart r:id=\"rId3\" /></a:graphicData>" },
         { "<a:graphic><a:graphic/><a:graphicData/></a:graphic>", "<a:graphic><a:graphic /><a:graphicData /></a:graphic>" },
         { "<pic:nvPicPr><pic:cNvPicPr/><pic:cNvPr id=\"1\"/></pic:nvPicPr>", "<pic:nvPicPr><pic:cNvPr id=\"1\" /><pic:cNvPicPr /></pic:nvPicPr>" },
     };
@@ -205,7 +208,7 @@ TEST(PictureElements, CopiesAreDeep)
     auto result = read("<pic:pic xmlns:pic=\"urn:p\"><pic:nvPicPr><pic:cNvPr id=\"1\"/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId1\"><a:grayscl/></a:blip></pic:blipFill></pic:pic>");
     ASSERT_TRUE(result.root);
     std::string original = result.written();
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), original);
     copy.as<PicPic>()->blip_fill()->blip()->set_embed("rId2");
     copy.as<PicPic>()->children.push_back(Element::make<AGraphic>());
@@ -236,7 +239,7 @@ TEST(PictureElements, StructuralProblemsAreNotedAndWhatWasReadKept)
     EXPECT_EQ(messages[1], "invalid end tag for: a:graphicData, got: a:graphic");
     EXPECT_EQ(messages[2], "invalid end tag for: a:graphic, got: wp:inline");
     EXPECT_EQ(messages[3], "expected to see a closing tag for: wp:inline");
-    EXPECT_EQ(result.written(), "<wp:inline><a:graphic><a:graphicData uri=\"u\"><pic:pic /></a:graphicData></a:graphic></wp:inline>");
+    EXPECT_EQ(result.written(), "<wp:inline><a:graphic><a:graphicData uri=\"u\"><pic:pic></pic:pic></a:graphicData></a:graphic></wp:inline>");
 }
 
 TEST(PictureElements, WritingStopsAtTheFirstFailure)

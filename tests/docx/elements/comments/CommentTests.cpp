@@ -1,6 +1,9 @@
 #include "../notes/ExactRoundTrip.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/comments/CommentLeaves.h"
 #include "docx/parts/NoteInsertion.h"
+#include "docx/parts/PartRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +113,7 @@ TEST(CommentInsertion, NewIdIsOneNoCommentHas)
     };
     for (auto const& c : cases) {
         auto comments = comments_of(c.comments);
-        auto before = comments.children;
+        auto before = comments.children.clone();
         EXPECT_EQ(add_comment(comments, "me", "M", "", "text"), c.id) << c.comments;
         ASSERT_EQ(comments.children.size(), before.size() + 1);
         for (size_t i = 0; i < before.size(); ++i)

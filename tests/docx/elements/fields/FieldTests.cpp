@@ -1,5 +1,8 @@
 #include "../notes/ExactRoundTrip.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/fields/FldSimple.h"
+#include "docx/elements/fields/Hyperlink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/fonts/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(Font, WritesChildrenInSchemaOrderKeepingTheRest)
         { "<w:font w:name=\"X\"><w:sig w:usb0=\"1\"/><w16:ext/><w:charset w:val=\"00\"/></w:font>",
             "<w:font w:name=\"X\"><w:charset w:val=\"00\" /><w:sig w:usb0=\"1\" /><w16:ext /></w:font>" },
         // Every attribute, namespace declarations included, stays as written.
-        { "<w:font xmlns:w=\"urn:w\" w:name=\"A&amp;B\" x:y=\"1\"/>", "<w:font xmlns:w=\"urn:w\" w:name=\"A&amp;B\" x:y=\"1\" />" },
+        { "<w:font xmlns:w=\"urn:w\" w:name=\"A&amp;B\" x:y=\"1\"/>", "<w:font w:name=\"A&amp;B\" xmlns:w=\"urn:w\" x:y=\"1\" />" },
         { "<w:font w:name=\"X\"><w:charset w:val=\"00\"/><w:charset w:val=\"80\"/></w:font>",
             "<w:font w:name=\"X\"><w:charset w:val=\"00\" /><w:charset w:val=\"80\" /></w:font>" },
         { "<w:font w:name=\"X\"><w:charset w:val=\"01\"/></w:font>", "<w:font w:name=\"X\"><w:charset w:val=\"01\" /></w:font>" },
@@ -62,9 +62,9 @@ TEST(Font, FindsItsNameCharsetAndFaces)
     auto result = read("<w:font w:name=\"Source &amp; Sans\"><w:charset w:val=\"00\"/><w:charset w:val=\"CC\"/>"
                        "<w:embedRegular r:id=\"rId1\"/><w:embedItalic r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\"/></w:font>");
     auto const& font = read_as<Font>(result);
-    EXPECT_EQ(font.name(), "Source &amp; Sans");
+    EXPECT_EQ(font.name.text(), "Source &amp; Sans");
     ASSERT_NE(font.charset(), nullptr);
-    EXPECT_EQ(font.charset()->val(), 0xCC);
+    EXPECT_EQ(font.charset()->val.value(), 0xCC);
     struct Case {
         FaceStyle style;
         char const* id; // null: none
@@ -82,11 +82,11 @@ TEST(Font, FindsItsNameCharsetAndFaces)
             continue;
         }
         ASSERT_NE(face, nullptr) << static_cast<int>(c.style);
-        EXPECT_EQ(face->id(), c.id);
+        EXPECT_EQ(face->id.text(), c.id);
     }
 
     auto bare = read("<w:font/>");
-    EXPECT_EQ(read_as<Font>(bare).name(), "");
+    EXPECT_EQ(read_as<Font>(bare).name.text(), "");
     EXPECT_EQ(read_as<Font>(bare).charset(), nullptr);
 }
 
@@ -116,21 +116,22 @@ TEST(Charset, ReadsTheValueAndWritesItBackAsRead)
     for (auto const& c : cases) {
         auto result = read(c.xml);
         auto const& charset = read_as<Charset>(result);
-        EXPECT_EQ(charset.val(), c.val) << c.xml;
+        EXPECT_EQ(charset.val.value(), c.val) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
         EXPECT_TRUE(result.messages().empty()) << c.xml;
     }
     auto named = read("<w:charset w:val=\"01\" w:characterSet=\"utf-8\"/>");
-    EXPECT_EQ(read_as<Charset>(named).character_set(), "utf-8");
-    EXPECT_FALSE(read_as<Charset>(read("<w:charset w:val=\"01\"/>")).character_set());
+    EXPECT_EQ(read_as<Charset>(named).character_set.value(), "utf-8");
+    EXPECT_FALSE(read_as<Charset>(read("<w:charset w:val=\"01\"/>")).character_set.value());
 }
 
 TEST(EmbeddedFont, KeepsEveryAttributeAsRead)
 {
     WriteCase const cases[] = {
         { "<w:embedRegular/>", "<w:embedRegular />" },
+        // The typed attributes come in their fixed order, the others after them as read.
         { "<w:embedBold w:subsetted=\"0\" w:fontKey=\"{3C2A1E80-7D8A-4C6F-9B3E-0F5A7C2B1D44}\" r:id=\"rId1\"/>",
-            "<w:embedBold w:subsetted=\"0\" w:fontKey=\"{3C2A1E80-7D8A-4C6F-9B3E-0F5A7C2B1D44}\" r:id=\"rId1\" />" },
+            "<w:embedBold r:id=\"rId1\" w:fontKey=\"{3C2A1E80-7D8A-4C6F-9B3E-0F5A7C2B1D44}\" w:subsetted=\"0\" />" },
         // Words that are none of the on/off words are written back as read.
         { "<w:embedItalic r:id=\"rId1\" w:subsetted=\"TRUE\"/>", "<w:embedItalic r:id=\"rId1\" w:subsetted=\"TRUE\" />" },
         { "<w:embedItalic r:id=\"rId1\" w:subsetted=\" 1\"/>", "<w:embedItalic r:id=\"rId1\" w:subsetted=\" 1\" />" },
@@ -159,8 +160,8 @@ TEST(EmbeddedFont, ReadsTheReferenceAndItsFlag)
         { "<w:embedRegular/>", Kind::EmbedRegular, "", std::nullopt, std::nullopt },
         { "<w:embedBold r:id=\"rId3\" w:subsetted=\"on\"/>", Kind::EmbedBold, "rId3", std::nullopt, OnOff(OnOff::State::On) },
         { "<w:embedItalic r:id=\"rId4\" w:fontKey=\"not a guid\" w:subsetted=\"0\"/>", Kind::EmbedItalic, "rId4", "not a guid", OnOff(OnOff::State::Zero) },
-        { "<w:embedBoldItalic w:subsetted=\"yes\" R:id=\"rId5\" x:id=\"rId6\" id=\"rId7\"/>", Kind::EmbedBoldItalic, "", std::nullopt, OnOff(OnOff::State::Unset) },
-        { "<w:embedRegular r:id=\"rId1\" w:fontKey=\"\" w:subsetted=\"\"/>", Kind::EmbedRegular, "rId1", "", OnOff(OnOff::State::Unset) },
+        { "<w:embedBoldItalic w:subsetted=\"yes\" R:id=\"rId5\" x:id=\"rId6\" id=\"rId7\"/>", Kind::EmbedBoldItalic, "", std::nullopt, std::nullopt },
+        { "<w:embedRegular r:id=\"rId1\" w:fontKey=\"\" w:subsetted=\"\"/>", Kind::EmbedRegular, "rId1", "", std::nullopt },
     };
     for (auto const& c : cases) {
         auto result = read(c.xml);
@@ -168,9 +169,9 @@ TEST(EmbeddedFont, ReadsTheReferenceAndItsFlag)
         ASSERT_EQ(result.root->kind(), c.kind) << c.xml;
         auto const* reference = reference_of(*result.root);
         ASSERT_NE(reference, nullptr) << c.xml;
-        EXPECT_EQ(reference->id(), c.id) << c.xml;
-        EXPECT_EQ(reference->font_key(), c.key) << c.xml;
-        EXPECT_EQ(reference->subsetted(), c.subsetted) << c.xml;
+        EXPECT_EQ(reference->id.text(), c.id) << c.xml;
+        EXPECT_EQ(reference->font_key.value(), c.key) << c.xml;
+        EXPECT_EQ(reference->subsetted.value(), c.subsetted) << c.xml;
     }
 }
 

@@ -1,6 +1,10 @@
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/elements/fonts/Font.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/parts/FontTable.h"
+#include "docx/parts/Relationships.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,7 @@ TEST(Fonts, FindsAnEntryByName)
     for (auto const& c : cases)
         EXPECT_EQ(fonts.find(c.name) != nullptr, c.found) << c.name;
     // The first entry of a name counts.
-    EXPECT_EQ(fonts.find("Calibri")->charset()->val(), 0x00);
+    EXPECT_EQ(fonts.find("Calibri")->charset()->val.value(), 0x00);
 }
 
 TEST(Fonts, ListsTheEmbeddedFacesTheLayoutCanLoad)

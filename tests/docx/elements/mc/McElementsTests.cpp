@@ -1,4 +1,11 @@
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/mc/AlternateContent.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/settings/Settings.h"
 #include "docx/elements/v/ContainerCases.h"
 
 #include <array>
@@ -176,7 +183,7 @@ TEST(McElements, DeepNestingIsCutWithADiagnostic)
     auto messages = result.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("element nesting deeper than 256 levels", 0), 0u) << messages[0];
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), result.written());
 }
 
@@ -185,7 +192,7 @@ TEST(McElements, CopiesAreDeep)
     auto result = read(text_box_content);
     ASSERT_TRUE(result.root);
     std::string const original = result.written();
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     EXPECT_EQ(write_element_to_string(copy), original);
     auto* content = copy.as<McAlternateContent>();
     ASSERT_TRUE(content);

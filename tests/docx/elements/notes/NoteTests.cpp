@@ -1,5 +1,6 @@
 #include "ExactRoundTrip.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/notes/Footnote.h"
 
 #include <gtest/gtest.h>
 

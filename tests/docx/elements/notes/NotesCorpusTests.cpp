@@ -1,5 +1,12 @@
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/comments/Comment.h"
+#include "docx/elements/fields/FldChar.h"
+#include "docx/elements/notes/Endnote.h"
+#include "docx/elements/notes/Footnote.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
 #include "docx/parts/Docx.h"
 #include "support/TestSupport.h"
 
@@ -28,7 +35,7 @@ struct Census {
             Element const& element = *step->element;
             ++kinds[element.kind()];
             if (auto const* generic = element.generic(); generic && element.is(Kind::GenericElement))
-                generic_names.insert(generic->name);
+                generic_names.insert(generic->name.str());
             if (auto const* note = element.as<Footnote>(); note && note->id())
                 footnote_ids.insert(*note->id());
             if (auto const* note = element.as<Endnote>(); note && note->id())
@@ -80,7 +87,7 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
         "w:commentReference", "w:commentRangeStart", "w:commentRangeEnd", "w:bookmarkStart", "w:bookmarkEnd", "w:fldChar",
         "w:fldSimple", "w:instrText", "w:hyperlink", "w:ins", "w:del", "w:delText" };
     for (auto const& c : cases) {
-        auto path = quarvel::test::corpus_dir() / c.file;
+        auto path = quarvel::test::shared_corpus_file(c.file);
         auto docx = Docx::open(quarvel::test::read_file(path));
         ASSERT_FALSE(docx.is_error()) << c.file;
         auto saved = docx->save_to_bytes();
@@ -103,11 +110,11 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
 
 TEST(NotesCorpus, EmptiedPartsAreWrittenEmpty)
 {
-    auto docx = Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/pandoc/notes.docx"));
+    auto docx = Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/pandoc/notes.docx")));
     ASSERT_FALSE(docx.is_error());
     ASSERT_FALSE(docx->footnotes.children.empty());
     docx->footnotes.children.clear();
-    auto comments = Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/mammoth/comments.docx"));
+    auto comments = Docx::open(quarvel::test::read_file(quarvel::test::shared_corpus_file("docx/mammoth/comments.docx")));
     ASSERT_FALSE(comments.is_error());
     ASSERT_FALSE(comments->comments.children.empty());
     comments->comments.children.clear();

@@ -1,6 +1,16 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Legacy.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/LvlOverride.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/NumFmt.h"
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/Tab.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +323,7 @@ TEST(LevelValues, RoundTripAsWritten)
 
     auto legacy = read("<w:legacy w:legacyIndent=\"-2147483648\" w:legacySpace=\"-5\" w:legacy=\"1\"/>");
     auto const& record = root_record<Legacy>(legacy);
-    EXPECT_EQ(record.legacy.value, OnOff(OnOff::State::One));
-    EXPECT_EQ(record.legacy_space.value, std::nullopt);
-    EXPECT_EQ(record.legacy_indent.value, INT32_MIN);
+    EXPECT_EQ(record.legacy.value(), OnOff(OnOff::State::One));
+    EXPECT_FALSE(record.legacy_space.understood());
+    EXPECT_EQ(record.legacy_indent.value(), INT32_MIN);
 }

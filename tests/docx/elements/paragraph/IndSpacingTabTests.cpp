@@ -1,6 +1,9 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/Spacing.h"
+#include "docx/elements/paragraph/Tab.h"
 
 #include <limits>
 
@@ -46,7 +49,7 @@ TEST(Ind, ReadsValuesForLayout)
         { "<w:ind w:left=\"-0.5in\"/>", -720, {} },
         { "<w:ind w:left=\"1pc\"/>", 240, {} },
         { "<w:ind w:left=\"25.4mm\"/>", 1440, {} },
-        { "<w:ind w:left=\"1.in\"/>", {}, {} },
+        { "<w:ind w:left=\"1.in\"/>", 1440, {} },
         { "<w:ind w:left=\"1em\"/>", {}, {} },
         { "<w:ind w:left=\"\"/>", {}, {} },
         { "<w:ind w:leftChars=\"-3\"/>", {}, -3 },
@@ -55,8 +58,8 @@ TEST(Ind, ReadsValuesForLayout)
         auto result = read(c.xml);
         auto const* ind = root_as<Ind>(result);
         ASSERT_TRUE(ind) << c.xml;
-        EXPECT_EQ(ind->left ? ind->left->value : std::nullopt, c.left) << c.xml;
-        EXPECT_EQ(ind->left_chars ? ind->left_chars->value : std::nullopt, c.left_chars) << c.xml;
+        EXPECT_EQ(ind->left.value(), c.left) << c.xml;
+        EXPECT_EQ(ind->left_chars.value(), c.left_chars) << c.xml;
     }
     auto empty = read("<w:ind/>");
     auto const* ind = root_as<Ind>(empty);
@@ -86,14 +89,14 @@ TEST(Spacing, ReadsValuesForLayout)
                        "w:afterAutospacing=\"true\" w:afterLines=\"4294967296\"/>");
     auto const* spacing = root_as<Spacing>(result);
     ASSERT_TRUE(spacing);
-    EXPECT_FALSE(spacing->before->value);
-    EXPECT_EQ(spacing->after->value, 720u);
-    EXPECT_EQ(spacing->line->value, -240);
-    EXPECT_EQ(spacing->line_rule->value, ST_LineSpacingRule::Exact);
-    EXPECT_EQ(spacing->before_autospacing->value, OnOff(OnOff::State::Zero));
-    EXPECT_EQ(spacing->after_autospacing->value, OnOff(OnOff::State::True));
-    EXPECT_FALSE(spacing->after_lines->value);
-    EXPECT_FALSE(spacing->before_lines);
+    EXPECT_FALSE(spacing->before.value());
+    EXPECT_EQ(spacing->after.value(), 720u);
+    EXPECT_EQ(spacing->line.value(), -240);
+    EXPECT_EQ(spacing->line_rule.value(), ST_LineSpacingRule::Exact);
+    EXPECT_EQ(spacing->before_autospacing.value(), OnOff(OnOff::State::Zero));
+    EXPECT_EQ(spacing->after_autospacing.value(), OnOff(OnOff::State::True));
+    EXPECT_FALSE(spacing->after_lines.value());
+    EXPECT_FALSE(spacing->before_lines.present());
     EXPECT_TRUE(spacing->attributes.empty());
 }
 
@@ -133,8 +136,8 @@ TEST(Tab, ReadsValuesForLayout)
         auto result = read(c.xml);
         auto const* tab = root_as<Tab>(result);
         ASSERT_TRUE(tab) << c.xml;
-        EXPECT_EQ(tab->val ? tab->val->value : std::nullopt, c.val) << c.xml;
-        EXPECT_EQ(tab->leader ? tab->leader->value : std::nullopt, c.leader) << c.xml;
-        EXPECT_EQ(tab->pos ? tab->pos->value : std::nullopt, c.pos) << c.xml;
+        EXPECT_EQ(tab->val.value(), c.val) << c.xml;
+        EXPECT_EQ(tab->leader.value(), c.leader) << c.xml;
+        EXPECT_EQ(tab->pos.value(), c.pos) << c.xml;
     }
 }

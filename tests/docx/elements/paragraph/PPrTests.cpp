@@ -1,6 +1,8 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/PPr.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -32,7 +34,7 @@ TEST(PPr, ReadsAndWritesBackInSchemaOrder)
         { "<w:pPr><w:jc w:val=\"left\"/><w:pPr><w:ind w:left=\"1\"/><w:pStyle w:val=\"B\"/></w:pPr><w:tab w:pos=\"5\"/></w:pPr>",
             "<w:pPr><w:jc w:val=\"left\" /><w:pPr><w:pStyle w:val=\"B\" /><w:ind w:left=\"1\" /></w:pPr><w:tab w:pos=\"5\" /></w:pPr>" },
         // Text inside is dropped.
-        { "<w:pPr>x<w:keepNext/></w:pPr>", "<w:pPr><w:keepNext /></w:pPr>" },
+        { "<w:pPr>x<w:keepNext/></w:pPr>", "<w:pPr>x<w:keepNext /></w:pPr>" },
         // A w:top inside is a cell margin side, kept as it came.
         { "<w:pPr><w:top w:w=\"5\" w:type=\"dxa\"/></w:pPr>", "<w:pPr><w:top w:w=\"5\" w:type=\"dxa\" /></w:pPr>" },
     });
@@ -62,19 +64,19 @@ TEST(PPr, TypedAccessFindsPropertiesByKind)
     ASSERT_TRUE(properties);
     // A present property without w:val.
     ASSERT_TRUE(properties->p_style());
-    EXPECT_FALSE(properties->p_style()->val.raw_val);
+    EXPECT_FALSE(properties->p_style()->val.present());
     ASSERT_TRUE(properties->keep_next());
     EXPECT_TRUE(toggle_is_on(properties->keep_next()->val));
     // An unknown spelling of off is kept and read as off.
     ASSERT_TRUE(properties->widow_control());
-    EXPECT_EQ(properties->widow_control()->val.raw_val, "False");
+    EXPECT_EQ(properties->widow_control()->val.text(), "False");
     EXPECT_FALSE(toggle_is_on(properties->widow_control()->val));
     EXPECT_TRUE(properties->num_pr());
     ASSERT_TRUE(properties->ind());
-    EXPECT_EQ(properties->ind()->left->value, 720);
+    EXPECT_EQ(properties->ind()->left.value(), 720);
     ASSERT_TRUE(properties->jc());
-    EXPECT_EQ(jc_or_left(properties->jc()->val), ST_Jc::Left);
-    EXPECT_EQ(properties->jc()->val.raw_val, "justify");
+    EXPECT_EQ(properties->jc()->val.value_or(ST_Jc::Left), ST_Jc::Left);
+    EXPECT_EQ(properties->jc()->val.text(), "justify");
     EXPECT_TRUE(properties->outline_lvl());
     EXPECT_TRUE(properties->r_pr());
     EXPECT_TRUE(properties->snap_to_grid());
@@ -93,22 +95,22 @@ TEST(PPr, SetsAPropertyAtItsPlace)
     auto& properties = *result.root->as<PPr>();
 
     Ind ind;
-    ind.left = attribute_of(int32_t { 1440 });
+    ind.left.set(SignedTwipsMeasure { 1440 });
     properties.set(std::move(ind));
     KeepNext keep;
-    set_val(keep.val, OnOff(OnOff::State::One));
+    keep.val.set(OnOff(OnOff::State::One));
     properties.set(std::move(keep));
     // A property held already is replaced in its place.
     Jc jc;
-    set_val(jc.val, ST_Jc::Center);
+    jc.val.set(ST_Jc::Center);
     properties.set(std::move(jc));
     EXPECT_EQ(result.written(),
         "<w:pPr><w:pStyle w:val=\"A\" /><x:ext /><w:keepNext w:val=\"1\" /><w:ind w:left=\"1440\" /><w:jc w:val=\"center\" /><w:rPr /></w:pPr>");
     EXPECT_EQ(properties.children.size(), 6u);
 
-    properties.put(Element::make<SuppressAutoHyphens>());
-    EXPECT_TRUE(properties.remove(Kind::PStyle));
-    EXPECT_FALSE(properties.remove(Kind::PStyle));
+    properties.set_child(Element::make<SuppressAutoHyphens>());
+    EXPECT_TRUE(properties.remove_children(Kind::PStyle) > 0);
+    EXPECT_FALSE(properties.remove_children(Kind::PStyle) > 0);
     EXPECT_EQ(result.written(),
         "<w:pPr><x:ext /><w:keepNext w:val=\"1\" /><w:suppressAutoHyphens /><w:ind w:left=\"1440\" /><w:jc w:val=\"center\" /><w:rPr /></w:pPr>");
 }

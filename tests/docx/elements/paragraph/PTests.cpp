@@ -1,6 +1,9 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -17,12 +20,15 @@ TEST(P, ReadsAndWritesBack)
             "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"77777777\" w:rsidR=\"1\" xmlns:x=\"urn:x\"></w:p>" },
         // An id that is no eight-digit number is written back as read, not as zeros.
         { "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"/>", "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"></w:p>" },
-        // The properties come first wherever they stood; of two, the later one.
+        // The properties come first wherever they stood; a second w:pPr joins the first, the
+        // later of a property in both in effect.
         { "<w:p><w:r/><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>", "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr><w:r></w:r></w:p>" },
         { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>",
             "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr></w:p>" },
-        // Text, comments and processing instructions directly inside are dropped.
-        { "<w:p>stray<!-- note --><?pi x?><w:r/> </w:p>", "<w:p><w:r></w:r></w:p>" },
+        { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r/><w:pPr><w:rPr><w:rFonts w:ascii=\"Q\"/></w:rPr></w:pPr></w:p>",
+            "<w:p><w:pPr><w:jc w:val=\"center\" /><w:rPr><w:rFonts w:ascii=\"Q\" /></w:rPr></w:pPr><w:r></w:r></w:p>" },
+        // Text directly inside is kept in its place; comments and processing instructions are dropped.
+        { "<w:p>stray<!-- note --><?pi x?><w:r/> </w:p>", "<w:p>stray<w:r></w:r></w:p>" },
         // Unknown children keep their place among the children.
         { "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a\"/><x:ext a=\"1\"><w:r/></x:ext><w:r/></w:p>",
             "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"a\" /><x:ext a=\"1\"><w:r></w:r></x:ext><w:r></w:r></w:p>" },
@@ -32,6 +38,24 @@ TEST(P, ReadsAndWritesBack)
         { "<w:p><w:p><w:r/></w:p></w:p>", "<w:p><w:p><w:r></w:r></w:p></w:p>" },
         // A frame property directly in the paragraph stays a child in its place.
         { "<w:p><w:r/><w:framePr w:w=\"1\"/></w:p>", "<w:p><w:r></w:r><w:framePr w:w=\"1\" /></w:p>" },
+    });
+}
+
+TEST(P, MixedTextInsideItsContainersIsKeptInPlace)
+{
+    // Text directly inside a container of runs is no document text, but a file's own content:
+    // kept where it stands, in every family.
+    expect_round_trips({
+        { "<w:p><w:customXml w:element=\"x\">Hello<w:r><w:t>g</w:t></w:r> world</w:customXml></w:p>",
+            "<w:p><w:customXml w:element=\"x\">Hello<w:r><w:t>g</w:t></w:r> world</w:customXml></w:p>" },
+        { "<w:p><w:customXml w:element=\"x\"><w:customXmlPr><w:attr w:name=\"a\" w:val=\"b\"/></w:customXmlPr>Hello<w:r/>tail</w:customXml></w:p>",
+            "<w:p><w:customXml w:element=\"x\"><w:customXmlPr><w:attr w:name=\"a\" w:val=\"b\" /></w:customXmlPr>Hello<w:r></w:r>tail</w:customXml></w:p>" },
+        { "<w:p><w:hyperlink w:anchor=\"a\">link<w:r/></w:hyperlink><w:fldSimple w:instr=\"PAGE\">field<w:r/></w:fldSimple></w:p>",
+            "<w:p><w:hyperlink w:anchor=\"a\">link<w:r></w:r></w:hyperlink><w:fldSimple w:instr=\"PAGE\">field<w:r></w:r></w:fldSimple></w:p>" },
+        { "<w:p><w:sdt><w:sdtContent>sdt<w:r/></w:sdtContent></w:sdt><w:ins w:id=\"1\">inserted<w:r/></w:ins></w:p>",
+            "<w:p><w:sdt><w:sdtContent>sdt<w:r></w:r></w:sdtContent></w:sdt><w:ins w:id=\"1\">inserted<w:r></w:r></w:ins></w:p>" },
+        { "<w:p><w:r><w:rPr>text<w:b/></w:rPr></w:r><w:pPr>mark<w:jc w:val=\"left\"/></w:pPr></w:p>",
+            "<w:p><w:pPr>mark<w:jc w:val=\"left\" /></w:pPr><w:r><w:rPr>text<w:b /></w:rPr></w:r></w:p>" },
     });
 }
 
@@ -51,15 +75,15 @@ TEST(P, TypedFields)
                        "<w:r><w:t>a</w:t></w:r><w:r/></w:p>");
     auto const* p = root_as<P>(result);
     ASSERT_TRUE(p);
-    ASSERT_TRUE(p->para_id && p->text_id);
-    EXPECT_EQ(p->para_id->value, 0x1A2B3C4Du);
-    EXPECT_EQ(p->para_id->text, "1a2B3c4D");
-    ASSERT_TRUE(p->text_id);
-    EXPECT_FALSE(p->text_id->value);
+    ASSERT_TRUE(p->para_id.present() && p->text_id.present());
+    EXPECT_EQ(p->para_id.value(), 0x1A2B3C4Du);
+    EXPECT_EQ(p->para_id.text(), "1a2B3c4D");
+    ASSERT_TRUE(p->text_id.present());
+    EXPECT_FALSE(p->text_id.value());
     EXPECT_EQ(p->attributes.text(), " w:rsidR=\"00C1\"");
     ASSERT_TRUE(p->ppr());
     ASSERT_TRUE(p->ppr()->p_style());
-    EXPECT_EQ(p->ppr()->p_style()->val.raw_val, "Heading1");
+    EXPECT_EQ(p->ppr()->p_style()->val.text(), "Heading1");
     // The properties are no child.
     ASSERT_EQ(p->children.size(), 2u);
     EXPECT_TRUE(p->children[0].is(Kind::R));
@@ -85,15 +109,20 @@ TEST(P, BlockIdsAreDrawnInOrderAndFreshForCopies)
     auto const* inner_copy = copy.children[0].as<P>();
     ASSERT_TRUE(inner_copy);
     EXPECT_NE(inner_copy->block_id, inner->block_id);
+    // The copy's own id is drawn before those of the blocks inside it.
+    EXPECT_LT(copy.block_id, inner_copy->block_id);
     // A copy of the element draws fresh ids too, and writes the same text.
     Element element = body[0].clone();
     auto const* element_copy = element.as<P>();
     ASSERT_TRUE(element_copy);
     EXPECT_NE(element_copy->block_id, outer->block_id);
     EXPECT_EQ(write_element_to_string(element), write_element_to_string(body[0]));
-    // A plain copy keeps the id.
+    // Every copy of a block is a new block; only moving keeps the id.
     P same = *outer;
-    EXPECT_EQ(same.block_id, outer->block_id);
+    EXPECT_GT(same.block_id, element_copy->block_id);
+    BlockId before_move = same.block_id;
+    P moved = std::move(same);
+    EXPECT_EQ(moved.block_id, before_move);
 }
 
 TEST(P, BuildsProperties)
@@ -101,7 +130,7 @@ TEST(P, BuildsProperties)
     P p;
     EXPECT_FALSE(p.ppr());
     Jc jc;
-    set_val(jc.val, ST_Jc::Center);
+    jc.val.set(ST_Jc::Center);
     p.ensure_ppr().set(std::move(jc));
     R run;
     run.add_text(" a & b ");

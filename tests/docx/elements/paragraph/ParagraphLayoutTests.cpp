@@ -1,7 +1,10 @@
-#include "docx/elements/section_details/PropertyCases.h"
+#include "docx/elements/section/PropertyCases.h"
 
 #include "docx/core/ElementOps.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/paragraph/Tab.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -56,9 +59,9 @@ TEST(ParagraphNumbers, HoldTheNumberAndWriteTheTextAsRead)
         ASSERT_TRUE(result.root) << c.xml;
         std::optional<int64_t> val;
         if (auto const* level = root_as<OutlineLvl>(result))
-            val = level->val.val;
+            val = level->val.value();
         else if (auto const* div = root_as<DivId>(result))
-            val = div->val.val;
+            val = div->val.value();
         else
             ADD_FAILURE() << "not typed: " << c.xml;
         EXPECT_EQ(val, c.val) << c.xml;
@@ -78,9 +81,9 @@ TEST(Tabs, KeepsEveryChildAndListsTheTabStops)
     ASSERT_TRUE(tabs);
     auto stops = tabs->tab_stops();
     ASSERT_EQ(stops.size(), 2u);
-    EXPECT_EQ(stops[0]->pos->value, 9000);
-    EXPECT_EQ(stops[1]->pos->value, 2160);
-    EXPECT_EQ(stops[1]->pos->text, "1.5in");
+    EXPECT_EQ(stops[0]->pos.value(), 9000);
+    EXPECT_EQ(stops[1]->pos.value(), 2160);
+    EXPECT_EQ(stops[1]->pos.text(), "1.5in");
 }
 
 TEST(ParagraphOpaques, KeepTheLessCommonPropertiesWhole)
@@ -104,7 +107,7 @@ TEST(PPr, TypesTheLessCommonPropertiesInPlace)
     EXPECT_EQ(kinds_of(*children), (std::vector<Kind> { Kind::Tabs, Kind::Kinsoku, Kind::Bidi, Kind::ContextualSpacing, Kind::TextDirection, Kind::TextAlignment,
                          Kind::OutlineLvl, Kind::DivId, Kind::CnfStyle }));
     for (auto const& child : *children)
-        EXPECT_FALSE(kind_is_generic(child.kind())) << kind_xml_name(child.kind());
+        EXPECT_FALSE(child.generic()) << kind_xml_name(child.kind());
     EXPECT_EQ(result.written(),
         "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\" /></w:tabs><w:kinsoku w:val=\"0\" /><w:bidi /><w:contextualSpacing />"
         "<w:textDirection w:val=\"lrTb\" /><w:textAlignment w:val=\"auto\" /><w:outlineLvl w:val=\"2\" /><w:divId w:val=\"7\" />"

@@ -1,6 +1,7 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -1,6 +1,6 @@
 #include "docx/elements/run/RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -79,8 +79,8 @@ TEST(PStyleAndJc, ReadValues)
         auto result = read(c.xml);
         auto const* jc = root_as<Jc>(result);
         ASSERT_TRUE(jc) << c.xml;
-        EXPECT_EQ(jc_or_left(jc->val), c.jc) << c.xml;
+        EXPECT_EQ(jc->val.value_or(ST_Jc::Left), c.jc) << c.xml;
     }
     auto style = read("<w:pStyle w:val=\"A&amp;B\"/>");
-    EXPECT_EQ(root_as<PStyle>(style)->val.raw_val, "A&amp;B");
+    EXPECT_EQ(root_as<PStyle>(style)->val.text(), "A&amp;B");
 }

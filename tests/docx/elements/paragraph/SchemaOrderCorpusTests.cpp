@@ -59,5 +59,8 @@ TEST(ParagraphsAndRunsOfTheCorpus, AreWrittenInSchemaOrder)
             }
         }
     }
-    EXPECT_GT(parts, 500u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (test::corpus_is_shared()) {
+        EXPECT_GT(parts, 500u);
+    }
 }

@@ -1,5 +1,7 @@
 #include "../notes/ExactRoundTrip.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/revisions/Del.h"
+#include "docx/elements/revisions/Ins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/run/RFonts.h"
+#include "docx/elements/run/Shd.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -26,12 +27,12 @@ TEST(RFonts, ReadsFontsAndThemes)
     auto result = read("<w:rFonts w:hint=\"eastAsia\" w:ascii=\"Times New Roman\" w:asciiTheme=\"majorAscii\" w:cstheme=\"bogus\"/>");
     auto const* fonts = root_as<RFonts>(result);
     ASSERT_TRUE(fonts);
-    EXPECT_EQ(fonts->hint->value, ST_Hint::EastAsia);
-    EXPECT_EQ(fonts->ascii, "Times New Roman");
-    EXPECT_FALSE(fonts->h_ansi);
-    EXPECT_EQ(fonts->ascii_theme->value, ST_Theme::MajorAscii);
-    EXPECT_FALSE(fonts->cs_theme->value);
-    EXPECT_EQ(fonts->cs_theme->text, "bogus");
+    EXPECT_EQ(fonts->hint.value(), ST_Hint::EastAsia);
+    EXPECT_EQ(fonts->ascii.text(), "Times New Roman");
+    EXPECT_FALSE(fonts->h_ansi.present());
+    EXPECT_EQ(fonts->ascii_theme.value(), ST_Theme::MajorAscii);
+    EXPECT_FALSE(fonts->cs_theme.value());
+    EXPECT_EQ(fonts->cs_theme.text(), "bogus");
 
     RFonts other = fonts->with_ascii("Arial");
     EXPECT_EQ(other.ascii, "Arial");
@@ -62,11 +63,11 @@ TEST(Shd, ReadsValuesForLayout)
                        "w:themeFillShade=\"G0\"/>");
     auto const* shading = root_as<Shd>(result);
     ASSERT_TRUE(shading);
-    EXPECT_EQ(shading->val->value, ST_Shd::ThinReverseDiagStripe);
-    EXPECT_TRUE(shading->color->value->is_auto);
-    EXPECT_EQ(shading->fill->value->text(), "FF0000");
-    EXPECT_EQ(shading->theme_fill->value, ST_ThemeColor::Accent6);
-    EXPECT_EQ(shading->theme_fill_tint->value, 15);
-    EXPECT_FALSE(shading->theme_fill_shade->value);
-    EXPECT_FALSE(shading->theme_color);
+    EXPECT_EQ(shading->val.value(), ST_Shd::ThinReverseDiagStripe);
+    EXPECT_TRUE(shading->color.value()->is_auto);
+    EXPECT_EQ(shading->fill.value()->text(), "FF0000");
+    EXPECT_EQ(shading->theme_fill.value(), ST_ThemeColor::Accent6);
+    EXPECT_EQ(shading->theme_fill_tint.value(), 15);
+    EXPECT_FALSE(shading->theme_fill_shade.value());
+    EXPECT_FALSE(shading->theme_color.present());
 }

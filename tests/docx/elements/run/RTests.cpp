@@ -1,6 +1,9 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "docx/elements/run/T.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -11,12 +14,17 @@ TEST(R, ReadsAndWritesBack)
         // Never an empty element.
         { "<w:r/>", "<w:r></w:r>" },
         { "<w:r w:rsidR=\"00A1\" w:rsidRPr='0&amp;1' xmlns:x=\"urn:x\"/>", "<w:r w:rsidR=\"00A1\" w:rsidRPr=\"0&amp;1\" xmlns:x=\"urn:x\"></w:r>" },
-        // The properties first, wherever they stood; of two, the later one; an empty one is kept.
+        // The properties first, wherever they stood; an empty one is kept. A second w:rPr joins
+        // the first: nothing of either is lost, and of a property in both the later is kept.
         { "<w:r><w:t>a</w:t><w:rPr><w:b/></w:rPr></w:r>", "<w:r><w:rPr><w:b /></w:rPr><w:t>a</w:t></w:r>" },
-        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:i /></w:rPr></w:r>" },
+        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:b /><w:i /></w:rPr></w:r>" },
+        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:rFonts w:ascii=\"Z\"/></w:rPr><w:t>a</w:t></w:r>",
+            "<w:r><w:rPr><w:rFonts w:ascii=\"Z\" /><w:b /></w:rPr><w:t>a</w:t></w:r>" },
+        { "<w:r><w:rPr a=\"1\" b=\"2\"><w:b w:val=\"0\"/><w:x/></w:rPr><w:t>a</w:t><w:rPr b=\"3\"><w:b/>t<w:x/></w:rPr></w:r>",
+            "<w:r><w:rPr a=\"1\" b=\"3\"><w:b /><w:x />t<w:x /></w:rPr><w:t>a</w:t></w:r>" },
         { "<w:r><w:rPr/></w:r>", "<w:r><w:rPr /></w:r>" },
-        // Stray text and blanks between children are dropped.
-        { "<w:r>\n  <w:t>a</w:t>\n  stray<w:tab/></w:r>", "<w:r><w:t>a</w:t><w:tab /></w:r>" },
+        // Stray text is kept in its place; blanks between children are dropped.
+        { "<w:r>\n  <w:t>a</w:t>\n  stray<w:tab/></w:r>", "<w:r><w:t>a</w:t>\n  stray<w:tab /></w:r>" },
         // Children keep their order: nested runs, unknown elements, breaks, symbols.
         { "<w:r><w:r><w:t>x</w:t></w:r><x:ext a=\"1\"><w:t>y</w:t></x:ext><w:br/><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:lastRenderedPageBreak/></w:r>",
             "<w:r><w:r><w:t>x</w:t></w:r><x:ext a=\"1\"><w:t>y</w:t></x:ext><w:br /><w:sym w:font=\"Symbol\" w:char=\"F0B7\" /><w:lastRenderedPageBreak /></w:r>" },

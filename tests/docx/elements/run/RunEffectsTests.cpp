@@ -1,6 +1,6 @@
-#include "docx/elements/section_details/PropertyCases.h"
+#include "docx/elements/section/PropertyCases.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

@@ -1,6 +1,8 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/run/RunMarks.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -69,7 +71,7 @@ TEST(ProofErrAndLastRenderedPageBreak, KeepWhatTheyHold)
         { "<w:lastRenderedPageBreak x:a=\"1\">text</w:lastRenderedPageBreak>", "<w:lastRenderedPageBreak x:a=\"1\" />" },
     });
     auto result = read("<w:proofErr w:type=\"gramStart\"/>");
-    EXPECT_EQ(root_as<ProofErr>(result)->type->value, ST_ProofErr::GramStart);
+    EXPECT_EQ(root_as<ProofErr>(result)->type.value(), ST_ProofErr::GramStart);
 }
 
 TEST(RunEffects, KeepEveryAttributeAndChild)
@@ -77,7 +79,7 @@ TEST(RunEffects, KeepEveryAttributeAndChild)
     expect_round_trips({
         { "<w:position w:val=\"-4\"/>", "<w:position w:val=\"-4\" />" },
         { "<w:fitText w:val=\"600\" w:id=\"1\"></w:fitText>", "<w:fitText w:val=\"600\" w:id=\"1\" />" },
-        { "<w:effect>\n  <x:a/>\n  <!-- c --><![CDATA[x]]></w:effect>", "<w:effect><x:a /></w:effect>" },
+        { "<w:effect>\n  <x:a/>\n  <!-- c --><![CDATA[x]]></w:effect>", "<w:effect><x:a /><![CDATA[x]]></w:effect>" },
         { "<w:imprint/>", "<w:imprint />" },
         { "<w:outline xmlns:x=\"urn:x\" w:val=\"a&amp;b\"><w:rPr><w:b/></w:rPr></w:outline>", "<w:outline xmlns:x=\"urn:x\" w:val=\"a&amp;b\"><w:rPr><w:b /></w:rPr></w:outline>" },
         { "<w:shadow><w:shadow/></w:shadow>", "<w:shadow><w:shadow /></w:shadow>" },

@@ -1,6 +1,6 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -68,7 +68,7 @@ TEST(RunValues, ReadValuesForLayout)
     };
     for (auto const& c : sizes) {
         auto result = value_of(c.xml);
-        EXPECT_EQ(root_as<Sz>(result)->val.val, c.size) << c.xml;
+        EXPECT_EQ(root_as<Sz>(result)->val.value(), c.size) << c.xml;
     }
     struct ColorCase {
         char const* xml;
@@ -80,13 +80,13 @@ TEST(RunValues, ReadValuesForLayout)
     };
     for (auto const& c : colors) {
         auto result = value_of(c.xml);
-        auto const& val = root_as<Color>(result)->val.val;
+        auto const& val = root_as<Color>(result)->val.value();
         EXPECT_EQ(val ? std::optional<std::string>(val->text()) : std::nullopt, c.color) << c.xml;
     }
     auto highlight = value_of("<w:highlight w:val=\"lightGray\"/>");
-    EXPECT_EQ(root_as<Highlight>(highlight)->val.val, ST_HighlightColor::LightGray);
+    EXPECT_EQ(root_as<Highlight>(highlight)->val.value(), ST_HighlightColor::LightGray);
     auto unknown = value_of("<w:highlight w:val=\"Yellow\"/>");
-    EXPECT_FALSE(root_as<Highlight>(unknown)->val.val);
+    EXPECT_FALSE(root_as<Highlight>(unknown)->val.value());
     auto kern = value_of("<w:kern w:val=\"4294967295\"/>");
-    EXPECT_EQ(root_as<Kern>(kern)->val.val, UINT32_MAX);
+    EXPECT_EQ(root_as<Kern>(kern)->val.value(), UINT32_MAX);
 }

@@ -1,6 +1,6 @@
 #include "RoundTripCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/run/T.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

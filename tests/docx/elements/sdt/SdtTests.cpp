@@ -1,6 +1,10 @@
-#include "docx/elements/section_details/PropertyCases.h"
+#include "docx/elements/section/PropertyCases.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/sdt/Sdt.h"
+#include "docx/elements/table/Tbl.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -61,7 +65,7 @@ TEST(Sdt, DrawsIdsBeforeItsBlocksAndCopiesGetFreshOnes)
     BlockId inner_paragraph = inner->children.at(0).as<P>()->block_id;
     EXPECT_EQ(inner_paragraph, outer->block_id + 3);
 
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     auto const* copied = copy.as<Sdt>();
     ASSERT_TRUE(copied);
     EXPECT_GT(copied->block_id, inner_paragraph);

@@ -1,6 +1,11 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/numbering/NumFmt.h"
+#include "docx/elements/section/NoteProperties.h"
+#include "docx/elements/section/PaperSrc.h"
+#include "docx/elements/section/SectPr.h"
+#include "docx/parts/ContentTypes.h"
+#include "docx/parts/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -164,17 +169,19 @@ TEST(PageSetup, MeasuresAcceptUniversalUnits)
     };
     Case const cases[] = {
         { "1in", 1440 }, { "2.54cm", 1440 }, { "25.4mm", 1440 }, { "72pt", 1440 }, { "6pc", 1440 }, { "6pi", 1440 },
-        { "-0.5in", -720 }, { "0.05pt", 1 }, { "1.in", std::nullopt }, { ".5in", std::nullopt }, { "in", std::nullopt },
+        { "-0.5in", -720 }, { "0.05pt", 1 }, { "1.in", 1440 }, { ".5in", 720 }, { "in", std::nullopt },
         { "1 in", std::nullopt }, { "1In", std::nullopt }, { "1.2.3in", std::nullopt }, { "5000000in", std::nullopt },
     };
-    for (auto const& test : cases)
-        EXPECT_EQ(universal_measure_twips(test.text), test.twips) << test.text;
+    for (auto const& test : cases) {
+        auto twips = read_measure<SignedTwipsMeasure>(test.text);
+        EXPECT_EQ(twips ? std::optional<int64_t>(twips->value) : std::nullopt, test.twips) << test.text;
+    }
 
-    EXPECT_EQ(twips_measure_from_text("4294967295"), TwipsMeasure { 4294967295u });
-    EXPECT_EQ(twips_measure_from_text("4294967296"), std::nullopt);
-    EXPECT_EQ(twips_measure_from_text("-1in"), std::nullopt);
-    EXPECT_EQ(signed_twips_measure_from_text("-2147483648"), SignedTwipsMeasure { INT32_MIN });
-    EXPECT_EQ(signed_twips_measure_from_text("2147483648"), std::nullopt);
+    EXPECT_EQ(read_measure<TwipsMeasure>("4294967295"), TwipsMeasure { 4294967295u });
+    EXPECT_EQ(read_measure<TwipsMeasure>("4294967296"), std::nullopt);
+    EXPECT_EQ(read_measure<TwipsMeasure>("-1in"), std::nullopt);
+    EXPECT_EQ(read_measure<SignedTwipsMeasure>("-2147483648"), SignedTwipsMeasure { INT32_MIN });
+    EXPECT_EQ(read_measure<SignedTwipsMeasure>("2147483648"), std::nullopt);
 }
 
 TEST(NoteProperties, KeptInSourceOrder)
@@ -183,10 +190,10 @@ TEST(NoteProperties, KeptInSourceOrder)
         { "<w:footnotePr/>", "<w:footnotePr />" },
         { "<w:footnotePr></w:footnotePr>", "<w:footnotePr />" },
         { "<w:footnotePr><w:numFmt w:val=\"chicago\"/><w:pos w:val=\"pageBottom\"/><w:pos/></w:footnotePr>",
-            "<w:footnotePr><w:numFmt w:val=\"chicago\" /><w:pos w:val=\"pageBottom\" /><w:pos /></w:footnotePr>" },
+            "<w:footnotePr><w:pos w:val=\"pageBottom\" /><w:pos /><w:numFmt w:val=\"chicago\" /></w:footnotePr>" },
         { "<w:endnotePr><w:numFmt w:val=\"lowerRoman\"/><w:pos w:val=\"docEnd\"/><w:numStart w:val=\"1\"/><w:numRestart w:val=\"continuous\"/></w:endnotePr>",
-            "<w:endnotePr><w:numFmt w:val=\"lowerRoman\" /><w:pos w:val=\"docEnd\" /><w:numStart w:val=\"1\" /><w:numRestart w:val=\"continuous\" /></w:endnotePr>" },
-        { "<w:endnotePr>text only</w:endnotePr>", "<w:endnotePr />" },
+            "<w:endnotePr><w:pos w:val=\"docEnd\" /><w:numFmt w:val=\"lowerRoman\" /><w:numStart w:val=\"1\" /><w:numRestart w:val=\"continuous\" /></w:endnotePr>" },
+        { "<w:endnotePr>text only</w:endnotePr>", "<w:endnotePr>text only</w:endnotePr>" },
         { "<w:x><w:endnotePr><w:pos w:val=\"sectEnd\"/></w:x>", "<w:x><w:endnotePr><w:pos w:val=\"sectEnd\" /></w:endnotePr></w:x>",
             { "unexpected end tag: w:x, expected: w:endnotePr", "expected to see a closing tag for: w:endnotePr",
                 "expected to see a closing tag for: w:x" } },

@@ -40,10 +40,10 @@ TEST(ToggleSetting, WordsAreKeptAsRead)
         ASSERT_TRUE(result.root) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
         EXPECT_TRUE(result.messages().empty()) << c.xml;
-        auto const* toggle = shape_of<ToggleSetting>(*result.root);
+        auto const* toggle = val_of<OnOff>(*result.root);
         ASSERT_TRUE(toggle) << c.xml;
-        EXPECT_EQ(toggle->val.val ? std::optional(toggle->val.val->state()) : std::nullopt, c.state) << c.xml;
-        EXPECT_EQ(toggle->is_on(), c.on) << c.xml;
+        EXPECT_EQ(toggle->value() ? std::optional(toggle->value()->state()) : std::nullopt, c.state) << c.xml;
+        EXPECT_EQ(toggle_is_on(*toggle), c.on) << c.xml;
     }
 }
 
@@ -77,9 +77,9 @@ TEST(MeasureSetting, ValuesAreWrittenAsReadAndConvertedForUse)
         std::string expected = c.xml;
         expected.replace(expected.size() - 2, 2, " />");
         EXPECT_EQ(result.written(), expected) << c.xml;
-        auto const* measure = shape_of<MeasureSetting>(*result.root);
+        auto const* measure = val_of<TwipsMeasure>(*result.root);
         ASSERT_TRUE(measure) << c.xml;
-        EXPECT_EQ(measure->twips(), c.twips) << c.xml;
+        EXPECT_EQ(measure->value() ? std::optional<uint32_t>(measure->value()->value) : std::nullopt, c.twips) << c.xml;
     }
 }
 
@@ -104,15 +104,15 @@ TEST(NumberAndTextSettings, ValuesAreKeptAsWritten)
     });
     auto number = read("<w:consecutiveHyphenLimit w:val=\"-720\"/>");
     ASSERT_TRUE(number.root->as<ConsecutiveHyphenLimit>());
-    EXPECT_EQ(number.root->as<ConsecutiveHyphenLimit>()->val.val, -720);
+    EXPECT_EQ(number.root->as<ConsecutiveHyphenLimit>()->val.value(), -720);
     auto overflow = read("<w:bookFoldPrintingSheets w:val=\"9223372036854775808\"/>");
-    EXPECT_FALSE(overflow.root->as<BookFoldPrintingSheets>()->val.val);
+    EXPECT_FALSE(overflow.root->as<BookFoldPrintingSheets>()->val.value());
     auto empty = read("<w:decimalSymbol w:val=\"\"/>");
-    EXPECT_EQ(empty.root->as<DecimalSymbol>()->val.raw_val, "");
-    EXPECT_FALSE(read("<w:decimalSymbol/>").root->as<DecimalSymbol>()->val.raw_val);
+    EXPECT_EQ(empty.root->as<DecimalSymbol>()->val.text(), "");
+    EXPECT_FALSE(read("<w:decimalSymbol/>").root->as<DecimalSymbol>()->val.present());
 }
 
-TEST(DocIdSetting, IdsAreKeptAsWritten)
+TEST(DocIdSetting, IdsAreKeptWholeAsWritten)
 {
     expect_written_as({
         { "<w14:docId w14:val=\"77a9b5c4\"/>", "<w14:docId w14:val=\"77a9b5c4\" />" },
@@ -122,13 +122,14 @@ TEST(DocIdSetting, IdsAreKeptAsWritten)
         { "<w15:docId/>", "<w15:docId />" },
         // The other prefix's val is not the id, and is kept.
         { "<w14:docId w15:val=\"1\" w:val=\"2\"/>", "<w14:docId w15:val=\"1\" w:val=\"2\" />" },
-        { "<w15:docId w15:val=\"x\"><w:a/>t</w15:docId>", "<w15:docId w15:val=\"x\" />" },
-        // A nested element with content is passed over whole; it does not end the id.
-        { "<w15:docId w15:val=\"x\"><w:a><w15:docId/>1</w:a></w15:docId>", "<w15:docId w15:val=\"x\" />" },
+        // What an id holds is kept in place, text included.
+        { "<w15:docId w15:val=\"x\"><w:a/>t</w15:docId>", "<w15:docId w15:val=\"x\"><w:a />t</w15:docId>" },
+        { "<w14:docId w14:val=\"1A2B3C4D\">Hello World!</w14:docId>", "<w14:docId w14:val=\"1A2B3C4D\">Hello World!</w14:docId>" },
+        { "<w15:docId w15:val=\"x\"><w:a><w15:docId/>1</w:a></w15:docId>", "<w15:docId w15:val=\"x\"><w:a><w15:docId />1</w:a></w15:docId>" },
     });
     auto result = read("<w14:docId w15:val=\"1\"/>");
-    EXPECT_FALSE(result.root->as<W14DocId>()->val.raw_val);
-    EXPECT_EQ(read("<w14:docId w14:val=\"77a9b5c4\"/>").root->as<W14DocId>()->val.raw_val, "77a9b5c4");
+    EXPECT_FALSE(result.root->as<W14DocId>()->attribute("w14:val"));
+    EXPECT_EQ(read("<w14:docId w14:val=\"77a9b5c4\"/>").root->as<W14DocId>()->attribute("w14:val"), "77a9b5c4");
 }
 
 TEST(OpaqueSetting, AttributesAndChildrenAreKeptWhole)
@@ -205,5 +206,5 @@ TEST(MarkerSetting, AttributesAreKeptAndContentPassedOver)
     });
     auto result = read("<w:forceUpgrade b=\"2\"/>");
     ASSERT_TRUE(result.root->as<ForceUpgrade>());
-    EXPECT_EQ(result.root->as<ForceUpgrade>()->attributes, (Attributes { { "b", "2" } }));
+    EXPECT_EQ(result.root->as<ForceUpgrade>()->attributes.list(), (Attributes { { "b", "2" } }));
 }

@@ -38,10 +38,11 @@ TEST(Settings, ToggleStates)
 {
     auto result = read("<w:settings><w:mirrorMargins/><w:printFormsData w:val=\"0\"/><w:saveFormsData w:val=\"maybe\"/></w:settings>");
     auto const& settings = settings_of(result);
-    EXPECT_EQ(settings.toggle<MirrorMargins>(), OnOff(OnOff::State::Unset));
-    EXPECT_EQ(settings.toggle<PrintFormsData>(), OnOff(OnOff::State::Zero));
-    EXPECT_EQ(settings.toggle<SaveFormsData>(), OnOff(OnOff::State::Unset));
+    EXPECT_EQ(settings.toggle<MirrorMargins>(), true);
+    EXPECT_EQ(settings.toggle<PrintFormsData>(), false);
+    EXPECT_EQ(settings.toggle<SaveFormsData>(), true);
     EXPECT_EQ(settings.toggle<EmbedSystemFonts>(), std::nullopt);
+    EXPECT_EQ(settings.last<SaveFormsData>()->val.text(), "maybe");
     EXPECT_TRUE(settings.is_on<MirrorMargins>());
     EXPECT_FALSE(settings.is_on<PrintFormsData>());
     EXPECT_TRUE(settings.is_on<SaveFormsData>());
@@ -59,7 +60,7 @@ TEST(Settings, ValuesOtherPartsRead)
     EXPECT_EQ(settings.document_protection()->edit(), "readOnly");
     ASSERT_TRUE(settings.footnote_pr());
     ASSERT_TRUE(settings.endnote_pr());
-    EXPECT_EQ(settings.find(Kind::EndnotePr)->as<EndnotePr>(), settings.endnote_pr());
+    EXPECT_EQ(last_child(settings.children, Kind::EndnotePr)->as<EndnotePr>(), settings.endnote_pr());
     // Read out of order, written in schema order.
     EXPECT_EQ(result.written(), "<w:settings><w:documentProtection w:edit=\"readOnly\" w:hash=\"x\" /><w:defaultTabStop w:val=\"708\" />"
                                 "<w:footnotePr><w:footnote w:id=\"-1\" /><w:footnote w:id=\"0\" /></w:footnotePr>"
@@ -92,7 +93,7 @@ TEST(Settings, EditsPutNewElementsInSchemaOrder)
             "<w:settings xmlns:w=\"urn:w\"><w:zoom /><w:evenAndOddHeaders /><w15:docId w15:val=\"{1}\" /><w16du:x /></w:settings>" },
         { "<w:settings xmlns:w=\"urn:w\"><w:zoom/><w16du:x/></w:settings>",
             [](Settings& s) { s.ensure<W15DocId>(); },
-            "<w:settings xmlns:w=\"urn:w\" xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"><w:zoom /><w15:docId /><w16du:x /></w:settings>" },
+            "<w:settings xmlns:w=\"urn:w\" xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"><w:zoom /><w16du:x /><w15:docId /></w:settings>" },
         // A repeatable element goes after the ones there are.
         { "<w:settings xmlns:w=\"urn:w\"><w:activeWritingStyle w:lang=\"a\"/><w:activeWritingStyle w:lang=\"b\"/><w:proofState/></w:settings>",
             [](Settings& s) { s.insert(Element::make<ActiveWritingStyle>()); },
@@ -117,7 +118,7 @@ TEST(Settings, EditsPutNewElementsInSchemaOrder)
         { "<w:settings/>", [](Settings& s) { s.set_gutter_at_top(true); },
             "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:gutterAtTop /></w:settings>" },
         { "<w:settings xmlns:w=\"urn:w\"><w:gutterAtTop/><w:mirrorMargins/><w:gutterAtTop/></w:settings>",
-            [](Settings& s) { EXPECT_EQ(s.remove(Kind::GutterAtTop), 2u); },
+            [](Settings& s) { EXPECT_EQ(s.remove_children(Kind::GutterAtTop), 2u); },
             "<w:settings xmlns:w=\"urn:w\"><w:mirrorMargins /></w:settings>" },
     };
     for (auto const& c : cases) {

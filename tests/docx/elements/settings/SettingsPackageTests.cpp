@@ -28,7 +28,7 @@ constexpr char const* without_settings[] = {
 
 Docx open_corpus(std::string const& name)
 {
-    std::string bytes = support::read_file(support::corpus_dir() / name);
+    std::string bytes = support::read_file(support::shared_corpus_file(name));
     EXPECT_FALSE(bytes.empty()) << name;
     auto opened = Docx::open(std::move(bytes));
     EXPECT_FALSE(opened.is_error()) << name << ": " << (opened.is_error() ? opened.error().chain() : "");
@@ -126,12 +126,15 @@ TEST(SettingsPackage, EveryCorpusSettingsPartIsWrittenWithTheSameElementsAndAttr
                 EXPECT_FALSE(child.generic()) << name << ": " << kind_xml_name(child.kind());
             }
         }
-        if (auto const* tab = opened->settings.get<DefaultTabStop>(); tab && tab->val.raw_val) {
-            EXPECT_TRUE(opened->settings.default_tab_stop()) << name << ": " << *tab->val.raw_val;
+        if (auto const* tab = opened->settings.last<DefaultTabStop>(); tab && tab->val.understood()) {
+            EXPECT_TRUE(opened->settings.default_tab_stop()) << name << ": " << tab->val.text();
         }
         ++compared;
     }
-    EXPECT_GE(compared, 240u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GE(compared, 240u);
+    }
 }
 
 TEST(SettingsPackage, SettingsSetInCorpusDocumentsGoWhereTheSchemaPutsThem)
@@ -148,14 +151,20 @@ TEST(SettingsPackage, SettingsSetInCorpusDocumentsGoWhereTheSchemaPutsThem)
         }
         return keys;
     };
-    // The check sees the order of settings: appended at the end, the same elements break it.
+    // The check sees the order of settings: the same elements out of order break it.
+    auto out_of_order = checker->check("<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                       "<w:defaultTabStop w:val=\"720\"/><w:gutterAtTop/></w:settings>");
+    ASSERT_FALSE(out_of_order.is_error());
+    EXPECT_EQ(out_of_order->size(), 1u);
     auto misplaced = read("<w:settings><w:defaultTabStop w:val=\"720\"/></w:settings>");
+    // A child pushed at the end of the list is still written at its place.
     Settings appended = settings_of(misplaced);
     appended.children.push_back(Element::make<GutterAtTop>());
-    EXPECT_EQ(violation_keys(appended, "appended").size(), 1u);
+    EXPECT_TRUE(violation_keys(appended, "appended").empty());
     Settings inserted = settings_of(misplaced);
     inserted.set_gutter_at_top(true);
     EXPECT_TRUE(violation_keys(inserted, "inserted").empty());
+    EXPECT_EQ(inserted.children.front().kind(), Kind::GutterAtTop);
 
     size_t edited = 0;
     for (auto const& path : support::files_with_extension(support::corpus_dir(), ".docx")) {
@@ -175,5 +184,8 @@ TEST(SettingsPackage, SettingsSetInCorpusDocumentsGoWhereTheSchemaPutsThem)
         EXPECT_EQ(violation_keys(settings, name), before) << name << "\n" << written(settings);
         ++edited;
     }
-    EXPECT_GE(edited, 240u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GE(edited, 240u);
+    }
 }

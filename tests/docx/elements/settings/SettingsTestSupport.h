@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docx/core/ReadHelpers.h"
-#include "docx/core/Records.h"
+#include "docx/elements/settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,38 @@ inline std::string written(Settings const& settings)
     return sink.take_buffer();
 }
 
-// The record of a settings element as its shape (ToggleSetting, MeasureSetting, ...); null
-// when the element is of a kind with another shape.
-template<typename Shape>
-Shape const* shape_of(Element const& element)
+// The w:val of a one-value element whose value is a `Value` (a toggle: OnOff, a length:
+// TwipsMeasure); null when the element is of a kind of another shape.
+template<typename Value>
+Typed<Value> const* val_of(Element const& element)
 {
-#define QUARVEL_SETTINGS_ELEMENT(Record, RecordShape)                  \
-    if constexpr (std::is_same_v<RecordShape, Shape>) {                \
-        if (auto const* record = element.as<Record>())                 \
-            return record;                                             \
+#define QUARVEL_SHAPE_Value(Record, RecordValue)                 \
+    if constexpr (std::is_same_v<RecordValue, Value>) {          \
+        if (auto const* record = element.as<Record>())           \
+            return &record->val;                                 \
     }
-#include "docx/elements/settings/SettingsElements.def"
-#undef QUARVEL_SETTINGS_ELEMENT
+#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, RecordValue) QUARVEL_SHAPE_##shape(Record, RecordValue)
+#define QUARVEL_SHAPE_Own(Record, RecordValue)
+#define QUARVEL_SHAPE_Kept(Record, RecordValue)
+#define QUARVEL_SHAPE_Attributes(Record, RecordValue)
+#define QUARVEL_SHAPE_Id(Record, RecordValue)
+#define QUARVEL_SHAPE_PlainText(Record, RecordValue)
+#define QUARVEL_SHAPE_BorderSide(Record, RecordValue)
+#define QUARVEL_SHAPE_Borders(Record, RecordValue)
+#define QUARVEL_SHAPE_TableWidth(Record, RecordValue)
+#define QUARVEL_SHAPE_Margins(Record, RecordValue)
+#include "docx/core/ElementKinds.def"
+#undef QUARVEL_ELEMENT_KIND
+#undef QUARVEL_SHAPE_Value
+#undef QUARVEL_SHAPE_Own
+#undef QUARVEL_SHAPE_Kept
+#undef QUARVEL_SHAPE_Attributes
+#undef QUARVEL_SHAPE_Id
+#undef QUARVEL_SHAPE_PlainText
+#undef QUARVEL_SHAPE_BorderSide
+#undef QUARVEL_SHAPE_Borders
+#undef QUARVEL_SHAPE_TableWidth
+#undef QUARVEL_SHAPE_Margins
     return nullptr;
 }
 
@@ -70,7 +90,7 @@ inline std::vector<std::string> child_names(Settings const& settings)
 {
     std::vector<std::string> names;
     for (auto const& child : settings.children)
-        names.emplace_back(child.is(Kind::GenericElement) ? std::string_view(child.generic()->name) : kind_xml_name(child.kind()));
+        names.emplace_back(element_name(child));
     return names;
 }
 

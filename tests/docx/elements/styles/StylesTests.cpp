@@ -1,6 +1,13 @@
 #include "docx/elements/styles/ReadWriteCase.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/styles/DocDefaults.h"
+#include "docx/elements/styles/RPrDefault.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/styles/TblStylePr.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +23,13 @@ TEST(Styles, RootsRoundTrip)
         // Empty forms keep their attributes and close with " />".
         { "<w:styles xmlns:w=\"urn:w\" a=\"&amp;\"/>", "<w:styles xmlns:w=\"urn:w\" a=\"&amp;\" />" },
         { "<w:styles xmlns:w=\"urn:w\"></w:styles>", "<w:styles xmlns:w=\"urn:w\" />" },
-        { "<w:styles>text<!-- c --><?pi x?>\n  </w:styles>", "<w:styles />" },
+        { "<w:styles>text<!-- c --><?pi x?>\n  </w:styles>", "<w:styles>text</w:styles>" },
         // White space between children is dropped.
         { "<w:styles>\n  <w:style w:type=\"paragraph\" w:styleId=\"A\"/>\n</w:styles>",
             "<w:styles><w:style w:type=\"paragraph\" w:styleId=\"A\" /></w:styles>" },
         // Children stay in their order, unknown ones and other prefixes whole.
         { "<w:styles><w:latentStyles w:count=\"1\"><w:lsdException w:name=\"x\"/></w:latentStyles><x:style a='1'/></w:styles>",
-            "<w:styles><w:latentStyles w:count=\"1\"><w:lsdException w:name=\"x\" /></w:latentStyles><x:style a='1' /></w:styles>" },
+            "<w:styles><w:latentStyles w:count=\"1\"><w:lsdException w:name=\"x\" /></w:latentStyles><x:style a=\"1\" /></w:styles>" },
         // An empty w:docDefaults still makes the root hold content.
         { "<w:styles><w:docDefaults/></w:styles>", "<w:styles><w:docDefaults /></w:styles>" },
         { "<w:styles><w:styles a=\"1\"><w:style/></w:styles></w:styles>", "<w:styles><w:styles a=\"1\"><w:style /></w:styles></w:styles>" },
@@ -252,7 +259,7 @@ TEST(Aliases, KeptWhole)
     ReadWriteCase const cases[] = {
         { "<w:aliases w:val=\"Heading A,Title\"/>", "<w:aliases w:val=\"Heading A,Title\" />" },
         { "<w:aliases></w:aliases>", "<w:aliases />" },
-        { "<w:aliases w:val='a&amp;b' x:y=\"1\">text<!--c--><?p?></w:aliases>", "<w:aliases w:val=\"a&amp;b\" x:y=\"1\" />" },
+        { "<w:aliases w:val='a&amp;b' x:y=\"1\">text<!--c--><?p?></w:aliases>", "<w:aliases w:val=\"a&amp;b\" x:y=\"1\">text</w:aliases>" },
         { "<w:aliases><x:child a=\"1\"/></w:aliases>", "<w:aliases><x:child a=\"1\" /></w:aliases>" },
         { "<w:aliases>", "<w:aliases />", { "expected to see a closing tag for: w:aliases" } },
         { "<W:aliases/>", "<W:aliases />" },

@@ -1,8 +1,8 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/BorderSides.h"
-#include "docx/elements/table/TcBorders.h"
-#include "docx/elements/table/TblBorders.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -17,11 +17,11 @@ TEST(BorderSet, SidesInEffectAndWhatTheSetKeeps)
     ASSERT_NE(borders, nullptr);
     // A repeated side: the last is in effect, both are kept.
     ASSERT_NE(borders->side(Kind::TblBordersTop), nullptr);
-    EXPECT_EQ(borders->side(Kind::TblBordersTop)->val(), ST_Border::Double);
+    EXPECT_EQ(borders->side(Kind::TblBordersTop)->line(), ST_Border::Double);
     // In a cell's borders start and end are border sides too.
     ASSERT_NE(borders->side(Kind::TblBordersStart), nullptr);
-    EXPECT_EQ(borders->side(Kind::TblBordersStart)->val(), ST_Border::Dotted);
-    EXPECT_EQ(borders->side(Kind::TblBordersEnd)->val(), ST_Border::Thick);
+    EXPECT_EQ(borders->side(Kind::TblBordersStart)->line(), ST_Border::Dotted);
+    EXPECT_EQ(borders->side(Kind::TblBordersEnd)->line(), ST_Border::Thick);
     EXPECT_EQ(borders->side(Kind::TblBordersBottom), nullptr);
     EXPECT_EQ(borders->children[5].kind(), Kind::GenericElement);
     EXPECT_EQ(result.written(), R"(<w:tcBorders a="1"><w:top w:val="single" /><w:top w:val="double" /><w:start w:val="dotted" />)"
@@ -36,7 +36,7 @@ TEST(BorderSet, SidesReadOutOfOrderAreWrittenInOrder)
     };
     Case const cases[] = {
         { "<w:tblBorders>\n  <w:bottom w:val=\"single\" />\n  <w:insideH w:val=\"single\" />\n  <w:top w:val=\"single\" />\n</w:tblBorders>",
-            "<w:tblBorders>\n  <w:top w:val=\"single\" />\n  <w:bottom w:val=\"single\" />\n  <w:insideH w:val=\"single\" />\n</w:tblBorders>" },
+            "<w:tblBorders><w:top w:val=\"single\" /><w:bottom w:val=\"single\" /><w:insideH w:val=\"single\" /></w:tblBorders>" },
         { "<w:tcBorders><w:tr2bl/><w:right/><w:end/><w:left/><w:start/></w:tcBorders>", "<w:tcBorders><w:left /><w:start /><w:right /><w:end /><w:tr2bl /></w:tcBorders>" },
         // What the schema does not place stays behind the side before it.
         { "<w:tblBorders><w:insideV/><x:ext/><w:top/></w:tblBorders>", "<w:tblBorders><w:top /><w:insideV /><x:ext /></w:tblBorders>" },
@@ -67,7 +67,7 @@ TEST(BorderSet, SetSideGoesToItsPlaceInTheSchemaOrder)
         // An extension neither moves nor holds back the new side.
         { "<w:tblBorders><w:top/><x:ext/><w:right/></w:tblBorders>", Kind::TblBordersBottom, R"(<w:tblBorders><w:top /><x:ext /><w:bottom w:val="double" /><w:right /></w:tblBorders>)" },
         // White space keeps its place around the new side.
-        { "<w:tblBorders>\n <w:top/>\n <w:bottom/>\n</w:tblBorders>", Kind::TblBordersLeft, "<w:tblBorders>\n <w:top />\n <w:left w:val=\"double\" /><w:bottom />\n</w:tblBorders>" },
+        { "<w:tblBorders>\n <w:top/>\n <w:bottom/>\n</w:tblBorders>", Kind::TblBordersLeft, "<w:tblBorders><w:top /><w:left w:val=\"double\" /><w:bottom /></w:tblBorders>" },
     };
     for (auto const& c : cases) {
         auto result = read(c.before);
@@ -75,9 +75,9 @@ TEST(BorderSet, SetSideGoesToItsPlaceInTheSchemaOrder)
         auto* borders = result.root->as<TblBorders>();
         ASSERT_NE(borders, nullptr) << c.before;
         BorderSide side;
-        side.set_val(ST_Border::Double);
+        side.val.set(ST_Border::Double);
         borders->set_side(c.side, side);
-        EXPECT_EQ(borders->side(c.side)->val(), ST_Border::Double) << c.before;
+        EXPECT_EQ(borders->side(c.side)->line(), ST_Border::Double) << c.before;
         EXPECT_EQ(result.written(), c.after) << c.before;
     }
 }
@@ -102,5 +102,5 @@ TEST(BorderSet, RemoveSideKeepsTextInPlace)
     EXPECT_TRUE(borders->remove_side(Kind::TblBordersTop));
     EXPECT_FALSE(borders->remove_side(Kind::TblBordersTop));
     EXPECT_EQ(borders->side(Kind::TblBordersTop), nullptr);
-    EXPECT_EQ(result.written(), "<w:tblBorders>\n\n\n<w:left />\n</w:tblBorders>");
+    EXPECT_EQ(result.written(), "<w:tblBorders><w:left /></w:tblBorders>");
 }

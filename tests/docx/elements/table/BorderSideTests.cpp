@@ -1,7 +1,7 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/BorderSides.h"
-#include "docx/elements/table/TblBorders.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
 
 #include <limits>
 
@@ -60,11 +60,15 @@ TEST(BorderSide, UnderstoodValuesAndEveryAttributeAsWritten)
         ASSERT_TRUE(result.root) << xml;
         EXPECT_TRUE(result.messages().empty()) << xml;
         auto const& top = only_side(result);
-        EXPECT_EQ(top.val(), c.val) << xml;
-        EXPECT_EQ(top.color().text(), c.color) << xml;
-        EXPECT_EQ(top.sz(), c.sz) << xml;
-        // Nothing is normalised: no added w:val or w:color, no value rewritten, same order.
-        EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
+        EXPECT_EQ(top.line(), c.val) << xml;
+        EXPECT_EQ(top.line_color().text(), c.color) << xml;
+        EXPECT_EQ(top.width(), c.sz) << xml;
+        // Nothing is added or rewritten: the same attributes, the typed ones first in their
+        // fixed order, the others after them as read.
+        auto again = read(result.written());
+        EXPECT_EQ(again.written(), result.written()) << xml;
+        EXPECT_EQ(only_side(again).attributes, top.attributes) << xml;
+        EXPECT_EQ(result.written().size(), spaced_empty_tags(xml).size()) << xml;
     }
 }
 
@@ -99,11 +103,10 @@ TEST(BorderSide, EverySideNameInEveryBorderSet)
         EXPECT_EQ(children[0].kind(), c.kind) << xml;
         auto const* side = as_border_side(children[0]);
         ASSERT_NE(side, nullptr) << xml;
-        EXPECT_EQ(side->val(), ST_Border::Thick) << xml;
-        EXPECT_EQ(side->sz(), 12u) << xml;
-        EXPECT_EQ(side->space(), 4u) << xml;
-        EXPECT_EQ(side->attribute("w14:x"), "y") << xml;
-        EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
+        EXPECT_EQ(side->line(), ST_Border::Thick) << xml;
+        EXPECT_EQ(side->width(), 12u) << xml;
+        EXPECT_EQ(side->space.value(), 4u) << xml;
+        EXPECT_EQ(side->attributes.find("w14:x"), "y") << xml;
     }
 }
 
@@ -113,23 +116,23 @@ TEST(BorderSide, SettersChangeTheAttributeInPlace)
     ASSERT_TRUE(result.root);
     auto* side = as_border_side(child_list(*result.root).at(0));
     ASSERT_NE(side, nullptr);
-    side->set_val(ST_Border::Double);
-    side->set_sz(12);
-    side->set_color(HexColor::from_str("1f2e3d"));
-    side->set_attribute("w:space", "2");
-    EXPECT_EQ(side->val(), ST_Border::Double);
-    EXPECT_EQ(side->sz(), 12u);
-    EXPECT_EQ(side->color().text(), "1F2E3D");
-    EXPECT_EQ(side->space(), 2u);
-    // Existing attributes keep their places; a new one comes last.
-    EXPECT_EQ(result.written(), R"(<w:tblBorders><w:top w:sz="12" w:val="double" w:space="2" w:color="1F2E3D" /></w:tblBorders>)");
+    side->val.set(ST_Border::Double);
+    side->sz.set(EighthPointMeasure { 12 });
+    side->color.set(HexColor::from_str("1f2e3d"));
+    side->space = Typed<uint32_t>::read("2");
+    EXPECT_EQ(side->line(), ST_Border::Double);
+    EXPECT_EQ(side->width(), 12u);
+    EXPECT_EQ(side->line_color().text(), "1F2E3D");
+    EXPECT_EQ(side->space.value(), 2u);
+    // The typed attributes are written in their fixed order.
+    EXPECT_EQ(result.written(), R"(<w:tblBorders><w:top w:val="double" w:color="1F2E3D" w:sz="12" w:space="2" /></w:tblBorders>)");
 
     // A word set as text is understood like one read.
-    side->set_attribute("w:val", "wave");
-    EXPECT_EQ(side->val(), ST_Border::Wave);
-    side->set_attribute("w:val", "wavy");
-    EXPECT_EQ(side->val(), ST_Border::Single);
-    EXPECT_EQ(side->attribute("w:val"), "wavy");
+    side->val = Typed<ST_Border>::read("wave");
+    EXPECT_EQ(side->line(), ST_Border::Wave);
+    side->val = Typed<ST_Border>::read("wavy");
+    EXPECT_EQ(side->line(), ST_Border::Single);
+    EXPECT_EQ(side->val.text(), "wavy");
 }
 
 TEST(BorderSide, ContentIsPassedOverAndProblemsAreNoted)

@@ -1,8 +1,8 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/TableWidths.h"
-#include "docx/elements/table/TblCellMar.h"
-#include "docx/elements/table/TcMar.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -17,14 +17,14 @@ TEST(CellMargins, SidesInEffectAndWhatTheSetKeeps)
     auto const* margins = result.root->as<TcMar>();
     ASSERT_NE(margins, nullptr);
     // The last top is in effect; the one inside the unknown element is not a side of the cell.
-    EXPECT_EQ(margins->side(Kind::TblCellMarTop)->w(), 100.0f);
-    EXPECT_EQ(margins->side(Kind::TblCellMarTop)->type(), ST_TblWidth::Dxa);
+    EXPECT_EQ(margins->side(Kind::TblCellMarTop)->width(), 100.0f);
+    EXPECT_EQ(margins->side(Kind::TblCellMarTop)->unit(), ST_TblWidth::Dxa);
     // Left and start are separate sides; widths are not rounded.
-    EXPECT_EQ(margins->side(Kind::TblCellMarLeft)->w(), 5.5f);
-    EXPECT_EQ(margins->side(Kind::TblCellMarStart)->w(), 0.0f);
-    EXPECT_EQ(margins->side(Kind::TblCellMarStart)->type(), ST_TblWidth::Pct);
-    EXPECT_EQ(margins->side(Kind::TblCellMarEnd)->w(), 0.0f);
-    EXPECT_EQ(margins->side(Kind::TblCellMarEnd)->type(), ST_TblWidth::Dxa);
+    EXPECT_EQ(margins->side(Kind::TblCellMarLeft)->width(), 5.5f);
+    EXPECT_EQ(margins->side(Kind::TblCellMarStart)->width(), 0.0f);
+    EXPECT_EQ(margins->side(Kind::TblCellMarStart)->unit(), ST_TblWidth::Pct);
+    EXPECT_EQ(margins->side(Kind::TblCellMarEnd)->width(), 0.0f);
+    EXPECT_EQ(margins->side(Kind::TblCellMarEnd)->unit(), ST_TblWidth::Dxa);
     EXPECT_EQ(margins->side(Kind::TblCellMarBottom), nullptr);
     EXPECT_EQ(margins->side(Kind::TblCellMarRight), nullptr);
     // Written in the schema's order; the unknown element stays behind the side before it.
@@ -56,7 +56,7 @@ TEST(CellMargins, SetSideGoesToItsPlaceInTheSchemaOrder)
         auto* margins = result.root->as<TblCellMar>();
         ASSERT_NE(margins, nullptr) << c.before;
         margins->set_side(c.side, TableWidth::make(108, ST_TblWidth::Dxa));
-        EXPECT_EQ(margins->side(c.side)->w(), 108.0f) << c.before;
+        EXPECT_EQ(margins->side(c.side)->width(), 108.0f) << c.before;
         EXPECT_EQ(result.written(), c.after) << c.before;
     }
 }
@@ -68,7 +68,7 @@ TEST(CellMargins, RemoveSideAndTruncatedInput)
     EXPECT_EQ(result.messages(), std::vector<std::string> { "expected to see a closing tag for: w:tcMar" });
     auto* margins = result.root->as<TcMar>();
     ASSERT_NE(margins, nullptr);
-    EXPECT_EQ(margins->side(Kind::TblCellMarLeft)->w(), 2.0f);
+    EXPECT_EQ(margins->side(Kind::TblCellMarLeft)->width(), 2.0f);
     EXPECT_TRUE(margins->remove_side(Kind::TblCellMarTop));
     EXPECT_EQ(result.written(), R"(<w:tcMar a="b"><w:left w:w="2" /></w:tcMar>)");
 }

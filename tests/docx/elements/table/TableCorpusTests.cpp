@@ -5,20 +5,17 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/elements/table/BorderSides.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/table/Tbl.h"
-#include "docx/elements/table/TblBorders.h"
-#include "docx/elements/table/TblCellMar.h"
 #include "docx/elements/table/TblGrid.h"
 #include "docx/elements/table/TblPr.h"
 #include "docx/elements/table/Tc.h"
-#include "docx/elements/table/TcBorders.h"
-#include "docx/elements/table/TcMar.h"
 #include "docx/elements/table/TcPr.h"
 #include "docx/elements/table/Tr.h"
 #include "docx/elements/table/TrPr.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
+#include "docx/parts/Document.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -39,7 +36,7 @@ struct OpenedPart {
 OpenedPart open_document_part(std::string const& corpus_path)
 {
     OpenedPart part;
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_path));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(corpus_path)));
     EXPECT_FALSE(bytes->empty()) << corpus_path;
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {
@@ -82,8 +79,8 @@ std::vector<Record const*> all_of(Element const& root)
 std::vector<uint32_t> widths(TblGrid const& grid)
 {
     std::vector<uint32_t> result;
-    for (auto const& column : grid.columns)
-        result.push_back(column.w());
+    for (auto const* column : grid.columns())
+        result.push_back(column->width());
     return result;
 }
 
@@ -188,17 +185,17 @@ TEST(WordTables, SimpleTablesWithAStyle)
     auto tables = all_of<Tbl>(*part.root);
     ASSERT_EQ(tables.size(), 3u);
     auto const& first = *tables[0];
-    EXPECT_EQ(first.tbl_pr()->tbl_style()->style_id(), "LightShading");
-    EXPECT_EQ(first.tbl_pr()->tbl_w()->type(), ST_TblWidth::Auto);
+    EXPECT_EQ(first.tbl_pr()->tbl_style()->val.text(), "LightShading");
+    EXPECT_EQ(first.tbl_pr()->tbl_w()->unit(), ST_TblWidth::Auto);
     EXPECT_EQ(widths(*first.tbl_grid()), (std::vector<uint32_t> { 2214, 2214, 2214, 2214 }));
     auto first_rows = rows(first);
     ASSERT_FALSE(first_rows.empty());
     ASSERT_EQ(cells(*first_rows[0]).size(), 4u);
     for (auto const* cell : cells(*first_rows[0])) {
-        EXPECT_EQ(cell->tc_pr()->tc_w()->w(), 2214.0f);
-        EXPECT_EQ(cell->tc_pr()->tc_w()->type(), ST_TblWidth::Dxa);
+        EXPECT_EQ(cell->tc_pr()->tc_w()->width(), 2214.0f);
+        EXPECT_EQ(cell->tc_pr()->tc_w()->unit(), ST_TblWidth::Dxa);
     }
-    EXPECT_NE(first_rows[0]->tr_pr()->find("w:cnfStyle"), nullptr);
+    EXPECT_NE(last_named(first_rows[0]->tr_pr()->children, "w:cnfStyle"), nullptr);
 }
 
 TEST(WordTables, HeaderRowsSpanningWithMergedAndShadedCells)
@@ -208,18 +205,18 @@ TEST(WordTables, HeaderRowsSpanningWithMergedAndShadedCells)
     auto tables = all_of<Tbl>(*part.root);
     ASSERT_EQ(tables.size(), 1u);
     auto const& table = *tables[0];
-    EXPECT_EQ(table.tbl_pr()->tbl_w()->w(), 10260.0f);
-    EXPECT_EQ(table.tbl_pr()->tbl_ind()->w(), -365.0f);
+    EXPECT_EQ(table.tbl_pr()->tbl_w()->width(), 10260.0f);
+    EXPECT_EQ(table.tbl_pr()->tbl_ind()->width(), -365.0f);
     EXPECT_EQ(widths(*table.tbl_grid()), (std::vector<uint32_t> { 3150, 1400, 1027, 996, 792, 727, 728, 1440 }));
     auto table_rows = rows(table);
     ASSERT_GE(table_rows.size(), 2u);
-    EXPECT_EQ(table_rows[0]->tr_pr()->tr_height()->val(), 728u);
-    EXPECT_EQ(table_rows[0]->tr_pr()->tr_height()->h_rule(), std::nullopt);
+    EXPECT_EQ(table_rows[0]->tr_pr()->tr_height()->height(), 728u);
+    EXPECT_EQ(table_rows[0]->tr_pr()->tr_height()->rule(), std::nullopt);
 
     auto first_cells = cells(*table_rows[0]);
     ASSERT_FALSE(first_cells.empty());
     EXPECT_EQ(first_cells[0]->tc_pr()->v_merge(), CellMerge::Restart);
-    EXPECT_NE(first_cells[0]->tc_pr()->find("w:shd"), nullptr);
+    EXPECT_NE(last_named(first_cells[0]->tc_pr()->children, "w:shd"), nullptr);
 
     // Every merge run that starts in the first row continues in the second.
     size_t continued = 0;
@@ -229,7 +226,7 @@ TEST(WordTables, HeaderRowsSpanningWithMergedAndShadedCells)
 
     size_t spans = 0;
     for (auto const* cell : all_of<Tc>(*part.root))
-        spans += cell->tc_pr() && cell->tc_pr()->grid_span() && cell->tc_pr()->grid_span()->value() > 1;
+        spans += cell->tc_pr() && cell->tc_pr()->grid_span() && cell->tc_pr()->grid_span()->val.value_or(0) > 1;
     EXPECT_EQ(spans, 1u);
 }
 
@@ -241,30 +238,30 @@ TEST(WordTables, VariableWidthsBordersAndMargins)
     ASSERT_EQ(tables.size(), 1u);
     auto const& table = *tables[0];
     auto const& properties = *table.tbl_pr();
-    EXPECT_EQ(properties.tbl_w()->w(), 9355.0f);
-    EXPECT_EQ(properties.tbl_ind()->w(), 117.0f);
+    EXPECT_EQ(properties.tbl_w()->width(), 9355.0f);
+    EXPECT_EQ(properties.tbl_ind()->width(), 117.0f);
     auto const* borders = properties.tbl_borders();
     ASSERT_NE(borders, nullptr);
     for (Kind side : { Kind::TblBordersTop, Kind::TblBordersLeft, Kind::TblBordersBottom, Kind::InsideH }) {
         ASSERT_NE(borders->side(side), nullptr);
-        EXPECT_EQ(borders->side(side)->val(), ST_Border::Single);
-        EXPECT_EQ(borders->side(side)->sz(), 8u);
-        EXPECT_EQ(borders->side(side)->space(), 0u);
-        EXPECT_EQ(borders->side(side)->color().text(), "000001");
+        EXPECT_EQ(borders->side(side)->line(), ST_Border::Single);
+        EXPECT_EQ(borders->side(side)->width(), 8u);
+        EXPECT_EQ(borders->side(side)->space.value(), 0u);
+        EXPECT_EQ(borders->side(side)->line_color().text(), "000001");
     }
     EXPECT_EQ(borders->side(Kind::TblBordersRight), nullptr);
     EXPECT_EQ(borders->side(Kind::InsideV), nullptr);
     for (Kind side : { Kind::TblCellMarTop, Kind::TblCellMarLeft, Kind::TblCellMarBottom, Kind::TblCellMarRight })
-        EXPECT_EQ(properties.tbl_cell_mar()->side(side)->w(), 0.0f);
+        EXPECT_EQ(properties.tbl_cell_mar()->side(side)->width(), 0.0f);
     EXPECT_EQ(widths(*table.tbl_grid()), (std::vector<uint32_t> { 188, 186, 2077, 4454, 1, 2449 }));
 
     auto first_row = rows(table).at(0);
-    EXPECT_EQ(first_row->tr_pr()->tr_height()->val(), 520u);
-    EXPECT_EQ(first_row->tr_pr()->tr_height()->h_rule(), TrHeight::Rule::AtLeast);
+    EXPECT_EQ(first_row->tr_pr()->tr_height()->height(), 520u);
+    EXPECT_EQ(first_row->tr_pr()->tr_height()->rule(), ST_LineSpacingRule::AtLeast);
     auto const* first_cell = cells(*first_row).at(0)->tc_pr();
-    EXPECT_EQ(first_cell->tc_w()->w(), 188.0f);
-    EXPECT_EQ(first_cell->tc_borders()->side(Kind::TblBordersLeft)->sz(), 8u);
-    EXPECT_EQ(first_cell->tc_mar()->side(Kind::TblCellMarLeft)->w(), 0.0f);
+    EXPECT_EQ(first_cell->tc_w()->width(), 188.0f);
+    EXPECT_EQ(first_cell->tc_borders()->side(Kind::TblBordersLeft)->width(), 8u);
+    EXPECT_EQ(first_cell->tc_mar()->side(Kind::TblCellMarLeft)->width(), 0.0f);
     EXPECT_EQ(first_cell->tc_mar()->side(Kind::TblCellMarRight), nullptr);
 
     size_t spans = 0;
@@ -280,18 +277,18 @@ TEST(WordTables, LargeContractWithBorderedMergedCells)
     auto tables = all_of<Tbl>(*part.root);
     EXPECT_EQ(tables.size(), 21u);
     auto const& first = *tables[0];
-    EXPECT_EQ(first.tbl_pr()->tbl_borders()->side(Kind::InsideV)->sz(), 4u);
-    EXPECT_NE(first.tbl_pr()->find("w:tblLayout"), nullptr);
+    EXPECT_EQ(first.tbl_pr()->tbl_borders()->side(Kind::InsideV)->width(), 4u);
+    EXPECT_NE(last_named(first.tbl_pr()->children, "w:tblLayout"), nullptr);
     auto first_row = rows(first).at(0);
-    EXPECT_NE(first_row->tr_pr()->find("w:cantSplit"), nullptr);
+    EXPECT_NE(last_named(first_row->tr_pr()->children, "w:cantSplit"), nullptr);
     auto row_cells = cells(*first_row);
     ASSERT_EQ(row_cells.size(), 2u);
     auto const& spanning = *row_cells[1]->tc_pr();
-    EXPECT_EQ(spanning.tc_w()->w(), 6487.0f);
-    EXPECT_EQ(spanning.grid_span()->value(), 2);
-    EXPECT_EQ(spanning.v_align()->value(), ST_VerticalJc::Center);
+    EXPECT_EQ(spanning.tc_w()->width(), 6487.0f);
+    EXPECT_EQ(spanning.grid_span()->val.value_or(0), 2);
+    EXPECT_EQ(spanning.v_align()->val.value(), ST_VerticalJc::Center);
     for (Kind side : { Kind::TblBordersTop, Kind::TblBordersLeft, Kind::TblBordersBottom, Kind::TblBordersRight })
-        EXPECT_EQ(spanning.tc_borders()->side(side)->val(), ST_Border::Single);
+        EXPECT_EQ(spanning.tc_borders()->side(side)->line(), ST_Border::Single);
 
     // Every table, row and cell has an id of its own.
     std::set<BlockId> ids;

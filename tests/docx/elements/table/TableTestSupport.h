@@ -5,7 +5,6 @@
 #include "docx/core/ReadHelpers.h"
 
 #include "docx/core/GenericElement.h"
-#include "docx/core/Records.h"
 #include "docx/core/TextSink.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@
 namespace quarvel::docx::test {
 
 // The child list of any element read: a container's, or the one a generic record holds.
-inline std::vector<Element>& child_list(Element& element)
+inline ElementList& child_list(Element& element)
 {
     if (auto* children = element.children_mut())
         return *children;

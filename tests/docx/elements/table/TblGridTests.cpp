@@ -1,8 +1,8 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/GridCol.h"
 #include "docx/elements/table/TblGrid.h"
-#include "docx/elements/table/TblGridChange.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblGrid.h"
 #include "docx/elements/table/TblPr.h"
 
 using namespace quarvel::docx;
@@ -35,9 +35,8 @@ TEST(TblGrid, ColumnWidthsAndColumnsKeptAsWritten)
         ASSERT_TRUE(result.root) << xml;
         auto const* grid = result.root->as<TblGrid>();
         ASSERT_NE(grid, nullptr) << xml;
-        ASSERT_EQ(grid->columns.size(), 1u) << xml;
-        EXPECT_TRUE(grid->children.empty()) << xml;
-        EXPECT_EQ(grid->columns[0].w(), c.w) << xml;
+        ASSERT_EQ(grid->columns().size(), 1u) << xml;
+        EXPECT_EQ(grid->columns()[0]->width(), c.w) << xml;
         EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
     }
 }
@@ -54,7 +53,7 @@ TEST(TblGrid, ShapesOfAGrid)
         { "<w:tblGrid></w:tblGrid>", 0, "<w:tblGrid />" },
         { "<w:tblGrid>\n  <w:gridCol w:w=\"2000\"/>\n  <w:gridCol w:w=\"3000\"/> <w:gridCol w:w=\"1500\"/>\n</w:tblGrid>", 3,
             R"(<w:tblGrid><w:gridCol w:w="2000" /><w:gridCol w:w="3000" /><w:gridCol w:w="1500" /></w:tblGrid>)" },
-        { R"(<w:tblGrid w:a="1"><x:foo b="2"/><w:gridCol w:w="1"/></w:tblGrid>)", 1, R"(<w:tblGrid w:a="1"><w:gridCol w:w="1" /><x:foo b="2" /></w:tblGrid>)" },
+        { R"(<w:tblGrid w:a="1"><x:foo b="2"/><w:gridCol w:w="1"/></w:tblGrid>)", 1, R"(<w:tblGrid w:a="1"><x:foo b="2" /><w:gridCol w:w="1" /></w:tblGrid>)" },
         // The columns come first, as the schema has them.
         { R"(<w:tblGrid><w:gridCol w:w="1"/><w:tblGridChange w:id="0"><w:tblGrid/></w:tblGridChange><w:gridCol w:w="2"/></w:tblGrid>)", 2,
             R"(<w:tblGrid><w:gridCol w:w="1" /><w:gridCol w:w="2" /><w:tblGridChange w:id="0"><w:tblGrid /></w:tblGridChange></w:tblGrid>)" },
@@ -64,7 +63,7 @@ TEST(TblGrid, ShapesOfAGrid)
         auto result = read(c.xml);
         ASSERT_TRUE(result.root) << c.xml;
         EXPECT_TRUE(result.messages().empty()) << c.xml;
-        EXPECT_EQ(result.root->as<TblGrid>()->columns.size(), c.columns) << c.xml;
+        EXPECT_EQ(result.root->as<TblGrid>()->columns().size(), c.columns) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
     }
     uint32_t const widths[] = { 4320, 4320 };
@@ -75,11 +74,10 @@ TEST(TblGrid, SetWidthKeepsWhatElseTheColumnHolds)
 {
     auto result = read(R"(<w:tblGrid><w:gridCol w:w="1"/><w:gridCol w14:x="y" w:w="+2"/><w:gridCol/></w:tblGrid>)");
     ASSERT_TRUE(result.root);
-    auto& columns = result.root->as<TblGrid>()->columns;
-    for (auto& column : columns)
-        column.set_w(720);
-    EXPECT_EQ(columns[1].attributes(), (Attributes { { "w14:x", "y" }, { "w:w", "720" } }));
-    EXPECT_EQ(result.written(), R"(<w:tblGrid><w:gridCol w:w="720" /><w:gridCol w14:x="y" w:w="720" /><w:gridCol w:w="720" /></w:tblGrid>)");
+    for (auto& child : result.root->as<TblGrid>()->children)
+        child.as<GridCol>()->w.set(TwipsMeasure { 720 });
+    EXPECT_EQ(result.root->as<TblGrid>()->columns()[1]->attributes.list(), (Attributes { { "w14:x", "y" } }));
+    EXPECT_EQ(result.written(), R"(<w:tblGrid><w:gridCol w:w="720" /><w:gridCol w:w="720" w14:x="y" /><w:gridCol w:w="720" /></w:tblGrid>)");
 }
 
 TEST(TblGrid, GridChangeKeepsItsIdAndPreviousGrid)
@@ -103,7 +101,7 @@ TEST(TblGrid, GridChangeKeepsItsIdAndPreviousGrid)
         auto const* change = result.root->as<TblGridChange>();
         ASSERT_NE(change, nullptr) << c.xml;
         EXPECT_EQ(change->id(), c.id) << c.xml;
-        EXPECT_EQ(change->grid() ? change->grid()->columns.size() : 0u, c.previous_columns) << c.xml;
+        EXPECT_EQ(change->grid() ? change->grid()->columns().size() : 0u, c.previous_columns) << c.xml;
         EXPECT_EQ(result.written(), c.written) << c.xml;
     }
 }
@@ -114,7 +112,7 @@ TEST(TblGrid, AColumnOutsideAGridIsAnElementOfItsOwn)
     ASSERT_TRUE(result.root);
     auto columns = children_of<GridCol>(*result.root);
     ASSERT_EQ(columns.size(), 1u);
-    EXPECT_EQ(columns[0]->column.w(), 5u);
+    EXPECT_EQ(columns[0]->width(), 5u);
     EXPECT_EQ(result.written(), R"(<w:tblPr><w:gridCol w:w="+5" a="b" /></w:tblPr>)");
 }
 
@@ -123,5 +121,5 @@ TEST(TblGrid, TruncatedGridKeepsItsColumns)
     auto result = read(R"(<w:tblGrid><w:gridCol w:w="1"/><w:gridCol w:w="2"/>)");
     ASSERT_TRUE(result.root);
     EXPECT_EQ(result.messages(), std::vector<std::string> { "expected to see a closing tag for: w:tblGrid" });
-    EXPECT_EQ(result.root->as<TblGrid>()->columns.size(), 2u);
+    EXPECT_EQ(result.root->as<TblGrid>()->columns().size(), 2u);
 }

@@ -1,9 +1,9 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/TblBorders.h"
-#include "docx/elements/table/TblCellMar.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/table/TblPr.h"
-#include "docx/elements/table/TblPrEx.h"
+#include "docx/elements/table/TblPr.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;
@@ -19,15 +19,15 @@ TEST(TblPr, TypedPropertiesAndEveryChildInSourceOrder)
     auto const* properties = result.root->as<TblPr>();
     ASSERT_NE(properties, nullptr);
     ASSERT_NE(properties->tbl_style(), nullptr);
-    EXPECT_EQ(properties->tbl_style()->style_id(), "Grid&amp;Table");
-    EXPECT_EQ(properties->tbl_w()->w(), 9355.0f);
-    EXPECT_EQ(properties->tbl_ind()->w(), 117.0f);
-    EXPECT_EQ(properties->tbl_borders()->side(Kind::TblBordersTop)->sz(), 8u);
-    EXPECT_EQ(properties->tbl_cell_mar()->side(Kind::TblCellMarLeft)->type(), ST_TblWidth::Dxa);
-    ASSERT_NE(properties->find("w:shd"), nullptr);
-    EXPECT_EQ(properties->find("w:shd")->kind(), Kind::Shd);
-    ASSERT_NE(properties->find("w:tblLook"), nullptr);
-    EXPECT_EQ(properties->find("w:tblCaption"), nullptr);
+    EXPECT_EQ(properties->tbl_style()->val.text(), "Grid&amp;Table");
+    EXPECT_EQ(properties->tbl_w()->width(), 9355.0f);
+    EXPECT_EQ(properties->tbl_ind()->width(), 117.0f);
+    EXPECT_EQ(properties->tbl_borders()->side(Kind::TblBordersTop)->width(), 8u);
+    EXPECT_EQ(properties->tbl_cell_mar()->side(Kind::TblCellMarLeft)->unit(), ST_TblWidth::Dxa);
+    ASSERT_NE(last_named(properties->children, "w:shd"), nullptr);
+    EXPECT_EQ(last_named(properties->children, "w:shd")->kind(), Kind::Shd);
+    ASSERT_NE(last_named(properties->children, "w:tblLook"), nullptr);
+    EXPECT_EQ(last_named(properties->children, "w:tblCaption"), nullptr);
     EXPECT_EQ(result.written(), spaced_empty_tags(xml));
 }
 
@@ -59,7 +59,7 @@ TEST(TblPr, EmptyFormsAndRepeatedProperties)
         EXPECT_EQ(result.written(), c.written) << c.xml;
     }
     auto repeated = read(R"(<w:tblPr><w:tblStyle w:val="A"/><w:tblStyle w:val="B"/></w:tblPr>)");
-    EXPECT_EQ(repeated.root->as<TblPr>()->tbl_style()->style_id(), "B");
+    EXPECT_EQ(repeated.root->as<TblPr>()->tbl_style()->val.text(), "B");
     auto nested = read("<w:tblPr><w:tblPr><w:tblW/></w:tblPr></w:tblPr>");
     EXPECT_EQ(nested.root->as<TblPr>()->tbl_w(), nullptr);
 }
@@ -88,7 +88,7 @@ TEST(TblPr, EditsGoToTheirPlaceInTheSchemaOrder)
         // Borders held already are the ones edited.
         { R"(<w:tblPr><w:tblBorders><w:top/></w:tblBorders></w:tblPr>)", [](TblPr& p) { p.ensure_tbl_borders().remove_side(Kind::TblBordersTop); },
             R"(<w:tblPr><w:tblBorders /></w:tblPr>)" },
-        { R"(<w:tblPr><w:tblW/><w:shd/></w:tblPr>)", [](TblPr& p) { p.remove("w:shd"); }, R"(<w:tblPr><w:tblW /></w:tblPr>)" },
+        { R"(<w:tblPr><w:tblW/><w:shd/></w:tblPr>)", [](TblPr& p) { remove_named_children(p.children, "w:shd"); }, R"(<w:tblPr><w:tblW /></w:tblPr>)" },
     };
     for (auto const& c : cases) {
         auto result = read(c.before);
@@ -127,9 +127,9 @@ TEST(TblPrEx, KeepsEveryChildInOrderWithTypedAccess)
     EXPECT_TRUE(result.messages().empty());
     auto* exceptions = result.root->as<TblPrEx>();
     ASSERT_NE(exceptions, nullptr);
-    EXPECT_EQ(exceptions->tbl_w()->w(), 2.0f);
-    EXPECT_EQ(exceptions->tbl_borders()->side(Kind::TblBordersTop)->val(), ST_Border::Nil);
-    EXPECT_EQ(exceptions->tbl_cell_mar()->side(Kind::TblCellMarTop)->w(), 0.0f);
+    EXPECT_EQ(exceptions->tbl_w()->width(), 2.0f);
+    EXPECT_EQ(exceptions->tbl_borders()->side(Kind::TblBordersTop)->line(), ST_Border::Nil);
+    EXPECT_EQ(exceptions->tbl_cell_mar()->side(Kind::TblCellMarTop)->width(), 0.0f);
     // A side standing directly in the exceptions is no border or margin side.
     EXPECT_EQ(exceptions->children[3].kind(), Kind::GenericElement);
     // The schema's order: w:tblLook last; the stray w:top behind the borders it followed.

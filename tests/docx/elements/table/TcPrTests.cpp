@@ -1,7 +1,7 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/TcBorders.h"
-#include "docx/elements/table/TcMar.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/elements/table/TcPr.h"
 
 using namespace quarvel::docx;
@@ -10,7 +10,7 @@ using namespace quarvel::docx::test;
 TEST(TcPr, TypedPropertiesOfAWordCell)
 {
     char const* xml = R"(<w:tcPr><w:cnfStyle w:val="001000000000"/><w:tcW w:w="6487" w:type="dxa"/><w:gridSpan w:val="2"/><w:vMerge w:val="restart"/>)"
-                      R"(<w:tcBorders><w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:tl2br w:val="single"/></w:tcBorders>)"
+                      R"(<w:tcBorders><w:top w:val="single" w:color="auto" w:sz="4" w:space="0"/><w:tl2br w:val="single"/></w:tcBorders>)"
                       R"(<w:shd w:val="clear" w:color="auto" w:fill="A6A6A6" w:themeFill="background1" w:themeFillShade="A6"/><w:noWrap/>)"
                       R"(<w:tcMar><w:left w:w="0" w:type="dxa"/></w:tcMar><w:textDirection w:val="btLr"/><w:vAlign w:val="center"/><w:hideMark/></w:tcPr>)";
     auto result = read(xml);
@@ -18,14 +18,14 @@ TEST(TcPr, TypedPropertiesOfAWordCell)
     EXPECT_TRUE(result.messages().empty());
     auto const* properties = result.root->as<TcPr>();
     ASSERT_NE(properties, nullptr);
-    EXPECT_EQ(properties->tc_w()->w(), 6487.0f);
-    EXPECT_EQ(properties->grid_span()->value(), 2);
+    EXPECT_EQ(properties->tc_w()->width(), 6487.0f);
+    EXPECT_EQ(properties->grid_span()->val.value_or(0), 2);
     EXPECT_EQ(properties->v_merge(), CellMerge::Restart);
     EXPECT_EQ(properties->h_merge(), CellMerge::None);
-    EXPECT_EQ(properties->tc_borders()->side(Kind::TblBordersTop)->sz(), 4u);
-    EXPECT_EQ(properties->tc_mar()->side(Kind::TblCellMarLeft)->w(), 0.0f);
-    EXPECT_EQ(properties->v_align()->value(), ST_VerticalJc::Center);
-    EXPECT_NE(properties->find("w:shd"), nullptr);
+    EXPECT_EQ(properties->tc_borders()->side(Kind::TblBordersTop)->width(), 4u);
+    EXPECT_EQ(properties->tc_mar()->side(Kind::TblCellMarLeft)->width(), 0.0f);
+    EXPECT_EQ(properties->v_align()->val.value(), ST_VerticalJc::Center);
+    EXPECT_NE(last_named(properties->children, "w:shd"), nullptr);
     EXPECT_EQ(result.written(), spaced_empty_tags(xml));
 }
 
@@ -51,7 +51,9 @@ TEST(TcPr, VerticalAlignmentValues)
         auto result = read(xml);
         ASSERT_TRUE(result.root) << xml;
         ASSERT_NE(result.root->as<TcPr>()->v_align(), nullptr) << xml;
-        EXPECT_EQ(result.root->as<TcPr>()->v_align()->value(), c.value) << xml;
+        auto const& val = result.root->as<TcPr>()->v_align()->val;
+        // A word that is no alignment reads as top.
+        EXPECT_EQ(val.present() ? std::optional(val.value_or(ST_VerticalJc::Top)) : std::nullopt, c.value) << xml;
         EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
     }
 }
@@ -77,7 +79,7 @@ TEST(TcPr, GridSpanValues)
         std::string xml = concat({ "<w:tcPr>", c.element, "</w:tcPr>" });
         auto result = read(xml);
         ASSERT_TRUE(result.root) << xml;
-        EXPECT_EQ(result.root->as<TcPr>()->grid_span()->value(), c.value) << xml;
+        EXPECT_EQ(result.root->as<TcPr>()->grid_span()->val.value_or(0), c.value) << xml;
         // The model keeps what the file says; layout clamps.
         EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
     }

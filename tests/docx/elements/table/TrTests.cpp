@@ -1,6 +1,6 @@
 #include "TableTestSupport.h"
 
-#include "docx/elements/table/TblPrEx.h"
+#include "docx/elements/table/TblPr.h"
 #include "docx/elements/table/Tc.h"
 #include "docx/elements/table/Tr.h"
 #include "docx/elements/table/TrPr.h"
@@ -13,18 +13,18 @@ TEST(TrHeight, HeightAndRule)
     struct Case {
         char const* attributes;
         std::optional<uint32_t> val;
-        std::optional<TrHeight::Rule> rule;
+        std::optional<ST_LineSpacingRule> rule;
     };
     Case const cases[] = {
-        { R"(w:val="400" w:hRule="exact")", 400u, TrHeight::Rule::Exact },
-        { R"(w:hRule="atLeast" w:val="567")", 567u, TrHeight::Rule::AtLeast },
+        { R"(w:val="400" w:hRule="exact")", 400u, ST_LineSpacingRule::Exact },
+        { R"(w:val="567" w:hRule="atLeast")", 567u, ST_LineSpacingRule::AtLeast },
         { R"(w:val="728")", 728u, {} },
-        { R"(w:hRule="auto")", {}, TrHeight::Rule::Auto },
+        { R"(w:hRule="auto")", {}, ST_LineSpacingRule::Auto },
         { R"(w:val="+400")", 400u, {} },
         { R"(w:val="1in")", 1440u, {} },
         // What does not read is 0 (or auto) for layout and is written back as it was.
-        { R"(w:val="-5" w:hRule="AtLeast")", 0u, TrHeight::Rule::Auto },
-        { R"(w:val="" w:hRule="")", 0u, TrHeight::Rule::Auto },
+        { R"(w:val="-5" w:hRule="AtLeast")", 0u, ST_LineSpacingRule::Auto },
+        { R"(w:val="" w:hRule="")", 0u, ST_LineSpacingRule::Auto },
         { R"(w:val="4294967296")", 0u, {} },
         { R"(w:val="400" w14:x="y")", 400u, {} },
         { "", {}, {} },
@@ -35,8 +35,8 @@ TEST(TrHeight, HeightAndRule)
         ASSERT_TRUE(result.root) << xml;
         auto const* height = result.root->as<TrPr>()->tr_height();
         ASSERT_NE(height, nullptr) << xml;
-        EXPECT_EQ(height->val(), c.val) << xml;
-        EXPECT_EQ(height->h_rule(), c.rule) << xml;
+        EXPECT_EQ(height->height(), c.val) << xml;
+        EXPECT_EQ(height->rule(), c.rule) << xml;
         EXPECT_EQ(result.written(), spaced_empty_tags(xml)) << xml;
     }
 }
@@ -61,13 +61,13 @@ TEST(TrPr, KeepsEveryRowPropertyAndPlacesTheHeight)
         ASSERT_TRUE(result.root) << c.before;
         // Read and written as it stands.
         EXPECT_EQ(result.written(), spaced_empty_tags(c.before)) << c.before;
-        result.root->as<TrPr>()->set_tr_height(TrHeight::make(567, TrHeight::Rule::AtLeast));
+        result.root->as<TrPr>()->set_tr_height(TrHeight::make(567, ST_LineSpacingRule::AtLeast));
         EXPECT_EQ(result.written(), c.after) << c.before;
     }
     auto heights = read(R"(<w:trPr><w:trHeight w:val="400" w:hRule="exact"/><w:trHeight w:val="600"/></w:trPr>)");
     ASSERT_TRUE(heights.root);
-    EXPECT_EQ(heights.root->as<TrPr>()->tr_height()->val(), 600u);
-    EXPECT_EQ(heights.root->as<TrPr>()->tr_height()->h_rule(), std::nullopt);
+    EXPECT_EQ(heights.root->as<TrPr>()->tr_height()->height(), 600u);
+    EXPECT_EQ(heights.root->as<TrPr>()->tr_height()->rule(), std::nullopt);
 }
 
 TEST(Tr, PropertyExceptionsStayBeforeTheProperties)
@@ -82,7 +82,7 @@ TEST(Tr, PropertyExceptionsStayBeforeTheProperties)
     ASSERT_NE(row->tbl_pr_ex(), nullptr);
     ASSERT_NE(row->tr_pr(), nullptr);
     EXPECT_EQ(children_of<Tc>(*result.root).size(), 2u);
-    EXPECT_EQ(row->attributes, (Attributes { { "w:rsidR", "00CA40B8" }, { "w14:paraId", "13615F00" } }));
+    EXPECT_EQ(row->attributes.list(), (Attributes { { "w:rsidR", "00CA40B8" }, { "w14:paraId", "13615F00" } }));
     EXPECT_EQ(result.written(), R"(<w:tr w:rsidR="00CA40B8" w14:paraId="13615F00"><w:tblPrEx><w:tblBorders><w:top w:val="nil" /></w:tblBorders></w:tblPrEx>)"
                                 R"(<w:trPr><w:jc w:val="center" /></w:trPr><w:tc><w:p></w:p></w:tc><w:bookmarkStart w:id="0" w:name="a" /><w:tc /></w:tr>)");
 }
@@ -91,7 +91,7 @@ TEST(Tr, PropertyExceptionsReadAfterThePropertiesAreWrittenBeforeThem)
 {
     auto result = read(R"(<w:tr><w:tc/><w:trPr><w:cantSplit/></w:trPr><w:bookmarkStart w:id="0"/><w:tblPrEx/><w:tc/></w:tr>)");
     ASSERT_TRUE(result.root);
-    EXPECT_EQ(result.written(), R"(<w:tr><w:tblPrEx /><w:trPr><w:cantSplit /></w:trPr><w:bookmarkStart w:id="0" /><w:tc /><w:tc /></w:tr>)");
+    EXPECT_EQ(result.written(), R"(<w:tr><w:tblPrEx /><w:trPr><w:cantSplit /></w:trPr><w:tc /><w:bookmarkStart w:id="0" /><w:tc /></w:tr>)");
 }
 
 TEST(Tr, EnsuredPropertiesGoToTheirPlace)

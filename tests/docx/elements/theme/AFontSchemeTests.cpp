@@ -1,6 +1,6 @@
 #include "ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/theme/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(AFontScheme, KeepsWhatItDoesNotModelAndOrdersItsFonts)
             "<a:minorFont><a:latin typeface=\"Body\" /></a:minorFont></a:fontScheme>" },
         // Namespace declarations, other attributes and the extension list are kept.
         { "<a:fontScheme xmlns:a=\"urn:a\" name=\"Office\" x:y=\"1\"><a:majorFont/><a:minorFont/><a:extLst><a:ext uri=\"{A}\"/></a:extLst></a:fontScheme>",
-            "<a:fontScheme xmlns:a=\"urn:a\" name=\"Office\" x:y=\"1\"><a:majorFont></a:majorFont><a:minorFont></a:minorFont>"
+            "<a:fontScheme name=\"Office\" xmlns:a=\"urn:a\" x:y=\"1\"><a:majorFont></a:majorFont><a:minorFont></a:minorFont>"
             "<a:extLst><a:ext uri=\"{A}\" /></a:extLst></a:fontScheme>" },
         { "<a:fontScheme name=\"S\"><a:extLst/><a:minorFont/><a:majorFont/></a:fontScheme>",
             "<a:fontScheme name=\"S\"><a:majorFont></a:majorFont><a:minorFont></a:minorFont><a:extLst /></a:fontScheme>" },

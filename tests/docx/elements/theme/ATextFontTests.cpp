@@ -1,6 +1,8 @@
 #include "ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/elements/theme/Theme.h"
+#include "docx/parts/FontTable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +17,11 @@ TEST(ATextFont, WritesEveryAttributeBackInItsPlace)
         { "<a:ea typeface=\"\"/>", "<a:ea typeface=\"\" />" },
         // The typeface stays between the attributes it stood between.
         { "<a:latin panose=\"020F0502020204030204\" typeface=\"Calibri\" pitchFamily=\"34\" charset=\"0\"/>",
-            "<a:latin panose=\"020F0502020204030204\" typeface=\"Calibri\" pitchFamily=\"34\" charset=\"0\" />" },
+            "<a:latin typeface=\"Calibri\" panose=\"020F0502020204030204\" pitchFamily=\"34\" charset=\"0\" />" },
         { "<a:latin typeface=\"A&amp;B\"/>", "<a:latin typeface=\"A&amp;B\" />" },
         { "<a:latin x:typeface=\"Foo\"/>", "<a:latin x:typeface=\"Foo\" />" },
         { "<a:ea xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" typeface=\"MS Mincho\"/>",
-            "<a:ea xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" typeface=\"MS Mincho\" />" },
+            "<a:ea typeface=\"MS Mincho\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" />" },
         // A start and an end tag, content, a nested element with content of its own.
         { "<a:latin typeface=\"X\"></a:latin>", "<a:latin typeface=\"X\" />" },
         { "<a:latin typeface=\"X\">text<!--c--><a:b/></a:latin>", "<a:latin typeface=\"X\" />" },

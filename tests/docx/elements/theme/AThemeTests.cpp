@@ -1,6 +1,7 @@
 #include "ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/theme/Theme.h"
+#include "docx/parts/FontTable.h"
 
 #include <gtest/gtest.h>
 
@@ -129,10 +130,10 @@ TEST(AScheme, ColourAndFormatSchemesKeepWhatTheyAreReadWith)
         { "<a:clrScheme name=\"Office\"> <!-- none --> </a:clrScheme>", "<a:clrScheme name=\"Office\" />" },
         // No name is invented for a scheme read without one.
         { "<a:fmtScheme><a:fillStyleLst/></a:fmtScheme>", "<a:fmtScheme><a:fillStyleLst /></a:fmtScheme>" },
-        { "<a:clrScheme a=\"1\" name=\"\" b=\"&amp;\"/>", "<a:clrScheme a=\"1\" name=\"\" b=\"&amp;\" />" },
+        { "<a:clrScheme a=\"1\" name=\"\" b=\"&amp;\"/>", "<a:clrScheme name=\"\" a=\"1\" b=\"&amp;\" />" },
         // The format scheme keeps its namespace declarations for the children that use them.
         { "<a:fmtScheme xmlns:x=\"urn:x\" name=\"Office\"><a:fillStyleLst><x:fill/></a:fillStyleLst></a:fmtScheme>",
-            "<a:fmtScheme xmlns:x=\"urn:x\" name=\"Office\"><a:fillStyleLst><x:fill /></a:fillStyleLst></a:fmtScheme>" },
+            "<a:fmtScheme name=\"Office\" xmlns:x=\"urn:x\"><a:fillStyleLst><x:fill /></a:fillStyleLst></a:fmtScheme>" },
         { "<a:clrScheme name=\"C\"><a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1></a:clrScheme>",
             "<a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\" /></a:dk1><a:accent1><a:srgbClr val=\"4472C4\" /></a:accent1></a:clrScheme>" },
         { "<a:fmtScheme name=\"F\"><a:bgFillStyleLst/><a:fillStyleLst/></a:fmtScheme>",
@@ -159,9 +160,9 @@ TEST(ATheme, CopiesAreDeep)
 {
     auto result = read(theme_with_fonts);
     ASSERT_TRUE(result.root);
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     std::string written = result.written();
-    result.root->as<ATheme>()->attributes.clear();
+    result.root->as<ATheme>()->attributes = {};
     result.root->as<ATheme>()->children.clear();
     EXPECT_EQ(write_element_to_string(copy), written);
     EXPECT_EQ(copy.as<ATheme>()->typeface(ST_Theme::MajorBidi), "C");

@@ -4,9 +4,10 @@
 // the schema's order come back in it.
 
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/elements/theme/Theme.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
+#include "docx/parts/FontTable.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
 
@@ -87,14 +88,20 @@ TEST(CorpusParts, FontTablesComeBackThroughTheTypedWriters)
 {
     size_t checked = 0;
     expect_parts_round_trip("word/fontTable.xml", Kind::Fonts, checked);
-    EXPECT_GT(checked, 200u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GT(checked, 200u);
+    }
 }
 
 TEST(CorpusParts, ThemesComeBackThroughTheTypedWriters)
 {
     size_t checked = 0;
     expect_parts_round_trip("word/theme/theme1.xml", Kind::ATheme, checked);
-    EXPECT_GT(checked, 200u);
+    // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
+    if (support::corpus_is_shared()) {
+        EXPECT_GT(checked, 200u);
+    }
 }
 
 TEST(CorpusParts, ChildrenOutOfOrderComeBackInSchemaOrder)

@@ -4,7 +4,7 @@
 
 #include "docx/core/TextSink.h"
 #include "docx/elements/run/RoundTripCase.h"
-#include "docx/elements/section_details/PropertyCases.h"
+#include "docx/elements/section/PropertyCases.h"
 #include "support/FailingSinkTarget.h"
 
 #include <initializer_list>

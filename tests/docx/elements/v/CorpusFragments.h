@@ -5,7 +5,7 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
 #include "support/TestSupport.h"
@@ -102,7 +102,7 @@ inline size_t expect_fragments_round_trip(std::string const& file, std::string_v
     std::vector<std::pair<Kind, std::string_view>> const& inner)
 {
     size_t checked = 0;
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / file));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(file)));
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {
         ADD_FAILURE() << file << ": " << archive.error().chain();

@@ -4,9 +4,11 @@
 
 #include "docx/core/Descendants.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/wp/Drawings.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
+#include "docx/parts/Document.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,14 +65,14 @@ std::vector<std::string_view> drawings_in(std::string_view xml)
 
 // Every story part of the file read and written back; the roots are kept for the checks.
 struct ReadParts {
-    std::vector<Element> roots;
+    ElementList roots;
     Counts counts;
 };
 
 ReadParts round_trip(std::string const& name)
 {
     ReadParts parts;
-    auto path = support::corpus_dir() / "docx" / name;
+    auto path = support::shared_corpus_file(std::filesystem::path("docx") / name);
     auto archive = Archive::open(std::make_shared<std::string const>(support::read_file(path)));
     if (archive.is_error()) {
         ADD_FAILURE() << name << ": " << archive.error().chain();

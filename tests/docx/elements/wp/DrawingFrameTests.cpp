@@ -1,6 +1,7 @@
 #include "../theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/wp/Drawings.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST(DrawingFrame, SettingTheSizeKeepsEverythingElse)
     auto result = read("<wp:inline a=\"1\"><wp:extent q=\"z\" cy=\"bad\" cx=\"1\"/><wp:docPr id=\"1\"/></wp:inline>");
     ASSERT_TRUE(result.root);
     result.root->as<WpInline>()->set_extent(20, 30);
-    EXPECT_EQ(result.written(), "<wp:inline a=\"1\"><wp:extent q=\"z\" cy=\"30\" cx=\"20\" /><wp:docPr id=\"1\" /></wp:inline>");
+    EXPECT_EQ(result.written(), "<wp:inline a=\"1\"><wp:extent cx=\"20\" cy=\"30\" q=\"z\" /><wp:docPr id=\"1\" /></wp:inline>");
 
     auto without = read("<wp:anchor><wp:docPr id=\"1\"/><wp:positionH relativeFrom=\"page\"/></wp:anchor>");
     ASSERT_TRUE(without.root);
@@ -207,7 +208,7 @@ TEST(DrawingFrame, CopiesAreDeep)
 {
     auto result = read(word_anchor);
     ASSERT_TRUE(result.root);
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     copy.as<WpAnchor>()->set_extent(1, 1);
     copy.as<WpAnchor>()->children.pop_back();
     EXPECT_EQ(result.written(), word_anchor);

@@ -1,6 +1,7 @@
 #include "../theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(DrawingOpaques, EveryAttributeAndChildComesBackInItsPlace)
     WriteCase const cases[] = {
         { "<w:drawing/>", "<w:drawing />" },
         { "<w:drawing></w:drawing>", "<w:drawing />" },
-        { "<w:drawing>\n  <!--c-->text<?pi x?>\n</w:drawing>", "<w:drawing />" },
+        { "<w:drawing>\n  <!--c-->text<?pi x?>\n</w:drawing>", "<w:drawing>text</w:drawing>" },
         { "<w:drawing a=\"1\" xmlns:wp=\"urn:wp\"/>", "<w:drawing a=\"1\" xmlns:wp=\"urn:wp\" />" },
         // A frame and an element no kind has, in their order.
         { "<w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"2\"/></wp:inline><x:y q=\"1\"><x:z/>t</x:y></w:drawing>",
@@ -78,7 +79,7 @@ TEST(DrawingOpaques, ChildrenAreReachedAndCopiedDeeply)
     ASSERT_TRUE(children);
     EXPECT_EQ(children->size(), 2u);
 
-    Element copy = *result.root;
+    Element copy = result.root->clone();
     copy.children_mut()->pop_back();
     EXPECT_EQ(result.root->children()->size(), 2u);
     EXPECT_EQ(write_element_to_string(copy), "<wp:docPr id=\"1\"><a:hlinkClick /></wp:docPr>");

@@ -1,7 +1,9 @@
 #include "docx/core/ReadHelpers.h"
 
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/wps/Shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +54,8 @@ TEST(TxbxContent, ParagraphsAreReachedByTheWalkWithIdsOfTheirOwn)
     auto result = read(anchored_text_box);
     ASSERT_TRUE(result.root);
     EXPECT_TRUE(result.messages().empty());
-    std::vector<Element> body;
-    body.push_back(*result.root);
+    ElementList body;
+    body.push_back(result.root->clone());
     auto ids = text_box_paragraph_ids(body);
     // Three in the shape's text box, one in the fallback's.
     ASSERT_EQ(ids.size(), 4u);
@@ -66,9 +68,9 @@ TEST(TxbxContent, CopiesGiveTheParagraphsNewIds)
 {
     auto result = read(anchored_text_box);
     ASSERT_TRUE(result.root);
-    std::vector<Element> body;
-    body.push_back(*result.root);
-    body.push_back(body[0]);
+    ElementList body;
+    body.push_back(result.root->clone());
+    body.push_back(body[0].clone());
     auto ids = text_box_paragraph_ids(body);
     ASSERT_EQ(ids.size(), 8u);
     EXPECT_EQ(std::set<BlockId>(ids.begin(), ids.end()).size(), 8u);
@@ -113,7 +115,7 @@ TEST(TxbxContent, KeepsWhatItReadWhenItsEndTagIsMissing)
 
 TEST(TxbxContent, BuiltFromBlocks)
 {
-    std::vector<Element> blocks;
+    ElementList blocks;
     blocks.push_back(*read("<w:p><w:r><w:t>a</w:t></w:r></w:p>").root);
     blocks.push_back(*read("<w:p/>").root);
     Element content = Element::make<TxbxContent>(TxbxContent::from_blocks(std::move(blocks)));

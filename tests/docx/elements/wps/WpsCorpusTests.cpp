@@ -3,7 +3,11 @@
 // document part comes back equal to the original up to canonical form.
 
 #include "docx/core/Descendants.h"
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/wps/Shapes.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/CanonicalXml.h"
 #include "docx/parts/Docx.h"
@@ -32,7 +36,7 @@ struct Census {
     {
         walk(docx.document.body.children);
         for (auto const& [id, part] : docx.document.relationships.parts)
-            walk(std::span<Element const>(&part, 1));
+            walk(std::span<Element const>(&*part, part ? 1 : 0));
     }
 
     size_t count(Kind kind) const
@@ -60,7 +64,7 @@ private:
             last_was_box = element.is(Kind::TxbxContent);
             ++kinds[element.kind()];
             if (element.is(Kind::GenericElement))
-                generic_names.insert(element.generic()->name);
+                generic_names.insert(element.generic()->name.str());
             if (auto const* paragraph = element.as<P>())
                 paragraph_ids.push_back(paragraph->block_id);
             if (auto const* text = element.as<T>(); text && in_box.back())
@@ -107,7 +111,7 @@ TEST(WpsCorpus, ShapesAndTextBoxesAreTypedAndComeBackUnchanged)
         shape_names.insert(std::string(kind_xml_name(kind)));
 
     for (auto const& c : cases) {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / c.file));
+        auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(c.file)));
         auto docx = Docx::open(bytes);
         ASSERT_FALSE(docx.is_error()) << c.file;
         EXPECT_TRUE(docx->diagnostics.empty()) << c.file;

@@ -1,7 +1,9 @@
 #include "docx/elements/run/RoundTripCase.h"
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/core/GenericElement.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/elements/wps/Shapes.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +54,8 @@ Case const opaque_cases[] = {
     { "<N/>", "<N />" },
     { "<N></N>", "<N />" },
     { "<N> \n\t </N>", "<N />" },
-    { "<N>text<!-- c --><?pi x?><![CDATA[z]]></N>", "<N />" },
+    // Character data is kept in its place; comments and processing instructions are not.
+    { "<N>text<!-- c --><?pi x?><![CDATA[z]]></N>", "<N>text<![CDATA[z]]></N>" },
     // Every attribute kept in order and as written, namespace declarations included; a value
     // quoted with apostrophes that holds a double quote comes back well-formed.
     { "<N xmlns:a=\"http://a\" xmlns:wps=\"http://w\" a:b='x\"y' id=\"1\" name=\"a&amp;b &#x41;\"/>",
@@ -166,7 +169,7 @@ TEST(WpsOpaques, CopiesAreDeep)
     for (auto const& c : cases) {
         auto result = read(c.input);
         ASSERT_TRUE(result.root) << c.input;
-        Element copy = *result.root;
+        Element copy = result.root->clone();
         result.root->children_mut()->clear();
         EXPECT_EQ(write_element_to_string(copy), c.copy);
         EXPECT_EQ(result.written(), c.emptied);

@@ -1,7 +1,7 @@
 #include "docx/elements/run/RoundTripCase.h"
 #include "docx/elements/theme/ThemeTestSupport.h"
 
-#include "docx/core/Records.h"
+#include "docx/elements/wps/Shapes.h"
 
 using namespace quarvel::docx;
 using namespace quarvel::docx::test;

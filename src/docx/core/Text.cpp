@@ -1,0 +1,91 @@
+#include "docx/core/Text.h"
+
+#include "docx/core/Arena.h"
+
+#include <cassert>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+namespace quarvel::docx {
+
+uint32_t Text::length() const
+{
+    uint32_t size;
+    std::memcpy(&size, m_piece, sizeof size);
+    return size;
+}
+
+char* Text::allocate(size_t capacity)
+{
+    release();
+    assert(capacity < std::numeric_limits<uint32_t>::max());
+    m_piece = static_cast<char*>(arena_allocate(header + capacity + 1));
+    return m_piece + header;
+}
+
+void Text::finish(size_t capacity, size_t used)
+{
+    if (used == 0) {
+        arena_free(m_piece);
+        m_piece = nullptr;
+        return;
+    }
+    auto size = static_cast<uint32_t>(used);
+    std::memcpy(m_piece, &size, sizeof size);
+    m_piece[header + used] = '\0';
+    if (used < capacity)
+        arena_shrink(m_piece, header + capacity + 1, header + used + 1);
+}
+
+void Text::release()
+{
+    if (m_piece) {
+        arena_free(m_piece);
+        m_piece = nullptr;
+    }
+}
+
+Text::Text(std::string_view text)
+{
+    if (text.empty())
+        return;
+    std::memcpy(allocate(text.size()), text.data(), text.size());
+    finish(text.size(), text.size());
+}
+
+Text::Text(Text const& other)
+    : Text(other.view())
+{
+}
+
+Text& Text::operator=(Text const& other)
+{
+    if (this != &other)
+        *this = other.view();
+    return *this;
+}
+
+Text& Text::operator=(Text&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_piece = other.m_piece;
+        other.m_piece = nullptr;
+    }
+    return *this;
+}
+
+Text& Text::operator=(std::string_view text)
+{
+    Text copy(text);
+    *this = std::move(copy);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, Text const& text)
+{
+    return out << text.view();
+}
+
+}

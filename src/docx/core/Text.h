@@ -1,0 +1,65 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace quarvel::docx {
+
+// Text the element model owns (a name, a value as written, character data): one piece of
+// arena memory with its length, its bytes and a closing NUL. An empty text is a null pointer,
+// so a field that is mostly empty costs eight bytes.
+class Text {
+public:
+    Text() = default;
+    explicit Text(std::string_view);
+    Text(Text const&);
+    Text(Text&& other) noexcept
+        : m_piece(other.m_piece)
+    {
+        other.m_piece = nullptr;
+    }
+    Text& operator=(Text const&);
+    Text& operator=(Text&&) noexcept;
+    Text& operator=(std::string_view);
+    ~Text() { release(); }
+
+    // A text of at most `capacity` bytes written by `fill(char*)`, which returns how many it wrote.
+    template<typename Fill>
+    static Text build(size_t capacity, Fill&& fill)
+    {
+        Text text;
+        char* bytes = text.allocate(capacity);
+        text.finish(capacity, fill(bytes));
+        return text;
+    }
+
+    std::string_view view() const { return m_piece ? std::string_view(m_piece + header, length()) : std::string_view(); }
+    operator std::string_view() const { return view(); }
+    char const* data() const { return m_piece ? m_piece + header : ""; }
+    size_t size() const { return m_piece ? length() : 0; }
+    bool empty() const { return !m_piece; }
+    std::string str() const { return std::string(view()); }
+    void clear() { release(); }
+
+    friend bool operator==(Text const& a, Text const& b) { return a.view() == b.view(); }
+    friend bool operator==(Text const& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(Text const& a, char const* b) { return a.view() == std::string_view(b); }
+    friend auto operator<=>(Text const& a, Text const& b) { return a.view() <=> b.view(); }
+    friend std::ostream& operator<<(std::ostream&, Text const&);
+
+private:
+    static constexpr size_t header = sizeof(uint32_t);
+
+    uint32_t length() const;
+    char* allocate(size_t capacity);
+    void finish(size_t capacity, size_t used);
+    void release();
+
+    char* m_piece { nullptr };
+};
+
+}

@@ -1,7 +1,0 @@
-#include "docx/elements/theme/AClrScheme.h"
-
-#include <array>
-
-namespace quarvel::docx {
-
-}

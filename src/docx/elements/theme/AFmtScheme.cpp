@@ -1,7 +1,0 @@
-#include "docx/elements/theme/AFmtScheme.h"
-
-#include <array>
-
-namespace quarvel::docx {
-
-}

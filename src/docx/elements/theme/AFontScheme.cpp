@@ -1,7 +1,0 @@
-#include "docx/elements/theme/AFontScheme.h"
-
-#include <array>
-
-namespace quarvel::docx {
-
-}

@@ -1,7 +1,0 @@
-#include "docx/elements/theme/AThemeElements.h"
-
-#include <array>
-
-namespace quarvel::docx {
-
-}
