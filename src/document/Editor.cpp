@@ -7,6 +7,7 @@
 #include "docx/parts/Sections.h"
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
+#include "rendering/StoryElements.h"
 
 #include <algorithm>
 #include <map>
@@ -82,28 +83,14 @@ rendering::BlockLocation location(Cursor const& at, docx::Docx const& model, uin
 // The body block that holds the reference of the note or comment whose story `at` is in.
 std::optional<rendering::BlockLocation> reference_block(Cursor const& at, docx::Docx const& model)
 {
-    cursor::MarkFamily family;
     switch (at.container.kind) {
     case StoryKind::Footnote:
-        family = cursor::MarkFamily::Footnote;
-        break;
     case StoryKind::Endnote:
-        family = cursor::MarkFamily::Endnote;
-        break;
     case StoryKind::Comment:
-        family = cursor::MarkFamily::Comment;
-        break;
+        return rendering::find_note_reference_path(model.document.body.children, at.container.kind, at.container.id);
     default:
         return std::nullopt;
     }
-    auto place = cursor::reference_place(model, family, at.container.id);
-    if (!place)
-        return std::nullopt;
-    auto const& body = model.document.body.children;
-    auto paragraph = cursor::paragraph_cursor(body, cursor::Story::body(), place->paragraph);
-    if (!paragraph)
-        return std::nullopt;
-    return location(*paragraph, model, paragraph->path.offsets[0]);
 }
 
 // Positions whose ids have no counterpart on the other side, ids compared as multisets.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "rendering/CanvasSink.h"
 #include "rendering/EditSummary.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/PageField.h"
+#include "rendering/typesetting/Paginator.h"
 
 #include <optional>
 #include <vector>
@@ -19,6 +21,13 @@ struct DocumentLayout {
     // The page count last written into NUMPAGES results; a pagination that differs writes them
     // again.
     std::optional<uint64_t> page_count_written;
+    // Left by an edit: the pages before it and where it lies, for the next pagination to take
+    // up from the page that holds it.
+    std::optional<PageReuse> page_reuse;
+    // The pages last handed to the canvas, and for each page of the current pagination the
+    // index of the one of them it is, or -1: pages taken over are handed over as they were.
+    std::vector<SharedPage> rendered_pages;
+    std::vector<int64_t> page_origins;
 };
 
 }

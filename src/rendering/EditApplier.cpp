@@ -1,21 +1,452 @@
 #include "rendering/EditApplier.h"
 
+#include "docx/parts/Sections.h"
+#include "docx/style/StylePass.h"
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
+#include "rendering/NumberingPass.h"
+#include "rendering/StoryElements.h"
+#include "rendering/framing/Framer.h"
+#include "rendering/shaping/Shaper.h"
+
+#include <algorithm>
+#include <span>
 
 namespace quarvel::rendering {
 
-EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, EditSummary summary, CanvasSink& canvas, float, uint16_t)
+namespace {
+
+// The edits of one story's top-level blocks: removals at old indices, insertions and changes
+// at new ones.
+struct StoryEdits {
+    Story story;
+    std::vector<uint64_t> removed;
+    std::vector<uint64_t> inserted;
+    std::vector<uint64_t> changed;
+
+    bool empty() const { return removed.empty() && inserted.empty() && changed.empty(); }
+
+    // Removals last first, insertions and changes first first, each index once; a block both
+    // inserted and changed is inserted.
+    void normalise()
+    {
+        auto unique_sorted = [](std::vector<uint64_t>& list) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        };
+        unique_sorted(removed);
+        std::reverse(removed.begin(), removed.end());
+        unique_sorted(inserted);
+        unique_sorted(changed);
+        std::erase_if(changed, [&](uint64_t index) { return std::binary_search(inserted.begin(), inserted.end(), index); });
+    }
+
+    // Insertions and changes merged in index order, so that a block is framed and shaped
+    // when every block before it is final.
+    template<typename Visit>
+    void for_each_new(Visit&& visit) const
+    {
+        size_t i = 0;
+        size_t c = 0;
+        while (i < inserted.size() || c < changed.size()) {
+            if (c >= changed.size() || (i < inserted.size() && inserted[i] < changed[c]))
+                visit(inserted[i++], BlockPlacement::Insert);
+            else
+                visit(changed[c++], BlockPlacement::Replace);
+        }
+    }
+
+    uint64_t first() const
+    {
+        uint64_t first = UINT64_MAX;
+        for (auto const* list : { &removed, &inserted, &changed }) {
+            for (auto index : *list)
+                first = std::min(first, index);
+        }
+        return first;
+    }
+
+    uint64_t last() const
+    {
+        uint64_t last = 0;
+        for (auto const* list : { &removed, &inserted, &changed }) {
+            for (auto index : *list)
+                last = std::max(last, index);
+        }
+        return last;
+    }
+
+    // The lists fit the story's block counts before and after the edit.
+    bool fits(uint64_t old_count, uint64_t new_count) const
+    {
+        auto below = [](std::vector<uint64_t> const& list, uint64_t count) {
+            return std::all_of(list.begin(), list.end(), [&](uint64_t index) { return index < count; });
+        };
+        return below(removed, old_count) && below(inserted, new_count) && below(changed, new_count) && old_count - removed.size() + inserted.size() == new_count;
+    }
+};
+
+// A summary read against the open document: the body's edits, those of each header or footer
+// part, and the notes and comments to copy again.
+struct Plan {
+    StoryEdits body;
+    std::vector<StoryEdits> parts;
+    std::vector<Story> notes;
+    // A note or comment was added or removed: the note separators and numbers of the whole
+    // document may change.
+    bool notes_added_or_removed { false };
+};
+
+enum class ListKind : uint8_t {
+    Removed,
+    Inserted,
+    Changed,
+};
+
+std::vector<uint64_t>& list_of(StoryEdits& edits, ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Removed:
+        return edits.removed;
+    case ListKind::Inserted:
+        return edits.inserted;
+    case ListKind::Changed:
+        break;
+    }
+    return edits.changed;
+}
+
+// Nothing when a location does not resolve: a note or comment id that is not a number, a
+// header or footer without a relationship id.
+std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& document)
+{
+    Plan plan;
+    plan.body.story = Story::body();
+    auto add = [&](BlockLocation const& location, ListKind kind) {
+        auto reference = BlockReference::from_location(location);
+        if (!reference)
+            return false;
+        Story const& story = reference->story;
+        switch (story.kind) {
+        case StoryKind::Body:
+            list_of(plan.body, kind).push_back(reference->index);
+            return true;
+        case StoryKind::Header:
+        case StoryKind::Footer: {
+            if (story.part_id.empty())
+                return false;
+            auto found = std::find_if(plan.parts.begin(), plan.parts.end(), [&](StoryEdits const& edits) { return edits.story == story; });
+            if (found == plan.parts.end()) {
+                plan.parts.push_back(StoryEdits { story, {}, {}, {} });
+                found = plan.parts.end() - 1;
+            }
+            list_of(*found, kind).push_back(reference->index);
+            return true;
+        }
+        case StoryKind::Footnote:
+        case StoryKind::Endnote:
+        case StoryKind::Comment:
+            break;
+        }
+        // A note or comment is framed and shaped with the body block that refers to it.
+        if (kind != ListKind::Changed)
+            plan.notes_added_or_removed = true;
+        if (std::find(plan.notes.begin(), plan.notes.end(), story) == plan.notes.end())
+            plan.notes.push_back(story);
+        if (auto holder = find_note_reference_path(document.document.body.children, story.kind, story.id))
+            plan.body.changed.push_back(holder->index);
+        return true;
+    };
+    for (auto const& location : summary.removed) {
+        if (!add(location, ListKind::Removed))
+            return std::nullopt;
+    }
+    for (auto const& location : summary.inserted) {
+        if (!add(location, ListKind::Inserted))
+            return std::nullopt;
+    }
+    for (auto const& location : summary.changed) {
+        if (!add(location, ListKind::Changed))
+            return std::nullopt;
+    }
+    plan.body.normalise();
+    for (auto& part : plan.parts)
+        part.normalise();
+    return plan;
+}
+
+// The indices of the body's section-ending blocks, for the section of any block.
+class SectionMap {
+public:
+    explicit SectionMap(std::span<docx::Element const> body)
+    {
+        for (uint64_t i = 0; i < body.size(); ++i) {
+            if (docx::ends_section(body[i]))
+                m_ends.push_back(i);
+        }
+    }
+
+    uint64_t section_of(uint64_t index) const { return static_cast<uint64_t>(std::lower_bound(m_ends.begin(), m_ends.end(), index) - m_ends.begin()); }
+
+    // The number of blocks in each of `count` sections (the last takes the rest).
+    std::vector<uint64_t> sizes(uint64_t block_count, size_t count) const
+    {
+        std::vector<uint64_t> sizes(count, 0);
+        for (uint64_t i = 0, s = 0; i < block_count; ++i) {
+            if (s < count)
+                ++sizes[s];
+            if (s < m_ends.size() && m_ends[s] == i && s + 1 < count)
+                ++s;
+        }
+        return sizes;
+    }
+
+private:
+    std::vector<uint64_t> m_ends;
+};
+
+// Patches the styled copy; false when a block cannot be found in either document.
+bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, bool& labels_touched)
+{
+    docx::StylePass pass(styled.document);
+    auto patch = [&](StoryEdits const& edits, bool numbered) {
+        auto const* source = story_elements(document, edits.story);
+        auto* target = story_elements(styled.document, edits.story);
+        if (!source || !target || !edits.fits(target->size(), source->size()))
+            return false;
+        if (numbered && (!edits.removed.empty() || !edits.inserted.empty()))
+            labels_touched = true;
+        for (auto index : edits.removed) {
+            if (!styled.remove_block(BlockReference { edits.story, 0, index }))
+                return false;
+        }
+        bool ok = true;
+        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+            if (!ok)
+                return;
+            std::string before;
+            if (numbered && placement == BlockPlacement::Replace)
+                before = NumberingPass::label_inputs((*target)[index]);
+            ok = styled.restyle_block(pass, document, BlockReference { edits.story, 0, index }, placement);
+            if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
+                labels_touched = true;
+        });
+        return ok && target->size() == source->size();
+    };
+    if (!plan.body.empty() && !patch(plan.body, styled.document.numbering.holds_anything()))
+        return false;
+    for (auto const& part : plan.parts) {
+        if (!patch(part, false))
+            return false;
+    }
+    for (auto const& story : plan.notes) {
+        if (plan.notes_added_or_removed)
+            styled.restyle_notes(pass, document, story.kind);
+        else
+            styled.restyle_note(pass, document, story);
+    }
+    return true;
+}
+
+// The ids of a framed body's footnotes and endnotes in order: their numbers follow from it.
+std::vector<int64_t> note_sequence(Framed const& framed)
+{
+    std::vector<int64_t> ids;
+    for (auto const& section : framed.sections) {
+        for (auto const& block : section.body) {
+            block.for_each_footnote([&](FramedNote const& note) { ids.push_back(note.id); });
+            ids.push_back(INT64_MIN);
+            block.for_each_endnote([&](FramedNote const& note) { ids.push_back(note.id); });
+        }
+    }
+    return ids;
+}
+
+bool holds_notes(FramedBlock const& block)
+{
+    bool found = false;
+    block.for_each_footnote([&](FramedNote const&) { found = true; });
+    block.for_each_endnote([&](FramedNote const&) { found = true; });
+    return found;
+}
+
+FramedBlock const* body_block(Framed const& framed, uint64_t index)
+{
+    for (auto const& section : framed.sections) {
+        if (index < section.body.size())
+            return &section.body[index];
+        index -= section.body.size();
+    }
+    return nullptr;
+}
+
+// Frames the edited blocks again in place. Blocks after the edit whose note numbers moved
+// are framed again too and listed in `body.changed`. False when the framed bodies no longer
+// match the styled document's sections.
+bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& plan, SectionMap const& sections)
+{
+    auto const& body = styled.document.document.body.children;
+    StoryEdits& edits = plan.body;
+    if (!edits.empty()) {
+        auto const notes_before = note_sequence(framed);
+        for (auto index : edits.removed)
+            Framer::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, framed);
+        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+            BlockReference const reference { Story::body(), sections.section_of(index), index };
+            if (placement == BlockPlacement::Replace)
+                Framer::remove_block(reference, framed);
+            framer.reframe_block(reference, framed, body[index]);
+        });
+        if (note_sequence(framed) != notes_before) {
+            uint64_t index = edits.last() + 1;
+            std::vector<uint64_t> renumbered;
+            for (; index < body.size(); ++index) {
+                auto const* block = body_block(framed, index);
+                if (block && holds_notes(*block))
+                    renumbered.push_back(index);
+            }
+            for (auto renumber : renumbered) {
+                BlockReference const reference { Story::body(), sections.section_of(renumber), renumber };
+                Framer::remove_block(reference, framed);
+                framer.reframe_block(reference, framed, body[renumber]);
+                if (!std::binary_search(edits.inserted.begin(), edits.inserted.end(), renumber))
+                    edits.changed.push_back(renumber);
+            }
+            edits.normalise();
+        }
+    }
+    // A header or footer part is framed again whole for every section that shows it.
+    for (auto const& part : plan.parts) {
+        auto const* element = styled.document.header_footer(part.story.part_id);
+        auto const* root = element ? docx::as_part_root(*element) : nullptr;
+        if (!root)
+            return false;
+        bool const header = part.story.kind == StoryKind::Header;
+        for (auto& section : framed.sections) {
+            auto const& ids = header ? section.header_ids : section.footer_ids;
+            for (auto kind : header_footer_kinds) {
+                if (ids[static_cast<size_t>(kind)] != part.story.part_id)
+                    continue;
+                framer.set_geometry(section.geometry);
+                (header ? section.header(kind) : section.footer(kind)) = framer.frame_elements(section.geometry.content, root->children, root->relationships);
+            }
+        }
+    }
+    auto const sizes = sections.sizes(body.size(), framed.sections.size());
+    for (size_t s = 0; s < framed.sections.size(); ++s) {
+        if (framed.sections[s].body.size() != sizes[s])
+            return false;
+    }
+    return true;
+}
+
+// Shapes the edited body blocks again in place; false when the shaped bodies no longer match
+// the framed ones.
+bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, SectionMap const& sections)
+{
+    for (auto index : edits.removed)
+        Shaped::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, shaped.sections);
+    edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+        BlockReference const reference { Story::body(), sections.section_of(index), index };
+        if (placement == BlockPlacement::Replace)
+            Shaped::remove_block(reference, shaped.sections);
+        shaper.reshape_block(reference, shaped.sections, shaped.framed);
+    });
+    if (shaped.sections.size() != shaped.framed.sections.size())
+        return false;
+    for (size_t s = 0; s < shaped.sections.size(); ++s) {
+        if (shaped.sections[s].body.size() != shaped.framed.sections[s].body.size())
+            return false;
+    }
+    return true;
+}
+
+void cut_back(LayoutPackage& package, LayoutStage stage)
+{
+    if (stage == LayoutStage::Empty)
+        package.clear_stages();
+    else if (stage == LayoutStage::Numbered)
+        package.invalidate_framed();
+    else if (stage == LayoutStage::Framed)
+        package.invalidate_shaped();
+}
+
+}
+
+EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key)
 {
     if (context.fonts_changed) {
         layout.edit_summary = std::move(summary);
         return EditOutcome::Deferred;
     }
-    // Until blocks can be restyled, reframed and reshaped one by one, an edit rebuilds every
-    // stage.
-    layout.package.clear_stages();
+    LayoutPackage& package = layout.package;
+    layout.page_reuse.reset();
     canvas.clear_pages();
+    if (package.stage() == LayoutStage::Empty)
+        return EditOutcome::Applied;
+
+    auto plan = make_plan(summary, document);
+    bool labels_touched = false;
+    if (!plan || !patch_styled(*package.styled(), document, *plan, labels_touched)) {
+        cut_back(package, LayoutStage::Empty);
+        return EditOutcome::Applied;
+    }
+    Styled& styled = *package.styled();
+    SectionMap const sections(styled.document.document.body.children);
+
+    if (auto* numbered = package.numbered(); numbered && labels_touched) {
+        auto relabelled = NumberingPass::relabel(styled, context, numbered->labels, plan->body.first());
+        for (auto const& location : relabelled)
+            plan->body.changed.push_back(location.index);
+        plan->body.normalise();
+    }
+
+    if (plan->notes_added_or_removed) {
+        cut_back(package, LayoutStage::Numbered);
+        return EditOutcome::Applied;
+    }
+    if (auto* framed = package.framed()) {
+        Framer framer(framed->numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts);
+        if (!patch_framed(*framed, framer, styled, *plan, sections)) {
+            cut_back(package, LayoutStage::Numbered);
+            return EditOutcome::Applied;
+        }
+    }
+
+    if (auto* shaped = package.shaped(); shaped && !plan->body.empty()) {
+        auto slot = context.font_set(font_set_key);
+        if (!slot) {
+            cut_back(package, LayoutStage::Framed);
+            return EditOutcome::Applied;
+        }
+        float pixels_per_point = 1;
+        {
+            std::lock_guard lock(slot->mutex);
+            pixels_per_point = slot->font_set->pixels_per_point();
+        }
+        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks);
+        if (!patch_shaped(*shaped, shaper, plan->body, sections)) {
+            cut_back(package, LayoutStage::Framed);
+            return EditOutcome::Applied;
+        }
+        shaped->shaped_at = monotonic_now();
+    }
+
+    if (auto previous = package.take_paginated(); previous && plan->parts.empty() && !plan->body.empty()) {
+        // Headers and footers show on every page: an edit of one lays out every page anew.
+        auto const& edits = plan->body;
+        int64_t const delta = static_cast<int64_t>(edits.inserted.size()) - static_cast<int64_t>(edits.removed.size());
+        uint64_t tail = 0;
+        if (!edits.inserted.empty())
+            tail = std::max(tail, edits.inserted.back() + 1);
+        if (!edits.changed.empty())
+            tail = std::max(tail, edits.changed.back() + 1);
+        if (!edits.removed.empty())
+            tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(edits.removed.front()) + 1 + delta)));
+        tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, delta)));
+        layout.page_reuse = PageReuse { std::move(previous->pages), std::move(previous->starts), edits.first(), tail, delta };
+    }
     return EditOutcome::Applied;
 }
 

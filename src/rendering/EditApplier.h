@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/parts/Docx.h"
 #include "rendering/EditSummary.h"
 
 #include <cstdint>
@@ -16,11 +17,17 @@ enum class EditOutcome : uint8_t {
     Deferred,
 };
 
-// Applies a pending edit summary to the stages of a package and leaves it at Shaped at most,
-// with the canvas's pages released.
+// Applies a pending edit summary of the open document to the stages of its package, block by
+// block: the blocks are styled again from the document (keeping their block ids), labels
+// that changed are renumbered, and the blocks are framed and shaped again in place. The
+// package is left at Shaped at most, with the pages of before kept for the next pagination to
+// take up, and the canvas's pages released. What cannot be patched (a location that does not
+// resolve, an index out of range, lists that do not add up to the document) cuts the package
+// back to Numbered, or to Empty when the styled copy could not be patched: the update then
+// builds the rest in full.
 class EditApplier {
 public:
-    static EditOutcome apply(LayoutContext& context, DocumentLayout& layout, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
+    static EditOutcome apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
 };
 
 }

@@ -160,12 +160,21 @@ void LayoutPackage::set_shaped(std::vector<ShapedSection> sections, MonotonicTim
     m_state = Shaped { std::move(*framed_record), std::move(sections), shaped_at };
 }
 
-void LayoutPackage::set_paginated(std::vector<PaginatedPage> pages)
+void LayoutPackage::set_paginated(std::vector<PaginatedPage> pages, std::vector<PageStart> starts)
 {
     auto shaped_record = take_shaped();
     if (!shaped_record)
         stdx::panic("Cannot set paginated without shaped");
-    m_state = Paginated { std::move(*shaped_record), std::move(pages) };
+    m_state = Paginated { std::move(*shaped_record), std::move(pages), std::move(starts) };
+}
+
+std::optional<Paginated> LayoutPackage::take_paginated()
+{
+    if (stage() != LayoutStage::Paginated)
+        return std::nullopt;
+    Paginated paginated_record = std::move(std::get<Paginated>(m_state));
+    m_state = std::move(paginated_record.shaped);
+    return paginated_record;
 }
 
 }

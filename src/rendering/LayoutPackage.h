@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,7 +30,13 @@ public:
     Shaped const* shaped() const;
     Paginated const* paginated() const;
     Paginated* paginated() { return std::get_if<Paginated>(&m_state); }
+    // The same records for change in place (an edit patches them).
+    Styled* styled() { return const_cast<Styled*>(std::as_const(*this).styled()); }
+    Numbered* numbered() { return const_cast<Numbered*>(std::as_const(*this).numbered()); }
     Framed* framed() { return const_cast<Framed*>(std::as_const(*this).framed()); }
+    Shaped* shaped() { return const_cast<Shaped*>(std::as_const(*this).shaped()); }
+    // Takes the pages out of a paginated package, which falls back to Shaped.
+    std::optional<Paginated> take_paginated();
     // The styled copy of the document, for the page-number results the layout writes into it.
     docx::Docx* styled_document() { return styled() ? &const_cast<Styled*>(styled())->document : nullptr; }
 
@@ -55,7 +62,7 @@ public:
     void set_numbered(std::map<docx::BlockId, RunStyle> labels);
     void set_framed(std::vector<FramedSection> sections, bool even_and_odd_headers);
     void set_shaped(std::vector<ShapedSection> sections, MonotonicTime shaped_at);
-    void set_paginated(std::vector<PaginatedPage> pages);
+    void set_paginated(std::vector<PaginatedPage> pages, std::vector<PageStart> starts = {});
 
 private:
     using State = std::variant<std::monostate, Styled, Numbered, Framed, Shaped, Paginated>;

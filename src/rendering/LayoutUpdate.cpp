@@ -14,6 +14,7 @@
 #include "rendering/typesetting/Paginator.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace quarvel::rendering {
@@ -46,7 +47,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
 {
     LayoutPackage& package = layout.package;
     if (auto summary = std::exchange(layout.edit_summary, std::nullopt)) {
-        if (EditApplier::apply(context, layout, std::move(*summary), canvas, scale.twips_per_unit, scale.font_set_key) == EditOutcome::Deferred)
+        if (EditApplier::apply(context, layout, document, std::move(*summary), canvas, scale.twips_per_unit, scale.font_set_key) == EditOutcome::Deferred)
             return Progress::Stopped;
     }
 
@@ -58,6 +59,9 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     }
     if (package.stage() == LayoutStage::Styled)
         package.set_numbered(NumberingPass::labels(*package.styled(), context));
+    // Pages of before can be taken up only after an edit patched the stages below them.
+    if (package.stage() < LayoutStage::Shaped)
+        layout.page_reuse.reset();
     if (package.stage() == LayoutStage::Numbered) {
         auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit);
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
@@ -85,7 +89,9 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
         if (!slot)
             return Progress::Stopped;
-        package.set_paginated(Paginator::paginate(*package.shaped(), *slot, pixels_per_point, context.show_formatting_marks));
+        auto pagination = Paginator::paginate_with_starts(*package.shaped(), *slot, pixels_per_point, context.show_formatting_marks, std::exchange(layout.page_reuse, std::nullopt));
+        layout.page_origins = std::move(pagination.reused_from);
+        package.set_paginated(std::move(pagination.pages), std::move(pagination.starts));
     }
     return Progress::Complete;
 }
@@ -255,11 +261,27 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     context.page_stack_extent = { 0, 0 };
     if (package.stage() != LayoutStage::Paginated)
         return;
-    auto rendered = PageRenderer::render_pages(package.paginated()->pages, context.page_stack_extent);
+    // Pages taken over from the pagination of before, at the same place on the canvas, are
+    // handed over as they were rendered; the others are rendered.
+    auto const& paginated_pages = package.paginated()->pages;
     std::vector<SharedPage> pages;
-    pages.reserve(rendered.size());
-    for (auto& page : rendered)
-        pages.push_back(std::make_shared<PageLayout const>(std::move(page)));
+    pages.reserve(paginated_pages.size());
+    float page_y = 0;
+    for (size_t i = 0; i < paginated_pages.size(); ++i) {
+        auto const& page = paginated_pages[i];
+        Vec2 const offset { 0, page_y };
+        int64_t const origin = i < layout.page_origins.size() ? layout.page_origins[i] : -1;
+        SharedPage previous = origin >= 0 && static_cast<uint64_t>(origin) < layout.rendered_pages.size() ? layout.rendered_pages[static_cast<size_t>(origin)] : nullptr;
+        if (previous && previous->page_rect.min_y == page.page_rect.min_y + page_y && previous->page_rect.max_y == page.page_rect.max_y + page_y)
+            pages.push_back(std::move(previous));
+        else
+            pages.push_back(std::make_shared<PageLayout const>(PageRenderer::render_page(page, offset)));
+        float const height = page.page_rect.height();
+        context.page_stack_extent[1] = page_y + height;
+        page_y += height + page_gap;
+    }
+    layout.page_origins.clear();
+    layout.rendered_pages = pages;
     canvas.set_pages(std::move(pages), monotonic_now());
     canvas.rebuild_items();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "docx/core/BlockId.h"
+#include "rendering/EditSummary.h"
 #include "rendering/Styled.h"
 #include "rendering/text/RunStyle.h"
 
+#include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace quarvel::rendering {
 
@@ -16,6 +20,18 @@ struct LayoutContext;
 class NumberingPass {
 public:
     static std::map<docx::BlockId, RunStyle> labels(Styled const& styled, LayoutContext& context);
+
+    // After an edit of the body: labels its numbered paragraphs again from the first one,
+    // paragraphs before block `first` only counted, and stores every label that is new or
+    // differs. The walk goes on to the end: a label that came out as before says nothing of
+    // the counters of other lists, whose later items may still change. Gives the top-level
+    // blocks, each with its own section, that hold a paragraph whose label changed (nested
+    // ones in tables and content controls included).
+    static std::vector<BlockLocation> relabel(Styled const& styled, LayoutContext& context, std::map<docx::BlockId, RunStyle>& labels, uint64_t first);
+
+    // What the labels of a block's paragraphs are made from: each numbered paragraph's block
+    // id and paragraph properties. Equal before and after an edit, the edit changed no label.
+    static std::string label_inputs(docx::Element const& block);
 };
 
 }

@@ -2,8 +2,19 @@
 
 #include "docx/parts/Docx.h"
 #include "rendering/EmbeddedFonts.h"
+#include "rendering/framing/BlockReference.h"
+
+namespace quarvel::docx {
+class StylePass;
+}
 
 namespace quarvel::rendering {
+
+// Whether a restyled block takes the place of the block at its index or goes in before it.
+enum class BlockPlacement : uint8_t {
+    Replace,
+    Insert,
+};
 
 // The first stage: a copy of the document in which every run, paragraph and table carries its
 // materialised style properties.
@@ -11,6 +22,21 @@ struct Styled {
     docx::Docx document;
     // The faces the document embeds, loaded before the style pass.
     EmbeddedFonts embedded_fonts;
+
+    // Puts a styled copy of the open document's block at `reference` into the same place of
+    // the styled copy. The copy keeps the block ids of every paragraph, table, row, cell and
+    // content control inside it, and the footnotes, endnotes and comments it refers to are
+    // copied and styled with it. False, changing nothing, when the story or the index does not
+    // resolve in either document.
+    bool restyle_block(docx::StylePass&, docx::Docx const& open, BlockReference const&, BlockPlacement);
+    // Removes a top-level block of a story; false when there is none at the index.
+    bool remove_block(BlockReference const&);
+    // Copies a footnote, endnote or comment of the open document, styled, over its namesake
+    // (or into its place when the styled copy has none); false when the open document has none.
+    bool restyle_note(docx::StylePass&, docx::Docx const& open, Story const&);
+    // Copies every footnote, endnote or comment of the open document, styled, over those of
+    // the styled copy (their separators included).
+    void restyle_notes(docx::StylePass&, docx::Docx const& open, StoryKind);
 };
 
 }

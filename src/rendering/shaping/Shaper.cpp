@@ -1,8 +1,11 @@
 #include "rendering/shaping/Shaper.h"
 
 #include "rendering/fonts/FontSetSlot.h"
+#include "rendering/framing/Framed.h"
+#include "rendering/shaping/Shaped.h"
 #include "rendering/shaping/TextCache.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quarvel::rendering {
@@ -326,6 +329,47 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     }
     measure(paragraph);
     return paragraph;
+}
+
+void Shaper::reshape_block(BlockReference const& reference, std::vector<ShapedSection>& sections, Framed const& framed)
+{
+    Story const& story = reference.story;
+    if (story.kind == StoryKind::Header || story.kind == StoryKind::Footer)
+        return;
+    ShapeOptions const options { reference.section_i, PageNumbers::AsFramed, 0 };
+    if (story.kind != StoryKind::Body) {
+        auto const* blocks = framed.story_blocks(story, reference.section_i);
+        auto* nodes = Shaped::story_blocks(story, sections);
+        if (!blocks || !nodes || reference.index >= blocks->size())
+            return;
+        auto at = std::min<uint64_t>(reference.index, nodes->size());
+        nodes->insert(nodes->begin() + static_cast<std::ptrdiff_t>(at), shape_block((*blocks)[reference.index], options));
+        return;
+    }
+    FramedBlock const* block = nullptr;
+    uint64_t index = reference.index;
+    for (auto const& section : framed.sections) {
+        if (index < section.body.size()) {
+            block = &section.body[index];
+            break;
+        }
+        index -= section.body.size();
+    }
+    if (!block)
+        return;
+    uint64_t count = 0;
+    for (uint64_t k = 0; k < sections.size(); ++k) {
+        auto& body = sections[k].body;
+        if (reference.index >= count && reference.index < count + body.size()) {
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(reference.index - count), shape_block(*block, options));
+            return;
+        }
+        count += body.size();
+        if (k == reference.section_i) {
+            body.push_back(shape_block(*block, options));
+            return;
+        }
+    }
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rendering/framing/BlockReference.h"
 #include "rendering/framing/FramedSection.h"
 #include "rendering/shaping/ShapedSection.h"
 #include "rendering/typesetting/LayoutNode.h"
@@ -12,6 +13,7 @@
 namespace quarvel::rendering {
 
 struct FontSetSlot;
+struct Framed;
 
 // Whether the results of PAGE fields show the page being shaped for (headers and footers,
 // shaped per page) or stay as framed (the body).
@@ -41,6 +43,13 @@ public:
     void shape_blocks(std::vector<FramedBlock> const&, ShapeOptions const&, std::vector<LayoutNode>& output);
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&);
     ShapedContainer shape_container(FramedBox const&, ShapeOptions const&);
+
+    // Shapes the framed block at `reference` and puts its node at the same place of the shaped
+    // sections: in a note's or comment's list, or in the body of the section that holds the
+    // index (appended to section `section_i` when its index lies just past that section's
+    // last block). A reference that names no framed block, and headers and footers, change
+    // nothing.
+    void reshape_block(BlockReference const&, std::vector<ShapedSection>&, Framed const&);
 
 private:
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);

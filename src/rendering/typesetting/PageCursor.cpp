@@ -48,6 +48,7 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
     auto comments = node.take_comments();
     if (pages.empty())
         new_page(section, framed);
+    ++placed;
     pages.back().body.push_back(std::move(node));
     for (auto& comment : comments) {
         comment.arrange();

@@ -30,6 +30,8 @@ struct PageCursor {
     bool separator_placed { false };
     // A line with a page break was the last thing placed.
     bool break_pending { false };
+    // Nodes placed so far, on every page.
+    uint64_t placed { 0 };
     // How a page is opened; the paginator puts its own here (headers and footers). Without
     // one a page of the section's geometry is opened.
     std::function<void(PageCursor&, ShapedSection const&, FramedSection const&)> page_opener;

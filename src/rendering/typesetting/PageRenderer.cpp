@@ -152,23 +152,28 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
     }
 }
 
+PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset)
+{
+    PageLayout layout;
+    layout.page_rect = moved(page.page_rect, offset);
+    layout.section_index = page.section_index;
+    render_area(page.header, offset, layout.header, layout.header_rect);
+    layout.body.reserve(page.body.size());
+    for (auto const& node : page.body)
+        render_node(offset, node, layout.body);
+    render_notes(page.footnotes, offset, layout.footnotes);
+    render_notes(page.endnotes, offset, layout.endnotes);
+    render_area(page.footer, offset, layout.footer, layout.footer_rect);
+    return layout;
+}
+
 std::vector<PageLayout> PageRenderer::render_pages(std::vector<PaginatedPage> const& pages, std::array<float, 2>& page_stack_extent)
 {
     std::vector<PageLayout> rendered;
     rendered.reserve(pages.size());
     float page_y = 0;
     for (auto const& page : pages) {
-        Vec2 const offset { 0, page_y };
-        PageLayout& layout = rendered.emplace_back();
-        layout.page_rect = moved(page.page_rect, offset);
-        layout.section_index = page.section_index;
-        render_area(page.header, offset, layout.header, layout.header_rect);
-        layout.body.reserve(page.body.size());
-        for (auto const& node : page.body)
-            render_node(offset, node, layout.body);
-        render_notes(page.footnotes, offset, layout.footnotes);
-        render_notes(page.endnotes, offset, layout.endnotes);
-        render_area(page.footer, offset, layout.footer, layout.footer_rect);
+        rendered.push_back(render_page(page, Vec2 { 0, page_y }));
         float const height = page.page_rect.height();
         page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;

@@ -7,10 +7,30 @@
 
 namespace quarvel::rendering {
 
-// The shaped document cut into pages.
+// Where a page starts in the flow of the shaped body, with what pagination carries into it:
+// enough to take pagination up again at that page.
+struct PageStart {
+    // The page's first body node: its section and its index among all sections' bodies.
+    uint64_t section { 0 };
+    uint64_t node { 0 };
+    // The page's own number (from 1).
+    uint64_t page_number { 0 };
+    // The space before of the paragraph that starts the page, as pagination had reduced it.
+    float space_before { 0 };
+    // The page begins with the whole of its first node and nothing is carried into it (no part
+    // of a split node, no endnotes): pagination can be taken up here.
+    bool resumable { false };
+    // The first page of its section.
+    bool section_first { false };
+
+    bool operator==(PageStart const&) const = default;
+};
+
+// The shaped document cut into pages, with the start of each.
 struct Paginated {
     Shaped shaped;
     std::vector<PaginatedPage> pages;
+    std::vector<PageStart> starts;
 };
 
 }

@@ -86,22 +86,32 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
 {
     // A shaped section always has its framed partner; one without is left out.
     size_t const count = std::min(sections.size(), framed.size());
+    uint64_t first_node = 0;
     for (size_t s = 0; s < count; ++s) {
         ShapedSection& section = sections[s];
         FramedSection const& framed_section = framed[s];
+        m_section_i = s;
+        m_node = first_node;
+        m_placed_before_node = m_cursor.placed;
+        auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
+        m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : first_body.front().as_paragraph()->space_before;
         m_section_first_page = true;
         if (section.starts_new_page || m_cursor.pages.empty())
             open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
         m_section_first_page = false;
 
         if (originals && s < originals->size()) {
-            for (auto const& node : (*originals)[s].body)
-                handle_node(section, framed_section, node.clone());
+            // Each node is cloned just before it is placed, while it is still in the cache.
+            auto const& body = (*originals)[s].body;
+            for (size_t i = 0; i < body.size(); ++i)
+                flow_node(section, framed_section, body[i].clone(), first_node + i);
+            first_node += body.size();
         } else {
             std::vector<LayoutNode> body = std::move(section.body);
             section.body.clear();
-            for (auto& node : body)
-                handle_node(section, framed_section, std::move(node));
+            for (size_t i = 0; i < body.size(); ++i)
+                flow_node(section, framed_section, std::move(body[i]), first_node + i);
+            first_node += body.size();
         }
 
         for (auto& note : section.endnotes)
@@ -114,6 +124,160 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         place_endnotes(sections[count - 1], framed[count - 1]);
     gather_footnotes(sections);
     return std::move(m_cursor.pages);
+}
+
+void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t index)
+{
+    m_node = index;
+    m_placed_before_node = m_cursor.placed;
+    auto const* paragraph = node.as_paragraph();
+    m_node_space_before = paragraph ? paragraph->space_before : 0.0f;
+    handle_node(section, framed, std::move(node));
+    if (!section.endnotes.empty())
+        m_endnotes_seen = true;
+}
+
+void Paginator::record_start(ShapedSection const& section)
+{
+    if (!section.endnotes.empty() || !m_pending_endnotes.empty())
+        m_endnotes_seen = true;
+    PageStart start;
+    start.section = m_section_i;
+    start.node = m_node;
+    start.page_number = m_cursor.page_number + 1;
+    start.space_before = m_node_space_before;
+    start.resumable = !m_blank_page && !m_endnotes_seen && m_cursor.placed == m_placed_before_node;
+    start.section_first = m_section_first_page;
+    if (m_previous && !m_match && start.resumable && start.node >= m_previous->tail_start) {
+        auto found = m_previous_by_node.find(start.node - static_cast<uint64_t>(m_previous->delta));
+        if (found != m_previous_by_node.end() && m_previous->starts[found->second] == PageStart { start.section, start.node - static_cast<uint64_t>(m_previous->delta), start.page_number, start.space_before, true, start.section_first })
+            m_match = std::pair { m_cursor.pages.size(), found->second };
+    }
+    m_starts.push_back(start);
+}
+
+Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous)
+{
+    PaginationSettings settings;
+    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
+    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
+    settings.show_formatting_marks = show_formatting_marks;
+    settings.pixels_per_point = pixels_per_point;
+    Paginator paginator(slot, settings);
+    if (previous && previous->starts.size() == previous->pages.size()) {
+        // The last page that starts before the first edited node, whole and with nothing
+        // carried in: the pages before it and its start are as they were.
+        std::optional<size_t> restart;
+        for (size_t j = 0; j < previous->starts.size(); ++j) {
+            auto const& start = previous->starts[j];
+            if (start.node >= previous->first_edited)
+                break;
+            if (start.resumable && start.section < shaped.sections.size())
+                restart = j;
+        }
+        if (restart)
+            return paginator.resume(shaped.sections, shaped.framed.sections, *previous, *restart);
+    }
+    std::vector<ShapedSection> sections;
+    sections.reserve(shaped.sections.size());
+    for (auto const& section : shaped.sections)
+        sections.push_back(section.clone_without_body());
+    Pagination pagination;
+    pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+    pagination.starts = std::move(paginator.m_starts);
+    pagination.reused_from.assign(pagination.pages.size(), -1);
+    return pagination;
+}
+
+Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::vector<FramedSection> const& framed, PageReuse& previous, size_t restart)
+{
+    m_previous = &previous;
+    for (size_t j = restart + 1; j < previous.starts.size(); ++j) {
+        if (previous.starts[j].resumable)
+            m_previous_by_node.try_emplace(previous.starts[j].node, j);
+    }
+    PageStart const start = previous.starts[restart];
+    m_starts.assign(previous.starts.begin(), previous.starts.begin() + static_cast<std::ptrdiff_t>(restart));
+    m_cursor.page_number = start.page_number - 1;
+
+    size_t const count = std::min(sections.size(), framed.size());
+    uint64_t first_node = 0;
+    for (size_t s = 0; s < start.section && s < count; ++s)
+        first_node += sections[s].body.size();
+    std::vector<ShapedSection> shells;
+    shells.reserve(count);
+    for (size_t s = 0; s < count; ++s)
+        shells.push_back(sections[s].clone_without_body());
+
+    for (size_t s = start.section; s < count && !m_match; ++s) {
+        ShapedSection& section = shells[s];
+        FramedSection const& framed_section = framed[s];
+        auto const& body = sections[s].body;
+        size_t i = 0;
+        m_section_i = s;
+        if (s == start.section) {
+            i = start.node - first_node;
+            m_node = start.node;
+            m_placed_before_node = m_cursor.placed;
+            m_node_space_before = start.space_before;
+            m_section_first_page = start.section_first;
+            m_cursor.new_page(section, framed_section);
+            m_section_first_page = false;
+        } else {
+            m_node = first_node;
+            m_placed_before_node = m_cursor.placed;
+            m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : body.front().as_paragraph()->space_before;
+            m_section_first_page = true;
+            if (section.starts_new_page)
+                open_section_page(section, framed_section, section.start_parity);
+            m_section_first_page = false;
+        }
+        for (; i < body.size() && !m_match; ++i) {
+            LayoutNode node = body[i].clone();
+            if (first_node + i == start.node) {
+                if (auto* paragraph = node.as_paragraph())
+                    paragraph->space_before = start.space_before;
+            }
+            flow_node(section, framed_section, std::move(node), first_node + i);
+        }
+        first_node += body.size();
+        if (m_match)
+            break;
+        for (auto& note : section.endnotes)
+            m_pending_endnotes.push_back(std::move(note));
+        section.endnotes.clear();
+        if (m_settings.endnotes_at_section_end)
+            place_endnotes(section, framed_section);
+    }
+    if (!m_match && count > 0)
+        place_endnotes(shells[count - 1], framed[count - 1]);
+    if (m_match) {
+        m_cursor.pages.resize(m_match->first);
+        m_starts.resize(restart + m_match->first);
+    }
+    gather_footnotes(shells);
+
+    Pagination pagination;
+    size_t const tail = m_match ? previous.pages.size() - m_match->second : 0;
+    pagination.pages.reserve(restart + m_cursor.pages.size() + tail);
+    for (size_t j = 0; j < restart; ++j) {
+        pagination.pages.push_back(std::move(previous.pages[j]));
+        pagination.reused_from.push_back(static_cast<int64_t>(j));
+    }
+    for (auto& page : m_cursor.pages) {
+        pagination.pages.push_back(std::move(page));
+        pagination.reused_from.push_back(-1);
+    }
+    if (m_match) {
+        for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
+            pagination.pages.push_back(std::move(previous.pages[j]));
+            pagination.reused_from.push_back(static_cast<int64_t>(j));
+            m_starts.push_back(previous.starts[j]);
+            m_starts.back().node += static_cast<uint64_t>(previous.delta);
+        }
+    }
+    pagination.starts = std::move(m_starts);
+    return pagination;
 }
 
 void Paginator::open_section_page(ShapedSection const& section, FramedSection const& framed, PageParity parity)
@@ -132,6 +296,7 @@ void Paginator::open_section_page(ShapedSection const& section, FramedSection co
 
 void Paginator::open_page(ShapedSection const& section, FramedSection const& framed)
 {
+    record_start(section);
     m_cursor.open_page(section);
     PaginatedPage& page = m_cursor.pages.back();
     if (m_blank_page) {
@@ -314,6 +479,8 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
         m_cursor.new_page(section, framed);
     collapse_spacing(paragraph);
+    if (m_cursor.placed == m_placed_before_node)
+        m_node_space_before = paragraph.space_before;
 
     while (true) {
         bool breaks = false;

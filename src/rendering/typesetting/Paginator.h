@@ -4,9 +4,12 @@
 #include "rendering/shaping/Shaped.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/PageCursor.h"
+#include "rendering/typesetting/Paginated.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -22,6 +25,26 @@ struct PaginationSettings {
     float pixels_per_point { 1 };
 };
 
+// The pagination before an edit and where the edit lies in the body's nodes, for the next
+// pagination to take up.
+struct PageReuse {
+    std::vector<PaginatedPage> pages;
+    std::vector<PageStart> starts;
+    // Nodes before this index (among all sections' bodies) are those of before.
+    uint64_t first_edited { 0 };
+    // From this index on, node i is node i - delta of before.
+    uint64_t tail_start { 0 };
+    int64_t delta { 0 };
+};
+
+// Pages with the start of each, and for each page the index of the page of before that it is
+// (taken over unchanged), or -1 for a page laid out anew.
+struct Pagination {
+    std::vector<PaginatedPage> pages;
+    std::vector<PageStart> starts;
+    std::vector<int64_t> reused_from;
+};
+
 // Cuts the shaped sections into pages with headers, footers and notes. Body text is never
 // shaped again: paragraphs split between their lines, containers between their rows; headers
 // and footers are shaped per page for their page numbers. Every round of a flow places at least
@@ -35,6 +58,12 @@ public:
     // The pages of shaped sections (taken) and their framed partners (for headers and footers).
     std::vector<PaginatedPage> run(std::vector<ShapedSection> sections, std::vector<FramedSection> const& framed);
 
+    // The pages of a shaped stage with their starts. With the pages of before an edit, only
+    // the pages from the one that holds the edit are laid out, up to the first page that
+    // starts with the same node in the same state as a page of before; from there the pages
+    // of before are taken over. The pages are those of a whole pagination.
+    static Pagination paginate_with_starts(Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous = std::nullopt);
+
     // The pages that pagination put in only to start a section on an even or odd page.
     static size_t inserted_pages(std::vector<PaginatedPage> const&);
 
@@ -43,6 +72,14 @@ private:
     // `originals[s]` (so that each is still in the cache when it is placed) or, without
     // originals, taken from the section.
     std::vector<PaginatedPage> flow_sections(std::vector<ShapedSection>&, std::vector<FramedSection> const&, std::vector<ShapedSection> const* originals);
+    // Lays out the pages from page `restart` of `previous` on.
+    Pagination resume(std::vector<ShapedSection> const&, std::vector<FramedSection> const&, PageReuse&, size_t restart);
+    // Starts a section's flow: its first node is the next to be placed.
+    void begin_section(std::vector<ShapedSection> const&, size_t section);
+    // Flows one node of the body, its page starts recorded.
+    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t index);
+    void record_start(ShapedSection const&);
+
     void open_page(ShapedSection const&, FramedSection const&);
     // Opens the first page of a section, after a blank one when its parity asks for it.
     void open_section_page(ShapedSection const&, FramedSection const&, PageParity);
@@ -70,6 +107,20 @@ private:
     bool m_section_first_page { false };
     // The page being opened is a blank one put in for a section's parity.
     bool m_blank_page { false };
+
+    // The start of every page opened, and what the next start is made of: the node in flow,
+    // the nodes placed before it and its space before.
+    std::vector<PageStart> m_starts;
+    uint64_t m_section_i { 0 };
+    uint64_t m_node { 0 };
+    uint64_t m_placed_before_node { 0 };
+    float m_node_space_before { 0 };
+    bool m_endnotes_seen { false };
+    // Pages of before, by the node that starts them; the first page laid out anew that
+    // starts as one of them (its index here and there).
+    PageReuse const* m_previous { nullptr };
+    std::unordered_map<uint64_t, size_t> m_previous_by_node;
+    std::optional<std::pair<size_t, size_t>> m_match;
 };
 
 }

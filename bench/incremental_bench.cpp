@@ -1,0 +1,251 @@
+// A keystroke in a long document: one character typed into a paragraph, then the layout update
+// until the canvas has its pages again. The document is a generated 300-page contract, and
+// beside it a real one with large tables (a keystroke in a cell of its largest table).
+#include "cursor/ops/Sections.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/parts/PartRoot.h"
+#include "docx/parts/Builders.h"
+#include "docx/parts/NewDocument.h"
+#include "docx/parts/NoteInsertion.h"
+#include "docx/parts/Sections.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/PageCollector.h"
+#include "rendering/fonts/FontSet.h"
+
+#include "BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace quarvel;
+
+std::string const field_paragraph_xml(std::string_view label, std::string_view field)
+{
+    return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\">" + std::string(label)
+        + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + std::string(field)
+        + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+}
+
+void fill_part(docx::Docx& document, docx::HeaderFooterSide side, std::string const& paragraph_xml)
+{
+    auto const in_force = docx::references_in_force(document);
+    auto const& id = in_force.front().id(side, docx::ST_HdrFtr::Default);
+    auto* part = document.header_footer(id);
+    if (auto* root = part ? docx::as_part_root(*part) : nullptr) {
+        root->children.clear();
+        root->children.push_back(docx::parse_fixed_element(paragraph_xml));
+    }
+}
+
+std::string clause_text(size_t n)
+{
+    static char const* const sentences[] = {
+        "The Supplier shall deliver the Goods to the Premises on the Delivery Date and in accordance with the Specification.",
+        "Any notice given under this Agreement shall be in writing and delivered by hand or sent by recorded delivery.",
+        "Neither party shall be liable for any failure or delay in performing its obligations where caused by Force Majeure.",
+        "The Customer shall pay each invoice within thirty days of its date, without set-off, deduction or counterclaim.",
+    };
+    std::string text;
+    for (size_t i = 0; i < 2 + n % 3; ++i)
+        text += std::string(sentences[(n + i) % 4]) + " ";
+    return text;
+}
+
+std::string table_xml(size_t n)
+{
+    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:bottom w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+    for (size_t row = 0; row < 6; ++row) {
+        xml += "<w:tr>";
+        for (size_t column = 0; column < 3; ++column)
+            xml += "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>Schedule " + std::to_string(n) + " item " + std::to_string(row * 3 + column) + "</w:t></w:r></w:p></w:tc>";
+        xml += "</w:tr>";
+    }
+    return xml + "</w:tbl>";
+}
+
+// About 300 pages: numbered clauses on three levels, a footnote every fifth paragraph, a
+// table every ten pages, a header with PAGE and a footer with NUMPAGES.
+docx::Docx contract()
+{
+    docx::Docx document = docx::new_package();
+    auto definition = docx::AbstractNum::make(1);
+    char const* const level_texts[] = { "%1.", "%1.%2.", "(%3)" };
+    char const* const formats[] = { "decimal", "decimal", "lowerLetter" };
+    for (size_t level = 0; level < 3; ++level) {
+        definition.add_level(docx::parse_fixed<docx::Lvl>("<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + formats[level]
+            + "\"/><w:lvlText w:val=\"" + level_texts[level] + "\"/><w:pPr><w:ind w:left=\"" + std::to_string(720 * (level + 1)) + "\" w:hanging=\"720\"/></w:pPr></w:lvl>"));
+    }
+    document.numbering.add_abstract_num(std::move(definition));
+    document.numbering.add_num(docx::Num::make(1, 1));
+    document.document.body.children.clear();
+
+    cursor::create_header_footer_part(document, cursor::HeaderFooterKind::Header, docx::ST_HdrFtr::Default, 0);
+    cursor::create_header_footer_part(document, cursor::HeaderFooterKind::Footer, docx::ST_HdrFtr::Default, 0);
+    fill_part(document, docx::HeaderFooterSide::Header, field_paragraph_xml("Master Services Agreement, page ", "PAGE"));
+    fill_part(document, docx::HeaderFooterSide::Footer, field_paragraph_xml("Pages: ", "NUMPAGES"));
+
+    for (size_t n = 0; n < 2400; ++n) {
+        if (n % 80 == 79) {
+            document.document.body.children.push_back(docx::parse_fixed_element(table_xml(n)));
+            continue;
+        }
+        size_t const level = n % 7 == 0 ? 0 : n % 3 == 0 ? 2 : 1;
+        auto paragraph = docx::parse_fixed<docx::P>("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"1\"/></w:numPr><w:spacing w:after=\"120\"/></w:pPr><w:r><w:t>"
+            + clause_text(n) + "</w:t></w:r></w:p>");
+        if (n % 5 == 4) {
+            int64_t const id = docx::add_footnote(document.footnotes, INT64_MAX);
+            for (auto& note : document.footnotes.children) {
+                if (docx::note_id(note) != id)
+                    continue;
+                if (auto* children = note.children_mut(); children && !children->empty()) {
+                    if (auto* note_paragraph = children->front().as<docx::P>())
+                        note_paragraph->children.push_back(docx::parse_fixed_element("<w:r><w:t xml:space=\"preserve\"> See the schedule to clause " + std::to_string(n) + ".</w:t></w:r>"));
+                }
+            }
+            auto run = docx::Element::make<docx::R>();
+            docx::add_footnote_reference(*run.as<docx::R>(), id);
+            paragraph.children.push_back(std::move(run));
+        }
+        docx::add_paragraph(document, std::move(paragraph));
+    }
+    return document;
+}
+
+struct Laid {
+    docx::Docx docx;
+    rendering::LayoutContext context { rendering::LayoutContext::with_builtin_fonts() };
+    rendering::DocumentLayout layout;
+    rendering::PageCollector canvas;
+
+    void frame()
+    {
+        rendering::FontSet::prepare_frame(context, 1.0f, 8192);
+        rendering::LayoutPackage::update(context, layout, docx, canvas, 1.0f, 1.0f);
+    }
+};
+
+docx::T* first_text(docx::Element& root)
+{
+    std::vector<docx::Element*> stack { &root };
+    while (!stack.empty()) {
+        auto* element = stack.back();
+        stack.pop_back();
+        if (auto* text = element->as<docx::T>())
+            return text;
+        if (auto* children = element->children_mut()) {
+            for (size_t i = children->size(); i-- > 0;)
+                stack.push_back(&(*children)[i]);
+        }
+    }
+    return nullptr;
+}
+
+// Types one character after another into the text of body block `index` (found in its first
+// text), each followed by the update that lays the pages out again.
+void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)
+{
+    auto& body = laid.docx.document.body.children;
+    docx::T* text = index < body.size() ? first_text(body[index]) : nullptr;
+    if (!text) {
+        state.SkipWithError("no text to type into");
+        return;
+    }
+    uint64_t section = 0;
+    for (uint64_t i = 0; i < index; ++i)
+        section += docx::ends_section(body[i]) ? 1 : 0;
+    size_t pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A character that keeps the line count most of the time, as typing does.
+        std::string typed = text->text.str();
+        typed.insert(typed.begin() + static_cast<std::ptrdiff_t>(typed.size() / 2), 'x');
+        text->text = typed;
+        laid.layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, index } } };
+        rendering::FontSet::prepare_frame(laid.context, 1.0f, 8192);
+        state.ResumeTiming();
+        rendering::LayoutPackage::update(laid.context, laid.layout, laid.docx, laid.canvas, 1.0f, 1.0f);
+        pages = laid.canvas.pages.size();
+        benchmark::DoNotOptimize(laid.canvas.pages.data());
+        if (laid.layout.package.stage() != rendering::LayoutStage::Paginated || !laid.canvas.has_pages()) {
+            state.SkipWithError("the keystroke did not end in pages");
+            return;
+        }
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// The top-level block that starts on page `page` (from 1), by the pagination's page starts.
+std::optional<uint64_t> block_on_page(rendering::DocumentLayout const& layout, size_t page)
+{
+    auto const* paginated = layout.package.paginated();
+    if (!paginated || page == 0 || page > paginated->starts.size())
+        return std::nullopt;
+    return paginated->starts[page - 1].node + 1;
+}
+
+void BM_KeystrokeRepaginate(benchmark::State& state)
+{
+    auto laid = std::make_unique<Laid>();
+    laid->docx = contract();
+    for (int frame = 0; frame < 4 && !laid->canvas.has_pages(); ++frame)
+        laid->frame();
+    auto index = block_on_page(laid->layout, 150);
+    if (!index) {
+        state.SkipWithError("the contract has fewer than 150 pages");
+        return;
+    }
+    run_keystrokes(state, *laid, *index);
+}
+BENCHMARK(BM_KeystrokeRepaginate)->Unit(benchmark::kMillisecond);
+
+// The same in a cell of the largest table of a real document (15,935 paragraphs).
+void BM_KeystrokeInLargeTable(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto laid = std::make_unique<Laid>();
+    laid->docx = opened.release_value();
+    for (int frame = 0; frame < 4 && !laid->canvas.has_pages(); ++frame)
+        laid->frame();
+    auto const& body = laid->docx.document.body.children;
+    std::optional<uint64_t> largest;
+    size_t largest_rows = 0;
+    for (uint64_t i = 0; i < body.size(); ++i) {
+        auto const* table = body[i].as<docx::Tbl>();
+        if (!table)
+            continue;
+        size_t const rows = static_cast<size_t>(std::count_if(table->children.begin(), table->children.end(), [](docx::Element const& child) { return child.is(docx::Kind::Tr); }));
+        if (rows > largest_rows) {
+            largest_rows = rows;
+            largest = i;
+        }
+    }
+    if (!largest) {
+        state.SkipWithError("the document has no table");
+        return;
+    }
+    state.counters["rows"] = static_cast<double>(largest_rows);
+    run_keystrokes(state, *laid, *largest);
+}
+BENCHMARK(BM_KeystrokeInLargeTable)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+#include "rendering/Styled.h"
+
+#include "docx/core/ShapeRecords.h"
+#include "docx/style/StylePass.h"
+#include "rendering/StoryElements.h"
+#include "rendering/StylePass.h"
+
+#include <algorithm>
+
+namespace quarvel::rendering {
+
+namespace {
+
+// A copy of an element with the block ids of the original, run through the style pass.
+docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source)
+{
+    docx::ElementList copy;
+    copy.push_back(source.clone());
+    keep_block_ids(std::span<docx::Element const>(&source, 1), copy);
+    pass.apply(copy.front());
+    return std::move(copy.front());
+}
+
+std::optional<int64_t> reference_id(docx::Element const& element, StoryKind& kind)
+{
+    if (auto const* reference = element.as<docx::FootnoteReference>()) {
+        kind = StoryKind::Footnote;
+        return reference->id();
+    }
+    if (auto const* reference = element.as<docx::EndnoteReference>()) {
+        kind = StoryKind::Endnote;
+        return reference->id();
+    }
+    if (auto const* reference = element.as<docx::CommentReference>()) {
+        kind = StoryKind::Comment;
+        return reference->id();
+    }
+    return std::nullopt;
+}
+
+// The notes and comments an element refers to, at any depth, in order.
+std::vector<Story> referenced_notes(docx::Element const& root)
+{
+    std::vector<Story> stories;
+    std::vector<docx::Element const*> stack { &root };
+    while (!stack.empty()) {
+        docx::Element const* element = stack.back();
+        stack.pop_back();
+        StoryKind kind = StoryKind::Body;
+        if (auto id = reference_id(*element, kind)) {
+            Story story { kind, 0, {}, *id };
+            if (std::find(stories.begin(), stories.end(), story) == stories.end())
+                stories.push_back(std::move(story));
+        }
+        if (auto children = element->children()) {
+            for (size_t i = children->size(); i-- > 0;)
+                stack.push_back(&(*children)[i]);
+        }
+    }
+    return stories;
+}
+
+}
+
+bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, BlockPlacement placement)
+{
+    auto const* source = story_elements(open, reference.story);
+    auto* target = story_elements(document, reference.story);
+    if (!source || !target || reference.index >= source->size())
+        return false;
+    uint64_t const limit = placement == BlockPlacement::Insert ? target->size() + 1 : target->size();
+    if (reference.index >= limit)
+        return false;
+    docx::Element const& block = (*source)[reference.index];
+    auto at = target->begin() + static_cast<std::ptrdiff_t>(reference.index);
+    if (placement == BlockPlacement::Insert)
+        target->insert(at, styled_copy(pass, block));
+    else
+        *at = styled_copy(pass, block);
+    // A note or comment lives in its own part; the block's references bring theirs along.
+    for (auto const& story : referenced_notes(block))
+        restyle_note(pass, open, story);
+    return true;
+}
+
+bool Styled::remove_block(BlockReference const& reference)
+{
+    auto* target = story_elements(document, reference.story);
+    if (!target || reference.index >= target->size())
+        return false;
+    target->erase(target->begin() + static_cast<std::ptrdiff_t>(reference.index));
+    return true;
+}
+
+bool Styled::restyle_note(docx::StylePass& pass, docx::Docx const& open, Story const& story)
+{
+    auto source = note_place(const_cast<docx::Docx&>(open), story);
+    if (!source)
+        return false;
+    docx::Element copy = styled_copy(pass, (*source->list)[source->index]);
+    if (auto target = note_place(document, story)) {
+        (*target->list)[target->index] = std::move(copy);
+        return true;
+    }
+    auto* list = story.kind == StoryKind::Footnote ? &document.footnotes.children : story.kind == StoryKind::Endnote ? &document.endnotes.children : &document.comments.children;
+    auto at = std::min(source->index, list->size());
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), std::move(copy));
+    return true;
+}
+
+void Styled::restyle_notes(docx::StylePass& pass, docx::Docx const& open, StoryKind kind)
+{
+    auto list_of = [&](docx::Docx& of) -> docx::ElementList* {
+        switch (kind) {
+        case StoryKind::Footnote:
+            return &of.footnotes.children;
+        case StoryKind::Endnote:
+            return &of.endnotes.children;
+        case StoryKind::Comment:
+            return &of.comments.children;
+        default:
+            return nullptr;
+        }
+    };
+    auto const* source = list_of(const_cast<docx::Docx&>(open));
+    auto* target = list_of(document);
+    if (!source || !target)
+        return;
+    target->clear();
+    target->reserve(source->size());
+    for (auto const& note : *source)
+        target->push_back(styled_copy(pass, note));
+}
+
+}

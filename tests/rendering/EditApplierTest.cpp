@@ -1,0 +1,360 @@
+#include "docx/core/PartReader.h"
+#include "docx/elements/run/T.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/EditApplier.h"
+#include "rendering/PageCollector.h"
+#include "rendering/StylePass.h"
+#include "rendering/StoryElements.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/framing/Framer.h"
+#include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/Shaped.h"
+#include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/ShapingFixture.h"
+#include "rendering/LayoutDump.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+std::string text_paragraph(std::string const& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+// Framed and shaped sections whose bodies hold paragraphs with the given texts.
+struct Sections {
+    std::shared_ptr<FontSetSlot> slot { test_slot() };
+    Framed framed;
+    std::vector<ShapedSection> shaped;
+
+    explicit Sections(std::vector<std::vector<std::string>> const& bodies)
+    {
+        for (auto const& body : bodies) {
+            FramedSection section;
+            for (auto const& text : body) {
+                FramedBlock block;
+                block.kind = FramedBlockKind::Paragraph;
+                block.payload = mono_paragraph({ text });
+                section.body.push_back(std::move(block));
+            }
+            framed.sections.push_back(std::move(section));
+        }
+        shaped = shape_sections(framed.sections, *slot);
+    }
+
+    std::string texts() const
+    {
+        std::string out;
+        for (auto const& section : shaped) {
+            out += "|";
+            for (auto const& node : section.body)
+                out += item_texts(*node.as_paragraph()).front() + " ";
+        }
+        return out;
+    }
+};
+
+std::vector<std::string> numbered_texts(std::string const& prefix, size_t count)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < count; ++i)
+        texts.push_back(prefix + std::to_string(i));
+    return texts;
+}
+
+// A document laid out frame by frame with the built-in fonts.
+struct Laid {
+    docx::Docx model;
+    LayoutContext context { builtin_font_context() };
+    DocumentLayout layout;
+    PageCollector canvas;
+
+    explicit Laid(docx::Docx document)
+        : model(std::move(document))
+    {
+        frames();
+    }
+
+    void frame()
+    {
+        FontSet::prepare_frame(context, 1.0f, 2048);
+        LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
+    }
+
+    void frames()
+    {
+        for (int i = 0; i < 4; ++i) {
+            frame();
+            if (layout.package.stage() == LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
+                return;
+        }
+    }
+
+    std::string shaped_dump() const { return LayoutDump::dump(layout.package.shaped()->sections, DumpIds::AsTheyAre); }
+};
+
+std::string body_texts(Framed const& framed)
+{
+    std::string out;
+    for (auto const& section : framed.sections) {
+        for (auto const* paragraph : paragraphs_of(section.body)) {
+            out.push_back('[');
+            out += paragraph_text(*paragraph);
+            out.push_back(']');
+        }
+    }
+    return out;
+}
+
+docx::Element paragraph_element(std::string const& text)
+{
+    return docx::parse_fixed_element(text_paragraph(text));
+}
+
+}
+
+TEST(EditApplier, BodyLocationsFindTheirSectionByIndexAndSection)
+{
+    struct Case {
+        char const* name;
+        uint64_t section_i;
+        uint64_t index;
+        char const* expected;
+    };
+    Case const cases[] = {
+        // Index 7 lies just past section 1: appended to it, or the first block of section 2.
+        { "appended to section 1", 1, 7, "|a0 a1 a2 a3 |b0 b1 b2 new |c0 c1 c2 c3 c4 " },
+        { "first of section 2", 2, 7, "|a0 a1 a2 a3 |b0 b1 b2 |new c0 c1 c2 c3 c4 " },
+        { "inside section 0", 0, 2, "|a0 a1 new a2 a3 |b0 b1 b2 |c0 c1 c2 c3 c4 " },
+    };
+    for (auto const& c : cases) {
+        Sections sections({ numbered_texts("a", 4), numbered_texts("b", 3), numbered_texts("c", 5) });
+        // The framed stage already holds the new block at its place.
+        auto& framed_sections = sections.framed.sections;
+        FramedBlock block;
+        block.kind = FramedBlockKind::Paragraph;
+        block.payload = mono_paragraph({ "new" });
+        if (c.index == 7 && c.section_i == 1)
+            framed_sections[1].body.push_back(std::move(block));
+        else if (c.index == 7)
+            framed_sections[2].body.insert(framed_sections[2].body.begin(), std::move(block));
+        else
+            framed_sections[0].body.insert(framed_sections[0].body.begin() + 2, std::move(block));
+        Shaper shaper(*sections.slot, 1, false);
+        shaper.reshape_block(BlockReference { Story::body(), c.section_i, c.index }, sections.shaped, sections.framed);
+        EXPECT_EQ(sections.texts(), c.expected) << c.name;
+    }
+}
+
+TEST(EditApplier, RemovedBodyLocationsIgnoreTheirSection)
+{
+    for (uint64_t section_i : { 0u, 1u, 2u, 7u }) {
+        Sections sections({ numbered_texts("a", 4), numbered_texts("b", 3), numbered_texts("c", 5) });
+        Shaped::remove_block(BlockReference { Story::body(), section_i, 8 }, sections.shaped);
+        EXPECT_EQ(sections.texts(), "|a0 a1 a2 a3 |b0 b1 b2 |c0 c2 c3 c4 ") << section_i;
+        Shaped::remove_block(BlockReference { Story::body(), section_i, 99 }, sections.shaped);
+        EXPECT_EQ(sections.texts(), "|a0 a1 a2 a3 |b0 b1 b2 |c0 c2 c3 c4 ") << section_i;
+    }
+}
+
+TEST(EditApplier, RemovalsAreAppliedLastFirst)
+{
+    PackageParts parts;
+    for (int i = 0; i < 8; ++i)
+        parts.body += text_paragraph("p" + std::to_string(i));
+    parts.body += "<w:sectPr/>";
+    // Removals listed in either order take out the blocks that stood at 2 and 5.
+    for (bool ascending : { true, false }) {
+        Laid laid(open_package(parts));
+        auto& body = laid.model.document.body.children;
+        body.erase(body.begin() + 5);
+        body.erase(body.begin() + 2);
+        BlockLocation const two { StoryKind::Body, {}, 0, 2 };
+        BlockLocation const five { StoryKind::Body, {}, 0, 5 };
+        laid.layout.edit_summary = EditSummary { ascending ? std::vector { two, five } : std::vector { five, two }, {}, {} };
+        laid.frames();
+        ASSERT_TRUE(laid.layout.package.paginated());
+        EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[p0][p1][p3][p4][p6][p7]");
+        std::string text;
+        for (auto const& node : laid.layout.package.shaped()->sections.front().body)
+            text += item_texts(*node.as_paragraph()).front();
+        EXPECT_EQ(text, "p0p1p3p4p6p7");
+    }
+}
+
+TEST(EditApplier, HeaderChangeIsFramedForEverySectionButNotShaped)
+{
+    PackageParts parts;
+    parts.headers = { { "rH1", text_paragraph("shared head") } };
+    parts.body = text_paragraph("one") + "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/></w:sectPr></w:pPr></w:p>" + text_paragraph("two")
+        + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    ASSERT_EQ(laid.layout.package.shaped()->framed.sections.size(), 2u);
+    auto const shaped_at = laid.layout.package.shaped()->shaped_at;
+    auto const shaped_before = laid.shaped_dump();
+
+    auto* header = story_elements(laid.model, Story::header_part("rH1"));
+    ASSERT_TRUE(header);
+    header->front() = paragraph_element("edited head");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Header, "rH1", 0, 0 } } };
+    laid.frames();
+
+    auto const& shaped = *laid.layout.package.shaped();
+    EXPECT_EQ(shaped.shaped_at, shaped_at);
+    EXPECT_EQ(laid.shaped_dump(), shaped_before);
+    // The second section inherits the header: both are framed anew.
+    for (auto const& section : shaped.framed.sections) {
+        ASSERT_TRUE(section.header_default);
+        EXPECT_EQ(paragraph_text(*paragraphs_of(*section.header_default).front()), "edited head");
+    }
+    for (auto const& page : laid.layout.package.paginated()->pages) {
+        ASSERT_TRUE(page.header);
+        std::string text;
+        for (auto const& node : *page.header)
+            node.for_each_line([&](ShapedLine const& line) { text += line_text(line); });
+        EXPECT_EQ(text.substr(0, 11), "edited head");
+    }
+}
+
+TEST(EditApplier, SummaryUnderChangedFontsIsAppliedOnceInTheNextFrame)
+{
+    PackageParts parts;
+    parts.body = text_paragraph("before") + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    laid.model.document.body.children.front() = paragraph_element("after");
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 0 } } };
+    laid.context.fonts_changed = true;
+    LayoutPackage::update(laid.context, laid.layout, laid.model, laid.canvas, 1.0f, 1.0f);
+    ASSERT_TRUE(laid.layout.edit_summary);
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[before]");
+
+    laid.frame();
+    EXPECT_FALSE(laid.layout.edit_summary);
+    ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated);
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[after]");
+}
+
+TEST(EditApplier, NoteReferencesAreFoundAtAnyDepth)
+{
+    auto body_of = [](std::string const& xml) {
+        PackageParts parts;
+        parts.body = xml + "<w:sectPr/>";
+        return open_package(parts);
+    };
+    std::string const reference = "<w:p><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>";
+    std::string const cell_table = "<w:tbl><w:tr><w:tc>" + text_paragraph("cell") + "</w:tc><w:tc>" + reference + "</w:tc></w:tr></w:tbl>";
+    // The fourth top-level block, in the second section: section 1, index 3.
+    auto in_cell = body_of(text_paragraph("a") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + text_paragraph("b") + cell_table);
+    auto found = find_note_reference_path(in_cell.document.body.children, StoryKind::Footnote, 5);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->section_i, 1u);
+    EXPECT_EQ(found->index, 3u);
+    EXPECT_EQ(found->story, StoryKind::Body);
+    EXPECT_FALSE(find_note_reference_path(in_cell.document.body.children, StoryKind::Footnote, 6));
+    EXPECT_FALSE(find_note_reference_path(in_cell.document.body.children, StoryKind::Endnote, 5));
+    EXPECT_FALSE(find_note_reference_path(in_cell.document.body.children, StoryKind::Body, 5));
+
+    // Thirty tables deep, past the twenty levels of a cursor's path.
+    std::string nested = reference;
+    for (int i = 0; i < 30; ++i)
+        nested = "<w:tbl><w:tr><w:tc>" + nested + "</w:tc></w:tr></w:tbl>";
+    auto deep = body_of(text_paragraph("a") + nested);
+    found = find_note_reference_path(deep.document.body.children, StoryKind::Footnote, 5);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->index, 1u);
+}
+
+TEST(EditApplier, UnresolvableLocationsCutBackAndTheLayoutIsRebuilt)
+{
+    struct Case {
+        char const* name;
+        BlockLocation location;
+        bool changed;
+    };
+    Case const cases[] = {
+        { "body index out of range", { StoryKind::Body, {}, 0, 99 }, true },
+        { "note id that is no number", { StoryKind::Footnote, "x", 0, 0 }, true },
+        { "header part that does not exist", { StoryKind::Header, "rNone", 0, 0 }, true },
+        { "header without an id", { StoryKind::Footer, {}, 0, 0 }, true },
+        { "huge section and index", { StoryKind::Body, {}, UINT64_MAX, UINT64_MAX }, true },
+    };
+    PackageParts parts;
+    parts.body = text_paragraph("one") + text_paragraph("two") + "<w:sectPr/>";
+    for (auto const& c : cases) {
+        Laid laid(open_package(parts));
+        laid.model.document.body.children.front() = paragraph_element("edited");
+        laid.layout.edit_summary = EditSummary { {}, {}, { c.location } };
+        laid.frames();
+        ASSERT_EQ(laid.layout.package.stage(), LayoutStage::Paginated) << c.name;
+        // Whatever the summary said, the layout shows the model.
+        EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[edited][two]") << c.name;
+        EXPECT_TRUE(laid.canvas.has_pages()) << c.name;
+    }
+}
+
+TEST(EditApplier, RestyledTableKeepsTheLabelsOfItsNumberedCells)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+    std::string const item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>";
+    parts.body = item + "<w:tbl><w:tr><w:tc>" + item + "</w:tc><w:tc>" + item + "</w:tc></w:tr></w:tbl>" + item + "<w:sectPr/>";
+    Laid laid(open_package(parts));
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[1.\titem][2.\titem][3.\titem][4.\titem]");
+
+    // Typing in the first cell restyles the table; the cells' paragraphs keep their labels.
+    auto* cell = story_elements(laid.model, Story::body());
+    auto& table = (*cell)[1];
+    std::vector<docx::Element*> stack { &table };
+    while (!stack.empty()) {
+        auto* element = stack.back();
+        stack.pop_back();
+        if (auto* text = element->as<docx::T>()) {
+            text->text = "typed";
+            break;
+        }
+        if (auto* children = element->children_mut()) {
+            for (size_t i = children->size(); i-- > 0;)
+                stack.push_back(&(*children)[i]);
+        }
+    }
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 1 } } };
+    laid.frames();
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[1.\titem][2.\ttyped][3.\titem][4.\titem]");
+
+    // A paragraph put in before the table renumbers the cells, which are listed as their table.
+    auto& body = laid.model.document.body.children;
+    body.insert(body.begin() + 1, docx::parse_fixed_element(item));
+    laid.layout.edit_summary = EditSummary { {}, { BlockLocation { StoryKind::Body, {}, 0, 1 } }, {} };
+    laid.frames();
+    EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[1.\titem][2.\titem][3.\ttyped][4.\titem][5.\titem]");
+}
+
+TEST(EditApplier, BodiesBeyondSixteenBitIndicesArePatched)
+{
+    PackageParts parts;
+    for (int i = 0; i < 70000; ++i)
+        parts.body += "<w:p/>";
+    parts.body += "<w:sectPr/>";
+    auto document = open_package(parts);
+    LayoutContext context = builtin_font_context();
+    DocumentLayout layout;
+    Styled styled = StylePass::apply(document);
+    layout.package.set_styled(std::move(styled));
+    layout.package.set_numbered({});
+    auto framed = Framer::frame(*layout.package.numbered(), context, false, 16);
+    layout.package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
+
+    document.document.body.children[66000] = paragraph_element("far down");
+    PageCollector canvas;
+    EXPECT_EQ(EditApplier::apply(context, layout, document, EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 66000 } } }, canvas, 16, font_set_key(1)), EditOutcome::Applied);
+    ASSERT_EQ(layout.package.stage(), LayoutStage::Framed);
+    auto const& body = layout.package.framed()->sections.front().body;
+    ASSERT_EQ(body.size(), 70000u);
+    EXPECT_EQ(paragraph_text(*body[66000].as_paragraph()), "far down");
+}

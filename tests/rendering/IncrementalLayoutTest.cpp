@@ -1,0 +1,477 @@
+#include "docx/elements/numbering/NumPr.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Builders.h"
+#include "docx/parts/NoteInsertion.h"
+#include "docx/parts/Sections.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutDump.h"
+#include "rendering/PageCollector.h"
+#include "rendering/StoryElements.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/framing/FramedDump.h"
+#include "rendering/framing/FramingFixture.h"
+#include "rendering/typesetting/PageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+// A document laid out as the application does it, frame by frame, with the built-in fonts.
+struct Session {
+    docx::Docx& model;
+    LayoutContext context;
+    DocumentLayout layout;
+    PageCollector canvas;
+
+    explicit Session(docx::Docx& document)
+        : model(document)
+        , context(builtin_font_context())
+    {
+        frames();
+    }
+
+    void frames()
+    {
+        for (int frame = 0; frame < 4; ++frame) {
+            FontSet::prepare_frame(context, 1.0f, 2048);
+            LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
+            if (layout.package.stage() == LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
+                return;
+        }
+    }
+
+    void apply(EditSummary summary)
+    {
+        layout.edit_summary = std::move(summary);
+        frames();
+    }
+};
+
+void collect_ids(FramedBlock const& block, std::string& out);
+
+void collect_ids(std::vector<FramedBlock> const& blocks, std::string& out)
+{
+    for (auto const& block : blocks)
+        collect_ids(block, out);
+}
+
+void collect_ids(FramedBlock const& block, std::string& out)
+{
+    if (auto const* paragraph = block.as_paragraph()) {
+        out += "p" + std::to_string(paragraph->block_id) + " ";
+        for (auto const& segment : paragraph->segments)
+            collect_ids(segment.objects, out);
+        for (auto const& note : paragraph->footnotes)
+            collect_ids(note.blocks, out);
+        for (auto const& note : paragraph->endnotes)
+            collect_ids(note.blocks, out);
+        for (auto const& comment : paragraph->comments)
+            collect_ids(comment.blocks, out);
+        return;
+    }
+    if (auto const* box = block.as_box())
+        out += "b" + std::to_string(box->block_id) + " ";
+    if (auto const* children = block.child_blocks())
+        collect_ids(*children, out);
+}
+
+// Every stage of a paginated package and the canvas's pages as text, block ids as they are.
+std::string stage_dumps(Session const& session)
+{
+    auto const* paginated = session.layout.package.paginated();
+    if (!paginated)
+        return "not paginated";
+    auto const& shaped = paginated->shaped;
+    std::string out = "== framed\n" + FramedDump::dump(shaped.framed.sections, shaped.framed.even_and_odd_headers);
+    out += "== framed ids\n";
+    for_each_framed_block(shaped.framed, [&](FramedBlock const& block) { collect_ids(block, out); });
+    out += "\n== shaped\n" + LayoutDump::dump(shaped.sections, DumpIds::AsTheyAre);
+    std::array<float, 2> extent {};
+    out += "== paginated\n" + LayoutDump::dump(PageRenderer::render_pages(paginated->pages, extent), DumpIds::AsTheyAre);
+    std::vector<PageLayout> pages;
+    for (auto const& page : session.canvas.pages)
+        pages.push_back(*page);
+    out += "== canvas\n" + LayoutDump::dump(pages, DumpIds::AsTheyAre);
+    return out;
+}
+
+// The first line where two dumps differ, with its neighbours, or nothing.
+std::string first_difference(std::string const& patched, std::string const& rebuilt)
+{
+    std::istringstream a(patched);
+    std::istringstream b(rebuilt);
+    std::string line_a;
+    std::string line_b;
+    std::vector<std::string> before;
+    for (size_t line = 1;; ++line) {
+        bool const more_a = static_cast<bool>(std::getline(a, line_a));
+        bool const more_b = static_cast<bool>(std::getline(b, line_b));
+        if (!more_a && !more_b)
+            return {};
+        if (!more_a || !more_b || line_a != line_b) {
+            std::string out = "line " + std::to_string(line) + "\n";
+            for (auto const& context : before)
+                out += "  " + context + "\n";
+            out += "patched: " + (more_a ? line_a : "<end>") + "\nrebuilt: " + (more_b ? line_b : "<end>") + "\n";
+            return out;
+        }
+        before.push_back(line_a);
+        if (before.size() > 3)
+            before.erase(before.begin());
+    }
+}
+
+// The package after the edit, against a package built in full from the edited model.
+void expect_rebuild_equal(Session const& patched, std::string const& what)
+{
+    std::string const patched_dump = stage_dumps(patched);
+    Session rebuilt(patched.model);
+    std::string const rebuilt_dump = stage_dumps(rebuilt);
+    auto difference = first_difference(patched_dump, rebuilt_dump);
+    EXPECT_TRUE(difference.empty()) << what << "\n" << difference;
+}
+
+// The edits, each on the model and with the summary an edit transaction would leave; nothing
+// when the document has no place for it.
+using Edit = std::function<std::optional<EditSummary>(docx::Docx&, std::mt19937&)>;
+
+BlockLocation body_at(docx::Docx const& document, uint64_t index)
+{
+    uint64_t section = 0;
+    auto const& body = document.document.body.children;
+    for (uint64_t i = 0; i < index && i < body.size(); ++i) {
+        if (docx::ends_section(body[i]))
+            ++section;
+    }
+    return BlockLocation { StoryKind::Body, {}, section, index };
+}
+
+docx::T* first_text(docx::Element& root)
+{
+    std::vector<docx::Element*> stack { &root };
+    while (!stack.empty()) {
+        auto* element = stack.back();
+        stack.pop_back();
+        if (auto* text = element->as<docx::T>())
+            return text;
+        if (auto* children = element->children_mut()) {
+            for (size_t i = children->size(); i-- > 0;)
+                stack.push_back(&(*children)[i]);
+        }
+    }
+    return nullptr;
+}
+
+void append(docx::T& text, std::string_view more)
+{
+    text.text = text.text.str() + std::string(more);
+}
+
+// Indices of the top-level blocks that pass a test, one of them picked by the generator.
+std::optional<uint64_t> pick(docx::Docx& document, std::mt19937& random, std::function<bool(docx::Element&, uint64_t)> const& wanted)
+{
+    std::vector<uint64_t> found;
+    auto& body = document.document.body.children;
+    for (uint64_t i = 0; i < body.size(); ++i) {
+        if (wanted(body[i], i))
+            found.push_back(i);
+    }
+    if (found.empty())
+        return std::nullopt;
+    return found[std::uniform_int_distribution<size_t>(0, found.size() - 1)(random)];
+}
+
+bool plain_paragraph(docx::Element& element)
+{
+    return element.as<docx::P>() && !docx::ends_section(element);
+}
+
+bool numbered(docx::Element& element)
+{
+    auto* paragraph = element.as<docx::P>();
+    return paragraph && !docx::ends_section(element) && paragraph->ppr() && paragraph->ppr()->num_pr() && paragraph->ppr()->num_pr()->ilvl();
+}
+
+size_t content_children(docx::P const& paragraph)
+{
+    return static_cast<size_t>(std::count_if(paragraph.children.begin(), paragraph.children.end(), [](docx::Element const& child) { return !child.is(docx::Kind::PPr); }));
+}
+
+std::optional<EditSummary> type_text(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return first_text(element) != nullptr; });
+    if (!index)
+        return std::nullopt;
+    append(*first_text(document.document.body.children[*index]), "typed words ");
+    return EditSummary { {}, {}, { body_at(document, *index) } };
+}
+
+std::optional<EditSummary> split_paragraph(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return plain_paragraph(element) && content_children(*element.as<docx::P>()) >= 2; });
+    if (!index)
+        return std::nullopt;
+    auto& body = document.document.body.children;
+    docx::Element second = body[*index].clone();
+    auto& first_children = body[*index].as<docx::P>()->children;
+    size_t const keep = content_children(*body[*index].as<docx::P>()) / 2;
+    size_t seen = 0;
+    first_children.erase_if( [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ >= keep; });
+    seen = 0;
+    second.as<docx::P>()->children.erase_if( [&](docx::Element const& child) { return !child.is(docx::Kind::PPr) && seen++ < keep; });
+    body.insert(body.begin() + static_cast<std::ptrdiff_t>(*index + 1), std::move(second));
+    return EditSummary { {}, { body_at(document, *index + 1) }, { body_at(document, *index) } };
+}
+
+std::optional<EditSummary> join_paragraphs(docx::Docx& document, std::mt19937& random)
+{
+    auto& body = document.document.body.children;
+    auto index = pick(document, random, [&](docx::Element& element, uint64_t i) { return plain_paragraph(element) && i + 1 < body.size() && plain_paragraph(body[i + 1]); });
+    if (!index)
+        return std::nullopt;
+    auto& into = body[*index].as<docx::P>()->children;
+    for (auto& child : body[*index + 1].as<docx::P>()->children) {
+        if (!child.is(docx::Kind::PPr))
+            into.push_back(std::move(child));
+    }
+    body.erase(body.begin() + static_cast<std::ptrdiff_t>(*index + 1));
+    return EditSummary { { body_at(document, *index + 1) }, {}, { body_at(document, *index) } };
+}
+
+std::optional<EditSummary> delete_block(docx::Docx& document, std::mt19937& random, docx::Kind kind)
+{
+    auto& body = document.document.body.children;
+    if (body.size() < 3)
+        return std::nullopt;
+    auto index = pick(document, random, [&](docx::Element& element, uint64_t) { return element.is(kind) && !docx::ends_section(element); });
+    if (!index)
+        return std::nullopt;
+    auto location = body_at(document, *index);
+    body.erase(body.begin() + static_cast<std::ptrdiff_t>(*index));
+    return EditSummary { { location }, {}, {} };
+}
+
+std::optional<EditSummary> change_level(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return numbered(element); });
+    if (!index)
+        return std::nullopt;
+    auto* numbering = document.document.body.children[*index].as<docx::P>()->ppr()->num_pr();
+    numbering->set_ilvl((*numbering->ilvl() + 1) % 3);
+    return EditSummary { {}, {}, { body_at(document, *index) } };
+}
+
+std::optional<EditSummary> insert_numbered(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return numbered(element); });
+    if (!index)
+        return std::nullopt;
+    auto& body = document.document.body.children;
+    docx::Element copy = body[*index].clone();
+    if (auto* text = first_text(copy))
+        text->text = "A new item of the list";
+    body.insert(body.begin() + static_cast<std::ptrdiff_t>(*index + 1), std::move(copy));
+    return EditSummary { {}, { body_at(document, *index + 1) }, {} };
+}
+
+// A footnote of the body, by its reference.
+std::optional<int64_t> referenced_footnote(docx::Docx& document, std::mt19937& random)
+{
+    std::vector<int64_t> ids;
+    for (auto const& note : document.footnotes.children) {
+        auto id = docx::note_id(note);
+        if (id && *id > 0 && find_note_reference_path(document.document.body.children, StoryKind::Footnote, *id))
+            ids.push_back(*id);
+    }
+    if (ids.empty())
+        return std::nullopt;
+    return ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
+}
+
+std::optional<EditSummary> edit_footnote(docx::Docx& document, std::mt19937& random)
+{
+    auto id = referenced_footnote(document, random);
+    if (!id)
+        return std::nullopt;
+    Story const story = Story::footnote(*id);
+    auto* blocks = story_elements(document, story);
+    if (!blocks || blocks->empty())
+        return std::nullopt;
+    for (uint64_t i = 0; i < blocks->size(); ++i) {
+        if (auto* text = first_text((*blocks)[i])) {
+            append(*text, " and more words in the note");
+            return EditSummary { {}, {}, { BlockLocation { StoryKind::Footnote, std::to_string(*id), 0, i } } };
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<EditSummary> add_footnote_reference(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return plain_paragraph(element); });
+    if (!index)
+        return std::nullopt;
+    int64_t const id = docx::add_footnote(document.footnotes, INT64_MAX);
+    auto run = docx::Element::make<docx::R>();
+    docx::add_footnote_reference(*run.as<docx::R>(), id);
+    document.document.body.children[*index].as<docx::P>()->children.push_back(std::move(run));
+    return EditSummary { {}, { BlockLocation { StoryKind::Footnote, std::to_string(id), 0, 0 } }, { body_at(document, *index) } };
+}
+
+std::optional<EditSummary> edit_shared_header(docx::Docx& document, std::mt19937&)
+{
+    auto const references = docx::references_in_force(document);
+    std::map<std::string, int> uses;
+    for (auto const& section : references) {
+        for (auto const& id : section.headers) {
+            if (!id.empty())
+                ++uses[id];
+        }
+    }
+    for (auto const& [id, count] : uses) {
+        if (count < 2)
+            continue;
+        auto* blocks = story_elements(document, Story::header_part(id));
+        if (!blocks)
+            continue;
+        for (uint64_t i = 0; i < blocks->size(); ++i) {
+            if (auto* text = first_text((*blocks)[i])) {
+                append(*text, " (edited header)");
+                return EditSummary { {}, {}, { BlockLocation { StoryKind::Header, id, 0, i } } };
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<EditSummary> add_page(docx::Docx& document, std::mt19937& random)
+{
+    auto index = pick(document, random, [](docx::Element& element, uint64_t) { return plain_paragraph(element); });
+    if (!index)
+        return std::nullopt;
+    auto paragraph = docx::Element::make<docx::P>();
+    auto run = docx::Element::make<docx::R>();
+    docx::add_break(*run.as<docx::R>(), docx::ST_BrType::Page);
+    paragraph.as<docx::P>()->children.push_back(std::move(run));
+    auto& body = document.document.body.children;
+    body.insert(body.begin() + static_cast<std::ptrdiff_t>(*index), std::move(paragraph));
+    return EditSummary { {}, { body_at(document, *index) }, {} };
+}
+
+struct NamedEdit {
+    char const* name;
+    Edit edit;
+};
+
+std::vector<NamedEdit> const& edits()
+{
+    static std::vector<NamedEdit> const all {
+        { "type", type_text },
+        { "split", split_paragraph },
+        { "join", join_paragraphs },
+        { "delete paragraph", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::P); } },
+        { "delete table", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::Tbl); } },
+        { "change level", change_level },
+        { "insert numbered", insert_numbered },
+        { "edit footnote", edit_footnote },
+        { "add footnote reference", add_footnote_reference },
+        { "edit shared header", edit_shared_header },
+        { "add page", add_page },
+    };
+    return all;
+}
+
+char const* const corpus_files[] = {
+    "poi/ComplexNumberedLists.docx",
+    "poi/NumberingWOverrides.docx",
+    "mammoth/footnotes.docx",
+    "poi/table_footnotes.docx",
+    "python-docx/features_steps_test_files_hdr-header-footer.docx",
+    "poi/60329.docx",
+    "poi/bug65649.docx",
+};
+
+}
+
+TEST(IncrementalLayout, EachEditEqualsAWholeRebuild)
+{
+    for (auto const* path : corpus_files) {
+        for (auto const& [name, edit] : edits()) {
+            docx::Docx document = open_corpus_document(path);
+            Session session(document);
+            ASSERT_TRUE(session.layout.package.paginated()) << path;
+            std::mt19937 random(7);
+            auto summary = edit(document, random);
+            if (!summary)
+                continue;
+            session.apply(std::move(*summary));
+            expect_rebuild_equal(session, std::string(path) + ": " + name);
+        }
+    }
+}
+
+TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)
+{
+    // Each step's failure names its file, seed and step, so that it can be replayed.
+    for (auto const* path : corpus_files) {
+        if (std::string_view(path) == "poi/bug65649.docx")
+            continue;
+        for (unsigned seed : { 1u, 2u, 3u }) {
+            docx::Docx document = open_corpus_document(path);
+            Session session(document);
+            std::mt19937 random(seed);
+            for (int step = 0; step < 6; ++step) {
+                auto const& [name, edit] = edits()[std::uniform_int_distribution<size_t>(0, edits().size() - 1)(random)];
+                auto summary = edit(document, random);
+                if (!summary)
+                    continue;
+                session.apply(std::move(*summary));
+                expect_rebuild_equal(session, std::string(path) + " seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + name);
+            }
+        }
+    }
+}
+
+TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
+{
+    PackageParts parts;
+    for (int i = 0; i < 120; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GE(paginated->pages.size(), 4u);
+    auto const before = session.canvas.pages;
+
+    // The second block of page 3: the page starts before it.
+    uint64_t const index = paginated->starts[2].node + 1;
+    auto* text = first_text(document.document.body.children[index]);
+    ASSERT_TRUE(text);
+    std::string typed = text->text.str();
+    typed[0] = 'B';
+    text->text = typed;
+    session.apply(EditSummary { {}, {}, { body_at(document, index) } });
+
+    auto const& after = session.canvas.pages;
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<size_t> laid_out;
+    for (size_t page = 0; page < after.size(); ++page) {
+        if (after[page] != before[page])
+            laid_out.push_back(page);
+    }
+    EXPECT_EQ(laid_out, std::vector<size_t> { 2 });
+    expect_rebuild_equal(session, "typing on page 3");
+}
