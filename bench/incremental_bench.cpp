@@ -137,22 +137,6 @@ struct Laid {
     }
 };
 
-docx::T* first_text(docx::Element& root)
-{
-    std::vector<docx::Element*> stack { &root };
-    while (!stack.empty()) {
-        auto* element = stack.back();
-        stack.pop_back();
-        if (auto* text = element->as<docx::T>())
-            return text;
-        if (auto* children = element->children_mut()) {
-            for (size_t i = children->size(); i-- > 0;)
-                stack.push_back(&(*children)[i]);
-        }
-    }
-    return nullptr;
-}
-
 // Types one character after another into the text of body block `index` (found in its first
 // text), each followed by the update that lays the pages out again.
 void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)

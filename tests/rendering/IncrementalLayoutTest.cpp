@@ -157,22 +157,6 @@ BlockLocation body_at(docx::Docx const& document, uint64_t index)
     return BlockLocation { StoryKind::Body, {}, section, index };
 }
 
-docx::T* first_text(docx::Element& root)
-{
-    std::vector<docx::Element*> stack { &root };
-    while (!stack.empty()) {
-        auto* element = stack.back();
-        stack.pop_back();
-        if (auto* text = element->as<docx::T>())
-            return text;
-        if (auto* children = element->children_mut()) {
-            for (size_t i = children->size(); i-- > 0;)
-                stack.push_back(&(*children)[i]);
-        }
-    }
-    return nullptr;
-}
-
 void append(docx::T& text, std::string_view more)
 {
     text.text = text.text.str() + std::string(more);

@@ -1,6 +1,7 @@
 #include "docx/parts/Builders.h"
 
 #include "docx/core/CharacterData.h"
+#include "docx/elements/run/T.h"
 #include "docx/core/PartReader.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/core/SimpleTypes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace quarvel::docx {
 
@@ -130,6 +132,22 @@ ElementList take_children(P& paragraph)
     ElementList children = std::move(paragraph.children);
     paragraph = P {};
     return children;
+}
+
+T* first_text(Element& root)
+{
+    std::vector<Element*> stack { &root };
+    while (!stack.empty()) {
+        auto* element = stack.back();
+        stack.pop_back();
+        if (auto* text = element->as<T>())
+            return text;
+        if (auto* children = element->children_mut()) {
+            for (size_t i = children->size(); i-- > 0;)
+                stack.push_back(&(*children)[i]);
+        }
+    }
+    return nullptr;
 }
 
 }

@@ -55,4 +55,7 @@ Style hyperlink_style();
 // attributes); gives back its former children in order.
 ElementList take_children(P&);
 
+// The first w:t under an element (itself included), in document order; none gives null.
+T* first_text(Element&);
+
 }
