@@ -18,7 +18,6 @@
 #include "docx/parts/Builders.h"
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/Sections.h"
-#include "stdx/Color.h"
 #include "translations/CurrentLocale.h"
 #include "translations/Translate.h"
 
@@ -58,15 +57,6 @@ void add_deleted_marks(docx::RPr& properties)
     docx::set_strike(properties);
 }
 
-// Where token `index` starts; past the last token, the end of the story's text (behind its last
-// character, or the start of a last paragraph without characters). Nothing when the story has
-// no paragraph.
-std::optional<Cursor> token_position(TokenPackage const& package, uint64_t index)
-{
-    if (index < package.token_count())
-        return package.token_start(static_cast<size_t>(index));
-    return package.char_positions.end_position();
-}
 
 // The run properties in the original where the deleted text was: the paragraph at the
 // insertion point's path in the original's story, and the run holding the character before
@@ -179,8 +169,8 @@ void mark_differences(Story const& modified_story, docx::Docx const& original, d
     for (Opcode const& opcode : opcodes) {
         if (opcode.tag != OpcodeTag::Insert && opcode.tag != OpcodeTag::Replace)
             continue;
-        auto from = token_position(after, opcode.j1);
-        auto to = token_position(after, opcode.j2);
+        auto from = after.position_of_token(opcode.j1);
+        auto to = after.position_of_token(opcode.j2);
         if (from && to)
             cursor::apply_run_format(redline, inserted, *from, *to);
     }
@@ -190,7 +180,7 @@ void mark_differences(Story const& modified_story, docx::Docx const& original, d
     for (Opcode const& opcode : std::views::reverse(opcodes)) {
         if (opcode.tag != OpcodeTag::Delete && opcode.tag != OpcodeTag::Replace)
             continue;
-        auto at = token_position(after, opcode.j1);
+        auto at = after.position_of_token(opcode.j1);
         if (!at)
             continue;
         docx::RPr properties = source_properties(*at, counterpart, before, opcode.i2, original);
@@ -214,8 +204,7 @@ void append_tagline(docx::Docx& document)
     auto const text = translations::translate(*translations::current_locale(), "tools.redliner.tagline").value_or("powered with Quarvel");
     docx::R run;
     run.add_text(std::string(text) + " ");
-    std::string colour = stdx::color_to_hex(stdx::Color { 200, 200, 200, 255 }).substr(1, 6);
-    docx::set_run_color(run, colour);
+    docx::set_run_color(run, "c8c8c8");
     docx::set_underline(run.ensure_rpr(), "single");
 
     docx::Element hyperlink = docx::parse_fixed_element("<w:hyperlink r:id=\"" + link.id + "\"/>");

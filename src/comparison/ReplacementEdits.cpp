@@ -13,9 +13,7 @@ namespace {
 // paragraph, the start of the body.
 cursor::Cursor position_of_token(TokenPackage const& package, uint64_t index)
 {
-    if (index < package.token_count())
-        return package.token_start(static_cast<size_t>(index));
-    return package.char_positions.end_position().value_or(cursor::Cursor::start_of(cursor::Story::body()));
+    return package.position_of_token(index).value_or(cursor::Cursor::start_of(cursor::Story::body()));
 }
 
 cursor::EditRequest insertion(cursor::Cursor at, std::string text)

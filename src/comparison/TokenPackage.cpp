@@ -85,11 +85,6 @@ size_t CharPositions::paragraph_index(uint64_t index) const
     return static_cast<size_t>(after - m_first_chars.begin()) - 1;
 }
 
-cursor::Cursor const& CharPositions::paragraph_of(uint64_t index) const
-{
-    return m_paragraphs[paragraph_index(index)];
-}
-
 std::optional<cursor::Cursor> CharPositions::end_position() const
 {
     if (m_removed && m_removed->char_i == 0)

@@ -25,8 +25,6 @@ public:
     uint64_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
     cursor::Cursor at(uint64_t index) const;
-    // The paragraph's cursor that holds character `index`, without copying it.
-    cursor::Cursor const& paragraph_of(uint64_t index) const;
     // Where text after the last character goes: behind the last character, or the start of
     // the last paragraph when that one has no characters (a text ending in an empty
     // paragraph, or an empty text); nothing when no paragraph was started.
@@ -63,6 +61,13 @@ public:
     cursor::Cursor char_position(uint64_t index) const { return char_positions.at(index); }
     cursor::Cursor token_start(size_t token) const { return char_positions.at(token_first_chars[token]); }
     size_t token_count() const { return token_first_chars.size(); }
+    // Where token `index` starts; past the last token, `CharPositions::end_position`.
+    std::optional<cursor::Cursor> position_of_token(uint64_t index) const
+    {
+        if (index < token_count())
+            return token_start(static_cast<size_t>(index));
+        return char_positions.end_position();
+    }
 };
 
 // Character classes of the tokenizer.

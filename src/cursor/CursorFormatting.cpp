@@ -56,12 +56,22 @@ docx::P styled_paragraph(docx::Docx const& document, docx::P const& paragraph)
     return std::move(*styled.front().as<docx::P>());
 }
 
-docx::RPr run_properties_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
+namespace {
+
+// The properties of the run at the offset when there is one, else those of the paragraph mark.
+docx::RPr const* properties_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
 {
     if (auto const* run = run_at(paragraph, offset, side))
-        return run->rpr() ? values::clone(*run->rpr()) : docx::RPr {};
-    auto const* mark = mark_properties(paragraph);
-    return mark ? values::clone(*mark) : docx::RPr {};
+        return run->rpr();
+    return mark_properties(paragraph);
+}
+
+}
+
+docx::RPr run_properties_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
+{
+    auto const* properties = properties_at(paragraph, offset, side);
+    return properties ? values::clone(*properties) : docx::RPr {};
 }
 
 CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& document)
@@ -75,12 +85,8 @@ CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& docum
         docx::P const styled = styled_paragraph(document, *paragraph);
         if (styled.ppr())
             formatting.paragraph = values::clone(*styled.ppr());
-        if (auto const* run = run_at(styled, cursor.text_offset(), CharacterSide::Before)) {
-            if (run->rpr())
-                formatting.run = values::clone(*run->rpr());
-        } else if (auto const* mark = mark_properties(styled)) {
-            formatting.run = values::clone(*mark);
-        }
+        if (auto const* properties = properties_at(styled, cursor.text_offset(), CharacterSide::Before))
+            formatting.run = values::clone(*properties);
     }
     formatting.section = values::clone(section_properties_at(cursor.section_i, document));
     return formatting;

@@ -140,8 +140,7 @@ std::strong_ordering compare_components(std::string_view a, std::string_view b)
 {
     if (auto rank = component_rank(a) <=> component_rank(b); rank != 0)
         return rank;
-    int c = a.compare(b);
-    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return a <=> b;
 }
 
 bool is_name(std::string_view component)

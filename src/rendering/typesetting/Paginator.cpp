@@ -59,17 +59,7 @@ Paginator::Paginator(FontSetSlot& slot, PaginationSettings const& settings)
 
 std::vector<PaginatedPage> Paginator::paginate(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
 {
-    PaginationSettings settings;
-    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
-    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
-    settings.show_formatting_marks = show_formatting_marks;
-    settings.pixels_per_point = pixels_per_point;
-    std::vector<ShapedSection> sections;
-    sections.reserve(shaped.sections.size());
-    for (auto const& section : shaped.sections)
-        sections.push_back(section.clone_without_body());
-    Paginator paginator(slot, settings);
-    return paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+    return paginate_with_starts(shaped, slot, pixels_per_point, show_formatting_marks).pages;
 }
 
 size_t Paginator::inserted_pages(std::vector<PaginatedPage> const& pages)
