@@ -13,6 +13,8 @@ PACKAGES=(
   libzip-dev zlib1g-dev libfmt-dev nlohmann-json3-dev libicu-dev libmd4c-dev libstb-dev
   # network and security
   libcurl4-openssl-dev libssl-dev libsecret-1-dev
+  # signing release archives (scripts/sign-update.sh) and its test
+  openssl
   # window, interface, fonts
   libglfw3-dev libimgui-dev libfreetype-dev libgl-dev
   fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@ class ChannelReceiver;
 
 // An unbounded queue between threads: any number of senders, one receiver. Sending never
 // waits; a send fails (the value comes back) once the receiver is gone, and a receiver whose
-// senders are all gone reads as empty.
+// senders are all gone reads as empty and says it is disconnected.
 template<typename T>
 class Channel {
 public:
@@ -31,7 +32,9 @@ private:
 
     struct State {
         std::mutex mutex;
+        std::condition_variable arrived;
         std::deque<T> values;
+        size_t senders { 0 };
         bool receiver_gone { false };
     };
 };
@@ -40,16 +43,34 @@ template<typename T>
 class ChannelSender {
 public:
     ChannelSender() = default;
+    ChannelSender(ChannelSender const& other)
+        : ChannelSender(other.m_state)
+    {
+    }
+    ChannelSender(ChannelSender&& other) noexcept
+        : m_state(std::move(other.m_state))
+    {
+    }
+    ChannelSender& operator=(ChannelSender other) noexcept
+    {
+        release();
+        m_state = std::move(other.m_state);
+        return *this;
+    }
+    ~ChannelSender() { release(); }
 
     // Nothing when the value was queued; the value back when the receiver is gone.
     std::optional<T> send(T value) const
     {
         if (!m_state)
             return std::optional<T>(std::move(value));
-        std::lock_guard guard(m_state->mutex);
-        if (m_state->receiver_gone)
-            return std::optional<T>(std::move(value));
-        m_state->values.push_back(std::move(value));
+        {
+            std::lock_guard guard(m_state->mutex);
+            if (m_state->receiver_gone)
+                return std::optional<T>(std::move(value));
+            m_state->values.push_back(std::move(value));
+        }
+        m_state->arrived.notify_one();
         return std::nullopt;
     }
 
@@ -58,6 +79,22 @@ private:
     explicit ChannelSender(std::shared_ptr<typename Channel<T>::State> state)
         : m_state(std::move(state))
     {
+        if (!m_state)
+            return;
+        std::lock_guard guard(m_state->mutex);
+        ++m_state->senders;
+    }
+
+    void release()
+    {
+        if (!m_state)
+            return;
+        {
+            std::lock_guard guard(m_state->mutex);
+            --m_state->senders;
+        }
+        m_state->arrived.notify_all();
+        m_state.reset();
     }
 
     std::shared_ptr<typename Channel<T>::State> m_state;
@@ -84,11 +121,26 @@ public:
         if (!m_state)
             return std::nullopt;
         std::lock_guard guard(m_state->mutex);
-        if (m_state->values.empty())
+        return take();
+    }
+
+    // The oldest value, waiting for one; nothing once no sender is left and none is queued.
+    std::optional<T> receive()
+    {
+        if (!m_state)
             return std::nullopt;
-        T value = std::move(m_state->values.front());
-        m_state->values.pop_front();
-        return std::optional<T>(std::move(value));
+        std::unique_lock lock(m_state->mutex);
+        m_state->arrived.wait(lock, [&] { return !m_state->values.empty() || m_state->senders == 0; });
+        return take();
+    }
+
+    // No sender is left and nothing is queued: no value will ever come.
+    bool is_disconnected() const
+    {
+        if (!m_state)
+            return true;
+        std::lock_guard guard(m_state->mutex);
+        return m_state->senders == 0 && m_state->values.empty();
     }
 
 private:
@@ -96,6 +148,15 @@ private:
     explicit ChannelReceiver(std::shared_ptr<typename Channel<T>::State> state)
         : m_state(std::move(state))
     {
+    }
+
+    std::optional<T> take()
+    {
+        if (m_state->values.empty())
+            return std::nullopt;
+        T value = std::move(m_state->values.front());
+        m_state->values.pop_front();
+        return std::optional<T>(std::move(value));
     }
 
     void close()

@@ -70,3 +70,38 @@ TEST(Channel, ManySendersLoseNothing)
 }
 
 }
+
+namespace quarvel::stdx {
+
+TEST(Channel, TheReceiverSeesWhenEverySenderIsGone)
+{
+    auto [sender, receiver] = Channel<int>::make();
+    auto copy = sender;
+    EXPECT_FALSE(receiver.is_disconnected());
+    EXPECT_FALSE(copy.send(1));
+    {
+        auto gone = std::move(sender);
+    }
+    EXPECT_FALSE(receiver.is_disconnected());
+    {
+        auto gone = std::move(copy);
+    }
+    // The queued value still comes first.
+    EXPECT_FALSE(receiver.is_disconnected());
+    EXPECT_EQ(receiver.try_receive(), 1);
+    EXPECT_TRUE(receiver.is_disconnected());
+}
+
+TEST(Channel, AWaitingReceiverWakesForAValueAndForTheLastSenderGoing)
+{
+    auto [sender, receiver] = Channel<int>::make();
+    std::thread peer([sender = std::move(sender)]() mutable {
+        (void)sender.send(5);
+        auto gone = std::move(sender);
+    });
+    EXPECT_EQ(receiver.receive(), 5);
+    EXPECT_EQ(receiver.receive(), std::nullopt);
+    peer.join();
+}
+
+}

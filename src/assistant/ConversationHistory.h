@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::assistant {
+
+enum class Role : uint8_t {
+    System = 0,
+    User = 1,
+    Assistant = 2,
+    Tool = 3,
+};
+
+// One tool call the model asked for; the tool message that answers it carries its id.
+struct ToolCall {
+    std::string id;
+    std::string call_type { "function" };
+    std::string name;
+    // The arguments as a JSON document, kept as text.
+    std::string arguments;
+    bool operator==(ToolCall const&) const = default;
+};
+
+struct ChatMessage {
+    Role role { Role::User };
+    std::optional<std::string> content;
+    std::optional<std::vector<ToolCall>> tool_calls;
+    std::optional<std::string> tool_call_id;
+    bool operator==(ChatMessage const&) const = default;
+};
+
+// The conversation in chat-completions form, kept within a token budget by dropping the
+// oldest messages (and with an assistant message, the tool messages answering its calls).
+class ConversationHistory {
+public:
+    static constexpr uint64_t default_token_budget = 100000;
+
+    std::vector<ChatMessage> messages;
+    std::optional<ChatMessage> system;
+    uint64_t token_budget { default_token_budget };
+
+    // Whole tokens: (content bytes plus the bytes of each call's name and arguments) / 4 + 4.
+    static uint64_t estimate(ChatMessage const&);
+    uint64_t estimate() const;
+
+    // Appends the message, then drops from the front until the estimate fits the budget or
+    // no message is left.
+    void push(ChatMessage);
+};
+
+// The application's one conversation, shared by the interface threads behind its mutex.
+struct SharedConversation {
+    std::mutex mutex;
+    ConversationHistory history;
+
+    void push(ChatMessage message)
+    {
+        std::lock_guard guard(mutex);
+        history.push(std::move(message));
+    }
+};
+
+}

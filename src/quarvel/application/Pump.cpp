@@ -1,0 +1,312 @@
+#include "quarvel/application/Pump.h"
+
+#include "document/Redline.h"
+
+#include <algorithm>
+
+namespace quarvel::app {
+
+using assistant::AgentEvent;
+using assistant::ChatEntry;
+using assistant::ChatMessage;
+using assistant::DocumentAction;
+using assistant::Role;
+using document::DocumentHandle;
+
+void AssistantState::begin_run(stdx::ChannelReceiver<AgentEvent> events, stdx::ChannelSender<assistant::ContextAnswer> contexts)
+{
+    end_run();
+    agent_events.emplace(std::move(events));
+    context_sender.emplace(std::move(contexts));
+    agent_status = { assistant::AgentStatus::Kind::Thinking, {} };
+}
+
+void AssistantState::cancel_run()
+{
+    if (context_sender)
+        (void)context_sender->send(std::nullopt);
+    streaming_text.clear();
+    agent_status = {};
+    end_run();
+}
+
+void AssistantState::end_run()
+{
+    agent_events.reset();
+    context_sender.reset();
+    context_requested = false;
+    context_documents.clear();
+}
+
+namespace {
+
+bool contains(std::vector<DocumentHandle> const& list, DocumentHandle const& handle)
+{
+    return std::find(list.begin(), list.end(), handle) != list.end();
+}
+
+// The model a redline compares against: the document before its first recorded edit.
+docx::Docx const& original_model(document::OpenDocument const& document)
+{
+    return document.history ? document.history->base() : document.docx;
+}
+
+void open_to_the_right(document::DocumentManager& documents, document::OpenDocument redline)
+{
+    auto handle = documents.add_loaded(std::move(redline));
+    documents.move_right(handle);
+}
+
+// Step 1: the update check's result, then the installation it starts.
+void take_update(PumpState& state)
+{
+    auto& update = state.update;
+    if (update.status && !update.handled) {
+        switch (update.status->take()) {
+        case UpdateStatus::Undecided:
+            break;
+        case UpdateStatus::UpToDate:
+            update.handled = true;
+            break;
+        case UpdateStatus::Available:
+            update.handled = true;
+            if (update.setup)
+                update.installation = SelfUpdate::start(std::move(*update.setup));
+            update.setup.reset();
+            break;
+        }
+    }
+    if (!update.installation)
+        return;
+    auto progress = update.installation->poll([&] {
+        for (auto const& handle : state.documents.unique_documents()) {
+            if (handle.read()->has_unsaved_changes())
+                return true;
+        }
+        return false;
+    });
+    if (progress == SelfUpdate::Progress::Finished)
+        update.installation.reset();
+}
+
+// Step 2.
+void redline_comparison_texts(PumpState& state)
+{
+    auto& comparison = state.comparison;
+    if (!comparison.requested)
+        return;
+    auto redline = document::redline_texts(comparison.original, comparison.modified);
+    redline.focus_requested = true;
+    state.documents.open_or_focus(DocumentHandle::make(std::move(redline)));
+    comparison.requested = false;
+}
+
+// Step 3.
+void index_defined_terms(PumpState& state, std::vector<DocumentHandle> const& open)
+{
+    for (auto const& handle : open)
+        state.defined_terms.scan(handle);
+    state.defined_terms.retain(open);
+    if (!state.defined_terms.changed())
+        return;
+    (void)state.defined_terms.build_matcher();
+    for (auto const& handle : open)
+        handle.write()->annotations.reset();
+}
+
+// Step 5. Whether the run finished in this frame.
+bool drain_agent_events(PumpState& state)
+{
+    auto& assistant = state.assistant;
+    if (!assistant.agent_events)
+        return false;
+    std::vector<AgentEvent> events;
+    while (auto event = assistant.agent_events->try_receive())
+        events.push_back(std::move(*event));
+    // A run whose thread is gone without saying Finished is over all the same.
+    bool finished = assistant.agent_events->is_disconnected();
+
+    auto move_streaming_text = [&] {
+        if (!assistant.streaming_text.empty())
+            assistant.chat_entries.push_back({ ChatEntry::Assistant { std::exchange(assistant.streaming_text, {}) } });
+    };
+    for (auto& event : events) {
+        std::visit(
+            [&](auto& payload) {
+                using Payload = std::decay_t<decltype(payload)>;
+                if constexpr (std::is_same_v<Payload, AgentEvent::ContentDelta>) {
+                    assistant.streaming_text += payload.text;
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::FinalMessage>) {
+                    assistant.streaming_text.clear();
+                    assistant.chat_entries.push_back({ ChatEntry::Assistant { payload.text } });
+                    assistant.conversation->push(ChatMessage { Role::Assistant, std::move(payload.text), std::nullopt, std::nullopt });
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::ToolCalls>) {
+                    move_streaming_text();
+                    assistant.conversation->push(ChatMessage { Role::Assistant, std::move(payload.content), std::move(payload.tool_calls), std::nullopt });
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::ToolResult>) {
+                    for (auto& action : payload.actions)
+                        assistant.pending_actions.push_back(std::move(action));
+                    assistant.conversation->push(ChatMessage { Role::Tool, payload.content, std::nullopt, std::move(payload.tool_call_id) });
+                    assistant.chat_entries.push_back({ ChatEntry::Tool { std::move(payload.name), std::move(payload.content) } });
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::ContextRequest>) {
+                    assistant.context_requested = true;
+                } else if constexpr (std::is_same_v<Payload, assistant::Usage>) {
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::Finished>) {
+                    finished = true;
+                } else if constexpr (std::is_same_v<Payload, AgentEvent::Error>) {
+                    assistant.chat_entries.push_back({ ChatEntry::Error { std::move(payload.text) } });
+                } else if constexpr (std::is_same_v<Payload, assistant::AgentStatus>) {
+                    assistant.agent_status = std::move(payload);
+                }
+            },
+            event.value);
+    }
+    if (finished) {
+        move_streaming_text();
+        assistant.agent_status = {};
+        assistant.agent_events.reset();
+        assistant.context_sender.reset();
+    }
+    return finished;
+}
+
+// Step 6.
+void apply_document_actions(PumpState& state)
+{
+    auto& assistant = state.assistant;
+    auto actions = std::exchange(assistant.pending_actions, {});
+    if (actions.empty())
+        return;
+    // An index names the document of the context the tool was given; one that has been
+    // closed since is gone.
+    auto resolve = [&](size_t index) -> std::optional<DocumentHandle> {
+        auto open = state.documents.unique_documents();
+        auto const& seen = assistant.context_documents.empty() ? open : assistant.context_documents;
+        if (index >= seen.size() || !contains(open, seen[index]))
+            return std::nullopt;
+        return seen[index];
+    };
+    for (auto& action : actions) {
+        std::visit(
+            [&](auto& payload) {
+                using Payload = std::decay_t<decltype(payload)>;
+                if constexpr (std::is_same_v<Payload, DocumentAction::Edit>) {
+                    auto target = resolve(payload.document_index);
+                    if (!target)
+                        return;
+                    bool changed = false;
+                    for (auto& request : payload.edits)
+                        changed |= document::apply(state.editor, *target, std::move(request)) == document::ApplyOutcome::Applied;
+                    if (changed && !contains(assistant.agent_edited_documents, *target))
+                        assistant.agent_edited_documents.push_back(*target);
+                } else if constexpr (std::is_same_v<Payload, DocumentAction::CreateDocument>) {
+                    if (!payload.document)
+                        return;
+                    auto created = document::OpenDocument::blank();
+                    created.docx = std::move(*payload.document);
+                    created.file_name = std::move(payload.filename);
+                    created.focus_requested = !created.active;
+                    state.documents.add_loaded(std::move(created));
+                } else if constexpr (std::is_same_v<Payload, DocumentAction::Compare>) {
+                    auto original = resolve(payload.original_index);
+                    auto modified = resolve(payload.modified_index);
+                    if (!original || !modified)
+                        return;
+                    std::optional<document::OpenDocument> redline;
+                    {
+                        auto original_access = original->read();
+                        // A second read lock of one document could wait behind a writer.
+                        if (*original == *modified) {
+                            redline.emplace(document::build_redline(*original_access, original_model(*original_access)));
+                        } else {
+                            auto modified_access = modified->read();
+                            redline.emplace(document::build_redline(*modified_access, original_model(*original_access)));
+                        }
+                    }
+                    open_to_the_right(state.documents, std::move(*redline));
+                } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
+                    auto target = resolve(payload.document_index);
+                    if (!target)
+                        return;
+                    auto access = target->write();
+                    if (!access->active)
+                        access->focus_requested = true;
+                }
+            },
+            action.value);
+    }
+}
+
+// Step 7.
+void answer_context_request(PumpState& state)
+{
+    auto& assistant = state.assistant;
+    if (!assistant.context_requested)
+        return;
+    assistant::ToolContext context;
+    auto open = state.documents.unique_documents();
+    for (size_t index = 0; index < open.size(); ++index) {
+        auto access = open[index].read();
+        context.documents.push_back({ access->file_name, access->path, open[index], index, access->active });
+    }
+    if (auto const& folder = state.documents.library.root.path; folder && !folder->empty()) {
+        context.open_folder = *folder;
+        if (state.hooks.list_folder_files) {
+            context.folder_files = state.hooks.list_folder_files(*folder);
+            std::sort(context.folder_files.begin(), context.folder_files.end());
+        }
+    }
+    if (assistant.context_sender) {
+        assistant.context_documents = std::move(open);
+        (void)assistant.context_sender->send(std::move(context));
+    }
+    assistant.context_requested = false;
+}
+
+// Step 8.
+void open_run_redlines(PumpState& state, bool was_running)
+{
+    auto& assistant = state.assistant;
+    if (assistant.running())
+        return;
+    auto edited = std::exchange(assistant.agent_edited_documents, {});
+    assistant.context_documents.clear();
+    if (!was_running)
+        return;
+    auto open = state.documents.unique_documents();
+    for (auto const& handle : edited) {
+        if (!contains(open, handle))
+            continue;
+        std::optional<document::OpenDocument> redline;
+        {
+            auto access = handle.read();
+            redline.emplace(document::build_redline(*access, original_model(*access)));
+        }
+        open_to_the_right(state.documents, std::move(*redline));
+    }
+}
+
+}
+
+void pump_background(PumpState& state)
+{
+    take_update(state);
+    redline_comparison_texts(state);
+    index_defined_terms(state, state.documents.unique_documents());
+    if (state.hooks.refresh_caret_formatting)
+        state.hooks.refresh_caret_formatting();
+    bool was_running = state.assistant.running();
+    drain_agent_events(state);
+    apply_document_actions(state);
+    answer_context_request(state);
+    open_run_redlines(state, was_running);
+}
+
+void install_update_at_exit(UpdateState& update)
+{
+    if (update.installation)
+        update.installation->install_at_exit();
+    update.installation.reset();
+}
+
+}

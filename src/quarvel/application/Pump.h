@@ -1,0 +1,91 @@
+#pragma once
+
+#include "assistant/Agent.h"
+#include "document/DefinedTerms.h"
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
+#include "quarvel/application/SelfUpdate.h"
+#include "quarvel/application/UpdateCheck.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::app {
+
+// The two texts the document context menu keeps for a redline, and its request.
+struct ComparisonTexts {
+    std::string original;
+    std::string modified;
+    bool requested { false };
+};
+
+// The assistant's state on the interface side, shared with the assistant panel.
+struct AssistantState {
+    // Both ends exist while a run is going on.
+    std::optional<stdx::ChannelReceiver<assistant::AgentEvent>> agent_events;
+    std::optional<stdx::ChannelSender<assistant::ContextAnswer>> context_sender;
+    std::vector<assistant::ChatEntry> chat_entries;
+    std::string streaming_text;
+    std::vector<assistant::DocumentAction> pending_actions;
+    assistant::AgentStatus agent_status;
+    std::shared_ptr<assistant::SharedConversation> conversation { std::make_shared<assistant::SharedConversation>() };
+    bool context_requested { false };
+    // The documents the run edited, each once, in the order of their first edit.
+    std::vector<document::DocumentHandle> agent_edited_documents;
+    // The document list of the run's last context answer: the indices of the run's actions
+    // name these documents, whatever was opened or closed since.
+    std::vector<document::DocumentHandle> context_documents;
+
+    // A new run: keeps the interface's ends of its channels (the previous run's are dropped).
+    void begin_run(stdx::ChannelReceiver<assistant::AgentEvent>, stdx::ChannelSender<assistant::ContextAnswer>);
+    // The cancel button: the run gets the cancel message and both ends are dropped.
+    void cancel_run();
+    bool running() const { return context_sender.has_value(); }
+    // Both ends dropped: no run is going on.
+    void end_run();
+};
+
+// The update check's cell and what became of its result.
+struct UpdateState {
+    // Absent when the check was never started (CI set).
+    std::shared_ptr<UpdateStatusCell> status;
+    bool handled { false };
+    // How to install a newer version; absent when this build does not update itself.
+    std::optional<SelfUpdateSetup> setup;
+    // The installation under way, or waiting for the orderly exit.
+    std::unique_ptr<SelfUpdate> installation;
+};
+
+// What the pump needs of pieces built elsewhere.
+struct PumpHooks {
+    // The formatting at the active document's caret (the document view's step).
+    std::function<void()> refresh_caret_formatting;
+    // Every file below the open folder: paths relative to it with "/" as separator.
+    std::function<std::vector<std::string>(std::string const& folder)> list_folder_files;
+};
+
+// Everything the pump reads and changes, held by the application state.
+struct PumpState {
+    document::DocumentManager& documents;
+    document::Editor& editor;
+    document::DefinedTerms& defined_terms;
+    ComparisonTexts& comparison;
+    AssistantState& assistant;
+    UpdateState& update;
+    PumpHooks hooks;
+};
+
+// Once per frame on the main thread: takes in the update check's result and drives the
+// installation, redlines the two texts of the context menu, keeps the defined-term index
+// current, refreshes the caret formatting, drains the running agent's events, applies its
+// document actions, answers its context request and opens the redlines of a finished run.
+// Never waits on another thread.
+void pump_background(PumpState&);
+
+// The orderly exit: an update the user put off is handed over, without a restart.
+void install_update_at_exit(UpdateState&);
+
+}

@@ -1,0 +1,427 @@
+#include "PumpFixture.h"
+
+#include "document/Redline.h"
+
+namespace quarvel::app::test {
+
+using assistant::AgentStatus;
+using assistant::ChatEntry;
+using assistant::Role;
+using assistant::ToolCall;
+
+namespace {
+
+std::string saved(docx::Docx const& model)
+{
+    auto bytes = model.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error());
+    return bytes.is_error() ? std::string() : bytes.release_value();
+}
+
+std::string assistant_text(ChatEntry const& entry)
+{
+    auto const* assistant = std::get_if<ChatEntry::Assistant>(&entry.value);
+    return assistant ? assistant->text : "(not an assistant entry)";
+}
+
+size_t redline_count(document::DocumentManager const& documents)
+{
+    size_t count = 0;
+    for (auto const& handle : documents.documents())
+        count += handle.read()->file_name.starts_with("redline.") ? 1 : 0;
+    return count;
+}
+
+}
+
+TEST(Pump, AFinalMessageAfterDeltasIsOneEntryAndTheStreamingTextEmpties)
+{
+    PumpFixture app;
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContentDelta { "Hel" } });
+    agent.send({ AgentEvent::ContentDelta { "lo" } });
+    app.pump();
+    EXPECT_EQ(app.assistant.streaming_text, "Hello");
+    EXPECT_TRUE(app.assistant.chat_entries.empty());
+    agent.send({ AgentEvent::FinalMessage { "Hello there" } });
+    agent.send({ AgentStatus { AgentStatus::Kind::Done, {} } });
+    agent.send({ AgentEvent::Finished {} });
+    app.pump();
+    ASSERT_EQ(app.assistant.chat_entries.size(), 1u);
+    EXPECT_EQ(assistant_text(app.assistant.chat_entries[0]), "Hello there");
+    EXPECT_EQ(app.assistant.streaming_text, "");
+    EXPECT_EQ(app.assistant.agent_status, AgentStatus {});
+    EXPECT_FALSE(app.assistant.running());
+    auto const& messages = app.assistant.conversation->history.messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (assistant::ChatMessage { Role::Assistant, "Hello there", std::nullopt, std::nullopt }));
+}
+
+TEST(Pump, EventsMirrorIntoChatAndConversationInOrder)
+{
+    PumpFixture app;
+    auto agent = app.begin_run();
+    std::vector<ToolCall> calls { { "call-1", "function", "list_documents", "{}" } };
+    agent.send({ AgentStatus { AgentStatus::Kind::Streaming, {} } });
+    agent.send({ AgentEvent::ContentDelta { "Looking" } });
+    agent.send({ AgentEvent::ToolCalls { calls, std::nullopt } });
+    agent.send({ AgentStatus { AgentStatus::Kind::Executing, "list_documents" } });
+    agent.send({ assistant::Usage { 1, 2, 3 } });
+    agent.send(tool_result_with("call-1"));
+    agent.send({ AgentEvent::Error { "LLM call failed: 500" } });
+    app.pump();
+    auto const& entries = app.assistant.chat_entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(assistant_text(entries[0]), "Looking");
+    auto const* tool = std::get_if<ChatEntry::Tool>(&entries[1].value);
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->name, "replace_paragraph");
+    EXPECT_EQ(tool->output, "done call-1");
+    auto const* error = std::get_if<ChatEntry::Error>(&entries[2].value);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "LLM call failed: 500");
+    EXPECT_EQ(app.assistant.streaming_text, "");
+    EXPECT_EQ(app.assistant.agent_status, (AgentStatus { AgentStatus::Kind::Executing, "list_documents" }));
+    auto const& messages = app.assistant.conversation->history.messages;
+    ASSERT_EQ(messages.size(), 2u);
+    // Streamed text with tool calls and no content: the message carries no content.
+    EXPECT_EQ(messages[0], (assistant::ChatMessage { Role::Assistant, std::nullopt, calls, std::nullopt }));
+    EXPECT_EQ(messages[1], (assistant::ChatMessage { Role::Tool, "done call-1", std::nullopt, "call-1" }));
+    EXPECT_TRUE(app.assistant.running());
+}
+
+TEST(Pump, ConversationPushesKeepToTheBudget)
+{
+    PumpFixture app;
+    app.assistant.conversation->history.token_budget = 10;
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::FinalMessage { std::string(40, 'a') } });
+    app.pump();
+    EXPECT_TRUE(app.assistant.conversation->history.messages.empty());
+    EXPECT_EQ(app.assistant.chat_entries.size(), 1u);
+}
+
+TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
+{
+    PumpFixture app;
+    auto b = app.open("/work/b.docx", "beta");
+    auto untitled = app.open(std::nullopt, "new");
+    auto a = app.open("/work/a.docx", "alpha");
+    a.write()->active = true;
+    app.documents.library.root.path = "/work";
+    app.state.hooks.list_folder_files = [](std::string const& folder) {
+        EXPECT_EQ(folder, "/work");
+        return std::vector<std::string> { "b.docx", "a.docx", "sub/c.docx", "B.docx" };
+    };
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContextRequest {} });
+    app.pump();
+    EXPECT_FALSE(app.assistant.context_requested);
+    auto answer = agent.contexts.try_receive();
+    ASSERT_TRUE(answer && *answer);
+    auto const& context = **answer;
+    ASSERT_EQ(context.documents.size(), 3u);
+    auto expected = app.documents.unique_documents();
+    for (size_t i = 0; i < 3; ++i) {
+        auto const& entry = context.documents[i];
+        EXPECT_EQ(entry.index, i);
+        EXPECT_TRUE(entry.handle == expected[i]);
+        auto record = expected[i].read();
+        EXPECT_EQ(entry.name, record->file_name);
+        EXPECT_EQ(entry.path, record->path);
+        EXPECT_EQ(entry.active, expected[i] == a);
+    }
+    EXPECT_EQ(context.documents[0].name, "a.docx");
+    EXPECT_EQ(context.documents[1].name, "b.docx");
+    EXPECT_EQ(context.documents[2].name, "untitled.docx");
+    EXPECT_EQ(context.documents[2].path, std::nullopt);
+    EXPECT_EQ(context.open_folder, "/work");
+    EXPECT_EQ(context.folder_files, (std::vector<std::string> { "B.docx", "a.docx", "b.docx", "sub/c.docx" }));
+    (void)b;
+    (void)untitled;
+}
+
+TEST(Pump, AnEditLandsOnTheDocumentTheAgentSaw)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto c = app.open("/docs/c.docx", "gamma");
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContextRequest {} });
+    app.pump();
+    auto answer = agent.contexts.try_receive();
+    ASSERT_TRUE(answer && *answer);
+    ASSERT_EQ((*answer)->documents[1].name, "c.docx");
+    // The user opens b.docx, which takes index 1 in a recomputed list.
+    auto b = app.open("/docs/b.docx", "beta");
+    agent.send(tool_result_with("call-1", edit_action(1, "edited ")));
+    app.pump();
+    EXPECT_EQ(body_text(c), "edited gamma");
+    EXPECT_EQ(body_text(b), "beta");
+    EXPECT_EQ(body_text(a), "alpha");
+    ASSERT_EQ(app.assistant.agent_edited_documents.size(), 1u);
+    EXPECT_TRUE(app.assistant.agent_edited_documents[0] == c);
+}
+
+TEST(Pump, AnEditOfADocumentClosedSinceTheContextChangesNothing)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto c = app.open("/docs/c.docx", "gamma");
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContextRequest {} });
+    app.pump();
+    app.documents.close(c, document::DocumentManager::FocusNext::No);
+    agent.send(tool_result_with("call-1", edit_action(1, "edited "), edit_action(7, "past the end ")));
+    app.pump();
+    EXPECT_EQ(body_text(c), "gamma");
+    EXPECT_EQ(body_text(a), "alpha");
+    EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
+}
+
+TEST(Pump, AnEditIndexPastTheEndChangesNothing)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", edit_action(1, "x ")));
+    app.pump();
+    EXPECT_EQ(body_text(a), "alpha");
+    EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
+    EXPECT_TRUE(app.assistant.pending_actions.empty());
+}
+
+TEST(Pump, SeveralEditsOfARunGiveOneRedlineAgainstTheModelBeforeTheFirst)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha beta");
+    auto before = saved(a.read()->docx);
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", edit_action(0, "one ")));
+    app.pump();
+    auto after_first = a.read()->docx.clone();
+    agent.send(tool_result_with("call-2", edit_action(0, "two ")));
+    agent.send({ AgentEvent::FinalMessage { "Done." } });
+    agent.send({ AgentEvent::Finished {} });
+    app.pump();
+    EXPECT_EQ(body_text(a), "two one alpha beta");
+    ASSERT_EQ(redline_count(app.documents), 1u);
+    // The redline opened one pane to the right.
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    ASSERT_EQ(app.documents.panes[1].tabs.size(), 1u);
+    auto redline = app.documents.panes[1].tabs[0];
+    auto expected = document::build_redline(*a.read(), a.read()->history->base());
+    auto against_intermediate = document::build_redline(*a.read(), after_first);
+    EXPECT_EQ(saved(redline.read()->docx), saved(expected.docx));
+    EXPECT_NE(saved(redline.read()->docx), saved(against_intermediate.docx));
+    EXPECT_EQ(saved(a.read()->history->base()), before);
+    EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
+}
+
+TEST(Pump, FinishedWithAContextRequestBuildsAndDropsTheContextAndOpensTheRedlines)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", edit_action(0, "x ")));
+    agent.send({ AgentEvent::ContextRequest {} });
+    agent.send({ AgentEvent::Finished {} });
+    bool listed = false;
+    app.state.hooks.list_folder_files = [&](std::string const&) {
+        listed = true;
+        return std::vector<std::string> {};
+    };
+    app.documents.library.root.path = "/docs";
+    app.pump();
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(app.assistant.context_requested);
+    EXPECT_FALSE(agent.contexts.try_receive());
+    EXPECT_EQ(redline_count(app.documents), 1u);
+}
+
+TEST(Pump, ACancelledRunOpensNoRedlineAndKeepsItsEdits)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContentDelta { "partial" } });
+    agent.send(tool_result_with("call-1", edit_action(0, "x ")));
+    app.pump();
+    app.assistant.cancel_run();
+    // The run hears the cancel message.
+    auto cancel = agent.contexts.try_receive();
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(*cancel);
+    app.pump();
+    EXPECT_EQ(body_text(a), "x alpha");
+    EXPECT_EQ(redline_count(app.documents), 0u);
+    EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
+    EXPECT_EQ(app.assistant.streaming_text, "");
+    // Events of the cancelled run are no longer read.
+    EXPECT_TRUE(agent.events.send({ AgentEvent::FinalMessage { "late" } }));
+}
+
+TEST(Pump, AChannelDroppedWithoutFinishedEndsTheRun)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    {
+        auto agent = app.begin_run();
+        agent.send({ AgentStatus { AgentStatus::Kind::Streaming, {} } });
+        agent.send({ AgentEvent::ContentDelta { "half an answer" } });
+        agent.send(tool_result_with("call-1", edit_action(0, "x ")));
+    }
+    app.pump();
+    EXPECT_FALSE(app.assistant.running());
+    EXPECT_FALSE(app.assistant.agent_events);
+    EXPECT_EQ(app.assistant.agent_status, AgentStatus {});
+    // The tool's entry, then the streamed text that never became a final message.
+    ASSERT_EQ(app.assistant.chat_entries.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<ChatEntry::Tool>(app.assistant.chat_entries[0].value));
+    EXPECT_EQ(assistant_text(app.assistant.chat_entries[1]), "half an answer");
+    EXPECT_EQ(redline_count(app.documents), 1u);
+}
+
+TEST(Pump, CompareAddsOneRedlineToTheRightAndChangesNeitherSide)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "the old text");
+    auto b = app.open("/docs/b.docx", "the new text");
+    auto a_before = saved(a.read()->docx);
+    auto b_before = saved(b.read()->docx);
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Compare { 0, 1 } }, DocumentAction { DocumentAction::Compare { 0, 9 } }));
+    app.pump();
+    EXPECT_EQ(app.documents.unique_documents().size(), 3u);
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    auto redline = app.documents.panes[1].tabs.at(0);
+    EXPECT_EQ(redline.read()->file_name, "redline.b.docx");
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*b.read(), a.read()->docx).docx));
+    EXPECT_EQ(saved(a.read()->docx), a_before);
+    EXPECT_EQ(saved(b.read()->docx), b_before);
+    // A document compared with itself takes one lock.
+    agent.send(tool_result_with("call-2", DocumentAction { DocumentAction::Compare { 1, 1 } }));
+    app.pump();
+    EXPECT_EQ(app.documents.unique_documents().size(), 4u);
+}
+
+TEST(Pump, CreateDocumentOpensOnlyTheCreatedDocument)
+{
+    PumpFixture app;
+    app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    DocumentAction::CreateDocument create;
+    create.document = std::make_unique<docx::Docx>(cursor::test::make_document(document::test::paragraph_xml("drafted")));
+    create.filename = "draft.docx";
+    agent.send(tool_result_with("call-1"));
+    std::vector<DocumentAction> actions;
+    actions.push_back(DocumentAction { std::move(create) });
+    agent.send(tool_result("call-2", std::move(actions)));
+    app.pump();
+    auto open = app.documents.unique_documents();
+    ASSERT_EQ(open.size(), 2u);
+    auto created = open[0].read()->file_name == "draft.docx" ? open[0] : open[1];
+    EXPECT_EQ(created.read()->file_name, "draft.docx");
+    EXPECT_TRUE(created.read()->focus_requested);
+    EXPECT_EQ(body_text(created), "drafted");
+}
+
+TEST(Pump, FocusAsksForTheFocusOfADocumentNotActive)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto b = app.open("/docs/b.docx", "beta");
+    b.write()->active = true;
+    auto agent = app.begin_run();
+    agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Focus { 0 } }, DocumentAction { DocumentAction::Focus { 1 } }));
+    app.pump();
+    EXPECT_TRUE(a.read()->focus_requested);
+    EXPECT_FALSE(b.read()->focus_requested);
+}
+
+TEST(Pump, EachComparisonRequestRedlinesAgainstTheSameOriginalText)
+{
+    PumpFixture app;
+    app.comparison.original = "The Lender shall pay.";
+    app.comparison.modified = "The Borrower shall pay.";
+    app.comparison.requested = true;
+    app.pump();
+    EXPECT_FALSE(app.comparison.requested);
+    auto first = app.documents.focused();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(saved(first->read()->docx), saved(document::redline_texts("The Lender shall pay.", "The Borrower shall pay.").docx));
+    EXPECT_TRUE(first->read()->focus_requested);
+    app.comparison.modified = "The Agent shall pay.";
+    app.comparison.requested = true;
+    app.pump();
+    auto second = app.documents.focused();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second == *first);
+    EXPECT_EQ(saved(second->read()->docx), saved(document::redline_texts("The Lender shall pay.", "The Agent shall pay.").docx));
+    EXPECT_EQ(app.comparison.original, "The Lender shall pay.");
+    // Without a new request nothing more opens.
+    auto count = app.documents.documents().size();
+    app.pump();
+    EXPECT_EQ(app.documents.documents().size(), count);
+}
+
+TEST(Pump, TheCaretFormattingStepRunsBetweenTermsAndAgentEvents)
+{
+    PumpFixture app;
+    int refreshed = 0;
+    app.state.hooks.refresh_caret_formatting = [&] { ++refreshed; };
+    app.pump();
+    app.pump();
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST(Pump, ClosedDocumentsLeaveTheDefinedTermIndex)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "The \"Borrower\" pays.");
+    app.pump();
+    ASSERT_TRUE(app.defined_terms.terms_of(a));
+    EXPECT_FALSE(app.defined_terms.changed());
+    a.write()->annotations = document::Annotations {};
+    app.documents.close(a, document::DocumentManager::FocusNext::No);
+    auto b = app.open("/docs/b.docx", "text");
+    b.write()->annotations = document::Annotations {};
+    app.pump();
+    EXPECT_FALSE(app.defined_terms.terms_of(a));
+    EXPECT_FALSE(app.defined_terms.changed());
+    // The open documents' highlights are found again against the new matcher.
+    EXPECT_FALSE(b.read()->annotations);
+}
+
+// A run played by a thread of its own: each tool call waits for the context answer, as the
+// agent does.
+TEST(Pump, AScriptedAgentThreadSeesEachActionBeforeItsNextCall)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    std::vector<std::string> seen;
+    std::thread run([&seen, agent = std::move(agent)]() mutable {
+        for (int call = 0; call < 3; ++call) {
+            agent.send({ AgentStatus { AgentStatus::Kind::Executing, "replace_paragraph" } });
+            agent.send({ AgentEvent::ContextRequest {} });
+            auto context = agent.contexts.receive();
+            if (!context || !*context)
+                return;
+            auto const& document = (*context)->documents.at(0);
+            seen.push_back(cursor::elements_text(document.handle.read()->docx.document.body.children));
+            agent.send(tool_result_with("call-" + std::to_string(call), edit_action(document.index, std::to_string(call) + " ")));
+        }
+        agent.send({ AgentEvent::FinalMessage { "All done." } });
+        agent.send({ AgentStatus { AgentStatus::Kind::Done, {} } });
+        agent.send({ AgentEvent::Finished {} });
+    });
+    app.pump_until([&] { return !app.assistant.running(); });
+    run.join();
+    EXPECT_EQ(seen, (std::vector<std::string> { "alpha", "0 alpha", "1 0 alpha" }));
+    EXPECT_EQ(body_text(a), "2 1 0 alpha");
+    EXPECT_EQ(redline_count(app.documents), 1u);
+    EXPECT_EQ(app.assistant.conversation->history.messages.size(), 4u);
+}
+
+}
