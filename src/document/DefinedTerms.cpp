@@ -161,8 +161,40 @@ DefinedTerms::DefinedTerms(Clock clock)
 
 bool DefinedTerms::scan(DocumentHandle const& handle)
 {
-    auto const now = m_clock();
     auto existing = std::find_if(m_results.begin(), m_results.end(), [&](Results const& results) { return results.document == handle; });
+    return scan_at(handle, existing, m_clock());
+}
+
+void DefinedTerms::scan_open(std::span<DocumentHandle const> open)
+{
+    auto const now = m_clock();
+    for (auto& results : m_results)
+        results.open = false;
+    // Results are kept in the order documents were first scanned, which is as a rule the
+    // order of the list: the next entry is tried before a search.
+    size_t next = 0;
+    for (auto const& handle : open) {
+        auto existing = m_results.end();
+        if (next < m_results.size() && m_results[next].document == handle)
+            existing = m_results.begin() + static_cast<std::ptrdiff_t>(next);
+        else
+            existing = std::find_if(m_results.begin(), m_results.end(), [&](Results const& results) { return results.document == handle; });
+        bool found = existing != m_results.end();
+        if (found) {
+            existing->open = true;
+            next = static_cast<size_t>(existing - m_results.begin()) + 1;
+        }
+        // A first scan appends the document's results.
+        if (scan_at(handle, existing, now) && !found)
+            m_results.back().open = true;
+    }
+    auto removed = std::erase_if(m_results, [](Results const& results) { return !results.open; });
+    if (removed > 0)
+        m_changed = true;
+}
+
+bool DefinedTerms::scan_at(DocumentHandle const& handle, std::vector<Results>::iterator existing, rendering::MonotonicTime now)
+{
     std::vector<DefinedTerm> terms;
     rendering::MonotonicTime stamp;
     {

@@ -41,6 +41,9 @@ public:
     bool scan(DocumentHandle const&);
     // Forgets the results of documents no longer open.
     void retain(std::span<DocumentHandle const> open);
+    // Per frame: scan of every open document (at one instant), then retain of the list; in
+    // the steady state one pass with no search.
+    void scan_open(std::span<DocumentHandle const> open);
     // The matcher over every term found; on failure there is none.
     stdx::ErrorOr<void> build_matcher();
 
@@ -60,7 +63,11 @@ private:
         DocumentHandle document;
         std::vector<DefinedTerm> terms;
         rendering::MonotonicTime stamp;
+        // Found among the open documents by the running scan_open.
+        bool open { false };
     };
+    // scan at a given instant, the document's results already looked up.
+    bool scan_at(DocumentHandle const&, std::vector<Results>::iterator existing, rendering::MonotonicTime now);
 
     Clock m_clock;
     std::vector<Results> m_results;

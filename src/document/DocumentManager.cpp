@@ -316,18 +316,25 @@ std::vector<DocumentHandle> DocumentManager::documents() const
 
 std::vector<DocumentHandle> DocumentManager::unique_documents() const
 {
-    struct Entry {
-        DocumentHandle handle;
-        std::optional<std::string> path;
-    };
-    std::vector<Entry> entries;
-    for (auto const& handle : documents())
-        entries.push_back({ handle, handle.read()->path });
+    std::vector<DocumentHandle> gathered = documents();
     for (auto const& file : library.root.all_files()) {
         if (file.is_loaded())
-            entries.push_back({ file.document, file.document.read()->path });
+            gathered.push_back(file.document);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](Entry const& a, Entry const& b) {
+    bool unchanged = gathered.size() == m_sorted_from.size();
+    for (size_t index = 0; unchanged && index < gathered.size(); ++index)
+        unchanged = gathered[index] == m_sorted_from[index].handle && gathered[index].read()->path == m_sorted_from[index].path;
+    if (unchanged)
+        return m_unique;
+
+    std::vector<SortedFrom> entries;
+    entries.reserve(gathered.size());
+    for (auto& handle : gathered) {
+        auto path = handle.read()->path;
+        entries.push_back({ std::move(handle), std::move(path) });
+    }
+    m_sorted_from = entries;
+    std::stable_sort(entries.begin(), entries.end(), [](SortedFrom const& a, SortedFrom const& b) {
         if (a.path && b.path)
             return stdx::compare_paths(*a.path, *b.path) < 0;
         return a.path.has_value() && !b.path.has_value();
@@ -338,6 +345,7 @@ std::vector<DocumentHandle> DocumentManager::unique_documents() const
         if (unique.empty() || unique.back() != entry.handle)
             unique.push_back(std::move(entry.handle));
     }
+    m_unique = unique;
     return unique;
 }
 

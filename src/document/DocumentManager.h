@@ -85,6 +85,15 @@ private:
     bool any_pane_holds(DocumentHandle const&) const;
     template<typename NewZoom>
     void change_zoom(float x, float y, NewZoom const&);
+
+    // The last unique_documents answer and the documents and paths it was sorted from: the
+    // sort by path is the costly part, and between frames the list rarely changes.
+    struct SortedFrom {
+        DocumentHandle handle;
+        std::optional<std::string> path;
+    };
+    mutable std::vector<SortedFrom> m_sorted_from;
+    mutable std::vector<DocumentHandle> m_unique;
 };
 
 }

@@ -126,4 +126,33 @@ TEST(DefinedTerms, ScansAfterAQuietPeriodAndBuildsOneMatcher)
     EXPECT_EQ(terms.occurrences(terms.matcher()->find_all("Lender")[0].pattern).size(), 1u);
 }
 
+
+TEST(DefinedTerms, ScanningTheOpenListScansEachOnceAndForgetsTheClosed)
+{
+    TestClock clock;
+    DefinedTerms terms(clock.clock());
+    auto a = DocumentHandle::make(record_with(test::paragraph_xml("the \"Lender\" pays")));
+    auto b = DocumentHandle::make(record_with(test::paragraph_xml("the \"Borrower\" borrows")));
+    auto c = DocumentHandle::make(record_with(test::paragraph_xml("the \"Agent\" acts")));
+    clock.now += std::chrono::seconds(1);
+    std::vector<DocumentHandle> open { a, b, c };
+    terms.scan_open(open);
+    ASSERT_TRUE(terms.terms_of(a) && terms.terms_of(b) && terms.terms_of(c));
+    EXPECT_TRUE(terms.changed());
+    ASSERT_FALSE(terms.build_matcher().is_error());
+    // Unchanged documents are not scanned again: their highlights stay.
+    for (auto const& handle : open)
+        handle.write()->annotations = Annotations {};
+    std::vector<DocumentHandle> reordered { c, a, b };
+    terms.scan_open(reordered);
+    EXPECT_FALSE(terms.changed());
+    for (auto const& handle : open)
+        EXPECT_TRUE(handle.read()->annotations);
+    std::vector<DocumentHandle> without_b { a, c };
+    terms.scan_open(without_b);
+    EXPECT_FALSE(terms.terms_of(b));
+    EXPECT_TRUE(terms.terms_of(a) && terms.terms_of(c));
+    EXPECT_TRUE(terms.changed());
+}
+
 }

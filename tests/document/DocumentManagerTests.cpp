@@ -203,6 +203,22 @@ TEST(DocumentManager, UniqueDocumentsAndFindByPath)
     EXPECT_FALSE(manager.find_by_path(std::nullopt));
     EXPECT_EQ(manager.find_by_path("/lib//b.docx"), in_library);
     EXPECT_TRUE(manager.library_holds(in_library));
+
+    // The list follows a path that changed (Save As), a new document and a closed one.
+    auto list_names = [&] {
+        std::vector<std::string> listed;
+        for (auto const& handle : manager.unique_documents())
+            listed.push_back(name_of(handle));
+        return listed;
+    };
+    auto z = manager.find_by_path("/z.docx");
+    ASSERT_TRUE(z);
+    z->write()->path = "/0.docx";
+    EXPECT_EQ(list_names(), (std::vector<std::string> { "/0.docx", "/a.docx", "/lib/b.docx", "untitled" }));
+    manager.focus(handle_at("/c.docx"));
+    EXPECT_EQ(list_names(), (std::vector<std::string> { "/0.docx", "/a.docx", "/c.docx", "/lib/b.docx", "untitled" }));
+    manager.close(*z, DocumentManager::FocusNext::No);
+    EXPECT_EQ(list_names(), (std::vector<std::string> { "/a.docx", "/c.docx", "/lib/b.docx", "untitled" }));
 }
 
 TEST(DocumentManager, AddLoadedFilesIntoTheLibraryOrATab)

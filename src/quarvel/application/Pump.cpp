@@ -104,9 +104,7 @@ void redline_comparison_texts(PumpState& state)
 // Step 3.
 void index_defined_terms(PumpState& state, std::vector<DocumentHandle> const& open)
 {
-    for (auto const& handle : open)
-        state.defined_terms.scan(handle);
-    state.defined_terms.retain(open);
+    state.defined_terms.scan_open(open);
     if (!state.defined_terms.changed())
         return;
     (void)state.defined_terms.build_matcher();
