@@ -90,9 +90,8 @@ struct Reference {
     docx::ST_HdrFtr type;
 };
 
-std::optional<Reference> find_reference(docx::Docx const& document, docx::HeaderFooterSide side, std::string_view id)
+std::optional<Reference> find_reference(std::span<docx::SectPr const* const> sections, docx::HeaderFooterSide side, std::string_view id)
 {
-    auto sections = docx::document_sections(document);
     for (size_t n = 0; n < sections.size(); ++n) {
         for (auto type : reference_types) {
             auto own = side == docx::HeaderFooterSide::Header ? sections[n]->header_id(type) : sections[n]->footer_id(type);
@@ -110,7 +109,12 @@ std::string_view tagline_address()
     return QUARVEL_WEBSITE;
 }
 
-std::vector<Story> compared_stories(docx::Docx const& modified)
+StoryCounterparts StoryCounterparts::of(docx::Docx const& original, docx::Docx const& modified)
+{
+    return StoryCounterparts { docx::document_sections(modified), docx::references_in_force(original) };
+}
+
+std::vector<Story> compared_stories(docx::Docx const& modified, StoryCounterparts const& counterparts)
 {
     std::vector<Story> stories { Story::body() };
     std::set<Story> seen;
@@ -118,7 +122,7 @@ std::vector<Story> compared_stories(docx::Docx const& modified)
         if (seen.insert(story).second)
             stories.push_back(std::move(story));
     };
-    for (auto const* section : docx::document_sections(modified)) {
+    for (auto const* section : counterparts.modified_sections) {
         for (auto type : reference_types) {
             if (auto id = section->header_id(type))
                 add(Story::header(cursor::HeaderFooterRef::from_id(std::string(*id))));
@@ -137,15 +141,15 @@ std::vector<Story> compared_stories(docx::Docx const& modified)
     return stories;
 }
 
-std::optional<Story> original_story(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified)
+std::optional<Story> original_story(Story const& modified_story, StoryCounterparts const& counterparts)
 {
     if (!modified_story.is_header_or_footer() || modified_story.header_footer.by != cursor::HeaderFooterRef::By::Id)
         return modified_story;
     auto side = modified_story.kind == cursor::StoryKind::Header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer;
-    auto reference = find_reference(modified, side, modified_story.header_footer.id);
+    auto reference = find_reference(counterparts.modified_sections, side, modified_story.header_footer.id);
     if (!reference)
         return std::nullopt;
-    auto in_force = docx::references_in_force(original);
+    auto const& in_force = counterparts.original_references;
     if (in_force.empty())
         return std::nullopt;
     std::string const& id = in_force[std::min(reference->section, in_force.size() - 1)].id(side, reference->type);
@@ -156,9 +160,10 @@ std::optional<Story> original_story(Story const& modified_story, docx::Docx cons
     return found;
 }
 
-void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
+namespace {
+
+void mark_story(Story const& modified_story, std::optional<Story> const& counterpart, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
 {
-    auto counterpart = original_story(modified_story, original, modified);
     TokenPackage before = counterpart ? TokenPackage::from_story(*counterpart, original) : TokenPackage {};
     TokenPackage after = TokenPackage::from_story(modified_story, modified);
     auto opcodes = SequenceMatcher::opcodes(std::span<std::string const>(before.tokens), std::span<std::string const>(after.tokens));
@@ -187,6 +192,13 @@ void mark_differences(Story const& modified_story, docx::Docx const& original, d
         add_deleted_marks(properties);
         cursor::insert_text(redline, joined(before.tokens, opcode.i1, opcode.i2), std::move(properties), *at);
     }
+}
+
+}
+
+void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
+{
+    mark_story(modified_story, original_story(modified_story, StoryCounterparts::of(original, modified)), original, modified, redline);
 }
 
 void append_tagline(docx::Docx& document)
@@ -220,8 +232,9 @@ void append_tagline(docx::Docx& document)
 docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified)
 {
     docx::Docx redline = modified.clone();
-    for (Story const& story : compared_stories(modified))
-        mark_differences(story, original, modified, redline);
+    auto const counterparts = StoryCounterparts::of(original, modified);
+    for (Story const& story : compared_stories(modified, counterparts))
+        mark_story(story, original_story(story, counterparts), original, modified, redline);
     append_tagline(redline);
     return redline;
 }

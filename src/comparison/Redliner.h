@@ -2,6 +2,7 @@
 
 #include "cursor/Cursor.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 
 #include <atomic>
 #include <optional>
@@ -19,16 +20,25 @@ inline constexpr std::string_view tagline_relationship_id = "rQuarvelBrandId";
 // The maker's web site, where the tagline links to.
 std::string_view tagline_address();
 
+// What pairing the stories of the two documents needs, gathered once per redline: the modified
+// document's sections and the original's header and footer references in force.
+struct StoryCounterparts {
+    std::vector<docx::SectPr const*> modified_sections;
+    std::vector<docx::ReferencesInForce> original_references;
+
+    static StoryCounterparts of(docx::Docx const& original, docx::Docx const& modified);
+};
+
 // The stories of the modified document that are compared, each once: the body, the headers
 // and footers its sections reference (headers before footers, section by section), then its
 // footnotes. Endnotes and comments are left as they are.
-std::vector<cursor::Story> compared_stories(docx::Docx const& modified);
+std::vector<cursor::Story> compared_stories(docx::Docx const& modified, StoryCounterparts const&);
 
 // The original's story that a story of the modified document is compared with. A header or
 // footer is found by the section and kind (default, even, first) that the modified document
 // references it from, through the original's own references in force there: relationship ids
 // of two packages are unrelated. Nothing when the original has no such story.
-std::optional<cursor::Story> original_story(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified);
+std::optional<cursor::Story> original_story(cursor::Story const& modified_story, StoryCounterparts const&);
 
 // Marks the differences of one story of the modified document in the redline, a copy of the
 // modified document: text only the modified document has takes the inserted marks over its

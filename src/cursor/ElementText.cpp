@@ -108,9 +108,14 @@ std::string element_text(docx::Element const& element)
 std::string elements_text(std::span<docx::Element const> list)
 {
     std::string out;
+    append_elements_text(out, list);
+    return out;
+}
+
+void append_elements_text(std::string& out, std::span<docx::Element const> list)
+{
     for (auto const& element : list)
         append_text(out, element);
-    return out;
 }
 
 uint64_t text_length(docx::Element const& element)

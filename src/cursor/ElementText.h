@@ -16,6 +16,8 @@ namespace quarvel::cursor {
 // nothing; any other element the text of its children.
 std::string element_text(docx::Element const&);
 std::string elements_text(std::span<docx::Element const>);
+// The same text appended to `out`.
+void append_elements_text(std::string& out, std::span<docx::Element const>);
 
 // The length of that text in characters, without building it.
 uint64_t text_length(docx::Element const&);

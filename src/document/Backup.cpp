@@ -1,5 +1,6 @@
 #include "document/Backup.h"
 
+#include "document/DocumentKind.h"
 #include "document/ReaderPool.h"
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
@@ -25,17 +26,6 @@ constexpr uint64_t max_backup_size = 1ull << 31;
 std::string backup_name(std::string_view content, std::string_view extension)
 {
     return stdx::concat({ stdx::hex_u64(stdx::siphash13_length_prefixed(content)), ".", extension, ".bak" });
-}
-
-std::optional<std::string_view> file_extension(std::string_view path)
-{
-    auto name = stdx::file_name_of(path);
-    if (!name)
-        return std::nullopt;
-    size_t dot = name->rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::nullopt;
-    return name->substr(dot + 1);
 }
 
 stdx::ErrorOr<void> backup_document(std::string const& path)

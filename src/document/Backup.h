@@ -13,10 +13,6 @@ namespace quarvel::document {
 // bytes as 16 hex digits, the document's extension, ".bak".
 std::string backup_name(std::string_view content, std::string_view extension);
 
-// The extension of a path's file name: the text after its last "."; nothing for a name without
-// one or whose only "." comes first, and for a path without a file name.
-std::optional<std::string_view> file_extension(std::string_view path);
-
 // Copies a document file's bytes on disk into the folder "backups" of the data directory
 // (made private, 0700), atomically, as a private file (0600) named by backup_name. Unchanged
 // content rewrites the same file; changed content adds a new one.

@@ -1,5 +1,6 @@
 #include "document/DocumentServer.h"
 
+#include "document/DocumentKind.h"
 #include "document/LoadDocx.h"
 #include "document/OcrCache.h"
 #include "stdx/Utf8.h"
@@ -34,26 +35,6 @@ struct Overloaded : Ts... {
 template<typename... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-}
-
-std::optional<DocumentKind> document_kind(std::string_view path)
-{
-    std::string name = display_file_name(path);
-    if (name == path && name.find('/') != std::string::npos)
-        return std::nullopt;
-    size_t dot = name.rfind('.');
-    if (name == ".." || dot == std::string::npos || dot == 0)
-        return std::nullopt;
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (extension == "docx")
-        return DocumentKind::Docx;
-    if (extension == "doc")
-        return DocumentKind::Doc;
-    return DocumentKind::Pdf;
 }
 
 DocumentServer::DocumentServer(stdx::ChannelReceiver<ServerRequest> requests, stdx::ChannelSender<ServerResponse> answers, ServerOptions options)

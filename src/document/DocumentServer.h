@@ -84,13 +84,4 @@ private:
     std::unique_ptr<ReaderPool> m_readers;
 };
 
-// The kind of a document by the extension of its file name (ASCII letters lower-cased):
-// nothing for a name without one.
-enum class DocumentKind : uint8_t {
-    Docx,
-    Doc,
-    Pdf,
-};
-std::optional<DocumentKind> document_kind(std::string_view path);
-
 }

@@ -1,4 +1,5 @@
 #include "document/Backup.h"
+#include "document/DocumentKind.h"
 #include "document/DocumentManager.h"
 #include "document/DocumentServer.h"
 #include "document/OpenDocument.h"

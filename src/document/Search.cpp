@@ -14,20 +14,21 @@ namespace {
 
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
-// Appends a paragraph's (or line's) text to the index.
-void append_text(SearchIndex& index, cursor::Cursor start, std::string_view text)
+// Adds the paragraph (or line) whose text was appended to the index's text from byte `from`.
+void add_paragraph(SearchIndex& index, cursor::Cursor const& start, size_t from)
 {
-    index.paragraphs.push_back({ std::move(start), index.characters.size() });
+    index.paragraphs.push_back({ start, index.size() });
+    std::string_view const text = std::string_view(index.text).substr(from);
     size_t offset = 0;
     while (offset < text.size()) {
+        index.byte_offsets.push_back(static_cast<uint32_t>(from + offset));
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
+        // Element texts are valid UTF-8; a stray byte is a character of its own, kept as it is.
         auto decoded = stdx::decode_utf8(text, offset);
-        // Element texts are valid UTF-8; a stray byte stands for U+FFFD and is kept as it is.
-        char32_t code_point = decoded ? decoded->code_point : U'\uFFFD';
-        size_t length = decoded ? decoded->length : 1;
-        index.characters.push_back(code_point);
-        index.byte_offsets.push_back(static_cast<uint32_t>(index.text.size()));
-        index.text.append(text.substr(offset, length));
-        offset += length;
+        offset += decoded ? decoded->length : 1;
     }
 }
 
@@ -123,9 +124,10 @@ void build_search_index(cursor::Story const& story, docx::ElementList const& lis
         // Deeper than a path can name: not indexed.
         if (!start)
             return;
-        std::string text = cursor::elements_text(paragraph.children);
-        text.push_back('\n');
-        append_text(index, *start, text);
+        size_t const from = index.text.size();
+        cursor::append_elements_text(index.text, paragraph.children);
+        index.text.push_back('\n');
+        add_paragraph(index, *start, from);
     });
 }
 
@@ -149,7 +151,8 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
                 stdx::append_utf8(text, static_cast<char32_t>(glyph.code_point));
         }
         SearchIndex line;
-        append_text(line, item.cursor, text);
+        line.text = std::move(text);
+        add_paragraph(line, item.cursor, 0);
         find_matches(line, wanted, match_case, context_chars, results);
     }
     return results;

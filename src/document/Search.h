@@ -38,7 +38,6 @@ struct DocumentSearchResults {
 // by the characters before it.
 struct SearchIndex {
     std::string text;
-    std::vector<char32_t> characters;
     // Where each character starts in `text`.
     std::vector<uint32_t> byte_offsets;
 
@@ -49,7 +48,7 @@ struct SearchIndex {
     };
     std::vector<Paragraph> paragraphs;
 
-    size_t size() const { return characters.size(); }
+    size_t size() const { return byte_offsets.size(); }
     cursor::Cursor position(size_t character) const;
     // The character that starts at the byte offset, or the last one before it.
     size_t character_at(size_t byte_offset) const;

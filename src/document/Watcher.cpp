@@ -1,5 +1,6 @@
 #include "document/Watcher.h"
 
+#include "document/DocumentKind.h"
 #include "docx/parts/Archive.h"
 #include "stdx/Concat.h"
 #include "stdx/Utf8.h"
@@ -55,19 +56,6 @@ WatcherState::Reports WatcherState::take()
     found.clear();
     errors.clear();
     return reports;
-}
-
-bool is_supported_file(std::string_view path)
-{
-    auto name = stdx::file_name_of(path);
-    if (!name || name->starts_with('~'))
-        return false;
-    size_t dot = name->rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    std::string extension(name->substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension == "doc" || extension == "docx" || extension == "pdf";
 }
 
 namespace {

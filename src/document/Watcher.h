@@ -60,10 +60,6 @@ struct WatcherState {
     Reports take();
 };
 
-// By name only: a last component that does not begin with "~" and whose extension (after its
-// last dot, which is not its first character) is doc, docx or pdf in any case.
-bool is_supported_file(std::string_view path);
-
 struct ScanLimits {
     // Folder levels below the scanned one.
     size_t max_depth { 64 };

@@ -2,8 +2,7 @@
 
 #include "comparison/ReplacementEdits.h"
 #include "comparison/TokenPackage.h"
-#include "cursor/ops/Delete.h"
-#include "cursor/ops/Text.h"
+#include "document/Editor.h"
 
 #include <cstddef>
 #include <random>
@@ -41,28 +40,16 @@ std::vector<std::string> revised_tokens(std::vector<std::string> tokens, uint64_
     return tokens;
 }
 
-void apply_replacement_edits(docx::Docx& model, std::span<cursor::EditRequest const> requests)
-{
-    for (auto const& request : requests) {
-        if (request.op.get<cursor::edit::DeleteForward>()) {
-            cursor::remove_range(model, request.target.start(), request.target.end());
-        } else if (auto const* insert = request.op.get<cursor::edit::InsertStyledText>()) {
-            std::optional<docx::RPr> properties;
-            if (insert->run_properties)
-                properties = *insert->run_properties->as<docx::RPr>();
-            cursor::insert_text(model, insert->text, std::move(properties), request.target.first);
-        }
-    }
-}
-
 docx::Docx revised_document(docx::Docx const& document, uint64_t seed, size_t edits)
 {
     auto package = comparison::TokenPackage::from_story(cursor::Story::body(), document);
     auto revision = revised_tokens(package.tokens, seed, edits);
     auto requests = comparison::edits_for_replacement(package, revision);
-    docx::Docx revised = document.clone();
-    apply_replacement_edits(revised, requests);
-    return revised;
+    auto handle = document::DocumentHandle::make(document::OpenDocument::from_docx("/revised.docx", document.clone()));
+    document::Editor editor;
+    for (auto& request : requests)
+        document::apply(editor, handle, std::move(request));
+    return std::move(handle.write()->docx);
 }
 
 }

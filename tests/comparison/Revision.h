@@ -1,10 +1,8 @@
 #pragma once
 
-#include "cursor/EditOp.h"
 #include "docx/parts/Docx.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -15,11 +13,8 @@ namespace quarvel::test {
 // tokens moved elsewhere.
 std::vector<std::string> revised_tokens(std::vector<std::string> tokens, uint64_t seed, size_t edits = 300);
 
-// Carries out replacement edits on a model with the editing model's operations, in order: a
-// range deletion removes the range, typed text is inserted at its caret.
-void apply_replacement_edits(docx::Docx&, std::span<cursor::EditRequest const>);
-
-// A document whose body is revised like revised_tokens() revises its tokens.
+// A document whose body is revised like revised_tokens() revises its tokens, by replacement
+// edits applied through the edit transaction.
 docx::Docx revised_document(docx::Docx const&, uint64_t seed, size_t edits = 300);
 
 }

@@ -1,5 +1,7 @@
 #include "document/Watcher.h"
 
+#include "document/DocumentKind.h"
+
 #include "LoaderFixture.h"
 #include "support/TestSupport.h"
 

@@ -33,9 +33,9 @@ std::vector<Match> brute_force(std::vector<std::string> const& patterns, std::st
     return matches;
 }
 
-std::vector<Match> matches_of(std::vector<std::string> const& patterns, std::string_view text)
+std::vector<Match> matches_of(std::vector<std::string> const& patterns, std::string_view text, size_t dense_transitions = MultiPatternMatcher::default_dense_transitions)
 {
-    auto matcher = MultiPatternMatcher::build(patterns);
+    auto matcher = MultiPatternMatcher::build(patterns, size_t(1) << 24, dense_transitions);
     EXPECT_FALSE(matcher.is_error());
     return matcher->find_all(text);
 }
@@ -86,7 +86,12 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
         if (patterns[0].size() > 1)
             patterns.push_back(patterns[0].substr(0, patterns[0].size() - 1));
         std::string const text = word(200);
-        ASSERT_EQ(matches_of(patterns, text), brute_force(patterns, text)) << "round " << round;
+        auto const expected = brute_force(patterns, text);
+        ASSERT_EQ(matches_of(patterns, text), expected) << "round " << round;
+        // Only the start state with a full row, or a few: every other state falls back along
+        // its failure links.
+        ASSERT_EQ(matches_of(patterns, text, 0), expected) << "round " << round;
+        ASSERT_EQ(matches_of(patterns, text, 40), expected) << "round " << round;
     }
 }
 

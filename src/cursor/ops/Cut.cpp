@@ -32,11 +32,15 @@ bool is_closing_mark(docx::Element const& element)
     return type == docx::ST_ProofErr::SpellEnd || type == docx::ST_ProofErr::GramEnd;
 }
 
-// An empty copy of a container: its attributes and properties, no content.
-docx::Element empty_shell(docx::Element const& container)
+// An empty copy of a container: its attributes and properties, no content. The children are
+// set aside while the rest is copied, so none of them is copied only to be dropped.
+docx::Element empty_shell(docx::Element& container)
 {
+    docx::ElementList& children = *container.children_mut();
+    docx::ElementList held = std::move(children);
+    children = docx::ElementList();
     docx::Element shell = container.clone();
-    shell.children_mut()->clear();
+    children = std::move(held);
     return shell;
 }
 

@@ -51,7 +51,7 @@ public:
         size_t slot = hash(name) & mask;
         while (m_slots[slot] != empty_slot) {
             auto candidate = kind_infos[m_slots[slot]].xml_name;
-            if (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0) {
+            if (candidate.size() == name.size() && same_bytes(candidate.data(), name.data(), name.size())) {
                 out = static_cast<Kind>(m_slots[slot]);
                 return true;
             }
@@ -65,13 +65,36 @@ private:
     static constexpr size_t mask = slot_count - 1;
     static constexpr uint16_t empty_slot = 0xffff;
 
+    template<typename Word>
+    static Word load(char const* bytes)
+    {
+        Word word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Names share their prefix ("w:", "a:", ...): the length, the byte after the prefix and
+    // the last four bytes tell them apart. Names are at least three bytes long.
     static size_t hash(std::string_view name)
     {
-        // FNV-1a over the bytes; names are short.
-        uint32_t h = 2166136261u;
-        for (unsigned char c : name)
-            h = (h ^ c) * 16777619u;
-        return h ^ (h >> 15);
+        size_t const size = name.size();
+        uint32_t tail = size >= 4 ? load<uint32_t>(name.data() + size - 4) : load<uint16_t>(name.data() + 1) | uint32_t(uint8_t(name[0])) << 16;
+        uint64_t key = tail ^ uint64_t(size) << 32 ^ uint64_t(uint8_t(name[2])) << 40;
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40);
+    }
+
+    // Byte equality of two names of the same size (at least three), in a few word compares.
+    static bool same_bytes(char const* a, char const* b, size_t size)
+    {
+        if (size < 4)
+            return load<uint16_t>(a) == load<uint16_t>(b) && a[2] == b[2];
+        if (size <= 8)
+            return load<uint32_t>(a) == load<uint32_t>(b) && load<uint32_t>(a + size - 4) == load<uint32_t>(b + size - 4);
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            if (load<uint64_t>(a + at) != load<uint64_t>(b + at))
+                return false;
+        }
+        return load<uint64_t>(a + size - 8) == load<uint64_t>(b + size - 8);
     }
 
     std::array<uint16_t, slot_count> m_slots {};
