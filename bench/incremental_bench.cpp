@@ -97,8 +97,8 @@ docx::Docx contract()
     fill_part(document, docx::HeaderFooterSide::Header, field_paragraph_xml("Master Services Agreement, page ", "PAGE"));
     fill_part(document, docx::HeaderFooterSide::Footer, field_paragraph_xml("Pages: ", "NUMPAGES"));
 
-    for (size_t n = 0; n < 2400; ++n) {
-        if (n % 80 == 79) {
+    for (size_t n = 0; n < 2700; ++n) {
+        if (n % 90 == 89) {
             document.document.body.children.push_back(docx::parse_fixed_element(table_xml(n)));
             continue;
         }

@@ -145,7 +145,8 @@ void Canvas::rebuild_items()
 void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, PageBuild out) const
 {
     uint64_t const section = page.section_index;
-    Cursor header = Cursor::start_of(Story::header(HeaderFooterRef::on_page(number)), section);
+    auto const place = page.section_first ? docx::PageInSection::First : docx::PageInSection::Later;
+    Cursor header = Cursor::start_of(Story::header(HeaderFooterRef::on_page(number, place)), section);
     add_blocks(page.header, header, state, out);
 
     state.body.section_i = section;
@@ -165,7 +166,7 @@ void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& sta
         add_blocks(area.blocks, note, state, out);
     }
 
-    Cursor footer = Cursor::start_of(Story::footer(HeaderFooterRef::on_page(number)), section);
+    Cursor footer = Cursor::start_of(Story::footer(HeaderFooterRef::on_page(number, place)), section);
     add_blocks(page.footer, footer, state, out);
 }
 

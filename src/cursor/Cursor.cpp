@@ -129,7 +129,7 @@ std::optional<std::string> header_footer_rid(Cursor const& cursor, docx::Docx co
     if (story.header_footer.by == HeaderFooterRef::By::Id)
         return story.header_footer.id;
     auto side = story.kind == StoryKind::Header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer;
-    return docx::header_footer_for_page(document, cursor.section_i, side, story.header_footer.page);
+    return docx::header_footer_for_page(document, cursor.section_i, side, story.header_footer.page, story.header_footer.place);
 }
 
 docx::SectPr const& section_properties_at(uint64_t n, docx::Docx const& document)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/parts/Docx.h"
+#include "docx/parts/Sections.h"
 #include "rendering/EditSummary.h"
 
 #include <array>
@@ -30,9 +31,12 @@ struct HeaderFooterRef {
     // The relationship id, whole.
     std::string id;
     uint64_t page { 1 };
+    // Whether that page is the first of its section, as the layout opened it (follows from the
+    // page; not compared).
+    docx::PageInSection place { docx::PageInSection::Later };
 
-    static HeaderFooterRef from_id(std::string id) { return HeaderFooterRef { By::Id, std::move(id), 0 }; }
-    static HeaderFooterRef on_page(uint64_t page) { return HeaderFooterRef { By::Page, {}, page }; }
+    static HeaderFooterRef from_id(std::string id) { return HeaderFooterRef { By::Id, std::move(id), 0, docx::PageInSection::Later }; }
+    static HeaderFooterRef on_page(uint64_t page, docx::PageInSection place = docx::PageInSection::Later) { return HeaderFooterRef { By::Page, {}, page, place }; }
 
     std::strong_ordering operator<=>(HeaderFooterRef const&) const;
     bool operator==(HeaderFooterRef const& other) const { return (*this <=> other) == std::strong_ordering::equal; }

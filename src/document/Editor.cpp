@@ -207,7 +207,9 @@ void enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
     auto page = cursor::page_of_pointer(document.canvas.pages(), document.cursor);
     if (!page)
         return;
-    auto on_page = cursor::HeaderFooterRef::on_page(*page);
+    auto const& pages = document.canvas.pages();
+    auto const place = *page >= 1 && *page <= pages.size() && pages[*page - 1]->section_first ? docx::PageInSection::First : docx::PageInSection::Later;
+    auto on_page = cursor::HeaderFooterRef::on_page(*page, place);
     Cursor start = Cursor::start_of(header ? cursor::Story::header(on_page) : cursor::Story::footer(on_page), document.cursor.section_i);
     document.select(EditTarget::caret(start));
     document.scroll_target = EditTarget::caret(std::move(start));

@@ -24,6 +24,9 @@ struct DocumentLayout {
     // Left by an edit: the pages before it and where it lies, for the next pagination to take
     // up from the page that holds it.
     std::optional<PageReuse> page_reuse;
+    // The stage the last edit summary applied left the package at: Shaped when every stage
+    // was patched, an earlier one when the update builds the rest again.
+    std::optional<LayoutStage> edit_kept;
     // The pages last handed to the canvas, and for each page of the current pagination the
     // index of the one of them it is, or -1: pages taken over are handed over as they were.
     std::vector<SharedPage> rendered_pages;

@@ -96,6 +96,8 @@ struct Plan {
     // A note or comment was added or removed: the note separators and numbers of the whole
     // document may change.
     bool notes_added_or_removed { false };
+    // The edited body blocks held endnotes or hold some now.
+    bool endnotes_edited { false };
 };
 
 enum class ListKind : uint8_t {
@@ -249,18 +251,49 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, 
     return true;
 }
 
+// The ids of one block's footnotes and endnotes, as `note_sequence` lists them; a block that is
+// not there lists one id no block has.
+std::vector<int64_t> block_notes(FramedBlock const* block)
+{
+    if (!block)
+        return { INT64_MAX };
+    std::vector<int64_t> ids;
+    block->for_each_footnote([&](FramedNote const& note) { ids.push_back(note.id); });
+    ids.push_back(INT64_MIN);
+    block->for_each_endnote([&](FramedNote const& note) { ids.push_back(note.id); });
+    return ids;
+}
+
 // The ids of a framed body's footnotes and endnotes in order: their numbers follow from it.
 std::vector<int64_t> note_sequence(Framed const& framed)
 {
     std::vector<int64_t> ids;
     for (auto const& section : framed.sections) {
         for (auto const& block : section.body) {
-            block.for_each_footnote([&](FramedNote const& note) { ids.push_back(note.id); });
-            ids.push_back(INT64_MIN);
-            block.for_each_endnote([&](FramedNote const& note) { ids.push_back(note.id); });
+            auto const own = block_notes(&block);
+            ids.insert(ids.end(), own.begin(), own.end());
         }
     }
     return ids;
+}
+
+bool holds_endnotes(FramedBlock const* block)
+{
+    bool found = false;
+    if (block)
+        block->for_each_endnote([&](FramedNote const&) { found = true; });
+    return found;
+}
+
+bool any_endnotes(Framed const& framed)
+{
+    for (auto const& section : framed.sections) {
+        for (auto const& block : section.body) {
+            if (holds_endnotes(&block))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool holds_notes(FramedBlock const& block)
@@ -289,7 +322,23 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
     auto const& body = styled.document.document.body.children;
     StoryEdits& edits = plan.body;
     if (!edits.empty()) {
-        auto const notes_before = note_sequence(framed);
+        // The note numbers of the blocks after the edit move when the sequence of notes does.
+        // Blocks only changed stand at the same index before and after: their own notes, the
+        // same before and after, leave it as it was without a walk of the whole body (typing).
+        bool const changes_only = edits.removed.empty() && edits.inserted.empty();
+        std::vector<std::vector<int64_t>> changed_before;
+        std::vector<int64_t> notes_before;
+        if (changes_only) {
+            for (auto index : edits.changed) {
+                auto const* block = body_block(framed, index);
+                changed_before.push_back(block_notes(block));
+                plan.endnotes_edited |= holds_endnotes(block);
+            }
+        } else {
+            notes_before = note_sequence(framed);
+            // Blocks move: whether the edited ones hold endnotes is not told apart.
+            plan.endnotes_edited = any_endnotes(framed);
+        }
         for (auto index : edits.removed)
             Framer::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, framed);
         edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
@@ -297,8 +346,16 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             if (placement == BlockPlacement::Replace)
                 Framer::remove_block(reference, framed);
             framer.reframe_block(reference, framed, body[index]);
+            plan.endnotes_edited |= holds_endnotes(body_block(framed, index));
         });
-        if (note_sequence(framed) != notes_before) {
+        bool moved = false;
+        if (changes_only) {
+            for (size_t i = 0; i < edits.changed.size() && !moved; ++i)
+                moved = block_notes(body_block(framed, edits.changed[i])) != changed_before[i];
+        } else {
+            moved = note_sequence(framed) != notes_before;
+        }
+        if (moved) {
             uint64_t index = edits.last() + 1;
             std::vector<uint64_t> renumbered;
             for (; index < body.size(); ++index) {
@@ -310,6 +367,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
                 BlockReference const reference { Story::body(), sections.section_of(renumber), renumber };
                 Framer::remove_block(reference, framed);
                 framer.reframe_block(reference, framed, body[renumber]);
+                plan.endnotes_edited |= holds_endnotes(body_block(framed, renumber));
                 if (!std::binary_search(edits.inserted.begin(), edits.inserted.end(), renumber))
                     edits.changed.push_back(renumber);
             }
@@ -380,17 +438,24 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
         layout.edit_summary = std::move(summary);
         return EditOutcome::Deferred;
     }
+    patch(context, layout, document, summary, canvas, twips_per_unit, font_set_key);
+    layout.edit_kept = layout.package.stage();
+    return EditOutcome::Applied;
+}
+
+void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary const& summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key)
+{
     LayoutPackage& package = layout.package;
     layout.page_reuse.reset();
     canvas.clear_pages();
     if (package.stage() == LayoutStage::Empty)
-        return EditOutcome::Applied;
+        return;
 
     auto plan = make_plan(summary, document);
     bool labels_touched = false;
     if (!plan || !patch_styled(*package.styled(), document, *plan, labels_touched)) {
         cut_back(package, LayoutStage::Empty);
-        return EditOutcome::Applied;
+        return;
     }
     Styled& styled = *package.styled();
     SectionMap const sections(styled.document.document.body.children);
@@ -404,13 +469,13 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
 
     if (plan->notes_added_or_removed) {
         cut_back(package, LayoutStage::Numbered);
-        return EditOutcome::Applied;
+        return;
     }
     if (auto* framed = package.framed()) {
         Framer framer(framed->numbered.labels, styled.document, context, context.show_formatting_marks, twips_per_unit, &styled.embedded_fonts);
         if (!patch_framed(*framed, framer, styled, *plan, sections)) {
             cut_back(package, LayoutStage::Numbered);
-            return EditOutcome::Applied;
+            return;
         }
     }
 
@@ -418,7 +483,7 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
         auto slot = context.font_set(font_set_key);
         if (!slot) {
             cut_back(package, LayoutStage::Framed);
-            return EditOutcome::Applied;
+            return;
         }
         float pixels_per_point = 1;
         {
@@ -428,7 +493,7 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
         Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks);
         if (!patch_shaped(*shaped, shaper, plan->body, sections)) {
             cut_back(package, LayoutStage::Framed);
-            return EditOutcome::Applied;
+            return;
         }
         shaped->shaped_at = monotonic_now();
     }
@@ -445,9 +510,8 @@ EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, d
         if (!edits.removed.empty())
             tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(edits.removed.front()) + 1 + delta)));
         tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, delta)));
-        layout.page_reuse = PageReuse { std::move(previous->pages), std::move(previous->starts), edits.first(), tail, delta };
+        layout.page_reuse = PageReuse { std::move(previous->pages), std::move(previous->starts), edits.first(), tail, delta, plan->endnotes_edited };
     }
-    return EditOutcome::Applied;
 }
 
 }

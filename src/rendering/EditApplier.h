@@ -28,6 +28,9 @@ enum class EditOutcome : uint8_t {
 class EditApplier {
 public:
     static EditOutcome apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
+
+private:
+    static void patch(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary const& summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
 };
 
 }

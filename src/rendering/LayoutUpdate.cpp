@@ -172,7 +172,15 @@ bool LayoutUpdate::reframe_field_blocks(LayoutContext& context, LayoutPackage& p
     auto blocks = holding_blocks(fields, *framed);
     if (!blocks)
         return false;
-    package.invalidate_shaped();
+    // Headers and footers are shaped page by page as they are paginated: fields there alone
+    // leave the shaped body as it is.
+    bool const body_or_notes = std::any_of(blocks->begin(), blocks->end(), [](HoldingBlock const& block) {
+        return block.reference.story.kind != StoryKind::Header && block.reference.story.kind != StoryKind::Footer;
+    });
+    if (body_or_notes)
+        package.invalidate_shaped();
+    else
+        package.invalidate_paginated();
     Framed& stage = *package.framed();
     Styled const& styled = stage.numbered.styled;
     for (auto const& block : *blocks) {

@@ -18,7 +18,8 @@ class LayoutUpdate {
 public:
     static void run(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point);
     // Frames again the blocks holding page-number fields (in the body, notes, and every section
-    // showing a header or footer part), leaving the package at its framed stage; false, with
+    // showing a header or footer part), leaving the package at its framed stage (its shaped one
+    // when only headers and footers hold them); false, with
     // the package as it was, when one cannot be found or a part is shown twice in a section.
     static bool reframe_field_blocks(LayoutContext& context, LayoutPackage& package, std::vector<PageField> const& fields, float twips_per_unit);
 };

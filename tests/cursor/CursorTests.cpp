@@ -180,6 +180,7 @@ TEST(Cursor, HeaderChoiceTakesTheReferencesInForce)
         uint64_t page;
         bool even_and_odd;
         std::optional<std::string> id;
+        docx::PageInSection place { docx::PageInSection::Later };
     };
     Case const cases[] = {
         { StoryKind::Header, 0, 1, false, "rIdF" },
@@ -188,6 +189,10 @@ TEST(Cursor, HeaderChoiceTakesTheReferencesInForce)
         { StoryKind::Header, 1, 1, false, "rIdA" },
         { StoryKind::Header, 2, 1, false, "rIdF" },
         { StoryKind::Header, 2, 5, false, "rIdB" },
+        // Section 2 opens page 5: its title page takes the first header in force.
+        { StoryKind::Header, 2, 5, false, "rIdF", docx::PageInSection::First },
+        // Section 1 has no title page of its own.
+        { StoryKind::Header, 1, 3, false, "rIdA", docx::PageInSection::First },
         { StoryKind::Header, 2, 4, true, std::nullopt },
         { StoryKind::Footer, 1, 4, true, "rIdE" },
         { StoryKind::Footer, 1, 3, true, std::nullopt },
@@ -198,7 +203,8 @@ TEST(Cursor, HeaderChoiceTakesTheReferencesInForce)
         document.settings.set_even_and_odd_headers(c.even_and_odd);
         Cursor cursor;
         cursor.section_i = c.section;
-        cursor.container = c.kind == StoryKind::Header ? Story::header(HeaderFooterRef::on_page(c.page)) : Story::footer(HeaderFooterRef::on_page(c.page));
+        auto const on_page = HeaderFooterRef::on_page(c.page, c.place);
+        cursor.container = c.kind == StoryKind::Header ? Story::header(on_page) : Story::footer(on_page);
         EXPECT_EQ(header_footer_rid(cursor, document), c.id) << "section " << c.section << " page " << c.page;
         EXPECT_EQ(story_elements(cursor, document) != nullptr, c.id.has_value());
     }

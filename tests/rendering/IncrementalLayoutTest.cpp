@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -356,22 +357,25 @@ std::optional<EditSummary> add_page(docx::Docx& document, std::mt19937& random)
 struct NamedEdit {
     char const* name;
     Edit edit;
+    // The stage the edit leaves the package at: every stage patched, or (when the notes of the
+    // whole document renumber) framed again from the numbered stage.
+    LayoutStage kept;
 };
 
 std::vector<NamedEdit> const& edits()
 {
     static std::vector<NamedEdit> const all {
-        { "type", type_text },
-        { "split", split_paragraph },
-        { "join", join_paragraphs },
-        { "delete paragraph", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::P); } },
-        { "delete table", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::Tbl); } },
-        { "change level", change_level },
-        { "insert numbered", insert_numbered },
-        { "edit footnote", edit_footnote },
-        { "add footnote reference", add_footnote_reference },
-        { "edit shared header", edit_shared_header },
-        { "add page", add_page },
+        { "type", type_text, LayoutStage::Shaped },
+        { "split", split_paragraph, LayoutStage::Shaped },
+        { "join", join_paragraphs, LayoutStage::Shaped },
+        { "delete paragraph", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::P); }, LayoutStage::Shaped },
+        { "delete table", [](docx::Docx& d, std::mt19937& r) { return delete_block(d, r, docx::Kind::Tbl); }, LayoutStage::Shaped },
+        { "change level", change_level, LayoutStage::Shaped },
+        { "insert numbered", insert_numbered, LayoutStage::Shaped },
+        { "edit footnote", edit_footnote, LayoutStage::Shaped },
+        { "add footnote reference", add_footnote_reference, LayoutStage::Numbered },
+        { "edit shared header", edit_shared_header, LayoutStage::Shaped },
+        { "add page", add_page, LayoutStage::Shaped },
     };
     return all;
 }
@@ -384,26 +388,38 @@ char const* const corpus_files[] = {
     "python-docx/features_steps_test_files_hdr-header-footer.docx",
     "poi/60329.docx",
     "poi/bug65649.docx",
+    "mammoth/endnotes.docx",
 };
 
 }
 
-TEST(IncrementalLayout, EachEditEqualsAWholeRebuild)
+// One test per document, so that the documents run side by side.
+class EachEdit : public testing::TestWithParam<char const*> { };
+
+TEST_P(EachEdit, EqualsAWholeRebuild)
 {
-    for (auto const* path : corpus_files) {
-        for (auto const& [name, edit] : edits()) {
-            docx::Docx document = open_corpus_document(path);
-            Session session(document);
-            ASSERT_TRUE(session.layout.package.paginated()) << path;
-            std::mt19937 random(7);
-            auto summary = edit(document, random);
-            if (!summary)
-                continue;
-            session.apply(std::move(*summary));
-            expect_rebuild_equal(session, std::string(path) + ": " + name);
-        }
+    char const* path = GetParam();
+    for (auto const& [name, edit, kept] : edits()) {
+        docx::Docx document = open_corpus_document(path);
+        Session session(document);
+        ASSERT_TRUE(session.layout.package.paginated()) << path;
+        std::mt19937 random(7);
+        auto summary = edit(document, random);
+        if (!summary)
+            continue;
+        session.apply(std::move(*summary));
+        // The edit patched the stages rather than have them built again.
+        EXPECT_EQ(session.layout.edit_kept, kept) << path << ": " << name;
+        expect_rebuild_equal(session, std::string(path) + ": " + name);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EachEdit, testing::ValuesIn(corpus_files), [](testing::TestParamInfo<char const*> const& info) {
+    std::string name;
+    for (char c : std::string_view(info.param))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)
 {
@@ -416,11 +432,12 @@ TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)
             Session session(document);
             std::mt19937 random(seed);
             for (int step = 0; step < 6; ++step) {
-                auto const& [name, edit] = edits()[std::uniform_int_distribution<size_t>(0, edits().size() - 1)(random)];
+                auto const& [name, edit, kept] = edits()[std::uniform_int_distribution<size_t>(0, edits().size() - 1)(random)];
                 auto summary = edit(document, random);
                 if (!summary)
                     continue;
                 session.apply(std::move(*summary));
+                EXPECT_EQ(session.layout.edit_kept, kept) << path << " seed " << seed << " step " << step << ": " << name;
                 expect_rebuild_equal(session, std::string(path) + " seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + name);
             }
         }
@@ -458,4 +475,94 @@ TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
     }
     EXPECT_EQ(laid_out, std::vector<size_t> { 2 });
     expect_rebuild_equal(session, "typing on page 3");
+}
+
+TEST(IncrementalLayout, TypingInAParagraphSplitBetweenPagesLaysOutOnePage)
+{
+    // Paragraphs of several lines: pages start inside them.
+    PackageParts parts;
+    std::string const words = "with words enough to fill several lines of the page, and then some more words so that the page breaks fall inside the paragraphs "
+                              "rather than between them, which is where pagination takes up the rest of a paragraph. ";
+    for (int i = 0; i < 60; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of a long document, " + words + words + words);
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    // A page past the first that starts inside a paragraph and holds the start of another.
+    std::optional<size_t> page;
+    for (size_t p = 1; p + 1 < paginated->starts.size() && !page; ++p) {
+        if (paginated->starts[p].item > 0 && paginated->starts[p].resumable && paginated->starts[p + 1].node > paginated->starts[p].node + 1)
+            page = p;
+    }
+    ASSERT_TRUE(page);
+    uint64_t const index = paginated->starts[*page].node + 1;
+
+    // Twice: the second time from the starts the first edit left.
+    for (char typed : { 'B', 'C' }) {
+        auto const before = session.canvas.pages;
+        auto* text = first_text(document.document.body.children[index]);
+        ASSERT_TRUE(text);
+        std::string changed = text->text.str();
+        changed[0] = typed;
+        text->text = changed;
+        session.apply(EditSummary { {}, {}, { body_at(document, index) } });
+        EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+
+        auto const& after = session.canvas.pages;
+        ASSERT_EQ(after.size(), before.size());
+        std::vector<size_t> laid_out;
+        for (size_t p = 0; p < after.size(); ++p) {
+            if (after[p] != before[p])
+                laid_out.push_back(p);
+        }
+        EXPECT_EQ(laid_out, std::vector<size_t> { *page }) << "typed " << typed;
+        expect_rebuild_equal(session, std::string("typing in a split paragraph: ") + typed);
+    }
+}
+
+TEST(IncrementalLayout, PagesAfterAnEndnoteAreTakenUpUnlessTheEditTouchesEndnotes)
+{
+    // An endnote early on waits to be placed at the end of the document on every later page.
+    PackageParts parts;
+    for (int i = 0; i < 120; ++i) {
+        std::string const reference = i == 2 ? "<w:r><w:endnoteReference w:id=\"5\"/></w:r>" : "";
+        parts.body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.</w:t></w:r>" + reference + "</w:p>";
+    }
+    parts.body += "<w:sectPr/>";
+    parts.endnotes = "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> The note at the end.</w:t></w:r></w:p></w:endnote>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GE(paginated->pages.size(), 4u);
+
+    auto laid_out_after = [&](uint64_t index, EditSummary summary) {
+        auto const before = session.canvas.pages;
+        auto* text = first_text(document.document.body.children[index]);
+        std::string changed = text->text.str();
+        changed[0] = changed[0] == 'P' ? 'Q' : 'P';
+        text->text = changed;
+        session.apply(std::move(summary));
+        EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+        std::vector<size_t> laid_out;
+        for (size_t page = 0; page < session.canvas.pages.size(); ++page) {
+            if (page >= before.size() || session.canvas.pages[page] != before[page])
+                laid_out.push_back(page);
+        }
+        return laid_out;
+    };
+    // Typing on page 3 lays out page 3 alone.
+    uint64_t const index = session.layout.package.paginated()->starts[2].node + 1;
+    EXPECT_EQ(laid_out_after(index, EditSummary { {}, {}, { body_at(document, index) } }), std::vector<size_t> { 2 });
+    expect_rebuild_equal(session, "typing after an endnote");
+
+    // Typing in the paragraph that refers to the endnote lays out every page from its own.
+    size_t const last = session.canvas.pages.size() - 1;
+    auto const laid_out = laid_out_after(2, EditSummary { {}, {}, { body_at(document, 2) } });
+    ASSERT_FALSE(laid_out.empty());
+    EXPECT_EQ(laid_out.front(), 0u);
+    EXPECT_EQ(laid_out.back(), last);
+    expect_rebuild_equal(session, "typing in the paragraph with the endnote");
 }

@@ -193,15 +193,25 @@ TEST(PageFields, PageCountAndPageNumbersAreWrittenIntoTheModelAndTheStyledCopy)
     EXPECT_EQ(layout.page_count_written, 5u);
 }
 
-TEST(PageFields, OnlyTheBlocksHoldingFieldsAreFramedAgainAndTheyMatchAWholeFraming)
+namespace {
+
+// A body under a header showing "of" and the page count and a footer showing the page number.
+PackageParts with_field_header_and_footer(std::string body)
 {
     PackageParts parts;
-    parts.body = "<w:p>" + complex_field({ "NUMPAGES" }, "1") + "</w:p>" + page_break_paragraph("one") + page_break_paragraph("two")
-        + "<w:p><w:r><w:t>note</w:t></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>"
-        + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
-    parts.footnotes = "<w:footnote w:id=\"5\"><w:p><w:r><w:footnoteRef/></w:r>" + complex_field({ "NUMPAGES" }, "1") + "</w:p></w:footnote>";
+    parts.body = std::move(body) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
     parts.headers = { { "rIdH", "<w:p><w:r><w:t>of </w:t></w:r>" + complex_field({ "NUMPAGES" }, "1") + "</w:p>" } };
     parts.footers = { { "rIdF", "<w:p>" + complex_field({ "PAGE" }, "1") + "</w:p>" } };
+    return parts;
+}
+
+}
+
+TEST(PageFields, OnlyTheBlocksHoldingFieldsAreFramedAgainAndTheyMatchAWholeFraming)
+{
+    PackageParts parts = with_field_header_and_footer("<w:p>" + complex_field({ "NUMPAGES" }, "1") + "</w:p>" + page_break_paragraph("one") + page_break_paragraph("two")
+        + "<w:p><w:r><w:t>note</w:t></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>");
+    parts.footnotes = "<w:footnote w:id=\"5\"><w:p><w:r><w:footnoteRef/></w:r>" + complex_field({ "NUMPAGES" }, "1") + "</w:p></w:footnote>";
     auto document = open_package(parts);
     LayoutContext context = builtin_font_context();
     FontSet::prepare_frame(context, 1.0f, 1024);
@@ -244,4 +254,34 @@ TEST(PageFields, OnlyTheBlocksHoldingFieldsAreFramedAgainAndTheyMatchAWholeFrami
     stale[0].path.indices[0] = 99;
     EXPECT_FALSE(LayoutUpdate::reframe_field_blocks(context, layout.package, stale, twips_per_unit));
     EXPECT_EQ(FramedDump::dump(framed->sections, framed->even_and_odd_headers), dumped);
+}
+
+TEST(PageFields, FieldsOnlyInHeadersAndFootersKeepTheShapedBody)
+{
+    PackageParts parts = with_field_header_and_footer(page_break_paragraph("one") + page_break_paragraph("two"));
+    auto document = open_package(parts);
+    LayoutContext context = builtin_font_context();
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    DocumentLayout layout;
+    update(context, layout, document);
+    ASSERT_EQ(layout.package.stage(), LayoutStage::Paginated);
+    ASSERT_TRUE(layout.page_fields);
+
+    auto* styled = layout.package.styled_document();
+    ASSERT_NE(styled, nullptr);
+    for (auto const& field : *layout.page_fields) {
+        if (field.kind == PageFieldKind::PageCount) {
+            EXPECT_TRUE(PageFields::set_text_at(field.path, *styled, "77"));
+        }
+    }
+    auto const* body = layout.package.shaped()->sections[0].body.data();
+    float const twips_per_unit = 20.0f * context.points_per_unit;
+    ASSERT_TRUE(LayoutUpdate::reframe_field_blocks(context, layout.package, *layout.page_fields, twips_per_unit));
+    // The header is framed again; the shaped body stands and only pagination follows.
+    EXPECT_EQ(layout.package.stage(), LayoutStage::Shaped);
+    EXPECT_EQ(layout.package.shaped()->sections[0].body.data(), body);
+    auto const* framed = layout.package.framed();
+    EXPECT_EQ(paragraph_text(*paragraphs_of(*framed->sections[0].header_default).front()), "of 77");
+    auto whole = Framer::frame(framed->numbered, context, false, twips_per_unit);
+    EXPECT_EQ(FramedDump::dump(framed->sections, framed->even_and_odd_headers), FramedDump::dump(whole.sections, whole.even_and_odd_headers));
 }

@@ -60,9 +60,9 @@ std::vector<ReferencesInForce> references_in_force(Docx const& document)
     return result;
 }
 
-ST_HdrFtr reference_type_for_page(uint64_t page, bool title_page, bool even_and_odd_headers)
+ST_HdrFtr reference_type_for_page(uint64_t page, PageInSection place, bool title_page, bool even_and_odd_headers)
 {
-    if (page == 1 && title_page)
+    if (title_page && (page == 1 || place == PageInSection::First))
         return ST_HdrFtr::First;
     if (page % 2 == 1 || !even_and_odd_headers)
         return ST_HdrFtr::Default;
@@ -75,14 +75,14 @@ bool has_title_page(SectPr const& section)
     return title_page && toggle_is_on(title_page->val);
 }
 
-std::optional<std::string> header_footer_for_page(Docx const& document, uint64_t section, HeaderFooterSide side, uint64_t page)
+std::optional<std::string> header_footer_for_page(Docx const& document, uint64_t section, HeaderFooterSide side, uint64_t page, PageInSection place)
 {
     auto in_force = references_in_force(document);
     if (in_force.empty())
         return std::nullopt;
     if (section >= in_force.size())
         section = in_force.size() - 1;
-    auto type = reference_type_for_page(page, has_title_page(section_properties_at(document, section)), document.settings.even_and_odd_headers());
+    auto type = reference_type_for_page(page, place, has_title_page(section_properties_at(document, section)), document.settings.even_and_odd_headers());
     std::string const& id = in_force[section].id(side, type);
     if (id.empty())
         return std::nullopt;

@@ -46,17 +46,24 @@ struct ReferencesInForce {
 // The references in force of every section, in section order.
 std::vector<ReferencesInForce> references_in_force(Docx const&);
 
+// Whether a page is the first its section opened.
+enum class PageInSection : uint8_t {
+    First,
+    Later,
+};
+
 // The type of reference that serves page `page` (1-based, counted over the whole document) of a
-// section: the first-page one on page 1 when the section has a title page, the even one on an
-// even page when the document has even and odd headers, else the default one. A reference
-// missing from that type gives no header: there is no fall back to the default.
-ST_HdrFtr reference_type_for_page(uint64_t page, bool title_page, bool even_and_odd_headers);
+// section: the first-page one on the section's first page (and on page 1) when the section has
+// a title page, the even one on an even page when the document has even and odd headers, else
+// the default one. A reference missing from that type gives no header: there is no fall back to
+// the default.
+ST_HdrFtr reference_type_for_page(uint64_t page, PageInSection, bool title_page, bool even_and_odd_headers);
 
 // Whether a section has its own first page (w:titlePg on).
 bool has_title_page(SectPr const&);
 
 // The relationship id of the header (footer) shown on `page` of section `section`; nothing when
 // none is in force for that type of page.
-std::optional<std::string> header_footer_for_page(Docx const&, uint64_t section, HeaderFooterSide, uint64_t page);
+std::optional<std::string> header_footer_for_page(Docx const&, uint64_t section, HeaderFooterSide, uint64_t page, PageInSection);
 
 }

@@ -94,6 +94,8 @@ struct PageLayout {
     Rect footer_rect { Rect::empty() };
     Rect page_rect;
     uint64_t section_index { 0 };
+    // The first page its section opened: a title page's first header and footer show on it.
+    bool section_first { false };
 };
 
 // Pages are stacked with this gap between them.

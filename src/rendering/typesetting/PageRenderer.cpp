@@ -157,6 +157,7 @@ PageLayout PageRenderer::render_page(PaginatedPage const& page, Vec2 offset)
     PageLayout layout;
     layout.page_rect = moved(page.page_rect, offset);
     layout.section_index = page.section_index;
+    layout.section_first = page.section_first;
     render_area(page.header, offset, layout.header, layout.header_rect);
     layout.body.reserve(page.body.size());
     for (auto const& node : page.body)

@@ -13,12 +13,17 @@ struct PageStart {
     // The page's first body node: its section and its index among all sections' bodies.
     uint64_t section { 0 };
     uint64_t node { 0 };
+    // The items of a split paragraph that earlier pages took: the page starts at this one (0 for a
+    // page that starts with a whole node).
+    uint64_t item { 0 };
     // The page's own number (from 1).
     uint64_t page_number { 0 };
-    // The space before of the paragraph that starts the page, as pagination had reduced it.
+    // The space before of the paragraph that starts the page, as pagination had reduced it (0
+    // for the rest of a split one).
     float space_before { 0 };
-    // The page begins with the whole of its first node and nothing is carried into it (no part
-    // of a split node, no endnotes): pagination can be taken up here.
+    // The page begins with the whole of its first node, or with the lines of a paragraph split
+    // between them, and nothing else is carried into it (no part of a note or a container, no
+    // endnotes): pagination can be taken up here.
     bool resumable { false };
     // The first page of its section.
     bool section_first { false };

@@ -27,6 +27,8 @@ struct PaginatedPage {
     float footer_distance { 0 };
     // A blank page put in so that a section starts on an even or odd page.
     bool inserted { false };
+    // The first page its section opened (a blank one put in before it is not).
+    bool section_first { false };
 };
 
 }

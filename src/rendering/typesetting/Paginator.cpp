@@ -39,6 +39,23 @@ bool carries_break(LayoutNode const& item)
     return line && line->closes_segment;
 }
 
+// Whether the node a page starts with is in the sections, and for the rest of a split
+// paragraph, a paragraph with lines past the split.
+bool resumes_in(std::vector<ShapedSection> const& sections, PageStart const& start)
+{
+    uint64_t first_node = 0;
+    for (size_t s = 0; s < start.section && s < sections.size(); ++s)
+        first_node += sections[s].body.size();
+    if (start.section >= sections.size() || start.node < first_node)
+        return false;
+    auto const& body = sections[start.section].body;
+    uint64_t const i = start.node - first_node;
+    if (start.item == 0)
+        return i <= body.size();
+    auto const* paragraph = i < body.size() ? body[i].as_paragraph() : nullptr;
+    return paragraph && start.item < paragraph->items.size();
+}
+
 size_t count_lines(LayoutNode const& node)
 {
     size_t lines = 0;
@@ -83,6 +100,8 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_section_i = s;
         m_node = first_node;
         m_placed_before_node = m_cursor.placed;
+        m_node_item = 0;
+        m_node_split_clean = true;
         auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
         m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : first_body.front().as_paragraph()->space_before;
         m_section_first_page = true;
@@ -120,27 +139,30 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
 {
     m_node = index;
     m_placed_before_node = m_cursor.placed;
+    m_node_item = 0;
+    m_node_split_clean = true;
     auto const* paragraph = node.as_paragraph();
     m_node_space_before = paragraph ? paragraph->space_before : 0.0f;
     handle_node(section, framed, std::move(node));
-    if (!section.endnotes.empty())
-        m_endnotes_seen = true;
 }
 
-void Paginator::record_start(ShapedSection const& section)
+void Paginator::record_start(ShapedSection const&)
 {
-    if (!section.endnotes.empty() || !m_pending_endnotes.empty())
-        m_endnotes_seen = true;
     PageStart start;
     start.section = m_section_i;
     start.node = m_node;
     start.page_number = m_cursor.page_number + 1;
-    start.space_before = m_node_space_before;
-    start.resumable = !m_blank_page && !m_endnotes_seen && m_cursor.placed == m_placed_before_node;
+    bool const whole = m_cursor.placed == m_placed_before_node && m_node_item == 0;
+    // The rest of a split paragraph starts its page without space before.
+    start.item = whole ? 0 : m_node_item;
+    start.space_before = whole ? m_node_space_before : 0.0f;
+    start.resumable = !m_blank_page && !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean));
     start.section_first = m_section_first_page;
-    if (m_previous && !m_match && start.resumable && start.node >= m_previous->tail_start) {
-        auto found = m_previous_by_node.find(start.node - static_cast<uint64_t>(m_previous->delta));
-        if (found != m_previous_by_node.end() && m_previous->starts[found->second] == PageStart { start.section, start.node - static_cast<uint64_t>(m_previous->delta), start.page_number, start.space_before, true, start.section_first })
+    if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && start.node >= m_previous->tail_start) {
+        PageStart before = start;
+        before.node -= static_cast<uint64_t>(m_previous->delta);
+        auto found = m_previous_by_node.find({ before.node, before.item });
+        if (found != m_previous_by_node.end() && m_previous->starts[found->second] == before)
             m_match = std::pair { m_cursor.pages.size(), found->second };
     }
     m_starts.push_back(start);
@@ -162,7 +184,7 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
             auto const& start = previous->starts[j];
             if (start.node >= previous->first_edited)
                 break;
-            if (start.resumable && start.section < shaped.sections.size())
+            if (start.resumable && start.section < shaped.sections.size() && resumes_in(shaped.sections, start))
                 restart = j;
         }
         if (restart)
@@ -184,7 +206,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     m_previous = &previous;
     for (size_t j = restart + 1; j < previous.starts.size(); ++j) {
         if (previous.starts[j].resumable)
-            m_previous_by_node.try_emplace(previous.starts[j].node, j);
+            m_previous_by_node.try_emplace(std::pair { previous.starts[j].node, previous.starts[j].item }, j);
     }
     PageStart const start = previous.starts[restart];
     m_starts.assign(previous.starts.begin(), previous.starts.begin() + static_cast<std::ptrdiff_t>(restart));
@@ -198,6 +220,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     shells.reserve(count);
     for (size_t s = 0; s < count; ++s)
         shells.push_back(sections[s].clone_without_body());
+    gather_pending_endnotes(sections, shells, start);
 
     for (size_t s = start.section; s < count && !m_match; ++s) {
         ShapedSection& section = shells[s];
@@ -209,13 +232,29 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             i = start.node - first_node;
             m_node = start.node;
             m_placed_before_node = m_cursor.placed;
+            m_node_item = start.item;
+            m_node_split_clean = true;
             m_node_space_before = start.space_before;
             m_section_first_page = start.section_first;
-            m_cursor.new_page(section, framed_section);
-            m_section_first_page = false;
+            if (start.item > 0) {
+                // The page starts with the rest of a paragraph that earlier pages split.
+                auto rest = body[i].as_paragraph()->clone().split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item });
+                m_cursor.new_page(section, framed_section);
+                m_section_first_page = false;
+                if (rest) {
+                    rest->space_before = 0;
+                    flow_lines(section, framed_section, std::move(*rest));
+                }
+                ++i;
+            } else {
+                m_cursor.new_page(section, framed_section);
+                m_section_first_page = false;
+            }
         } else {
             m_node = first_node;
             m_placed_before_node = m_cursor.placed;
+            m_node_item = 0;
+            m_node_split_clean = true;
             m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : body.front().as_paragraph()->space_before;
             m_section_first_page = true;
             if (section.starts_new_page)
@@ -270,6 +309,38 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     return pagination;
 }
 
+void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sections, std::vector<ShapedSection>& shells, PageStart const& start)
+{
+    auto add = [](LayoutNode const& node, std::vector<ShapedNote>& into) {
+        node.for_each_line([&](ShapedLine const& line) {
+            for (auto const& note : line.endnotes)
+                into.push_back(note.clone());
+        });
+    };
+    uint64_t first_node = 0;
+    for (size_t s = 0; s <= start.section && s < sections.size() && s < shells.size(); ++s) {
+        auto const& body = sections[s].body;
+        if (s < start.section) {
+            if (!m_settings.endnotes_at_section_end) {
+                for (auto const& node : body)
+                    add(node, m_pending_endnotes);
+            }
+            first_node += body.size();
+            continue;
+        }
+        uint64_t const end = std::min<uint64_t>(start.node - first_node, body.size());
+        for (uint64_t i = 0; i < end; ++i)
+            add(body[i], shells[s].endnotes);
+        // The lines of a split paragraph that earlier pages took.
+        if (start.item > 0 && end < body.size()) {
+            if (auto const* paragraph = body[end].as_paragraph()) {
+                for (uint64_t k = 0; k < start.item && k < paragraph->items.size(); ++k)
+                    add(paragraph->items[k], shells[s].endnotes);
+            }
+        }
+    }
+}
+
 void Paginator::open_section_page(ShapedSection const& section, FramedSection const& framed, PageParity parity)
 {
     // The page after the last one gets the number pages + 1; a blank page goes in first when
@@ -293,6 +364,7 @@ void Paginator::open_page(ShapedSection const& section, FramedSection const& fra
         page.inserted = true;
         return;
     }
+    page.section_first = m_section_first_page;
     SectionPage const place = m_section_first_page ? SectionPage::First : SectionPage::Later;
     auto shown = [&](docx::HeaderFooterSide side) {
         return header_footer_for_page(framed, side, m_cursor.page_number, place, m_settings.even_and_odd_headers);
@@ -471,7 +543,11 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     collapse_spacing(paragraph);
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
+    flow_lines(section, framed, std::move(paragraph));
+}
 
+void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
+{
     while (true) {
         bool breaks = false;
         ParagraphSplit at = fit_lines(section, paragraph, breaks);
@@ -502,6 +578,12 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
             m_cursor.new_page(section, framed);
             continue;
         }
+        // The lines kept move the split point on; a note cut between the pages is carried
+        // into the next one, which then cannot be taken up from the node alone.
+        if (at.result == SplitResult::Overflow)
+            m_node_item += std::min(at.index, count);
+        else
+            m_node_split_clean = false;
         auto rest = paragraph.split(at);
         m_cursor.place_paragraph(section, framed, std::move(paragraph));
         if (!rest) {
@@ -580,6 +662,8 @@ void Paginator::place_endnotes(ShapedSection& section, FramedSection const& fram
 {
     if (m_pending_endnotes.empty())
         return;
+    // Pages opened from here on start with notes, not with a node.
+    m_placing_notes = true;
     if (section.endnote_separator) {
         ShapedNote separator = std::move(*section.endnote_separator);
         section.endnote_separator.reset();
@@ -588,6 +672,7 @@ void Paginator::place_endnotes(ShapedSection& section, FramedSection const& fram
     auto pending = std::exchange(m_pending_endnotes, {});
     for (auto& note : pending)
         place_note(section, framed, std::move(note));
+    m_placing_notes = false;
 }
 
 void Paginator::place_note(ShapedSection& section, FramedSection const& framed, ShapedNote note)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -35,6 +35,9 @@ struct PageReuse {
     // From this index on, node i is node i - delta of before.
     uint64_t tail_start { 0 };
     int64_t delta { 0 };
+    // The edited nodes held endnotes or hold some now: the endnotes waiting at each later page
+    // differ from those of before, so no page of before is taken over after the edit.
+    bool endnotes_edited { false };
 };
 
 // Pages with the start of each, and for each page the index of the page of before that it is
@@ -74,8 +77,9 @@ private:
     std::vector<PaginatedPage> flow_sections(std::vector<ShapedSection>&, std::vector<FramedSection> const&, std::vector<ShapedSection> const* originals);
     // Lays out the pages from page `restart` of `previous` on.
     Pagination resume(std::vector<ShapedSection> const&, std::vector<FramedSection> const&, PageReuse&, size_t restart);
-    // Starts a section's flow: its first node is the next to be placed.
-    void begin_section(std::vector<ShapedSection> const&, size_t section);
+    // The endnotes the nodes before a page start left waiting: in the section's shell, and
+    // those of earlier sections (unless they were placed at each section's end).
+    void gather_pending_endnotes(std::vector<ShapedSection> const&, std::vector<ShapedSection>& shells, PageStart const&);
     // Flows one node of the body, its page starts recorded.
     void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t index);
     void record_start(ShapedSection const&);
@@ -89,6 +93,8 @@ private:
 
     void handle_node(ShapedSection&, FramedSection const&, LayoutNode);
     void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
+    // Places a paragraph's lines from the cursor on, splitting it between pages.
+    void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer);
     void collapse_spacing(ShapedParagraph&);
     // Where the paragraph must split on this page; `index` = its item count when it all fits.
@@ -115,11 +121,16 @@ private:
     uint64_t m_node { 0 };
     uint64_t m_placed_before_node { 0 };
     float m_node_space_before { 0 };
-    bool m_endnotes_seen { false };
-    // Pages of before, by the node that starts them; the first page laid out anew that
+    // The items of the node in flow that earlier pages took, and whether the node is a paragraph
+    // split only between its lines so far (so that a page can start with its rest).
+    uint64_t m_node_item { 0 };
+    bool m_node_split_clean { true };
+    // Endnotes are being placed: the pages opened now start with no node.
+    bool m_placing_notes { false };
+    // Pages of before, by the node and item that start them; the first page laid out anew that
     // starts as one of them (its index here and there).
     PageReuse const* m_previous { nullptr };
-    std::unordered_map<uint64_t, size_t> m_previous_by_node;
+    std::map<std::pair<uint64_t, uint64_t>, size_t> m_previous_by_node;
     std::optional<std::pair<size_t, size_t>> m_match;
 };
 

@@ -52,17 +52,26 @@ TEST(Sections, ReferenceTypeForAPage)
 {
     struct Case {
         uint64_t page;
+        PageInSection place;
         bool title_page;
         bool even_and_odd;
         ST_HdrFtr type;
     };
+    auto const first = PageInSection::First;
+    auto const later = PageInSection::Later;
     Case const cases[] = {
-        { 1, true, true, ST_HdrFtr::First },
-        { 1, false, true, ST_HdrFtr::Default },
-        { 2, true, true, ST_HdrFtr::Even },
-        { 2, true, false, ST_HdrFtr::Default },
-        { 3, false, true, ST_HdrFtr::Default },
+        { 1, first, true, true, ST_HdrFtr::First },
+        { 1, later, true, true, ST_HdrFtr::First },
+        { 1, first, false, true, ST_HdrFtr::Default },
+        { 2, later, true, true, ST_HdrFtr::Even },
+        { 2, later, true, false, ST_HdrFtr::Default },
+        { 3, later, false, true, ST_HdrFtr::Default },
+        // A later section's first page takes the first-page reference too.
+        { 4, first, true, true, ST_HdrFtr::First },
+        { 7, first, true, false, ST_HdrFtr::First },
+        { 7, first, false, false, ST_HdrFtr::Default },
+        { 8, later, true, true, ST_HdrFtr::Even },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(reference_type_for_page(c.page, c.title_page, c.even_and_odd), c.type) << c.page;
+        EXPECT_EQ(reference_type_for_page(c.page, c.place, c.title_page, c.even_and_odd), c.type) << c.page;
 }
