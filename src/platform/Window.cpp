@@ -76,6 +76,7 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     // Our callbacks go in first: the toolkit's backend calls them after its own.
     glfwSetKeyCallback(m_window, key_callback);
     glfwSetCharCallback(m_window, char_callback);
+    glfwSetDropCallback(m_window, drop_callback);
 
     IMGUI_CHECKVERSION();
     m_imgui = ImGui::CreateContext();
@@ -145,6 +146,39 @@ void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
     window->m_input.push_text(text);
 }
 
+void Window::drop_callback(GLFWwindow* handle, int count, char const** paths)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (paths[i])
+            window->m_dropped.emplace_back(paths[i]);
+    }
+}
+
+std::vector<std::string> Window::take_dropped_paths()
+{
+    return std::exchange(m_dropped, {});
+}
+
+std::optional<float> Window::native_pixels_per_point() const
+{
+    float scale_x = 0;
+    float scale_y = 0;
+    glfwGetWindowContentScale(m_window, &scale_x, &scale_y);
+    if (!(scale_x > 0))
+        return std::nullopt;
+    return scale_x;
+}
+
+size_t Window::max_texture_side() const
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? size_t(side) : 2048;
+}
+
 void Window::wait_events(double seconds)
 {
     if (seconds <= 0)
@@ -158,7 +192,20 @@ void Window::begin_frame()
     follow_drag();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    if (m_scripted_pointer) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(m_scripted_pointer->x, m_scripted_pointer->y);
+        for (bool& down : io.MouseDown)
+            down = false;
+        io.MouseDown[0] = m_scripted_pointer->primary_down;
+    }
     ImGui::NewFrame();
+}
+
+void Window::discard_frame()
+{
+    ImGui::EndFrame();
+    m_input.clear();
 }
 
 void Window::render()
@@ -201,6 +248,11 @@ RgbaImage Window::read_back_buffer() const
 bool Window::close_requested() const
 {
     return glfwWindowShouldClose(m_window);
+}
+
+void Window::cancel_close()
+{
+    glfwSetWindowShouldClose(m_window, GLFW_FALSE);
 }
 
 void Window::request_close()
