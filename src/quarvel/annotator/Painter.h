@@ -28,6 +28,8 @@ struct TextureRef {
     TextureHandle id { 0 };
     uint32_t width { 0 };
     uint32_t height { 0 };
+
+    bool operator==(TextureRef const&) const = default;
 };
 
 class Painter {
