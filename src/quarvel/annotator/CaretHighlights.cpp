@@ -28,6 +28,17 @@ Color match_color(Color selection)
     return Color { scale(selection.r), scale(selection.g), scale(selection.b), scale(selection.a) };
 }
 
+std::optional<Rect> laid_out_caret_rect(document::OpenDocument const& document, cursor::Cursor const& at)
+{
+    auto location = document.canvas.locate(at);
+    if (!location)
+        return std::nullopt;
+    auto items = document.canvas.items();
+    if (location->item >= items.size() || !items[location->item].cursor.same_paragraph(at))
+        return std::nullopt;
+    return document.canvas.caret_rect(at);
+}
+
 namespace {
 
 // The caret moved into its story's first laid-out position; false when the story shows nothing.
@@ -61,7 +72,7 @@ CaretOutcome caret_step(document::OpenDocument& document, Painter& painter, Care
     // Not flattened yet: nothing to place the caret on this frame.
     if (!document.canvas.is_built())
         return outcome;
-    auto rect = document.canvas.caret_rect(document.cursor);
+    auto rect = laid_out_caret_rect(document, document.cursor);
     if (!rect) {
         outcome.repaired = repair_caret(document);
         return outcome;

@@ -27,6 +27,10 @@ float caret_x(float left, float pixels_per_point);
 // The search match colour: each channel of the selection colour times 0.35, rounded.
 Color match_color(Color selection);
 
+// The caret rectangle of a position in view coordinates; nothing when its paragraph is not
+// laid out (the canvas's own lookup falls back to its first line).
+std::optional<Rect> laid_out_caret_rect(document::OpenDocument const&, cursor::Cursor const&);
+
 // What the caret step needs of the toolkit this frame.
 struct CaretFrame {
     // The canvas widget has the keyboard focus, or no widget has it.

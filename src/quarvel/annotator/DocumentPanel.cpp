@@ -239,7 +239,7 @@ namespace {
 
 void scroll_document_to(document::OpenDocument& document, Rect const& view, cursor::Cursor const& at, ScrollMode mode)
 {
-    auto rect = document.canvas.caret_rect(at);
+    auto rect = laid_out_caret_rect(document, at);
     if (!rect)
         return;
     if (scroll_to_caret(view, *rect, mode, document.scroll_offset))
