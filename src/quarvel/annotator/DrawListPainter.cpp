@@ -105,9 +105,10 @@ void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Ve
         return out;
     };
     size_t vertex_count = mesh.vertices.size();
+    // Without vertex offsets a shape goes whole or not at all.
+    if (!room_for(vertex_count))
+        return;
     if (vertex_count <= max_piece_vertices) {
-        if (!room_for(vertex_count))
-            return;
         // One piece: the toolkit starts a new vertex offset when the list's current one is full.
         m_list.PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(vertex_count));
         auto base = static_cast<ImDrawIdx>(m_list._VtxCurrentIdx);
@@ -125,15 +126,13 @@ void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Ve
     auto flush = [&] {
         if (indices.empty())
             return;
-        if (room_for(vertices.size())) {
-            m_list.PrimReserve(static_cast<int>(indices.size()), static_cast<int>(vertices.size()));
-            auto base = m_list._VtxCurrentIdx;
-            for (auto const& v : vertices)
-                *m_list._VtxWritePtr++ = v;
-            for (auto index : indices)
-                *m_list._IdxWritePtr++ = static_cast<ImDrawIdx>(base + index);
-            m_list._VtxCurrentIdx += static_cast<unsigned>(vertices.size());
-        }
+        m_list.PrimReserve(static_cast<int>(indices.size()), static_cast<int>(vertices.size()));
+        auto base = m_list._VtxCurrentIdx;
+        for (auto const& v : vertices)
+            *m_list._VtxWritePtr++ = v;
+        for (auto index : indices)
+            *m_list._IdxWritePtr++ = static_cast<ImDrawIdx>(base + index);
+        m_list._VtxCurrentIdx += static_cast<unsigned>(vertices.size());
         for (auto& slot : m_remap)
             slot = UINT32_MAX;
         vertices.clear();

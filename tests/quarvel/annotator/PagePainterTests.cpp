@@ -246,4 +246,33 @@ TEST(DrawListPainter, LargeMeshesGoInPieces)
     ImGui::DestroyContext(context);
 }
 
+// A renderer without vertex offsets cannot draw past 65,535 vertices in one list: a shape
+// that would pass the limit is left out rather than drawn with wrapped indices.
+TEST(DrawListPainter, WithoutVertexOffsetsLargeShapesAreLeftOut)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(800, 600);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ASSERT_FALSE(list->Flags & ImDrawListFlags_AllowVtxOffset);
+    size_t const before = static_cast<size_t>(list->VtxBuffer.Size);
+    {
+        DrawListPainter painter(*list);
+        std::vector<rendering::TextRow> rows;
+        rows.push_back(row_of(20000));
+        painter.text_mesh(rows, { 0, 0 }, { 1, 1 }, 7);
+        std::vector<rendering::TextRow> small;
+        small.push_back(row_of(2));
+        painter.text_mesh(small, { 0, 0 }, { 1, 1 }, 7);
+    }
+    EXPECT_EQ(static_cast<size_t>(list->VtxBuffer.Size) - before, 8u);
+    ImGui::EndFrame();
+    ImGui::DestroyContext(context);
+}
+
 }
