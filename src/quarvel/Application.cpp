@@ -151,10 +151,7 @@ bool Application::focused_document_laid_out() const
 void Application::close_folder()
 {
     document_manager.close_folder();
-    {
-        std::lock_guard lock(watcher_state->mutex);
-        watcher_state->set_location(document::WatchLocation::none());
-    }
+    watcher_state->set_location(document::WatchLocation::none());
     // Documents the loader finishes for the old library are dropped until it confirms.
     if (!loader_requests.send(document::request::Reset {}))
         reset_pending = true;

@@ -6,6 +6,8 @@
 #include "document/ServerProtocol.h"
 #include "document/Watcher.h"
 #include "platform/PanelLayout.h"
+#include "quarvel/annotator/DocumentPanel.h"
+#include "quarvel/annotator/Pictures.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/PageTextures.h"
 #include "rendering/LayoutContext.h"
@@ -169,10 +171,12 @@ public:
     document::Editor editor;
     // The caret command codes queued for this frame.
     std::vector<uint8_t> caret_commands;
-    // The focused document's caret as the frame began.
-    std::optional<cursor::Cursor> last_caret;
-    // The focused document waits for an edit's layout: its caret is scrolled into view.
-    bool reveal_caret { false };
+    // The document view's state between frames: the page painter's context, the pointer,
+    // the focused caret as the frame began and the canvas holding the keyboard.
+    annotator::DocumentViewState view;
+    // Picture textures, made with the first frame's window.
+    std::unique_ptr<annotator::TextureStore> picture_textures;
+    std::unique_ptr<annotator::Pictures> pictures;
     // The density of this frame's document glyphs.
     float pixels_per_point { 1.0f };
     rendering::MonotonicTime frame_started_at {};

@@ -3,6 +3,8 @@
 #include "platform/RgbaImage.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +39,10 @@ public:
     virtual void request_repaint(double seconds) = 0;
     // The frame is not shown: the toolkit ends it unrendered and the update runs again.
     virtual void discard_frame(std::string_view reason) = 0;
-    // Where the document glyph atlas lives and meshes are painted.
+    // Where the document glyph atlas lives.
     virtual rendering::Device& device() = 0;
+    // The size of one of the device's textures in texels; nothing when it has none.
+    virtual std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const = 0;
     // A texture of an RGBA image for the toolkit to draw; 0 when it cannot be made.
     virtual void* upload_image(platform::RgbaImage const&) = 0;
     virtual void free_image(void* texture) = 0;

@@ -66,8 +66,8 @@ void Application::update(Frame& frame)
     // 4. The focused caret, and whether an edit waits for its layout.
     if (auto focused = document_manager.focused()) {
         auto document = focused->read();
-        last_caret = document->cursor;
-        reveal_caret = document->layout && document->layout->edit_summary.has_value();
+        view.last_caret = document->cursor;
+        view.reveal_caret = document->layout && document->layout->edit_summary.has_value();
     }
 
     // 5. What the folder watcher found.
@@ -112,7 +112,7 @@ void Application::update(Frame& frame)
         }
         if (!asked)
             continue;
-        last_caret.reset();
+        view.last_caret.reset();
         document_manager.focus(handle);
         editor.pending_run_properties.reset();
         store_panes();
@@ -137,6 +137,8 @@ void Application::update(Frame& frame)
     // 12. Queued edits, each to its own document.
     editor.drain();
 
+    // 13. The find bar's results wait for the edit's layout (the find bar comes later).
+
     // 14. Caret commands on the focused document.
     run_caret_commands();
 
@@ -152,6 +154,8 @@ void Application::update(Frame& frame)
         start_screen(*this, frame);
     else
         draw_panes(*this, frame);
+    if (pictures)
+        pictures->end_frame();
 
     // 19. Saving.
     save_requested_documents(host);
@@ -159,6 +163,9 @@ void Application::update(Frame& frame)
     // 20. Dialogs, the closing question among them.
     if (dialogs)
         dialogs->draw();
+
+    // 21. The keyboard goes back to the document canvas whenever no text field holds it:
+    // the document's keys are read from the input queue unless a field takes text.
 
     // 22. New fonts discard the frame once; the atlas gets what changed.
     finish_document_fonts(*this, host);

@@ -78,20 +78,14 @@ void Application::open_folder(std::string path)
         folders.resize(max_recent_folders);
     settings.write(storage);
 
-    {
-        std::lock_guard lock(watcher_state->mutex);
-        watcher_state->set_location(document::WatchLocation::folder(path));
-    }
+    watcher_state->set_location(document::WatchLocation::folder(path));
     active_tool = ToolPanel::Library;
 }
 
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
 {
     auto stem = archive_stem(path);
-    {
-        std::lock_guard lock(watcher_state->mutex);
-        watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
-    }
+    watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
     document::DirectoryNode root;
     root.name = stem;
     root.path = stem;

@@ -26,6 +26,7 @@ public:
     void request_repaint(double seconds) override;
     void discard_frame(std::string_view reason) override;
     rendering::Device& device() override { return m_device; }
+    std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override { return m_device.size_of(texture); }
     void* upload_image(platform::RgbaImage const&) override;
     void free_image(void* texture) override;
 

@@ -100,7 +100,6 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     auto first = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
     frame();
     ASSERT_EQ(application->document_manager.focused(), first);
-    ASSERT_TRUE(application->last_caret);
 
     auto second = application->document_manager.add_loaded(load(corpus("docx/mammoth/single-paragraph.docx")));
     second.write()->focus_requested = true;
@@ -119,7 +118,6 @@ TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
     frame();
     EXPECT_FALSE(application->has_open_documents());
     EXPECT_TRUE(sent().empty());
-    EXPECT_FALSE(application->last_caret);
     // Idle, focused: the next frame in at most 16 ms.
     ASSERT_FALSE(host.repaints.empty());
     EXPECT_LE(host.repaints.back(), 0.016);

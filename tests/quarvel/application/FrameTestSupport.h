@@ -9,11 +9,35 @@
 #include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
 #include "quarvel/application/FrameHost.h"
-#include "rendering/TraceDevice.h"
+#include "rendering/Device.h"
+#include "rendering/fonts/GlyphAtlas.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
 namespace quarvel::test {
+
+// Textures kept as their sizes, with the count of uploads.
+class SizedDevice final : public rendering::Device {
+public:
+    rendering::TextureId create_texture(std::string_view, rendering::AtlasImageDelta const& image) override
+    {
+        sizes[++next] = { image.width, image.height };
+        return next;
+    }
+    void update_texture(rendering::TextureId texture, rendering::AtlasImageDelta const& delta) override
+    {
+        ++updates;
+        if (delta.whole)
+            sizes[texture] = { delta.width, delta.height };
+    }
+    void fill_mesh(rendering::Mesh const&, rendering::TextureId, rendering::Vec2) override { }
+
+    std::map<rendering::TextureId, std::pair<uint32_t, uint32_t>> sizes;
+    rendering::TextureId next { 100 };
+    size_t updates { 0 };
+};
 
 // The window as the frame loop sees it, recording what it was asked.
 class FakeHost final : public app::FrameHost {
@@ -25,6 +49,11 @@ public:
     void request_repaint(double seconds) override { repaints.push_back(seconds); }
     void discard_frame(std::string_view reason) override { discards.emplace_back(reason); }
     rendering::Device& device() override { return trace; }
+    std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override
+    {
+        auto found = trace.sizes.find(texture);
+        return found == trace.sizes.end() ? std::nullopt : std::optional(found->second);
+    }
     void* upload_image(platform::RgbaImage const& image) override
     {
         uploaded.push_back(image);
@@ -38,7 +67,7 @@ public:
     bool focused { true };
     std::vector<double> repaints;
     std::vector<std::string> discards;
-    rendering::TraceDevice trace;
+    SizedDevice trace;
     std::vector<platform::RgbaImage> uploaded;
     std::vector<uintptr_t> freed;
     uintptr_t next_texture { 0 };
