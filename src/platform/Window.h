@@ -98,6 +98,8 @@ private:
 
     static void key_callback(GLFWwindow*, int key, int scancode, int action, int mods);
     static void char_callback(GLFWwindow*, unsigned int code_point);
+    static void scroll_callback(GLFWwindow*, double x_offset, double y_offset);
+    static Modifiers held_modifiers(GLFWwindow*);
 
     GLFWwindow* m_window { nullptr };
     ImGuiContext* m_imgui { nullptr };
