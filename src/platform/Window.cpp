@@ -74,9 +74,9 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwSwapInterval(1);
 
     // Our callbacks go in first: the toolkit's backend calls them after its own.
+    glfwSetScrollCallback(m_window, scroll_callback);
     glfwSetKeyCallback(m_window, key_callback);
     glfwSetCharCallback(m_window, char_callback);
-    glfwSetScrollCallback(m_window, scroll_callback);
 
     IMGUI_CHECKVERSION();
     m_imgui = ImGui::CreateContext();
@@ -112,6 +112,28 @@ void Window::use_pasteboard(Pasteboard& pasteboard)
     m_clipboard->install(ImGui::GetIO());
 }
 
+Modifiers Window::held_modifiers(GLFWwindow* handle)
+{
+    auto held = [&](int left, int right) { return glfwGetKey(handle, left) == GLFW_PRESS || glfwGetKey(handle, right) == GLFW_PRESS; };
+    int mods = 0;
+    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL))
+        mods |= GLFW_MOD_CONTROL;
+    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT))
+        mods |= GLFW_MOD_SHIFT;
+    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT))
+        mods |= GLFW_MOD_ALT;
+    return Modifiers::from_glfw(mods);
+}
+
+void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offset)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    // The wheel carries no modifiers of its own: those held as it turns.
+    window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
+}
+
 Window::~Window()
 {
     if (m_opengl_backend)
@@ -144,28 +166,6 @@ void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
     std::string text;
     stdx::append_utf8(text, static_cast<char32_t>(code_point));
     window->m_input.push_text(text);
-}
-
-Modifiers Window::held_modifiers(GLFWwindow* handle)
-{
-    auto held = [&](int left, int right) { return glfwGetKey(handle, left) == GLFW_PRESS || glfwGetKey(handle, right) == GLFW_PRESS; };
-    int mods = 0;
-    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL))
-        mods |= GLFW_MOD_CONTROL;
-    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT))
-        mods |= GLFW_MOD_SHIFT;
-    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT))
-        mods |= GLFW_MOD_ALT;
-    return Modifiers::from_glfw(mods);
-}
-
-void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offset)
-{
-    auto* window = window_of(handle);
-    if (!window)
-        return;
-    // The wheel carries no modifiers of its own: those held as it turns.
-    window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
 }
 
 void Window::wait_events(double seconds)
