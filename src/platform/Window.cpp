@@ -74,6 +74,7 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwSwapInterval(1);
 
     // Our callbacks go in first: the toolkit's backend calls them after its own.
+    glfwSetScrollCallback(m_window, scroll_callback);
     glfwSetKeyCallback(m_window, key_callback);
     glfwSetCharCallback(m_window, char_callback);
     glfwSetDropCallback(m_window, drop_callback);
@@ -110,6 +111,28 @@ void Window::use_pasteboard(Pasteboard& pasteboard)
     // window and answer it only while events are polled.
     m_clipboard = std::make_unique<ToolkitClipboard>(pasteboard);
     m_clipboard->install(ImGui::GetIO());
+}
+
+Modifiers Window::held_modifiers(GLFWwindow* handle)
+{
+    auto held = [&](int left, int right) { return glfwGetKey(handle, left) == GLFW_PRESS || glfwGetKey(handle, right) == GLFW_PRESS; };
+    int mods = 0;
+    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL))
+        mods |= GLFW_MOD_CONTROL;
+    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT))
+        mods |= GLFW_MOD_SHIFT;
+    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT))
+        mods |= GLFW_MOD_ALT;
+    return Modifiers::from_glfw(mods);
+}
+
+void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offset)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    // The wheel carries no modifiers of its own: those held as it turns.
+    window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
 }
 
 Window::~Window()
@@ -190,6 +213,7 @@ void Window::wait_events(double seconds)
 void Window::begin_frame()
 {
     follow_drag();
+    m_input.set_held_modifiers(held_modifiers(m_window));
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     if (m_scripted_pointer) {

@@ -117,6 +117,9 @@ private:
     void follow_drag();
     // The pointer in screen coordinates.
     std::pair<double, double> screen_pointer() const;
+    // The wheel's turns, with the modifier keys held as they come.
+    static void scroll_callback(GLFWwindow*, double x_offset, double y_offset);
+    static Modifiers held_modifiers(GLFWwindow*);
 
     static void key_callback(GLFWwindow*, int key, int scancode, int action, int mods);
     static void char_callback(GLFWwindow*, unsigned int code_point);
