@@ -1,6 +1,7 @@
 #include "quarvel/Application.h"
 
 #include "comparison/Redliner.h"
+#include "platform/MemoryPasteboard.h"
 #include "platform/Process.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
@@ -98,6 +99,11 @@ bool Application::build_state(StartupContext& context)
     loader_requests = std::move(context.loader_requests);
     loader_responses = std::move(context.loader_responses);
     dialogs = context.dialogs;
+    pasteboard = context.pasteboard;
+    if (!pasteboard) {
+        own_pasteboard = std::make_unique<platform::MemoryPasteboard>();
+        pasteboard = own_pasteboard.get();
+    }
     editor.identity = storage.identity;
     frame_started_at = rendering::monotonic_now();
     caret_epoch = rendering::monotonic_now();

@@ -8,7 +8,9 @@
 #include "platform/PanelLayout.h"
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/Pictures.h"
+#include "quarvel/application/CaretCommands.h"
 #include "quarvel/application/ClosingQuestion.h"
+#include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/PageTextures.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
@@ -27,6 +29,7 @@ namespace quarvel::platform {
 class CredentialStore;
 class Dialogs;
 class InputQueue;
+class Pasteboard;
 class InterfaceFonts;
 class WindowCommands;
 }
@@ -81,6 +84,8 @@ struct StartupContext {
     std::shared_ptr<document::WatcherState> watcher_state;
     // File and message dialogs; none leaves Save As and the closing question unasked.
     platform::Dialogs* dialogs { nullptr };
+    // The clipboard; a memory one of the application's own when absent.
+    platform::Pasteboard* pasteboard { nullptr };
 };
 
 // Per frame: the window, its input and fonts, and the logo's texture.
@@ -169,8 +174,14 @@ public:
     rendering::LayoutContext layout_context;
     document::DocumentManager document_manager;
     document::Editor editor;
-    // The caret command codes queued for this frame.
-    std::vector<uint8_t> caret_commands;
+    // Moves, undo and redo queued by the keys, run after the frame's edits.
+    CaretCommands caret_commands;
+    // The find bar and the search panel, the assistant's input and the quick comparison as
+    // the shortcuts set them.
+    SearchBar find_bar;
+    SearchBar search_panel;
+    bool assistant_focus_request { false };
+    ComparisonTexts comparison;
     // The document view's state between frames: the page painter's context, the pointer,
     // the focused caret as the frame began and the canvas holding the keyboard.
     annotator::DocumentViewState view;
@@ -193,11 +204,14 @@ public:
     std::vector<std::string> errors;
 
     platform::Dialogs* dialogs { nullptr };
+    platform::Pasteboard* pasteboard { nullptr };
+    std::unique_ptr<platform::Pasteboard> own_pasteboard;
     ClosingQuestion closing;
     // The last pass was discarded for a new font: the next one is shown whatever it loads.
     bool discarded_pass { false };
-    // A pane was added or removed: the panes take their shares for one frame.
-    bool panes_resized { false };
+    // The panes drawn in the last frame: when a pane came or went they take their shares for
+    // one frame.
+    size_t drawn_panes { 0 };
 
 private:
     Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);

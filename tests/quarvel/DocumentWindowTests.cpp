@@ -170,6 +170,7 @@ TEST_F(DocumentWindow, TypingUndoAndSave)
 {
     auto copy = home.path() / "single-paragraph.docx";
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string const script = "wait laid-out\n"
                                "screenshot "
         + shot("before.png") + "\n"
@@ -211,6 +212,7 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
 {
     auto copy = home.path() / "single-paragraph.docx";
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string const original = quarvel::test::read_text(copy);
     std::string const script = "wait laid-out\n"
                                "text x\n"

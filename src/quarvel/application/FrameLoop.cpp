@@ -129,7 +129,6 @@ void Application::update(Frame& frame)
 
     // 11. The window's panels.
     panels.begin_frame();
-    handle_tool_shortcuts(*this, frame.input);
     menu_bar_panel(*this, frame);
     tool_tab_strip(*this, frame);
     tool_panel(*this, frame);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace quarvel::app {
 
@@ -95,13 +96,14 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
 
 void Application::open_file(std::string path)
 {
-    // Only a regular file is read: a named pipe or a device would hold the frame.
-    auto bytes = document::read_regular_file(path, max_read_size);
-    if (bytes.is_error()) {
+    // Only a regular file goes to the loader, which reads it and notes what it read, so that
+    // saving may later write over it; a named pipe or a device is never opened.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > max_read_size) {
         errors.push_back(error_entry("errors.couldnt_parse_document", path));
         return;
     }
-    open_file_bytes(std::move(path), bytes.release_value(), true);
+    open_file_bytes(std::move(path), std::nullopt, true);
 }
 
 void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)

@@ -77,7 +77,8 @@ void draw_panes(Application& application, Frame& frame)
     };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
-    auto widths = pane_widths(layout.remaining().width(), count, std::exchange(application.panes_resized, false));
+    bool resized = std::exchange(application.drawn_panes, count) != count;
+    auto widths = pane_widths(layout.remaining().width(), count, resized);
     platform::PanelFrame panel_frame { .fill = pane_fill };
     for (size_t i = 0; i + 1 < count; ++i) {
         std::string id = "document-panel-" + std::to_string(i);

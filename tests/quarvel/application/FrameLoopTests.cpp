@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "quarvel/application/DocumentFonts.h"
 #include "quarvel/application/PageTextures.h"
+#include "quarvel/application/Panes.h"
 #include "rendering/fonts/FontSet.h"
 
 #include <sys/stat.h>
@@ -260,6 +261,9 @@ TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
 {
     auto handle = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
     frame();
+    // A pass that loaded nothing is shown.
+    application->layout_context.fonts_changed = false;
+    app::finish_document_fonts(*application, host);
     host.discards.clear();
     // A font registered during each of two passes in a row: the first is discarded, the
     // rerun is shown whatever it loads.
@@ -279,4 +283,26 @@ TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
     for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)
+{
+    struct Case {
+        float available;
+        size_t count;
+        bool resized;
+        app::PaneWidths expected;
+    };
+    Case const cases[] = {
+        { 1000, 2, false, { 500, 96, false } },
+        { 1000, 1, true, { 1000, 1000, true } },
+        { 150, 2, false, { 75, 75, false } },
+        { 900, 3, true, { 300, 300, true } },
+    };
+    for (auto const& entry : cases) {
+        auto widths = app::pane_widths(entry.available, entry.count, entry.resized);
+        EXPECT_EQ(widths.initial, entry.expected.initial);
+        EXPECT_EQ(widths.minimum, entry.expected.minimum);
+        EXPECT_EQ(widths.fixed, entry.expected.fixed);
+    }
 }

@@ -21,6 +21,8 @@ protected:
     {
         auto path = folder.path() / name;
         std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        // The corpus is read-only; the copy is the user's own file.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         auto document = load(path.string());
         if (adjust)
             adjust(document);
@@ -28,7 +30,8 @@ protected:
         frame();
         application->editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "abc" }));
         frame();
-        EXPECT_TRUE(handle.read()->has_unsaved_changes());
+        // A read-only document takes no edits.
+        EXPECT_EQ(handle.read()->has_unsaved_changes(), !handle.read()->read_only);
         return handle;
     }
 
@@ -49,9 +52,9 @@ TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
     std::string const path = (folder.path() / "memo.docx").string();
     std::string const before = read_text(path);
     press_save();
-    EXPECT_FALSE(handle.read()->has_unsaved_changes());
+    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->errors.empty() ? "" : application->errors.back());
     EXPECT_FALSE(handle.read()->save_requested);
-    EXPECT_NE(read_text(path), before);
+    EXPECT_TRUE(read_text(path) != before) << "the file was not written";
     EXPECT_EQ(application->storage.files.front(), path);
     EXPECT_EQ(settings.file.read().files.front(), path);
     EXPECT_FALSE(dialogs.is_open());
@@ -82,6 +85,7 @@ TEST_F(Saving, DocumentsThatMustNotBeWrittenOverGoToSaveAs)
         EXPECT_EQ(read_text(path), before);
         EXPECT_TRUE(std::filesystem::exists(target + ".docx"));
         EXPECT_FALSE(handle.read()->has_unsaved_changes());
+        EXPECT_FALSE(dialogs.is_open());
         EXPECT_EQ(handle.read()->path, target + ".docx");
         application->document_manager.close_focused();
     }
@@ -97,8 +101,18 @@ TEST_F(Saving, APdfIsNeverWritten)
     frame();
     press_save();
     EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
-    EXPECT_FALSE(dialogs.is_open());
+    // Save As is offered, and says why it writes nothing.
+    ASSERT_EQ(dialogs.shown_title(), "Save As");
+    dialogs.answer(0, (folder.path() / "scan copy").string());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "scan copy.docx"));
+    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
+    ASSERT_FALSE(application->errors.empty());
+    EXPECT_NE(application->errors.back().find("a PDF is not saved as a document"), std::string::npos) << application->errors.back();
+    // A save request on the PDF itself (from the closing question, say) writes nothing either.
+    handle.write()->save_requested = true;
+    frame();
     EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
 }
 
 TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)
@@ -128,11 +142,11 @@ TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)
 TEST_F(Saving, SaveBeforeClosingClosesOnceEverythingIsSaved)
 {
     auto handle = open_edited("memo.docx");
-    auto other = open_edited("read-only.docx", [](auto& document) { document.read_only = true; });
+    auto other = open_edited("converted.doc");
     EXPECT_FALSE(application->may_close());
     dialogs.answer(0);
     frame();
-    // The read-only one asks for a new name; cancelling keeps the window.
+    // The converted one asks for a new name; cancelling keeps the window.
     ASSERT_EQ(dialogs.shown_title(), "Save As");
     EXPECT_FALSE(handle.read()->has_unsaved_changes());
     dialogs.answer(std::nullopt);
