@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quarvel::annotator {
 
 using cursor::test::body_at;
@@ -238,21 +240,27 @@ std::string const table_xml = "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"sing
                               "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>left cell</w:t></w:r></w:p></w:tc>"
                               "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>right cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>";
 
-// A point on the edge of the first cell that the canvas reports as a border of that side.
+// A point on the edge of a cell that the canvas reports as a border of that side.
 std::optional<Vec2> border_point(document::DocumentHandle const& handle, cursor::BorderSide side)
 {
     auto record = handle.read();
-    auto const& body = record->canvas.pages()[0]->body;
-    for (auto const& table : body) {
-        if (table.kind != rendering::LayoutBlockKind::Container || table.children.empty() || table.children[0].children.empty())
-            continue;
-        Rect cell = record->canvas.to_view(table.children[0].children[0].rect);
-        Vec2 at = side == cursor::BorderSide::Right ? Vec2 { cell.max_x - 1, (cell.min_y + cell.max_y) / 2 } : Vec2 { (cell.min_x + cell.max_x) / 2, cell.max_y - 1 };
+    std::optional<Vec2> found;
+    std::function<void(rendering::LayoutBlock const&)> visit = [&](rendering::LayoutBlock const& block) {
+        if (found || block.kind != rendering::LayoutBlockKind::Container)
+            return;
+        for (auto const& child : block.children)
+            visit(child);
+        if (found)
+            return;
+        Rect cell = record->canvas.to_view(block.rect);
+        Vec2 at = side == cursor::BorderSide::Right ? Vec2 { cell.max_x - 1.5f, (cell.min_y + cell.max_y) / 2 } : Vec2 { (cell.min_x + cell.max_x) / 4, cell.max_y - 1.5f };
         auto pointer = record->canvas.pointer_at_point(at.x, at.y);
         if (pointer && pointer->border == side)
-            return at;
-    }
-    return std::nullopt;
+            found = at;
+    };
+    for (auto const& block : record->canvas.pages()[0]->body)
+        visit(block);
+    return found;
 }
 
 }
