@@ -314,3 +314,28 @@ TEST(CanvasInput, RowBorderDraggedAboveTheRowQueuesNothing)
 }
 
 }
+
+namespace quarvel::annotator {
+
+// With the debug overlay the cell under the pointer is outlined; off a table, its page.
+TEST(CanvasInput, DebugOverlayOutlinesTheBlockUnderThePointer)
+{
+    auto handle = placed(make_document(table_xml + paragraphs_xml(2)));
+    auto at = border_point(handle, cursor::BorderSide::Right);
+    ASSERT_TRUE(at.has_value());
+    PointerState state;
+    PointerFrame frame = hover({ at->x - 20, at->y });
+    frame.debug_overlay = true;
+    auto outcome = canvas_input(handle, state, frame, rendering::monotonic_now());
+    ASSERT_TRUE(outcome.debug_outline.has_value());
+    EXPECT_LE(outcome.debug_outline->max_x, at->x + 2);
+    EXPECT_GE(outcome.debug_outline->max_x, at->x);
+    Rect page = handle.read()->canvas.to_view(handle.read()->canvas.pages()[0]->page_rect);
+    frame = hover({ page.min_x + 2, page.max_y - 2 });
+    frame.debug_overlay = true;
+    EXPECT_EQ(canvas_input(handle, state, frame, rendering::monotonic_now()).debug_outline, page);
+    frame.debug_overlay = false;
+    EXPECT_FALSE(canvas_input(handle, state, frame, rendering::monotonic_now()).debug_outline.has_value());
+}
+
+}
