@@ -40,6 +40,7 @@ void BM_PaintScroll(benchmark::State& state)
 
     ImGuiContext* toolkit = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1280, 2 * page_height);
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     unsigned char* pixels = nullptr;

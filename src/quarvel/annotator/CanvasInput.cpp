@@ -44,6 +44,27 @@ std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle c
     return cursor::EditRequest(cursor::EditTarget::caret(pointer), cursor::EditOp(cursor::edit::SetTableRowHeight { pointer, height }), true);
 }
 
+// The first top-level container block (table cell) of a page holding the point that a hit
+// test finds, else that page, else all pages.
+Rect block_under(document::OpenDocument const& document, Vec2 at, Rect const& all_pages)
+{
+    auto const& canvas = document.canvas;
+    for (auto const& page : canvas.pages()) {
+        Rect page_rect = canvas.to_view(page->page_rect);
+        if (!inside(page_rect, at))
+            continue;
+        Vec2 on_page = canvas.to_page(at.x, at.y);
+        for (auto const& block : page->body) {
+            if (block.kind != rendering::LayoutBlockKind::Container)
+                continue;
+            if (auto const* hit = cursor::hit_test(block, on_page.x, on_page.y))
+                return canvas.to_view(hit->rect);
+        }
+        return page_rect;
+    }
+    return all_pages;
+}
+
 }
 
 int32_t drag_in_twips(float points, float zoom)
@@ -77,8 +98,10 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
         if (frame.shield && frame.interaction && inside(*frame.shield, *frame.interaction))
             return outcome;
         if (frame.latest && inside(interaction_area, *frame.latest) && !frame.modal_open) {
-            Vec2 page = *frame.latest;
-            state.hover_pointer = record->canvas.pointer_at_point(page.x, page.y);
+            Vec2 at = *frame.latest;
+            if (frame.debug_overlay)
+                outcome.debug_outline = block_under(*record, at, pages);
+            state.hover_pointer = record->canvas.pointer_at_point(at.x, at.y);
         }
     }
     if (frame.modal_open || frame.popup_open)

@@ -44,6 +44,8 @@ struct PointerFrame {
     // The visible clip rectangle of the pane's region.
     Rect clip {};
     float zoom { 1 };
+    // The debug overlay is open: the block under the pointer is outlined.
+    bool debug_overlay { false };
 };
 
 // What the canvas input keeps between frames (members of the application state).
@@ -69,6 +71,8 @@ struct PointerOutcome {
     // The guide of a border drag: a vertical line at x (column) or a horizontal one at y (row).
     std::optional<float> guide_x;
     std::optional<float> guide_y;
+    // With the debug overlay: the table cell, else the page, else all pages under the pointer.
+    std::optional<Rect> debug_outline;
 };
 
 // Pointer input over a document's pages for one frame: hover position, table border drags,

@@ -70,10 +70,11 @@ void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelO
     ImGui::PopStyleColor();
 }
 
-PointerFrame pointer_frame(Rect clip, float zoom, bool modal_open)
+PointerFrame pointer_frame(Rect clip, float zoom, bool modal_open, bool debug_overlay)
 {
     ImGuiIO const& io = ImGui::GetIO();
     PointerFrame frame;
+    frame.debug_overlay = debug_overlay;
     frame.clip = clip;
     frame.zoom = zoom;
     frame.modal_open = modal_open;
@@ -122,6 +123,10 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
         list->AddLine(ImVec2(*pointer.guide_x, clip.min_y), ImVec2(*pointer.guide_x, clip.max_y), guide, 1);
     if (pointer.guide_y)
         list->AddLine(ImVec2(clip.min_x, *pointer.guide_y), ImVec2(clip.max_x, *pointer.guide_y), guide, 1);
+    if (pointer.debug_outline) {
+        DrawListPainter painter(*list);
+        painter.outline_rect(*pointer.debug_outline, 1, Color { 0, 0, 255, 255 });
+    }
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
@@ -172,7 +177,7 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     highlight_step(document, painter, highlights);
     { auto released = std::move(guard); }
 
-    auto pointer = canvas_input(handle, state.pointer, pointer_frame(region.clip, zoom, frame.modal_open), frame.now);
+    auto pointer = canvas_input(handle, state.pointer, pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines), frame.now);
     apply_pointer_outcome(pointer, region.clip);
     if (pointer.take_focus) {
         ImGui::SetWindowFocus();

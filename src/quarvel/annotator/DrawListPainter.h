@@ -11,6 +11,8 @@ namespace quarvel::annotator {
 // Paints into a toolkit draw list. The toolkit's indices are 16 bits wide: a text mesh goes in
 // pieces of fewer than 65,536 vertices, which the renderer draws with a vertex offset. A draw
 // list whose renderer cannot take vertex offsets gets no shape that would pass the limit.
+// The toolkit blends with straight alpha: colours are handed over unmultiplied, and a glyph
+// atlas must be uploaded as white texels with the coverage in alpha.
 class DrawListPainter final : public Painter {
 public:
     explicit DrawListPainter(ImDrawList& list);

@@ -5,6 +5,7 @@
 #include "rendering/text/LaidOutText.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quarvel::annotator {
 
@@ -18,6 +19,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     if (!line.row_text || line.row_text->rows.empty())
         return;
     auto const& text = *line.row_text;
+    // A line without triangles (an empty paragraph's) has nothing to show.
+    bool has_triangles = std::any_of(text.rows.begin(), text.rows.end(), [](rendering::TextRow const& row) { return !row.mesh.mesh.indices.empty(); });
     Vec2 position { line.x, line.y };
     Rect screen = translated(text.rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
     if (!intersects(screen, painter.clip_rect()))
@@ -30,7 +33,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     float ppp = tessellator.pixels_per_point;
     Vec2 offset { snap_to_pixels(tessellator.origin.x + position.x, ppp), snap_to_pixels(tessellator.origin.y + position.y, ppp) };
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
-    painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
+    if (has_triangles)
+        painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
     if (tessellator.debug_outlines)
         painter.outline_rect(screen, 1, colors::text_outline);
 }
@@ -149,7 +153,8 @@ std::vector<Rect> line_rects(std::span<Rect const> glyphs)
 {
     std::vector<Rect> lines;
     std::optional<Rect> building;
-    float previous_top = 0;
+    // Not 0: in view coordinates a line scrolled partly out of sight has a negative top.
+    float previous_top = -std::numeric_limits<float>::infinity();
     for (auto const& glyph : glyphs) {
         if (glyph.min_y > previous_top) {
             if (building)

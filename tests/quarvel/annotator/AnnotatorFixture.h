@@ -18,12 +18,15 @@
 namespace quarvel::annotator::test {
 
 // A document record laid out with the built-in fonts, as the frame loop would lay it out.
-inline document::OpenDocument laid_out(docx::Docx model, std::string path = "fixture.docx")
+// Glyphs go into the atlas in the order they are first met: a golden dump of texture
+// coordinates takes a context of its own.
+inline document::OpenDocument laid_out(docx::Docx model, std::string path = "fixture.docx", rendering::LayoutContext* own_context = nullptr)
 {
     auto record = document::OpenDocument::from_docx(std::move(path), std::move(model));
     if (!record.layout)
         record.layout.emplace();
-    static rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    static rendering::LayoutContext shared = rendering::LayoutContext::with_builtin_fonts();
+    rendering::LayoutContext& context = own_context ? *own_context : shared;
     rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
     return record;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quarvel::annotator {
 
 using cursor::test::body_at;
@@ -238,21 +240,27 @@ std::string const table_xml = "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"sing
                               "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>left cell</w:t></w:r></w:p></w:tc>"
                               "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>right cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>";
 
-// A point on the edge of the first cell that the canvas reports as a border of that side.
+// A point on the edge of a cell that the canvas reports as a border of that side.
 std::optional<Vec2> border_point(document::DocumentHandle const& handle, cursor::BorderSide side)
 {
     auto record = handle.read();
-    auto const& body = record->canvas.pages()[0]->body;
-    for (auto const& table : body) {
-        if (table.kind != rendering::LayoutBlockKind::Container || table.children.empty() || table.children[0].children.empty())
-            continue;
-        Rect cell = record->canvas.to_view(table.children[0].children[0].rect);
-        Vec2 at = side == cursor::BorderSide::Right ? Vec2 { cell.max_x - 1, (cell.min_y + cell.max_y) / 2 } : Vec2 { (cell.min_x + cell.max_x) / 2, cell.max_y - 1 };
+    std::optional<Vec2> found;
+    std::function<void(rendering::LayoutBlock const&)> visit = [&](rendering::LayoutBlock const& block) {
+        if (found || block.kind != rendering::LayoutBlockKind::Container)
+            return;
+        for (auto const& child : block.children)
+            visit(child);
+        if (found)
+            return;
+        Rect cell = record->canvas.to_view(block.rect);
+        Vec2 at = side == cursor::BorderSide::Right ? Vec2 { cell.max_x - 1.5f, (cell.min_y + cell.max_y) / 2 } : Vec2 { (cell.min_x + cell.max_x) / 4, cell.max_y - 1.5f };
         auto pointer = record->canvas.pointer_at_point(at.x, at.y);
         if (pointer && pointer->border == side)
-            return at;
-    }
-    return std::nullopt;
+            found = at;
+    };
+    for (auto const& block : record->canvas.pages()[0]->body)
+        visit(block);
+    return found;
 }
 
 }
@@ -303,6 +311,31 @@ TEST(CanvasInput, RowBorderDraggedAboveTheRowQueuesNothing)
     outcome = canvas_input(handle, state, release({ at->x, at->y + 5 }, 1), now);
     ASSERT_TRUE(outcome.request.has_value());
     EXPECT_NE(outcome.request->op.get<cursor::edit::SetTableRowHeight>(), nullptr);
+}
+
+}
+
+namespace quarvel::annotator {
+
+// With the debug overlay the cell under the pointer is outlined; off a table, its page.
+TEST(CanvasInput, DebugOverlayOutlinesTheBlockUnderThePointer)
+{
+    auto handle = placed(make_document(table_xml + paragraphs_xml(2)));
+    auto at = border_point(handle, cursor::BorderSide::Right);
+    ASSERT_TRUE(at.has_value());
+    PointerState state;
+    PointerFrame frame = hover({ at->x - 20, at->y });
+    frame.debug_overlay = true;
+    auto outcome = canvas_input(handle, state, frame, rendering::monotonic_now());
+    ASSERT_TRUE(outcome.debug_outline.has_value());
+    EXPECT_LE(outcome.debug_outline->max_x, at->x + 2);
+    EXPECT_GE(outcome.debug_outline->max_x, at->x);
+    Rect page = handle.read()->canvas.to_view(handle.read()->canvas.pages()[0]->page_rect);
+    frame = hover({ page.min_x + 2, page.max_y - 2 });
+    frame.debug_overlay = true;
+    EXPECT_EQ(canvas_input(handle, state, frame, rendering::monotonic_now()).debug_outline, page);
+    frame.debug_overlay = false;
+    EXPECT_FALSE(canvas_input(handle, state, frame, rendering::monotonic_now()).debug_outline.has_value());
 }
 
 }

@@ -194,7 +194,8 @@ TEST(DocumentCanvas, CorpusPageGolden)
 {
     auto model = cursor::test::open_corpus_document("pandoc/inline_formatting.docx");
     ASSERT_TRUE(model.has_value());
-    auto record = laid_out(std::move(*model), "inline_formatting.docx");
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto record = laid_out(std::move(*model), "inline_formatting.docx", &context);
     Tessellator tessellator;
     tessellator.font_texture = 1;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };

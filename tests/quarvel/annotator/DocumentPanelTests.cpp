@@ -98,6 +98,7 @@ TEST(DocumentPanel, NothingWithoutAShownTab)
     quarvel::test::HeadlessToolkit toolkit;
     document::DocumentManager manager;
     auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2))));
+    manager.panes.clear();
     manager.panes.push_back(document::Pane { { handle } });
     handle.write()->active = false;
     DocumentViewState state;
@@ -113,6 +114,7 @@ TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
     quarvel::test::HeadlessToolkit toolkit;
     document::DocumentManager manager;
     auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(80))));
+    manager.panes.clear();
     manager.panes.push_back(document::Pane { { handle } });
     {
         auto record = handle.write();
@@ -151,6 +153,7 @@ TEST(DocumentPanel, TabClickAsksForFocus)
     document::DocumentManager manager;
     auto first = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "one.docx"));
     auto second = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "two.docx"));
+    manager.panes.clear();
     manager.panes.push_back(document::Pane { { first, second } });
     first.write()->active = true;
     DocumentViewState state;

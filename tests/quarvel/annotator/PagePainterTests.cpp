@@ -81,7 +81,7 @@ TEST(PagePainter, EdgeCases)
              paint_layout_node(t, line_at(0, 5000, { row_of(3) }), p);
          } },
         { "text run partly inside: the whole mesh", [](Tessellator& t, Painter& p) {
-             paint_layout_node(t, line_at(0, 390, { row_of(4) }), p);
+             paint_layout_node(t, line_at(0, 340, { row_of(4) }), p);
          } },
         { "an empty row adds nothing", [](Tessellator& t, Painter& p) {
              std::vector<rendering::TextRow> rows;
@@ -186,6 +186,9 @@ TEST(PagePainter, LineRectanglesSplitWhereAGlyphIsLower)
     EXPECT_EQ(line_rects(sizes).size(), 2u);
     std::vector<Rect> higher_later { { 0, 12, 10, 20 }, { 10, 10, 20, 20 } };
     EXPECT_EQ(line_rects(higher_later), (std::vector<Rect> { { 0, 10, 20, 20 } }));
+    // A first line at or above the top of the view keeps its highlight.
+    std::vector<Rect> above { { 0, -8, 10, 12 }, { 10, -8, 20, 12 }, { 0, 16, 10, 36 } };
+    EXPECT_EQ(line_rects(above), (std::vector<Rect> { { 0, -8, 20, 12 }, { 0, 16, 10, 36 } }));
 }
 
 TEST(PagePainter, HighlightsWithoutColourPaintNothing)
@@ -208,6 +211,7 @@ TEST(DrawListPainter, LargeMeshesGoInPieces)
 {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(800, 600);
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     unsigned char* pixels = nullptr;
@@ -226,7 +230,10 @@ TEST(DrawListPainter, LargeMeshesGoInPieces)
         rows.push_back(row_of(3));
         painter.text_mesh(rows, { 0, 0 }, { 1.0f / 256, 1.0f / 256 }, 7);
     }
-    EXPECT_EQ(static_cast<size_t>(list->VtxBuffer.Size) - before, 80000u + 12u);
+    // A quad cut between two pieces repeats its shared vertices in the second.
+    size_t const added = static_cast<size_t>(list->VtxBuffer.Size) - before;
+    EXPECT_GE(added, 80000u + 12u);
+    EXPECT_LE(added, 80000u + 12u + 4u);
     size_t commands_on_texture = 0;
     size_t elements = 0;
     for (auto const& command : list->CmdBuffer) {
@@ -252,6 +259,7 @@ TEST(DrawListPainter, WithoutVertexOffsetsLargeShapesAreLeftOut)
 {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(800, 600);
     unsigned char* pixels = nullptr;
     int width = 0;
