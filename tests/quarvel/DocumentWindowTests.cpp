@@ -40,7 +40,14 @@ protected:
         ASSERT_TRUE(started) << "Xvfb did not start: " << problem;
         display.emplace(std::move(*started));
         // Light pages, so that text is dark on white.
-        quarvel::test::write_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json", "{\"dark_mode\":false,\"install_id\":\"0123456789abcdef\"}");
+        auto directory = home.path() / "data" / "com.Quarvel-Zivoz.quarvel";
+        std::filesystem::create_directories(directory);
+        quarvel::platform::MemoryCredentialStore credentials;
+        quarvel::app::SettingsFile settings(directory.string(), credentials);
+        quarvel::app::Storage storage;
+        storage.dark_mode = false;
+        storage.install_id = "0123456789abcdef";
+        settings.write(storage);
     }
 
     // Runs the program on `document` with the script; its exit status.

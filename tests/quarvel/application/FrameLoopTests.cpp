@@ -183,11 +183,20 @@ TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
     ASSERT_EQ(host.uploaded.size(), 1u);
     EXPECT_EQ(host.uploaded[0].pixels, (std::vector<uint8_t> { 26, 26, 26, 255, 26, 26, 26, 255 }));
     EXPECT_TRUE(application->page_textures.contains("/scans/five.pdf", 2));
+
+    // A page larger than the largest texture is scaled down to fit.
+    host.texture_side = 100;
+    document::PdfRaster wide { 400, 50, std::vector<uint8_t>(400 * 50 * 4, 255) };
+    (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 3, wide });
+    frame();
+    ASSERT_EQ(host.uploaded.size(), 2u);
+    EXPECT_EQ(host.uploaded[1].width, 100);
+    EXPECT_EQ(host.uploaded[1].height, 12);
     // Closing the document frees its textures.
     application->document_manager.close_focused();
     frame();
     EXPECT_EQ(application->page_textures.size(), 0u);
-    EXPECT_EQ(host.freed.size(), 1u);
+    EXPECT_EQ(host.freed.size(), 2u);
 }
 
 TEST_F(FrameLoop, VisiblePagesAreFetchedOnePerFrame)
