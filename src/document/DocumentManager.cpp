@@ -390,25 +390,25 @@ void DocumentManager::move_library_document(DocumentHandle const& handle, std::s
 }
 
 template<typename NewZoom>
-bool DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
+void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
 {
     auto handle = focused();
     if (!handle)
-        return false;
+        return;
     auto record = handle->write();
     auto pages = record->canvas.pages();
     if (pages.empty())
-        return false;
+        return;
     auto bounds = rendering::Rect::empty();
     for (auto const& page : pages)
         bounds.unite(record->canvas.to_view(page->page_rect));
     if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
-        return false;
+        return;
     float const wanted = new_zoom(record->zoom);
     float const zoom = std::isfinite(wanted) ? std::clamp(wanted, min_zoom, max_zoom) : 1.0f;
     // At a bound the layout stays as it is.
     if (zoom == record->zoom)
-        return true;
+        return;
     record->zoom = zoom;
     float const factor = record->zoom / record->drawn_zoom;
     record->scroll_offset[0] *= factor;
@@ -422,30 +422,29 @@ bool DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
     if (record->layout)
         record->layout->package.invalidate_numbered();
     record->needs_redraw = true;
-    return true;
 }
 
-bool DocumentManager::zoom_in(float x, float y)
+void DocumentManager::zoom_in(float x, float y)
 {
-    return change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
+    change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
 }
 
-bool DocumentManager::zoom_out(float x, float y)
+void DocumentManager::zoom_out(float x, float y)
 {
-    return change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
+    change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
 }
 
-bool DocumentManager::reset_zoom(float x, float y)
+void DocumentManager::reset_zoom(float x, float y)
 {
-    return change_zoom(x, y, [](float) { return 1.0f; });
+    change_zoom(x, y, [](float) { return 1.0f; });
 }
 
-bool DocumentManager::zoom_by(float x, float y, float factor)
+void DocumentManager::zoom_by(float x, float y, float factor)
 {
     // A factor that is no positive number changes nothing.
     if (!(factor > 0.0f) || !std::isfinite(factor))
-        return false;
-    return change_zoom(x, y, [&](float zoom) { return zoom * factor; });
+        return;
+    change_zoom(x, y, [&](float zoom) { return zoom * factor; });
 }
 
 void DocumentManager::scroll_focused_by(float amount)

@@ -69,11 +69,12 @@ public:
     static constexpr float max_zoom = 4.0f;
 
     // On the focused document, when the point (screen coordinates) lies over its pages (edges
-    // included): by 0.1, back to 1, or by a factor (a pinch). True when the point was over them.
-    bool zoom_in(float x, float y);
-    bool zoom_out(float x, float y);
-    bool reset_zoom(float x, float y);
-    bool zoom_by(float x, float y, float factor);
+    // included): by 0.1, back to 1, or by a factor (a pinch; one that is no positive number
+    // changes nothing).
+    void zoom_in(float x, float y);
+    void zoom_out(float x, float y);
+    void reset_zoom(float x, float y);
+    void zoom_by(float x, float y, float factor);
     void scroll_focused_by(float amount);
     void reset_all_layouts();
     // No pane, no focus, an empty library root.
@@ -90,7 +91,7 @@ private:
     void prune();
     bool any_pane_holds(DocumentHandle const&) const;
     template<typename NewZoom>
-    bool change_zoom(float x, float y, NewZoom const&);
+    void change_zoom(float x, float y, NewZoom const&);
 };
 
 }

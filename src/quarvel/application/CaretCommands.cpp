@@ -115,26 +115,7 @@ void line_end(Canvas const& canvas, Cursor& caret)
     caret.is_after_character = true;
 }
 
-// With a selection and no Shift, Left and Right only collapse it to its nearer end.
-enum class End : uint8_t {
-    Earlier,
-    Later,
-};
-bool collapse_selection(OpenDocument& document, End end)
-{
-    auto& selection = document.selection;
-    if (!selection.active || selection.expanding)
-        return false;
-    Cursor const kept = end == End::Earlier ? std::min(selection.primary, selection.secondary) : std::max(selection.primary, selection.secondary);
-    document.cursor = kept;
-    selection.primary = kept;
-    selection.secondary = kept;
-    selection.dragging = false;
-    selection.expanding = false;
-    selection.active = false;
-    return true;
-}
-
+// The selection follows the caret: extended while Shift is held, else collapsed onto it.
 void follow_caret(OpenDocument& document)
 {
     auto& selection = document.selection;
@@ -148,6 +129,21 @@ void follow_caret(OpenDocument& document)
     selection.dragging = false;
     selection.expanding = false;
     selection.active = false;
+}
+
+// With a selection and no Shift, Left and Right only collapse it to its nearer end.
+enum class End : uint8_t {
+    Earlier,
+    Later,
+};
+bool collapse_selection(OpenDocument& document, End end)
+{
+    auto const& selection = document.selection;
+    if (!selection.active || selection.expanding)
+        return false;
+    document.cursor = end == End::Earlier ? std::min(selection.primary, selection.secondary) : std::max(selection.primary, selection.secondary);
+    follow_caret(document);
+    return true;
 }
 
 }

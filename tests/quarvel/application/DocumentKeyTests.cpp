@@ -215,3 +215,26 @@ TEST(DocumentKeys, SelectAllTakesTheCaretsStory)
     note_end.is_after_character = true;
     EXPECT_EQ(document->selection.secondary, note_end) << "the footnote's story, not the body";
 }
+
+TEST(DocumentKeys, SelectAllOnAPdfAndInAStoryWithoutElements)
+{
+    Keys pdf;
+    pdf.handle.write()->is_pdf = true;
+    pdf.handle.write()->cursor = body_at({ 1 }, 4);
+    auto input = queue_of({ press(Key::A, ctrl) });
+    pdf.run(input);
+    {
+        auto document = pdf.handle.read();
+        EXPECT_EQ(document->selection.primary, Cursor {});
+        EXPECT_EQ(document->selection.secondary, body_at({ 2 }, 38, true)) << "to the end of the laid-out body";
+        EXPECT_TRUE(document->selection.active);
+    }
+
+    // A caret in a note the model does not hold leaves the selection as it is.
+    Keys missing;
+    missing.handle.write()->cursor = Cursor::start_of(cursor::Story::footnote(7));
+    auto const before = missing.handle.read()->selection;
+    input = queue_of({ press(Key::A, ctrl) });
+    missing.run(input);
+    EXPECT_EQ(missing.handle.read()->selection, before);
+}
