@@ -97,11 +97,18 @@ void DrawListPainter::text_mesh(std::span<rendering::TextRow const> rows, Vec2 o
 
 void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Vec2 uv_scale)
 {
+    // Most vertices of a text share one colour: converted once.
+    Color last_color = mesh.vertices.empty() ? Color {} : mesh.vertices.front().color;
+    ImU32 last_packed = platform::toolkit_color(last_color);
     auto vertex = [&](rendering::Vertex const& v) {
         ImDrawVert out;
         out.pos = ImVec2(v.position.x + offset.x, v.position.y + offset.y);
         out.uv = ImVec2(v.uv.x * uv_scale.x, v.uv.y * uv_scale.y);
-        out.col = platform::toolkit_color(v.color);
+        if (!(v.color == last_color)) {
+            last_color = v.color;
+            last_packed = platform::toolkit_color(v.color);
+        }
+        out.col = last_packed;
         return out;
     };
     size_t vertex_count = mesh.vertices.size();

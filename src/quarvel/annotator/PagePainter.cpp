@@ -60,6 +60,13 @@ void paint_comment(Tessellator& tessellator, rendering::ShapedComment const& com
 
 void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter)
 {
+    bool decorated = container.fill || container.border_top || container.border_right || container.border_bottom || container.border_left;
+    if (!decorated) {
+        // Nothing of its own to paint: its box is not measured.
+        for (auto const& child : container.children)
+            paint_layout_node(tessellator, child, painter);
+        return;
+    }
     Rect screen = translated(node.block_bounds(), tessellator.origin);
     auto side = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
         if (!border)
@@ -136,6 +143,12 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
 
 void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
 {
+    if (!tessellator.debug_outlines && !group.shading) {
+        // Nothing of its own to paint: its box is not measured.
+        for (auto const& item : group.items)
+            paint_layout_node(tessellator, item, painter);
+        return;
+    }
     Rect screen = translated(group.bounds(), tessellator.origin);
     if (tessellator.debug_outlines) {
         painter.fill_rect(Rect { screen.min_x, screen.min_y, screen.max_x, screen.min_y + group.space_before }, colors::group_top);

@@ -72,19 +72,25 @@ TEST(DocumentPanel, StatisticsWaitForTheCanvasToStandStill)
 
 namespace {
 
-// Runs the panels of every pane in one window of the headless toolkit; gives the number of
-// child regions the window got.
+// The panels of every pane in one window, as the frame loop draws them.
+void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 720));
+    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+    DocumentPanelFrame frame;
+    frame.now = rendering::monotonic_now();
+    for (size_t pane = 0; pane < manager.panes.size(); ++pane)
+        show_document_panel(manager, pane, state, frame, outcome);
+}
+
+// Runs the panels in one frame of the headless toolkit; gives the number of child regions the
+// window got.
 int run_panels(quarvel::test::HeadlessToolkit& toolkit, document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
 {
     int children = 0;
     toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 720));
-        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-        DocumentPanelFrame frame;
-        frame.now = rendering::monotonic_now();
-        for (size_t pane = 0; pane < manager.panes.size(); ++pane)
-            show_document_panel(manager, pane, state, frame, outcome);
+        draw_panes(manager, state, outcome);
         children = ImGui::GetCurrentWindow()->DC.ChildWindows.Size;
         ImGui::End();
     });
@@ -160,24 +166,15 @@ TEST(DocumentPanel, TabClickAsksForFocus)
     DocumentPanelOutcome outcome;
     // Find the second tab: the bar's buttons follow one another from the left.
     run_panels(toolkit, manager, state, outcome);
-    ImVec2 second_tab;
     bool found = false;
     for (float x = 10; x < 400 && !found; x += 4) {
         DocumentPanelOutcome probe;
         auto draw = [&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(1280, 720));
-            ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-            DocumentPanelFrame frame;
-            frame.now = rendering::monotonic_now();
-            show_document_panel(manager, 0, state, frame, probe);
+            draw_panes(manager, state, probe);
             ImGui::End();
         };
         toolkit.click(ImVec2(x, 17), draw);
-        if (probe.focus && *probe.focus == second) {
-            second_tab = ImVec2(x, 17);
-            found = true;
-        }
+        found = probe.focus && *probe.focus == second;
     }
     EXPECT_TRUE(found);
 }

@@ -1,5 +1,6 @@
 #include "AnnotatorFixture.h"
 
+#include "platform/HeadlessToolkit.h"
 #include "quarvel/annotator/DrawListPainter.h"
 #include "quarvel/annotator/PagePainter.h"
 #include "quarvel/annotator/TracePainter.h"
@@ -209,16 +210,9 @@ TEST(PagePainter, HighlightsWithoutColourPaintNothing)
 // drawn from a vertex offset, and every index stays inside its piece.
 TEST(DrawListPainter, LargeMeshesGoInPieces)
 {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    ImGui::NewFrame();
+    quarvel::test::HeadlessToolkit toolkit;
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    toolkit.begin_frame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     size_t const before = static_cast<size_t>(list->VtxBuffer.Size);
     {
@@ -248,24 +242,15 @@ TEST(DrawListPainter, LargeMeshesGoInPieces)
     }
     EXPECT_GE(commands_on_texture, 2u);
     EXPECT_EQ(elements, 20003u * 6u);
-    // The first vertex of the small row lies where its quad starts.
-    ImGui::EndFrame();
-    ImGui::DestroyContext(context);
+    toolkit.end_frame();
 }
 
 // A renderer without vertex offsets cannot draw past 65,535 vertices in one list: a shape
 // that would pass the limit is left out rather than drawn with wrapped indices.
 TEST(DrawListPainter, WithoutVertexOffsetsLargeShapesAreLeftOut)
 {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    ImGui::NewFrame();
+    quarvel::test::HeadlessToolkit toolkit;
+    toolkit.begin_frame();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     ASSERT_FALSE(list->Flags & ImDrawListFlags_AllowVtxOffset);
     size_t const before = static_cast<size_t>(list->VtxBuffer.Size);
@@ -279,8 +264,7 @@ TEST(DrawListPainter, WithoutVertexOffsetsLargeShapesAreLeftOut)
         painter.text_mesh(small, { 0, 0 }, { 1, 1 }, 7);
     }
     EXPECT_EQ(static_cast<size_t>(list->VtxBuffer.Size) - before, 8u);
-    ImGui::EndFrame();
-    ImGui::DestroyContext(context);
+    toolkit.end_frame();
 }
 
 }
