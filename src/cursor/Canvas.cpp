@@ -97,6 +97,18 @@ void Canvas::clear_pages()
     m_pages.clear();
 }
 
+void Canvas::forget()
+{
+    // The items go before the memory of their glyphs.
+    m_items.clear();
+    m_page_items.clear();
+    m_pages.clear();
+    m_slots.clear();
+    m_next_line.clear();
+    m_built = false;
+    m_reused_pages = 0;
+}
+
 void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at)
 {
     m_pages = std::move(pages);

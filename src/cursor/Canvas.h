@@ -93,6 +93,9 @@ public:
     void clear_pages() override;
     void set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime laid_out_at) override;
     void rebuild_items() override;
+    // Drops pages and items, as if never built, until the next layout builds them again (a
+    // model replaced under the canvas); the view's offset and scale stay.
+    void forget();
 
     std::span<SharedPage const> pages() const { return m_pages; }
     rendering::MonotonicTime laid_out_at() const { return m_laid_out_at; }
@@ -116,6 +119,10 @@ public:
     void select_word_at(Selection&) const;
     // The paragraph at the selection's primary cursor (a triple click).
     void select_paragraph_at(Selection&) const;
+
+    // The nearest item of a story before item `before`, or after item `after`.
+    std::optional<size_t> previous_item_of_story(size_t before, Story const&) const;
+    std::optional<size_t> next_item_of_story(size_t after, Story const&) const;
 
     // The position after the last character of the cursor's story.
     std::optional<Cursor> story_end(Cursor const&) const;
@@ -189,8 +196,6 @@ private:
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     void index_items();
 
-    std::optional<size_t> previous_item_of_story(size_t before, Story const&) const;
-    std::optional<size_t> next_item_of_story(size_t after, Story const&) const;
     Rect glyph_view_rect(LayoutGlyph const&) const;
 
     std::vector<SharedPage> m_pages;

@@ -3,6 +3,7 @@
 #include "stdx/Paths.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quarvel::document {
 
@@ -411,7 +412,12 @@ void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
         bounds.unite(record->canvas.to_view(page->page_rect));
     if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
         return;
-    record->zoom = new_zoom(record->zoom);
+    float const wanted = new_zoom(record->zoom);
+    float const zoom = std::isfinite(wanted) ? std::clamp(wanted, min_zoom, max_zoom) : 1.0f;
+    // At a bound the layout stays as it is.
+    if (zoom == record->zoom)
+        return;
+    record->zoom = zoom;
     float const factor = record->zoom / record->drawn_zoom;
     record->scroll_offset[0] *= factor;
     record->scroll_offset[1] *= factor;
@@ -428,17 +434,25 @@ void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
 
 void DocumentManager::zoom_in(float x, float y)
 {
-    change_zoom(x, y, [](float zoom) { return std::min(zoom + 0.1f, 4.0f); });
+    change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
 }
 
 void DocumentManager::zoom_out(float x, float y)
 {
-    change_zoom(x, y, [](float zoom) { return std::max(zoom - 0.1f, 0.2f); });
+    change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
 }
 
 void DocumentManager::reset_zoom(float x, float y)
 {
     change_zoom(x, y, [](float) { return 1.0f; });
+}
+
+void DocumentManager::zoom_by(float x, float y, float factor)
+{
+    // A factor that is no positive number changes nothing.
+    if (!(factor > 0.0f) || !std::isfinite(factor))
+        return;
+    change_zoom(x, y, [&](float zoom) { return zoom * factor; });
 }
 
 void DocumentManager::scroll_focused_by(float amount)

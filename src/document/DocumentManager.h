@@ -64,10 +64,17 @@ public:
     // entry moves to the new folder.
     void move_library_document(DocumentHandle const&, std::string new_path);
 
-    // On the focused document, when the point (screen coordinates) lies over its pages.
+    // Zoom levels stay within these, by keys, wheel and pinch alike.
+    static constexpr float min_zoom = 0.1f;
+    static constexpr float max_zoom = 4.0f;
+
+    // On the focused document, when the point (screen coordinates) lies over its pages (edges
+    // included): by 0.1, back to 1, or by a factor (a pinch; one that is no positive number
+    // changes nothing).
     void zoom_in(float x, float y);
     void zoom_out(float x, float y);
     void reset_zoom(float x, float y);
+    void zoom_by(float x, float y, float factor);
     void scroll_focused_by(float amount);
     void reset_all_layouts();
     // No pane, no focus, an empty library root.

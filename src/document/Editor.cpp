@@ -228,8 +228,12 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         return;
     editor.formatting = cursor::cursor_formatting(*at, document.docx);
     editor.pending_run_properties.reset();
-    if (editor.formatting.run)
+    editor.caret_run_properties.reset();
+    if (editor.formatting.run) {
         editor.pending_run_properties = cursor::values::clone(*editor.formatting.run);
+        editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
+    }
+    editor.formatting_caret = *at;
 }
 
 }

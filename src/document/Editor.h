@@ -35,6 +35,10 @@ public:
     cursor::CursorFormatting formatting;
     // What the formatting controls show and edit; absent until the first refresh.
     std::optional<cursor::CursorFormatting> toolbar_formatting;
+    // The run properties at the focused document's caret, and the caret they were computed
+    // for; absent until computed (the frame's formatting at the caret).
+    std::optional<docx::RPr> caret_run_properties;
+    std::optional<cursor::Cursor> formatting_caret;
     cursor::Identity identity;
 
     // Queues an edit of a document at its selection (its range when one is active, else its
@@ -43,6 +47,8 @@ public:
     // Applies the queued edits, oldest first, each to its own document.
     void drain();
     size_t queued() const { return m_queue.size(); }
+    // The queued edits, oldest first.
+    std::deque<QueuedEdit> const& queue() const { return m_queue; }
 
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);

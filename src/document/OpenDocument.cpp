@@ -111,6 +111,8 @@ void OpenDocument::restore(HistoryState state)
     docx = std::move(state.model);
     select(state.target);
     reset_layout();
+    // Nothing may paint or hit-test the lines of the replaced model.
+    canvas.forget();
 }
 
 namespace {

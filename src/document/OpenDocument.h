@@ -150,7 +150,8 @@ struct OpenDocument {
 
     // Drops the layout so that it is built from scratch (PDFs keep theirs).
     void reset_layout();
-    // Puts a state of the history into the record: its model, caret and selection.
+    // Puts a state of the history into the record: its model, caret and selection. The layout
+    // starts afresh and the canvas holds nothing until it is built from the new model.
     void restore(HistoryState);
     // Writes the model over its own file, atomically. Refuses what must not be written over:
     // PDFs and locked documents (an error), and read-only, converted or archived documents and

@@ -26,6 +26,10 @@ public:
     virtual void save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) = 0;
     virtual void show_message(std::string title, std::string text) = 0;
     virtual void confirm(std::string title, std::string text, std::function<void(bool)> done) = 0;
+    // One of the buttons, by index (the last is the cancelling one); nothing when dismissed.
+    virtual void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) = 0;
+    // Whether a dialog is shown; the window's own keys wait while one is.
+    virtual bool is_open() const = 0;
 
     // Draws the open dialog, if any; called once per frame.
     virtual void draw() = 0;

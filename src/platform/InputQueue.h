@@ -5,6 +5,7 @@
 #include "platform/Modifiers.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,24 +25,88 @@ struct KeyPress {
     bool operator==(KeyPress const&) const = default;
 };
 
-// The keyboard input of one frame, in arrival order. The window fills it between frames;
-// shortcut handlers take their presses out of it, and what is left at the end of the frame
-// is dropped.
+enum class InputEventKind : uint8_t {
+    // A key went down (or repeats).
+    Key,
+    // Typed text.
+    Text,
+    // Clipboard requests, appended by the shortcut handlers.
+    Copy,
+    Cut,
+    Paste,
+    // The mouse wheel or a two-finger scroll turned.
+    Wheel,
+    // A trackpad magnification step.
+    Zoom,
+};
+
+// One event of a frame's input. Only the fields of its kind mean anything.
+struct InputEvent {
+    InputEventKind kind { InputEventKind::Key };
+    // Key.
+    KeyPress press { Key::A, Modifiers::none() };
+    // Text; Paste (whatever text it carries).
+    std::string text;
+    // Wheel: the turn (positive y away from the user) and the modifiers held as it turned.
+    float delta_x { 0 };
+    float delta_y { 0 };
+    Modifiers modifiers;
+    // Zoom: above 1 zooms in.
+    float factor { 1 };
+
+    static InputEvent key(Key key, Modifiers modifiers, KeyRepeat repeat = KeyRepeat::No) { return { .kind = InputEventKind::Key, .press = { key, modifiers, repeat } }; }
+    static InputEvent typed(std::string text) { return { .kind = InputEventKind::Text, .text = std::move(text) }; }
+    static InputEvent copy() { return { .kind = InputEventKind::Copy }; }
+    static InputEvent cut() { return { .kind = InputEventKind::Cut }; }
+    static InputEvent paste(std::string text = {}) { return { .kind = InputEventKind::Paste, .text = std::move(text) }; }
+    static InputEvent wheel(float delta_x, float delta_y, Modifiers modifiers) { return { .kind = InputEventKind::Wheel, .delta_x = delta_x, .delta_y = delta_y, .modifiers = modifiers }; }
+    static InputEvent zoom(float factor) { return { .kind = InputEventKind::Zoom, .factor = factor }; }
+
+    bool operator==(InputEvent const&) const = default;
+};
+
+// A multi-touch gesture of a frame: where it is centred (window coordinates) and how much it
+// zooms (above 1 zooms in).
+struct PinchGesture {
+    float centre_x { 0 };
+    float centre_y { 0 };
+    float zoom_factor { 1 };
+
+    bool operator==(PinchGesture const&) const = default;
+};
+
+// The input of one frame, its events in arrival order. The window fills it between frames
+// (key presses, typed text, wheel turns with the modifiers held); shortcut handlers take their
+// presses out of it and append clipboard events; what is left at the end of the frame is
+// dropped. GLFW reports no trackpad magnification or multi-touch gesture, so on this platform
+// only tests and scripted input give Zoom events and pinches.
 class InputQueue {
 public:
     void push_key_press(Key, Modifiers, KeyRepeat = KeyRepeat::No);
+    // Text typed right after other text joins its event.
     void push_text(std::string_view utf8);
+    void push_wheel(float delta_x, float delta_y, Modifiers);
+    void push(InputEvent);
+    void set_pinch(PinchGesture pinch) { m_pinch = pinch; }
+    // The modifier keys held as the frame starts (Shift extends a selection).
+    void set_held_modifiers(Modifiers held) { m_held = held; }
 
     // Removes every press of `key` whose modifiers match `modifiers` logically (Alt and Shift
     // ignored unless asked for) and tells whether there was one. Handlers check the Shift
-    // variant of a shortcut before the plain one.
+    // variant of a shortcut before the plain one. Ctrl and the command key are one key here,
+    // so of a Ctrl and a command shortcut of the same key the one asked first takes it.
     bool consume_key(Modifiers, Key);
     bool consume_shortcut(KeyboardShortcut const& shortcut) { return consume_key(shortcut.modifiers, shortcut.key); }
     // As consume_key, giving the number of presses removed (key repeats count one each).
     size_t count_and_consume_key(Modifiers, Key);
 
-    std::vector<KeyPress> const& key_presses() const { return m_presses; }
-    std::string const& text() const { return m_text; }
+    std::vector<InputEvent> const& events() const { return m_events; }
+    std::optional<PinchGesture> const& pinch() const { return m_pinch; }
+    Modifiers held_modifiers() const { return m_held; }
+    // The key presses left, in order.
+    std::vector<KeyPress> key_presses() const;
+    // The typed text left, joined.
+    std::string text() const;
 
     // Takes the typed text, leaving none.
     std::string take_text();
@@ -49,8 +114,9 @@ public:
     void clear();
 
 private:
-    std::vector<KeyPress> m_presses;
-    std::string m_text;
+    std::vector<InputEvent> m_events;
+    std::optional<PinchGesture> m_pinch;
+    Modifiers m_held;
 };
 
 }

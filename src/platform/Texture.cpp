@@ -51,4 +51,20 @@ Texture& Texture::operator=(Texture&& other) noexcept
     return *this;
 }
 
+void* Texture::release()
+{
+    void* id = toolkit_id();
+    m_name = 0;
+    m_width = 0;
+    m_height = 0;
+    return id;
+}
+
+void Texture::free(void* toolkit_id)
+{
+    GLuint name = static_cast<GLuint>(reinterpret_cast<uintptr_t>(toolkit_id));
+    if (name != 0)
+        glDeleteTextures(1, &name);
+}
+
 }

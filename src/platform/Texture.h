@@ -20,6 +20,9 @@ public:
     Texture& operator=(Texture const&) = delete;
 
     bool is_empty() const { return m_name == 0; }
+    // Hands the texture over by its toolkit id, which free() takes back.
+    void* release();
+    static void free(void* toolkit_id);
     // The toolkit's texture id.
     void* toolkit_id() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(m_name)); }
     int width() const { return m_width; }

@@ -74,8 +74,10 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwSwapInterval(1);
 
     // Our callbacks go in first: the toolkit's backend calls them after its own.
+    glfwSetScrollCallback(m_window, scroll_callback);
     glfwSetKeyCallback(m_window, key_callback);
     glfwSetCharCallback(m_window, char_callback);
+    glfwSetDropCallback(m_window, drop_callback);
 
     IMGUI_CHECKVERSION();
     m_imgui = ImGui::CreateContext();
@@ -109,6 +111,28 @@ void Window::use_pasteboard(Pasteboard& pasteboard)
     // window and answer it only while events are polled.
     m_clipboard = std::make_unique<ToolkitClipboard>(pasteboard);
     m_clipboard->install(ImGui::GetIO());
+}
+
+Modifiers Window::held_modifiers(GLFWwindow* handle)
+{
+    auto held = [&](int left, int right) { return glfwGetKey(handle, left) == GLFW_PRESS || glfwGetKey(handle, right) == GLFW_PRESS; };
+    int mods = 0;
+    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL))
+        mods |= GLFW_MOD_CONTROL;
+    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT))
+        mods |= GLFW_MOD_SHIFT;
+    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT))
+        mods |= GLFW_MOD_ALT;
+    return Modifiers::from_glfw(mods);
+}
+
+void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offset)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    // The wheel carries no modifiers of its own: those held as it turns.
+    window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
 }
 
 Window::~Window()
@@ -145,6 +169,39 @@ void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
     window->m_input.push_text(text);
 }
 
+void Window::drop_callback(GLFWwindow* handle, int count, char const** paths)
+{
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (paths[i])
+            window->m_dropped.emplace_back(paths[i]);
+    }
+}
+
+std::vector<std::string> Window::take_dropped_paths()
+{
+    return std::exchange(m_dropped, {});
+}
+
+std::optional<float> Window::native_pixels_per_point() const
+{
+    float scale_x = 0;
+    float scale_y = 0;
+    glfwGetWindowContentScale(m_window, &scale_x, &scale_y);
+    if (!(scale_x > 0))
+        return std::nullopt;
+    return scale_x;
+}
+
+size_t Window::max_texture_side() const
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? size_t(side) : 2048;
+}
+
 void Window::wait_events(double seconds)
 {
     if (seconds <= 0)
@@ -156,9 +213,23 @@ void Window::wait_events(double seconds)
 void Window::begin_frame()
 {
     follow_drag();
+    m_input.set_held_modifiers(held_modifiers(m_window));
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    if (m_scripted_pointer) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(m_scripted_pointer->x, m_scripted_pointer->y);
+        for (bool& down : io.MouseDown)
+            down = false;
+        io.MouseDown[0] = m_scripted_pointer->primary_down;
+    }
     ImGui::NewFrame();
+}
+
+void Window::discard_frame()
+{
+    ImGui::EndFrame();
+    m_input.clear();
 }
 
 void Window::render()
@@ -201,6 +272,11 @@ RgbaImage Window::read_back_buffer() const
 bool Window::close_requested() const
 {
     return glfwWindowShouldClose(m_window);
+}
+
+void Window::cancel_close()
+{
+    glfwSetWindowShouldClose(m_window, GLFW_FALSE);
 }
 
 void Window::request_close()

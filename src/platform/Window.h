@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -62,6 +63,9 @@ public:
 
     // Starts a toolkit frame; moves the window while a drag from begin_drag_move lasts.
     void begin_frame();
+    // Ends the toolkit frame without drawing it; the next begin_frame runs the frame again
+    // without the keyboard input the discarded one took.
+    void discard_frame();
     // Draws the frame into the back buffer.
     void render();
     // Shows the drawn frame and drops the frame's unclaimed keyboard input.
@@ -70,7 +74,25 @@ public:
     RgbaImage read_back_buffer() const;
 
     bool close_requested() const;
+    // The close stays undone (the user is asked first).
+    void cancel_close();
     bool is_focused() const;
+
+    // The display's pixels per point; nothing when the platform does not say.
+    std::optional<float> native_pixels_per_point() const;
+    // The largest texture side the OpenGL context takes.
+    size_t max_texture_side() const;
+    // Paths dropped on the window since the last call.
+    std::vector<std::string> take_dropped_paths();
+
+    // A pointer given by a script instead of the device's, from the next frame on, until
+    // cleared.
+    struct ScriptedPointer {
+        float x { 0 };
+        float y { 0 };
+        bool primary_down { false };
+    };
+    void set_scripted_pointer(std::optional<ScriptedPointer> pointer) { m_scripted_pointer = pointer; }
 
     void request_close() override;
     void minimize() override;
@@ -95,9 +117,13 @@ private:
     void follow_drag();
     // The pointer in screen coordinates.
     std::pair<double, double> screen_pointer() const;
+    // The wheel's turns, with the modifier keys held as they come.
+    static void scroll_callback(GLFWwindow*, double x_offset, double y_offset);
+    static Modifiers held_modifiers(GLFWwindow*);
 
     static void key_callback(GLFWwindow*, int key, int scancode, int action, int mods);
     static void char_callback(GLFWwindow*, unsigned int code_point);
+    static void drop_callback(GLFWwindow*, int count, char const** paths);
 
     GLFWwindow* m_window { nullptr };
     ImGuiContext* m_imgui { nullptr };
@@ -114,6 +140,8 @@ private:
         int start_window_y;
     };
     std::optional<Drag> m_drag;
+    std::vector<std::string> m_dropped;
+    std::optional<ScriptedPointer> m_scripted_pointer;
 };
 
 }

@@ -1,12 +1,14 @@
 #include "quarvel/Application.h"
 
 #include "comparison/Redliner.h"
+#include "platform/MemoryPasteboard.h"
 #include "platform/Process.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
+#include "rendering/text/CoverageCurve.h"
 #include "translations/CurrentLocale.h"
 
 namespace quarvel::app {
@@ -38,23 +40,30 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
 {
     std::unique_ptr<Application> application(new Application(context.credentials, context.settings_directory, context.print));
     bool previous_run_ended_cleanly = application->build_state(context);
+    application->start_update(context);
     if (paths.empty() && previous_run_ended_cleanly) {
         auto& stored = application->storage;
+        // Opened by the first frame, in this order.
         if (stored.active_folder)
-            application->open_folder(*stored.active_folder);
+            application->queue_path(*stored.active_folder);
         for (auto const& pane : std::vector(stored.panels)) {
             for (auto const& path : pane)
-                application->open_file(path);
+                application->queue_path(path);
         }
     }
     for (auto& path : paths)
-        application->open_file(std::move(path));
+        application->queue_path(std::move(path));
     return application;
 }
 
-bool Application::build_state(StartupContext const& context)
+bool Application::build_state(StartupContext& context)
 {
     storage = settings.read();
+
+    // The document fonts: the atlas texture, the system fonts and the built-in ones.
+    layout_context = context.device ? rendering::LayoutContext::start(*context.device, context.font_directories)
+                                    : rendering::LayoutContext::with_builtin_fonts();
+    layout_context.show_formatting_marks = storage.formatting_marks;
 
     // Cleared in the file before anything of the previous run is reopened (that happens after
     // this returns): should reopening crash, the next start does not reopen the same again.
@@ -84,36 +93,31 @@ bool Application::build_state(StartupContext const& context)
         settings.write(storage);
 
     DARK_MODE = storage.dark_mode;
+    rendering::set_dark_mode(storage.dark_mode ? rendering::DarkMode::On : rendering::DarkMode::Off);
     comparison::BLACKLINE_MODE = storage.blackline_mode;
 
-    return stored_clean_exit;
-}
+    watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
+    loader_requests = std::move(context.loader_requests);
+    loader_responses = std::move(context.loader_responses);
+    dialogs = context.dialogs;
+    pasteboard = context.pasteboard;
+    if (!pasteboard) {
+        own_pasteboard = std::make_unique<platform::MemoryPasteboard>();
+        pasteboard = own_pasteboard.get();
+    }
+    editor.identity = storage.identity;
+    frame_started_at = rendering::monotonic_now();
+    caret_epoch = rendering::monotonic_now();
 
-void Application::update(Frame& frame)
-{
-    panels.begin_frame();
-    handle_tool_shortcuts(*this, frame.input);
-    menu_bar_panel(*this, frame);
-    tool_tab_strip(*this, frame);
-    tool_panel(*this, frame);
-    if (!has_open_documents())
-        start_screen(*this, frame);
+    return stored_clean_exit;
 }
 
 void Application::exit()
 {
     storage.clean_exit = true;
     settings.write(storage);
-}
-
-void Application::open_folder(std::string path)
-{
-    queue_path(std::move(path));
-}
-
-void Application::open_file(std::string path)
-{
-    queue_path(std::move(path));
+    // An update the user put off is installed now, without a restart.
+    install_update_at_exit(update);
 }
 
 void Application::queue_path(std::string path)
@@ -122,8 +126,44 @@ void Application::queue_path(std::string path)
     files_to_open.push_back({ std::move(name), std::move(path) });
 }
 
+bool Application::has_open_documents() const
+{
+    return !document_manager.panes.empty() && !document_manager.panes.front().tabs.empty();
+}
+
+bool Application::has_library_location() const
+{
+    return document_manager.library.root.path.has_value();
+}
+
+bool Application::has_unsaved_changes() const
+{
+    for (auto const& handle : document_manager.unique_documents()) {
+        if (handle.read()->has_unsaved_changes())
+            return true;
+    }
+    return false;
+}
+
+bool Application::focused_document_laid_out() const
+{
+    auto focused = document_manager.focused();
+    if (!focused)
+        return false;
+    auto document = focused->read();
+    if (document->is_pdf)
+        return true;
+    return document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
+        && document->canvas.has_pages();
+}
+
 void Application::close_folder()
 {
+    document_manager.close_folder();
+    watcher_state->set_location(document::WatchLocation::none());
+    // Documents the loader finishes for the old library are dropped until it confirms.
+    if (!loader_requests.send(document::request::Reset {}))
+        reset_pending = true;
     storage.active_folder.reset();
     storage.panels.clear();
     settings.write(storage);

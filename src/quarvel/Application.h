@@ -1,7 +1,20 @@
 #pragma once
 
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "document/PendingFile.h"
+#include "document/ServerProtocol.h"
+#include "document/Watcher.h"
 #include "platform/PanelLayout.h"
+#include "quarvel/annotator/DocumentPanel.h"
+#include "quarvel/annotator/Pictures.h"
+#include "quarvel/application/CaretCommands.h"
+#include "quarvel/application/ClosingQuestion.h"
+#include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/application/PageTextures.h"
+#include "quarvel/application/Pump.h"
+#include "rendering/LayoutContext.h"
+#include "stdx/Channel.h"
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
@@ -15,12 +28,20 @@
 
 namespace quarvel::platform {
 class CredentialStore;
+class Dialogs;
 class InputQueue;
+class Pasteboard;
 class InterfaceFonts;
 class WindowCommands;
 }
 
+namespace quarvel::rendering {
+class Device;
+}
+
 namespace quarvel::app {
+
+class FrameHost;
 
 // Process-wide display switch, set from the settings at start-up and by the settings panel;
 // the painting code reads it. The redline's switch is comparison::BLACKLINE_MODE.
@@ -53,6 +74,22 @@ struct StartupContext {
     std::optional<std::pair<float, float>> pointer;
     // Where the line about a rejected settings file goes; standard output when empty.
     SettingsFile::Printer print;
+    // The glyph atlas texture's home; without one the layout uses the built-in fonts only.
+    rendering::Device* device { nullptr };
+    // Scanned for document fonts at start-up.
+    std::vector<std::string> font_directories;
+    // The loader thread's ends; none leaves documents unloaded (requests are dropped).
+    stdx::ChannelSender<document::ServerRequest> loader_requests;
+    stdx::ChannelReceiver<document::ServerResponse> loader_responses;
+    // Shared with the folder watcher thread; a record of its own when absent.
+    std::shared_ptr<document::WatcherState> watcher_state;
+    // File and message dialogs; none leaves Save As and the closing question unasked.
+    platform::Dialogs* dialogs { nullptr };
+    // The clipboard; a memory one of the application's own when absent.
+    platform::Pasteboard* pasteboard { nullptr };
+    // Asks the maker's service for a newer version on a thread of its own (the program sets
+    // it; tests leave it off). Never with `CI` set.
+    bool check_for_updates { false };
 };
 
 // Per frame: the window, its input and fonts, and the logo's texture.
@@ -62,6 +99,9 @@ struct Frame {
     platform::InterfaceFonts const& fonts;
     // The toolkit's id of the logo texture; nothing draws an empty space in its place.
     void* logo { nullptr };
+    // The display, the timing of the next frame, the glyph atlas and page textures; frames
+    // without one (panel tests) run the panels only.
+    FrameHost* host { nullptr };
 };
 
 // The application state, one per process, built before the first frame and driven by the frame
@@ -73,17 +113,42 @@ public:
     // (only after an orderly exit and without paths) or queues the given paths.
     static std::unique_ptr<Application> create(StartupContext context, std::vector<std::string> paths);
 
-    // One frame of the interface.
+    // One frame of the interface, in a fixed order of steps (application/FrameLoop.cpp).
     void update(Frame&);
 
     // The orderly end (the window closed, File > Exit): records the clean exit and writes the
     // settings.
     void exit();
 
-    // Queues a folder to open as the library, or a document; the frame loop's opening step
-    // takes them in order.
+    // The window asks to close: true when it may; with unsaved changes the user is asked
+    // first (save, don't save, cancel) and the answer comes in a later frame through
+    // close_approved().
+    bool may_close();
+    // Not while a self-update waits for the closing question: it ends the process itself.
+    bool close_approved() const { return closing.approved() && !update_close_answer; }
+
+    // Queues a path for the frame loop's opening step, which takes them in order.
+    void queue_path(std::string path);
+
+    // Opening (application/Opening.cpp). A folder becomes the library; an archive (a regular
+    // file under the size cap) the library held in memory; a document file is read and sent to
+    // the loader, which answers in a later frame. Failures are added to `errors`.
     void open_folder(std::string path);
+    void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
+    void open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus);
+    // A queued path: a directory as the library, a ".zip" as a library archive, else a
+    // document.
+    void open_queued(QueuedFile const&);
+    // The handle of the open document with the same path (asked to take the focus), else of the
+    // given one, filed and asking for the focus.
+    document::DocumentHandle open_focused(document::OpenDocument);
+
+    // The pump of the background work (update check, assistant, comparisons).
+    void pump_background();
+
+    // Stores the panes' paths in the settings file.
+    void store_panes();
 
     // File > Close Folder: no library folder and no stored panes, written at once; files picked
     // in the open dialog and not yet opened are dropped.
@@ -93,9 +158,14 @@ public:
     void open_new_window();
 
     // Whether any pane holds a document; the start screen shows while none does.
-    bool has_open_documents() const { return false; }
+    bool has_open_documents() const;
     // Whether a folder or archive is open as the library.
-    bool has_library_location() const { return false; }
+    bool has_library_location() const;
+    bool has_unsaved_changes() const;
+    // The focused document is laid out with nothing waiting (input scripts wait for it).
+    bool focused_document_laid_out() const;
+    // Asks for a new path and writes the document there as a .docx.
+    void show_save_as_dialog(document::DocumentHandle const& handle) { ask_save_as(handle); }
 
     Storage storage;
     SettingsFile settings;
@@ -105,11 +175,84 @@ public:
     bool assistant_visible { true };
     platform::PanelLayout panels;
 
+    // Documents and their editing.
+    rendering::LayoutContext layout_context;
+    document::DocumentManager document_manager;
+    document::Editor editor;
+    // Moves, undo and redo queued by the keys, run after the frame's edits.
+    CaretCommands caret_commands;
+    // The find bar and the search panel, the assistant's input and the quick comparison as
+    // the shortcuts set them.
+    SearchBar find_bar;
+    SearchBar search_panel;
+    bool assistant_focus_request { false };
+    ComparisonTexts comparison;
+    // The document view's state between frames: the page painter's context, the pointer,
+    // the focused caret as the frame began and the canvas holding the keyboard.
+    annotator::DocumentViewState view;
+    // Picture textures, made with the first frame's window.
+    std::unique_ptr<annotator::TextureStore> picture_textures;
+    std::unique_ptr<annotator::Pictures> pictures;
+    // The density of this frame's document glyphs.
+    float pixels_per_point { 1.0f };
+    rendering::MonotonicTime frame_started_at {};
+    rendering::MonotonicTime caret_epoch {};
+
+    // The worker threads' ends.
+    std::shared_ptr<document::WatcherState> watcher_state;
+    stdx::ChannelSender<document::ServerRequest> loader_requests;
+    stdx::ChannelReceiver<document::ServerResponse> loader_responses;
+    // A reset waits for the loader's word: documents loaded before it are dropped.
+    bool reset_pending { false };
+    PageTextures page_textures;
+    // Failed opens, in order; the status bar shows the last.
+    std::vector<std::string> errors;
+
+    platform::Dialogs* dialogs { nullptr };
+    platform::Pasteboard* pasteboard { nullptr };
+    std::unique_ptr<platform::Pasteboard> own_pasteboard;
+    ClosingQuestion closing;
+    // The background pump's state: defined terms, the assistant's run, the update.
+    document::DefinedTerms defined_terms;
+    AssistantState assistant;
+    UpdateState update;
+    // The last pass was discarded for a new font: the next one is shown whatever it loads.
+    bool discarded_pass { false };
+    // The panes drawn in the last frame: when a pane came or went they take their shares for
+    // one frame.
+    size_t drawn_panes { 0 };
+
 private:
+    // The update check's thread and the self-update's questions.
+    void start_update(StartupContext const&);
+    // The self-update's "restart now" waits for the closing question's answer.
+    void answer_update_close();
+    std::function<void(bool)> update_close_answer;
+
     Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);
     // The stored clean-exit flag, before start-up cleared it.
-    bool build_state(StartupContext const&);
-    void queue_path(std::string path);
+    bool build_state(StartupContext&);
+    // Saves the documents that asked for it; documents that may not be written over go to
+    // Save As.
+    void save_requested_documents(FrameHost&);
+
+    // The loader's answers, one a frame, and the PDF pages the canvas needs.
+    void take_loader_answer(FrameHost&);
+    void file_loader_answer(FrameHost&, document::response::ResetDone&);
+    void file_loader_answer(FrameHost&, document::response::Loaded&);
+    void file_loader_answer(FrameHost&, document::response::Unlocked&);
+    void file_loader_answer(FrameHost&, document::response::PageRendered&);
+    void file_loader_answer(FrameHost&, document::response::OcrText&);
+    void file_loader_answer(FrameHost&, document::response::LoadFailed&);
+    void request_pdf_pages();
+    void ask_save_as(document::DocumentHandle const&);
+    void ask_overwrite(document::DocumentHandle const&);
+    void report_save_error(std::string const& file_name, std::string const& error);
+
+    // Steps of the frame (application/FrameLoop.cpp).
+    void handle_frame_input(Frame&);
+    void run_caret_commands();
+    void update_layouts(FrameHost&);
 };
 
 }

@@ -9,6 +9,12 @@
 #include "quarvel/Entry.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/Launcher.h"
+#include "quarvel/application/ScriptPlayer.h"
+#include "quarvel/application/WindowHost.h"
+#include "document/DocumentServer.h"
+#include "document/Watcher.h"
+#include "pdf/MuPdfBackend.h"
+#include "platform/InAppDialogs.h"
 
 #include <charconv>
 #include <chrono>
@@ -18,10 +24,6 @@ namespace quarvel::app {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto focused_frame_interval = std::chrono::milliseconds(16);
-constexpr auto unfocused_frame_interval = std::chrono::milliseconds(500);
 constexpr int default_screenshot_frame = 3;
 
 struct ScreenshotRequest {
@@ -66,6 +68,14 @@ platform::WindowOptions GuiRunner::window_options()
     return options;
 }
 
+std::vector<std::string> GuiRunner::font_directories()
+{
+    std::vector<std::string> directories { "/usr/share/fonts" };
+    if (auto home = platform::Process::environment_variable("HOME"); home && !home->empty())
+        directories.push_back(*home + "/.local/share/fonts");
+    return directories;
+}
+
 stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 {
     // Declared before the window, so that it is closed after it: at exit a clipboard
@@ -80,16 +90,36 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     pasteboard = platform::Pasteboard::open_default();
     window->use_pasteboard(*pasteboard);
 
-    auto credentials = platform::CredentialStore::open_default();
+    std::shared_ptr<platform::CredentialStore> credentials = platform::CredentialStore::open_default();
     std::optional<std::pair<float, float>> pointer;
     if (auto position = window->pointer_position())
         pointer = std::pair { position->x, position->y };
+
+    auto watcher = document::start_watcher();
+    if (watcher.is_error())
+        return watcher.release_error();
+    auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
+    auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
+    // Stopped and joined when the run ends.
+    std::jthread loader = document::DocumentServer::start(std::move(request_receiver), std::move(answer_sender),
+        document::ServerOptions { .credentials = credentials, .pdf = std::make_shared<pdf::MuPdfBackend>() });
+
+    platform::InAppDialogs dialogs;
+    dialogs.use_input(window->input());
+    WindowHost host(*window);
     auto application = Application::create(
         StartupContext {
             .credentials = *credentials,
             .settings_directory = SettingsFile::storage_dir(),
             .preferred_languages = InterfaceLanguage::preferred_languages(),
             .pointer = pointer,
+            .device = &host.device(),
+            .font_directories = font_directories(),
+            .loader_requests = std::move(request_sender),
+            .loader_responses = std::move(answer_receiver),
+            .watcher_state = watcher.release_value(),
+            .dialogs = &dialogs,
+            .check_for_updates = true,
         },
         std::move(paths));
 
@@ -101,14 +131,34 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 
     auto logo = platform::Texture::upload(decode_or_empty(embedded::logo_grayscale()));
     auto screenshot = screenshot_request();
-    Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id() };
+    auto script = ScriptPlayer::from_environment();
+    Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host };
 
     int frames = 0;
-    while (!window->close_requested()) {
-        auto started = Clock::now();
+    while (true) {
+        if (window->close_requested()) {
+            if (application->may_close())
+                break;
+            // Unsaved changes: the question is asked in the coming frames.
+            window->cancel_close();
+        }
+        if (application->close_approved())
+            break;
+        if (script)
+            script->before_frame(*window, *application, dialogs);
+
         window->begin_frame();
         application->update(frame);
+        // A pass that loaded a font is run again, once, before anything is shown.
+        if (host.take_discarded()) {
+            window->discard_frame();
+            window->begin_frame();
+            application->update(frame);
+            (void)host.take_discarded();
+        }
         window->render();
+        if (script)
+            script->after_render(*window);
         if (screenshot && ++frames == screenshot->frame) {
             if (auto written = window->read_back_buffer().write_png(screenshot->path); written.is_error())
                 std::fprintf(stderr, "%s\n", written.error().chain().c_str());
@@ -116,9 +166,9 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         window->present();
 
-        auto interval = window->is_focused() ? focused_frame_interval : unfocused_frame_interval;
-        auto remaining = std::chrono::duration<double>(interval - (Clock::now() - started)).count();
-        window->wait_events(screenshot ? 0 : remaining);
+        double delay = host.take_repaint_delay().value_or(0);
+        bool scripted = script && !script->is_done();
+        window->wait_events(screenshot || scripted ? 0 : delay);
     }
     application->exit();
     return {};

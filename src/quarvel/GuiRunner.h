@@ -13,13 +13,17 @@ class GuiRunner {
 public:
     // Environment variables for looking at the program without a desktop: after frame
     // QUARVEL_SCREENSHOT_FRAME (default 3) the frame is written as a PNG to QUARVEL_SCREENSHOT
-    // and the window closes.
+    // and the window closes. QUARVEL_INPUT_SCRIPT names an input script to play
+    // (application/InputScript.h).
     static constexpr char const* screenshot_variable = "QUARVEL_SCREENSHOT";
     static constexpr char const* screenshot_frame_variable = "QUARVEL_SCREENSHOT_FRAME";
 
     // The window: "Quarvel", 1280 x 720 at (3, 3), resizable, without system decorations, with
     // the embedded icon (none when it cannot be decoded).
     static platform::WindowOptions window_options();
+
+    // Where document fonts are looked for: the system's and the user's font folders.
+    static std::vector<std::string> font_directories();
 
     // Returns when the window has closed; a window that cannot open gives
     // "Error starting Quarvel: {}".

@@ -272,8 +272,9 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
     Case const cases[] = {
         { 3.95f, &DocumentManager::zoom_in, 4.0f },
         { 4.0f, &DocumentManager::zoom_in, 4.0f },
-        { 0.25f, &DocumentManager::zoom_out, 0.2f },
-        { 0.2f, &DocumentManager::zoom_out, 0.2f },
+        { 0.25f, &DocumentManager::zoom_out, 0.15f },
+        { 0.15f, &DocumentManager::zoom_out, 0.1f },
+        { 0.1f, &DocumentManager::zoom_out, 0.1f },
         { 2.5f, &DocumentManager::reset_zoom, 1.0f },
     };
     for (auto const& c : cases) {

@@ -89,6 +89,43 @@ TEST(InputQueue, CountsRepeatsAndClearsPerFrame)
     EXPECT_EQ(queue.text(), "");
 }
 
+TEST(InputQueue, KeepsTheFramesEventsInOrder)
+{
+    InputQueue queue;
+    queue.push_text("a");
+    queue.push_text("b");
+    queue.push_key_press(Key::Enter, Modifiers::none());
+    queue.push_text("c");
+    queue.push_wheel(0, -2, ctrl);
+    queue.push(InputEvent::copy());
+    queue.push(InputEvent::typed("d"));
+    queue.set_pinch({ 1, 2, 1.5f });
+
+    std::vector<InputEvent> const expected {
+        InputEvent::typed("ab"),
+        InputEvent::key(Key::Enter, Modifiers::none()),
+        InputEvent::typed("c"),
+        InputEvent::wheel(0, -2, ctrl),
+        InputEvent::copy(),
+        InputEvent::typed("d"),
+    };
+    EXPECT_EQ(queue.events(), expected) << "text typed in a row is one event";
+    EXPECT_TRUE(queue.events()[3].modifiers.has_ctrl()) << "the wheel keeps the modifiers held";
+
+    // Consuming a key takes key presses only; the text stays where it was.
+    EXPECT_TRUE(queue.consume_key(Modifiers::none(), Key::Enter));
+    EXPECT_EQ(queue.events().size(), 5u);
+    EXPECT_EQ(queue.text(), "abcd");
+    EXPECT_EQ(queue.take_text(), "abcd");
+    EXPECT_EQ(queue.events(), (std::vector<InputEvent> { InputEvent::wheel(0, -2, ctrl), InputEvent::copy() }));
+
+    ASSERT_TRUE(queue.pinch());
+    EXPECT_EQ(queue.pinch()->zoom_factor, 1.5f);
+    queue.clear();
+    EXPECT_TRUE(queue.events().empty());
+    EXPECT_FALSE(queue.pinch());
+}
+
 TEST(KeyboardShortcut, FormatsInLinuxNotation)
 {
     struct Case {

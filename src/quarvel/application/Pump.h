@@ -4,6 +4,7 @@
 #include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
+#include "quarvel/application/ComparisonTexts.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace quarvel::app {
-
-// The two texts the document context menu keeps for a redline, and its request.
-struct ComparisonTexts {
-    std::string original;
-    std::string modified;
-    bool requested { false };
-};
 
 // The assistant's state on the interface side, shared with the assistant panel.
 struct AssistantState {

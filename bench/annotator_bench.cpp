@@ -1,0 +1,89 @@
+#include "BenchmarkMain.h"
+
+#include "document/OpenDocument.h"
+#include "quarvel/annotator/CaretHighlights.h"
+#include "quarvel/annotator/DocumentCanvas.h"
+#include "quarvel/annotator/DrawListPainter.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
+
+#include <imgui.h>
+
+namespace {
+
+using namespace quarvel;
+
+// The document view's painting of one frame while scrolling a long document by 100 points a
+// frame, two pages in view: the canvas aligned, the visible pages' shapes built into a draw
+// list, the caret and highlights. No GPU.
+void BM_PaintScroll(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto record = document::OpenDocument::from_docx("bug65649.docx", opened.release_value());
+    record.layout.emplace();
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    auto const* paginated = record.layout->package.paginated();
+    if (!paginated || paginated->pages.size() < 4) {
+        state.SkipWithError("not laid out");
+        return;
+    }
+    float page_height = paginated->pages[0].page_rect.height();
+    float total = 0;
+    for (auto const& page : paginated->pages)
+        total += page.page_rect.height() + annotator::page_gap;
+    record.focused = true;
+
+    ImGuiContext* toolkit = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 2 * page_height);
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    annotator::Tessellator tessellator;
+    tessellator.font_texture = 1;
+    tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };
+    float scroll = 0;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        {
+            annotator::DrawListPainter painter(*list);
+            annotator::CanvasRegion region;
+            region.cursor = { 0, -scroll };
+            region.clip = annotator::Rect { 0, 0, 1280, 2 * page_height };
+            region.viewport_offset = { 0, scroll };
+            annotator::place_and_paint_pages(record, tessellator, painter, region);
+            annotator::CaretFrame caret;
+            caret.visible = region.clip;
+            annotator::caret_step(record, painter, caret);
+            annotator::HighlightFrame highlights;
+            highlights.selection = annotator::Color { 0, 92, 128, 255 };
+            highlights.visible = region.clip;
+            annotator::highlight_step(record, painter, highlights);
+        }
+        vertices += static_cast<size_t>(list->VtxBuffer.Size);
+        ImGui::EndFrame();
+        scroll += 100;
+        if (scroll > total - 2 * page_height)
+            scroll = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["vertices_per_frame"] = benchmark::Counter(double(vertices) / double(std::max<int64_t>(1, state.iterations())));
+    state.counters["pages"] = double(paginated->pages.size());
+    ImGui::DestroyContext(toolkit);
+}
+BENCHMARK(BM_PaintScroll)->Unit(benchmark::kMicrosecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+// Frames of the application without a window or GPU: the whole update runs and the toolkit's
+// draw lists are built, on a 180-page report. Scrolling moves the view 100 points a frame with
+// two pages in sight; a keystroke types one character on page 90 (edit, layout, painting).
+#include "document/LoadDocx.h"
+#include "platform/HeadlessToolkit.h"
+#include "platform/InputQueue.h"
+#include "platform/MemoryCredentialStore.h"
+#include "platform/WindowCommands.h"
+#include "quarvel/Application.h"
+#include "quarvel/application/FrameHost.h"
+#include "rendering/Device.h"
+#include "rendering/fonts/GlyphAtlas.h"
+
+#include "BenchmarkMain.h"
+
+#include <map>
+
+namespace {
+
+using namespace quarvel;
+
+class BenchDevice final : public rendering::Device {
+public:
+    rendering::TextureId create_texture(std::string_view, rendering::AtlasImageDelta const& image) override
+    {
+        sizes[++next] = { image.width, image.height };
+        return next;
+    }
+    void update_texture(rendering::TextureId texture, rendering::AtlasImageDelta const& delta) override
+    {
+        if (delta.whole)
+            sizes[texture] = { delta.width, delta.height };
+    }
+    void fill_mesh(rendering::Mesh const&, rendering::TextureId, rendering::Vec2) override { }
+
+    std::map<rendering::TextureId, std::pair<uint32_t, uint32_t>> sizes;
+    rendering::TextureId next { 0 };
+};
+
+class BenchHost final : public app::FrameHost {
+public:
+    std::optional<float> native_pixels_per_point() const override { return 1.0f; }
+    size_t max_texture_side() const override { return 8192; }
+    std::vector<app::DroppedFile> take_dropped_files() override { return {}; }
+    bool has_keyboard_focus() const override { return true; }
+    void request_repaint(double) override { }
+    void discard_frame(std::string_view) override { }
+    rendering::Device& device() override { return m_device; }
+    std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override
+    {
+        auto found = m_device.sizes.find(texture);
+        return found == m_device.sizes.end() ? std::nullopt : std::optional(found->second);
+    }
+    void* upload_image(platform::RgbaImage const&) override { return reinterpret_cast<void*>(++m_next_image); }
+    void free_image(void*) override { }
+
+private:
+    BenchDevice m_device;
+    uintptr_t m_next_image { 0 };
+};
+
+class NoWindow final : public platform::WindowCommands {
+public:
+    void request_close() override { }
+    void minimize() override { }
+    void maximize() override { }
+    void restore() override { }
+    bool is_maximized() const override { return false; }
+    void begin_drag_move() override { }
+};
+
+// The application with the report open and laid out.
+struct Session {
+    test::HeadlessToolkit toolkit;
+    platform::MemoryCredentialStore credentials;
+    BenchHost host;
+    NoWindow window;
+    platform::InputQueue input;
+    std::unique_ptr<app::Application> application;
+    document::DocumentHandle document;
+    app::Frame context { window, input, toolkit.fonts, nullptr, &host };
+
+    Session()
+    {
+        application = app::Application::create(
+            app::StartupContext {
+                .credentials = credentials,
+                .print = [](std::string_view) {},
+                .device = &host.device(),
+            },
+            {});
+        std::string const path = "docx/poi/bug65649.docx";
+        auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
+        auto loaded = document::load_docx(path, bytes);
+        if (loaded.is_error())
+            return;
+        document = application->open_focused(loaded.release_value());
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        // Shown after the first pass that had the atlas's size.
+        frame();
+        frame();
+    }
+
+    void frame()
+    {
+        toolkit.frame({ -1, -1 }, false, [&] { application->update(context); });
+        input.clear();
+    }
+
+    size_t page_count() const { return document.is_null() ? 0 : document.read()->canvas.pages().size(); }
+};
+
+void BM_FrameScroll(benchmark::State& state)
+{
+    Session session;
+    if (session.page_count() < 3) {
+        state.SkipWithError("the report did not lay out");
+        return;
+    }
+    float page_height = 0;
+    {
+        auto document = session.document.read();
+        auto rect = document->canvas.to_view(document->canvas.pages()[0]->page_rect);
+        page_height = rect.height();
+    }
+    // Two pages in sight, below the bars.
+    session.toolkit.resize(1280, 2 * page_height + 120);
+    session.frame();
+    float offset = 0;
+    float const end = page_height * float(session.page_count() - 3);
+    for (auto _ : state) {
+        offset += 100;
+        if (offset > end)
+            offset = 0;
+        {
+            auto document = session.document.write();
+            document->scroll_offset[1] = offset;
+            document->needs_redraw = true;
+        }
+        session.frame();
+    }
+    state.counters["pages"] = double(session.page_count());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
+
+void BM_FrameKeystroke(benchmark::State& state)
+{
+    Session session;
+    if (session.page_count() < 91) {
+        state.SkipWithError("the report has fewer than 91 pages");
+        return;
+    }
+    {
+        // The caret at the first line of page 90, shown.
+        auto document = session.document.write();
+        auto const& canvas = document->canvas;
+        auto page = canvas.to_view(canvas.pages()[89]->page_rect);
+        for (auto const& item : canvas.items()) {
+            if (item.rect.min_y >= page.min_y && item.rect.max_y <= page.max_y && !item.glyphs.empty()) {
+                document->cursor = item.cursor;
+                break;
+            }
+        }
+        document->scroll_offset[1] = page.min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
+        document->needs_redraw = true;
+    }
+    session.frame();
+    session.frame();
+    for (auto _ : state) {
+        session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::InsertText { "x" }));
+        session.frame();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameKeystroke)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/InputQueue.h"
+
+#include <deque>
+#include <memory>
+
+namespace quarvel::platform {
+
+// The dialogs drawn by the program itself, one at a time in the order asked: a modal window
+// centred on the display. Paths are typed (the folder of the suggestion is filled in); Enter
+// takes the default button, Escape cancels.
+class InAppDialogs final : public Dialogs {
+public:
+    void pick_folder(std::function<void(std::optional<std::string>)> done) override;
+    void pick_files(std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) override;
+    void save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) override;
+    void show_message(std::string title, std::string text) override;
+    void confirm(std::string title, std::string text, std::function<void(bool)> done) override;
+    void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) override;
+    bool is_open() const override { return !m_requests.empty(); }
+
+    // Escape and Enter are taken from this queue; without one only the buttons answer.
+    void use_input(InputQueue& input) { m_input = &input; }
+
+    void draw() override;
+
+    // The shown dialog's title; empty when none is shown.
+    std::string shown_title() const;
+    // Answers the shown dialog as its button `index` would (tests and scripted runs), with
+    // `text` in its path field.
+    void answer(std::optional<size_t> index, std::optional<std::string> text = {});
+
+private:
+    struct Request {
+        std::string title;
+        std::string text;
+        std::vector<std::string> buttons;
+        // With a path field: its text.
+        std::optional<std::string> field;
+        // Called with the button (nothing when dismissed) and the field's text.
+        std::function<void(std::optional<size_t>, std::string const&)> done;
+    };
+    void push(Request);
+
+    std::deque<Request> m_requests;
+    InputQueue* m_input { nullptr };
+};
+
+}

@@ -1,0 +1,182 @@
+#include "quarvel/annotator/CanvasInput.h"
+
+#include "cursor/PageQueries.h"
+#include "document/OpenDocument.h"
+#include "quarvel/annotator/DocumentCanvas.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quarvel::annotator {
+
+namespace {
+
+bool inside(Rect const& rect, Vec2 point)
+{
+    return !rect.is_empty() && rect.min_x <= point.x && point.x <= rect.max_x && rect.min_y <= point.y && point.y <= rect.max_y;
+}
+
+bool is_column_edge(cursor::BorderSide side)
+{
+    return side == cursor::BorderSide::Left || side == cursor::BorderSide::Right;
+}
+
+std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle const& handle, BorderDrag drag, Vec2 release, float zoom)
+{
+    if (!drag.pointer.border || drag.pointer.path.depth == 0)
+        return std::nullopt;
+    cursor::BorderSide side = *drag.pointer.border;
+    cursor::Cursor pointer = drag.pointer;
+    // One level up: the element that owns the border.
+    pointer.path.pop();
+    auto record = handle.read();
+    auto const* block = cursor::layout_block(pointer, record->canvas.pages());
+    if (!block)
+        return std::nullopt;
+    if (is_column_edge(side)) {
+        int32_t delta = drag_in_twips(release.x - drag.press_origin.x, zoom);
+        return cursor::EditRequest(cursor::EditTarget::caret(pointer), cursor::EditOp(cursor::edit::ResizeTableColumn { pointer, delta }), true);
+    }
+    float block_height = record->canvas.view_scale() * block->rect.height();
+    int32_t height = drag_in_twips(block_height + release.y - drag.press_origin.y, zoom);
+    if (height < 0)
+        return std::nullopt;
+    return cursor::EditRequest(cursor::EditTarget::caret(pointer), cursor::EditOp(cursor::edit::SetTableRowHeight { pointer, height }), true);
+}
+
+// The first top-level container block (table cell) of a page holding the point that a hit
+// test finds, else that page, else all pages.
+Rect block_under(document::OpenDocument const& document, Vec2 at, Rect const& all_pages)
+{
+    auto const& canvas = document.canvas;
+    for (auto const& page : canvas.pages()) {
+        Rect page_rect = canvas.to_view(page->page_rect);
+        if (!inside(page_rect, at))
+            continue;
+        Vec2 on_page = canvas.to_page(at.x, at.y);
+        for (auto const& block : page->body) {
+            if (block.kind != rendering::LayoutBlockKind::Container)
+                continue;
+            if (auto const* hit = cursor::hit_test(block, on_page.x, on_page.y))
+                return canvas.to_view(hit->rect);
+        }
+        return page_rect;
+    }
+    return all_pages;
+}
+
+}
+
+int32_t drag_in_twips(float points, float zoom)
+{
+    double value = double(points) * 20.0 / (double(zoom) * 1.25);
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState& state, PointerFrame const& frame, rendering::MonotonicTime now)
+{
+    PointerOutcome outcome;
+    if (frame.pinching)
+        return outcome;
+    if (frame.any_button_down)
+        state.caret_epoch = now;
+    Rect interaction_area;
+    bool dragging = false;
+    {
+        auto record = handle.read();
+        Rect pages = pages_area(*record);
+        interaction_area = pages.is_empty() ? pages : intersection(pages, frame.clip);
+        dragging = record->selection.dragging;
+        if (frame.latest && inside(interaction_area, *frame.latest))
+            outcome.shape = PointerShape::Text;
+        if (frame.shield && frame.interaction && inside(*frame.shield, *frame.interaction))
+            return outcome;
+        if (frame.latest && inside(interaction_area, *frame.latest) && !frame.modal_open) {
+            Vec2 at = *frame.latest;
+            if (frame.debug_overlay)
+                outcome.debug_outline = block_under(*record, at, pages);
+            state.hover_pointer = record->canvas.pointer_at_point(at.x, at.y);
+        }
+    }
+    if (frame.modal_open || frame.popup_open)
+        return outcome;
+
+    auto hovered_border = [&]() -> std::optional<cursor::BorderSide> {
+        if (state.hover_pointer)
+            return state.hover_pointer->border;
+        return std::nullopt;
+    };
+    if (!dragging) {
+        if (auto side = hovered_border())
+            outcome.shape = is_column_edge(*side) ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
+        if (!state.border_drag && hovered_border() && frame.primary_down && frame.interaction)
+            state.border_drag = BorderDrag { *state.hover_pointer, *frame.interaction };
+    }
+    if (state.border_drag) {
+        bool column = is_column_edge(*state.border_drag->pointer.border);
+        outcome.shape = column ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
+        if (frame.interaction) {
+            if (column)
+                outcome.guide_x = frame.interaction->x;
+            else
+                outcome.guide_y = frame.interaction->y;
+        }
+        if (!frame.primary_down && frame.latest) {
+            BorderDrag drag = std::move(*state.border_drag);
+            state.border_drag.reset();
+            outcome.request = finish_border_drag(handle, std::move(drag), *frame.latest, frame.zoom);
+        }
+        return outcome;
+    }
+
+    auto record = handle.write();
+    auto& document = *record;
+    auto& selection = document.selection;
+    if (frame.interaction) {
+        Vec2 p = *frame.interaction;
+        bool in_pages = inside(interaction_area, p);
+        if (in_pages && frame.primary_click_count == 2u) {
+            document.canvas.select_word_at(selection);
+            document.cursor = std::max(selection.primary, selection.secondary);
+        } else if (in_pages && frame.primary_click_count == 3u) {
+            document.canvas.select_paragraph_at(selection);
+        } else if (!frame.primary_down) {
+            selection.dragging = false;
+        } else if (in_pages || selection.dragging) {
+            auto q = document.canvas.pointer_at_point(p.x, p.y);
+            bool extending = (frame.shift && !frame.alt && !frame.command) || selection.dragging;
+            if (!q) {
+                // Nothing laid out to point at.
+            } else if (extending) {
+                if (q->container == selection.primary.container && !(*q == selection.primary)) {
+                    selection.secondary = *q;
+                    selection.active = true;
+                }
+            } else {
+                selection.primary = *q;
+                selection.secondary = *q;
+                selection.dragging = false;
+                selection.expanding = false;
+                selection.active = false;
+                if (frame.press_origin && !(*frame.press_origin == p) && inside(interaction_area, *frame.press_origin))
+                    selection.dragging = true;
+            }
+        }
+    }
+    if (frame.pressed && frame.press_origin && inside(interaction_area, *frame.press_origin)) {
+        outcome.take_focus = true;
+        if (auto at = document.canvas.pointer_at_point(frame.press_origin->x, frame.press_origin->y))
+            document.cursor = *at;
+        if (!document.focused)
+            document.focus_requested = true;
+    }
+    return outcome;
+}
+
+}

@@ -1,0 +1,117 @@
+#include "quarvel/annotator/DocumentCanvas.h"
+
+#include "document/OpenDocument.h"
+#include "rendering/typesetting/PaginatedPage.h"
+
+#include <algorithm>
+
+namespace quarvel::annotator {
+
+namespace {
+
+void paint_nodes(Tessellator& tessellator, std::vector<rendering::LayoutNode> const& nodes, Painter& painter)
+{
+    for (auto const& node : nodes)
+        paint_layout_node(tessellator, node, painter);
+}
+
+void paint_note_areas(Tessellator& tessellator, std::vector<rendering::ShapedNote> const& areas, Painter& painter)
+{
+    for (auto const& area : areas) {
+        if (area.separator) {
+            Rect bounds = Rect::empty();
+            for (auto const& node : area.nodes)
+                bounds.unite(node.bounds());
+            // An area without nodes has no rule to show.
+            if (!bounds.is_empty()) {
+                float y = tessellator.origin.y + (bounds.min_y + bounds.max_y) / 2;
+                painter.line({ tessellator.origin.x + bounds.min_x, y }, { tessellator.origin.x + bounds.max_x, y }, 1, colors::note_rule);
+            }
+        }
+        paint_nodes(tessellator, area.nodes, painter);
+    }
+}
+
+void paint_page(Tessellator& tessellator, rendering::PaginatedPage const& page, Rect const& screen, Painter& painter)
+{
+    painter.fill_rect(screen, tessellator.dark_mode ? colors::page_sheet_dark : colors::page_sheet);
+    if (tessellator.debug_outlines)
+        painter.outline_rect(translated(page.content_rect, { screen.min_x, screen.min_y }), 1, colors::debug_content);
+    painter.outline_rect(screen, 1, colors::page_outline);
+    // What a page holds is shown on its sheet only.
+    painter.push_clip(screen);
+    if (page.header)
+        paint_nodes(tessellator, *page.header, painter);
+    paint_nodes(tessellator, page.body, painter);
+    paint_note_areas(tessellator, page.footnotes, painter);
+    paint_note_areas(tessellator, page.endnotes, painter);
+    if (page.footer)
+        paint_nodes(tessellator, *page.footer, painter);
+    painter.pop_clip();
+}
+
+}
+
+void align_canvas(document::OpenDocument& document, Vec2 origin)
+{
+    auto pages = document.canvas.pages();
+    if (pages.empty())
+        return;
+    // Pages are stacked downwards from the first one, all at x 0: its corner is the corner of
+    // their union.
+    Rect first = document.canvas.to_view(pages.front()->page_rect);
+    Vec2 d { origin.x - first.min_x, origin.y - first.min_y };
+    if (d.x != 0 || d.y != 0)
+        document.canvas.transform(d, 1);
+}
+
+Rect pages_area(document::OpenDocument const& document)
+{
+    auto pages = document.canvas.pages();
+    if (pages.empty())
+        return Rect::empty();
+    Rect area = Rect::empty();
+    for (auto const& page : pages)
+        area.unite(document.canvas.to_view(page->page_rect));
+    return area;
+}
+
+CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessellator& tessellator, Painter& painter, CanvasRegion const& region)
+{
+    CanvasPlacement placement;
+    document.scroll_offset[0] = region.viewport_offset.x;
+    document.scroll_offset[1] = region.viewport_offset.y;
+    if (document.pending_scroll) {
+        placement.scroll_by = *document.pending_scroll;
+        document.pending_scroll.reset();
+    }
+    if (!document.locked && !document.is_pdf) {
+        tessellator.origin = region.cursor;
+        auto const* paginated = document.layout ? document.layout->package.paginated() : nullptr;
+        if (paginated) {
+            placement.placed = true;
+            align_canvas(document, tessellator.origin);
+            float height = page_gap;
+            float width = 0;
+            for (auto const& page : paginated->pages) {
+                height += page.page_rect.height() + page_gap;
+                width = std::max(width, page.page_rect.width());
+            }
+            placement.min_size = { width, height };
+            Rect clip = region.clip;
+            for (auto const& page : paginated->pages) {
+                Rect screen = translated(Rect { page.page_rect.min_x, page.page_rect.min_y, page.page_rect.min_x + page.page_rect.width(), page.page_rect.min_y + page.page_rect.height() }, tessellator.origin);
+                if (intersects(screen, clip))
+                    paint_page(tessellator, page, screen, painter);
+                tessellator.origin.y += page.page_rect.height() + page_gap;
+            }
+        }
+    }
+    if (tessellator.debug_outlines)
+        painter.outline_rect(Rect { region.cursor.x, region.cursor.y, region.cursor.x + placement.min_size.x, region.cursor.y + placement.min_size.y }, 1, colors::debug_region);
+    document.needs_redraw = false;
+    document.drawn_zoom = document.zoom;
+    return placement;
+}
+
+}

@@ -1,0 +1,331 @@
+#include "quarvel/annotator/DocumentPanel.h"
+
+#include "document/DocumentManager.h"
+#include "document/Statistics.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/annotator/DocumentCanvas.h"
+#include "quarvel/annotator/DrawListPainter.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace quarvel::annotator {
+
+namespace {
+
+constexpr float documents_bar_height = 34;
+constexpr Color documents_bar_fill { 24, 24, 24, 255 };
+
+Rect rect_of(ImVec2 min, ImVec2 max)
+{
+    return Rect { min.x, min.y, max.x, max.y };
+}
+
+Color selection_color()
+{
+    ImVec4 c = ImGui::GetStyle().Colors[ImGuiCol_TextSelectedBg];
+    auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    uint8_t a = channel(c.w);
+    return Color { stdx::premultiply_channel(channel(c.x), a), stdx::premultiply_channel(channel(c.y), a), stdx::premultiply_channel(channel(c.z), a), a };
+}
+
+// The least documents bar: one tab per document of the pane, the shown one highlighted, a
+// mark on those with unsaved changes; a click asks for its document to be focused.
+void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelOutcome& outcome)
+{
+    std::string id = "documents_bar-" + std::to_string(pane_index);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, platform::toolkit_color(documents_bar_fill));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+    ImGui::BeginChild(id.c_str(), ImVec2(0, documents_bar_height), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::SetCursorPos(ImVec2(6, 6));
+    for (size_t i = 0; i < pane.tabs.size(); ++i) {
+        auto const& handle = pane.tabs[i];
+        std::string label;
+        bool shown = false;
+        {
+            auto record = handle.read();
+            label = record->file_name;
+            if (record->has_unsaved_changes())
+                label += " *";
+            shown = record->active;
+        }
+        label += "##tab" + std::to_string(i);
+        if (i > 0)
+            ImGui::SameLine();
+        if (shown)
+            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyle().Colors[ImGuiCol_ButtonActive]);
+        if (ImGui::Button(label.c_str()))
+            outcome.focus = handle;
+        if (shown)
+            ImGui::PopStyleColor();
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+}
+
+PointerFrame pointer_frame(Rect clip, float zoom, bool modal_open, bool debug_overlay)
+{
+    ImGuiIO const& io = ImGui::GetIO();
+    PointerFrame frame;
+    frame.debug_overlay = debug_overlay;
+    frame.clip = clip;
+    frame.zoom = zoom;
+    frame.modal_open = modal_open;
+    frame.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    for (int b = 0; b < 5; ++b) {
+        if (io.MouseDown[b])
+            frame.any_button_down = true;
+        if (ImGui::IsMouseClicked(b)) {
+            frame.pressed = true;
+            frame.press_origin = Vec2 { io.MouseClickedPos[b].x, io.MouseClickedPos[b].y };
+        }
+    }
+    frame.primary_down = io.MouseDown[0];
+    if (frame.primary_down && !frame.press_origin)
+        frame.press_origin = Vec2 { io.MouseClickedPos[0].x, io.MouseClickedPos[0].y };
+    if (ImGui::IsMousePosValid()) {
+        frame.latest = Vec2 { io.MousePos.x, io.MousePos.y };
+        frame.interaction = frame.latest;
+    }
+    if (ImGui::IsMouseReleased(0))
+        frame.primary_click_count = io.MouseClickedLastCount[0];
+    frame.shift = io.KeyShift;
+    frame.alt = io.KeyAlt;
+    frame.command = io.KeyCtrl || io.KeySuper;
+    return frame;
+}
+
+void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
+{
+    switch (pointer.shape) {
+    case PointerShape::Text:
+        ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+        break;
+    case PointerShape::ResizeColumn:
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+        break;
+    case PointerShape::ResizeRow:
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+        break;
+    case PointerShape::Default:
+        break;
+    }
+    auto* list = ImGui::GetWindowDrawList();
+    auto const guide = platform::toolkit_color(Color { 160, 160, 160, 255 });
+    if (pointer.guide_x)
+        list->AddLine(ImVec2(*pointer.guide_x, clip.min_y), ImVec2(*pointer.guide_x, clip.max_y), guide, 1);
+    if (pointer.guide_y)
+        list->AddLine(ImVec2(clip.min_x, *pointer.guide_y), ImVec2(clip.max_x, *pointer.guide_y), guide, 1);
+    if (pointer.debug_outline) {
+        DrawListPainter painter(*list);
+        painter.outline_rect(*pointer.debug_outline, 1, Color { 0, 0, 255, 255 });
+    }
+}
+
+// The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
+void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
+{
+    auto& document = *guard;
+    CanvasRegion region;
+    ImVec2 cursor = ImGui::GetCursorScreenPos();
+    region.cursor = { cursor.x, cursor.y };
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    region.clip = rect_of(window->InnerClipRect.Min, window->InnerClipRect.Max);
+    region.viewport_offset = { ImGui::GetScrollX(), ImGui::GetScrollY() };
+
+    DrawListPainter painter(*ImGui::GetWindowDrawList());
+    auto& tessellator = state.tessellator;
+    tessellator.dark_mode = frame.dark_mode;
+    tessellator.debug_outlines = frame.debug_outlines;
+    tessellator.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
+    CanvasPlacement placement = place_and_paint_pages(document, tessellator, painter, region);
+    if (placement.scroll_by)
+        ImGui::SetScrollY(ImGui::GetScrollY() - *placement.scroll_by);
+    ImGui::SetCursorScreenPos(cursor);
+    ImGui::Dummy(ImVec2(placement.min_size.x, placement.min_size.y));
+
+    Rect pages = pages_area(document);
+    Rect visible = pages.is_empty() ? pages : intersection(pages, region.clip);
+    float zoom = document.zoom;
+    if (document.focused && !pages.is_empty()) {
+        ImGuiID id = ImGui::GetID("document_canvas_focus");
+        ImGui::ItemAdd(ImRect(ImVec2(visible.min_x, visible.min_y), ImVec2(visible.max_x, visible.max_y)), id, nullptr, ImGuiItemFlags_NoNav);
+        state.canvas_id = id;
+        CaretFrame caret;
+        caret.canvas_may_type = !ImGui::GetIO().WantTextInput;
+        caret.window_focused = frame.window_focused;
+        caret.pixels_per_point = tessellator.pixels_per_point;
+        caret.seconds_since_epoch = std::chrono::duration<double>(frame.now - state.pointer.caret_epoch).count();
+        caret.visible = visible;
+        caret.dark_mode = frame.dark_mode;
+        auto shown = caret_step(document, painter, caret);
+        if (shown.text_input_area)
+            GImGui->PlatformImePos = ImVec2(shown.text_input_area->min_x, shown.text_input_area->max_y);
+    }
+    HighlightFrame highlights;
+    highlights.selection = selection_color();
+    highlights.visible = region.clip;
+    if (frame.searched && *frame.searched == handle)
+        highlights.matches = frame.matches;
+    highlight_step(document, painter, highlights);
+    { auto released = std::move(guard); }
+
+    auto pointer = canvas_input(handle, state.pointer, pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines), frame.now);
+    apply_pointer_outcome(pointer, region.clip);
+    if (pointer.take_focus) {
+        ImGui::SetWindowFocus();
+        if (ImGui::GetIO().WantTextInput)
+            ImGui::ClearActiveID();
+    }
+    if (pointer.request)
+        outcome.requests.emplace_back(handle, std::move(*pointer.request));
+}
+
+}
+
+std::optional<float> content_width(document::OpenDocument const& document)
+{
+    if (document.locked || document.is_pdf || !document.layout)
+        return std::nullopt;
+    auto const* paginated = document.layout->package.paginated();
+    if (!paginated)
+        return std::nullopt;
+    float width = 0;
+    for (auto const& page : paginated->pages)
+        width = std::max(width, page.page_rect.width());
+    return width;
+}
+
+void refresh_statistics(document::OpenDocument& document, rendering::MonotonicTime now)
+{
+    if (!document.canvas.has_pages() || !document.canvas.is_built())
+        return;
+    auto built = document.canvas.laid_out_at();
+    if (!document.statistics) {
+        document.statistics = document::document_statistics(document.canvas);
+        return;
+    }
+    if (document.statistics->canvas_stamp == built)
+        return;
+    // While the user types the count waits for the canvas to stand still.
+    if (now > built && now - built > std::chrono::seconds(2))
+        document.statistics = document::document_statistics(document.canvas);
+}
+
+bool scroll_to_caret(Rect const& view, Rect const& r, ScrollMode mode, float scroll_offset[2])
+{
+    float top30 = view.min_y + 30;
+    bool visible = r.min_y <= view.max_y && r.max_x >= view.min_x && r.min_x <= view.max_x && r.max_y >= top30;
+    if (visible)
+        return false;
+    float h = r.max_y - r.min_y;
+    if (mode == ScrollMode::Reveal) {
+        scroll_offset[1] += r.min_y - (top30 + 0.25f * (view.max_y - top30)) + h;
+    } else if (r.min_y > view.max_y) {
+        scroll_offset[1] += (r.max_y - view.max_y) + h + 12;
+    } else if (r.max_y < top30) {
+        scroll_offset[1] -= (top30 - r.min_y) + h + 12;
+    }
+    if (r.min_x > view.max_x)
+        scroll_offset[0] += (r.min_x - view.max_x) + 52;
+    else if (r.min_x < view.min_x)
+        scroll_offset[0] -= (view.min_x - r.min_x) + 52;
+    return true;
+}
+
+namespace {
+
+void scroll_document_to(document::OpenDocument& document, Rect const& view, cursor::Cursor const& at, ScrollMode mode)
+{
+    auto rect = laid_out_caret_rect(document, at);
+    if (!rect)
+        return;
+    if (scroll_to_caret(view, *rect, mode, document.scroll_offset))
+        document.needs_redraw = true;
+}
+
+}
+
+void show_document_panel(document::DocumentManager& manager, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
+{
+    if (pane_index >= manager.panes.size())
+        return;
+    auto const& pane = manager.panes[pane_index];
+    std::optional<document::DocumentHandle> shown;
+    for (auto const& handle : pane.tabs) {
+        if (handle.read()->active) {
+            shown = handle;
+            break;
+        }
+    }
+    if (!shown)
+        return;
+    Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
+    documents_bar(pane, pane_index, outcome);
+    refresh_statistics(*shown->write(), frame.now);
+
+    {
+        auto guard = shown->write();
+        auto& document = *guard;
+        std::optional<float> width;
+        ImVec2 available = ImGui::GetContentRegionAvail();
+        if (document.locked)
+            width = available.x;
+        else
+            width = content_width(document);
+        if (width) {
+            ImVec2 start = ImGui::GetCursorScreenPos();
+            if (available.x > *width)
+                ImGui::SetCursorScreenPos(ImVec2(start.x + (available.x - *width) / 2, start.y));
+            if (document.needs_redraw) {
+                Rect pages = pages_area(document);
+                float scroll_x = !pages.is_empty() && pages.width() > available.x ? document.scroll_offset[0] : 0;
+                ImGui::SetNextWindowScroll(ImVec2(scroll_x, document.scroll_offset[1]));
+            }
+            std::string id = "document_pages-" + std::to_string(pane_index);
+            ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
+            document_canvas(*shown, std::move(guard), state, frame, outcome);
+            ImGui::EndChild();
+        }
+    }
+
+    {
+        auto record = shown->write();
+        auto& document = *record;
+        if (document.canvas.has_pages() && document.canvas.is_built()) {
+            if (auto target = std::exchange(document.scroll_target, std::nullopt)) {
+                if (target->is_range()) {
+                    auto const& a = target->first;
+                    auto const& h = target->second;
+                    scroll_document_to(document, pane_clip, h < a ? h : a, ScrollMode::Reveal);
+                    document.selection = cursor::Selection { a, h, false, false, !(a == h) };
+                    document.cursor = h;
+                } else {
+                    scroll_document_to(document, pane_clip, target->first, ScrollMode::Reveal);
+                    document.cursor = target->first;
+                }
+                state.last_caret.reset();
+            }
+        }
+    }
+    {
+        auto record = shown->write();
+        auto& document = *record;
+        if (document.focused) {
+            auto last = std::exchange(state.last_caret, std::nullopt);
+            if ((last && !(*last == document.cursor)) || state.reveal_caret) {
+                scroll_document_to(document, pane_clip, document.cursor, ScrollMode::Follow);
+                state.reveal_caret = false;
+            }
+        }
+    }
+}
+
+}

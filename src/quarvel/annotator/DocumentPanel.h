@@ -1,0 +1,81 @@
+#pragma once
+
+#include "cursor/Cursor.h"
+#include "cursor/EditOp.h"
+#include "document/OpenDocument.h"
+#include "quarvel/annotator/CanvasInput.h"
+#include "quarvel/annotator/CaretHighlights.h"
+#include "quarvel/annotator/PagePainter.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quarvel::document {
+class DocumentManager;
+}
+
+namespace quarvel::annotator {
+
+// What the document view keeps between frames; the application owns one.
+struct DocumentViewState {
+    Tessellator tessellator;
+    PointerState pointer;
+    // The focused document's caret before this frame's caret commands (the frame loop fills it):
+    // a caret that moved since is scrolled into view.
+    std::optional<cursor::Cursor> last_caret;
+    // Scroll the focused caret into view once, moved or not.
+    bool reveal_caret { false };
+    // The toolkit id of the focused canvas's widget.
+    uint32_t canvas_id { 0 };
+};
+
+// The frame's inputs to the document panels besides the documents themselves.
+struct DocumentPanelFrame {
+    rendering::MonotonicTime now {};
+    bool dark_mode { false };
+    bool debug_outlines { false };
+    // The operating-system window has the keyboard focus.
+    bool window_focused { true };
+    // A modal dialog is open: the pages take no pointer input.
+    bool modal_open { false };
+    // The find bar's matches, for the document they were searched in (when the bar is open).
+    std::optional<document::DocumentHandle> searched;
+    std::span<SearchMatch const> matches;
+};
+
+// What the panels ask of the frame loop.
+struct DocumentPanelOutcome {
+    // A tab was clicked: focus its document.
+    std::optional<document::DocumentHandle> focus;
+    // Table border resizes, each with its own caret, for the document's editor queue.
+    std::vector<std::pair<document::DocumentHandle, cursor::EditRequest>> requests;
+};
+
+// One pane of the document area, inside the toolkit window or child the caller opened for it:
+// the documents bar with one tab per document, then the shown document's pages in a scroll
+// area, centred when narrower than the pane, with caret, highlights and pointer input; then
+// a requested reveal and the caret kept in view. Nothing for a pane without a shown tab. The
+// caller fills `state.tessellator`'s atlas texture and size (without a size no text shows
+// that frame) and its pictures before the first pane.
+void show_document_panel(document::DocumentManager&, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const&, DocumentPanelOutcome&);
+
+enum class ScrollMode : uint8_t {
+    // The caret's bottom lands a quarter down the view.
+    Reveal,
+    // The view moves just enough to hold the caret.
+    Follow,
+};
+
+// Moves `scroll_offset` so that a caret rectangle (screen points) shows in `view` (the pane's
+// clip rectangle, whose top 30 points are taken as hidden); false when it shows already.
+bool scroll_to_caret(Rect const& view, Rect const& caret, ScrollMode, float scroll_offset[2]);
+
+// The pages' content width of a document: the widest paginated page; nothing when the layout
+// is not paginated (or the document is a PDF or locked).
+std::optional<float> content_width(document::OpenDocument const&);
+
+// Word counts follow the canvas: counted once it has stood still for more than 2 seconds.
+void refresh_statistics(document::OpenDocument&, rendering::MonotonicTime now);
+
+}

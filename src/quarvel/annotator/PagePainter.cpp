@@ -1,0 +1,220 @@
+#include "quarvel/annotator/PagePainter.h"
+
+#include "cursor/Canvas.h"
+#include "quarvel/annotator/Pictures.h"
+#include "rendering/text/LaidOutText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quarvel::annotator {
+
+using rendering::LayoutNode;
+using rendering::LayoutNodeKind;
+
+namespace {
+
+void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Painter& painter)
+{
+    if (!line.row_text || line.row_text->rows.empty())
+        return;
+    auto const& text = *line.row_text;
+    // A line without triangles (an empty paragraph's) has nothing to show.
+    bool has_triangles = std::any_of(text.rows.begin(), text.rows.end(), [](rendering::TextRow const& row) { return !row.mesh.mesh.indices.empty(); });
+    Vec2 position { line.x, line.y };
+    Rect screen = translated(text.rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
+    if (!intersects(screen, painter.clip_rect()))
+        return;
+    if (!tessellator.font_texture_size || tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0) {
+        // The atlas has not been uploaded yet: the text shows from the next frame on.
+        ++tessellator.text_skipped;
+        return;
+    }
+    float ppp = tessellator.pixels_per_point;
+    Vec2 offset { snap_to_pixels(tessellator.origin.x + position.x, ppp), snap_to_pixels(tessellator.origin.y + position.y, ppp) };
+    Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
+    if (has_triangles)
+        painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
+    if (tessellator.debug_outlines)
+        painter.outline_rect(screen, 1, colors::text_outline);
+}
+
+void paint_comment(Tessellator& tessellator, rendering::ShapedComment const& comment, Painter& painter)
+{
+    // A comment whose range starts here but ends on no page gets no balloon.
+    if (comment.range_start && !comment.range_end)
+        return;
+    Rect bounds = Rect::empty();
+    if (comment.header)
+        bounds.unite(comment.header->bounds());
+    for (auto const& block : comment.blocks)
+        bounds.unite(block.bounds());
+    Rect screen = translated(bounds, tessellator.origin);
+    painter.fill_rect(screen, tessellator.dark_mode ? colors::comment_fill_dark : colors::comment_fill);
+    if (comment.header)
+        paint_group_node(tessellator, *comment.header, painter);
+    for (auto const& block : comment.blocks)
+        paint_layout_node(tessellator, block, painter);
+    painter.outline_rect(screen, 1, colors::comment_outline);
+}
+
+void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter)
+{
+    bool decorated = container.fill || container.border_top || container.border_right || container.border_bottom || container.border_left;
+    if (!decorated) {
+        // Nothing of its own to paint: its box is not measured.
+        for (auto const& child : container.children)
+            paint_layout_node(tessellator, child, painter);
+        return;
+    }
+    Rect screen = translated(node.block_bounds(), tessellator.origin);
+    auto side = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
+        if (!border)
+            return;
+        Color color = border->color;
+        if (tessellator.dark_mode && color == colors::black)
+            color = colors::white;
+        painter.line(from, to, border->width, color);
+    };
+    side(container.border_top, { screen.min_x, screen.min_y }, { screen.max_x, screen.min_y });
+    side(container.border_left, { screen.min_x, screen.min_y }, { screen.min_x, screen.max_y });
+    side(container.border_right, { screen.max_x, screen.min_y }, { screen.max_x, screen.max_y });
+    side(container.border_bottom, { screen.min_x, screen.max_y }, { screen.max_x, screen.max_y });
+    if (container.fill)
+        painter.fill_rect(screen, *container.fill);
+    for (auto const& child : container.children)
+        paint_layout_node(tessellator, child, painter);
+}
+
+// The picture's texture fitted into the rectangle, aspect kept and centred.
+Rect fitted(Rect const& rect, TextureRef const& texture)
+{
+    if (texture.width == 0 || texture.height == 0 || rect.width() <= 0 || rect.height() <= 0)
+        return rect;
+    float scale = std::min(rect.width() / float(texture.width), rect.height() / float(texture.height));
+    float width = float(texture.width) * scale;
+    float height = float(texture.height) * scale;
+    float x = rect.min_x + (rect.width() - width) / 2;
+    float y = rect.min_y + (rect.height() - height) / 2;
+    return Rect { x, y, x + width, y + height };
+}
+
+void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, Painter& painter)
+{
+    float ppp = tessellator.pixels_per_point;
+    Rect moved = translated(image.rect, tessellator.origin);
+    Rect screen { snap_to_pixels(moved.min_x, ppp), snap_to_pixels(moved.min_y, ppp), snap_to_pixels(moved.max_x, ppp), snap_to_pixels(moved.max_y, ppp) };
+    if (!intersects(screen, painter.clip_rect()))
+        return;
+    std::optional<TextureRef> texture;
+    if (tessellator.pictures)
+        texture = tessellator.pictures->texture(image.source, image.bytes);
+    if (!texture) {
+        painter.fill_rect(screen, colors::picture_placeholder);
+        return;
+    }
+    painter.image(fitted(screen, *texture), texture->id);
+}
+
+}
+
+void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter& painter)
+{
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph:
+        paint_group_node(tessellator, *node.as_paragraph(), painter);
+        return;
+    case LayoutNodeKind::Line:
+        paint_line(tessellator, *node.as_line(), painter);
+        return;
+    case LayoutNodeKind::Comment:
+        paint_comment(tessellator, *node.as_comment(), painter);
+        return;
+    case LayoutNodeKind::Container:
+        paint_container(tessellator, node, *node.as_container(), painter);
+        return;
+    case LayoutNodeKind::Image:
+        paint_image(tessellator, *node.as_image(), painter);
+        return;
+    case LayoutNodeKind::Empty:
+        return;
+    }
+}
+
+void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
+{
+    if (!tessellator.debug_outlines && !group.shading) {
+        // Nothing of its own to paint: its box is not measured.
+        for (auto const& item : group.items)
+            paint_layout_node(tessellator, item, painter);
+        return;
+    }
+    Rect screen = translated(group.bounds(), tessellator.origin);
+    if (tessellator.debug_outlines) {
+        painter.fill_rect(Rect { screen.min_x, screen.min_y, screen.max_x, screen.min_y + group.space_before }, colors::group_top);
+        painter.outline_rect(screen, 1, colors::group_outline);
+    }
+    if (group.shading)
+        painter.fill_rect(screen, *group.shading);
+    for (auto const& item : group.items)
+        paint_layout_node(tessellator, item, painter);
+    if (tessellator.debug_outlines)
+        painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after, screen.max_x, screen.max_y }, colors::group_bottom);
+}
+
+std::vector<Rect> line_rects(std::span<Rect const> glyphs)
+{
+    std::vector<Rect> lines;
+    std::optional<Rect> building;
+    // Not 0: in view coordinates a line scrolled partly out of sight has a negative top.
+    float previous_top = -std::numeric_limits<float>::infinity();
+    for (auto const& glyph : glyphs) {
+        if (glyph.min_y > previous_top) {
+            if (building)
+                lines.push_back(*building);
+            building = glyph;
+        } else if (building) {
+            building->unite(glyph);
+        }
+        previous_top = glyph.min_y;
+    }
+    if (building)
+        lines.push_back(*building);
+    return lines;
+}
+
+void paint_range_highlight(Painter& painter, cursor::Canvas const& canvas, cursor::Cursor const& a, cursor::Cursor const& b, std::optional<Color> color)
+{
+    if (!color)
+        return;
+    std::vector<Rect> glyphs;
+    auto range = canvas.range(a, b);
+    while (auto glyph = range.next()) {
+        // The line feed between paragraphs has no place: taken in, it would stretch the line
+        // to the page's corner.
+        if (glyph->has_rect() && glyph->rect != Rect {})
+            glyphs.push_back(canvas.to_view(glyph->rect));
+    }
+    Rect clip = painter.clip_rect();
+    for (auto const& line : line_rects(glyphs)) {
+        if (intersects(line, clip))
+            painter.fill_rect(line, *color);
+    }
+}
+
+void paint_rect_highlights(Painter& painter, std::span<Rect const> rects, std::optional<Color> fill, std::optional<Color> underline)
+{
+    if (!fill && !underline)
+        return;
+    Rect clip = painter.clip_rect();
+    for (auto const& line : line_rects(rects)) {
+        if (!intersects(line, clip))
+            continue;
+        if (fill)
+            painter.fill_rect(line, *fill);
+        if (underline)
+            painter.line({ line.min_x, line.max_y - 1 }, { line.max_x, line.max_y - 1 }, 1, *underline);
+    }
+}
+
+}

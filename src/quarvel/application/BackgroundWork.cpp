@@ -1,0 +1,71 @@
+#include "quarvel/Application.h"
+
+#include "platform/Dialogs.h"
+#include "quarvel/application/CaretFormatting.h"
+
+namespace quarvel::app {
+
+void Application::start_update(StartupContext const& context)
+{
+    if (!context.check_for_updates)
+        return;
+    update.status = start_update_check(storage.install_id, default_update_check_options());
+    if (!update.status)
+        return;
+    update.setup = default_self_update(
+        [this](bool clean) {
+            storage.clean_exit = clean;
+            settings.write(storage);
+        },
+        [this](std::function<void(RestartChoice)> answer) {
+            if (!dialogs) {
+                answer(RestartChoice::Later);
+                return;
+            }
+            dialogs->choose("Update", "A new version of Quarvel is ready. Restart now, or install it when you quit?", { "Restart now", "Later" }, [answer = std::move(answer)](std::optional<size_t> button) {
+                answer(button == 0 ? RestartChoice::Now : RestartChoice::Later);
+            });
+        },
+        [this](std::function<void(bool)> proceed) {
+            // The same question as closing the window; its answer is taken in a later frame.
+            if (!has_unsaved_changes()) {
+                proceed(true);
+                return;
+            }
+            update_close_answer = std::move(proceed);
+            if (may_close())
+                answer_update_close();
+        });
+}
+
+void Application::answer_update_close()
+{
+    if (!update_close_answer)
+        return;
+    bool approved = closing.approved() || !has_unsaved_changes();
+    if (!approved && closing.state() != ClosingQuestion::State::Idle)
+        return;
+    auto answer = std::exchange(update_close_answer, {});
+    // Cancelled: the window stays and the update waits for the exit.
+    answer(approved);
+}
+
+void Application::pump_background()
+{
+    answer_update_close();
+    PumpState state {
+        document_manager,
+        editor,
+        defined_terms,
+        comparison,
+        assistant,
+        update,
+        PumpHooks {
+            .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
+            .list_folder_files = {},
+        },
+    };
+    app::pump_background(state);
+}
+
+}

@@ -1,0 +1,25 @@
+#include "quarvel/application/CaretFormatting.h"
+
+#include "cursor/CursorFormatting.h"
+#include "cursor/ModelValues.h"
+#include "document/Editor.h"
+
+namespace quarvel::app {
+
+void refresh_caret_formatting(document::Editor& editor, std::span<document::DocumentHandle const> documents)
+{
+    for (auto const& handle : documents) {
+        auto document = handle.read();
+        if (!document->focused || !document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
+            continue;
+        if (editor.formatting_caret == document->cursor)
+            continue;
+        editor.formatting = cursor::cursor_formatting(document->cursor, document->docx);
+        editor.caret_run_properties.reset();
+        if (editor.formatting.run)
+            editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
+        editor.formatting_caret = document->cursor;
+    }
+}
+
+}

@@ -1,0 +1,41 @@
+#include "quarvel/application/DocumentFonts.h"
+
+#include "quarvel/Application.h"
+#include "quarvel/application/FrameHost.h"
+#include "rendering/fonts/FontSet.h"
+
+namespace quarvel::app {
+
+void begin_document_fonts(rendering::LayoutContext& context, float pixels_per_point, size_t max_texture_side)
+{
+    rendering::FontSet::prepare_frame(context, pixels_per_point, max_texture_side);
+}
+
+void finish_document_fonts(Application& application, FrameHost& host)
+{
+    auto& context = application.layout_context;
+    if (context.fonts_changed) {
+        if (!application.discarded_pass) {
+            host.discard_frame(new_font_reason);
+            application.discarded_pass = true;
+        } else {
+            application.discarded_pass = false;
+        }
+        for (auto const& handle : application.document_manager.unique_documents()) {
+            auto document = handle.write();
+            if (!document->active)
+                continue;
+            if (document->layout) {
+                document->layout->package.invalidate_shaped();
+                document->layout->package.invalidate_paginated();
+            }
+            document->annotations.reset();
+        }
+    } else {
+        application.discarded_pass = false;
+    }
+    if (!context.font_sets.empty())
+        rendering::FontSet::upload_atlas(context, rendering::font_set_key(rendering::sanitize_pixels_per_point(application.pixels_per_point)), host.device());
+}
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quarvel::rendering {
+struct LayoutContext;
+}
+
+namespace quarvel::app {
+
+class Application;
+class FrameHost;
+
+// Before the frame's layout: the document font set of the frame's density, made or rebuilt
+// as needed, with its unused laid-out texts dropped.
+void begin_document_fonts(rendering::LayoutContext&, float pixels_per_point, size_t max_texture_side);
+
+// After the frame: a font loaded during the frame discards it once ("Loaded a new required
+// font.") and drops the shown documents' shaped layout, so the rerun shapes with the new
+// font; a pass that loads a font again is shown all the same. Then the atlas texture gets
+// the glyphs drawn since the last upload.
+void finish_document_fonts(Application&, FrameHost&);
+
+inline constexpr char const* new_font_reason = "Loaded a new required font.";
+
+}

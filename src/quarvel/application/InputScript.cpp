@@ -1,0 +1,136 @@
+#include "quarvel/application/InputScript.h"
+
+#include <charconv>
+
+namespace quarvel::app {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<float> number(std::string_view& rest)
+{
+    rest = trimmed(rest);
+    auto end = rest.find(' ');
+    auto word = rest.substr(0, end);
+    float value = 0;
+    auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || stop != word.data() + word.size() || word.empty())
+        return std::nullopt;
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    return value;
+}
+
+std::optional<ScriptStep> key_step(std::string_view chord)
+{
+    ScriptStep step { ScriptStep::Kind::Key };
+    while (true) {
+        auto plus = chord.find('+');
+        // A lone "+" or a chord ending in "++" names the plus key itself.
+        if (plus == std::string_view::npos || plus + 1 == chord.size())
+            break;
+        auto modifier = chord.substr(0, plus);
+        if (modifier == "Ctrl")
+            step.modifiers = step.modifiers | platform::Modifiers::ctrl() | platform::Modifiers::command();
+        else if (modifier == "Shift")
+            step.modifiers = step.modifiers | platform::Modifiers::shift();
+        else if (modifier == "Alt")
+            step.modifiers = step.modifiers | platform::Modifiers::alt();
+        else
+            return std::nullopt;
+        chord.remove_prefix(plus + 1);
+    }
+    auto key = key_by_name(chord);
+    if (!key)
+        return std::nullopt;
+    step.key = *key;
+    return step;
+}
+
+std::optional<ScriptStep> read_line(std::string_view line)
+{
+    auto space = line.find(' ');
+    auto verb = line.substr(0, space);
+    auto rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    using Kind = ScriptStep::Kind;
+    if (verb == "key")
+        return key_step(trimmed(rest));
+    if (verb == "text")
+        return rest.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Text, {}, {}, std::string(rest) });
+    if (verb == "pointer" || verb == "press" || verb == "release" || verb == "click") {
+        auto x = number(rest);
+        auto y = x ? number(rest) : std::nullopt;
+        if (!y || !trimmed(rest).empty())
+            return std::nullopt;
+        Kind kind = verb == "pointer" ? Kind::Pointer : verb == "press" ? Kind::Press : verb == "release" ? Kind::Release : Kind::Click;
+        ScriptStep step { kind };
+        step.x = *x;
+        step.y = *y;
+        return step;
+    }
+    if (verb == "wait") {
+        auto what = trimmed(rest);
+        if (what == "laid-out")
+            return ScriptStep { Kind::WaitLaidOut };
+        if (what == "dialog")
+            return ScriptStep { Kind::WaitDialog };
+        if (what == "no-dialog")
+            return ScriptStep { Kind::WaitNoDialog };
+        return std::nullopt;
+    }
+    if (verb == "screenshot") {
+        auto path = trimmed(rest);
+        return path.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Screenshot, {}, {}, std::string(path) });
+    }
+    if (verb == "answer") {
+        auto value = number(rest);
+        if (!value || *value < 0 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::Answer };
+        step.number = size_t(*value);
+        return step;
+    }
+    if (verb == "close" && trimmed(rest).empty())
+        return ScriptStep { Kind::Close };
+    return std::nullopt;
+}
+
+}
+
+std::optional<platform::Key> key_by_name(std::string_view name)
+{
+#define KEY(key_name, glfw_code, label) \
+    if (name == #key_name)              \
+        return platform::Key::key_name;
+#include "platform/Keys.def"
+#undef KEY
+    return std::nullopt;
+}
+
+stdx::ErrorOr<std::vector<ScriptStep>> parse_input_script(std::string_view text)
+{
+    std::vector<ScriptStep> steps;
+    size_t line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        auto end = text.find('\n');
+        auto line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        auto step = read_line(line);
+        if (!step)
+            return stdx::Report("line " + std::to_string(line_number) + " of the input script does not read: " + std::string(line));
+        steps.push_back(std::move(*step));
+    }
+    return steps;
+}
+
+}

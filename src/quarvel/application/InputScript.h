@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Key.h"
+#include "platform/Modifiers.h"
+#include "stdx/ErrorOr.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::app {
+
+// One line of an input script, which drives the window for tests and demonstrations:
+//   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
+//   text TEXT                        typed text (the rest of the line)
+//   pointer X Y / press X Y / release X Y / click X Y
+//   wait laid-out | dialog | no-dialog   until the condition holds (time-limited)
+//   screenshot PATH                  the next drawn frame as a PNG
+//   answer N                         the shown dialog's button N
+//   close                            asks the window to close
+// Blank lines and lines starting with "#" are skipped.
+struct ScriptStep {
+    enum class Kind : uint8_t {
+        Key,
+        Text,
+        Pointer,
+        Press,
+        Release,
+        Click,
+        WaitLaidOut,
+        WaitDialog,
+        WaitNoDialog,
+        Screenshot,
+        Answer,
+        Close,
+    };
+    Kind kind { Kind::Close };
+    platform::Key key {};
+    platform::Modifiers modifiers;
+    std::string text;
+    float x { 0 };
+    float y { 0 };
+    size_t number { 0 };
+
+    bool operator==(ScriptStep const&) const = default;
+};
+
+// The steps of a script; an error names the first line that does not read, by number.
+stdx::ErrorOr<std::vector<ScriptStep>> parse_input_script(std::string_view text);
+
+// The key of a name in Keys.def.
+std::optional<platform::Key> key_by_name(std::string_view);
+
+}

@@ -1,0 +1,169 @@
+#include "quarvel/Application.h"
+
+#include "document/PageRequests.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/application/FrameHost.h"
+
+#include <algorithm>
+
+namespace quarvel::app {
+
+namespace {
+
+// Nearest-texel reduction of an image whose longer side passes `max_side`.
+platform::RgbaImage fit_within(platform::RgbaImage image, size_t max_side)
+{
+    size_t longer = size_t(std::max(image.width, image.height));
+    if (max_side == 0 || longer <= max_side)
+        return image;
+    double scale = double(max_side) / double(longer);
+    int width = std::max(1, int(image.width * scale));
+    int height = std::max(1, int(image.height * scale));
+    platform::RgbaImage fitted;
+    fitted.width = width;
+    fitted.height = height;
+    fitted.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        size_t source_y = std::min<size_t>(size_t(double(y) / scale), size_t(image.height - 1));
+        for (int x = 0; x < width; ++x) {
+            size_t source_x = std::min<size_t>(size_t(double(x) / scale), size_t(image.width - 1));
+            std::copy_n(&image.pixels[(source_y * size_t(image.width) + source_x) * 4], 4, &fitted.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+        }
+    }
+    return fitted;
+}
+
+}
+
+platform::RgbaImage page_image(document::PdfRaster const& raster, DarkPages dark)
+{
+    platform::RgbaImage image;
+    size_t const texels = size_t(raster.width) * size_t(raster.height);
+    if (raster.pixels.size() < texels * 4)
+        return image;
+    image.width = int(raster.width);
+    image.height = int(raster.height);
+    image.pixels.assign(raster.pixels.begin(), raster.pixels.begin() + std::ptrdiff_t(texels * 4));
+    if (dark == DarkPages::Yes) {
+        // White paper becomes 26, black ink 255.
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            for (size_t channel = 0; channel < 3; ++channel)
+                image.pixels[i + channel] = uint8_t(255 - std::min<uint8_t>(image.pixels[i + channel], 229));
+        }
+    }
+    return image;
+}
+
+void Application::take_loader_answer(FrameHost& host)
+{
+    auto answer = loader_responses.try_receive();
+    if (!answer)
+        return;
+    std::visit([&](auto& value) { file_loader_answer(host, value); }, *answer);
+}
+
+void Application::file_loader_answer(FrameHost&, document::response::ResetDone&)
+{
+    reset_pending = false;
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::Loaded& loaded)
+{
+    if (reset_pending || !loaded.document)
+        return;
+    if (loaded.flag)
+        open_focused(std::move(*loaded.document));
+    else
+        document_manager.add_loaded(std::move(*loaded.document));
+    host.request_repaint(0);
+}
+
+void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)
+{
+    if (unlocked.document.is_null())
+        return;
+    auto document = unlocked.document.write();
+    document->active = true;
+    document->needs_redraw = true;
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::PageRendered& rendered)
+{
+    auto handle = document_manager.find_by_path(rendered.path);
+    if (!handle)
+        return;
+    std::vector<PageTextures::Evicted> evicted;
+    {
+        auto document = handle->write();
+        auto& slots = document->pdf_data.textured_pages;
+        if (rendered.page >= slots.size())
+            return;
+        auto image = fit_within(page_image(rendered.raster, DARK_MODE ? DarkPages::Yes : DarkPages::No), host.max_texture_side());
+        evicted = page_textures.put(host, rendered.path, rendered.page, image);
+        slots[rendered.page].picture = std::move(rendered.raster);
+        slots[rendered.page].state = document::PageState::Idle;
+    }
+    // A page whose texture went is asked for again when it shows.
+    for (auto const& page : evicted) {
+        auto owner = document_manager.find_by_path(page.path);
+        if (!owner)
+            continue;
+        auto document = owner->write();
+        auto& slots = document->pdf_data.textured_pages;
+        if (page.page < slots.size()) {
+            slots[page.page].picture.reset();
+            slots[page.page].state = document::PageState::Idle;
+        }
+    }
+    host.request_repaint(0);
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::OcrText& text)
+{
+    auto handle = document_manager.find_by_path(text.path);
+    if (!handle)
+        return;
+    auto document = handle->write();
+    auto& awaited = document->pdf_data.pending_ocr;
+    auto found = std::find(awaited.begin(), awaited.end(), text.page);
+    if (found == awaited.end())
+        return;
+    awaited.erase(found);
+    auto pages = document->canvas.pages();
+    if (text.page < pages.size()) {
+        std::vector<rendering::SharedPage> changed(pages.begin(), pages.end());
+        auto page = std::make_shared<rendering::PageLayout>(*changed[text.page]);
+        page->body.insert(page->body.end(), std::make_move_iterator(text.text.begin()), std::make_move_iterator(text.text.end()));
+        changed[text.page] = std::move(page);
+        document->canvas.set_pages(std::move(changed), rendering::monotonic_now());
+        document->needs_redraw = true;
+        host.request_repaint(0);
+    }
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
+{
+    errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    host.request_repaint(0);
+}
+
+void Application::request_pdf_pages()
+{
+    auto documents = document_manager.documents();
+    document::request_pages(documents, loader_requests);
+    auto focused = document_manager.focused();
+    if (!focused)
+        return;
+    std::optional<document::DocumentHandle> unlock;
+    {
+        auto document = focused->write();
+        if (document->is_pdf && document->locked && document->locked->unlock_requested) {
+            document->locked->unlock_requested = false;
+            unlock = *focused;
+        }
+    }
+    if (unlock)
+        (void)loader_requests.send(document::request::Unlock { *unlock });
+}
+
+}

@@ -1,0 +1,173 @@
+#include "quarvel/Application.h"
+
+#include "document/DocumentServer.h"
+#include "document/ReaderPool.h"
+#include "quarvel/AppTranslate.h"
+#include "stdx/Paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace quarvel::app {
+
+namespace {
+
+// Archives and documents larger than this are not read.
+constexpr uint64_t max_read_size = uint64_t(1) << 30;
+constexpr size_t max_recent_folders = 15;
+
+// The last component of a path when it is a plain name.
+std::optional<std::string_view> file_name_of(std::string_view path)
+{
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    auto slash = path.rfind('/');
+    auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || name == "/")
+        return std::nullopt;
+    return name;
+}
+
+// The text after the last dot of a name whose dot is not its first character.
+std::optional<std::string_view> extension_of(std::string_view name)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+std::string archive_stem(std::string_view path)
+{
+    auto name = file_name_of(path);
+    if (!name)
+        return "archive";
+    auto dot = name->rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
+}
+
+std::string lower_ascii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return lower;
+}
+
+std::string error_entry(std::string_view key, std::string_view path)
+{
+    return std::string(tr(key)) + ": " + std::string(path);
+}
+
+}
+
+void Application::open_folder(std::string path)
+{
+    auto& root = document_manager.library.root;
+    if (root.path && stdx::paths_equal(*root.path, path))
+        return;
+    // Every open document closes, without a question, as the library changes.
+    document_manager.close_folder();
+    document_manager.library.root = document::DirectoryNode(path);
+
+    storage.active_folder = path;
+    auto& folders = storage.folders;
+    if (auto same = std::find_if(folders.begin(), folders.end(), [&](auto const& folder) { return stdx::paths_equal(folder, path); }); same != folders.end())
+        folders.erase(same);
+    folders.insert(folders.begin(), path);
+    if (folders.size() > max_recent_folders)
+        folders.resize(max_recent_folders);
+    settings.write(storage);
+
+    watcher_state->set_location(document::WatchLocation::folder(path));
+    active_tool = ToolPanel::Library;
+}
+
+void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
+{
+    auto stem = archive_stem(path);
+    watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
+    document::DirectoryNode root;
+    root.name = stem;
+    root.path = stem;
+    document_manager.library.root = std::move(root);
+    active_tool = ToolPanel::Library;
+}
+
+void Application::open_file(std::string path)
+{
+    // Only a regular file goes to the loader, which reads it and notes what it read, so that
+    // saving may later write over it; a named pipe or a device is never opened.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > max_read_size) {
+        errors.push_back(error_entry("errors.couldnt_parse_document", path));
+        return;
+    }
+    open_file_bytes(std::move(path), std::nullopt, true);
+}
+
+void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)
+{
+    auto name = file_name_of(path);
+    auto extension = name ? extension_of(*name) : std::nullopt;
+    if (!extension) {
+        errors.push_back(error_entry("errors.no_file_extension_found", path));
+        return;
+    }
+    auto kind = lower_ascii(*extension);
+    if (kind != "docx" && kind != "doc" && kind != "pdf") {
+        errors.push_back(error_entry("errors.unsupported_file_type", path));
+        return;
+    }
+    document_manager.library.root.insert_path(path);
+    document::FileContent content;
+    if (bytes)
+        content = std::make_shared<std::string const>(std::move(*bytes));
+    // A loader that has ended drops the request.
+    (void)loader_requests.send(document::request::Preload { std::move(path), std::move(content), focus });
+}
+
+document::DocumentHandle Application::open_focused(document::OpenDocument document)
+{
+    if (document.path) {
+        if (auto open = document_manager.find_by_path(*document.path)) {
+            auto focused = document_manager.focused();
+            if (!(focused && *focused == *open))
+                open->write()->focus_requested = true;
+            return *open;
+        }
+    }
+    if (!document.focused)
+        document.focus_requested = true;
+    return document_manager.add_loaded(std::move(document));
+}
+
+// The dispatch of one queued path (frame loop step 7).
+void Application::open_queued(QueuedFile const& file)
+{
+    std::string const& path = file.path.empty() ? file.name : file.path;
+    if (path.empty())
+        return;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        open_folder(path);
+        return;
+    }
+    auto name = file_name_of(path);
+    auto extension = name ? extension_of(*name) : std::nullopt;
+    if (extension == "zip") {
+        // Read only when it is a regular file under the cap; anything else opens an empty
+        // archive and says why.
+        auto bytes = document::read_regular_file(path, max_read_size);
+        if (bytes.is_error()) {
+            errors.push_back(error_entry("errors.couldnt_parse_document", path));
+            open_zip_archive(path, nullptr);
+            return;
+        }
+        open_zip_archive(path, std::make_shared<std::string const>(bytes.release_value()));
+        return;
+    }
+    open_file(path);
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "document/PdfData.h"
+#include "platform/RgbaImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quarvel::app {
+
+class FrameHost;
+
+enum class DarkPages : uint8_t {
+    No,
+    Yes,
+};
+
+// A rendered page as an RGBA image; on dark pages each colour channel v becomes
+// 255 - min(v, 229), so white paper shows as 26 and black ink as 255.
+platform::RgbaImage page_image(document::PdfRaster const&, DarkPages);
+
+// The textures of rendered PDF pages, by the name "{path}-{page}". Past the byte budget the
+// least recently shown textures are freed; their pages are fetched again when shown.
+class PageTextures {
+public:
+    static constexpr size_t default_budget = size_t(256) << 20;
+
+    struct Evicted {
+        std::string path;
+        uint64_t page { 0 };
+    };
+
+    explicit PageTextures(size_t budget = default_budget)
+        : m_budget(budget)
+    {
+    }
+
+    static std::string name(std::string const& path, uint64_t page);
+
+    // Makes the page's texture, freeing one of the same name; then frees the least recently
+    // shown others while the total passes the budget and gives their pages.
+    std::vector<Evicted> put(FrameHost&, std::string const& path, uint64_t page, platform::RgbaImage const&);
+    // The texture of a page, marked as shown now; null when it has none.
+    void* show(std::string const& path, uint64_t page);
+    // Frees the textures of every document whose path is not in `open_paths`.
+    void retain(FrameHost&, std::set<std::string, std::less<>> const& open_paths);
+    void clear(FrameHost&);
+
+    size_t size() const { return m_entries.size(); }
+    size_t bytes() const { return m_bytes; }
+    bool contains(std::string const& path, uint64_t page) const { return m_entries.contains(name(path, page)); }
+
+private:
+    struct Entry {
+        void* texture { nullptr };
+        std::string path;
+        uint64_t page { 0 };
+        size_t bytes { 0 };
+        uint64_t shown { 0 };
+    };
+    void free(FrameHost&, std::map<std::string, Entry>::iterator);
+
+    size_t m_budget;
+    size_t m_bytes { 0 };
+    uint64_t m_clock { 0 };
+    std::map<std::string, Entry> m_entries;
+};
+
+}

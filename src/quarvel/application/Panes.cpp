@@ -1,0 +1,101 @@
+#include "quarvel/application/Panes.h"
+
+#include "platform/Dialogs.h"
+#include "quarvel/Application.h"
+#include "quarvel/application/FrameHost.h"
+
+#include <algorithm>
+#include <imgui.h>
+#include <string>
+
+namespace quarvel::app {
+
+namespace {
+
+constexpr stdx::Color pane_fill { 18, 18, 18, 255 };
+
+// Picture textures in the window's toolkit.
+class HostTextureStore final : public annotator::TextureStore {
+public:
+    explicit HostTextureStore(FrameHost& host)
+        : m_host(host)
+    {
+    }
+    std::optional<annotator::TextureRef> upload(platform::RgbaImage const& image) override
+    {
+        void* texture = m_host.upload_image(image);
+        if (!texture)
+            return std::nullopt;
+        return annotator::TextureRef { reinterpret_cast<uintptr_t>(texture), uint32_t(image.width), uint32_t(image.height) };
+    }
+    void release(annotator::TextureHandle texture) override { m_host.free_image(reinterpret_cast<void*>(uintptr_t(texture))); }
+    uint32_t max_texture_side() const override { return uint32_t(std::min<size_t>(m_host.max_texture_side(), UINT32_MAX)); }
+
+private:
+    FrameHost& m_host;
+};
+
+// The painter's context of this frame: the glyph atlas texture with its size (none before
+// the first upload: the text waits a frame), the pictures and the density.
+void prepare_view(Application& application, FrameHost& host)
+{
+    if (!application.pictures) {
+        application.picture_textures = std::make_unique<HostTextureStore>(host);
+        application.pictures = std::make_unique<annotator::Pictures>(*application.picture_textures);
+    }
+    auto& tessellator = application.view.tessellator;
+    auto atlas = application.layout_context.atlas_texture;
+    tessellator.font_texture = atlas;
+    tessellator.font_texture_size = host.texture_size(atlas);
+    if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
+        tessellator.font_texture_size.reset();
+    tessellator.pictures = application.pictures.get();
+}
+
+}
+
+PaneWidths pane_widths(float available, size_t count, bool resized)
+{
+    float share = count == 0 ? available : available / float(count);
+    if (resized)
+        return { share, share, true };
+    return { share, std::min(share, 96.0f), false };
+}
+
+void draw_panes(Application& application, Frame& frame)
+{
+    auto& layout = application.panels;
+    size_t const count = application.document_manager.panes.size();
+    if (count == 0 || !frame.host)
+        return;
+    prepare_view(application, *frame.host);
+    annotator::DocumentPanelFrame panel {
+        .now = application.frame_started_at,
+        .dark_mode = DARK_MODE,
+        .window_focused = frame.host->has_keyboard_focus(),
+        .modal_open = application.dialogs && application.dialogs->is_open(),
+    };
+    annotator::DocumentPanelOutcome outcome;
+    auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
+    bool resized = std::exchange(application.drawn_panes, count) != count;
+    auto widths = pane_widths(layout.remaining().width(), count, resized);
+    platform::PanelFrame panel_frame { .fill = pane_fill };
+    for (size_t i = 0; i + 1 < count; ++i) {
+        std::string id = "document-panel-" + std::to_string(i);
+        platform::PanelSize size { widths.initial, widths.minimum, widths.fixed ? widths.initial : 1e9f, widths.fixed ? platform::PanelResize::Fixed : platform::PanelResize::ByUser };
+        layout.begin_panel(id.c_str(), platform::PanelSide::Left, size, panel_frame);
+        pane_contents(i);
+        layout.end_panel();
+    }
+    layout.begin_central_panel("document-panel-last", panel_frame);
+    pane_contents(count - 1);
+    layout.end_panel();
+
+    // A clicked tab takes the focus in the next frame's focus step.
+    if (outcome.focus)
+        outcome.focus->write()->focus_requested = true;
+    for (auto& [handle, request] : outcome.requests)
+        (void)document::apply(application.editor, handle, std::move(request));
+}
+
+}

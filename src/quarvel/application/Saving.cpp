@@ -1,0 +1,170 @@
+#include "quarvel/Application.h"
+
+#include "platform/Dialogs.h"
+#include "quarvel/application/FrameHost.h"
+
+namespace quarvel::app {
+
+namespace {
+
+std::string docx_name(std::string name)
+{
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name + ".docx";
+}
+
+}
+
+// Each request writes at most once: over the file when it may be, else through Save As; a
+// document that must not be written over (read-only, locked, converted, from a .zip library,
+// never saved) is never written in place.
+void Application::save_requested_documents(FrameHost&)
+{
+    bool saved_any = false;
+    for (auto const& handle : document_manager.unique_documents()) {
+        std::optional<stdx::ErrorOr<document::SaveOutcome>> outcome;
+        std::string file_name;
+        std::optional<std::string> path;
+        {
+            auto document = handle.write();
+            if (!std::exchange(document->save_requested, false))
+                continue;
+            file_name = document->file_name;
+            path = document->path;
+            // A PDF holds no document model to write.
+            if (document->is_pdf)
+                continue;
+            if (document->locked) {
+                outcome = stdx::ErrorOr<document::SaveOutcome>(stdx::Report("the document is locked: unlock it before saving"));
+            } else {
+                outcome = document->save();
+            }
+        }
+        if (outcome->is_error()) {
+            report_save_error(file_name, outcome->error().chain());
+            continue;
+        }
+        switch (outcome->value()) {
+        case document::SaveOutcome::Saved:
+            saved_any = true;
+            if (path)
+                settings.add_recent_file(storage, *path);
+            break;
+        case document::SaveOutcome::NeedsSaveAs:
+            ask_save_as(handle);
+            break;
+        case document::SaveOutcome::ChangedOnDisk:
+            ask_overwrite(handle);
+            break;
+        }
+    }
+    if (saved_any)
+        store_panes();
+    if (closing.state() == ClosingQuestion::State::SavingBeforeClose)
+        closing.after_saving(has_unsaved_changes(), dialogs && dialogs->is_open());
+}
+
+void Application::ask_save_as(document::DocumentHandle const& handle)
+{
+    if (!dialogs) {
+        closing.after_saving(true, false);
+        return;
+    }
+    std::string name = docx_name(handle.read()->file_name);
+    dialogs->save_file(name, { "Word document", { "docx" } }, [this, handle](std::optional<std::string> target) {
+        if (!target) {
+            // Cancelled: a close waiting for this save stays open.
+            closing.after_saving(true, false);
+            return;
+        }
+        stdx::ErrorOr<void> written;
+        std::string file_name;
+        std::optional<std::string> path;
+        {
+            auto document = handle.write();
+            written = document->save_as(*target);
+            file_name = document->file_name;
+            path = document->path;
+        }
+        if (written.is_error()) {
+            report_save_error(file_name, written.error().chain());
+            closing.after_saving(true, false);
+            return;
+        }
+        if (path)
+            settings.add_recent_file(storage, *path);
+        store_panes();
+        closing.after_saving(has_unsaved_changes(), dialogs->is_open());
+    });
+}
+
+void Application::ask_overwrite(document::DocumentHandle const& handle)
+{
+    if (!dialogs) {
+        closing.after_saving(true, false);
+        return;
+    }
+    std::string name = handle.read()->file_name;
+    dialogs->choose("Save", name + " changed on disk since it was opened.", { "Overwrite", "Save As", "Cancel" }, [this, handle](std::optional<size_t> button) {
+        if (button == 0) {
+            stdx::ErrorOr<document::SaveOutcome> outcome = document::SaveOutcome::Saved;
+            std::string file_name;
+            std::optional<std::string> path;
+            {
+                auto document = handle.write();
+                outcome = document->save({ .overwrite = document::SaveOptions::Overwrite::Always });
+                file_name = document->file_name;
+                path = document->path;
+            }
+            if (outcome.is_error()) {
+                report_save_error(file_name, outcome.error().chain());
+            } else if (path) {
+                settings.add_recent_file(storage, *path);
+                store_panes();
+            }
+            closing.after_saving(has_unsaved_changes(), dialogs->is_open());
+        } else if (button == 1) {
+            ask_save_as(handle);
+        } else {
+            closing.after_saving(true, false);
+        }
+    });
+}
+
+void Application::report_save_error(std::string const& file_name, std::string const& error)
+{
+    errors.push_back("Could not save " + file_name + ": " + error);
+    if (dialogs)
+        dialogs->show_message("Save", "Could not save " + file_name + ": " + error);
+    closing.after_saving(true, false);
+}
+
+bool Application::may_close()
+{
+    if (closing.approved())
+        return true;
+    if (!has_unsaved_changes())
+        return true;
+    if (closing.state() != ClosingQuestion::State::Idle || !dialogs)
+        return false;
+    closing.ask();
+    dialogs->choose("Close Quarvel", "Some documents have unsaved changes. Save them before closing?", { "Save", "Don't Save", "Cancel" }, [this](std::optional<size_t> button) {
+        if (button == 0) {
+            closing.answer(ClosingQuestion::Answer::Save);
+            for (auto const& handle : document_manager.unique_documents()) {
+                auto document = handle.write();
+                if (document->has_unsaved_changes())
+                    document->save_requested = true;
+            }
+        } else if (button == 1) {
+            closing.answer(ClosingQuestion::Answer::DontSave);
+        } else {
+            closing.answer(ClosingQuestion::Answer::Cancel);
+        }
+    });
+    return false;
+}
+
+}

@@ -1,0 +1,113 @@
+#include "quarvel/application/ScriptPlayer.h"
+
+#include "document/ReaderPool.h"
+#include "platform/InAppDialogs.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+#include "quarvel/Application.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace quarvel::app {
+
+namespace {
+
+constexpr char const* script_variable = "QUARVEL_INPUT_SCRIPT";
+constexpr uint64_t max_script_size = 1 << 20;
+
+}
+
+std::optional<ScriptPlayer> ScriptPlayer::from_environment()
+{
+    auto path = platform::Process::environment_variable(script_variable);
+    if (!path || path->empty())
+        return std::nullopt;
+    auto text = document::read_regular_file(*path, max_script_size);
+    if (text.is_error()) {
+        std::fprintf(stderr, "The input script %s cannot be read: %s\n", path->c_str(), text.error().chain().c_str());
+        return std::nullopt;
+    }
+    auto steps = parse_input_script(text.value());
+    if (steps.is_error()) {
+        std::fprintf(stderr, "%s\n", steps.error().chain().c_str());
+        return std::nullopt;
+    }
+    return ScriptPlayer(steps.release_value());
+}
+
+void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
+{
+    if (m_release_pending) {
+        m_release_pending = false;
+        window.set_scripted_pointer(platform::Window::ScriptedPointer { m_pointer_x, m_pointer_y, false });
+        return;
+    }
+    if (m_screenshot || m_next >= m_steps.size())
+        return;
+    ScriptStep const& step = m_steps[m_next];
+    using Kind = ScriptStep::Kind;
+
+    auto wait_until = [&](bool condition, char const* what) {
+        if (condition) {
+            m_waiting_since.reset();
+            ++m_next;
+            return;
+        }
+        auto now = rendering::monotonic_now();
+        if (!m_waiting_since)
+            m_waiting_since = now;
+        if (std::chrono::duration<double>(now - *m_waiting_since).count() > wait_limit_seconds) {
+            std::fprintf(stderr, "The input script waited too long for %s; the rest is not played.\n", what);
+            m_next = m_steps.size();
+        }
+    };
+
+    switch (step.kind) {
+    case Kind::Key:
+        window.input().push_key_press(step.key, step.modifiers);
+        break;
+    case Kind::Text:
+        window.input().push_text(step.text);
+        break;
+    case Kind::Pointer:
+    case Kind::Press:
+    case Kind::Release:
+    case Kind::Click:
+        m_pointer_x = step.x;
+        m_pointer_y = step.y;
+        window.set_scripted_pointer(platform::Window::ScriptedPointer { step.x, step.y, step.kind == Kind::Press || step.kind == Kind::Click });
+        m_release_pending = step.kind == Kind::Click;
+        break;
+    case Kind::WaitLaidOut:
+        wait_until(application.focused_document_laid_out(), "the document's layout");
+        return;
+    case Kind::WaitDialog:
+        wait_until(dialogs.is_open(), "a dialog");
+        return;
+    case Kind::WaitNoDialog:
+        wait_until(!dialogs.is_open(), "the dialog to close");
+        return;
+    case Kind::Screenshot:
+        m_screenshot = step.text;
+        break;
+    case Kind::Answer:
+        dialogs.answer(step.number);
+        break;
+    case Kind::Close:
+        window.request_close();
+        break;
+    }
+    ++m_next;
+}
+
+void ScriptPlayer::after_render(platform::Window& window)
+{
+    if (!m_screenshot)
+        return;
+    if (auto written = window.read_back_buffer().write_png(*m_screenshot); written.is_error())
+        std::fprintf(stderr, "%s\n", written.error().chain().c_str());
+    m_screenshot.reset();
+}
+
+}

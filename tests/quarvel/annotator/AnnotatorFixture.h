@@ -1,0 +1,93 @@
+#pragma once
+
+#include "cursor/CursorFixture.h"
+#include "document/OpenDocument.h"
+#include "quarvel/annotator/Pictures.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quarvel::annotator::test {
+
+// A document record laid out with the built-in fonts, as the frame loop would lay it out.
+// Glyphs go into the atlas in the order they are first met: a golden dump of texture
+// coordinates takes a context of its own.
+inline document::OpenDocument laid_out(docx::Docx model, std::string path = "fixture.docx", rendering::LayoutContext* own_context = nullptr)
+{
+    auto record = document::OpenDocument::from_docx(std::move(path), std::move(model));
+    if (!record.layout)
+        record.layout.emplace();
+    static rendering::LayoutContext shared = rendering::LayoutContext::with_builtin_fonts();
+    rendering::LayoutContext& context = own_context ? *own_context : shared;
+    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    return record;
+}
+
+// A body of `count` paragraphs, each a numbered sentence long enough to wrap once.
+inline std::string paragraphs_xml(size_t count)
+{
+    std::string body;
+    for (size_t i = 0; i < count; ++i)
+        body += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + " says what the parties agreed on the terms of sale and delivery.</w:t></w:r></w:p>";
+    return body;
+}
+
+// Compares a dump with tests/quarvel/annotator/golden/<name>.txt; QUARVEL_UPDATE_GOLDEN=1 writes
+// the file anew instead.
+inline void expect_golden(std::string const& name, std::string const& dump)
+{
+    auto path = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "quarvel" / "annotator" / "golden" / (name + ".txt");
+    if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    std::string expected = quarvel::test::read_file(path);
+    ASSERT_FALSE(expected.empty()) << "missing " << path;
+    EXPECT_EQ(dump, expected) << name;
+}
+
+// Textures counted, never made.
+class FakeTextures final : public TextureStore {
+public:
+    explicit FakeTextures(uint32_t max_side = 4096)
+        : m_max_side(max_side)
+    {
+    }
+    std::optional<TextureRef> upload(platform::RgbaImage const& image) override
+    {
+        ++uploads;
+        last_width = image.width;
+        last_height = image.height;
+        return TextureRef { 100 + uploads, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height) };
+    }
+    void release(TextureHandle) override { ++releases; }
+    uint32_t max_texture_side() const override { return m_max_side; }
+
+    uint64_t uploads { 0 };
+    uint64_t releases { 0 };
+    int last_width { 0 };
+    int last_height { 0 };
+
+private:
+    uint32_t m_max_side;
+};
+
+// A PNG of a solid colour.
+inline std::shared_ptr<std::string const> png_bytes(int width, int height)
+{
+    platform::RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200);
+    return std::make_shared<std::string const>(image.encode_png());
+}
+
+}

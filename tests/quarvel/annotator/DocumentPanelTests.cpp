@@ -1,0 +1,182 @@
+#include "AnnotatorFixture.h"
+
+#include "document/DocumentManager.h"
+#include "platform/HeadlessToolkit.h"
+#include "quarvel/annotator/DocumentPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::annotator {
+
+using cursor::test::body_at;
+using cursor::test::make_document;
+using test::laid_out;
+using test::paragraphs_xml;
+
+TEST(ScrollToCaret, ACaretInViewDoesNotScroll)
+{
+    Rect view { 0, 100, 800, 700 };
+    float offset[2] { 5, 50 };
+    EXPECT_FALSE(scroll_to_caret(view, Rect { 10, 131, 10, 150 }, ScrollMode::Follow, offset));
+    EXPECT_FALSE(scroll_to_caret(view, Rect { 10, 680, 10, 700 }, ScrollMode::Reveal, offset));
+    EXPECT_EQ(offset[0], 5);
+    EXPECT_EQ(offset[1], 50);
+}
+
+TEST(ScrollToCaret, ModesAndSides)
+{
+    Rect view { 0, 100, 800, 700 };
+    struct Case {
+        Rect caret;
+        ScrollMode mode;
+        float x;
+        float y;
+    };
+    // top30 = 130: a revealed caret's bottom lands a quarter down from there (130 + 142.5).
+    std::vector<Case> const cases {
+        { { 10, 1000, 10, 1020 }, ScrollMode::Reveal, 0, 1000 - 272.5f + 20 },
+        { { 10, 1000, 10, 1020 }, ScrollMode::Follow, 0, (1020 - 700) + 20 + 12 },
+        { { 10, 110, 10, 125 }, ScrollMode::Follow, 0, -((130 - 110) + 15 + 12) },
+        { { 900, 300, 900, 320 }, ScrollMode::Follow, (900 - 800) + 52, 0 },
+        { { -20, 1000, -20, 1020 }, ScrollMode::Follow, -(20 + 52), (1020 - 700) + 20 + 12 },
+    };
+    for (auto const& c : cases) {
+        float offset[2] { 0, 0 };
+        EXPECT_TRUE(scroll_to_caret(view, c.caret, c.mode, offset));
+        EXPECT_FLOAT_EQ(offset[0], c.x);
+        EXPECT_FLOAT_EQ(offset[1], c.y);
+    }
+}
+
+// While the user types the counts stay until the canvas has stood still for more than 2 s.
+TEST(DocumentPanel, StatisticsWaitForTheCanvasToStandStill)
+{
+    auto record = laid_out(make_document(paragraphs_xml(2)));
+    auto built = record.canvas.laid_out_at();
+    refresh_statistics(record, built);
+    ASSERT_TRUE(record.statistics.has_value());
+    auto words = record.statistics->words;
+    EXPECT_GT(words, 0u);
+    record.statistics->words = 1;
+    record.statistics->canvas_stamp = built - std::chrono::seconds(10);
+    refresh_statistics(record, built + std::chrono::seconds(2));
+    EXPECT_EQ(record.statistics->words, 1u);
+    refresh_statistics(record, built - std::chrono::seconds(1));
+    EXPECT_EQ(record.statistics->words, 1u);
+    refresh_statistics(record, built + std::chrono::milliseconds(2001));
+    EXPECT_EQ(record.statistics->words, words);
+}
+
+namespace {
+
+// The panels of every pane in one window, as the frame loop draws them.
+void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 720));
+    ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+    DocumentPanelFrame frame;
+    frame.now = rendering::monotonic_now();
+    for (size_t pane = 0; pane < manager.panes.size(); ++pane)
+        show_document_panel(manager, pane, state, frame, outcome);
+}
+
+// Runs the panels in one frame of the headless toolkit; gives the number of child regions the
+// window got.
+int run_panels(quarvel::test::HeadlessToolkit& toolkit, document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
+{
+    int children = 0;
+    toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+        draw_panes(manager, state, outcome);
+        children = ImGui::GetCurrentWindow()->DC.ChildWindows.Size;
+        ImGui::End();
+    });
+    return children;
+}
+
+}
+
+TEST(DocumentPanel, NothingWithoutAShownTab)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2))));
+    manager.panes.clear();
+    manager.panes.push_back(document::Pane { { handle } });
+    handle.write()->active = false;
+    DocumentViewState state;
+    DocumentPanelOutcome outcome;
+    EXPECT_EQ(run_panels(toolkit, manager, state, outcome), 0);
+    handle.write()->active = true;
+    // The documents bar and the page area.
+    EXPECT_EQ(run_panels(toolkit, manager, state, outcome), 2);
+}
+
+TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto handle = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(80))));
+    manager.panes.clear();
+    manager.panes.push_back(document::Pane { { handle } });
+    {
+        auto record = handle.write();
+        record->active = true;
+        record->focused = true;
+    }
+    DocumentViewState state;
+    state.tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 1024, 1024 };
+    DocumentPanelOutcome outcome;
+    run_panels(toolkit, manager, state, outcome);
+    // The canvas lies where the page area starts: below the documents bar.
+    {
+        auto record = handle.read();
+        Rect first = record->canvas.to_view(record->canvas.pages()[0]->page_rect);
+        EXPECT_GE(first.min_y, 34.0f);
+        EXPECT_FALSE(record->needs_redraw);
+    }
+    // A range whose head comes first, far down: scrolled to the head, the caret left there.
+    auto anchor = body_at({ 70 }, 4);
+    auto head = body_at({ 60 }, 2);
+    handle.write()->scroll_target = cursor::EditTarget::range(anchor, head);
+    run_panels(toolkit, manager, state, outcome);
+    auto record = handle.read();
+    EXPECT_EQ(record->cursor, head);
+    EXPECT_TRUE(record->selection.active);
+    EXPECT_EQ(record->selection.primary, anchor);
+    EXPECT_EQ(record->selection.secondary, head);
+    EXPECT_GT(record->scroll_offset[1], 0.0f);
+    EXPECT_TRUE(record->needs_redraw);
+    EXPECT_FALSE(record->scroll_target.has_value());
+}
+
+TEST(DocumentPanel, TabClickAsksForFocus)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto first = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "one.docx"));
+    auto second = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(1)), "two.docx"));
+    manager.panes.clear();
+    manager.panes.push_back(document::Pane { { first, second } });
+    first.write()->active = true;
+    DocumentViewState state;
+    DocumentPanelOutcome outcome;
+    // Find the second tab: the bar's buttons follow one another from the left.
+    run_panels(toolkit, manager, state, outcome);
+    bool found = false;
+    for (float x = 10; x < 400 && !found; x += 4) {
+        DocumentPanelOutcome probe;
+        auto draw = [&] {
+            draw_panes(manager, state, probe);
+            ImGui::End();
+        };
+        toolkit.click(ImVec2(x, 17), draw);
+        found = probe.focus && *probe.focus == second;
+    }
+    EXPECT_TRUE(found);
+}
+
+}

@@ -1,0 +1,240 @@
+#include "KeyFixture.h"
+
+#include "docx/core/TypedRecord.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::app::test;
+using app::CanvasFocus;
+using cursor::Cursor;
+using cursor::test::body_at;
+using document::DocumentHandle;
+
+namespace {
+
+struct Keys {
+    DocumentHandle handle { DocumentHandle::make(laid_out_document()) };
+    document::Editor editor;
+    app::CaretCommands commands;
+    platform::MemoryPasteboard pasteboard;
+
+    app::DocumentKeysOutcome run(platform::InputQueue& input, CanvasFocus focus = CanvasFocus::Yes)
+    {
+        return app::handle_document_keys({ editor, commands, pasteboard }, input, handle, focus);
+    }
+
+    void select(Cursor from, Cursor to)
+    {
+        auto document = handle.write();
+        document->selection = cursor::Selection { from, to, false, false, true };
+        document->cursor = to;
+    }
+};
+
+}
+
+TEST(DocumentKeys, KeyTable)
+{
+    struct Case {
+        char const* name;
+        std::vector<InputEvent> events;
+        Modifiers held { Modifiers::none() };
+        CanvasFocus focus { CanvasFocus::Yes };
+        char const* operations { "" };
+        char const* commands { "" };
+    };
+    Case const cases[] = {
+        { "Ctrl+Z", { press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "12" },
+        { "Ctrl+Y", { press(Key::Y, ctrl) }, {}, CanvasFocus::Yes, "", "13" },
+        { "two presses of Ctrl+Z undo twice", { press(Key::Z, ctrl), press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "12 12" },
+        { "Ctrl+Shift+Q", { press(Key::Q, ctrl | shift) }, {}, CanvasFocus::Yes, "DeleteComment" },
+        { "Ctrl+Shift+Space", { press(Key::Space, ctrl | shift) }, {}, CanvasFocus::Yes, "InsertStyledText" },
+        { "Ctrl+Q", { press(Key::Q, ctrl) }, {}, CanvasFocus::Yes, "InsertComment" },
+        { "Ctrl+K", { press(Key::K, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
+        { "Ctrl+B", { press(Key::B, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
+        { "Ctrl+I", { press(Key::I, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
+        { "Ctrl+U", { press(Key::U, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
+        { "Ctrl+Shift+Period without run properties at the caret", { press(Key::Period, ctrl | shift) } },
+        { "Ctrl+Down", { press(Key::ArrowDown, ctrl) }, {}, CanvasFocus::Yes, "", "7" },
+        { "Down", { press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "6" },
+        { "Ctrl+Up", { press(Key::ArrowUp, ctrl) }, {}, CanvasFocus::Yes, "", "5" },
+        { "Up", { press(Key::ArrowUp) }, {}, CanvasFocus::Yes, "", "4" },
+        { "Ctrl+Right", { press(Key::ArrowRight, ctrl) }, {}, CanvasFocus::Yes, "", "3" },
+        { "Right", { press(Key::ArrowRight) }, {}, CanvasFocus::Yes, "", "2" },
+        { "Ctrl+Left", { press(Key::ArrowLeft, ctrl) }, {}, CanvasFocus::Yes, "", "1" },
+        { "Left", { press(Key::ArrowLeft) }, {}, CanvasFocus::Yes, "", "0" },
+        { "Shift+Left", { press(Key::ArrowLeft, shift) }, shift, CanvasFocus::Yes, "", "0" },
+        { "Ctrl+Home", { press(Key::Home, ctrl) }, {}, CanvasFocus::Yes, "", "11" },
+        { "Ctrl+End", { press(Key::End, ctrl) }, {}, CanvasFocus::Yes, "", "10" },
+        { "End", { press(Key::End) }, {}, CanvasFocus::Yes, "", "9" },
+        { "Home", { press(Key::Home) }, {}, CanvasFocus::Yes, "", "8" },
+        { "moves in the order asked, one per press", { press(Key::ArrowLeft), press(Key::ArrowDown), press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "6 6 0" },
+        { "arrows need the canvas's focus", { press(Key::ArrowLeft), press(Key::Z, ctrl), press(Key::B, ctrl) }, {}, CanvasFocus::No },
+        { "typed text reaches the document without the canvas's focus", { InputEvent::typed("ab") }, {}, CanvasFocus::No, "InsertStyledText" },
+        { "Tab", { press(Key::Tab) }, {}, CanvasFocus::Yes, "InsertTab" },
+        { "Shift+Tab does nothing", { press(Key::Tab, shift) } },
+        { "Backspace", { press(Key::Backspace) }, {}, CanvasFocus::Yes, "DeleteBackward" },
+        { "Shift+Backspace", { press(Key::Backspace, shift) }, {}, CanvasFocus::Yes, "DeleteBackward" },
+        { "Alt+Backspace does nothing", { press(Key::Backspace, alt) } },
+        { "Ctrl+Backspace does nothing", { press(Key::Backspace, ctrl) } },
+        { "Enter", { press(Key::Enter) }, {}, CanvasFocus::Yes, "SplitParagraph" },
+        { "keypad Enter", { press(Key::KeypadEnter) }, {}, CanvasFocus::Yes, "SplitParagraph" },
+        { "Shift+Enter", { press(Key::Enter, shift) }, {}, CanvasFocus::Yes, "InsertLineBreak" },
+        { "Ctrl+Enter", { press(Key::Enter, ctrl) }, {}, CanvasFocus::Yes, "InsertPageBreak" },
+        { "Ctrl+Shift+Enter", { press(Key::Enter, ctrl | shift) }, {}, CanvasFocus::Yes, "InsertPageBreak" },
+        { "Alt is ignored for Enter", { press(Key::Enter, alt) }, {}, CanvasFocus::Yes, "SplitParagraph" },
+        { "Delete", { press(Key::Delete) }, {}, CanvasFocus::Yes, "DeleteForward" },
+        { "Shift+Delete does nothing", { press(Key::Delete, shift) } },
+        { "Ctrl+V pastes the text", { press(Key::V, ctrl) }, {}, CanvasFocus::Yes, "InsertText" },
+        { "Ctrl+Alt+V pastes with formatting", { press(Key::V, ctrl | alt) }, {}, CanvasFocus::Yes, "PasteHtml" },
+        { "Ctrl+Shift+V without copied formatting", { press(Key::V, ctrl | shift) } },
+        { "Ctrl+C copies without editing", { press(Key::C, ctrl) } },
+        { "Ctrl+X without a selection does nothing", { press(Key::X, ctrl) } },
+        { "a Paste event of the frame", { InputEvent::paste("ignored") }, {}, CanvasFocus::Yes, "InsertText" },
+        { "text and keys keep their order", { InputEvent::typed("a"), press(Key::Enter), InputEvent::typed("b"), press(Key::Backspace) }, {}, CanvasFocus::Yes,
+            "InsertStyledText SplitParagraph InsertStyledText DeleteBackward" },
+        { "wheel and zoom events are not the document's", { InputEvent::wheel(0, 1, ctrl), InputEvent::zoom(2) } },
+    };
+    for (auto const& c : cases) {
+        Keys keys;
+        auto input = queue_of(c.events, c.held);
+        keys.run(input, c.focus);
+        EXPECT_EQ(queued_operations(keys.editor), c.operations) << c.name;
+        EXPECT_EQ(command_codes(keys.commands), c.commands) << c.name;
+        if (c.focus == CanvasFocus::Yes) {
+            EXPECT_EQ(keys.handle.read()->selection.expanding, c.held.has_shift()) << c.name;
+        }
+    }
+}
+
+TEST(DocumentKeys, CutCopiesAndDeletesTheSelectionOnlyWhenThereIsOne)
+{
+    Keys keys;
+    keys.pasteboard.hold(platform::PasteboardFlavour::Text, "before");
+    auto input = queue_of({ press(Key::X, ctrl) });
+    keys.run(input);
+    EXPECT_EQ(queued_operations(keys.editor), "") << "nothing is deleted without a selection";
+    EXPECT_EQ(keys.pasteboard.read(platform::PasteboardFlavour::Text).value(), "before");
+
+    keys.select(body_at({ 1 }, 0), body_at({ 1 }, 10));
+    input = queue_of({ press(Key::X, ctrl) });
+    keys.run(input);
+    EXPECT_EQ(keys.pasteboard.read(platform::PasteboardFlavour::Text).value(), "abcdefghij");
+    ASSERT_EQ(queued_operations(keys.editor), "DeleteForward");
+    EXPECT_TRUE(keys.editor.queue().front().request.target.is_range());
+
+    // Without a built canvas there is nothing to copy, so nothing is cut either.
+    Keys unlaid;
+    unlaid.handle = DocumentHandle::make(document::test::record_with(document::test::paragraph_xml("text")));
+    unlaid.select(body_at({ 0 }, 0), body_at({ 0 }, 2));
+    input = queue_of({ press(Key::X, ctrl) });
+    unlaid.run(input);
+    EXPECT_EQ(queued_operations(unlaid.editor), "");
+}
+
+TEST(DocumentKeys, TypedTextTakesTheTypingFormatting)
+{
+    Keys keys;
+    auto input = queue_of({ press(Key::B, ctrl), InputEvent::typed("x") });
+    keys.run(input);
+    ASSERT_EQ(queued_operations(keys.editor), "ToggleRunProperties InsertStyledText");
+    auto const* typed = keys.editor.queue().back().request.op.get<cursor::edit::InsertStyledText>();
+    ASSERT_TRUE(typed && typed->run_properties);
+    EXPECT_TRUE(typed->run_properties->as<docx::RPr>()->b()) << "the letter is bold";
+    EXPECT_EQ(typed->text, "x");
+
+    Keys plain;
+    input = queue_of({ InputEvent::typed("y") });
+    plain.run(input);
+    auto const* untyped = plain.editor.queue().back().request.op.get<cursor::edit::InsertStyledText>();
+    ASSERT_TRUE(untyped);
+    EXPECT_FALSE(untyped->run_properties);
+}
+
+TEST(DocumentKeys, FontSizeKeysStepTheSizeAtTheCaret)
+{
+    struct Case {
+        std::optional<uint64_t> size;
+        app::SizeStep step;
+        uint64_t expected;
+    };
+    Case const cases[] = {
+        { std::nullopt, app::SizeStep::Larger, 24 },
+        { std::nullopt, app::SizeStep::Smaller, 24 },
+        { 24, app::SizeStep::Larger, 28 },
+        { 24, app::SizeStep::Smaller, 20 },
+        { 3, app::SizeStep::Smaller, 2 },
+        // Never below one point.
+        { 4, app::SizeStep::Smaller, 2 },
+        { 5, app::SizeStep::Smaller, 2 },
+        { 7, app::SizeStep::Smaller, 3 },
+        { UINT64_MAX, app::SizeStep::Larger, UINT64_MAX },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(app::stepped_font_size(c.size, c.step), c.expected) << c.size.value_or(0);
+
+    Keys keys;
+    keys.editor.caret_run_properties = docx::parse_fixed<docx::RPr>("<w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr>");
+    auto input = queue_of({ press(Key::Period, ctrl | shift), press(Key::Comma, ctrl | shift) });
+    keys.run(input);
+    ASSERT_EQ(queued_operations(keys.editor), "SetProperties SetProperties");
+    std::vector<uint64_t> sizes;
+    for (auto const& queued : keys.editor.queue()) {
+        auto const* change = queued.request.op.get<cursor::edit::SetProperties>();
+        ASSERT_TRUE(change && change->change.run_properties());
+        auto const& properties = *change->change.run_properties();
+        EXPECT_FALSE(properties.b()) << "only the size is set, not the caret's other formatting";
+        ASSERT_TRUE(properties.sz());
+        sizes.push_back(properties.sz()->val.value()->value);
+    }
+    EXPECT_EQ(sizes, (std::vector<uint64_t> { 28, 20 }));
+}
+
+TEST(DocumentKeys, SelectAllTakesTheCaretsStory)
+{
+    Keys keys;
+    auto input = queue_of({ press(Key::A, ctrl) });
+    keys.run(input);
+    {
+        auto document = keys.handle.read();
+        EXPECT_EQ(document->selection.primary, body_at({ 0 }));
+        EXPECT_EQ(document->selection.secondary, body_at({ 2 }, 38, true));
+        EXPECT_TRUE(document->selection.active);
+    }
+
+    Cursor note = Cursor::start_of(cursor::Story::footnote(1));
+    note.char_i = 2;
+    keys.handle.write()->cursor = note;
+    input = queue_of({ press(Key::A, ctrl) });
+    keys.run(input);
+    auto document = keys.handle.read();
+    EXPECT_EQ(document->selection.primary, Cursor::start_of(cursor::Story::footnote(1)));
+    Cursor note_end = Cursor::start_of(cursor::Story::footnote(1));
+    note_end.char_i = 5;
+    note_end.is_after_character = true;
+    EXPECT_EQ(document->selection.secondary, note_end) << "the footnote's story, not the body";
+}
+
+TEST(DocumentKeys, SelectAllOnAPdfAndInAStoryWithoutElements)
+{
+    Keys pdf;
+    pdf.handle.write()->is_pdf = true;
+    pdf.handle.write()->cursor = body_at({ 1 }, 4);
+    auto input = queue_of({ press(Key::A, ctrl) });
+    pdf.run(input);
+    {
+        auto document = pdf.handle.read();
+        EXPECT_EQ(document->selection.primary, Cursor {});
+        EXPECT_EQ(document->selection.secondary, body_at({ 2 }, 38, true)) << "to the end of the laid-out body";
+        EXPECT_TRUE(document->selection.active);
+    }
+
+    // A caret in a note the model does not hold leaves the selection as it is.
+    Keys missing;
+    missing.handle.write()->cursor = Cursor::start_of(cursor::Story::footnote(7));
+    auto const before = missing.handle.read()->selection;
+    input = queue_of({ press(Key::A, ctrl) });
+    missing.run(input);
+    EXPECT_EQ(missing.handle.read()->selection, before);
+}

@@ -1,0 +1,326 @@
+#include "FrameTestSupport.h"
+
+#include "document/FileStamp.h"
+#include "support/TestSupport.h"
+#include "quarvel/application/DocumentFonts.h"
+#include "quarvel/application/PageTextures.h"
+#include "quarvel/application/Panes.h"
+#include "rendering/fonts/FontSet.h"
+
+#include <sys/stat.h>
+
+using namespace quarvel;
+using quarvel::test::FrameFixture;
+using quarvel::test::TemporaryDirectory;
+
+namespace {
+
+std::string corpus(std::string const& name)
+{
+    return quarvel::test::shared_corpus_file(name).string();
+}
+
+// The path of a Preload request; empty for other kinds.
+std::string preload_path(document::ServerRequest const& request)
+{
+    auto const* preload = std::get_if<document::request::Preload>(&request);
+    return preload ? preload->path : std::string();
+}
+
+class FrameLoop : public FrameFixture { };
+
+}
+
+TEST_F(FrameLoop, PickedFilesOpenOnePerFrameInOrder)
+{
+    {
+        std::lock_guard lock(application->pending_files->mutex);
+        for (auto name : { "a.docx", "b.docx", "c.pdf" })
+            application->pending_files->files.push_back({ std::string("/picked/") + name, std::string("bytes"), true });
+    }
+    std::vector<std::string> opened;
+    for (int i = 0; i < 3; ++i) {
+        host.repaints.clear();
+        frame();
+        auto requests = sent();
+        ASSERT_EQ(requests.size(), 1u) << "frame " << i;
+        opened.push_back(preload_path(requests[0]));
+        // While more wait, the next frame comes at once.
+        EXPECT_EQ(host.repaints.front() == 0, i < 2) << "frame " << i;
+    }
+    EXPECT_EQ(opened, (std::vector<std::string> { "/picked/a.docx", "/picked/b.docx", "/picked/c.pdf" }));
+    frame();
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(FrameLoop, DroppedPathsOpenByKind)
+{
+    TemporaryDirectory folder("quarvel-dropped");
+    quarvel::test::write_text(folder.path() / "Exhibits.final.zip", "not really an archive");
+    quarvel::test::write_text(folder.path() / "LOUD.ZIP", "x");
+    quarvel::test::write_text(folder.path() / "memo.docx", "x");
+    std::string const fifo = (folder.path() / "pipe.zip").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Case {
+        std::string path;
+        std::function<void()> check;
+    };
+    std::vector<Case> cases {
+        // A folder becomes the library.
+        { folder.string(), [&] { EXPECT_EQ(application->document_manager.library.root.path, folder.string()); } },
+        // A lower-case .zip is a library archive named by its stem.
+        { (folder.path() / "Exhibits.final.zip").string(), [&] {
+             EXPECT_EQ(application->document_manager.library.root.path, "Exhibits.final");
+             std::lock_guard lock(watcher->mutex);
+             EXPECT_EQ(watcher->location.kind, document::WatchLocation::Kind::Zip);
+             EXPECT_EQ(*watcher->location.bytes, "not really an archive");
+         } },
+        // In capitals it is opened as a document, which its extension refuses.
+        { (folder.path() / "LOUD.ZIP").string(), [&] { EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: " + (folder.path() / "LOUD.ZIP").string()); } },
+        // A named pipe is never read: an error entry, no wait.
+        { fifo, [&] { EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: " + fifo); } },
+        // A document goes to the loader.
+        { (folder.path() / "memo.docx").string(), [&] {
+             auto requests = sent();
+             ASSERT_EQ(requests.size(), 1u);
+             EXPECT_EQ(preload_path(requests[0]), (folder.path() / "memo.docx").string());
+         } },
+    };
+    for (auto const& entry : cases) {
+        (void)sent();
+        host.dropped.push_back({ entry.path });
+        frame();
+        SCOPED_TRACE(entry.path);
+        entry.check();
+    }
+}
+
+TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
+{
+    auto first = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    frame();
+    ASSERT_EQ(application->document_manager.focused(), first);
+
+    auto second = application->document_manager.add_loaded(load(corpus("docx/mammoth/single-paragraph.docx")));
+    second.write()->focus_requested = true;
+    settings.credentials.stores = 0;
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), second);
+    EXPECT_FALSE(second.read()->focus_requested);
+    auto stored = settings.file.read();
+    ASSERT_FALSE(stored.panels.empty());
+    EXPECT_EQ(stored.panels.back().back(), corpus("docx/mammoth/single-paragraph.docx"));
+}
+
+TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
+{
+    frame();
+    frame();
+    EXPECT_FALSE(application->has_open_documents());
+    EXPECT_TRUE(sent().empty());
+    // Idle, focused: the next frame in at most 16 ms.
+    ASSERT_FALSE(host.repaints.empty());
+    EXPECT_LE(host.repaints.back(), 0.016);
+    host.focused = false;
+    host.repaints.clear();
+    frame();
+    EXPECT_GT(host.repaints.back(), 0.016);
+    EXPECT_LE(host.repaints.back(), 0.5);
+}
+
+TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
+{
+    auto handle = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    EXPECT_TRUE(application->focused_document_laid_out());
+    EXPECT_TRUE(handle.read()->canvas.has_pages());
+}
+
+TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
+{
+    application->close_folder();
+    ASSERT_TRUE(application->reset_pending);
+    auto sent_reset = sent();
+    ASSERT_EQ(sent_reset.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<document::request::Reset>(sent_reset[0]));
+
+    auto loaded = [&] {
+        (void)loader_answers.send(document::response::Loaded { std::make_unique<document::OpenDocument>(load(corpus("docx/pandoc/headers.docx"))), true });
+    };
+    loaded();
+    frame();
+    EXPECT_FALSE(application->has_open_documents());
+    (void)loader_answers.send(document::response::ResetDone {});
+    loaded();
+    // One answer a frame: the reset, then the document.
+    frame();
+    EXPECT_FALSE(application->reset_pending);
+    EXPECT_FALSE(application->has_open_documents());
+    frame();
+    EXPECT_TRUE(application->has_open_documents());
+}
+
+TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
+{
+    auto pdf = document::OpenDocument::blank();
+    pdf.is_pdf = true;
+    pdf.path = "/scans/five.pdf";
+    pdf.pdf_data.textured_pages.resize(5);
+    application->open_focused(std::move(pdf));
+    frame();
+
+    document::PdfRaster white { 2, 1, std::vector<uint8_t>(8, 255) };
+    (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 7, white });
+    frame();
+    EXPECT_EQ(application->page_textures.size(), 0u);
+    EXPECT_TRUE(host.uploaded.empty());
+
+    app::DARK_MODE = true;
+    (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 2, white });
+    frame();
+    ASSERT_EQ(host.uploaded.size(), 1u);
+    EXPECT_EQ(host.uploaded[0].pixels, (std::vector<uint8_t> { 26, 26, 26, 255, 26, 26, 26, 255 }));
+    EXPECT_TRUE(application->page_textures.contains("/scans/five.pdf", 2));
+
+    // A page larger than the largest texture is scaled down to fit.
+    host.texture_side = 100;
+    document::PdfRaster wide { 400, 50, std::vector<uint8_t>(400 * 50 * 4, 255) };
+    (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 3, wide });
+    frame();
+    ASSERT_EQ(host.uploaded.size(), 2u);
+    EXPECT_EQ(host.uploaded[1].width, 100);
+    EXPECT_EQ(host.uploaded[1].height, 12);
+    // Closing the document frees its textures.
+    application->document_manager.close_focused();
+    frame();
+    EXPECT_EQ(application->page_textures.size(), 0u);
+    EXPECT_EQ(host.freed.size(), 2u);
+}
+
+TEST_F(FrameLoop, VisiblePagesAreFetchedOnePerFrame)
+{
+    auto pdf = document::OpenDocument::blank();
+    pdf.is_pdf = true;
+    pdf.path = "/scans/fifty.pdf";
+    pdf.pdf_data.textured_pages.resize(50);
+    pdf.pdf_data.visible_pages = { 0, 1, 2 };
+    application->open_focused(std::move(pdf));
+    frame();
+    std::vector<uint16_t> fetched;
+    for (int i = 0; i < 4; ++i) {
+        for (auto const& request : sent()) {
+            if (auto const* fetch = std::get_if<document::request::FetchPage>(&request))
+                fetched.push_back(fetch->page);
+        }
+        frame();
+    }
+    // The first frame focused it; the pages follow one a frame, then prefetches.
+    EXPECT_EQ(fetched, (std::vector<uint16_t> { 0, 1, 2 }));
+}
+
+TEST(PageTextures, TheLeastRecentlyShownGoPastTheBudget)
+{
+    quarvel::test::FakeHost host;
+    app::PageTextures textures(100);
+    platform::RgbaImage image { 5, 1, std::vector<uint8_t>(20, 0) };
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 0, image).empty());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 1, image).empty());
+    EXPECT_TRUE(textures.put(host, "/b.pdf", 0, image).empty());
+    EXPECT_NE(textures.show("/a.pdf", 0), nullptr);
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 2, image).empty());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 3, image).empty());
+    EXPECT_EQ(textures.bytes(), 100u);
+    // Page 1 of a.pdf was shown least recently.
+    auto evicted = textures.put(host, "/b.pdf", 1, image);
+    ASSERT_EQ(evicted.size(), 1u);
+    EXPECT_EQ(evicted[0].path, "/a.pdf");
+    EXPECT_EQ(evicted[0].page, 1u);
+    EXPECT_FALSE(textures.contains("/a.pdf", 1));
+    EXPECT_TRUE(textures.contains("/a.pdf", 0));
+    // A new rendering of the same page replaces and frees the old texture.
+    size_t freed = host.freed.size();
+    EXPECT_TRUE(textures.put(host, "/b.pdf", 1, image).empty());
+    EXPECT_EQ(host.freed.size(), freed + 1);
+    EXPECT_EQ(textures.size(), 5u);
+}
+
+TEST(PageImage, DarkModeTurnsPaperDarkAndInkLight)
+{
+    document::PdfRaster raster { 3, 1, { 255, 255, 255, 255, 0, 0, 0, 128, 229, 10, 230, 7 } };
+    EXPECT_EQ(app::page_image(raster, app::DarkPages::Yes).pixels, (std::vector<uint8_t> { 26, 26, 26, 255, 255, 255, 255, 128, 26, 245, 26, 7 }));
+    EXPECT_EQ(app::page_image(raster, app::DarkPages::No).pixels, raster.pixels);
+    // Fewer pixels than the size says: no image.
+    document::PdfRaster short_raster { 4, 4, std::vector<uint8_t>(8, 0) };
+    EXPECT_TRUE(app::page_image(short_raster, app::DarkPages::No).is_empty());
+}
+
+TEST(DocumentFonts, TheFontSetKeyIsHundredthsOfAPixel)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    app::begin_document_fonts(context, 1.5f, 4096);
+    EXPECT_TRUE(context.font_set(150));
+    app::begin_document_fonts(context, 0.005f, 4096);
+    EXPECT_TRUE(context.font_set(0));
+    EXPECT_EQ(context.font_sets.size(), 2u);
+}
+
+TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
+{
+    auto handle = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    frame();
+    // A pass that loaded nothing is shown.
+    application->layout_context.fonts_changed = false;
+    app::finish_document_fonts(*application, host);
+    host.discards.clear();
+    // A font registered during each of two passes in a row: the first is discarded, the
+    // rerun is shown whatever it loads.
+    application->layout_context.fonts_changed = true;
+    app::finish_document_fonts(*application, host);
+    EXPECT_EQ(host.discards, std::vector<std::string> { "Loaded a new required font." });
+    application->layout_context.fonts_changed = true;
+    app::finish_document_fonts(*application, host);
+    EXPECT_EQ(host.discards.size(), 1u);
+    // After a shown pass a new font discards again.
+    app::finish_document_fonts(*application, host);
+    application->layout_context.fonts_changed = true;
+    app::finish_document_fonts(*application, host);
+    EXPECT_EQ(host.discards.size(), 2u);
+    // The shown document lost its shaped stages and is laid out again.
+    EXPECT_LT(handle.read()->layout->package.stage(), rendering::LayoutStage::Shaped);
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)
+{
+    struct Case {
+        float available;
+        size_t count;
+        bool resized;
+        app::PaneWidths expected;
+    };
+    Case const cases[] = {
+        { 1000, 2, false, { 500, 96, false } },
+        { 1000, 1, true, { 1000, 1000, true } },
+        { 150, 2, false, { 75, 75, false } },
+        { 900, 3, true, { 300, 300, true } },
+    };
+    for (auto const& entry : cases) {
+        auto widths = app::pane_widths(entry.available, entry.count, entry.resized);
+        EXPECT_EQ(widths.initial, entry.expected.initial);
+        EXPECT_EQ(widths.minimum, entry.expected.minimum);
+        EXPECT_EQ(widths.fixed, entry.expected.fixed);
+    }
+}
+
+TEST_F(FrameLoop, TheBackgroundPumpRunsEachFrame)
+{
+    application->comparison = { .original = "The buyer pays.", .modified = "The seller pays.", .requested = true };
+    size_t before = application->document_manager.unique_documents().size();
+    frame();
+    EXPECT_FALSE(application->comparison.requested);
+    EXPECT_EQ(application->document_manager.unique_documents().size(), before + 1);
+}

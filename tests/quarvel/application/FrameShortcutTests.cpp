@@ -1,0 +1,303 @@
+#include "KeyFixture.h"
+#include "quarvel/application/FrameShortcuts.h"
+
+#include "document/DocumentManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using namespace quarvel::app::test;
+using app::CanvasFocus;
+using app::SaveRoute;
+using cursor::test::body_at;
+using document::DocumentHandle;
+
+namespace {
+
+struct Shortcuts {
+    document::DocumentManager documents;
+    document::Editor editor;
+    app::CaretCommands commands;
+    platform::MemoryPasteboard pasteboard;
+    app::SearchBar find_bar;
+    app::SearchBar search_panel;
+    std::optional<app::ToolPanel> tool { app::ToolPanel::Library };
+    bool assistant_open { true };
+    bool assistant_focus_request { false };
+    app::ComparisonTexts comparison;
+    DocumentHandle handle;
+    app::ShortcutFrame frame;
+
+    Shortcuts()
+    {
+        handle = DocumentHandle::make(laid_out_document());
+        documents.focus(handle);
+        auto page = handle.read()->canvas.pages()[0]->page_rect;
+        frame.pointer_x = (page.min_x + page.max_x) / 2;
+        frame.pointer_y = (page.min_y + page.max_y) / 2;
+        frame.content_height = 700;
+        frame.canvas_focus = CanvasFocus::Yes;
+    }
+
+    app::ShortcutRequests run(std::vector<InputEvent> const& events, Modifiers held = Modifiers::none())
+    {
+        auto input = queue_of(events, held);
+        return run(input);
+    }
+
+    app::ShortcutRequests run(platform::InputQueue& input)
+    {
+        app::ShortcutTargets targets { documents, editor, commands, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison };
+        return app::handle_frame_shortcuts(targets, input, frame);
+    }
+
+    float zoom() const { return handle.read()->zoom; }
+};
+
+}
+
+TEST(FrameShortcuts, ZoomKeysActOverThePagesWithinTheirBounds)
+{
+    Shortcuts s;
+    for (int press_count = 0; press_count < 12; ++press_count)
+        s.run({ press(Key::Minus, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 0.1f) << "the floor";
+    s.run({ press(Key::KeypadMinus, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 0.1f);
+    s.run({ press(Key::Num0, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
+    s.run({ press(Key::Equals, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 1.1f);
+    s.run({ press(Key::Plus, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 1.2f);
+    for (int press_count = 0; press_count < 40; ++press_count)
+        s.run({ press(Key::Equals, ctrl | shift) });
+    EXPECT_FLOAT_EQ(s.zoom(), 4.0f) << "the ceiling";
+
+    // Outside the pages, or with no pointer, the keys change nothing.
+    s.run({ press(Key::Num0, ctrl) });
+    *s.frame.pointer_x = -50;
+    s.run({ press(Key::Equals, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
+    s.frame.pointer_x.reset();
+    s.run({ press(Key::Minus, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
+}
+
+TEST(FrameShortcuts, WheelAndTrackpadZoom)
+{
+    struct Case {
+        char const* name;
+        InputEvent event;
+        float expected;
+    };
+    Case const cases[] = {
+        { "wheel up with Ctrl zooms in", InputEvent::wheel(0, 1, ctrl), 1.1f },
+        { "wheel down with Ctrl zooms out", InputEvent::wheel(0, -1, ctrl), 0.9f },
+        { "a sideways turn with Ctrl zooms out", InputEvent::wheel(1, 0, ctrl), 0.9f },
+        { "Ctrl with Shift still zooms", InputEvent::wheel(0, 1, ctrl | shift), 1.1f },
+        { "the command modifier alone does not zoom", InputEvent::wheel(0, 1, Modifiers::command()), 1.0f },
+        { "a plain wheel scrolls", InputEvent::wheel(0, 1, Modifiers::none()), 1.0f },
+        { "magnification above 1", InputEvent::zoom(1.2f), 1.1f },
+        { "magnification of 1 zooms out", InputEvent::zoom(1.0f), 0.9f },
+    };
+    for (auto const& c : cases) {
+        Shortcuts s;
+        s.run({ c.event });
+        EXPECT_FLOAT_EQ(s.zoom(), c.expected) << c.name;
+    }
+
+    Shortcuts s;
+    std::vector<InputEvent> turns(50, InputEvent::wheel(0, -1, ctrl));
+    s.run(turns);
+    EXPECT_FLOAT_EQ(s.zoom(), 0.1f) << "the wheel stops at the floor too";
+    s.frame.pointer_x = -50;
+    s.run({ InputEvent::wheel(0, 1, ctrl) });
+    EXPECT_FLOAT_EQ(s.zoom(), 0.1f) << "only over the pages";
+}
+
+TEST(FrameShortcuts, APinchZoomsByItsFactorWithinTheBoundsAndEndsTheStep)
+{
+    Shortcuts s;
+    auto page = s.handle.read()->canvas.pages()[0]->page_rect;
+    struct Case {
+        float factor;
+        float expected;
+    };
+    // From 1.0 each time.
+    Case const cases[] = { { 1.5f, 1.5f }, { 10.0f, 4.0f }, { 0.001f, 0.1f }, { 0.0f, 1.0f }, { -2.0f, 1.0f } };
+    for (auto const& c : cases) {
+        s.handle.write()->zoom = 1.0f;
+        platform::InputQueue input;
+        input.set_pinch({ page.min_x, page.min_y, c.factor });
+        s.run(input);
+        EXPECT_FLOAT_EQ(s.zoom(), c.expected) << c.factor;
+    }
+
+    // Centred outside the pages: nothing; and the rest of the step does not run.
+    s.handle.write()->zoom = 1.0f;
+    platform::InputQueue input = queue_of({ press(Key::N, ctrl), InputEvent::typed("x") });
+    input.set_pinch({ page.max_x + 1, page.min_y, 2.0f });
+    auto requests = s.run(input);
+    EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
+    EXPECT_FALSE(requests.new_document);
+    EXPECT_EQ(s.editor.queued(), 0u);
+}
+
+TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
+{
+    struct Case {
+        char const* name;
+        void (*prepare)(document::OpenDocument&);
+        SaveRoute route;
+    };
+    Case const cases[] = {
+        { "a .docx read from its file", [](document::OpenDocument&) {}, SaveRoute::SaveRequested },
+        { "no path yet", [](document::OpenDocument& d) { d.path.reset(); }, SaveRoute::SaveAs },
+        { "read-only", [](document::OpenDocument& d) { d.read_only = true; }, SaveRoute::SaveAs },
+        { "a PDF", [](document::OpenDocument& d) { d.is_pdf = true; }, SaveRoute::SaveAs },
+        { "locked", [](document::OpenDocument& d) { d.locked = document::LockedContent {}; }, SaveRoute::SaveAs },
+        { "converted from .doc", [](document::OpenDocument& d) { d.path = "/tmp/old.doc"; }, SaveRoute::SaveAs },
+        { "from a .zip library (no file read)", [](document::OpenDocument& d) { d.file_stamp.reset(); }, SaveRoute::SaveAs },
+    };
+    for (auto const& c : cases) {
+        Shortcuts s;
+        {
+            auto document = s.handle.write();
+            document->path = "/tmp/quarvel-never-written.docx";
+            document->file_stamp = document::FileStamp {};
+            c.prepare(*document);
+        }
+        auto requests = s.run({ press(Key::S, ctrl) });
+        EXPECT_EQ(requests.show_save_as, c.route == SaveRoute::SaveAs) << c.name;
+        EXPECT_EQ(s.handle.read()->save_requested, c.route == SaveRoute::SaveRequested) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("/tmp/quarvel-never-written.docx")) << c.name << ": the key itself writes nothing";
+    }
+
+    document::DocumentManager none;
+    EXPECT_EQ(app::request_save_of_focused(none), SaveRoute::Nothing);
+    Shortcuts s;
+    auto requests = s.run({ press(Key::S, ctrl | shift) });
+    EXPECT_TRUE(requests.show_save_as);
+    EXPECT_FALSE(s.handle.read()->save_requested);
+}
+
+TEST(FrameShortcuts, FileKeysBecomeRequests)
+{
+    struct Case {
+        InputEvent key;
+        bool app::ShortcutRequests::*flag;
+    };
+    Case const cases[] = {
+        { press(Key::N, ctrl | shift), &app::ShortcutRequests::open_new_window },
+        { press(Key::N, ctrl), &app::ShortcutRequests::new_document },
+        { press(Key::O, ctrl | shift), &app::ShortcutRequests::pick_folder },
+        { press(Key::M, ctrl | shift), &app::ShortcutRequests::open_matter_dialog },
+        { press(Key::O, ctrl), &app::ShortcutRequests::show_open_dialog },
+        { press(Key::S, ctrl | shift), &app::ShortcutRequests::show_save_as },
+    };
+    bool app::ShortcutRequests::*const flags[] = { &app::ShortcutRequests::open_new_window, &app::ShortcutRequests::new_document,
+        &app::ShortcutRequests::pick_folder, &app::ShortcutRequests::open_matter_dialog, &app::ShortcutRequests::show_open_dialog,
+        &app::ShortcutRequests::show_save_as };
+    for (auto const& c : cases) {
+        Shortcuts s;
+        auto requests = s.run({ c.key });
+        for (auto flag : flags)
+            EXPECT_EQ(requests.*flag, flag == c.flag) << platform::KeyboardShortcut { c.key.press.modifiers, c.key.press.key }.format();
+    }
+}
+
+TEST(FrameShortcuts, FindBarAndToolKeys)
+{
+    Shortcuts s;
+    s.run({ press(Key::H, ctrl) });
+    EXPECT_TRUE(s.find_bar.open && s.find_bar.focus_request);
+    EXPECT_EQ(s.find_bar.search.replacement, std::string()) << "Ctrl+H shows an empty replace row";
+    s.run({ press(Key::F, ctrl) });
+    EXPECT_FALSE(s.find_bar.search.replacement) << "Ctrl+F after Ctrl+H hides it";
+
+    // Enter in the field with a replacement shown asks to replace and go on.
+    s.run({ press(Key::H, ctrl) });
+    s.find_bar.has_focus = true;
+    s.run({ press(Key::Enter) });
+    EXPECT_TRUE(s.find_bar.search.replace_one_requested);
+    EXPECT_EQ(s.editor.queued(), 0u) << "the field took the Enter";
+
+    // Escape closes the bar even without its field having the keyboard.
+    s.find_bar.has_focus = false;
+    s.run({ press(Key::Escape) });
+    EXPECT_FALSE(s.find_bar.open || s.find_bar.focus_request || s.find_bar.has_focus);
+
+    s.run({ press(Key::G, ctrl | shift) });
+    EXPECT_EQ(s.tool, app::ToolPanel::Redliner);
+    s.run({ press(Key::F, ctrl | shift) });
+    EXPECT_EQ(s.tool, app::ToolPanel::Searcher);
+    EXPECT_TRUE(s.search_panel.focus_request);
+    EXPECT_FALSE(s.find_bar.open) << "Ctrl+Shift+F is not Ctrl+F";
+    s.run({ press(Key::H, ctrl | shift) });
+    EXPECT_TRUE(s.search_panel.open);
+    EXPECT_EQ(s.search_panel.search.replacement, std::string());
+    EXPECT_FALSE(s.find_bar.open) << "Ctrl+Shift+H is not Ctrl+H";
+    s.run({ press(Key::L, ctrl | shift) });
+    EXPECT_EQ(s.tool, app::ToolPanel::Library);
+
+    s.run({ press(Key::K, ctrl | shift) });
+    EXPECT_FALSE(s.assistant_open);
+    EXPECT_EQ(s.editor.queued(), 0u) << "Ctrl+Shift+K is not Ctrl+K";
+    s.run({ press(Key::K, ctrl | shift) });
+    EXPECT_TRUE(s.assistant_open);
+    EXPECT_TRUE(s.assistant_focus_request);
+}
+
+TEST(FrameShortcuts, ComparisonKeysTakeTheSelectedText)
+{
+    Shortcuts s;
+    {
+        auto document = s.handle.write();
+        document->selection = cursor::Selection { body_at({ 1 }, 0), body_at({ 1 }, 10), false, false, true };
+    }
+    s.run({ press(Key::T, ctrl) });
+    EXPECT_EQ(s.comparison.original, "abcdefghij");
+    EXPECT_FALSE(s.comparison.requested);
+    s.handle.write()->selection.secondary = body_at({ 1 }, 3);
+    s.run({ press(Key::T, ctrl | shift) });
+    EXPECT_EQ(s.comparison.modified, "abc");
+    EXPECT_EQ(s.comparison.original, "abcdefghij");
+    EXPECT_TRUE(s.comparison.requested);
+}
+
+TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
+{
+    Shortcuts s;
+    auto requests = s.run({ press(Key::PageDown) });
+    EXPECT_EQ(s.handle.read()->pending_scroll, -700.0f);
+    s.run({ press(Key::PageUp), press(Key::PageUp) });
+    EXPECT_EQ(s.handle.read()->pending_scroll, 0.0f) << "both presses of one frame are one scroll";
+    EXPECT_FALSE(requests.restart_caret_blink);
+
+    // Ctrl+Tab takes a plain Tab of the same frame with it.
+    s.run({ press(Key::Tab, ctrl), press(Key::Tab) });
+    EXPECT_EQ(s.editor.queued(), 0u);
+
+    requests = s.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
+    EXPECT_EQ(queued_operations(s.editor), "InsertStyledText");
+    EXPECT_EQ(command_codes(s.commands), "0");
+    EXPECT_TRUE(requests.restart_caret_blink);
+    EXPECT_FALSE(requests.release_canvas_keyboard);
+
+    // A text field with the keyboard: the canvas gives it up and the document gets nothing.
+    Shortcuts field;
+    field.frame.text_field_has_keyboard = true;
+    requests = field.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
+    EXPECT_TRUE(requests.release_canvas_keyboard);
+    EXPECT_FALSE(requests.restart_caret_blink);
+    EXPECT_EQ(field.editor.queued(), 0u);
+    EXPECT_TRUE(field.commands.empty());
+
+    // Without a focused document there is no document input.
+    Shortcuts closed;
+    closed.run({ press(Key::F4, ctrl) });
+    EXPECT_FALSE(closed.documents.focused());
+    requests = closed.run({ InputEvent::typed("x") });
+    EXPECT_EQ(closed.editor.queued(), 0u);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "../StorageTestSupport.h"
+
+#include "document/LoadDocx.h"
+#include "platform/HeadlessToolkit.h"
+#include "platform/InAppDialogs.h"
+#include "platform/InputQueue.h"
+#include "platform/WindowCommands.h"
+#include "quarvel/Application.h"
+#include "quarvel/application/FrameHost.h"
+#include "rendering/Device.h"
+#include "rendering/fonts/GlyphAtlas.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace quarvel::test {
+
+// Textures kept as their sizes, with the count of uploads.
+class SizedDevice final : public rendering::Device {
+public:
+    rendering::TextureId create_texture(std::string_view, rendering::AtlasImageDelta const& image) override
+    {
+        sizes[++next] = { image.width, image.height };
+        return next;
+    }
+    void update_texture(rendering::TextureId texture, rendering::AtlasImageDelta const& delta) override
+    {
+        ++updates;
+        if (delta.whole)
+            sizes[texture] = { delta.width, delta.height };
+    }
+    void fill_mesh(rendering::Mesh const&, rendering::TextureId, rendering::Vec2) override { }
+
+    std::map<rendering::TextureId, std::pair<uint32_t, uint32_t>> sizes;
+    rendering::TextureId next { 100 };
+    size_t updates { 0 };
+};
+
+// The window as the frame loop sees it, recording what it was asked.
+class FakeHost final : public app::FrameHost {
+public:
+    std::optional<float> native_pixels_per_point() const override { return pixels_per_point; }
+    size_t max_texture_side() const override { return texture_side; }
+    std::vector<app::DroppedFile> take_dropped_files() override { return std::exchange(dropped, {}); }
+    bool has_keyboard_focus() const override { return focused; }
+    void request_repaint(double seconds) override { repaints.push_back(seconds); }
+    void discard_frame(std::string_view reason) override { discards.emplace_back(reason); }
+    rendering::Device& device() override { return trace; }
+    std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override
+    {
+        auto found = trace.sizes.find(texture);
+        return found == trace.sizes.end() ? std::nullopt : std::optional(found->second);
+    }
+    void* upload_image(platform::RgbaImage const& image) override
+    {
+        uploaded.push_back(image);
+        return reinterpret_cast<void*>(++next_texture);
+    }
+    void free_image(void* texture) override { freed.push_back(reinterpret_cast<uintptr_t>(texture)); }
+
+    std::optional<float> pixels_per_point { 1.0f };
+    size_t texture_side { 8192 };
+    std::vector<app::DroppedFile> dropped;
+    bool focused { true };
+    std::vector<double> repaints;
+    std::vector<std::string> discards;
+    SizedDevice trace;
+    std::vector<platform::RgbaImage> uploaded;
+    std::vector<uintptr_t> freed;
+    uintptr_t next_texture { 0 };
+};
+
+class FakeWindowCommands final : public platform::WindowCommands {
+public:
+    void request_close() override { ++closes; }
+    void minimize() override { }
+    void maximize() override { }
+    void restore() override { }
+    bool is_maximized() const override { return false; }
+    void begin_drag_move() override { }
+    int closes { 0 };
+};
+
+// The application with fake loader and watcher ends, in a toolkit without a window.
+class FrameFixture : public testing::Test {
+protected:
+    FrameFixture()
+    {
+        auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
+        auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
+        loader_requests = std::move(request_receiver);
+        loader_answers = std::move(answer_sender);
+        dialogs.use_input(input);
+        application = app::Application::create(
+            app::StartupContext {
+                .credentials = settings.credentials,
+                .settings_directory = settings.directory.string(),
+                .print = [](std::string_view) {},
+                .device = &host.trace,
+                .loader_requests = std::move(request_sender),
+                .loader_responses = std::move(answer_receiver),
+                .watcher_state = watcher,
+                .dialogs = &dialogs,
+            },
+            {});
+    }
+
+    void frame()
+    {
+        toolkit.frame({ -1, -1 }, false, [&] { application->update(context); });
+        input.clear();
+    }
+
+    std::vector<document::ServerRequest> sent()
+    {
+        std::vector<document::ServerRequest> requests;
+        while (auto request = loader_requests.try_receive())
+            requests.push_back(std::move(*request));
+        return requests;
+    }
+
+    // A document read from a corpus file, with the file's stamp when it is to be saved over.
+    static document::OpenDocument load(std::string const& path)
+    {
+        auto bytes = std::make_shared<std::string const>(read_text(path));
+        auto loaded = document::load_docx(path, bytes);
+        EXPECT_FALSE(loaded.is_error()) << path;
+        auto document = loaded.release_value();
+        document.file_stamp = document::FileStamp::of_path(path);
+        return document;
+    }
+
+    SettingsFixture settings;
+    HeadlessToolkit toolkit;
+    FakeWindowCommands window;
+    platform::InputQueue input;
+    FakeHost host;
+    platform::InAppDialogs dialogs;
+    std::shared_ptr<document::WatcherState> watcher { std::make_shared<document::WatcherState>() };
+    stdx::ChannelReceiver<document::ServerRequest> loader_requests;
+    stdx::ChannelSender<document::ServerResponse> loader_answers;
+    std::unique_ptr<app::Application> application;
+    app::Frame context { window, input, toolkit.fonts, nullptr, &host };
+};
+
+}

@@ -1,0 +1,66 @@
+#include "quarvel/application/InputScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::app;
+using quarvel::platform::Key;
+using quarvel::platform::Modifiers;
+
+TEST(InputScript, ReadsEveryKindOfStep)
+{
+    auto steps = parse_input_script("# typing and saving\n"
+                                    "wait laid-out\n"
+                                    "text abc def\n"
+                                    "key Ctrl+Shift+S\n"
+                                    "key Escape\r\n"
+                                    "\n"
+                                    "click 10 20.5\n"
+                                    "press 1 2\n"
+                                    "release 1 2\n"
+                                    "pointer 3 4\n"
+                                    "screenshot /tmp/a b.png\n"
+                                    "wait dialog\n"
+                                    "answer 2\n"
+                                    "wait no-dialog\n"
+                                    "close\n");
+    ASSERT_FALSE(steps.is_error()) << steps.error().chain();
+    using Kind = ScriptStep::Kind;
+    std::vector<Kind> kinds;
+    for (auto const& step : steps.value())
+        kinds.push_back(step.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::Close }));
+    auto const& list = steps.value();
+    EXPECT_EQ(list[1].text, "abc def");
+    EXPECT_EQ(list[2].key, Key::S);
+    EXPECT_EQ(list[2].modifiers, Modifiers::ctrl() | Modifiers::command() | Modifiers::shift());
+    EXPECT_EQ(list[3].key, Key::Escape);
+    EXPECT_EQ(list[3].modifiers, Modifiers::none());
+    EXPECT_EQ(list[4].x, 10);
+    EXPECT_EQ(list[4].y, 20.5f);
+    EXPECT_EQ(list[8].text, "/tmp/a b.png");
+    EXPECT_EQ(list[10].number, 2u);
+}
+
+TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
+{
+    struct Case {
+        char const* script;
+        char const* message;
+    };
+    Case const cases[] = {
+        { "key Ctrl+Nothing", "line 1 of the input script does not read: key Ctrl+Nothing" },
+        { "text ok\nkey Hyper+A", "line 2 of the input script does not read: key Hyper+A" },
+        { "click 1", "line 1 of the input script does not read: click 1" },
+        { "click 1 2 3", "line 1 of the input script does not read: click 1 2 3" },
+        { "wait 30 frames", "line 1 of the input script does not read: wait 30 frames" },
+        { "screenshot", "line 1 of the input script does not read: screenshot" },
+        { "answer -1", "line 1 of the input script does not read: answer -1" },
+        { "close now", "line 1 of the input script does not read: close now" },
+        { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
+    };
+    for (auto const& entry : cases) {
+        auto steps = parse_input_script(entry.script);
+        ASSERT_TRUE(steps.is_error()) << entry.script;
+        EXPECT_EQ(steps.error().chain(), entry.message);
+    }
+}

@@ -1,0 +1,169 @@
+#include "FrameTestSupport.h"
+
+#include "platform/Key.h"
+#include "support/TestSupport.h"
+#include "platform/Modifiers.h"
+
+using namespace quarvel;
+using quarvel::platform::Key;
+using quarvel::platform::Modifiers;
+using quarvel::test::read_text;
+using quarvel::test::TemporaryDirectory;
+
+namespace {
+
+std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+
+class Saving : public quarvel::test::FrameFixture {
+protected:
+    // A copy of the corpus file, opened, focused and typed into.
+    document::DocumentHandle open_edited(std::string const& name, std::function<void(document::OpenDocument&)> adjust = {})
+    {
+        auto path = folder.path() / name;
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        // The corpus is read-only; the copy is the user's own file.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto document = load(path.string());
+        if (adjust)
+            adjust(document);
+        auto handle = application->open_focused(std::move(document));
+        frame();
+        application->editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "abc" }));
+        frame();
+        // A read-only document takes no edits.
+        EXPECT_EQ(handle.read()->has_unsaved_changes(), !handle.read()->read_only);
+        return handle;
+    }
+
+    void press_save()
+    {
+        input.push_key_press(Key::S, Modifiers::ctrl() | Modifiers::command());
+        frame();
+    }
+
+    TemporaryDirectory folder { "quarvel-saving" };
+};
+
+}
+
+TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
+{
+    auto handle = open_edited("memo.docx");
+    std::string const path = (folder.path() / "memo.docx").string();
+    std::string const before = read_text(path);
+    press_save();
+    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->errors.empty() ? "" : application->errors.back());
+    EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_TRUE(read_text(path) != before) << "the file was not written";
+    EXPECT_EQ(application->storage.files.front(), path);
+    EXPECT_EQ(settings.file.read().files.front(), path);
+    EXPECT_FALSE(dialogs.is_open());
+}
+
+TEST_F(Saving, DocumentsThatMustNotBeWrittenOverGoToSaveAs)
+{
+    struct Case {
+        char const* what;
+        char const* name;
+        std::function<void(document::OpenDocument&)> adjust;
+    };
+    std::vector<Case> cases {
+        { "read-only", "read-only.docx", [](auto& document) { document.read_only = true; } },
+        { "converted from .doc", "converted.doc", {} },
+        { "from a .zip library", "archived.docx", [](auto& document) { document.file_stamp.reset(); } },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        auto handle = open_edited(entry.name, entry.adjust);
+        std::string const path = (folder.path() / entry.name).string();
+        std::string const before = read_text(path);
+        press_save();
+        EXPECT_EQ(read_text(path), before);
+        ASSERT_EQ(dialogs.shown_title(), "Save As");
+        std::string const target = (folder.path() / (std::string(entry.what) + " copy")).string();
+        dialogs.answer(0, target);
+        EXPECT_EQ(read_text(path), before);
+        EXPECT_TRUE(std::filesystem::exists(target + ".docx"));
+        EXPECT_FALSE(handle.read()->has_unsaved_changes());
+        EXPECT_FALSE(dialogs.is_open());
+        EXPECT_EQ(handle.read()->path, target + ".docx");
+        application->document_manager.close_focused();
+    }
+}
+
+TEST_F(Saving, APdfIsNeverWritten)
+{
+    auto pdf = document::OpenDocument::blank();
+    pdf.is_pdf = true;
+    pdf.path = (folder.path() / "scan.pdf").string();
+    quarvel::test::write_text(*pdf.path, "%PDF-1.4");
+    auto handle = application->open_focused(std::move(pdf));
+    frame();
+    press_save();
+    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
+    // Save As is offered, and says why it writes nothing.
+    ASSERT_EQ(dialogs.shown_title(), "Save As");
+    dialogs.answer(0, (folder.path() / "scan copy").string());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "scan copy.docx"));
+    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
+    ASSERT_FALSE(application->errors.empty());
+    EXPECT_NE(application->errors.back().find("a PDF is not saved as a document"), std::string::npos) << application->errors.back();
+    // A save request on the PDF itself (from the closing question, say) writes nothing either.
+    handle.write()->save_requested = true;
+    frame();
+    EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
+}
+
+TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)
+{
+    auto handle = open_edited("memo.docx");
+    std::string const path = (folder.path() / "memo.docx").string();
+    std::string const before = read_text(path);
+
+    EXPECT_FALSE(application->may_close());
+    frame();
+    EXPECT_EQ(dialogs.shown_title(), "Close Quarvel");
+    // Escape cancels: the window stays and nothing is written.
+    input.push_key_press(Key::Escape, Modifiers::none());
+    frame();
+    EXPECT_FALSE(dialogs.is_open());
+    EXPECT_FALSE(application->close_approved());
+    EXPECT_EQ(read_text(path), before);
+
+    // Asked again at the next close; Don't Save closes without writing.
+    EXPECT_FALSE(application->may_close());
+    dialogs.answer(1);
+    EXPECT_TRUE(application->close_approved());
+    EXPECT_TRUE(application->may_close());
+    EXPECT_EQ(read_text(path), before);
+}
+
+TEST_F(Saving, SaveBeforeClosingClosesOnceEverythingIsSaved)
+{
+    auto handle = open_edited("memo.docx");
+    auto other = open_edited("converted.doc");
+    EXPECT_FALSE(application->may_close());
+    dialogs.answer(0);
+    frame();
+    // The converted one asks for a new name; cancelling keeps the window.
+    ASSERT_EQ(dialogs.shown_title(), "Save As");
+    EXPECT_FALSE(handle.read()->has_unsaved_changes());
+    dialogs.answer(std::nullopt);
+    frame();
+    EXPECT_FALSE(application->close_approved());
+
+    EXPECT_FALSE(application->may_close());
+    dialogs.answer(0);
+    frame();
+    dialogs.answer(0, (folder.path() / "kept").string());
+    frame();
+    EXPECT_FALSE(other.read()->has_unsaved_changes());
+    EXPECT_TRUE(application->close_approved());
+}
+
+TEST_F(Saving, NothingUnsavedClosesAtOnce)
+{
+    EXPECT_TRUE(application->may_close());
+    EXPECT_FALSE(dialogs.is_open());
+}
