@@ -117,7 +117,7 @@ void Application::exit()
     storage.clean_exit = true;
     settings.write(storage);
     // An update the user put off is installed now, without a restart.
-    install_update_at_exit(update);
+    install_update_at_exit(update_state);
 }
 
 void Application::queue_path(std::string path)

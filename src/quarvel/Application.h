@@ -215,7 +215,7 @@ public:
     // The background pump's state: defined terms, the assistant's run, the update.
     document::DefinedTerms defined_terms;
     AssistantState assistant;
-    UpdateState update;
+    UpdateState update_state;
     // The last pass was discarded for a new font: the next one is shown whatever it loads.
     bool discarded_pass { false };
     // The panes drawn in the last frame: when a pane came or went they take their shares for

@@ -9,10 +9,10 @@ void Application::start_update(StartupContext const& context)
 {
     if (!context.check_for_updates)
         return;
-    update.status = start_update_check(storage.install_id, default_update_check_options());
-    if (!update.status)
+    update_state.status = start_update_check(storage.install_id, default_update_check_options());
+    if (!update_state.status)
         return;
-    update.setup = default_self_update(
+    update_state.setup = default_self_update(
         [this](bool clean) {
             storage.clean_exit = clean;
             settings.write(storage);
@@ -59,7 +59,7 @@ void Application::pump_background()
         defined_terms,
         comparison,
         assistant,
-        update,
+        update_state,
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
             .list_folder_files = {},
