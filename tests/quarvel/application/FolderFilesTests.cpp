@@ -143,8 +143,12 @@ TEST(FolderFiles, StopsAtTheDepthBound)
     fs::path deep;
     for (int level = 1; level <= 300; ++level) {
         deep /= "d";
-        if (level == 10 || level == 256 || level == 257 || level == 300)
-            tree.file(deep / ("at" + std::to_string(level) + ".docx"));
+        if (level == 10 || level == 256 || level == 257 || level == 300) {
+            std::string name = "at";
+            name += std::to_string(level);
+            name += ".docx";
+            tree.file(deep / name);
+        }
     }
     auto files = tree.sorted_listing();
     ASSERT_EQ(files.size(), 2u);
@@ -158,11 +162,16 @@ TEST(FolderFiles, LinksThatMultiplyTheTreeStopAtTheEntryBound)
 {
     // Each folder holds two links to the next: 2^24 paths to walk without a bound.
     TempTree tree;
+    auto folder = [](int level) {
+        std::string name = "f";
+        name += std::to_string(level);
+        return fs::path(name);
+    };
     for (int level = 0; level < 24; ++level) {
-        tree.folder("f" + std::to_string(level));
-        std::string const next = "../f" + std::to_string(level + 1);
-        tree.link("f" + std::to_string(level) + "/x", next);
-        tree.link("f" + std::to_string(level) + "/y", next);
+        tree.folder(folder(level));
+        fs::path const next = fs::path("..") / folder(level + 1);
+        tree.link(folder(level) / "x", next);
+        tree.link(folder(level) / "y", next);
     }
     tree.file("f24/leaf.docx");
     auto files = tree.sorted_listing(FolderWalkLimits { 256, 5000 });
