@@ -11,6 +11,7 @@
 #include "rendering/LayoutPackage.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -76,12 +77,28 @@ void BM_ListFolderFiles(benchmark::State& state)
 }
 BENCHMARK(BM_ListFolderFiles)->Unit(benchmark::kMillisecond);
 
+std::string escaped(std::string const& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // A document that defines the given terms, each in quotation marks.
 std::optional<docx::Docx> defining(std::vector<std::string> const& terms)
 {
     std::string body;
     for (auto const& term : terms)
-        body += "<w:p><w:r><w:t>\"" + term + "\" is defined.</w:t></w:r></w:p>";
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">\"" + escaped(term) + "\" is defined.</w:t></w:r></w:p>";
     docx::Docx document = docx::new_package();
     docx::ReadContext context;
     auto root = docx::read_part_element(std::string("<w:document xmlns:w=\"") + std::string(docx::namespaces::wordprocessingml) + "\"><w:body>" + body + "</w:body></w:document>", context);
@@ -93,28 +110,43 @@ std::optional<docx::Docx> defining(std::vector<std::string> const& terms)
     return document;
 }
 
-// 300 words of the text, spread over it, of five letters or more.
-std::vector<std::string> words_of(std::string const& text)
+// 300 phrases of the text, spread over it: a word with a Latin letter (a defined term has
+// one) and the word before it.
+std::vector<std::string> phrases_of(std::string const& text)
 {
-    std::vector<std::string> all;
-    std::set<std::string> seen;
+    std::vector<std::string> words;
     std::string word;
     for (char c : text + " ") {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            word += c;
+        if (c == ' ' || c == '|' || c == '\t' || c == '\n') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+            if (c == '|')
+                words.emplace_back();
             continue;
         }
-        std::string lowered = word;
-        for (char& l : lowered)
-            l = static_cast<char>(l | 0x20);
-        // Words that never define a term.
-        bool const stop = lowered == "section" || lowered == "clause" || lowered == "paragraph" || lowered == "including";
-        if (word.size() >= 5 && !stop && seen.insert(word).second)
-            all.push_back(word);
-        word.clear();
+        word += c;
+    }
+    auto has_latin_letter = [](std::string const& w) {
+        return std::any_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    std::vector<std::string> all;
+    std::set<std::string> seen;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i - 1].empty() || words[i].empty() || !has_latin_letter(words[i]))
+            continue;
+        std::string phrase = words[i - 1];
+        phrase += ' ';
+        phrase += words[i];
+        bool const quotable = phrase.find('"') == std::string::npos && phrase.find("\u201C") == std::string::npos
+            && phrase.find("\u201D") == std::string::npos && !phrase.ends_with("(s)") && phrase.size() <= 60;
+        if (quotable && seen.insert(phrase).second)
+            all.push_back(std::move(phrase));
     }
     std::vector<std::string> picked;
-    for (size_t i = 0; i < 300 && !all.empty(); ++i)
+    if (all.size() < 300)
+        return picked;
+    for (size_t i = 0; i < 300; ++i)
         picked.push_back(all[i * all.size() / 300]);
     return picked;
 }
@@ -135,10 +167,10 @@ void BM_BuildAnnotations(benchmark::State& state)
         state.SkipWithError("not laid out");
         return;
     }
-    auto words = words_of(record.plain_text());
+    auto words = phrases_of(record.plain_text());
     auto definitions = defining(words);
     if (words.size() != 300 || !definitions) {
-        state.SkipWithError("fewer than 300 words to define");
+        state.SkipWithError("fewer than 300 phrases to define");
         return;
     }
     auto document = document::DocumentHandle::make(std::move(record));

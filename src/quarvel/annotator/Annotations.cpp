@@ -23,14 +23,19 @@ bool is_letter(uint32_t code_point)
 
 // The glyphs of the canvas's items in order, as the matcher's text: the characters of text
 // and generated text (kinds 0 and 1) in UTF-8, a separator at each paragraph's end, and for
-// each byte that starts a character its glyph's number (the number of glyphs at the end).
+// each byte of the text the number of the glyph it belongs to (the number of glyphs at the
+// end). Kept between builds, so a rebuild allocates nothing once the buffers have grown.
 struct GlyphText {
-    std::vector<rendering::LayoutGlyph const*> glyphs;
-    // Set on the first glyph of each paragraph's first line: what stands before it is no
-    // neighbour.
-    std::vector<bool> starts_paragraph;
+    // Per glyph: its character (kinds 0 to 2) or `no_character`, with `paragraph_start` set on
+    // the first glyph of each paragraph's first line, whose glyph before is no neighbour.
+    static constexpr uint32_t no_character = 0x00FF'FFFF;
+    static constexpr uint32_t paragraph_start = 0x8000'0000;
+    std::vector<uint32_t> glyphs;
     std::string text;
     std::vector<uint32_t> glyph_at;
+
+    uint32_t character(size_t number) const { return glyphs[number] & ~paragraph_start; }
+    bool starts_paragraph(size_t number) const { return glyphs[number] & paragraph_start; }
 };
 
 bool in_text(rendering::LayoutGlyph const& glyph)
@@ -38,75 +43,70 @@ bool in_text(rendering::LayoutGlyph const& glyph)
     return glyph.kind <= 1;
 }
 
-GlyphText glyph_text(std::span<cursor::CanvasItem const> items)
+void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
 {
-    GlyphText result;
-    // One pass to size, one to fill.
-    size_t glyphs = 0;
-    size_t bytes = 0;
-    for (auto const& item : items) {
-        glyphs += item.glyphs.size();
-        bytes += 1;
-        for (auto const& glyph : item.glyphs) {
-            auto const c = glyph.code_point;
-            bytes += !in_text(glyph) ? 1 : c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        }
-    }
-    result.glyphs.reserve(glyphs);
-    result.starts_paragraph.reserve(glyphs);
-    result.text.reserve(bytes);
-    result.glyph_at.resize(bytes + 1, 0);
+    size_t const from = out.text.size();
+    if (code_point < 0x80)
+        out.text += static_cast<char>(code_point);
+    else if (code_point < 0x800) {
+        char const bytes[2] = { static_cast<char>(0xC0 | (code_point >> 6)), static_cast<char>(0x80 | (code_point & 0x3F)) };
+        out.text.append(bytes, 2);
+    } else
+        stdx::append_utf8(out.text, static_cast<char32_t>(code_point));
+    out.glyph_at.insert(out.glyph_at.end(), out.text.size() - from, number);
+}
 
+void build_glyph_text(std::span<cursor::CanvasItem const> items, GlyphText& result)
+{
+    result.glyphs.clear();
+    result.text.clear();
+    result.glyph_at.clear();
     cursor::Cursor const* paragraph = nullptr;
     for (auto const& item : items) {
         // A line of another paragraph (a header between two pages of one, say) never joins
         // the one before.
         bool const new_paragraph = !paragraph || !paragraph->same_paragraph(item.cursor);
         if (new_paragraph && !result.text.empty() && result.text.back() != paragraph_separator) {
-            result.glyph_at[result.text.size()] = static_cast<uint32_t>(result.glyphs.size());
+            result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
             result.text += paragraph_separator;
         }
         paragraph = &item.cursor;
-        bool first = new_paragraph;
+        uint32_t first = new_paragraph ? GlyphText::paragraph_start : 0;
         for (auto const& glyph : item.glyphs) {
             auto const number = static_cast<uint32_t>(result.glyphs.size());
-            result.glyphs.push_back(&glyph);
-            result.starts_paragraph.push_back(std::exchange(first, false));
+            uint32_t const character = glyph.has_code_point() && glyph.code_point < GlyphText::no_character ? glyph.code_point : GlyphText::no_character;
+            result.glyphs.push_back(character | std::exchange(first, 0));
             if (in_text(glyph)) {
-                result.glyph_at[result.text.size()] = number;
-                stdx::append_utf8(result.text, static_cast<char32_t>(glyph.code_point));
+                append_character(result, glyph.code_point, number);
             } else if (glyph.kind == 3) {
-                result.glyph_at[result.text.size()] = number;
+                result.glyph_at.push_back(number);
                 result.text += paragraph_separator;
             }
         }
     }
-    if (result.glyph_at.size() < result.text.size() + 1)
-        result.glyph_at.resize(result.text.size() + 1, 0);
-    result.glyph_at[result.text.size()] = static_cast<uint32_t>(result.glyphs.size());
-    return result;
+    result.glyph_at.push_back(static_cast<uint32_t>(result.glyphs.size()));
 }
 
 // Whether glyph `number` carries a character that is a letter.
 bool letter_at(GlyphText const& text, size_t number)
 {
-    auto const& glyph = *text.glyphs[number];
-    return glyph.has_code_point() && is_letter(glyph.code_point);
+    uint32_t const c = text.character(number);
+    return c != GlyphText::no_character && is_letter(c);
 }
 
 // Whether glyph `number` is a letter that goes on the text of the glyph before it.
 bool joined_letter_at(GlyphText const& text, size_t number)
 {
-    return number < text.glyphs.size() && !text.starts_paragraph[number] && letter_at(text, number);
+    return number < text.glyphs.size() && !text.starts_paragraph(number) && letter_at(text, number);
 }
 
 bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
 {
-    if (first > 0 && !text.starts_paragraph[first] && letter_at(text, first - 1))
+    if (first > 0 && !text.starts_paragraph(first) && letter_at(text, first - 1))
         return false;
     if (!joined_letter_at(text, end))
         return true;
-    if (text.glyphs[end]->code_point != U's')
+    if (text.character(end) != U's')
         return false;
     // A plural: "s" and then no letter.
     return !joined_letter_at(text, end + 1);
@@ -133,7 +133,9 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     auto const* matcher = terms.matcher();
     if (!matcher || !record.canvas.is_built())
         return annotations;
-    auto const text = glyph_text(record.canvas.items());
+    // Main thread only: one set of buffers serves every build.
+    static thread_local GlyphText text;
+    build_glyph_text(record.canvas.items(), text);
     for (auto const& match : matcher->find_all(text.text)) {
         if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= text.glyph_at.size())
             continue;
