@@ -174,6 +174,20 @@ DocumentHandle DocumentHandle::make(OpenDocument document)
     return handle;
 }
 
+WeakDocumentHandle DocumentHandle::weak() const
+{
+    WeakDocumentHandle weak;
+    weak.m_shared = m_shared;
+    return weak;
+}
+
+DocumentHandle WeakDocumentHandle::lock() const
+{
+    DocumentHandle handle;
+    handle.m_shared = m_shared.lock();
+    return handle;
+}
+
 DocumentHandle::ReadGuard DocumentHandle::read() const
 {
     return ReadGuard(m_shared->document, std::shared_lock(m_shared->lock));

@@ -41,16 +41,36 @@ struct OpenedPdf {
     std::shared_ptr<std::string const> content;
 };
 
-// Uses of defined terms in the text a document shows: glyph ranges of its canvas and the
-// matcher's pattern of each, found at `stamp`.
-struct TermUse {
+class DocumentHandle;
+struct SharedDocument;
+
+// A document's handle that does not keep the document open.
+class WeakDocumentHandle {
+public:
+    WeakDocumentHandle() = default;
+    // The document, or a null handle once it is closed.
+    DocumentHandle lock() const;
+
+private:
+    friend class DocumentHandle;
+    std::weak_ptr<SharedDocument> m_shared;
+};
+
+// One use of a defined term in the text a document shows: the definition it links to, in this
+// document or (`other_document`) another open one, with the term's text as stored there, and
+// the use's glyph range, end exclusive, over every glyph entry of the canvas's items in order.
+struct Annotation {
+    bool other_document { false };
+    WeakDocumentHandle definition_document;
+    cursor::Cursor definition;
+    std::string term;
     size_t start { 0 };
     size_t end { 0 };
-    uint32_t pattern { 0 };
 };
+// The uses found in the document as it was at `stamp`.
 struct Annotations {
     rendering::MonotonicTime stamp {};
-    std::vector<TermUse> uses;
+    std::vector<Annotation> uses;
 };
 
 // What a save did when it wrote nothing and has no error to show.
@@ -184,6 +204,15 @@ private:
     OpenDocument() = default;
 };
 
+struct SharedDocument {
+    explicit SharedDocument(OpenDocument document)
+        : document(std::move(document))
+    {
+    }
+    stdx::RwLock lock;
+    OpenDocument document;
+};
+
 // The shared record behind its lock. Two handles are the same document when they hold the
 // same record.
 class DocumentHandle {
@@ -214,17 +243,12 @@ public:
     WriteGuard write() const;
 
     bool is_null() const { return !m_shared; }
+    WeakDocumentHandle weak() const;
     bool operator==(DocumentHandle const& other) const { return m_shared == other.m_shared; }
 
 private:
-    struct Shared {
-        explicit Shared(OpenDocument document)
-            : document(std::move(document))
-        {
-        }
-        stdx::RwLock lock;
-        OpenDocument document;
-    };
+    friend class WeakDocumentHandle;
+    using Shared = SharedDocument;
     std::shared_ptr<Shared> m_shared;
 };
 

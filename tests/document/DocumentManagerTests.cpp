@@ -266,7 +266,7 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
 
     struct Case {
         float from;
-        void (DocumentManager::*change)(float, float);
+        bool (DocumentManager::*change)(float, float);
         float expected;
     };
     Case const cases[] = {

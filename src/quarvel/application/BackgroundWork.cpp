@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/application/CaretFormatting.h"
+#include "quarvel/application/FolderFiles.h"
 
 namespace quarvel::app {
 
@@ -62,7 +63,12 @@ void Application::pump_background()
         update_state,
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
-            .list_folder_files = {},
+            .list_folder_files = [](std::string const& folder) {
+                std::vector<std::string> files;
+                list_folder_files(folder, files);
+                sort_folder_files(files);
+                return files;
+            },
         },
     };
     app::pump_background(state);

@@ -1,0 +1,206 @@
+#include "BenchmarkMain.h"
+
+#include "docx/core/Namespaces.h"
+#include "docx/core/PartReader.h"
+#include "docx/parts/NewDocument.h"
+#include "document/DefinedTerms.h"
+#include "document/OpenDocument.h"
+#include "quarvel/annotator/Annotations.h"
+#include "quarvel/application/FolderFiles.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+using namespace quarvel;
+namespace fs = std::filesystem;
+
+std::string numbered(char const* name, int number)
+{
+    std::string text = name;
+    text += std::to_string(number);
+    return text;
+}
+
+// 20 folders of 10 sub-folders of 100 files: 20,000 files, made once, removed at exit.
+class FolderTree {
+public:
+    FolderTree()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quarvel-view-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        root = pattern;
+        for (int a = 0; a < 20; ++a) {
+            for (int b = 0; b < 10; ++b) {
+                auto folder = root / numbered("client ", a) / numbered("matter ", b);
+                fs::create_directories(folder);
+                for (int c = 0; c < 100; ++c)
+                    std::ofstream(folder / (numbered("document ", c) += ".docx"));
+            }
+        }
+    }
+    ~FolderTree()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+    fs::path root;
+};
+
+// The listing the assistant's context takes: every file below the library folder, sorted.
+void BM_ListFolderFiles(benchmark::State& state)
+{
+    static FolderTree tree;
+    if (tree.root.empty()) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    size_t files = 0;
+    for (auto _ : state) {
+        std::vector<std::string> listed;
+        app::list_folder_files(tree.root.string(), listed);
+        app::sort_folder_files(listed);
+        files = listed.size();
+        benchmark::DoNotOptimize(listed.data());
+    }
+    if (files != 20'000)
+        state.SkipWithError("the tree did not list 20,000 files");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files));
+}
+BENCHMARK(BM_ListFolderFiles)->Unit(benchmark::kMillisecond);
+
+std::string escaped(std::string const& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A document that defines the given terms, each in quotation marks.
+std::optional<docx::Docx> defining(std::vector<std::string> const& terms)
+{
+    std::string body;
+    for (auto const& term : terms)
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">\"" + escaped(term) + "\" is defined.</w:t></w:r></w:p>";
+    docx::Docx document = docx::new_package();
+    docx::ReadContext context;
+    auto root = docx::read_part_element(std::string("<w:document xmlns:w=\"") + std::string(docx::namespaces::wordprocessingml) + "\"><w:body>" + body + "</w:body></w:document>", context);
+    if (!root || !root->is(docx::Kind::Document))
+        return std::nullopt;
+    auto relationships = std::move(document.document.relationships);
+    document.document = std::move(*root->as<docx::Document>());
+    document.document.relationships = std::move(relationships);
+    return document;
+}
+
+// 300 phrases of the text, spread over it: a word with a Latin letter (a defined term has
+// one) and the word before it.
+std::vector<std::string> phrases_of(std::string const& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '|' || c == '\t' || c == '\n') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+            if (c == '|')
+                words.emplace_back();
+            continue;
+        }
+        word += c;
+    }
+    auto has_latin_letter = [](std::string const& w) {
+        return std::any_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    std::vector<std::string> all;
+    std::set<std::string> seen;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i - 1].empty() || words[i].empty() || !has_latin_letter(words[i]))
+            continue;
+        std::string phrase = words[i - 1];
+        phrase += ' ';
+        phrase += words[i];
+        bool const quotable = phrase.find('"') == std::string::npos && phrase.find("\u201C") == std::string::npos
+            && phrase.find("\u201D") == std::string::npos && !phrase.ends_with("(s)") && phrase.size() <= 60;
+        if (quotable && seen.insert(phrase).second)
+            all.push_back(std::move(phrase));
+    }
+    std::vector<std::string> picked;
+    if (all.size() < 300)
+        return picked;
+    for (size_t i = 0; i < 300; ++i)
+        picked.push_back(all[i * all.size() / 300]);
+    return picked;
+}
+
+// The defined-term uses of a long document with 300 terms known, built again after an edit.
+void BM_BuildAnnotations(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    auto record = document::OpenDocument::from_docx("bug65649.docx", opened.release_value());
+    record.layout.emplace();
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    if (!record.canvas.is_built() || record.canvas.items().empty()) {
+        state.SkipWithError("not laid out");
+        return;
+    }
+    auto words = phrases_of(record.plain_text());
+    auto definitions = defining(words);
+    if (words.size() != 300 || !definitions) {
+        state.SkipWithError("fewer than 300 phrases to define");
+        return;
+    }
+    auto document = document::DocumentHandle::make(std::move(record));
+    auto definer = document::DocumentHandle::make(document::OpenDocument::from_docx("terms.docx", std::move(*definitions)));
+    document::DefinedTerms terms([] { return rendering::monotonic_now() + std::chrono::hours(1); });
+    document::DocumentHandle const open[] = { definer };
+    annotator::update_defined_terms(terms, open);
+    if (!terms.matcher() || terms.matcher()->pattern_count() < 300) {
+        state.SkipWithError("the terms were not found");
+        return;
+    }
+    size_t uses = 0;
+    size_t glyphs = 0;
+    {
+        auto read = document.read();
+        for (auto const& item : read->canvas.items())
+            glyphs += item.glyphs.size();
+    }
+    for (auto _ : state) {
+        auto read = document.read();
+        auto built = annotator::build_annotations(terms, document, *read);
+        uses = built.size();
+        benchmark::DoNotOptimize(built.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * glyphs));
+    state.counters["uses"] = double(uses);
+    state.counters["glyphs"] = double(glyphs);
+}
+BENCHMARK(BM_BuildAnnotations)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/DefinedTerms.h"
+#include "document/OpenDocument.h"
+
+#include <span>
+#include <vector>
+
+namespace quarvel::annotator {
+
+// Brings the defined-term index up to date over the open documents: each is scanned for its
+// terms, the terms of closed documents are forgotten, and the matcher is rebuilt when the list
+// changed. A rebuilt matcher drops every document's annotations, so the uses of a new term
+// are found (and none links to a definition that went) in documents that did not change.
+void update_defined_terms(document::DefinedTerms&, std::span<document::DocumentHandle const> open);
+
+// The uses of the known terms in the laid-out text of `record` (the document `self`): glyph
+// ranges over all glyph entries of the canvas's items, each linked to the term's definition in
+// this document when it has one, else to its first definition elsewhere. A use starts at no
+// letter's end and ends before a non-letter, or before an "s" and then a non-letter (a plural).
+// Nothing without a matcher. Reads `record` only.
+std::vector<document::Annotation> build_annotations(document::DefinedTerms const&, document::DocumentHandle const& self, document::OpenDocument const& record);
+
+// The cached annotations of a shown document, built again when its change stamp moved. A
+// canvas without pages, or whose items are not built yet, keeps what is cached until then.
+void refresh_annotations(document::DefinedTerms const&, document::DocumentHandle const&);
+
+}

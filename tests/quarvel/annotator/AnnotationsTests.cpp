@@ -1,0 +1,226 @@
+#include "quarvel/annotator/Annotations.h"
+
+#include "AnnotatorFixture.h"
+#include "stdx/Utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::annotator {
+
+namespace {
+
+using document::DocumentHandle;
+
+// A clock an hour ahead: every document has been still long enough to be scanned.
+document::DefinedTerms::Clock later()
+{
+    return [] { return rendering::monotonic_now() + std::chrono::hours(1); };
+}
+
+DocumentHandle laid_out_handle(std::string_view body, std::string path)
+{
+    return DocumentHandle::make(test::laid_out(cursor::test::make_document(body), std::move(path)));
+}
+
+std::string run(std::string_view text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
+}
+
+std::string paragraph(std::string_view runs)
+{
+    return "<w:p>" + std::string(runs) + "</w:p>";
+}
+
+// An inline picture without an image: a glyph that carries no character.
+std::string const picture = "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+                            "<wp:extent cx=\"91440\" cy=\"91440\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                            "<a:graphicData uri=\"u\"/></a:graphic></wp:inline></w:drawing></w:r>";
+
+// A comment reference: a glyph without a character that takes a position.
+std::string const marker = "<w:r><w:commentReference w:id=\"7\"/></w:r>";
+
+// Every glyph entry of the canvas's items, in order.
+std::vector<rendering::LayoutGlyph> all_glyphs(document::OpenDocument const& record)
+{
+    std::vector<rendering::LayoutGlyph> glyphs;
+    for (auto const& item : record.canvas.items())
+        glyphs.insert(glyphs.end(), item.glyphs.begin(), item.glyphs.end());
+    return glyphs;
+}
+
+// A use as text: the characters of its glyphs, "@" when linked to another document.
+std::string describe(document::OpenDocument const& record, document::Annotation const& use)
+{
+    auto const glyphs = all_glyphs(record);
+    std::string text = use.other_document ? "@" : "";
+    for (size_t g = use.start; g < use.end && g < glyphs.size(); ++g) {
+        if (glyphs[g].has_code_point())
+            stdx::append_utf8(text, static_cast<char32_t>(glyphs[g].code_point));
+    }
+    return text;
+}
+
+std::vector<std::string> describe_all(DocumentHandle const& handle, std::vector<document::Annotation> const& uses)
+{
+    auto record = handle.read();
+    std::vector<std::string> texts;
+    for (auto const& use : uses)
+        texts.push_back(describe(*record, use));
+    return texts;
+}
+
+}
+
+TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
+{
+    auto here = laid_out_handle(
+        paragraph(run("\"Lender\" and \"Agent\" are defined here."))
+            + paragraph(run("The Lenders agree, the Lendersx do not, theLender neither; Borrower pays"))
+            + paragraph(picture + run("Lender follows a picture."))
+            + paragraph(run("word") + marker + run("Lender follows a marker."))
+            + paragraph(run("Paid to the Agent")),
+        "here.docx");
+    auto elsewhere = laid_out_handle(paragraph(run("\"Borrower\" and \"Lender\" are defined elsewhere.")), "elsewhere.docx");
+
+    document::DefinedTerms terms(later());
+    // The other document first: its definition of "Lender" comes first in the index.
+    DocumentHandle const open[] = { elsewhere, here };
+    update_defined_terms(terms, open);
+    ASSERT_NE(terms.matcher(), nullptr);
+
+    auto uses = build_annotations(terms, here, *here.read());
+    EXPECT_EQ(describe_all(here, uses), (std::vector<std::string> {
+                                            // The definitions themselves, inside their quotation marks.
+                                            "Lender",
+                                            "Agent",
+                                            // A plural; "Lendersx" and "theLender" are inside words.
+                                            "Lender",
+                                            "@Borrower",
+                                            // After a picture, which lays out as no glyph, at the
+                                            // start of a paragraph after one that ends in a letter.
+                                            "Lender",
+                                            // After a glyph that carries no character.
+                                            "Lender",
+                                            // The document's last word.
+                                            "Agent",
+                                        }));
+    ASSERT_EQ(uses.size(), 7u);
+    {
+        auto record = here.read();
+        auto const glyphs = all_glyphs(*record);
+        ASSERT_GT(uses[4].start, 0u);
+        EXPECT_EQ(glyphs[uses[4].start - 1].code_point, uint32_t('s'));
+        ASSERT_GT(uses[5].start, 0u);
+        EXPECT_FALSE(glyphs[uses[5].start - 1].has_code_point());
+        EXPECT_EQ(glyphs[uses[5].start - 2].code_point, uint32_t('d'));
+        // Nothing with a character follows the last use.
+        for (size_t g = uses[6].end; g < glyphs.size(); ++g)
+            EXPECT_FALSE(glyphs[g].has_code_point());
+    }
+
+    auto const* defined_here = terms.terms_of(here);
+    ASSERT_NE(defined_here, nullptr);
+    ASSERT_EQ(defined_here->size(), 2u);
+    // Defined in both documents: this one's definition.
+    EXPECT_FALSE(uses[2].other_document);
+    EXPECT_EQ(uses[2].definition, (*defined_here)[0].position);
+    EXPECT_EQ(uses[2].term, "Lender");
+    EXPECT_TRUE(uses[2].definition_document.lock() == here);
+    // Defined only in the other one.
+    EXPECT_TRUE(uses[3].other_document);
+    EXPECT_EQ(uses[3].term, "Borrower");
+    EXPECT_TRUE(uses[3].definition_document.lock() == elsewhere);
+    EXPECT_EQ(uses[3].definition, terms.terms_of(elsewhere)->front().position);
+}
+
+TEST(Annotations, AGlyphNumberCountsEveryEntryOfTheItems)
+{
+    // Every glyph of the first paragraph's lines, its mark too, comes before the second use.
+    auto handle = laid_out_handle(paragraph(run("\"Seller\" first.")) + paragraph(run("Then the Seller.")), "marks.docx");
+    document::DefinedTerms terms(later());
+    update_defined_terms(terms, std::span(&handle, 1));
+    auto uses = build_annotations(terms, handle, *handle.read());
+    ASSERT_EQ(uses.size(), 2u);
+    auto record = handle.read();
+    auto const items = record->canvas.items();
+    size_t first_paragraph = 0;
+    for (auto const& item : items) {
+        if (!item.cursor.same_paragraph(items[0].cursor))
+            break;
+        first_paragraph += item.glyphs.size();
+    }
+    EXPECT_EQ(uses[0].start, 1u);
+    EXPECT_EQ(uses[1].start, first_paragraph + std::string_view("Then the ").size());
+    EXPECT_EQ(uses[1].end, uses[1].start + 6);
+    EXPECT_EQ(describe(*record, uses[1]), "Seller");
+}
+
+TEST(Annotations, NoMatcherGivesAnEmptyList)
+{
+    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "alone.docx");
+    document::DefinedTerms terms(later());
+    EXPECT_EQ(terms.matcher(), nullptr);
+    EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
+    refresh_annotations(terms, handle);
+    auto record = handle.read();
+    ASSERT_TRUE(record->annotations);
+    EXPECT_TRUE(record->annotations->uses.empty());
+    EXPECT_EQ(record->annotations->stamp, record->stamp());
+}
+
+TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
+{
+    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "cached.docx");
+    document::DefinedTerms terms(later());
+    update_defined_terms(terms, std::span(&handle, 1));
+    refresh_annotations(terms, handle);
+    ASSERT_TRUE(handle.read()->annotations);
+    EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
+
+    // Kept while the stamp holds: a list put in its place stays.
+    handle.write()->annotations->uses.clear();
+    refresh_annotations(terms, handle);
+    EXPECT_TRUE(handle.read()->annotations->uses.empty());
+
+    // A new term in another document rebuilds the matcher and drops the cached list.
+    auto other = laid_out_handle(paragraph(run("\"Agent\" elsewhere.")), "other.docx");
+    DocumentHandle const open[] = { handle, other };
+    update_defined_terms(terms, open);
+    EXPECT_FALSE(handle.read()->annotations);
+    refresh_annotations(terms, handle);
+    ASSERT_TRUE(handle.read()->annotations);
+    EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
+
+    // A closed document's terms go.
+    update_defined_terms(terms, std::span(&other, 1));
+    EXPECT_EQ(terms.terms_of(handle), nullptr);
+}
+
+TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
+{
+    auto laid = test::laid_out(cursor::test::make_document(paragraph(run("\"Lender\" and the Lender."))), "pages.docx");
+    ASSERT_TRUE(laid.canvas.has_pages());
+    auto record = document::OpenDocument::from_docx("pages.docx", cursor::test::make_document(paragraph(run("\"Lender\" and the Lender."))));
+    // Pages given, items not yet built from them.
+    record.canvas.set_pages(std::vector<rendering::SharedPage>(laid.canvas.pages().begin(), laid.canvas.pages().end()), rendering::monotonic_now());
+    ASSERT_TRUE(record.canvas.has_pages());
+    ASSERT_FALSE(record.canvas.is_built());
+    auto handle = DocumentHandle::make(std::move(record));
+
+    document::DefinedTerms terms(later());
+    auto definer = laid_out_handle(paragraph(run("\"Lender\" here.")), "definer.docx");
+    update_defined_terms(terms, std::span(&definer, 1));
+    ASSERT_NE(terms.matcher(), nullptr);
+    EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
+    refresh_annotations(terms, handle);
+    EXPECT_FALSE(handle.read()->annotations);
+
+    // Once the items are built, the next frame finds the use.
+    handle.write()->canvas.rebuild_items();
+    refresh_annotations(terms, handle);
+    ASSERT_TRUE(handle.read()->annotations);
+    EXPECT_EQ(describe_all(handle, handle.read()->annotations->uses), (std::vector<std::string> { "@Lender", "@Lender" }));
+}
+
+}
