@@ -266,7 +266,7 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
 
     struct Case {
         float from;
-        bool (DocumentManager::*change)(float, float);
+        void (DocumentManager::*change)(float, float);
         float expected;
     };
     Case const cases[] = {
