@@ -142,7 +142,16 @@ struct Laid {
 void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)
 {
     auto& body = laid.docx.document.body.children;
-    docx::T* text = index < body.size() ? first_text(body[index]) : nullptr;
+    // The edit service names the paragraph typed in when it lies inside the block.
+    std::vector<uint64_t> within;
+    docx::Element* paragraph = nullptr;
+    if (index < body.size()) {
+        within = docx::first_text_paragraph_path(body[index]);
+        paragraph = &body[index];
+        for (auto child : within)
+            paragraph = &(*paragraph->children_mut())[child];
+    }
+    docx::T* text = paragraph ? first_text(*paragraph) : nullptr;
     if (!text) {
         state.SkipWithError("no text to type into");
         return;
@@ -157,7 +166,7 @@ void run_keystrokes(benchmark::State& state, Laid& laid, uint64_t index)
         std::string typed = text->text.str();
         typed.insert(typed.begin() + static_cast<std::ptrdiff_t>(typed.size() / 2), 'x');
         text->text = typed;
-        laid.layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, index } } };
+        laid.layout.edit_summary = rendering::EditSummary { {}, {}, { rendering::BlockLocation { rendering::StoryKind::Body, {}, section, index, within } } };
         rendering::FontSet::prepare_frame(laid.context, 1.0f, 8192);
         state.ResumeTiming();
         rendering::LayoutPackage::update(laid.context, laid.layout, laid.docx, laid.canvas, 1.0f, 1.0f);

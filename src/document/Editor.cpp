@@ -116,6 +116,17 @@ bool opens_new_story(cursor::EditOp const& op)
         || op.get<edit::EditFooter>();
 }
 
+// Whether an edit changes nothing but the paragraph it is made in, when it starts and ends there.
+bool stays_in_paragraph(cursor::EditOp const& op)
+{
+    auto plain = [](std::string_view text) { return text.find_first_of("\r\n\f\v") == std::string_view::npos; };
+    if (auto const* insert = op.get<edit::InsertText>())
+        return plain(insert->text);
+    if (auto const* insert = op.get<edit::InsertStyledText>())
+        return plain(insert->text);
+    return op.get<edit::InsertTab>() || op.get<edit::InsertLineBreak>();
+}
+
 // Whether a formatting change names a character or paragraph style: the styles of every
 // block it reaches change.
 bool changes_style(cursor::PropertyChange const& change)
@@ -176,6 +187,12 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
         summary.inserted.push_back(location(start, model, index));
     for (uint64_t index : unmatched(before.block_ids, after.block_ids))
         summary.removed.push_back(location(start, model, index));
+    // Typing in a paragraph nested in a table or a content control touches that paragraph only.
+    if (summary.changed.size() == 1 && summary.inserted.empty() && summary.removed.empty() && start.path.depth > 0 && stays_in_paragraph(request.op)
+        && start.same_paragraph(request.target.end()) && start.same_paragraph(result_end)) {
+        auto const used = start.path.used();
+        summary.changed.front().within.assign(used.begin() + 1, used.end());
+    }
     if (opens_new_story(request.op) && result && result->end().container != start.container)
         summary.inserted.push_back(location(result->end(), model, result->end().path.offsets[0]));
     return summary;

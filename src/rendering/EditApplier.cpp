@@ -11,6 +11,7 @@
 #include "rendering/shaping/Shaper.h"
 
 #include <algorithm>
+#include <map>
 #include <span>
 
 namespace quarvel::rendering {
@@ -24,6 +25,8 @@ struct StoryEdits {
     std::vector<uint64_t> removed;
     std::vector<uint64_t> inserted;
     std::vector<uint64_t> changed;
+    // Changed blocks where only one paragraph changed: the child indices down to it.
+    std::map<uint64_t, std::vector<uint64_t>> within {};
 
     bool empty() const { return removed.empty() && inserted.empty() && changed.empty(); }
 
@@ -40,6 +43,23 @@ struct StoryEdits {
         unique_sorted(inserted);
         unique_sorted(changed);
         std::erase_if(changed, [&](uint64_t index) { return std::binary_search(inserted.begin(), inserted.end(), index); });
+        std::erase_if(within, [&](auto const& entry) { return !std::binary_search(changed.begin(), changed.end(), entry.first); });
+    }
+
+    // Records where a change fell in a changed block: two changes in one block, or one of
+    // the whole block, change the whole block.
+    void note_within(uint64_t index, std::vector<uint64_t> const& path, bool first_change)
+    {
+        if (first_change && !path.empty())
+            within.emplace(index, path);
+        else if (auto found = within.find(index); found != within.end() && found->second != path)
+            within.erase(found);
+    }
+
+    std::vector<uint64_t> const* within_of(uint64_t index) const
+    {
+        auto found = within.find(index);
+        return found == within.end() ? nullptr : &found->second;
     }
 
     // Insertions and changes merged in index order, so that a block is framed and shaped
@@ -130,9 +150,15 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
         if (!reference)
             return false;
         Story const& story = reference->story;
+        auto add_to = [&](StoryEdits& edits) {
+            auto& list = list_of(edits, kind);
+            if (kind == ListKind::Changed)
+                edits.note_within(reference->index, location.within, std::find(list.begin(), list.end(), reference->index) == list.end());
+            list.push_back(reference->index);
+        };
         switch (story.kind) {
         case StoryKind::Body:
-            list_of(plan.body, kind).push_back(reference->index);
+            add_to(plan.body);
             return true;
         case StoryKind::Header:
         case StoryKind::Footer: {
@@ -140,10 +166,10 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
                 return false;
             auto found = std::find_if(plan.parts.begin(), plan.parts.end(), [&](StoryEdits const& edits) { return edits.story == story; });
             if (found == plan.parts.end()) {
-                plan.parts.push_back(StoryEdits { story, {}, {}, {} });
+                plan.parts.push_back(StoryEdits { story, {}, {}, {}, {} });
                 found = plan.parts.end() - 1;
             }
-            list_of(*found, kind).push_back(reference->index);
+            add_to(*found);
             return true;
         }
         case StoryKind::Footnote:
@@ -156,8 +182,10 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
             plan.notes_added_or_removed = true;
         if (std::find(plan.notes.begin(), plan.notes.end(), story) == plan.notes.end())
             plan.notes.push_back(story);
-        if (auto holder = find_note_reference_path(document.document.body.children, story.kind, story.id))
+        if (auto holder = find_note_reference_path(document.document.body.children, story.kind, story.id)) {
+            plan.body.note_within(holder->index, {}, false);
             plan.body.changed.push_back(holder->index);
+        }
         return true;
     };
     for (auto const& location : summary.removed) {
@@ -227,10 +255,21 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, 
         edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
             if (!ok)
                 return;
+            BlockReference const reference { edits.story, 0, index };
+            // Only one paragraph changed: its label inputs stand for the block's.
+            auto const* within = placement == BlockPlacement::Replace ? edits.within_of(index) : nullptr;
+            if (auto* paragraph = within ? styled.paragraph_within(reference, *within) : nullptr) {
+                std::string const before = numbered ? NumberingPass::label_inputs(*paragraph) : std::string();
+                if (styled.restyle_within(pass, document, reference, *within)) {
+                    if (numbered && before != NumberingPass::label_inputs(*paragraph))
+                        labels_touched = true;
+                    return;
+                }
+            }
             std::string before;
             if (numbered && placement == BlockPlacement::Replace)
                 before = NumberingPass::label_inputs((*target)[index]);
-            ok = styled.restyle_block(pass, document, BlockReference { edits.story, 0, index }, placement);
+            ok = styled.restyle_block(pass, document, reference, placement);
             if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
                 labels_touched = true;
         });

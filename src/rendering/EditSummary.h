@@ -21,6 +21,9 @@ struct BlockLocation {
     std::string story_id; // header/footer relationship id, note or comment id
     uint64_t section_i { 0 };
     uint64_t index { 0 };  // position among the story's top-level elements
+    // Child indices from that block down to the one paragraph a change touched, when it
+    // touched no other part of the block; empty for the whole block.
+    std::vector<uint64_t> within {};
 
     bool operator==(BlockLocation const&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "rendering/Styled.h"
 
 #include "docx/core/ShapeRecords.h"
+#include "docx/elements/table/Tbl.h"
 #include "docx/style/StylePass.h"
 #include "rendering/StoryElements.h"
 #include "rendering/StylePass.h"
@@ -11,13 +12,17 @@ namespace quarvel::rendering {
 
 namespace {
 
-// A copy of an element with the block ids of the original, run through the style pass.
-docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source)
+// A copy of an element with the block ids of the original, run through the style pass (as
+// part of `table` when it stands in one).
+docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source, docx::Tbl const* table = nullptr)
 {
     docx::ElementList copy;
     copy.push_back(source.clone());
     keep_block_ids(std::span<docx::Element const>(&source, 1), copy);
-    pass.apply(copy.front());
+    if (table)
+        pass.apply_in_table(copy.front(), *table);
+    else
+        pass.apply(copy.front());
     return std::move(copy.front());
 }
 
@@ -81,6 +86,50 @@ bool Styled::restyle_block(docx::StylePass& pass, docx::Docx const& open, BlockR
     for (auto const& story : referenced_notes(block))
         restyle_note(pass, open, story);
     return true;
+}
+
+bool Styled::restyle_within(docx::StylePass& pass, docx::Docx const& open, BlockReference const& reference, std::span<uint64_t const> within)
+{
+    auto const* source = story_elements(open, reference.story);
+    auto* target = story_elements(document, reference.story);
+    if (within.empty() || !source || !target || reference.index >= source->size() || reference.index >= target->size())
+        return false;
+    docx::Element const* from = &(*source)[reference.index];
+    docx::Element* to = &(*target)[reference.index];
+    docx::Tbl const* table = nullptr;
+    for (auto index : within) {
+        if (from->kind() != to->kind() || from->is(docx::Kind::P) || from->is(docx::Kind::R))
+            return false;
+        if (auto const* holder = to->as<docx::Tbl>())
+            table = holder;
+        auto from_children = from->children();
+        auto* to_children = to->children_mut();
+        if (!from_children || !to_children || index >= from_children->size() || index >= to_children->size())
+            return false;
+        from = &(*from_children)[index];
+        to = &(*to_children)[index];
+    }
+    if (!from->is(docx::Kind::P) || !to->is(docx::Kind::P))
+        return false;
+    *to = styled_copy(pass, *from, table);
+    for (auto const& story : referenced_notes(*from))
+        restyle_note(pass, open, story);
+    return true;
+}
+
+docx::Element* Styled::paragraph_within(BlockReference const& reference, std::span<uint64_t const> within)
+{
+    auto* target = story_elements(document, reference.story);
+    if (!target || reference.index >= target->size())
+        return nullptr;
+    docx::Element* element = &(*target)[reference.index];
+    for (auto index : within) {
+        auto* children = element->children_mut();
+        if (!children || index >= children->size())
+            return nullptr;
+        element = &(*children)[index];
+    }
+    return element->is(docx::Kind::P) ? element : nullptr;
 }
 
 bool Styled::remove_block(BlockReference const& reference)

@@ -4,6 +4,8 @@
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/framing/BlockReference.h"
 
+#include <span>
+
 namespace quarvel::docx {
 class StylePass;
 }
@@ -29,6 +31,14 @@ struct Styled {
     // copied and styled with it. False, changing nothing, when the story or the index does not
     // resolve in either document.
     bool restyle_block(docx::StylePass&, docx::Docx const& open, BlockReference const&, BlockPlacement);
+    // Copies, styled, only the paragraph at child indices `within` below a top-level block,
+    // over its counterpart in the styled copy; the rest of the block stays as it is. False,
+    // changing nothing, when the two blocks do not lead down to a paragraph the same way
+    // (through containers, not paragraphs or runs).
+    bool restyle_within(docx::StylePass&, docx::Docx const& open, BlockReference const&, std::span<uint64_t const> within);
+    // The paragraph of the styled copy at child indices `within` below a top-level block; null
+    // when there is none.
+    docx::Element* paragraph_within(BlockReference const&, std::span<uint64_t const> within);
     // Removes a top-level block of a story; false when there is none at the index.
     bool remove_block(BlockReference const&);
     // Copies a footnote, endnote or comment of the open document, styled, over its namesake

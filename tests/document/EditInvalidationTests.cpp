@@ -38,6 +38,13 @@ rendering::BlockLocation body_block(uint64_t index)
     return rendering::BlockLocation { rendering::StoryKind::Body, "", 0, index };
 }
 
+rendering::BlockLocation cell_block(uint64_t index, std::vector<uint64_t> within)
+{
+    auto location = body_block(index);
+    location.within = std::move(within);
+    return location;
+}
+
 }
 
 // Every kind against a laid-out document: the blocks it touched relaid (the pages kept and an
@@ -156,12 +163,18 @@ TEST(EditSummary, TheBlocksEachEditNames)
         { "join", body_at({ 1 }, 0), [] { return edit::DeleteBackward {}; }, Blocks { body_block(0), body_block(1) }, {}, { body_block(1) } },
         { "note", note, [] { return edit::InsertText { "x" }; }, Blocks { body_block(2) }, {}, {} },
         { "section break", body_at({ 1 }, 1), [] { return edit::InsertSectionBreak {}; }, std::nullopt, {}, {} },
+        // In a table cell, typing names its paragraph; a split changes the cell.
+        { "typing in a cell", body_at({ 4, 0, 0, 1 }, 1), [] { return edit::InsertText { "x" }; }, Blocks { cell_block(4, { 0, 0, 1 }) }, {}, {} },
+        { "tab in a cell", body_at({ 4, 0, 0, 0 }, 1), [] { return edit::InsertTab {}; }, Blocks { cell_block(4, { 0, 0, 0 }) }, {}, {} },
+        { "split in a cell", body_at({ 4, 0, 0, 1 }, 1), [] { return edit::SplitParagraph {}; }, Blocks { body_block(4) }, {}, {} },
+        { "join in a cell", body_at({ 4, 0, 0, 1 }, 0), [] { return edit::DeleteBackward {}; }, Blocks { body_block(4) }, {}, {} },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = cursor::test::make_document(
             "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p>"
-            "<w:p><w:r><w:t>three</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p><w:r><w:t>four</w:t></w:r></w:p>");
+            "<w:p><w:r><w:t>three</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p><w:r><w:t>four</w:t></w:r></w:p>"
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell one</w:t></w:r></w:p><w:p><w:r><w:t>cell two</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>");
         cursor::test::set_notes(model, "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>a note</w:t></w:r></w:p></w:footnote>");
         auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/summary.docx", std::move(model)));
         auto& document = *handle.write();

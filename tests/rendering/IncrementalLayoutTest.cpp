@@ -202,6 +202,51 @@ std::optional<EditSummary> type_text(docx::Docx& document, std::mt19937& random)
     return EditSummary { {}, {}, { body_at(document, *index) } };
 }
 
+// A paragraph with text inside a top-level table: the table's index and the child indices
+// down to the paragraph.
+struct CellParagraph {
+    uint64_t index { 0 };
+    std::vector<uint64_t> within;
+};
+
+void collect_cell_paragraphs(docx::Element const& element, CellParagraph& at, std::vector<CellParagraph>& found)
+{
+    if (element.is(docx::Kind::P)) {
+        if (first_text(const_cast<docx::Element&>(element)))
+            found.push_back(at);
+        return;
+    }
+    auto children = element.children();
+    if (!children)
+        return;
+    for (size_t i = 0; i < children->size(); ++i) {
+        at.within.push_back(i);
+        collect_cell_paragraphs((*children)[i], at, found);
+        at.within.pop_back();
+    }
+}
+
+std::vector<CellParagraph> cell_paragraphs(docx::Docx const& document)
+{
+    std::vector<CellParagraph> found;
+    auto const& body = document.document.body.children;
+    for (uint64_t i = 0; i < body.size(); ++i) {
+        if (!body[i].is(docx::Kind::Tbl))
+            continue;
+        CellParagraph at { i, {} };
+        collect_cell_paragraphs(body[i], at, found);
+    }
+    return found;
+}
+
+docx::Element* element_within(docx::ElementList& list, CellParagraph const& at)
+{
+    docx::Element* element = &list[at.index];
+    for (auto child : at.within)
+        element = &(*element->children_mut())[child];
+    return element;
+}
+
 std::optional<EditSummary> split_paragraph(docx::Docx& document, std::mt19937& random)
 {
     auto index = pick(document, random, [](docx::Element& element, uint64_t) { return plain_paragraph(element) && content_children(*element.as<docx::P>()) >= 2; });
@@ -440,6 +485,44 @@ TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)
                 EXPECT_EQ(session.layout.edit_kept, kept) << path << " seed " << seed << " step " << step << ": " << name;
                 expect_rebuild_equal(session, std::string(path) + " seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + name);
             }
+        }
+    }
+}
+
+TEST(IncrementalLayout, TypingInATableCellRestylesOnlyThatParagraph)
+{
+    for (auto const* path : corpus_files) {
+        docx::Docx document = open_corpus_document(path);
+        Session session(document);
+        ASSERT_TRUE(session.layout.package.paginated()) << path;
+        std::mt19937 random(11);
+        for (int step = 0; step < 2; ++step) {
+            auto const cells = cell_paragraphs(document);
+            if (cells.size() < 2)
+                break;
+            size_t const picked = std::uniform_int_distribution<size_t>(0, cells.size() - 1)(random);
+            auto const& typed = cells[picked];
+            // Another paragraph of the same table, when it has one.
+            std::optional<CellParagraph> other;
+            for (auto const& cell : cells) {
+                if (cell.index == typed.index && cell.within != typed.within)
+                    other = cell;
+            }
+            auto& styled_body = session.layout.package.styled_document()->document.body.children;
+            docx::Element const* other_before = other ? element_within(styled_body, *other) : nullptr;
+
+            append(*first_text(*element_within(document.document.body.children, typed)), "typed words ");
+            auto location = body_at(document, typed.index);
+            location.within = typed.within;
+            session.apply(EditSummary { {}, {}, { location } });
+
+            std::string const what = std::string(path) + " step " + std::to_string(step);
+            EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped) << what;
+            // The rest of the table was not copied again.
+            if (other) {
+                EXPECT_EQ(element_within(session.layout.package.styled_document()->document.body.children, *other), other_before) << what;
+            }
+            expect_rebuild_equal(session, what);
         }
     }
 }

@@ -150,4 +150,32 @@ T* first_text(Element& root)
     return nullptr;
 }
 
+namespace {
+
+bool find_first_text_paragraph(Element& element, std::vector<uint64_t>& path)
+{
+    if (element.is(Kind::P))
+        return first_text(element) != nullptr;
+    auto* children = element.children_mut();
+    if (!children)
+        return false;
+    for (size_t i = 0; i < children->size(); ++i) {
+        path.push_back(i);
+        if (find_first_text_paragraph((*children)[i], path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+}
+
+std::vector<uint64_t> first_text_paragraph_path(Element& root)
+{
+    std::vector<uint64_t> path;
+    if (!find_first_text_paragraph(root, path))
+        path.clear();
+    return path;
+}
+
 }

@@ -58,4 +58,8 @@ ElementList take_children(P&);
 // The first w:t under an element (itself included), in document order; none gives null.
 T* first_text(Element&);
 
+// The child indices from an element down to the paragraph holding its first w:t; empty when
+// the element is that paragraph or holds no w:t.
+std::vector<uint64_t> first_text_paragraph_path(Element&);
+
 }

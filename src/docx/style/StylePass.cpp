@@ -58,6 +58,14 @@ void StylePass::apply(Element& element)
     apply(element, nullptr);
 }
 
+void StylePass::apply_in_table(Element& element, Tbl const& table)
+{
+    ResolvedStyle const* context = nullptr;
+    if (TblPr const* properties = table.tbl_pr(); properties && properties->tbl_style())
+        context = &m_styles.resolve(properties->tbl_style()->val.text());
+    apply(element, context);
+}
+
 void StylePass::apply(Element& element, ResolvedStyle const* table)
 {
     if (auto* paragraph = element.as<P>())

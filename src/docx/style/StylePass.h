@@ -30,6 +30,9 @@ public:
 
     void apply(ElementList&);
     void apply(Element&);
+    // Styles an element that stands inside `table` (its innermost table) as a pass over the
+    // whole table would.
+    void apply_in_table(Element&, Tbl const& table);
 
     StyleSheet const& styles() const { return m_styles; }
     NumberingIndex const& numbering() const { return m_numbering; }
