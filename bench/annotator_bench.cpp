@@ -1,4 +1,4 @@
-#include "BenchmarkMain.h"
+#include "LaidOutDocument.h"
 
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/CaretHighlights.h"
@@ -18,15 +18,11 @@ using namespace quarvel;
 // list, the caret and highlights. No GPU.
 void BM_PaintScroll(benchmark::State& state)
 {
-    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
-    if (opened.is_error()) {
-        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
-        return;
-    }
-    auto record = document::OpenDocument::from_docx("bug65649.docx", opened.release_value());
-    record.layout.emplace();
     auto context = rendering::LayoutContext::with_builtin_fonts();
-    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
+    if (!laid_out)
+        return;
+    auto& record = *laid_out;
     auto const* paginated = record.layout->package.paginated();
     if (!paginated || paginated->pages.size() < 4) {
         state.SkipWithError("not laid out");

@@ -1,4 +1,4 @@
-#include "BenchmarkMain.h"
+#include "LaidOutDocument.h"
 
 #include "docx/core/Namespaces.h"
 #include "docx/core/PartReader.h"
@@ -154,15 +154,11 @@ std::vector<std::string> phrases_of(std::string const& text)
 // The defined-term uses of a long document with 300 terms known, built again after an edit.
 void BM_BuildAnnotations(benchmark::State& state)
 {
-    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
-    if (opened.is_error()) {
-        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
-        return;
-    }
-    auto record = document::OpenDocument::from_docx("bug65649.docx", opened.release_value());
-    record.layout.emplace();
     auto context = rendering::LayoutContext::with_builtin_fonts();
-    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
+    if (!laid_out)
+        return;
+    auto& record = *laid_out;
     if (!record.canvas.is_built() || record.canvas.items().empty()) {
         state.SkipWithError("not laid out");
         return;

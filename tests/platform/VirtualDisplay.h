@@ -13,8 +13,28 @@
 #include <string_view>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quarvel::test {
+
+// The environment of the program started on a virtual display: a private home, no session
+// bus, English, no hand-over to a running instance, plus the test's own variables.
+inline std::vector<platform::EnvironmentVariable> program_environment(std::string const& display, std::filesystem::path const& home, std::vector<platform::EnvironmentVariable> extra = {})
+{
+    std::vector<platform::EnvironmentVariable> environment {
+        { "DISPLAY", display },
+        { "HOME", home.string() },
+        { "XDG_DATA_HOME", (home / "data").string() },
+        { "XDG_CACHE_HOME", (home / "cache").string() },
+        { "XDG_RUNTIME_DIR", (home / "runtime").string() },
+        { "DBUS_SESSION_BUS_ADDRESS", "" },
+        { "LANGUAGE", "en" },
+        { "QUARVEL_SKIP_DELEGATION", "1" },
+    };
+    for (auto& variable : extra)
+        environment.push_back(std::move(variable));
+    return environment;
+}
 
 // The program's file in one of the folders of $PATH; nothing when it is not installed.
 inline std::optional<std::string> find_in_path(std::string const& program)

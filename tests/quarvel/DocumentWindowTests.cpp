@@ -56,17 +56,7 @@ protected:
         auto script_path = home.path() / "script.txt";
         quarvel::test::write_text(script_path, script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, { document },
-            {
-                { "DISPLAY", display->name() },
-                { "HOME", home.string() },
-                { "XDG_DATA_HOME", (home.path() / "data").string() },
-                { "XDG_CACHE_HOME", (home.path() / "cache").string() },
-                { "XDG_RUNTIME_DIR", (home.path() / "runtime").string() },
-                { "DBUS_SESSION_BUS_ADDRESS", "" },
-                { "LANGUAGE", "en" },
-                { "QUARVEL_SKIP_DELEGATION", "1" },
-                { "QUARVEL_INPUT_SCRIPT", script_path.string() },
-            });
+            quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())
             return -1;

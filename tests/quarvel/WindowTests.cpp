@@ -66,17 +66,7 @@ TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
     TemporaryDirectory home("quarvel-window");
     auto screenshot = home.path() / "first-frames.png";
     auto program = Process::spawn(QUARVEL_EXECUTABLE, {},
-        {
-            { "DISPLAY", display->name() },
-            { "HOME", home.string() },
-            { "XDG_DATA_HOME", (home.path() / "data").string() },
-            { "XDG_CACHE_HOME", (home.path() / "cache").string() },
-            { "XDG_RUNTIME_DIR", (home.path() / "runtime").string() },
-            { "DBUS_SESSION_BUS_ADDRESS", "" },
-            { "LANGUAGE", "en" },
-            { "QUARVEL_SKIP_DELEGATION", "1" },
-            { "QUARVEL_SCREENSHOT", screenshot.string() },
-        });
+        quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_SCREENSHOT", screenshot.string() } }));
     ASSERT_FALSE(program.is_error()) << program.error().chain();
     ASSERT_EQ(wait_for_exit(program.value()), 0) << "the program did not draw its first frames and end";
     ASSERT_TRUE(std::filesystem::exists(screenshot));
