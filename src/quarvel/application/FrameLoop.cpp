@@ -46,7 +46,7 @@ void Application::update(Frame& frame)
 {
     if (!frame.host) {
         panels.begin_frame();
-        handle_tool_shortcuts(*this, frame.input);
+        handle_frame_input(frame);
         menu_bar_panel(*this, frame);
         tool_tab_strip(*this, frame);
         tool_panel(*this, frame);

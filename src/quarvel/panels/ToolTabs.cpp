@@ -55,15 +55,6 @@ std::optional<ToolPanel> ToolTabs::after_click(std::optional<ToolPanel> chosen, 
     return tab;
 }
 
-void ToolTabs::handle_shortcuts(Application& application, platform::InputQueue& input)
-{
-    for (auto const& tab : tabs()) {
-        // The Settings tab names a shortcut that no key handling takes.
-        if (tab.tool != ToolPanel::Settings && input.consume_shortcut(tab.shortcut))
-            application.active_tool = tab.tool;
-    }
-}
-
 void ToolTabs::show_strip(Application& application, Frame& frame)
 {
     platform::PanelFrame strip_frame {

@@ -42,8 +42,6 @@ public:
 
     static void show_strip(Application&, Frame&);
     static void show_panel(Application&, Frame&);
-    // Ctrl+Shift+L, Ctrl+Shift+F and Ctrl+Shift+G choose their tool (never hide the panel).
-    static void handle_shortcuts(Application&, platform::InputQueue&);
 
 private:
     static void tab_button(Application&, Frame&, ToolTab const&);
@@ -57,11 +55,6 @@ inline void tool_tab_strip(Application& application, Frame& frame)
 inline void tool_panel(Application& application, Frame& frame)
 {
     ToolTabs::show_panel(application, frame);
-}
-
-inline void handle_tool_shortcuts(Application& application, platform::InputQueue& input)
-{
-    ToolTabs::handle_shortcuts(application, input);
 }
 
 }
