@@ -3,6 +3,7 @@
 #include "docx/core/Namespaces.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/NewDocument.h"
+#include "xml/Escape.h"
 #include "document/DefinedTerms.h"
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/Annotations.h"
@@ -77,28 +78,15 @@ void BM_ListFolderFiles(benchmark::State& state)
 }
 BENCHMARK(BM_ListFolderFiles)->Unit(benchmark::kMillisecond);
 
-std::string escaped(std::string const& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A document that defines the given terms, each in quotation marks.
 std::optional<docx::Docx> defining(std::vector<std::string> const& terms)
 {
     std::string body;
-    for (auto const& term : terms)
-        body += "<w:p><w:r><w:t xml:space=\"preserve\">\"" + escaped(term) + "\" is defined.</w:t></w:r></w:p>";
+    for (auto const& term : terms) {
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">\"";
+        xml::append_escaped_text(body, term);
+        body += "\" is defined.</w:t></w:r></w:p>";
+    }
     docx::Docx document = docx::new_package();
     docx::ReadContext context;
     auto root = docx::read_part_element(std::string("<w:document xmlns:w=\"") + std::string(docx::namespaces::wordprocessingml) + "\"><w:body>" + body + "</w:body></w:document>", context);

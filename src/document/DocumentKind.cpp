@@ -20,7 +20,8 @@ bool equals_ascii_lower(std::string_view text, std::string_view lower)
     return true;
 }
 
-// The kind an extension names; nothing for any other.
+}
+
 std::optional<DocumentKind> named_kind(std::string_view extension)
 {
     if (equals_ascii_lower(extension, "docx"))
@@ -30,8 +31,6 @@ std::optional<DocumentKind> named_kind(std::string_view extension)
     if (equals_ascii_lower(extension, "pdf"))
         return DocumentKind::Pdf;
     return std::nullopt;
-}
-
 }
 
 std::optional<std::string_view> file_extension(std::string_view path)

@@ -18,6 +18,8 @@ enum class DocumentKind : uint8_t {
     Pdf,
 };
 std::optional<DocumentKind> document_kind(std::string_view path);
+// The kind an extension names ("docx", "doc", "pdf" in any case); nothing for any other.
+std::optional<DocumentKind> named_kind(std::string_view extension);
 
 // Whether the library lists a file, by name only: a name that does not begin with "~" and
 // whose extension is docx, doc or pdf in any case.

@@ -164,8 +164,6 @@ public:
     bool has_unsaved_changes() const;
     // The focused document is laid out with nothing waiting (input scripts wait for it).
     bool focused_document_laid_out() const;
-    // Asks for a new path and writes the document there as a .docx.
-    void show_save_as_dialog(document::DocumentHandle const& handle) { ask_save_as(handle); }
 
     Storage storage;
     SettingsFile settings;

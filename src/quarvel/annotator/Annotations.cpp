@@ -116,9 +116,7 @@ bool within_word_bounds(GlyphText const& text, size_t first, size_t end)
 
 void update_defined_terms(document::DefinedTerms& terms, std::span<document::DocumentHandle const> open)
 {
-    for (auto const& handle : open)
-        terms.scan(handle);
-    terms.retain(open);
+    terms.scan_open(open);
     if (!terms.changed())
         return;
     // A failed build leaves no matcher: no uses are found until the terms change again.

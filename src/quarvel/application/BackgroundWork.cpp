@@ -65,8 +65,8 @@ void Application::pump_background()
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
             .list_folder_files = [](std::string const& folder) {
                 std::vector<std::string> files;
+                // The pump sorts them.
                 list_folder_files(folder, files);
-                sort_folder_files(files);
                 return files;
             },
         },

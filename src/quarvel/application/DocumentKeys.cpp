@@ -224,21 +224,15 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
     if (input.consume_key(command, Key::V))
         input.push(InputEvent::paste());
 
-    std::vector<InputEvent> const events = input.events();
-    for (auto const& event : events) {
+    for (auto const& event : input.events()) {
         switch (event.kind) {
-        case InputEventKind::Copy: {
-            document::CopyOutcome copied {};
-            if (auto error = copy_to_clipboard(handle, targets.pasteboard, copied))
-                outcome.clipboard_error = std::move(error);
-            break;
-        }
+        case InputEventKind::Copy:
         case InputEventKind::Cut: {
-            // Only what went to the clipboard is deleted: without a selection nothing is.
+            // A cut deletes only what went to the clipboard: without a selection nothing.
             document::CopyOutcome copied {};
             if (auto error = copy_to_clipboard(handle, targets.pasteboard, copied))
                 outcome.clipboard_error = std::move(error);
-            else if (copied == document::CopyOutcome::Copied)
+            else if (event.kind == InputEventKind::Cut && copied == document::CopyOutcome::Copied)
                 editor.queue_operation(handle, EditOp(edit::DeleteForward {}));
             break;
         }

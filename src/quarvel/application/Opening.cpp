@@ -1,5 +1,6 @@
 #include "quarvel/Application.h"
 
+#include "document/DocumentKind.h"
 #include "document/DocumentServer.h"
 #include "document/ReaderPool.h"
 #include "quarvel/AppTranslate.h"
@@ -17,41 +18,13 @@ namespace {
 constexpr uint64_t max_read_size = uint64_t(1) << 30;
 constexpr size_t max_recent_folders = 15;
 
-// The last component of a path when it is a plain name.
-std::optional<std::string_view> file_name_of(std::string_view path)
-{
-    while (path.size() > 1 && path.ends_with('/'))
-        path.remove_suffix(1);
-    auto slash = path.rfind('/');
-    auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name == "/")
-        return std::nullopt;
-    return name;
-}
-
-// The text after the last dot of a name whose dot is not its first character.
-std::optional<std::string_view> extension_of(std::string_view name)
-{
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::nullopt;
-    return name.substr(dot + 1);
-}
-
 std::string archive_stem(std::string_view path)
 {
-    auto name = file_name_of(path);
+    auto name = stdx::file_name_of(path);
     if (!name)
         return "archive";
     auto dot = name->rfind('.');
     return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
-}
-
-std::string lower_ascii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
-    return lower;
 }
 
 std::string error_entry(std::string_view key, std::string_view path)
@@ -108,14 +81,12 @@ void Application::open_file(std::string path)
 
 void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)
 {
-    auto name = file_name_of(path);
-    auto extension = name ? extension_of(*name) : std::nullopt;
+    auto extension = document::file_extension(path);
     if (!extension) {
         errors.push_back(error_entry("errors.no_file_extension_found", path));
         return;
     }
-    auto kind = lower_ascii(*extension);
-    if (kind != "docx" && kind != "doc" && kind != "pdf") {
+    if (!document::named_kind(*extension)) {
         errors.push_back(error_entry("errors.unsupported_file_type", path));
         return;
     }
@@ -153,9 +124,8 @@ void Application::open_queued(QueuedFile const& file)
         open_folder(path);
         return;
     }
-    auto name = file_name_of(path);
-    auto extension = name ? extension_of(*name) : std::nullopt;
-    if (extension == "zip") {
+    // Only a lower-case ".zip" is an archive; "ZIP" opens as a document by its extension.
+    if (document::file_extension(path) == "zip") {
         // Read only when it is a regular file under the cap; anything else opens an empty
         // archive and says why.
         auto bytes = document::read_regular_file(path, max_read_size);

@@ -1,6 +1,7 @@
 #include "quarvel/application/Pump.h"
 
 #include "document/Redline.h"
+#include "quarvel/annotator/Annotations.h"
 
 #include <algorithm>
 
@@ -99,17 +100,6 @@ void redline_comparison_texts(PumpState& state)
     redline.focus_requested = true;
     state.documents.open_or_focus(DocumentHandle::make(std::move(redline)));
     comparison.requested = false;
-}
-
-// Step 3.
-void index_defined_terms(PumpState& state, std::vector<DocumentHandle> const& open)
-{
-    state.defined_terms.scan_open(open);
-    if (!state.defined_terms.changed())
-        return;
-    (void)state.defined_terms.build_matcher();
-    for (auto const& handle : open)
-        handle.write()->annotations.reset();
 }
 
 // Step 5. Whether the run finished in this frame.
@@ -290,7 +280,7 @@ void pump_background(PumpState& state)
 {
     take_update(state);
     redline_comparison_texts(state);
-    index_defined_terms(state, state.documents.unique_documents());
+    annotator::update_defined_terms(state.defined_terms, state.documents.unique_documents());
     if (state.hooks.refresh_caret_formatting)
         state.hooks.refresh_caret_formatting();
     bool was_running = state.assistant.running();
