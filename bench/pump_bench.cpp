@@ -4,9 +4,8 @@
 #include "platform/UpdateSignature.h"
 #include "quarvel/application/Pump.h"
 
-#include <openssl/evp.h>
+#include "platform/TestSigner.h"
 
-#include <memory>
 #include <cstring>
 #include <random>
 
@@ -74,21 +73,9 @@ void BM_VerifyUpdate(benchmark::State& state)
         uint64_t value = random();
         std::memcpy(archive.data() + offset, &value, 8);
     }
-    EVP_PKEY* key = nullptr;
-    auto* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(context);
-    EVP_PKEY_keygen(context, &key);
-    EVP_PKEY_CTX_free(context);
-    std::string public_key(32, '\0');
-    size_t length = 32;
-    EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(public_key.data()), &length);
-    std::string signature(64, '\0');
-    size_t signature_length = 64;
-    auto* sign = EVP_MD_CTX_new();
-    EVP_DigestSignInit(sign, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(sign, reinterpret_cast<unsigned char*>(signature.data()), &signature_length, reinterpret_cast<unsigned char const*>(archive.data()), archive.size());
-    EVP_MD_CTX_free(sign);
-    EVP_PKEY_free(key);
+    test::TestSigner signer;
+    auto public_key = signer.public_key();
+    auto signature = signer.sign(archive);
     for (auto _ : state) {
         auto verified = platform::UpdateSignature::verify(public_key, archive, signature);
         if (verified.is_error())
