@@ -3,6 +3,7 @@
 #include "cursor/CursorFixture.h"
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
+#include "platform/HeadlessToolkit.h"
 #include "platform/MemoryPasteboard.h"
 #include "quarvel/annotator/AnnotatorFixture.h"
 
@@ -208,6 +209,32 @@ TEST(EditMenu, CutWithoutASelectionDoesNothing)
     perform_menu_action(A::Paste, empty.get(), handle, outcome);
     perform_menu_action(A::Highlight, empty.get(), handle, outcome);
     EXPECT_EQ(empty.editor.queued(), 0u);
+}
+
+TEST(EditMenu, TheContextMenuDrawsTheFormatAndInsertRowsOfDocumentsOnly)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    for (bool pdf : { false, true }) {
+        Targets t;
+        auto record = document::OpenDocument::from_docx("menu.docx", with_link(link_paragraph));
+        record.is_pdf = pdf;
+        auto handle = document::DocumentHandle::make(std::move(record));
+        t.documents.focus(handle);
+        int format = 0;
+        int insert = 0;
+        ContextMenuHooks hooks { [&] { ++format; }, [&] { ++insert; } };
+        MenuOutcome outcome;
+        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+            ImGui::OpenPopup("context");
+            if (ImGui::BeginPopup("context")) {
+                canvas_context_menu(t.get(), handle, toolkit.fonts, hooks, outcome);
+                ImGui::EndPopup();
+            }
+        });
+        EXPECT_EQ(format, pdf ? 0 : 1);
+        EXPECT_EQ(insert, pdf ? 0 : 1);
+        EXPECT_EQ(t.editor.queued(), 0u);
+    }
 }
 
 }

@@ -2,7 +2,9 @@
 
 #include "cursor/CursorFixture.h"
 #include "document/Editor.h"
+#include "document/DocumentManager.h"
 #include "document/Search.h"
+#include "platform/HeadlessToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,37 @@ TEST(FindBar, AnEmptyQueryReplacesNothing)
     g.bar.search.replace_all_requested = true;
     g.frame();
     EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|The end is plain.|");
+}
+
+TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto handle = small_document();
+    manager.focus(handle);
+    document::Editor editor;
+    SearchBar bar;
+    bar.open = true;
+    bar.focus_request = true;
+    bar.search.query = "plain";
+    auto const now = rendering::monotonic_now();
+    auto draw = [&](rendering::MonotonicTime at) {
+        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(600, 120));
+            ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+            search_results_bar(manager, editor, bar, toolkit.fonts, at);
+            ImGui::End();
+        });
+    };
+    // A query typed long ago is searched at once; the field takes the keyboard.
+    draw(now);
+    EXPECT_EQ(FindBar::counter_text(bar.search), "1 of 3");
+    draw(now + 100ms);
+    draw(now + 200ms);
+    EXPECT_FALSE(bar.focus_request);
+    EXPECT_TRUE(bar.has_focus);
+    EXPECT_EQ(bar.last_edit, now + 100ms);
 }
 
 }
