@@ -24,7 +24,7 @@ constexpr float separator_spacing = 6;
 
 bool contains(Rect const& rect, Vec2 point)
 {
-    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
+    return cursor::contains(rect, point.x, point.y);
 }
 
 // The term inside its definition: one character after the definition's position (its opening

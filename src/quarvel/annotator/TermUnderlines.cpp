@@ -1,5 +1,6 @@
 #include "quarvel/annotator/TermUnderlines.h"
 
+#include "cursor/PageQueries.h"
 #include "quarvel/annotator/PagePainter.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
 bool contains(Rect const& rect, Vec2 point)
 {
-    return point.x >= rect.min_x && point.x <= rect.max_x && point.y >= rect.min_y && point.y <= rect.max_y;
+    return cursor::contains(rect, point.x, point.y);
 }
 
 bool inside(Rect const& inner, Rect const& outer)

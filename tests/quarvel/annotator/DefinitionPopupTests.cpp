@@ -12,23 +12,6 @@ using cursor::test::body_at;
 using cursor::test::make_document;
 using document::DocumentHandle;
 
-class FakeWindow final : public PopupWindow {
-public:
-    std::optional<Rect> draw(Vec2 anchor, PopupContent const& content, PopupClicks& clicks) override
-    {
-        ++draws;
-        last_anchor = anchor;
-        last_content = content;
-        clicks = next_clicks;
-        return rect;
-    }
-    int draws { 0 };
-    Vec2 last_anchor {};
-    PopupContent last_content;
-    PopupClicks next_clicks;
-    std::optional<Rect> rect { Rect { 0, 0, 620, 80 } };
-};
-
 DocumentHandle definer(std::string body, std::string path)
 {
     return DocumentHandle::make(document::OpenDocument::from_docx(std::move(path), make_document(body)));
@@ -68,7 +51,7 @@ TEST(DefinitionPopup, KeepsItsRecordAndLingerInstant)
     auto here = definer("<w:p><w:r><w:t>\"Lender\" means the bank.</w:t></w:r></w:p>", "here.docx");
     here.write()->focused = true;
     TermViewState state;
-    FakeWindow window;
+    test::FakeWindow window { Rect { 0, 0, 620, 80 } };
     std::vector<Rect> const lines { { 10, 10, 60, 25 } };
     auto const t0 = rendering::monotonic_now();
     show_definition_popup(state, use_of(here, "Lender", body_at({ 0 }, 0), false), lines, std::nullopt, t0, window);
@@ -97,7 +80,7 @@ TEST(DefinitionPopup, ATermOfAnotherDocumentLinksToIt)
     auto other = definer("<w:p><w:r><w:t>First.</w:t></w:r></w:p><w:p><w:r><w:t>\"Borrower\" is the client.</w:t></w:r></w:p>", "other.docx");
     here.write()->focused = true;
     TermViewState state;
-    FakeWindow window;
+    test::FakeWindow window { Rect { 0, 0, 620, 80 } };
     std::vector<Rect> const lines { { 10, 10, 60, 25 } };
     auto const definition = body_at({ 1 }, 0);
 
@@ -130,7 +113,7 @@ TEST(DefinitionPopup, ATermOfAnotherDocumentLinksToIt)
 TEST(DefinitionPopup, AClosedDefinitionDocumentShowsNoPopup)
 {
     TermViewState state;
-    FakeWindow window;
+    test::FakeWindow window { Rect { 0, 0, 620, 80 } };
     document::Annotation use;
     {
         auto gone = definer("<w:p><w:r><w:t>\"Agent\" acts.</w:t></w:r></w:p>", "gone.docx");

@@ -18,24 +18,6 @@ std::string paragraph(std::string_view text)
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
 }
 
-// Draws nothing; answers with a fixed window rectangle and the clicks it is given.
-class FakeWindow final : public PopupWindow {
-public:
-    std::optional<Rect> draw(Vec2 anchor, PopupContent const& content, PopupClicks& clicks) override
-    {
-        ++draws;
-        last_anchor = anchor;
-        last_content = content;
-        clicks = next_clicks;
-        return rect;
-    }
-    int draws { 0 };
-    Vec2 last_anchor {};
-    PopupContent last_content;
-    PopupClicks next_clicks;
-    std::optional<Rect> rect { Rect { 900, 10, 1000, 60 } };
-};
-
 // One document defining "Lender" and using it, and "Borrower", defined in another document.
 struct Fixture {
     DocumentHandle here = DocumentHandle::make(test::laid_out(
@@ -43,7 +25,7 @@ struct Fixture {
     DocumentHandle elsewhere = DocumentHandle::make(test::laid_out(cursor::test::make_document(paragraph("\"Borrower\" is the client.")), "elsewhere.docx"));
     document::DefinedTerms terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
     TermViewState state;
-    FakeWindow window;
+    test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
     TracePainter painter;
     rendering::MonotonicTime t0 = rendering::monotonic_now();
 
