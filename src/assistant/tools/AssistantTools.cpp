@@ -1,0 +1,15 @@
+#include "assistant/tools/AssistantTools.h"
+
+#include "assistant/tools/ReadTools.h"
+
+namespace quarvel::assistant {
+
+void register_assistant_tools(ToolRegistry& registry)
+{
+    registry.register_tool(std::make_unique<ListDocumentsTool>());
+    registry.register_tool(std::make_unique<ReadDocumentTool>());
+    registry.register_tool(std::make_unique<ReadParagraphsTool>());
+    registry.register_tool(std::make_unique<SearchTextTool>());
+}
+
+}
