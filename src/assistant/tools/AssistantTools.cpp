@@ -1,5 +1,6 @@
 #include "assistant/tools/AssistantTools.h"
 
+#include "assistant/tools/EditTools.h"
 #include "assistant/tools/ReadTools.h"
 
 namespace quarvel::assistant {
@@ -10,6 +11,10 @@ void register_assistant_tools(ToolRegistry& registry)
     registry.register_tool(std::make_unique<ReadDocumentTool>());
     registry.register_tool(std::make_unique<ReadParagraphsTool>());
     registry.register_tool(std::make_unique<SearchTextTool>());
+    registry.register_tool(std::make_unique<ReplaceParagraphTool>());
+    registry.register_tool(std::make_unique<InsertParagraphTool>());
+    registry.register_tool(std::make_unique<DeleteParagraphTool>());
+    registry.register_tool(std::make_unique<BatchEditTool>());
 }
 
 }
