@@ -24,14 +24,6 @@ std::string assistant_text(ChatEntry const& entry)
     return assistant ? assistant->text : "(not an assistant entry)";
 }
 
-size_t redline_count(document::DocumentManager const& documents)
-{
-    size_t count = 0;
-    for (auto const& handle : documents.documents())
-        count += handle.read()->file_name.starts_with("redline.") ? 1 : 0;
-    return count;
-}
-
 }
 
 TEST(Pump, AFinalMessageAfterDeltasIsOneEntryAndTheStreamingTextEmpties)
