@@ -48,7 +48,8 @@ public:
     uint64_t estimate() const;
 
     // Appends the message, then drops from the front until the estimate fits the budget or
-    // no message is left.
+    // only the new message is left; an assistant message goes with the tool messages that
+    // answer its calls, and no tool message stays without the assistant message it answers.
     void push(ChatMessage);
 };
 

@@ -180,22 +180,31 @@ TokenPackage TokenPackage::from_story(cursor::Story const& story, docx::Docx con
 
 TokenPackage TokenPackage::from_text(std::string const& text)
 {
-    std::string collected;
-    collected.reserve(text.size());
-    CharPositions positions;
-    cursor::Cursor at = cursor::Cursor::start_of(cursor::Story::body());
+    std::vector<std::string_view> pieces;
     size_t piece_start = 0;
-    for (uint32_t piece = 0;; ++piece) {
+    while (true) {
         size_t bar = text.find('|', piece_start);
-        std::string_view content = std::string_view(text).substr(piece_start, bar == std::string::npos ? std::string::npos : bar - piece_start);
-        at.path.offsets[0] = piece;
-        positions.start_paragraph(at);
-        positions.add_characters(stdx::count_code_points(content) + 1);
-        collected += content;
-        collected += '\n';
+        pieces.push_back(std::string_view(text).substr(piece_start, bar == std::string::npos ? std::string::npos : bar - piece_start));
         if (bar == std::string::npos)
             break;
         piece_start = bar + 1;
+    }
+    return from_pieces(pieces);
+}
+
+TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces)
+{
+    std::string collected;
+    CharPositions positions;
+    if (pieces.empty())
+        return tokenize(collected, std::move(positions));
+    cursor::Cursor at = cursor::Cursor::start_of(cursor::Story::body());
+    for (size_t piece = 0; piece < pieces.size(); ++piece) {
+        at.path.offsets[0] = static_cast<uint32_t>(piece);
+        positions.start_paragraph(at);
+        positions.add_characters(stdx::count_code_points(pieces[piece]) + 1);
+        collected += pieces[piece];
+        collected += '\n';
     }
     collected.pop_back();
     positions.remove_last();

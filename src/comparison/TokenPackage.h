@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ public:
     // A text whose paragraphs are separated by vertical bars; piece k is the body's k-th
     // top-level element.
     static TokenPackage from_text(std::string const& text);
+    // Piece k is the body's k-th top-level element, whatever its text holds.
+    static TokenPackage from_pieces(std::span<std::string_view const> pieces);
     // Cuts a collected text into tokens; one position per character (code point).
     static TokenPackage tokenize(std::string const& text, CharPositions positions);
 

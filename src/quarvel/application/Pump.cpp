@@ -14,18 +14,32 @@ using assistant::DocumentAction;
 using assistant::Role;
 using document::DocumentHandle;
 
-void AssistantState::begin_run(stdx::ChannelReceiver<AgentEvent> events, stdx::ChannelSender<assistant::ContextAnswer> contexts)
+AssistantState::~AssistantState()
+{
+    if (running())
+        cancel_run();
+}
+
+void AssistantState::begin_run(stdx::ChannelReceiver<AgentEvent> events, stdx::ChannelSender<assistant::ContextAnswer> contexts, std::shared_ptr<std::atomic<bool>> cancel)
 {
     end_run();
     agent_events.emplace(std::move(events));
     context_sender.emplace(std::move(contexts));
+    run_cancel = std::move(cancel);
     agent_status = { assistant::AgentStatus::Kind::Thinking, {} };
+}
+
+void AssistantState::begin_run(assistant::RunEnds ends)
+{
+    begin_run(std::move(ends.events), std::move(ends.contexts), std::move(ends.cancel));
 }
 
 void AssistantState::cancel_run()
 {
-    if (context_sender)
-        (void)context_sender->send(std::nullopt);
+    if (context_sender) {
+        std::atomic<bool> unused { false };
+        assistant::cancel_run(*context_sender, run_cancel ? *run_cancel : unused);
+    }
     streaming_text.clear();
     agent_status = {};
     end_run();
@@ -35,6 +49,7 @@ void AssistantState::end_run()
 {
     agent_events.reset();
     context_sender.reset();
+    run_cancel.reset();
     context_requested = false;
     context_documents.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/Agent.h"
+#include "assistant/AssistantRun.h"
 #include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
@@ -33,8 +34,18 @@ struct AssistantState {
     // name these documents, whatever was opened or closed since.
     std::vector<document::DocumentHandle> context_documents;
 
+    // Set on cancel and at exit: the run abandons a transfer in progress.
+    std::shared_ptr<std::atomic<bool>> run_cancel;
+
+    AssistantState() = default;
+    AssistantState(AssistantState const&) = delete;
+    AssistantState& operator=(AssistantState const&) = delete;
+    // Exit cancels a run still going on.
+    ~AssistantState();
+
     // A new run: keeps the interface's ends of its channels (the previous run's are dropped).
-    void begin_run(stdx::ChannelReceiver<assistant::AgentEvent>, stdx::ChannelSender<assistant::ContextAnswer>);
+    void begin_run(stdx::ChannelReceiver<assistant::AgentEvent>, stdx::ChannelSender<assistant::ContextAnswer>, std::shared_ptr<std::atomic<bool>> cancel = {});
+    void begin_run(assistant::RunEnds);
     // The cancel button: the run gets the cancel message and both ends are dropped.
     void cancel_run();
     bool running() const { return context_sender.has_value(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cursor/Identity.h"
+#include "quarvel/storage/Provider.h"
 #include "quarvel/storage/Written.h"
 
 #include <optional>
@@ -34,6 +35,8 @@ void visit_fields(Record& record, Visit&& visit)
 {
     if constexpr (std::is_same_v<std::remove_const_t<Record>, Identity>)
         IdentityFields::fields(record, visit);
+    else if constexpr (std::is_same_v<std::remove_const_t<Record>, ProviderConfiguration>)
+        visit_configuration_fields(record, visit);
     else
         std::remove_const_t<Record>::fields(record, visit);
 }

@@ -69,6 +69,15 @@ struct PumpFixture {
     }
 };
 
+// The redline documents among the open ones.
+inline size_t redline_count(document::DocumentManager const& documents)
+{
+    size_t count = 0;
+    for (auto const& handle : documents.documents())
+        count += handle.read()->file_name.starts_with("redline.") ? 1 : 0;
+    return count;
+}
+
 inline std::string body_text(DocumentHandle const& handle)
 {
     return cursor::elements_text(handle.read()->docx.document.body.children);

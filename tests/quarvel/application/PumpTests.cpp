@@ -24,14 +24,6 @@ std::string assistant_text(ChatEntry const& entry)
     return assistant ? assistant->text : "(not an assistant entry)";
 }
 
-size_t redline_count(document::DocumentManager const& documents)
-{
-    size_t count = 0;
-    for (auto const& handle : documents.documents())
-        count += handle.read()->file_name.starts_with("redline.") ? 1 : 0;
-    return count;
-}
-
 }
 
 TEST(Pump, AFinalMessageAfterDeltasIsOneEntryAndTheStreamingTextEmpties)
@@ -95,10 +87,13 @@ TEST(Pump, ConversationPushesKeepToTheBudget)
     PumpFixture app;
     app.assistant.conversation->history.token_budget = 10;
     auto agent = app.begin_run();
+    agent.send({ AgentEvent::FinalMessage { "first" } });
     agent.send({ AgentEvent::FinalMessage { std::string(40, 'a') } });
     app.pump();
-    EXPECT_TRUE(app.assistant.conversation->history.messages.empty());
-    EXPECT_EQ(app.assistant.chat_entries.size(), 1u);
+    // The message pushed last stays, alone, even over the budget.
+    ASSERT_EQ(app.assistant.conversation->history.messages.size(), 1u);
+    EXPECT_EQ(app.assistant.conversation->history.messages[0].content, std::string(40, 'a'));
+    EXPECT_EQ(app.assistant.chat_entries.size(), 2u);
 }
 
 TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
@@ -403,6 +398,7 @@ TEST(Pump, AScriptedAgentThreadSeesEachActionBeforeItsNextCall)
     std::vector<std::string> seen;
     std::thread run([&seen, agent = std::move(agent)]() mutable {
         for (int call = 0; call < 3; ++call) {
+            agent.send({ AgentEvent::ToolCalls { { assistant::ToolCall { "call-" + std::to_string(call), "function", "replace_paragraph", "{}" } }, std::nullopt } });
             agent.send({ AgentStatus { AgentStatus::Kind::Executing, "replace_paragraph" } });
             agent.send({ AgentEvent::ContextRequest {} });
             auto context = agent.contexts.receive();
@@ -421,7 +417,8 @@ TEST(Pump, AScriptedAgentThreadSeesEachActionBeforeItsNextCall)
     EXPECT_EQ(seen, (std::vector<std::string> { "alpha", "0 alpha", "1 0 alpha" }));
     EXPECT_EQ(body_text(a), "2 1 0 alpha");
     EXPECT_EQ(redline_count(app.documents), 1u);
-    EXPECT_EQ(app.assistant.conversation->history.messages.size(), 4u);
+    // Three calls with their answers, then the final answer.
+    EXPECT_EQ(app.assistant.conversation->history.messages.size(), 7u);
 }
 
 }

@@ -1,0 +1,191 @@
+#include "assistant/ChatRequest.h"
+
+#include "assistant/tools/ToolRegistry.h"
+#include "stdx/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quarvel::assistant {
+
+namespace {
+
+using Json = nlohmann::json;
+
+char const* role_name(Role role)
+{
+    switch (role) {
+    case Role::System:
+        return "system";
+    case Role::User:
+        return "user";
+    case Role::Assistant:
+        return "assistant";
+    case Role::Tool:
+        return "tool";
+    }
+    return "user";
+}
+
+Json message_to_json(ChatMessage const& message)
+{
+    Json out = Json::object();
+    if (message.content)
+        out["content"] = *message.content;
+    out["role"] = role_name(message.role);
+    if (message.tool_call_id)
+        out["tool_call_id"] = *message.tool_call_id;
+    if (message.tool_calls) {
+        Json calls = Json::array();
+        for (auto const& call : *message.tool_calls) {
+            Json function = Json::object();
+            function["arguments"] = call.arguments;
+            function["name"] = call.name;
+            Json object = Json::object();
+            object["function"] = std::move(function);
+            object["id"] = call.id;
+            object["type"] = call.call_type;
+            calls.push_back(std::move(object));
+        }
+        out["tool_calls"] = std::move(calls);
+    }
+    return out;
+}
+
+bool is_clean_token(std::string_view token)
+{
+    for (unsigned char c : token) {
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+}
+
+std::vector<ChatMessage> request_messages(ConversationHistory const& history)
+{
+    std::vector<ChatMessage> out;
+    out.reserve(history.messages.size() + 1);
+    if (history.system)
+        out.push_back(*history.system);
+    for (auto const& message : history.messages)
+        out.push_back(message);
+    return out;
+}
+
+std::string request_body(ConversationHistory const& history, ToolRegistry const& tools, ProviderConfiguration const& configuration)
+{
+    Json messages = Json::array();
+    if (history.system)
+        messages.push_back(message_to_json(*history.system));
+    for (auto const& message : history.messages)
+        messages.push_back(message_to_json(message));
+    Json body = Json::object();
+    body["messages"] = std::move(messages);
+    if (configuration.model)
+        body["model"] = *configuration.model;
+    body["stream"] = true;
+    Json definitions = tools.to_json();
+    if (!definitions.empty()) {
+        body["tool_choice"] = "auto";
+        body["tools"] = std::move(definitions);
+    }
+    // Text that is not UTF-8 is written with replacement characters rather than failing.
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+stdx::ErrorOr<platform::HttpRequest> build_request(Provider& provider, ConversationHistory const& history, ToolRegistry const& tools)
+{
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Post;
+    request.content_type = "application/json";
+    if (auto token = provider.resolve_token()) {
+        std::string_view trimmed = trim_white_space(*token);
+        if (!is_clean_token(trimmed))
+            return stdx::Report("invalid token");
+        request.headers.push_back({ "authorization", "Bearer " + std::string(trimmed) });
+    }
+    auto const& configuration = provider.configuration;
+    if (provider.is_relay()) {
+        std::vector<platform::QueryPair> pairs;
+        for (auto const& parameter : configuration.query_parameters)
+            pairs.push_back({ parameter.key, parameter.value });
+        request.url = platform::HttpClient::with_query(configuration.url, pairs);
+    } else {
+        request.url = configuration.url;
+    }
+    request.body = request_body(history, tools, configuration);
+    return request;
+}
+
+std::string status_with_reason(long status)
+{
+    char const* reason = nullptr;
+    switch (status) {
+#define QUARVEL_HTTP_STATUS(code, text) \
+    case code:                          \
+        reason = text;                  \
+        break;
+#include "assistant/HttpStatuses.def"
+#undef QUARVEL_HTTP_STATUS
+    default:
+        break;
+    }
+    return std::to_string(status) + " " + (reason ? reason : "<unknown status code>");
+}
+
+bool ExchangeFailure::is_retryable() const
+{
+    return status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
+}
+
+ExchangeResult exchange(Provider& provider, platform::HttpClient& client, ConversationHistory const& history, ToolRegistry const& tools, stdx::ChannelSender<AgentEvent> const& events, std::atomic<bool> const* cancel)
+{
+    ExchangeResult result;
+    auto request = build_request(provider, history, tools);
+    if (request.is_error()) {
+        result.failure.message = request.error().message();
+        return result;
+    }
+    ChatStream stream([&](std::string_view piece) { events.send(AgentEvent { AgentEvent::ContentDelta { std::string(piece) } }); });
+    std::optional<stdx::Report> stream_error;
+    bool ended = false;
+    platform::HttpLineHandler handler {
+        [&](long) { events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Streaming, {} } }); },
+        [&](std::string_view line) {
+            if (ended)
+                return true;
+            auto taken = stream.take_line(line);
+            if (taken.is_error()) {
+                stream_error = taken.release_error();
+                return false;
+            }
+            ended = !taken.value();
+            return true;
+        },
+    };
+    auto answer = client.stream(*request, handler, cancel);
+    if (stream_error) {
+        result.failure.message = stream_error->message();
+        return result;
+    }
+    if (answer.is_error()) {
+        result.failure.message = answer.error().message();
+        return result;
+    }
+    if (!answer->is_success()) {
+        std::string body = stdx::is_valid_utf8(answer->body) ? answer->body : stdx::to_valid_utf8(answer->body);
+        result.failure.message = "LLM API returned " + status_with_reason(answer->status) + ": " + body;
+        result.failure.status = answer->status;
+        return result;
+    }
+    auto response = stream.finish();
+    if (response.is_error()) {
+        result.failure.message = response.error().message();
+        return result;
+    }
+    result.response = response.release_value();
+    return result;
+}
+
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "assistant/Agent.h"
+#include "stdx/ErrorOr.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::assistant {
+
+// The result of one successful model call: answer text, or tool calls with an optional text.
+struct LlmResponse {
+    std::string text;
+    // Not empty for an answer that asks for tools.
+    std::vector<ToolCall> tool_calls;
+    std::optional<Usage> usage;
+
+    bool is_text() const { return tool_calls.empty(); }
+    // The text that came with tool calls: absent when it was empty.
+    std::optional<std::string> tool_text() const
+    {
+        if (text.empty())
+            return std::nullopt;
+        return text;
+    }
+};
+
+// Reads the server-sent events of one streamed chat-completions answer line by line and
+// assembles it. Answer text is handed to `on_text` piece by piece as its line arrives.
+class ChatStream {
+public:
+    static constexpr size_t max_text = 8 * 1024 * 1024;
+    static constexpr size_t max_tool_calls = 128;
+
+    explicit ChatStream(std::function<void(std::string_view)> on_text);
+
+    // One line of the body, without its line break. False once the end marker was read;
+    // an error fails the call.
+    stdx::ErrorOr<bool> take_line(std::string_view line);
+    // The answer, at the end marker or the end of the body.
+    stdx::ErrorOr<LlmResponse> finish();
+
+private:
+    struct Fragment {
+        std::string id;
+        std::string call_type;
+        std::string name;
+        std::string arguments;
+    };
+
+    stdx::ErrorOr<void> take_chunk(nlohmann::json const& chunk);
+    stdx::ErrorOr<void> take_choice_chunk(nlohmann::json const& choice);
+    stdx::ErrorOr<void> append_limited(std::string& to, std::string const& piece);
+
+    std::function<void(std::string_view)> m_on_text;
+    std::string m_content;
+    std::vector<Fragment> m_fragments;
+    std::optional<std::string> m_finish_reason;
+    std::optional<Usage> m_usage;
+    size_t m_argument_bytes { 0 };
+};
+
+// The counts of a chunk's "usage" object: nothing when the chunk has none.
+std::optional<Usage> parse_usage(nlohmann::json const& chunk);
+
+}

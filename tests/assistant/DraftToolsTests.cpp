@@ -1,0 +1,154 @@
+#include "ToolFixture.h"
+#include "assistant/tools/DraftTools.h"
+#include "cursor/ElementText.h"
+#include "document/Editor.h"
+
+namespace quarvel::assistant {
+
+namespace {
+
+using test::answer_of;
+using test::ContextBuilder;
+using test::paragraphs_xml;
+using Blocks = std::vector<std::string>;
+
+Blocks blocks_of(document::DocumentHandle const& handle)
+{
+    Blocks out;
+    for (auto& block : handle.read()->plain_text_blocks())
+        out.push_back(std::move(block.text));
+    return out;
+}
+
+void apply_all(ToolOutput& output, ToolContext const& context)
+{
+    document::Editor editor;
+    for (auto& action : output.actions) {
+        auto& edit = std::get<DocumentAction::Edit>(action.value);
+        for (auto& request : edit.edits)
+            EXPECT_EQ(document::apply(editor, context.documents.at(edit.document_index).handle, std::move(request)), document::ApplyOutcome::Applied);
+    }
+}
+
+}
+
+TEST(DraftTools, CreateDocumentBuildsOneRunPerParagraphUnderAPlainName)
+{
+    CreateDocumentTool create;
+    auto output = create.execute(nlohmann::json::parse(R"({"filename":"notes","paragraphs":[3,"  Second  "]})"), {});
+    ASSERT_FALSE(output.is_error());
+    EXPECT_EQ(output->text, "Created new document \"notes\" with 2 paragraph(s).");
+    ASSERT_EQ(output->actions.size(), 1u);
+    auto& created = std::get<DocumentAction::CreateDocument>(output->actions[0].value);
+    EXPECT_EQ(created.filename, "notes");
+    auto const& body = created.document->document.body.children;
+    ASSERT_EQ(body.size(), 2u);
+    EXPECT_EQ(cursor::element_text(body[0]), "");
+    EXPECT_EQ(cursor::element_text(body[1]), "  Second  ");
+
+    struct Case {
+        char const* arguments;
+        char const* answer;
+    };
+    Case const cases[] = {
+        { R"({"paragraphs":["a"]})", "error: filename is required" },
+        { R"({"filename":"a.docx","paragraphs":"a"})", "error: paragraphs array is required" },
+        { R"({"filename":"a.docx","paragraphs":[]})", "error: At least one paragraph is required" },
+        { R"({"filename":"../escape.docx","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":"dir/a.docx","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":"dir\\a.docx","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":"a\u0000b","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":".","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":"..","paragraphs":["a"]})", "error: filename must be a plain file name" },
+        { R"({"filename":"..draft.docx","paragraphs":["a"]})", "Created new document \"..draft.docx\" with 1 paragraph(s)." },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(answer_of(create, c.arguments, {}), c.answer) << c.arguments;
+}
+
+TEST(DraftTools, DraftSectionInsertsItsParagraphsInOrder)
+{
+    DraftSectionTool draft;
+    struct Case {
+        char const* arguments;
+        char const* answer;
+        Blocks after;
+    };
+    std::vector<Case> cases = {
+        { R"({"document_index":0,"before_id":1,"paragraphs":["New A","New B"]})", "Drafted 2 paragraph(s) inserted at position 1 in document 0.", { "One", "New A", "New B", "Two", "Three" } },
+        { R"({"document_index":0,"before_id":3,"paragraphs":["End"]})", "Drafted 1 paragraph(s) inserted at position 3 in document 0.", { "One", "Two", "Three", "End" } },
+        { R"({"document_index":0,"before_id":4,"paragraphs":["x"]})", "error: before_id 4 out of range (document has 3 paragraphs)", { "One", "Two", "Three" } },
+        { R"({"document_index":9,"before_id":0,"paragraphs":[]})", "error: At least one paragraph is required", { "One", "Two", "Three" } },
+        { R"({"document_index":9,"before_id":0,"paragraphs":["x"]})", "error: Document index 9 not found", { "One", "Two", "Three" } },
+    };
+    for (auto const& c : cases) {
+        ContextBuilder documents;
+        auto handle = documents.add("three.docx", paragraphs_xml({ "One", "Two", "Three" }));
+        auto output = draft.execute(nlohmann::json::parse(c.arguments), documents.context);
+        std::string answer = output.is_error() ? "error: " + output.error().message() : output->text;
+        EXPECT_EQ(answer, c.answer) << c.arguments;
+        if (!output.is_error())
+            apply_all(*output, documents.context);
+        EXPECT_EQ(blocks_of(handle), c.after) << c.arguments;
+    }
+}
+
+TEST(DraftTools, CompareDocumentsOnlyAsksForTheRedline)
+{
+    ContextBuilder documents;
+    documents.add("old.docx", paragraphs_xml({ "a" }));
+    documents.add("new.docx", paragraphs_xml({ "b" }));
+    CompareDocumentsTool compare;
+    EXPECT_EQ(answer_of(compare, R"({"original_index":1,"modified_index":1})", {}), "error: Cannot compare a document with itself");
+    EXPECT_EQ(answer_of(compare, R"({"original_index":7,"modified_index":8})", documents.context), "error: Original document index 7 not found");
+    EXPECT_EQ(answer_of(compare, R"({"original_index":0,"modified_index":8})", documents.context), "error: Modified document index 8 not found");
+    EXPECT_EQ(answer_of(compare, R"({"modified_index":1})", documents.context), "error: original_index is required");
+    auto output = compare.execute(nlohmann::json::parse(R"({"original_index":0,"modified_index":1})"), documents.context);
+    ASSERT_FALSE(output.is_error());
+    EXPECT_EQ(output->text, "Requested redline comparison: \"old.docx\" (original) vs \"new.docx\" (modified).");
+    ASSERT_EQ(output->actions.size(), 1u);
+    auto const& request = std::get<DocumentAction::Compare>(output->actions[0].value);
+    EXPECT_EQ(request.original_index, 0u);
+    EXPECT_EQ(request.modified_index, 1u);
+}
+
+TEST(DraftTools, CopyClauseCopiesTextIntoTheTarget)
+{
+    CopyClauseTool copy;
+    {
+        ContextBuilder documents;
+        documents.add("source.docx", paragraphs_xml({ "S0", "S1", "S2" }));
+        auto target = documents.add("target.docx", paragraphs_xml({ "T0", "T1" }));
+        auto output = copy.execute(nlohmann::json::parse(R"({"source_index":0,"start_paragraph":1,"end_paragraph":99,"target_index":1,"before_id":2})"), documents.context);
+        ASSERT_FALSE(output.is_error()) << output.error().message();
+        EXPECT_EQ(output->text, "Copied 2 paragraph(s) from \"source.docx\" (paragraphs 1-99) into \"target.docx\" at position 2.");
+        apply_all(*output, documents.context);
+        EXPECT_EQ(blocks_of(target), (Blocks { "T0", "T1", "S1", "S2" }));
+    }
+    {
+        ContextBuilder documents;
+        auto same = documents.add("same.docx", paragraphs_xml({ "P0", "P1", "P2" }));
+        auto output = copy.execute(nlohmann::json::parse(R"({"source_index":0,"start_paragraph":0,"end_paragraph":1,"target_index":0,"before_id":0})"), documents.context);
+        ASSERT_FALSE(output.is_error());
+        apply_all(*output, documents.context);
+        EXPECT_EQ(blocks_of(same), (Blocks { "P0", "P1", "P0", "P1", "P2" }));
+    }
+    ContextBuilder documents;
+    documents.add("source.docx", paragraphs_xml({ "S0" }));
+    documents.add("target.docx", paragraphs_xml({ "T0" }));
+    struct Case {
+        char const* arguments;
+        char const* answer;
+    };
+    Case const cases[] = {
+        { R"({"source_index":0,"start_paragraph":0,"end_paragraph":0,"target_index":1})", "error: before_id is required" },
+        { R"({"source_index":5,"start_paragraph":0,"end_paragraph":0,"target_index":1,"before_id":0})", "error: Source document index 5 not found" },
+        { R"({"source_index":0,"start_paragraph":4,"end_paragraph":2,"target_index":1,"before_id":0})", "error: No paragraphs found in range [4, 2] in source document" },
+        { R"({"source_index":0,"start_paragraph":0,"end_paragraph":0,"target_index":5,"before_id":0})", "error: Target document index 5 not found" },
+        { R"({"source_index":0,"start_paragraph":0,"end_paragraph":0,"target_index":1,"before_id":2})", "error: before_id 2 out of range (target has 1 paragraphs)" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(answer_of(copy, c.arguments, documents.context), c.answer) << c.arguments;
+}
+
+}

@@ -1,0 +1,170 @@
+#include "ToolFixture.h"
+#include "assistant/tools/EditTools.h"
+#include "document/Editor.h"
+#include "document/History.h"
+
+namespace quarvel::assistant {
+
+namespace {
+
+using test::answer_of;
+using test::ContextBuilder;
+using test::paragraphs_xml;
+
+std::vector<std::string> blocks_of(document::DocumentHandle const& handle)
+{
+    std::vector<std::string> out;
+    for (auto& block : handle.read()->plain_text_blocks())
+        out.push_back(std::move(block.text));
+    return out;
+}
+
+// Runs the tool and applies its actions to the documents of the context, as the interface does.
+std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolContext const& context)
+{
+    auto output = tool.execute(nlohmann::json::parse(arguments), context);
+    if (output.is_error())
+        return "error: " + output.error().message();
+    document::Editor editor;
+    for (auto& action : output->actions) {
+        auto* edit = std::get_if<DocumentAction::Edit>(&action.value);
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            continue;
+        for (auto& request : edit->edits)
+            EXPECT_EQ(document::apply(editor, context.documents.at(edit->document_index).handle, std::move(request)), document::ApplyOutcome::Applied);
+    }
+    return output->text;
+}
+
+using Blocks = std::vector<std::string>;
+
+}
+
+TEST(EditTools, ArgumentsAndRangesAreCheckedInOrder)
+{
+    ContextBuilder documents;
+    documents.add("three.docx", paragraphs_xml({ "one", "two", "three" }));
+    ReplaceParagraphTool replace;
+    InsertParagraphTool insert;
+    DeleteParagraphTool remove;
+    BatchEditTool batch;
+    struct Case {
+        Tool const* tool;
+        char const* arguments;
+        char const* answer;
+    };
+    Case const cases[] = {
+        { &replace, "[]", "error: document_index is required" },
+        { &replace, R"({"document_index":0,"new_text":"x"})", "error: paragraph_id is required" },
+        { &replace, R"({"document_index":9,"paragraph_id":0})", "error: new_text is required" },
+        { &replace, R"({"document_index":9,"paragraph_id":0,"new_text":"x"})", "error: Document index 9 not found" },
+        { &replace, R"({"document_index":0,"paragraph_id":3,"new_text":"x"})", "error: Paragraph ID 3 out of range (document has 3 paragraphs)" },
+        { &insert, R"({"document_index":0,"text":"x"})", "error: before_id is required" },
+        { &insert, R"({"document_index":0,"before_id":1})", "error: text is required" },
+        { &insert, R"({"document_index":0,"before_id":4,"text":"x"})", "error: before_id 4 out of range (document has 3 paragraphs)" },
+        { &remove, R"({"document_index":0,"paragraph_id":"1"})", "error: paragraph_id is required" },
+        { &remove, R"({"document_index":0,"paragraph_id":3})", "error: Paragraph ID 3 out of range (document has 3 paragraphs)" },
+        { &batch, R"({"document_index":0,"edits":{}})", "error: edits array is required" },
+        { &batch, R"({"document_index":9,"edits":[]})", "No edits provided." },
+        { &batch, R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"a"},{"paragraph_id":1}]})", "error: Each edit must have new_text" },
+        { &batch, R"({"document_index":0,"edits":[5]})", "error: Each edit must have a paragraph_id" },
+        { &batch, R"({"document_index":0,"edits":[{"paragraph_id":3,"new_text":"a"}]})", "error: Paragraph ID 3 out of range (document has 3 paragraphs)" },
+    };
+    for (auto const& c : cases) {
+        auto output = c.tool->execute(nlohmann::json::parse(c.arguments), documents.context);
+        std::string answer = output.is_error() ? "error: " + output.error().message() : output->text;
+        EXPECT_EQ(answer, c.answer) << c.arguments;
+        if (!output.is_error()) {
+            EXPECT_TRUE(output->actions.empty()) << c.arguments;
+        }
+    }
+}
+
+TEST(EditTools, EditsLandOnTheNamedParagraphsOnly)
+{
+    ReplaceParagraphTool replace;
+    InsertParagraphTool insert;
+    DeleteParagraphTool remove;
+    BatchEditTool batch;
+    struct Case {
+        Tool const* tool;
+        char const* arguments;
+        char const* answer;
+        Blocks after;
+    };
+    std::vector<Case> cases = {
+        { &replace, R"({"document_index":0,"paragraph_id":1,"new_text":"The Agent shall pay."})", "Replaced paragraph 1: \"The Lender shall pay.\" \xe2\x86\x92 \"The Agent shall pay.\"",
+            { "Recitals", "The Agent shall pay.", "Signed" } },
+        { &insert, R"({"document_index":0,"before_id":0,"text":"Title"})", "Inserted paragraph at position 0: \"Title\"", { "Title", "Recitals", "The Lender shall pay.", "Signed" } },
+        { &insert, R"({"document_index":0,"before_id":3,"text":"Annex"})", "Inserted paragraph at position 3: \"Annex\"", { "Recitals", "The Lender shall pay.", "Signed", "Annex" } },
+        { &remove, R"({"document_index":0,"paragraph_id":2})", "Deleted paragraph 2: \"Signed\"", { "Recitals", "The Lender shall pay." } },
+        { &batch, R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"A | B"},{"paragraph_id":2,"new_text":"first"},{"paragraph_id":2,"new_text":"Sealed"}]})",
+            "Applied 3 edit(s) to document 0.", { "A | B", "The Lender shall pay.", "Sealed" } },
+    };
+    for (auto const& c : cases) {
+        ContextBuilder documents;
+        auto handle = documents.add("loan.docx", paragraphs_xml({ "Recitals", "The Lender shall pay.", "Signed" }));
+        EXPECT_EQ(run_and_apply(*c.tool, c.arguments, documents.context), c.answer);
+        EXPECT_EQ(blocks_of(handle), c.after) << c.arguments;
+    }
+}
+
+TEST(EditTools, AnEmptyBodyIsRefusedRatherThanLeftUnchanged)
+{
+    ContextBuilder documents;
+    auto handle = documents.add("empty.docx", "");
+    InsertParagraphTool insert;
+    EXPECT_EQ(answer_of(insert, R"({"document_index":0,"before_id":0,"text":"First words"})", documents.context), "error: Document 0 has no paragraph to write into");
+    ReplaceParagraphTool replace;
+    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":0,"new_text":"x"})", documents.context), "error: Paragraph ID 0 out of range (document has 0 paragraphs)");
+}
+
+TEST(EditTools, OneToolCallIsOneUndoStep)
+{
+    ContextBuilder documents;
+    Blocks original { "Alpha beta", "Gamma delta", "Epsilon" };
+    auto handle = documents.add("undo.docx", paragraphs_xml(original));
+    BatchEditTool batch;
+    auto output = batch.execute(nlohmann::json::parse(R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"Alpha BETA"},{"paragraph_id":2,"new_text":"Zeta"}]})"), documents.context);
+    ASSERT_FALSE(output.is_error());
+    ASSERT_EQ(output->actions.size(), 1u);
+    auto& edit = std::get<DocumentAction::Edit>(output->actions[0].value);
+    ASSERT_EQ(edit.edits.size(), 1u);
+    document::Editor editor;
+    EXPECT_EQ(document::apply(editor, handle, std::move(edit.edits[0])), document::ApplyOutcome::Applied);
+    EXPECT_EQ(blocks_of(handle), (Blocks { "Alpha BETA", "Gamma delta", "Zeta" }));
+    document::undo(*handle.write());
+    EXPECT_EQ(blocks_of(handle), original);
+}
+
+TEST(EditTools, BlocksThatAreNoParagraphsAreNeverChanged)
+{
+    std::string table = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    ContextBuilder documents;
+    auto handle = documents.add("table.docx", paragraphs_xml({ "Before" }) + table + paragraphs_xml({ "After" }));
+    ReplaceParagraphTool replace;
+    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":1,"new_text":"x"})", documents.context), "error: Paragraph ID 1 is not a paragraph");
+    DeleteParagraphTool remove;
+    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":1})", documents.context), "error: Paragraph ID 1 is not a paragraph");
+    auto before = blocks_of(handle);
+    EXPECT_EQ(run_and_apply(replace, R"({"document_index":0,"paragraph_id":2,"new_text":"Later"})", documents.context), "Replaced paragraph 2: \"After\" \xe2\x86\x92 \"Later\"");
+    auto after = blocks_of(handle);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], "Before");
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], "Later");
+}
+
+TEST(EditTools, ReadOnlyDocumentsAreRefused)
+{
+    ContextBuilder documents;
+    auto handle = documents.add("locked.docx", paragraphs_xml({ "Fixed" }));
+    handle.write()->read_only = true;
+    ReplaceParagraphTool replace;
+    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":0,"new_text":"x"})", documents.context), "error: Document 0 is read-only");
+    BatchEditTool batch;
+    EXPECT_EQ(answer_of(batch, R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"x"}]})", documents.context), "error: Document 0 is read-only");
+}
+
+}
