@@ -95,6 +95,43 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
     }
 }
 
+TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnTextsDenseWithMatches)
+{
+    // Texts made of the patterns and pieces of them, so that matches follow each other closely,
+    // overlap and run on into longer candidates, as defined terms do in a contract.
+    std::vector<std::string> const alphabet = { "a", "b", "\xD0\xB0", " " };
+    std::mt19937_64 random(7);
+    auto word = [&](size_t max_length) {
+        std::string text;
+        size_t length = 1 + random() % max_length;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    std::vector<Match> reused;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> patterns;
+        size_t count = 1 + random() % 30;
+        for (size_t i = 0; i < count; ++i)
+            patterns.push_back(word(8));
+        std::string text;
+        while (text.size() < 1500) {
+            auto const& pattern = patterns[random() % patterns.size()];
+            text += random() % 3 == 0 ? pattern.substr(random() % pattern.size()) : pattern;
+            if (random() % 4 == 0)
+                text += word(3);
+        }
+        auto const expected = brute_force(patterns, text);
+        for (size_t dense_transitions : { MultiPatternMatcher::default_dense_transitions, size_t(0), size_t(40) }) {
+            auto matcher = MultiPatternMatcher::build(patterns, size_t(1) << 24, dense_transitions);
+            ASSERT_FALSE(matcher.is_error());
+            // The list kept from the round before is emptied, not added to.
+            matcher->find_all(text, reused);
+            ASSERT_EQ(reused, expected) << "round " << round << ", dense transitions " << dense_transitions;
+        }
+    }
+}
+
 TEST(MultiPatternMatcher, RefusesPastItsLimit)
 {
     std::vector<std::string> patterns = { "abcdefgh", "ijklmnop" };
