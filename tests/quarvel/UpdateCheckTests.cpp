@@ -1,4 +1,4 @@
-#include "platform/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "quarvel/application/UpdateCheck.h"
 
 #include <gtest/gtest.h>

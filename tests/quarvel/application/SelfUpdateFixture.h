@@ -2,7 +2,7 @@
 
 #include "UpdateFixture.h"
 #include "platform/ChildProcess.h"
-#include "platform/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "platform/TestSigner.h"
 #include "quarvel/application/SelfUpdate.h"
 
