@@ -22,6 +22,7 @@ platform::HttpLimits DmsClient::http_limits()
     platform::HttpLimits limits;
     limits.low_speed_bytes = 1;
     limits.low_speed_time = std::chrono::seconds(30);
+    limits.total_timeout = std::chrono::seconds(60);
     limits.max_body = max_download;
     return limits;
 }

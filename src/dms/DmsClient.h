@@ -34,8 +34,8 @@ public:
     // Bodies kept whole: a download up to 1 GiB; JSON replies up to 64 MiB.
     static constexpr size_t max_download = size_t(1) << 30;
     static constexpr size_t max_json_reply = size_t(64) << 20;
-    // The HTTP client's limits for the service: 30 seconds without a byte, waiting for the status
-    // or reading the body, and the download cap.
+    // The HTTP client's limits for the service: 30 seconds without a byte, 30 for the status and
+    // 30 for the body together at most (one minute in all), and the download cap.
     static platform::HttpLimits http_limits();
 
     // The password grant: one POST, the body read as a token whatever the status.

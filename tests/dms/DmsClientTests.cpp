@@ -294,6 +294,7 @@ TEST(DownloadSingle, AStalledServiceRunsIntoTheTimeLimit)
     Fixture fixture;
     auto limits = DmsClient::http_limits();
     limits.low_speed_time = std::chrono::seconds(1);
+    limits.total_timeout = std::chrono::seconds(1);
     fixture.http = std::make_shared<platform::HttpClient>(platform::HttpClient::create(limits).release_value());
     for (bool after_head : { false, true }) {
         fixture.service.answer = [after_head](StubRequest const&) {
@@ -308,7 +309,7 @@ TEST(DownloadSingle, AStalledServiceRunsIntoTheTimeLimit)
         auto content = download_single(client, { 5, "L", "9", "a", {}, {} });
         ASSERT_TRUE(content.is_error());
         EXPECT_TRUE(content.error().is_network());
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
     }
 }
 
