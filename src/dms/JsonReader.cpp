@@ -1,8 +1,10 @@
 #include "dms/JsonReader.h"
 
+#include "stdx/Hex.h"
 #include "stdx/Utf8.h"
 
 #include <charconv>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
@@ -12,17 +14,6 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }
 
@@ -188,7 +179,7 @@ stdx::ErrorOr<void> JsonReader::scan_string(std::string* out)
                     return false;
                 value = 0;
                 for (size_t i = 0; i < 4; ++i) {
-                    int digit = hex_value(m_text[m_at + i]);
+                    int digit = stdx::hex_digit_value(m_text[m_at + i]);
                     if (digit < 0)
                         return false;
                     value = value * 16 + static_cast<char32_t>(digit);
@@ -260,35 +251,27 @@ stdx::ErrorOr<std::string_view> JsonReader::scan_number()
     return m_text.substr(start, m_at - start);
 }
 
-stdx::ErrorOr<uint64_t> JsonReader::read_unsigned()
+template<typename Integer>
+stdx::ErrorOr<Integer> JsonReader::read_integer()
 {
     if (peek() != Kind::Number)
         return error("expected a number");
     size_t const start = m_at;
     auto text = TRY(scan_number());
-    uint64_t value = 0;
+    Integer value = 0;
     auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (problem != std::errc() || end != text.data() + text.size()) {
-        m_at = start;
-        return error(text.starts_with('-') ? "a negative number where none may be" : text.find_first_of(".eE") != std::string_view::npos ? "a fraction where an integer is expected" : "a number out of range");
-    }
-    return value;
+    if (problem == std::errc() && end == text.data() + text.size())
+        return value;
+    m_at = start;
+    if (text.find_first_of(".eE") != std::string_view::npos)
+        return error("a fraction where an integer is expected");
+    if (std::is_unsigned_v<Integer> && text.starts_with('-'))
+        return error("a negative number where none may be");
+    return error("a number out of range");
 }
 
-stdx::ErrorOr<int64_t> JsonReader::read_signed()
-{
-    if (peek() != Kind::Number)
-        return error("expected a number");
-    size_t const start = m_at;
-    auto text = TRY(scan_number());
-    int64_t value = 0;
-    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (problem != std::errc() || end != text.data() + text.size()) {
-        m_at = start;
-        return error(text.find_first_of(".eE") != std::string_view::npos ? "a fraction where an integer is expected" : "a number out of range");
-    }
-    return value;
-}
+stdx::ErrorOr<uint64_t> JsonReader::read_unsigned() { return read_integer<uint64_t>(); }
+stdx::ErrorOr<int64_t> JsonReader::read_signed() { return read_integer<int64_t>(); }
 
 bool JsonReader::take_null()
 {

@@ -64,6 +64,8 @@ private:
     stdx::ErrorOr<std::string_view> scan_number();
     stdx::ErrorOr<void> scan_string(std::string* out);
     stdx::ErrorOr<void> scan_word(std::string_view word);
+    template<typename Integer>
+    stdx::ErrorOr<Integer> read_integer();
 
     std::string_view m_text;
     size_t m_at { 0 };

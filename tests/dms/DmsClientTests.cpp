@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace quarvel;
 using namespace quarvel::dms;
@@ -29,12 +30,13 @@ std::string token_body(std::string_view token, uint64_t expires_in)
 // The service: tokens from the token route, in turn; any other path answered by `answer`.
 struct Service {
     std::vector<std::string> tokens { token_body(token_text, 3600) };
+    std::atomic<int> token_status { 200 };
     std::function<StubResponse(StubRequest const&)> answer = [](StubRequest const&) { return StubResponse { 200, "content" }; };
     std::atomic<size_t> logins { 0 };
     LoopbackHttpServer server { [this](StubRequest const& request) {
         if (request.target == "/auth/oauth2/token") {
             size_t const index = logins++;
-            return StubResponse { 200, tokens[std::min(index, tokens.size() - 1)], "application/json" };
+            return StubResponse { token_status, tokens[std::min(index, tokens.size() - 1)], "application/json" };
         }
         return answer(request);
     } };
@@ -94,7 +96,11 @@ TEST(DmsClient, LoginSendsTheFormInOrder)
 TEST(DmsClient, LoginReadsTheBodyWhateverTheStatus)
 {
     Fixture fixture;
-    fixture.service.tokens = { R"({"error":"invalid_grant"})" };
+    // A token in a failure answer still signs in; the service's error object does not.
+    fixture.service.token_status = 400;
+    auto accepted = DmsClient::login(*fixture.http, fixture.credentials(), fixture.service.settings());
+    ASSERT_FALSE(accepted.is_error()) << accepted.error().message();
+    fixture.service.tokens = { R"({"error":"invalid_grant","error_description":"Bad credentials"})" };
     auto token = DmsClient::login(*fixture.http, fixture.credentials(), fixture.service.settings());
     ASSERT_TRUE(token.is_error());
     EXPECT_TRUE(token.error().is_network());
@@ -137,6 +143,37 @@ TEST(Credentials, LoadOnceAndReportTheFirstMissingEntry)
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<Credentials const>>(again));
     EXPECT_EQ(std::get<std::shared_ptr<Credentials const>>(again), std::get<std::shared_ptr<Credentials const>>(loaded));
     EXPECT_EQ(std::get<std::shared_ptr<Credentials const>>(again)->imanage_password, "pw");
+}
+
+TEST(Credentials, RacingFirstUsesShareOneLoad)
+{
+    struct CountingStore final : platform::CredentialStore {
+        platform::MemoryCredentialStore memory;
+        std::atomic<int> loads { 0 };
+        stdx::ErrorOr<void> store(std::string_view name, std::string_view secret) override { return memory.store(name, secret); }
+        stdx::ErrorOr<std::optional<std::string>> load(std::string_view name) override
+        {
+            ++loads;
+            return memory.load(name);
+        }
+        stdx::ErrorOr<void> remove(std::string_view name) override { return memory.remove(name); }
+    };
+    CountingStore store;
+    for (char const* name : Credentials::entry_names)
+        (void)store.store(name, "x");
+    CredentialsLoader loader;
+    std::vector<std::thread> threads;
+    std::atomic<int> loaded { 0 };
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            if (std::holds_alternative<std::shared_ptr<Credentials const>>(loader.get(store)))
+                ++loaded;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(loaded, 8);
+    EXPECT_EQ(store.loads, 3);
 }
 
 TEST(DmsClient, RenewsLazilyAtExpiry)
