@@ -97,12 +97,12 @@ void BM_DefinedTermMatch(benchmark::State& state)
         state.SkipWithError("the matcher could not be built");
         return;
     }
-    size_t matches = 0;
+    std::vector<stdx::MultiPatternMatcher::Match> found;
     for (auto _ : state) {
-        auto found = matcher->find_all(text);
-        matches = found.size();
-        benchmark::DoNotOptimize(found);
+        matcher->find_all(text, found);
+        benchmark::DoNotOptimize(found.data());
     }
+    size_t const matches = found.size();
     state.counters["patterns"] = static_cast<double>(patterns.size());
     state.counters["matches"] = static_cast<double>(matches);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

@@ -374,6 +374,8 @@ stdx::ErrorOr<HttpResponse> HttpClient::perform(HttpRequest const& request, Http
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, m_limits.low_speed_bytes);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.low_speed_time.count()));
+    if (m_limits.total_timeout.count() > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.total_timeout.count()));
     if (!handler)
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.max_body));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);

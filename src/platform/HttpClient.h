@@ -15,13 +15,15 @@ namespace quarvel::platform {
 // Time and size limits of one transfer. A transfer that stays below `low_speed_bytes` per
 // second for `low_speed_time` (waiting for the status included, and then every read) is
 // abandoned, as is one whose kept body grows past `max_body` or whose streamed line grows past
-// `max_line`. There is no limit on the whole transfer.
+// `max_line`, or one that takes longer than `total_timeout` when that is set.
 struct HttpLimits {
     std::chrono::milliseconds connect_timeout { std::chrono::seconds(15) };
     long low_speed_bytes { 1 };
     std::chrono::seconds low_speed_time { 30 };
     size_t max_body { 64 * 1024 };
     size_t max_line { 16 * 1024 * 1024 };
+    // The whole transfer, answer and body; zero for no limit.
+    std::chrono::milliseconds total_timeout { 0 };
 };
 
 struct QueryPair {

@@ -1,6 +1,8 @@
 #include "stdx/MultiPatternMatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <map>
 
 namespace quarvel::stdx {
@@ -12,22 +14,28 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
     // State numbers leave the top bit to `ends_pattern`.
     max_states = std::min<size_t>(max_states, ends_pattern);
 
-    // Bytes that no pattern holds share class 0; every other byte gets its own class.
-    bool used[256] {};
+    // Bytes that no pattern holds share class 0; every other byte gets its own class, the
+    // commonest bytes first, so that the transitions a search takes most lie together at the
+    // front of each row.
+    size_t counts[256] {};
     for (auto const& pattern : patterns) {
         for (unsigned char byte : pattern)
-            used[byte] = true;
+            ++counts[byte];
     }
+    std::array<uint8_t, 256> by_count;
+    std::iota(by_count.begin(), by_count.end(), uint8_t(0));
+    std::stable_sort(by_count.begin(), by_count.end(), [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
     uint32_t classes = 1;
-    for (int byte = 0; byte < 256; ++byte)
-        matcher.m_classes[byte] = used[byte] ? static_cast<uint8_t>(classes++) : 0;
+    for (uint8_t byte : by_count) {
+        if (counts[byte] != 0)
+            matcher.m_classes[byte] = static_cast<uint8_t>(classes++);
+    }
     // All 256 bytes used: each is its own class.
     if (classes > 256) {
         classes = 256;
         for (int byte = 0; byte < 256; ++byte)
             matcher.m_classes[byte] = static_cast<uint8_t>(byte);
     }
-    matcher.m_class_count = classes;
 
     // The trie, with sparse children while it grows, in the order its states were made.
     std::vector<std::map<uint8_t, uint32_t>> children(1);
@@ -68,49 +76,45 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
         }
     }
 
-    matcher.m_dense_count = static_cast<uint32_t>(std::clamp<size_t>(dense_transitions / classes, 1, count));
-    matcher.m_rows.assign(static_cast<size_t>(matcher.m_dense_count) * classes, 0);
-    matcher.m_sparse.resize(count - matcher.m_dense_count);
-    matcher.m_endings.resize(count);
+    uint32_t const dense = static_cast<uint32_t>(std::clamp<size_t>(dense_transitions / classes, 1, count));
+    // Transitions of the dense states by their breadth-first numbers, laid out for the search below.
+    std::vector<uint32_t> rows(static_cast<size_t>(dense) * classes, 0);
+    std::vector<Ending> endings(count);
     std::vector<uint32_t> depths(count, 0);
     std::vector<uint32_t> failures(count, 0);
+    // A transition while the states are numbered breadth first.
+    auto step = [&](uint32_t state, uint8_t cls) {
+        while (state >= dense) {
+            auto const& own = children[order[state]];
+            if (auto found = own.find(cls); found != own.end())
+                return number[found->second];
+            state = failures[state];
+        }
+        return rows[static_cast<size_t>(state) * classes + cls];
+    };
     for (uint32_t state = 0; state < count; ++state) {
         auto const& own = children[order[state]];
         uint32_t const failure = failures[state];
         // The longest pattern ending here: its own, else the longest of its failure state.
         Ending const& mine = own_endings[order[state]];
-        matcher.m_endings[state] = mine.length != 0 || state == 0 ? mine : matcher.m_endings[failure];
-        if (state < matcher.m_dense_count) {
-            uint32_t* row = &matcher.m_rows[static_cast<size_t>(state) * classes];
-            for (uint32_t cls = 0; cls < classes; ++cls)
-                row[cls] = state == 0 ? 0 : matcher.next(failure, static_cast<uint8_t>(cls)) & ~ends_pattern;
+        endings[state] = mine.length != 0 || state == 0 ? mine : endings[failure];
+        if (state < dense) {
+            uint32_t* row = &rows[static_cast<size_t>(state) * classes];
+            for (uint32_t cls = 0; state != 0 && cls < classes; ++cls)
+                row[cls] = step(failure, static_cast<uint8_t>(cls));
             for (auto const& [cls, child] : own)
                 row[cls] = number[child];
-        } else {
-            auto& sparse = matcher.m_sparse[state - matcher.m_dense_count];
-            sparse.failure = failure;
-            sparse.depth = depths[state];
-            sparse.edge_count = static_cast<uint16_t>(own.size());
-            if (own.size() == 1) {
-                sparse.edge_class = own.begin()->first;
-                sparse.edge = number[own.begin()->second];
-            } else {
-                sparse.edge = static_cast<uint32_t>(matcher.m_edges.size());
-                for (auto const& [cls, child] : own)
-                    matcher.m_edges.push_back(Edge { cls, number[child] });
-            }
         }
         for (auto const& [cls, child] : own) {
             uint32_t const target = number[child];
             depths[target] = depths[state] + 1;
-            failures[target] = state == 0 ? 0 : matcher.next(failure, cls) & ~ends_pattern;
+            failures[target] = state == 0 ? 0 : step(failure, cls);
         }
     }
 
     // The sparse states renumbered depth first, so that the states of one pattern, which a
-    // search steps through in turn, lie side by side in memory. A sparse state's children are
-    // sparse too (deeper, numbered later).
-    uint32_t const dense = matcher.m_dense_count;
+    // search steps through in turn, lie side by side in memory, a state's first edge leading
+    // to the next one. A sparse state's children are sparse too (deeper, numbered later).
     std::vector<uint32_t> renumbered(count);
     for (uint32_t state = 0; state < dense; ++state)
         renumbered[state] = state;
@@ -131,75 +135,106 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
             }
         }
     }
-    for (auto& target : matcher.m_rows)
-        target = renumbered[target];
-    for (auto& edge : matcher.m_edges)
-        edge.target = renumbered[edge.target];
-    std::vector<SparseState> sparse_states(matcher.m_sparse.size());
-    std::vector<Ending> endings(count);
-    for (uint32_t state = 0; state < count; ++state) {
-        endings[renumbered[state]] = matcher.m_endings[state];
-        if (state < dense)
-            continue;
-        SparseState moved = matcher.m_sparse[state - dense];
-        moved.failure = renumbered[moved.failure];
-        if (moved.edge_count == 1)
-            moved.edge = renumbered[moved.edge];
-        sparse_states[renumbered[state] - dense] = moved;
-    }
-    matcher.m_sparse = std::move(sparse_states);
-    matcher.m_endings = std::move(endings);
+    std::vector<uint32_t> breadth_first(count);
+    for (uint32_t state = 0; state < count; ++state)
+        breadth_first[renumbered[state]] = state;
 
-    // Every transition says whether its target ends a pattern.
-    auto mark = [&](uint32_t& target) {
-        if (matcher.m_endings[target].length != 0)
-            target |= ends_pattern;
+    // The names the search knows the states by, `ends_pattern` added to targets.
+    uint32_t const row_size = classes + row_extra;
+    uint32_t const sparse_base = dense * row_size;
+    if (size_t(sparse_base) + (count - dense) >= ends_pattern)
+        return Report("the patterns need more states than allowed");
+    auto name_of = [&](uint32_t state) {
+        uint32_t const place = renumbered[state];
+        return place < dense ? place * row_size : sparse_base + (place - dense);
     };
-    for (auto& target : matcher.m_rows)
-        mark(target);
-    for (auto& edge : matcher.m_edges)
-        mark(edge.target);
-    for (auto& sparse : matcher.m_sparse) {
-        if (sparse.edge_count == 1)
-            mark(sparse.edge);
+    auto target_of = [&](uint32_t state) {
+        return endings[state].length != 0 ? name_of(state) | ends_pattern : name_of(state);
+    };
+    matcher.m_class_count = classes;
+    matcher.m_sparse_base = sparse_base;
+    matcher.m_state_count = static_cast<uint32_t>(count);
+    matcher.m_rows.resize(static_cast<size_t>(sparse_base));
+    for (uint32_t state = 0; state < dense; ++state) {
+        uint32_t* row = &matcher.m_rows[static_cast<size_t>(state) * row_size];
+        for (uint32_t cls = 0; cls < classes; ++cls)
+            row[cls] = target_of(rows[static_cast<size_t>(state) * classes + cls]);
+        row[classes] = depths[state];
+        row[classes + 1] = endings[state].length;
+        row[classes + 2] = endings[state].pattern;
     }
-    matcher.m_dense_depths.assign(depths.begin(), depths.begin() + matcher.m_dense_count);
+    matcher.m_sparse.resize(count - dense);
+    matcher.m_sparse_endings.resize(count - dense);
+    for (uint32_t index = 0; index < count - dense; ++index) {
+        uint32_t const state = breadth_first[dense + index];
+        auto& sparse = matcher.m_sparse[index];
+        matcher.m_sparse_endings[index] = endings[state];
+        sparse.failure = name_of(failures[state]);
+        sparse.depth = depths[state];
+        auto const& own = children[order[state]];
+        if (own.empty())
+            continue;
+        sparse.first_class = own.begin()->first;
+        sparse.first_ends = endings[number[own.begin()->second]].length != 0;
+        sparse.other_edges = static_cast<uint32_t>(matcher.m_edges.size());
+        sparse.other_count = static_cast<uint8_t>(own.size() - 1);
+        for (auto it = std::next(own.begin()); it != own.end(); ++it)
+            matcher.m_edges.push_back(Edge { it->first, target_of(number[it->second]) });
+    }
     return matcher;
 }
 
 std::vector<MultiPatternMatcher::Match> MultiPatternMatcher::find_all(std::string_view text) const
 {
     std::vector<Match> matches;
-    if (m_endings.size() <= 1)
-        return matches;
+    find_all(text, matches);
+    return matches;
+}
+
+void MultiPatternMatcher::find_all(std::string_view text, std::vector<Match>& matches) const
+{
+    matches.clear();
+    if (m_state_count <= 1)
+        return;
     auto const* bytes = reinterpret_cast<unsigned char const*>(text.data());
     size_t const size = text.size();
-    size_t position = 0;
-    while (position < size) {
-        uint32_t state = 0;
-        bool found = false;
-        Match best;
-        for (size_t at = position; at < size; ++at) {
-            uint32_t const transition = next(state, m_classes[bytes[at]]);
+    uint32_t state = 0;
+    size_t at = 0;
+    while (at < size) {
+        // Most of the text lies between matches: only the state changes there.
+        uint32_t transition = next(state, m_classes[bytes[at++]]);
+        while (!(transition & ends_pattern) && at < size)
+            transition = next(transition, m_classes[bytes[at++]]);
+        state = transition & ~ends_pattern;
+        if (!(transition & ends_pattern))
+            return;
+
+        // A pattern ends before `at`: the longest there is the best match so far. On until no
+        // later match can start at or before it, or the text ends.
+        Ending ending = ending_at(state);
+        Match best { at - ending.length, at, ending.pattern };
+        // A pattern ended past the best match: the text after it must be searched again.
+        bool ended_past_best = false;
+        while (best.start + depth(state) >= at && at < size) {
+            transition = next(state, m_classes[bytes[at++]]);
             state = transition & ~ends_pattern;
-            if (transition & ends_pattern) {
-                Ending const& ending = m_endings[state];
-                size_t const start = at + 1 - ending.length;
-                if (!found || start < best.start || (start == best.start && at + 1 > best.end)) {
-                    best = Match { start, at + 1, ending.pattern };
-                    found = true;
-                }
-            }
-            // No later match can start at or before the best one: it is final.
-            if (found && best.start + depth(state) < at + 1)
-                break;
+            if (!(transition & ends_pattern))
+                continue;
+            ending = ending_at(state);
+            size_t const start = at - ending.length;
+            if (start < best.start || (start == best.start && at > best.end))
+                best = Match { start, at, ending.pattern };
+            else if (at > best.end)
+                ended_past_best = true;
         }
-        if (!found)
-            break;
         matches.push_back(best);
-        position = best.end;
+        // The state goes on from here when it spans only text after the match and no pattern
+        // ended there; else the search starts again right after the match.
+        if (ended_past_best || depth(state) > at - best.end) {
+            at = best.end;
+            state = 0;
+        }
     }
-    return matches;
 }
 
 }

@@ -36,21 +36,27 @@ public:
     static ErrorOr<MultiPatternMatcher> build(std::span<std::string const> patterns, size_t max_states = size_t(1) << 24, size_t dense_transitions = default_dense_transitions);
 
     std::vector<Match> find_all(std::string_view text) const;
+    // The same into `matches` (emptied first), whose storage a caller may keep for the next text.
+    void find_all(std::string_view text, std::vector<Match>& matches) const;
     size_t pattern_count() const { return m_pattern_count; }
 
 private:
     // Set in a transition whose target ends a pattern.
     static constexpr uint32_t ends_pattern = uint32_t(1) << 31;
 
-    // A state past the dense ones: its edges, where it falls back to and its depth, in one
-    // piece so that a step through it reads one place. Most have one edge, held here.
+    // A state past the dense ones: where it falls back to, its depth and its edges, in one
+    // piece so that a step along a pattern reads one place. Its first edge leads to the next
+    // state (numbered depth first); most have no other.
+    static constexpr uint16_t no_class = 256;
     struct SparseState {
         uint32_t failure { 0 };
         uint32_t depth { 0 };
-        // The one edge's target, or the first of its edges in `m_edges`.
-        uint32_t edge { 0 };
-        uint16_t edge_count { 0 };
-        uint8_t edge_class { 0 };
+        // The first of the other edges in `m_edges`.
+        uint32_t other_edges { 0 };
+        uint16_t first_class { no_class };
+        uint8_t other_count { 0 };
+        // Whether the next state ends a pattern.
+        uint8_t first_ends { 0 };
     };
     struct Edge {
         uint32_t byte_class;
@@ -62,38 +68,46 @@ private:
         uint32_t pattern { 0 };
     };
 
+    // A search knows a dense state by the place of its row in `m_rows`, where its transitions
+    // are followed by its depth and the longest pattern ending there (length, pattern), and a
+    // sparse one by `m_sparse_base` plus its index in `m_sparse`.
+    static constexpr uint32_t row_extra = 3;
+
     // The transition from a state on a byte class, `ends_pattern` included.
     uint32_t next(uint32_t state, uint8_t byte_class) const
     {
-        while (state >= m_dense_count) {
-            SparseState const& sparse = m_sparse[state - m_dense_count];
-            if (sparse.edge_count == 1) {
-                if (sparse.edge_class == byte_class)
-                    return sparse.edge;
-            } else {
-                Edge const* edge = m_edges.data() + sparse.edge;
-                for (Edge const* end = edge + sparse.edge_count; edge != end; ++edge) {
+        while (state >= m_sparse_base) {
+            SparseState const& sparse = m_sparse[state - m_sparse_base];
+            if (sparse.first_class == byte_class)
+                return (state + 1) | (uint32_t(sparse.first_ends) << 31);
+            if (sparse.other_count != 0) {
+                Edge const* edge = m_edges.data() + sparse.other_edges;
+                for (Edge const* end = edge + sparse.other_count; edge != end; ++edge) {
                     if (edge->byte_class == byte_class)
                         return edge->target;
                 }
             }
             state = sparse.failure;
         }
-        return m_rows[static_cast<size_t>(state) * m_class_count + byte_class];
+        return m_rows[state + byte_class];
     }
-    uint32_t depth(uint32_t state) const { return state < m_dense_count ? m_dense_depths[state] : m_sparse[state - m_dense_count].depth; }
+    uint32_t depth(uint32_t state) const { return state < m_sparse_base ? m_rows[state + m_class_count] : m_sparse[state - m_sparse_base].depth; }
+    Ending ending_at(uint32_t state) const
+    {
+        if (state < m_sparse_base)
+            return Ending { m_rows[state + m_class_count + 1], m_rows[state + m_class_count + 2] };
+        return m_sparse_endings[state - m_sparse_base];
+    }
 
     // Byte to its class.
     uint8_t m_classes[256] {};
     uint32_t m_class_count { 1 };
-    // States below this number have a full row each in `m_rows`.
-    uint32_t m_dense_count { 1 };
+    uint32_t m_sparse_base { 0 };
+    uint32_t m_state_count { 0 };
     std::vector<uint32_t> m_rows;
     std::vector<SparseState> m_sparse;
+    std::vector<Ending> m_sparse_endings;
     std::vector<Edge> m_edges;
-    std::vector<Ending> m_endings;
-    // Bytes from the start state, of the dense states.
-    std::vector<uint32_t> m_dense_depths;
     size_t m_pattern_count { 0 };
 };
 

@@ -335,6 +335,25 @@ TEST(HttpClient, AStalledStreamFailsWithinTheReadLimit)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
+TEST(HttpClient, ATrickleEndsAtTheTotalLimit)
+{
+    // A body that stops after a few bytes keeps the average speed up for seconds; the total
+    // limit ends it on time.
+    LoopbackHttpServer server([](StubRequest const&) {
+        StubResponse response;
+        response.pieces = { "some of the body" };
+        response.stall_after_body = true;
+        return response;
+    });
+    HttpLimits limits;
+    limits.low_speed_time = std::chrono::seconds(600);
+    limits.total_timeout = std::chrono::milliseconds(300);
+    auto started = std::chrono::steady_clock::now();
+    auto answer = make_client(limits).get(server.origin() + "/file");
+    ASSERT_TRUE(answer.is_error());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 TEST(HttpClient, CancellingAbortsAStreamInProgress)
 {
     LoopbackHttpServer server([](StubRequest const&) {

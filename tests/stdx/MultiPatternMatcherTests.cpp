@@ -33,6 +33,27 @@ std::vector<Match> brute_force(std::vector<std::string> const& patterns, std::st
     return matches;
 }
 
+// Words of 1 to `max_length` letters of a small alphabet, from a seeded generator.
+struct RandomWords {
+    std::vector<std::string> alphabet;
+    std::mt19937_64 random;
+
+    RandomWords(std::vector<std::string> letters, uint64_t seed)
+        : alphabet(std::move(letters))
+        , random(seed)
+    {
+    }
+
+    std::string operator()(size_t max_length)
+    {
+        std::string text;
+        size_t length = 1 + random() % max_length;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    }
+};
+
 std::vector<Match> matches_of(std::vector<std::string> const& patterns, std::string_view text, size_t dense_transitions = MultiPatternMatcher::default_dense_transitions)
 {
     auto matcher = MultiPatternMatcher::build(patterns, size_t(1) << 24, dense_transitions);
@@ -68,15 +89,8 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
 {
     // Short alphabets make patterns that are prefixes and suffixes of one another; Cyrillic
     // letters take two bytes each.
-    std::vector<std::string> const alphabet = { "a", "b", "c", "\xD0\xB0", "\xD0\xB1", " " };
-    std::mt19937_64 random(20261217);
-    auto word = [&](size_t max_length) {
-        std::string text;
-        size_t length = 1 + random() % max_length;
-        for (size_t i = 0; i < length; ++i)
-            text += alphabet[random() % alphabet.size()];
-        return text;
-    };
+    RandomWords word({ "a", "b", "c", "\xD0\xB0", "\xD0\xB1", " " }, 20261217);
+    auto& random = word.random;
     for (int round = 0; round < 300; ++round) {
         std::vector<std::string> patterns;
         size_t count = 1 + random() % 12;
@@ -92,6 +106,36 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnRandomInput)
         // its failure links.
         ASSERT_EQ(matches_of(patterns, text, 0), expected) << "round " << round;
         ASSERT_EQ(matches_of(patterns, text, 40), expected) << "round " << round;
+    }
+}
+
+TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnTextsDenseWithMatches)
+{
+    // Texts made of the patterns and pieces of them, so that matches follow each other closely,
+    // overlap and run on into longer candidates, as defined terms do in a contract.
+    RandomWords word({ "a", "b", "\xD0\xB0", " " }, 7);
+    auto& random = word.random;
+    std::vector<Match> reused;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> patterns;
+        size_t count = 1 + random() % 30;
+        for (size_t i = 0; i < count; ++i)
+            patterns.push_back(word(8));
+        std::string text;
+        while (text.size() < 1500) {
+            auto const& pattern = patterns[random() % patterns.size()];
+            text += random() % 3 == 0 ? pattern.substr(random() % pattern.size()) : pattern;
+            if (random() % 4 == 0)
+                text += word(3);
+        }
+        auto const expected = brute_force(patterns, text);
+        for (size_t dense_transitions : { MultiPatternMatcher::default_dense_transitions, size_t(0), size_t(40) }) {
+            auto matcher = MultiPatternMatcher::build(patterns, size_t(1) << 24, dense_transitions);
+            ASSERT_FALSE(matcher.is_error());
+            // The list kept from the round before is emptied, not added to.
+            matcher->find_all(text, reused);
+            ASSERT_EQ(reused, expected) << "round " << round << ", dense transitions " << dense_transitions;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "quarvel/storage/StorageReader.h"
 
-#include "quarvel/storage/StrictJson.h"
+#include "stdx/StrictJson.h"
 #include "stdx/Concat.h"
 
 #include <nlohmann/json.hpp>
@@ -241,7 +241,7 @@ stdx::ErrorOr<void> read_record(Json const& value, std::string_view where, Recor
 
 stdx::ErrorOr<Storage> StorageReader::from_json(std::string_view text)
 {
-    auto root = TRY(StrictJson::parse(text));
+    auto root = TRY(stdx::StrictJson::parse(text));
     ReadState state { Leniency::Strict };
     Storage storage;
     TRY(read_record(root, "", storage, state));
@@ -251,7 +251,7 @@ stdx::ErrorOr<Storage> StorageReader::from_json(std::string_view text)
 StorageReader::Salvaged StorageReader::salvage(std::string_view text)
 {
     Salvaged salvaged;
-    auto root = StrictJson::parse_partial(text, salvaged.left_out);
+    auto root = stdx::StrictJson::parse_partial(text, salvaged.left_out);
     ReadState state { Leniency::Salvage, &salvaged.left_out };
     if (auto read = read_record(root, "", salvaged.storage, state); read.is_error())
         salvaged.left_out.push_back(read.error().chain());

@@ -1,4 +1,4 @@
-#include "quarvel/storage/StrictJson.h"
+#include "stdx/StrictJson.h"
 
 #include "stdx/Concat.h"
 #include "stdx/Utf8.h"
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quarvel::app {
+namespace quarvel::stdx {
 
-using stdx::concat;
+
 
 namespace {
 
@@ -147,20 +147,20 @@ private:
 
 }
 
-stdx::ErrorOr<nlohmann::json> StrictJson::parse(std::string_view text, size_t max_depth)
+ErrorOr<nlohmann::json> StrictJson::parse(std::string_view text, size_t max_depth)
 {
     Builder builder(max_depth, Faults::Refuse);
     bool accepted = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
     if (!accepted)
-        return stdx::Report(builder.faults().empty() ? std::string("unreadable JSON") : builder.faults().front());
+        return Report(builder.faults().empty() ? std::string("unreadable JSON") : builder.faults().front());
     return builder.take_root();
 }
 
 nlohmann::json StrictJson::parse_partial(std::string_view text, std::vector<std::string>& faults, size_t max_depth)
 {
     std::string repaired;
-    if (!stdx::is_valid_utf8(text)) {
-        repaired = stdx::to_valid_utf8(text);
+    if (!is_valid_utf8(text)) {
+        repaired = to_valid_utf8(text);
         text = repaired;
         faults.emplace_back("bytes that are not UTF-8 read as U+FFFD");
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarvel::app {
+namespace quarvel::stdx {
 
 // Reads one JSON value strictly: only white space may follow it, no object may name a member
 // twice, and nesting deeper than `max_depth` is refused. The report names the fault.
@@ -16,7 +16,7 @@ class StrictJson {
 public:
     static constexpr size_t default_max_depth = 256;
 
-    static stdx::ErrorOr<nlohmann::json> parse(std::string_view text, size_t max_depth = default_max_depth);
+    static ErrorOr<nlohmann::json> parse(std::string_view text, size_t max_depth = default_max_depth);
 
     // As much of a damaged text as still reads: bytes that are not UTF-8 read as U+FFFD, a
     // member named twice keeps its first value, values nested deeper than `max_depth` are left
