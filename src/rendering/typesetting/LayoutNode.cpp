@@ -115,6 +115,16 @@ ItemsMemo carried_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& ite
     return copy;
 }
 
+// A container's copy measures its heights again: they come from its whole depth, which an edit
+// can change below an unchanged list of children. Each copy is measured once.
+ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& children, std::vector<LayoutNode> const& copies)
+{
+    ItemsMemo copy = carried_memo(memo, children, copies);
+    copy.items_height.reset();
+    copy.first_row_height.reset();
+    return copy;
+}
+
 }
 
 namespace {
@@ -276,7 +286,7 @@ ShapedContainer ShapedContainer::clone() const
 {
     ShapedContainer copy = clone_properties();
     copy.children = clone_nodes(children);
-    copy.memo = carried_memo(memo, children, copy.children);
+    copy.memo = carried_container_memo(memo, children, copy.children);
     return copy;
 }
 
@@ -464,14 +474,14 @@ float ShapedParagraph::height() const
 {
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items.data(), items.size());
-    if (memo.lines_height)
-        return *memo.lines_height + space_before + space_after;
+    if (memo.items_height)
+        return *memo.items_height + space_before + space_after;
     float const height = counted_items_height(items);
     bool const lines_only = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) {
         return item.kind() == LayoutNodeKind::Line || item.kind() == LayoutNodeKind::Empty;
     });
     if (lines_only)
-        memo.lines_height = height;
+        memo.items_height = height;
     return height + space_before + space_after;
 }
 

@@ -70,14 +70,17 @@ struct HorizontalExtent {
 };
 
 // What a paragraph or container measured of its items, with the item list it was measured
-// from: a list that has moved or changed its length is measured again.
+// from: a list that has moved or changed its length is measured again. A child replaced in
+// place leaves it stale: whoever does that resets the memo.
 struct ItemsMemo {
     void const* items { nullptr };
     size_t count { 0 };
     std::optional<HorizontalExtent> extent;
-    // The heights of items that are all lines (or empty).
-    std::optional<float> lines_height;
-    // The height of the first item's row, when it is a line.
+    // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
+    // its rows' tallest counted children, without margins or limits.
+    std::optional<float> items_height;
+    // A paragraph: the height of the first item's row, when it is a line. A container: its first
+    // row's least height, without footnotes.
     std::optional<float> first_row_height;
 
     // Forgets what it holds unless `list` is the one it was measured from.
