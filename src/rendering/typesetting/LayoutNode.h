@@ -76,6 +76,8 @@ struct ItemsMemo {
     void const* items { nullptr };
     size_t count { 0 };
     std::optional<HorizontalExtent> extent;
+    // Some line inside holds footnotes, endnotes or comments (still true once they are taken).
+    std::optional<bool> notes;
     // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
     // its rows' tallest counted children, without margins or limits.
     std::optional<float> items_height;
@@ -348,6 +350,9 @@ struct LayoutNode {
     float min_height(NoteHeights = NoteHeights::Included) const;
     // The heights of the footnotes referenced by the lines inside the node.
     float footnotes_height() const;
+    // Whether some line inside holds footnotes, endnotes or comments; measured once for a
+    // paragraph's or container's items, so it may still say so after they were taken off.
+    bool holds_notes() const;
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
     // Positions the floating containers inside a placed node against `page` or the node's y.
