@@ -156,6 +156,8 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         copy.x = line.x;
         copy.y = line.y;
         copy.closes_segment = line.closes_segment;
+        copy.measured_height = line.measured_height;
+        copy.measured_text = line.measured_text;
         return;
     }
     case LayoutNodeKind::Paragraph:
@@ -235,16 +237,23 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, measured_height, measured_text };
 }
 
 float ShapedLine::row_height() const
 {
-    if (!row_text || row_text->rows.empty())
+    if (!row_text)
         return 0;
-    Rect const& rect = row_text->rows.front().rect;
-    float height = rect.max_y - rect.min_y;
-    return std::isfinite(height) ? height : 0.0f;
+    if (measured_text == row_text.get())
+        return measured_height;
+    float height = 0;
+    if (!row_text->rows.empty()) {
+        Rect const& rect = row_text->rows.front().rect;
+        height = rect.max_y - rect.min_y;
+    }
+    measured_height = std::isfinite(height) ? height : 0.0f;
+    measured_text = row_text.get();
+    return measured_height;
 }
 
 float ShapedLine::footnotes_height() const

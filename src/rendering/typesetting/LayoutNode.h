@@ -140,6 +140,10 @@ struct ShapedLine {
     float y { 0 };
     // The line ends a segment closed by a page break.
     bool closes_segment { false };
+    // The row's height as measured from `measured_text`: pagination stacks every line a few
+    // times, and the text lies elsewhere in memory.
+    mutable float measured_height { 0 };
+    mutable LaidOutText const* measured_text { nullptr };
 
     ShapedLine clone() const;
 
