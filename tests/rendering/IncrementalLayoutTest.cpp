@@ -527,6 +527,46 @@ TEST(IncrementalLayout, TypingInATableCellRestylesOnlyThatParagraph)
     }
 }
 
+TEST(IncrementalLayout, ARowThatGrowsPushesWhatFollowsDown)
+{
+    // A table of one-line rows, then paragraphs over several pages.
+    PackageParts parts;
+    parts.body += "<w:tbl>";
+    for (int r = 0; r < 6; ++r)
+        parts.body += "<w:tr><w:tc>" + run_paragraph("Cell " + std::to_string(r)) + "</w:tc><w:tc>" + run_paragraph("Other") + "</w:tc></w:tr>";
+    parts.body += "</w:tbl>";
+    for (int i = 0; i < 80; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " after the table.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    // The top of the first paragraph after the table, and the first body node of page 2.
+    auto placed = [&] {
+        auto const* paginated = session.layout.package.paginated();
+        EXPECT_TRUE(paginated && paginated->pages.size() >= 2 && paginated->pages[0].body.size() >= 2);
+        if (!paginated || paginated->pages.size() < 2 || paginated->pages[0].body.size() < 2)
+            return std::pair<float, uint64_t> { 0, 0 };
+        return std::pair { paginated->pages[0].body[1].bounds().min_y, paginated->starts[1].node };
+    };
+    auto const [top_before, second_page_before] = placed();
+
+    // Typing in the first row's first cell gives the row many lines.
+    auto const cells = cell_paragraphs(document);
+    ASSERT_FALSE(cells.empty());
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += " more words in the first cell";
+    append(*first_text(*element_within(document.document.body.children, cells.front())), words);
+    auto location = body_at(document, cells.front().index);
+    location.within = cells.front().within;
+    session.apply(EditSummary { {}, {}, { location } });
+
+    auto const [top_after, second_page_after] = placed();
+    EXPECT_GT(top_after, top_before + 20);
+    EXPECT_LT(second_page_after, second_page_before);
+    expect_rebuild_equal(session, "a row that grows");
+}
+
 TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
 {
     PackageParts parts;

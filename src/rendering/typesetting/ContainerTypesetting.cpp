@@ -102,22 +102,31 @@ float ShapedContainer::height() const
 {
     if (in_flow == 0)
         return 0;
-    ContainerRowWalk walk(*this);
-    float sum = margin_top + margin_bottom;
-    // The first row's least height, without footnotes: they take room at the page's foot,
-    // not in the container.
-    float floor = 0;
-    bool first = true;
-    while (auto row = walk.next()) {
-        sum += tallest_counted(children, *row);
-        if (first) {
-            for (size_t i = row->begin; i < row->end; ++i) {
-                if (children[i].is_counted())
-                    floor = std::max(floor, children[i].min_height(NoteHeights::Excluded));
+    // Measured once for its children: arranging sets the least height of each child to its
+    // row's, which leaves every row's tallest as it was.
+    memo.check(children.data(), children.size());
+    if (!memo.items_height || !memo.first_row_height) {
+        ContainerRowWalk walk(*this);
+        float rows = 0;
+        // The first row's least height, without footnotes: they take room at the page's foot,
+        // not in the container.
+        float first_row = 0;
+        bool first = true;
+        while (auto row = walk.next()) {
+            rows += tallest_counted(children, *row);
+            if (first) {
+                for (size_t i = row->begin; i < row->end; ++i) {
+                    if (children[i].is_counted())
+                        first_row = std::max(first_row, children[i].min_height(NoteHeights::Excluded));
+                }
+                first = false;
             }
-            first = false;
         }
+        memo.items_height = rows;
+        memo.first_row_height = first_row;
     }
+    float const sum = margin_top + margin_bottom + *memo.items_height;
+    float floor = *memo.first_row_height;
     if (min_height)
         floor = std::max(floor, *min_height);
     return std::max(sum, floor);

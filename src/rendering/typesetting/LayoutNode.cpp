@@ -115,6 +115,25 @@ ItemsMemo carried_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& ite
     return copy;
 }
 
+// A container's copy measures its heights again: they come from its whole depth, which an edit
+// can change below an unchanged list of children. Each copy is measured once.
+ItemsMemo carried_container_memo(ItemsMemo const& memo, std::vector<LayoutNode> const& children, std::vector<LayoutNode> const& copies)
+{
+    ItemsMemo copy = carried_memo(memo, children, copies);
+    copy.items_height.reset();
+    copy.first_row_height.reset();
+    copy.notes.reset();
+    return copy;
+}
+
+bool remembered_notes(ItemsMemo& memo, std::vector<LayoutNode> const& items)
+{
+    memo.check(items.data(), items.size());
+    if (!memo.notes)
+        memo.notes = std::any_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.holds_notes(); });
+    return *memo.notes;
+}
+
 }
 
 namespace {
@@ -137,6 +156,8 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         copy.x = line.x;
         copy.y = line.y;
         copy.closes_segment = line.closes_segment;
+        copy.measured_height = line.measured_height;
+        copy.measured_text = line.measured_text;
         return;
     }
     case LayoutNodeKind::Paragraph:
@@ -209,21 +230,30 @@ ShapedParagraph ShapedParagraph::clone() const
     ShapedParagraph copy = clone_properties();
     copy.items = clone_nodes(items);
     copy.memo = carried_memo(memo, items, copy.items);
+    // Notes are looked for in each copy, as they may be hung on the lines after measuring.
+    copy.memo.notes.reset();
     return copy;
 }
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, measured_height, measured_text };
 }
 
 float ShapedLine::row_height() const
 {
-    if (!row_text || row_text->rows.empty())
+    if (!row_text)
         return 0;
-    Rect const& rect = row_text->rows.front().rect;
-    float height = rect.max_y - rect.min_y;
-    return std::isfinite(height) ? height : 0.0f;
+    if (measured_text == row_text.get())
+        return measured_height;
+    float height = 0;
+    if (!row_text->rows.empty()) {
+        Rect const& rect = row_text->rows.front().rect;
+        height = rect.max_y - rect.min_y;
+    }
+    measured_height = std::isfinite(height) ? height : 0.0f;
+    measured_text = row_text.get();
+    return measured_height;
 }
 
 float ShapedLine::footnotes_height() const
@@ -276,7 +306,7 @@ ShapedContainer ShapedContainer::clone() const
 {
     ShapedContainer copy = clone_properties();
     copy.children = clone_nodes(children);
-    copy.memo = carried_memo(memo, children, copy.children);
+    copy.memo = carried_container_memo(memo, children, copy.children);
     return copy;
 }
 
@@ -464,14 +494,17 @@ float ShapedParagraph::height() const
 {
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items.data(), items.size());
-    if (memo.lines_height)
-        return *memo.lines_height + space_before + space_after;
+    if (memo.items_height)
+        return *memo.items_height + space_before + space_after;
     float const height = counted_items_height(items);
+    // The first row is at hand too, for the least height.
+    if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
+        memo.first_row_height = line->row_height();
     bool const lines_only = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) {
         return item.kind() == LayoutNodeKind::Line || item.kind() == LayoutNodeKind::Empty;
     });
     if (lines_only)
-        memo.lines_height = height;
+        memo.items_height = height;
     return height + space_before + space_after;
 }
 
@@ -600,8 +633,29 @@ float LayoutNode::min_height(NoteHeights notes) const
     return 0;
 }
 
+bool LayoutNode::holds_notes() const
+{
+    switch (kind()) {
+    case LayoutNodeKind::Line: {
+        auto const& line = *as_line();
+        return !line.footnotes.empty() || !line.endnotes.empty() || !line.comments.empty();
+    }
+    case LayoutNodeKind::Paragraph:
+        return remembered_notes(as_paragraph()->memo, as_paragraph()->items);
+    case LayoutNodeKind::Container:
+        return remembered_notes(as_container()->memo, as_container()->children);
+    case LayoutNodeKind::Comment:
+    case LayoutNodeKind::Image:
+    case LayoutNodeKind::Empty:
+        break;
+    }
+    return false;
+}
+
 float LayoutNode::footnotes_height() const
 {
+    if (!holds_notes())
+        return 0;
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         float height = 0;
@@ -659,16 +713,30 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine const&)> const& vis
 
 namespace {
 
-// Every line's list of a kind taken off it, in document order.
+// Every line's list of a kind moved to `taken`, in document order; the lines of nodes that
+// hold no notes are not visited.
+template<typename Item>
+void take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list, std::vector<Item>& taken)
+{
+    if (!node.holds_notes())
+        return;
+    if (auto* line = node.as_line()) {
+        auto& items = line->*list;
+        taken.insert(taken.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        items.clear();
+        return;
+    }
+    auto* paragraph = node.as_paragraph();
+    auto* container = node.as_container();
+    for (auto& child : paragraph ? paragraph->items : container->children)
+        take_from_lines(child, list, taken);
+}
+
 template<typename Item>
 std::vector<Item> take_from_lines(LayoutNode& node, std::vector<Item> ShapedLine::*list)
 {
     std::vector<Item> taken;
-    node.for_each_line([&](ShapedLine& line) {
-        auto& items = line.*list;
-        taken.insert(taken.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-        items.clear();
-    });
+    take_from_lines(node, list, taken);
     return taken;
 }
 

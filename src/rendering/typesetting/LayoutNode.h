@@ -70,14 +70,19 @@ struct HorizontalExtent {
 };
 
 // What a paragraph or container measured of its items, with the item list it was measured
-// from: a list that has moved or changed its length is measured again.
+// from: a list that has moved or changed its length is measured again. A child replaced in
+// place leaves it stale: whoever does that resets the memo.
 struct ItemsMemo {
     void const* items { nullptr };
     size_t count { 0 };
     std::optional<HorizontalExtent> extent;
-    // The heights of items that are all lines (or empty).
-    std::optional<float> lines_height;
-    // The height of the first item's row, when it is a line.
+    // Some line inside holds footnotes, endnotes or comments (still true once they are taken).
+    std::optional<bool> notes;
+    // A paragraph: the heights of items that are all lines (or empty). A container: the sum of
+    // its rows' tallest counted children, without margins or limits.
+    std::optional<float> items_height;
+    // A paragraph: the height of the first item's row, when it is a line. A container: its first
+    // row's least height, without footnotes.
     std::optional<float> first_row_height;
 
     // Forgets what it holds unless `list` is the one it was measured from.
@@ -135,6 +140,10 @@ struct ShapedLine {
     float y { 0 };
     // The line ends a segment closed by a page break.
     bool closes_segment { false };
+    // The row's height as measured from `measured_text`: pagination stacks every line a few
+    // times, and the text lies elsewhere in memory.
+    mutable float measured_height { 0 };
+    mutable LaidOutText const* measured_text { nullptr };
 
     ShapedLine clone() const;
 
@@ -345,6 +354,9 @@ struct LayoutNode {
     float min_height(NoteHeights = NoteHeights::Included) const;
     // The heights of the footnotes referenced by the lines inside the node.
     float footnotes_height() const;
+    // Whether some line inside holds footnotes, endnotes or comments; measured once for a
+    // paragraph's or container's items, so it may still say so after they were taken off.
+    bool holds_notes() const;
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
     // Positions the floating containers inside a placed node against `page` or the node's y.

@@ -220,3 +220,37 @@ TEST(ContainerTypesetting, FootnotesTakeNoRoomInsideTheContainer)
     EXPECT_EQ(row.min_height(NoteHeights::Excluded), 12);
     EXPECT_EQ(row.footnotes_height(), 7);
 }
+
+TEST(ContainerTypesetting, HeightsFollowArrangingSplitsAndRowsReplacedBeforeCopying)
+{
+    // Rows of two cells, each as wide as the table.
+    std::vector<LayoutNode> rows;
+    rows.push_back(row_node(0, { { 10 }, { 10, 10 } }));
+    rows.push_back(row_node(0, { { 15 }, { 5 } }));
+    rows.push_back(row_node(0, { { 5 }, { 5 } }));
+    ShapedContainer table = container_of(0, 200, std::move(rows));
+    table.margin_top = 1;
+    table.margin_bottom = 2;
+    EXPECT_EQ(table.height(), 1 + 20 + 15 + 5 + 2);
+
+    // Arranging stretches each cell to its row: no row gets taller.
+    table.arrange();
+    EXPECT_EQ(table.height(), 43);
+    EXPECT_EQ(table.children[1].as_container()->children[1].height(), 15);
+    // A least height of its own counts at once.
+    table.min_height = 60;
+    EXPECT_EQ(table.height(), 60);
+    table.min_height.reset();
+
+    // A row rebuilt in place (as an edit of one row does) is measured anew in every copy.
+    table.children[1] = row_node(0, { { 15, 15, 15 }, { 5 } });
+    EXPECT_EQ(LayoutNode(table.clone()).height(), 1 + 20 + 45 + 5 + 2);
+    table.memo = {};
+    EXPECT_EQ(table.height(), 73);
+
+    // Split after the first row: each part measures its own rows.
+    auto rest = table.split(30);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(table.height(), 1 + 20 + 2);
+    EXPECT_EQ(rest->height(), 1 + 45 + 5 + 2);
+}

@@ -251,3 +251,30 @@ TEST(LayoutNode, MeasuredWidthsFollowSplitsMovesAndCopies)
     EXPECT_EQ(edge_node.width(), 20);
     EXPECT_EQ(edge_node.width(), edge_node.bounds().width());
 }
+
+TEST(LayoutNode, LineHeightsAndNotesFollowTheirTextsAndCopies)
+{
+    // A line given another text measures that one.
+    ShapedLine line = line_of(10);
+    EXPECT_EQ(line.row_height(), 10);
+    line.row_text = rows_text({ 24 });
+    EXPECT_EQ(line.row_height(), 24);
+    EXPECT_EQ(line.clone().row_height(), 24);
+
+    // Notes hung on a line after its paragraph was measured are found in the copies.
+    ShapedParagraph paragraph = paragraph_of({ 10, 10 });
+    LayoutNode measured(paragraph.clone());
+    EXPECT_EQ(measured.footnotes_height(), 0);
+    EXPECT_FALSE(measured.holds_notes());
+    measured.as_paragraph()->items[1].as_line()->footnotes.push_back(note_of(4, { 6 }));
+    std::vector<LayoutNode> cell;
+    cell.push_back(measured.clone());
+    LayoutNode table = container_node(0, 100, std::move(cell));
+    EXPECT_EQ(table.footnotes_height(), 6);
+    EXPECT_EQ(LayoutNode(table.clone()).footnotes_height(), 6);
+
+    // Taken off, they are gone from the heights, and nothing is taken twice.
+    EXPECT_EQ(table.take_footnotes().size(), 1u);
+    EXPECT_EQ(table.footnotes_height(), 0);
+    EXPECT_TRUE(table.take_footnotes().empty());
+}
