@@ -94,7 +94,11 @@ struct Session {
         auto loaded = document::load_docx(path, bytes);
         if (loaded.is_error())
             return;
-        document = application->open_focused(loaded.release_value());
+        auto record = loaded.release_value();
+        // The loader makes the history's base copy off the interface thread, as for a
+        // document opened in the application.
+        record.spare_base = record.docx.clone();
+        document = application->open_focused(std::move(record));
         for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
             frame();
         // Shown after the first pass that had the atlas's size.

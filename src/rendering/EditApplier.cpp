@@ -27,6 +27,9 @@ struct StoryEdits {
     std::vector<uint64_t> changed;
     // Changed blocks where only one paragraph changed: the child indices down to it.
     std::map<uint64_t, std::vector<uint64_t>> within {};
+    // Changed blocks of which only that paragraph was framed again (sorted): it alone is
+    // shaped again.
+    std::vector<uint64_t> paragraph_only {};
 
     bool empty() const { return removed.empty() && inserted.empty() && changed.empty(); }
 
@@ -44,7 +47,10 @@ struct StoryEdits {
         unique_sorted(changed);
         std::erase_if(changed, [&](uint64_t index) { return std::binary_search(inserted.begin(), inserted.end(), index); });
         std::erase_if(within, [&](auto const& entry) { return !std::binary_search(changed.begin(), changed.end(), entry.first); });
+        std::erase_if(paragraph_only, [&](uint64_t index) { return !within.contains(index); });
     }
+
+    bool is_paragraph_only(uint64_t index) const { return std::binary_search(paragraph_only.begin(), paragraph_only.end(), index); }
 
     // Records where a change fell in a changed block: two changes in one block, or one of
     // the whole block, change the whole block.
@@ -166,7 +172,7 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
                 return false;
             auto found = std::find_if(plan.parts.begin(), plan.parts.end(), [&](StoryEdits const& edits) { return edits.story == story; });
             if (found == plan.parts.end()) {
-                plan.parts.push_back(StoryEdits { story, {}, {}, {}, {} });
+                plan.parts.push_back(StoryEdits { story, {}, {}, {}, {}, {} });
                 found = plan.parts.end() - 1;
             }
             add_to(*found);
@@ -237,10 +243,10 @@ private:
 };
 
 // Patches the styled copy; false when a block cannot be found in either document.
-bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, bool& labels_touched)
+bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& labels_touched)
 {
     docx::StylePass pass(styled.document);
-    auto patch = [&](StoryEdits const& edits, bool numbered) {
+    auto patch = [&](StoryEdits& edits, bool numbered) {
         auto const* source = story_elements(document, edits.story);
         auto* target = story_elements(styled.document, edits.story);
         if (!source || !target || !edits.fits(target->size(), source->size()))
@@ -266,6 +272,8 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, 
                     return;
                 }
             }
+            // Styled whole: framed and shaped whole as well.
+            edits.within.erase(index);
             std::string before;
             if (numbered && placement == BlockPlacement::Replace)
                 before = NumberingPass::label_inputs((*target)[index]);
@@ -277,7 +285,7 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan const& plan, 
     };
     if (!plan.body.empty() && !patch(plan.body, styled.document.numbering.holds_anything()))
         return false;
-    for (auto const& part : plan.parts) {
+    for (auto& part : plan.parts) {
         if (!patch(part, false))
             return false;
     }
@@ -361,6 +369,14 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
     auto const& body = styled.document.document.body.children;
     StoryEdits& edits = plan.body;
     if (!edits.empty()) {
+        // Typing in a table: the one paragraph is framed again where that leaves its notes,
+        // comments and fields as they were, so that nothing after it moves.
+        if (edits.removed.empty() && edits.inserted.empty()) {
+            for (auto const& [index, within] : edits.within) {
+                if (index < body.size() && framer.reframe_within(BlockReference { Story::body(), sections.section_of(index), index }, framed, body[index], within))
+                    edits.paragraph_only.push_back(index);
+            }
+        }
         // The note numbers of the blocks after the edit move when the sequence of notes does.
         // Blocks only changed stand at the same index before and after: their own notes, the
         // same before and after, leave it as it was without a walk of the whole body (typing).
@@ -369,6 +385,8 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         std::vector<int64_t> notes_before;
         if (changes_only) {
             for (auto index : edits.changed) {
+                if (edits.is_paragraph_only(index))
+                    continue;
                 auto const* block = body_block(framed, index);
                 changed_before.push_back(block_notes(block));
                 plan.endnotes_edited |= holds_endnotes(block);
@@ -381,6 +399,8 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         for (auto index : edits.removed)
             Framer::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, framed);
         edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+            if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
+                return;
             BlockReference const reference { Story::body(), sections.section_of(index), index };
             if (placement == BlockPlacement::Replace)
                 Framer::remove_block(reference, framed);
@@ -389,8 +409,11 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
         });
         bool moved = false;
         if (changes_only) {
-            for (size_t i = 0; i < edits.changed.size() && !moved; ++i)
-                moved = block_notes(body_block(framed, edits.changed[i])) != changed_before[i];
+            size_t before = 0;
+            for (size_t i = 0; i < edits.changed.size() && !moved; ++i) {
+                if (!edits.is_paragraph_only(edits.changed[i]))
+                    moved = block_notes(body_block(framed, edits.changed[i])) != changed_before[before++];
+            }
         } else {
             moved = note_sequence(framed) != notes_before;
         }
@@ -444,13 +467,19 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
 {
     for (auto index : edits.removed)
         Shaped::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, shaped.sections);
+    bool ok = true;
     edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
         BlockReference const reference { Story::body(), sections.section_of(index), index };
+        if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index)) {
+            auto const* within = edits.within_of(index);
+            ok = ok && within && shaper.reshape_within(reference, shaped.sections, shaped.framed, *within);
+            return;
+        }
         if (placement == BlockPlacement::Replace)
             Shaped::remove_block(reference, shaped.sections);
         shaper.reshape_block(reference, shaped.sections, shaped.framed);
     });
-    if (shaped.sections.size() != shaped.framed.sections.size())
+    if (!ok || shaped.sections.size() != shaped.framed.sections.size())
         return false;
     for (size_t s = 0; s < shaped.sections.size(); ++s) {
         if (shaped.sections[s].body.size() != shaped.framed.sections[s].body.size())
@@ -501,8 +530,11 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
 
     if (auto* numbered = package.numbered(); numbered && labels_touched) {
         auto relabelled = NumberingPass::relabel(styled, context, numbered->labels, plan->body.first());
-        for (auto const& location : relabelled)
+        for (auto const& location : relabelled) {
+            // Another paragraph of the block may show the new label: the whole block changed.
+            plan->body.within.erase(location.index);
             plan->body.changed.push_back(location.index);
+        }
         plan->body.normalise();
     }
 

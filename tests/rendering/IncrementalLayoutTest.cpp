@@ -567,6 +567,214 @@ TEST(IncrementalLayout, ARowThatGrowsPushesWhatFollowsDown)
     expect_rebuild_equal(session, "a row that grows");
 }
 
+namespace {
+
+FramedBlock* framed_body_block(Framed& framed, uint64_t index)
+{
+    for (auto& section : framed.sections) {
+        if (index < section.body.size())
+            return &section.body[index];
+        index -= section.body.size();
+    }
+    return nullptr;
+}
+
+LayoutNode* shaped_body_node(std::vector<ShapedSection>& sections, uint64_t index)
+{
+    for (auto& section : sections) {
+        if (index < section.body.size())
+            return &section.body[index];
+        index -= section.body.size();
+    }
+    return nullptr;
+}
+
+// The framed paragraph of a cell, by its table's index and the child indices down to it.
+FramedBlock const* framed_within(Framed& framed, CellParagraph const& at)
+{
+    FramedBlock const* block = framed_body_block(framed, at.index);
+    for (auto child : at.within) {
+        auto const* children = block ? block->child_blocks() : nullptr;
+        if (!children || child >= children->size())
+            return nullptr;
+        block = &(*children)[child];
+    }
+    return block;
+}
+
+// Typed into, the paragraph is framed again alone: it holds no notes, comments or fields.
+bool framed_alone(Framed& framed, CellParagraph const& at)
+{
+    auto const* block = framed_within(framed, at);
+    auto const* paragraph = block ? block->as_paragraph() : nullptr;
+    if (!paragraph || paragraph->field_open_before || paragraph->field_open_after)
+        return false;
+    bool notes = false;
+    block->for_each_footnote([&](FramedNote const&) { notes = true; });
+    block->for_each_endnote([&](FramedNote const&) { notes = true; });
+    block->for_each_comment([&](FramedComment const&) { notes = true; });
+    return !notes;
+}
+
+struct KeptRows {
+    // Whether the typed row grew taller.
+    bool grew { false };
+};
+
+// Types `words` at the end of a cell paragraph's first text and checks that every other row
+// of its table stayed the same framed and shaped object: each framed row carries a fill put
+// there before the edit, and with the text cache emptied each shaped line keeps its laid-out
+// row (any line shaped again would have a new one). Then the pages against a whole rebuild.
+KeptRows type_in_cell(Session& session, docx::Docx& document, CellParagraph const& at, std::string_view words, std::string const& what)
+{
+    KeptRows result;
+    auto* paginated = session.layout.package.paginated();
+    EXPECT_TRUE(paginated) << what;
+    if (!paginated)
+        return result;
+    Framed& framed = paginated->shaped.framed;
+    auto* table = framed_body_block(framed, at.index);
+    auto* node = shaped_body_node(paginated->shaped.sections, at.index);
+    EXPECT_TRUE(table && node && node->as_container()) << what;
+    if (!table || !node || !node->as_container())
+        return result;
+    uint64_t const typed_row = at.within.front();
+    auto& rows = *table->child_blocks();
+    stdx::Color const stamp { 1, 2, 3, 4 };
+    std::vector<std::optional<stdx::Color>> fills(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (auto* box = rows[r].as_box(); box && r != typed_row) {
+            fills[r] = box->fill;
+            box->fill = stamp;
+        }
+    }
+    auto line_texts = [&](LayoutNode const& row) {
+        std::vector<std::shared_ptr<LaidOutText const>> texts;
+        row.for_each_line([&](ShapedLine const& line) { texts.push_back(line.row_text); });
+        return texts;
+    };
+    std::vector<std::vector<std::shared_ptr<LaidOutText const>>> lines_before;
+    for (auto const& row : node->as_container()->children)
+        lines_before.push_back(line_texts(row));
+    float const height_before = typed_row < node->as_container()->children.size() ? node->as_container()->children[typed_row].height() : 0.0f;
+    {
+        auto slot = session.context.font_set(font_set_key(1.0f));
+        EXPECT_TRUE(slot) << what;
+        if (slot) {
+            std::lock_guard lock(slot->mutex);
+            slot->text_cache.clear();
+        }
+    }
+
+    append(*first_text(*element_within(document.document.body.children, at)), words);
+    auto location = body_at(document, at.index);
+    location.within = at.within;
+    session.apply(EditSummary { {}, {}, { location } });
+    EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped) << what;
+
+    paginated = session.layout.package.paginated();
+    EXPECT_TRUE(paginated) << what;
+    if (!paginated)
+        return result;
+    auto* table_after = framed_body_block(paginated->shaped.framed, at.index);
+    auto* node_after = shaped_body_node(paginated->shaped.sections, at.index);
+    EXPECT_EQ(table_after, table) << what;
+    EXPECT_EQ(node_after, node) << what;
+    if (table_after != table || node_after != node || rows.size() != fills.size() || node->as_container()->children.size() != lines_before.size())
+        return result;
+    size_t lost = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        auto* box = rows[r].as_box();
+        if (!box || r == typed_row)
+            continue;
+        if (box->fill != stamp)
+            ++lost;
+        box->fill = fills[r];
+    }
+    EXPECT_EQ(lost, 0u) << what << ": framed rows made again";
+    size_t reshaped = 0;
+    auto const& shaped_rows = node->as_container()->children;
+    for (size_t r = 0; r < shaped_rows.size(); ++r) {
+        if (r != typed_row && line_texts(shaped_rows[r]) != lines_before[r])
+            ++reshaped;
+    }
+    EXPECT_EQ(reshaped, 0u) << what << ": shaped rows made again";
+    EXPECT_NE(line_texts(shaped_rows[typed_row]), lines_before[typed_row]) << what << ": the typed row was not shaped again";
+    result.grew = shaped_rows[typed_row].height() > height_before;
+    expect_rebuild_equal(session, what);
+    return result;
+}
+
+}
+
+TEST(IncrementalLayout, TypingInATableCellKeepsTheOtherRows)
+{
+    size_t grown = 0;
+    for (auto const* path : corpus_files) {
+        docx::Docx document = open_corpus_document(path);
+        Session session(document);
+        ASSERT_TRUE(session.layout.package.paginated()) << path;
+        std::mt19937 random(5);
+        // A few characters, then enough words to wrap the line and grow the row.
+        for (std::string_view words : { std::string_view("xy"), std::string_view("and then a good many more words typed into the cell, enough to wrap its line ") }) {
+            std::vector<CellParagraph> cells;
+            for (auto const& cell : cell_paragraphs(document)) {
+                if (framed_alone(session.layout.package.paginated()->shaped.framed, cell))
+                    cells.push_back(cell);
+            }
+            if (cells.empty())
+                break;
+            auto const& typed = cells[std::uniform_int_distribution<size_t>(0, cells.size() - 1)(random)];
+            grown += type_in_cell(session, document, typed, words, std::string(path) + " typing \"" + std::string(words.substr(0, 8)) + "\"").grew ? 1 : 0;
+        }
+    }
+    EXPECT_GT(grown, 0u);
+}
+
+TEST(IncrementalLayout, TypingInANestedTableKeepsTheOtherRows)
+{
+    auto cell = [](std::string const& content) { return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>"; };
+    auto row = [&](std::string const& a, std::string const& b) { return "<w:tr>" + cell(a) + cell(b) + "</w:tr>"; };
+    std::string const grid = "<w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
+    std::string const borders = "<w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>";
+    std::string const inner = "<w:tbl>" + borders + grid + row(run_paragraph("Inner one"), run_paragraph("Inner two")) + row(run_paragraph("Inner three"), run_paragraph("Inner four")) + "</w:tbl>";
+    PackageParts parts;
+    parts.body = run_paragraph("Before the table.") + "<w:tbl>" + borders + grid;
+    for (int r = 0; r < 60; ++r) {
+        std::string const first = run_paragraph("Row " + std::to_string(r) + " first cell") + run_paragraph("and a second paragraph");
+        std::string second = run_paragraph("Row " + std::to_string(r) + " second cell");
+        if (r == 30)
+            second = run_paragraph("Holds a table:") + inner + run_paragraph("after it");
+        else if (r == 45)
+            second = "<w:p><w:r><w:t></w:t></w:r></w:p>";
+        parts.body += row(first, second);
+    }
+    parts.body += "</w:tbl>" + run_paragraph("After the table.") + "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    ASSERT_GE(session.layout.package.paginated()->pages.size(), 2u);
+
+    std::optional<CellParagraph> nested;
+    std::optional<CellParagraph> outer;
+    std::optional<CellParagraph> empty;
+    auto& body = document.document.body.children;
+    for (auto const& found : cell_paragraphs(document)) {
+        if (found.within.size() > 3 && !nested)
+            nested = found;
+        if (found.within.size() == 3 && found.within.front() > 40 && !outer)
+            outer = found;
+        if (first_text(*element_within(body, found))->text.str().empty())
+            empty = found;
+    }
+    ASSERT_TRUE(nested && outer && empty);
+    // A word wider than its cell widens the cell and its row.
+    type_in_cell(session, document, *empty, "Unbreakablewordmuchwiderthananycellofthistablecanhold", "a word wider than its cell");
+    EXPECT_FALSE(type_in_cell(session, document, *nested, "x", "nested, a character").grew);
+    EXPECT_TRUE(type_in_cell(session, document, *nested, " and enough words to wrap the line of the inner cell", "nested, a wrapped line").grew);
+    EXPECT_TRUE(type_in_cell(session, document, *outer, " and enough words to wrap the line of the outer cell", "outer, a wrapped line").grew);
+}
+
 TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
 {
     PackageParts parts;

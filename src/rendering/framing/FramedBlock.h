@@ -114,6 +114,10 @@ struct FramedParagraph {
     bool widow_control { true };
     bool keep_lines { false };
     bool section_break { false };
+    // Whether a complex field was open where the paragraph began and where it ended: framing
+    // one paragraph again starts from the first and must end at the second.
+    bool field_open_before { false };
+    bool field_open_after { false };
     LineRule line_rule { LineRule::None };
     // The w:jc code: start, center, end, both, ..., left (10), right (11).
     uint8_t justification { 10 };

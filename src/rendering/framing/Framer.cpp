@@ -36,6 +36,8 @@
 #include "rendering/framing/Framed.h"
 #include "rendering/framing/Sections.h"
 
+#include <limits>
+
 namespace quarvel::rendering {
 
 namespace {
@@ -87,6 +89,17 @@ bool holds_settings(docx::Kind kind)
     default:
         return false;
     }
+}
+
+// The paragraph holds what numbers or frames content elsewhere in the story.
+bool holds_notes_or_comments(FramedBlock const& block)
+{
+    bool found = false;
+    auto note = [&](FramedNote const&) { found = true; };
+    block.for_each_footnote(note);
+    block.for_each_endnote(note);
+    block.for_each_comment([&](FramedComment const&) { found = true; });
+    return found;
 }
 
 }
@@ -423,6 +436,71 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         return;
     auto& section = framed.sections[reference.section_i];
     section.body.push_back(frame_element(section.geometry.content, element, *relationships));
+}
+
+bool Framer::reframe_within(BlockReference const& reference, Framed& framed, docx::Element const& block, std::span<uint64_t const> within)
+{
+    if (reference.story.kind != StoryKind::Body || within.empty())
+        return false;
+    FramedBlock* target = nullptr;
+    SectionGeometry const* geometry = nullptr;
+    uint64_t index = reference.index;
+    for (auto& section : framed.sections) {
+        if (index < section.body.size()) {
+            target = &section.body[index];
+            geometry = &section.geometry;
+            break;
+        }
+        index -= section.body.size();
+    }
+    if (!target)
+        return false;
+
+    // Down through table, row and cell records and their framed boxes, which frame one block
+    // per child; the cell gives the paragraph's edges.
+    docx::Element const* element = &block;
+    FramedBox const* cell = nullptr;
+    uint32_t tables = 0;
+    for (auto child : within) {
+        FramedBlockKind expected = FramedBlockKind::Empty;
+        if (element->is(docx::Kind::Tbl)) {
+            expected = FramedBlockKind::Table;
+            ++tables;
+        } else if (element->is(docx::Kind::Tr)) {
+            expected = FramedBlockKind::Row;
+        } else if (element->is(docx::Kind::Tc)) {
+            expected = FramedBlockKind::Cell;
+        }
+        auto children = element->children();
+        auto* blocks = target->child_blocks();
+        if (expected == FramedBlockKind::Empty || target->kind != expected || !children || !blocks || children->size() != blocks->size() || child >= children->size())
+            return false;
+        if (expected == FramedBlockKind::Cell)
+            cell = target->as_box();
+        else if (!(*children)[child].is(expected == FramedBlockKind::Table ? docx::Kind::Tr : docx::Kind::Tc))
+            return false;
+        element = &(*children)[child];
+        target = &(*blocks)[child];
+    }
+    auto const* old = target->as_paragraph();
+    if (!cell || !element->is(docx::Kind::P) || !old || holds_notes_or_comments(*target))
+        return false;
+
+    // As the whole framing pass meets it: three levels of nesting per table, the field state
+    // the paragraph began with before.
+    m_geometry = *geometry;
+    m_block_depth = 3 * tables;
+    m_in_field = old->field_open_before;
+    uint64_t const marks = m_note_marks;
+    FramedRect const content { cell->x0 + cell->margin_left, std::numeric_limits<float>::infinity(), cell->x1 - cell->margin_right, -std::numeric_limits<float>::infinity() };
+    FramedBlock paragraph;
+    frame_element_into(paragraph, content, *element, m_document.document.relationships);
+    m_block_depth = 0;
+    auto const* framed_paragraph = paragraph.as_paragraph();
+    if (!framed_paragraph || framed_paragraph->field_open_after != old->field_open_after || m_note_marks != marks || holds_notes_or_comments(paragraph))
+        return false;
+    *target = std::move(paragraph);
+    return true;
 }
 
 }

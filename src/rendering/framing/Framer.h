@@ -74,6 +74,12 @@ public:
     // and insert its block. Out-of-range references leave the stage as it is.
     static void remove_block(BlockReference const&, Framed&);
     void reframe_block(BlockReference const&, Framed&, docx::Element const&);
+    // Frames again, in place, the one paragraph that `within` leads to through the rows and
+    // cells of a body block's tables (`block` is that block's element); every other framed
+    // block stays as it is. False, with nothing changed, when the path does not lead through
+    // tables to a paragraph, or when the paragraph holds notes or comments or leaves a field
+    // open or closed otherwise than before: what follows it would change too.
+    bool reframe_within(BlockReference const&, Framed&, docx::Element const& block, std::span<uint64_t const> within);
 
     SectionGeometry const& geometry() const { return m_geometry; }
     void set_geometry(SectionGeometry const& geometry) { m_geometry = geometry; }
@@ -146,6 +152,8 @@ private:
     float m_twips_per_unit;
     bool m_show_marks;
     bool m_in_field { false };
+    // Note marks framed so far (each shows the number of the note around it).
+    uint64_t m_note_marks { 0 };
     uint32_t m_block_depth { 0 };
 
     // The default tab stops of the last paragraph width framed without stops of its own.

@@ -233,6 +233,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
 {
     Units const units(m_twips_per_unit);
     paragraph.block_id = element.block_id;
+    paragraph.field_open_before = m_in_field;
     paragraph.x0 = x0;
     paragraph.x1 = x1;
     // Most paragraphs are one segment of a label, a run or two and the mark.
@@ -284,6 +285,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     }
     if (image_width != 0 && !paragraph.segments.empty() && !paragraph.segments.back().sections.empty())
         paragraph.segments.back().sections.front().leading_space += image_width;
+    paragraph.field_open_after = m_in_field;
 }
 
 }

@@ -252,6 +252,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
 
 void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook const& look)
 {
+    ++m_note_marks;
     RunStyle style = styled(kind == NoteKind::Footnote ? std::to_string(m_footnote_number) : endnote_number_text(m_endnote_number), look);
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);

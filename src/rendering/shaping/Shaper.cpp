@@ -372,4 +372,54 @@ void Shaper::reshape_block(BlockReference const& reference, std::vector<ShapedSe
     }
 }
 
+bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedSection>& sections, Framed const& framed, std::span<uint64_t const> within)
+{
+    if (reference.story.kind != StoryKind::Body || within.empty())
+        return false;
+    FramedBlock const* block = nullptr;
+    uint64_t index = reference.index;
+    for (auto const& section : framed.sections) {
+        if (index < section.body.size()) {
+            block = &section.body[index];
+            break;
+        }
+        index -= section.body.size();
+    }
+    LayoutNode* node = nullptr;
+    index = reference.index;
+    for (auto& section : sections) {
+        if (index < section.body.size()) {
+            node = &section.body[index];
+            break;
+        }
+        index -= section.body.size();
+    }
+    if (!block || !node)
+        return false;
+
+    // Containers shape one node per framed child: the same indices lead down both trees.
+    std::vector<ShapedContainer*> around;
+    around.reserve(within.size());
+    for (auto child : within) {
+        auto const* children = block->as_box() ? block->child_blocks() : nullptr;
+        auto* container = node->as_container();
+        if (!children || !container || children->size() != container->children.size() || child >= children->size())
+            return false;
+        around.push_back(container);
+        block = &(*children)[child];
+        node = &container->children[child];
+    }
+    auto const* paragraph = block->as_paragraph();
+    if (!paragraph || !node->as_paragraph())
+        return false;
+    *node = LayoutNode(shape_paragraph(*paragraph, ShapeOptions { reference.section_i, PageNumbers::AsFramed, 0 }));
+    // Their lists stand where they stood: what they measured is forgotten by hand, innermost
+    // first, and measured again as shaping does.
+    for (auto container = around.rbegin(); container != around.rend(); ++container) {
+        (*container)->memo = {};
+        (*container)->horizontal_extent();
+    }
+    return true;
+}
+
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     // last block). A reference that names no framed block, and headers and footers, change
     // nothing.
     void reshape_block(BlockReference const&, std::vector<ShapedSection>&, Framed const&);
+    // Shapes again the one paragraph that `within` leads to in a body block (framed again
+    // there alone) and measures the cells, rows and tables around it again; every other node
+    // stays as it is. False, with nothing changed, when the shaped and framed blocks do not
+    // hold that paragraph at the same place.
+    bool reshape_within(BlockReference const&, std::vector<ShapedSection>&, Framed const&, std::span<uint64_t const> within);
 
 private:
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
