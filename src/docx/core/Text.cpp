@@ -27,7 +27,7 @@ char* Text::allocate(size_t capacity)
 void Text::finish(size_t capacity, size_t used)
 {
     if (used == 0) {
-        arena_free(m_piece);
+        arena_give_back(m_piece, header + capacity + 1);
         m_piece = nullptr;
         return;
     }
@@ -54,15 +54,27 @@ Text::Text(std::string_view text)
     finish(text.size(), text.size());
 }
 
+Text Text::held(std::string_view text)
+{
+    Text held;
+    char* bytes = held.allocate(text.size());
+    if (!text.empty())
+        std::memcpy(bytes, text.data(), text.size());
+    auto size = static_cast<uint32_t>(text.size());
+    std::memcpy(held.m_piece, &size, sizeof size);
+    held.m_piece[header + text.size()] = '\0';
+    return held;
+}
+
 Text::Text(Text const& other)
-    : Text(other.view())
+    : Text(other.m_piece ? held(other.view()) : Text())
 {
 }
 
 Text& Text::operator=(Text const& other)
 {
     if (this != &other)
-        *this = other.view();
+        *this = Text(other);
     return *this;
 }
 
