@@ -58,9 +58,11 @@ KeptAttributes KeptAttributes::read_filtered(StartTag const& tag, ElementReader&
     // It is gathered apart and stored at its size, since taking an attribute into its field
     // may allocate from the arena in between.
     std::string_view raw = tag.raw_attributes;
-    auto quotes = static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
-    size_t capacity = raw.size() + 1 + 6 * quotes;
     char on_stack[512];
+    // A short tag fits whatever it holds; only a long one is counted.
+    size_t capacity = 7 * raw.size() + 1;
+    if (capacity > sizeof on_stack)
+        capacity = raw.size() + 1 + 6 * static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
     std::unique_ptr<char[]> on_heap;
     char* start = on_stack;
     if (capacity > sizeof on_stack) {
