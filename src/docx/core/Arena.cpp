@@ -35,11 +35,6 @@ void arena_shrink(void*, size_t, size_t) noexcept
 {
 }
 
-void arena_give_back(void* piece, size_t) noexcept
-{
-    std::free(piece);
-}
-
 #else
 
 namespace {
@@ -141,22 +136,6 @@ void arena_shrink(void* piece, size_t old_bytes, size_t new_bytes) noexcept
     CurrentBlock& here = current;
     if (static_cast<char*>(piece) + old_bytes == here.next && new_bytes <= old_bytes)
         here.next = static_cast<char*>(piece) + new_bytes;
-}
-
-void arena_give_back(void* piece, size_t bytes) noexcept
-{
-    if (!piece)
-        return;
-    bytes = (bytes + 7) & ~size_t(7);
-    if (bytes == 0)
-        bytes = 8;
-    CurrentBlock& here = current;
-    if (bytes <= large_piece && static_cast<char*>(piece) + bytes == here.next) {
-        here.next = static_cast<char*>(piece);
-        --here.carved;
-        return;
-    }
-    arena_free(piece);
 }
 
 #endif

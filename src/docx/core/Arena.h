@@ -16,9 +16,6 @@ void arena_free(void*) noexcept;
 // Gives back the end of the latest allocation of this thread (`old_bytes` long, still
 // `new_bytes` used); elsewhere nothing happens.
 void arena_shrink(void*, size_t old_bytes, size_t new_bytes) noexcept;
-// Frees the latest allocation of this thread (`bytes` long) so that its memory is carved
-// again; any other piece is freed as by `arena_free`.
-void arena_give_back(void*, size_t bytes) noexcept;
 
 template<typename T, typename... Args>
 T* arena_new(Args&&... args)

@@ -27,7 +27,7 @@ char* Text::allocate(size_t capacity)
 void Text::finish(size_t capacity, size_t used)
 {
     if (used == 0) {
-        arena_give_back(m_piece, header + capacity + 1);
+        arena_free(m_piece);
         m_piece = nullptr;
         return;
     }
@@ -54,27 +54,15 @@ Text::Text(std::string_view text)
     finish(text.size(), text.size());
 }
 
-Text Text::held(std::string_view text)
-{
-    Text held;
-    char* bytes = held.allocate(text.size());
-    if (!text.empty())
-        std::memcpy(bytes, text.data(), text.size());
-    auto size = static_cast<uint32_t>(text.size());
-    std::memcpy(held.m_piece, &size, sizeof size);
-    held.m_piece[header + text.size()] = '\0';
-    return held;
-}
-
 Text::Text(Text const& other)
-    : Text(other.m_piece ? held(other.view()) : Text())
+    : Text(other.view())
 {
 }
 
 Text& Text::operator=(Text const& other)
 {
     if (this != &other)
-        *this = Text(other);
+        *this = other.view();
     return *this;
 }
 

@@ -11,13 +11,11 @@ namespace quarvel::docx {
 
 // Text the element model owns (a name, a value as written, character data): one piece of
 // arena memory with its length, its bytes and a closing NUL. An empty text is a null pointer,
-// so a field that is mostly empty costs eight bytes; a text made by `held` is held even when
-// it has no bytes (an attribute written with an empty value), and is not `empty()`.
+// so a field that is mostly empty costs eight bytes.
 class Text {
 public:
     Text() = default;
     explicit Text(std::string_view);
-    static Text held(std::string_view);
     Text(Text const&);
     Text(Text&& other) noexcept
         : m_piece(other.m_piece)
@@ -43,7 +41,6 @@ public:
     operator std::string_view() const { return view(); }
     char const* data() const { return m_piece ? m_piece + header : ""; }
     size_t size() const { return m_piece ? length() : 0; }
-    // Whether no text is held.
     bool empty() const { return !m_piece; }
     std::string str() const { return std::string(view()); }
     void clear() { release(); }

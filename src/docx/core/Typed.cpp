@@ -181,59 +181,60 @@ Typed<T> Typed<T>::read(std::string_view stored)
 {
     Typed typed;
     if (auto value = Format<T>::read(stored)) {
-        if (Format<T>::is_own_text(*value, stored) && fits_inline(*value))
-            typed.m_bits = inline_bits(*value);
-        else if (Format<T>::is_own_text(*value, stored))
-            typed.m_bits = apart_bits(State::Value, *value, {});
-        else
-            typed.m_bits = apart_bits(State::ValueWithText, *value, stored);
+        typed.m_value = *value;
+        if (Format<T>::is_own_text(*value, stored)) {
+            typed.m_state = State::Value;
+            return typed;
+        }
+        typed.m_state = State::ValueWithText;
     } else {
-        typed.m_bits = apart_bits(State::Text, T {}, stored);
+        typed.m_state = State::Text;
     }
+    typed.m_text = Text(stored);
     return typed;
 }
 
 template<typename T>
 std::string Typed<T>::text() const
 {
-    switch (state()) {
+    switch (m_state) {
     case State::Absent:
         return {};
     case State::Value: {
         TextSink sink;
-        Format<T>::write(sink, stored_value());
+        Format<T>::write(sink, m_value);
         return sink.take_buffer();
     }
     case State::ValueWithText:
     case State::Text:
         break;
     }
-    return std::string(kept_text());
+    return m_text.str();
 }
 
 template<typename T>
 void Typed<T>::write(TextSink& sink, std::string_view name) const
 {
-    switch (state()) {
+    switch (m_state) {
     case State::Absent:
         return;
     case State::Value:
         sink.append(' ');
         sink.append(name);
         sink.append(std::string_view("=\""));
-        Format<T>::write(sink, stored_value());
+        Format<T>::write(sink, m_value);
         sink.append('"');
         return;
     case State::ValueWithText:
     case State::Text:
-        write_attribute(sink, name, kept_text());
+        write_attribute(sink, name, m_text);
         return;
     }
 }
 
 void Typed<Text>::write(TextSink& sink, std::string_view name) const
 {
-    if (present())
+    if (m_present)
         write_attribute(sink, name, m_text);
 }
 

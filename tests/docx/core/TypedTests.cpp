@@ -42,7 +42,6 @@ void expect_round_trip(std::string_view text, std::optional<T> value)
     EXPECT_EQ(copy.text(), text);
     Typed<T> moved = std::move(copy);
     EXPECT_EQ(moved, typed);
-    EXPECT_FALSE(copy.present());
 }
 
 }
