@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace quarvel::docx {
 
@@ -54,17 +55,26 @@ KeptAttributes KeptAttributes::read_filtered(StartTag const& tag, ElementReader&
         return kept;
     // What is kept is at most the raw text with a blank more per attribute and each double
     // quote inside a value spelt out: six bytes more per quote of either kind is a safe bound.
+    // It is gathered apart and stored at its size, since taking an attribute into its field
+    // may allocate from the arena in between.
     std::string_view raw = tag.raw_attributes;
-    auto quotes = static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
-    size_t capacity = raw.size() + 1 + 6 * quotes;
-    kept.m_text = Text::build(capacity, [&](char* start) {
-        char* out = start;
-        reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
-            if (!take(context, attribute.name, attribute.value))
-                out = put_attribute(out, attribute.name, attribute.value);
-        });
-        return static_cast<size_t>(out - start);
+    char on_stack[512];
+    // A short tag fits whatever it holds; only a long one is counted.
+    size_t capacity = 7 * raw.size() + 1;
+    if (capacity > sizeof on_stack)
+        capacity = raw.size() + 1 + 6 * static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
+    std::unique_ptr<char[]> on_heap;
+    char* start = on_stack;
+    if (capacity > sizeof on_stack) {
+        on_heap = std::make_unique<char[]>(capacity);
+        start = on_heap.get();
+    }
+    char* out = start;
+    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+        if (!take(context, attribute.name, attribute.value))
+            out = put_attribute(out, attribute.name, attribute.value);
     });
+    kept.m_text = Text(std::string_view(start, static_cast<size_t>(out - start)));
     return kept;
 }
 

@@ -118,6 +118,22 @@ struct Format<ShortHex> : HexFormat<ShortHex, ShortHexNumber> { };
 template<>
 struct Format<LongHex> : HexFormat<LongHex, LongHexNumber> { };
 
+// The common spelling of a colour, "RRGGBB" in either case, read without allocating.
+std::optional<HexColor> six_hex_digits(std::string_view text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    uint8_t channels[3] {};
+    for (size_t i = 0; i < 6; ++i) {
+        char c = text[i];
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        channels[i / 2] = static_cast<uint8_t>(channels[i / 2] << 4 | digit);
+    }
+    return HexColor { false, stdx::Color { channels[0], channels[1], channels[2], 255 } };
+}
+
 template<>
 struct Format<HexColor> {
     // "auto" or a colour; any other text is not understood (and written back as it stood).
@@ -125,13 +141,29 @@ struct Format<HexColor> {
     {
         if (text == "auto")
             return HexColor {};
+        if (auto plain = six_hex_digits(text))
+            return *plain;
         HexColor color = HexColor::from_str(text);
         if (color.is_auto)
             return std::nullopt;
         return color;
     }
     static void write(TextSink& sink, HexColor value) { value.fmt(sink); }
-    static bool is_own_text(HexColor value, std::string_view text) { return value.text() == text; }
+    // "auto" or six upper-case hexadecimal digits, compared without building the text.
+    static bool is_own_text(HexColor value, std::string_view text)
+    {
+        if (value.is_auto)
+            return text == "auto";
+        if (text.size() != 6)
+            return false;
+        constexpr char digits[] = "0123456789ABCDEF";
+        uint8_t const channels[] = { value.color.r, value.color.g, value.color.b };
+        for (size_t i = 0; i < 3; ++i) {
+            if (text[2 * i] != digits[channels[i] >> 4] || text[2 * i + 1] != digits[channels[i] & 15])
+                return false;
+        }
+        return true;
+    }
 };
 
 template<typename Word>

@@ -291,5 +291,5 @@ TEST(Docx, PeakMemoryOfOpeningTheLargestCorpusDocument)
     getrusage(RUSAGE_SELF, &usage);
     uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
     std::printf("peak memory of opening: %.2f times the XML\n", static_cast<double>(peak) / static_cast<double>(xml_size));
-    EXPECT_LT(peak, 6 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
+    EXPECT_LT(peak, 4 * xml_size) << "peak " << (peak >> 20) << " MiB for " << (xml_size >> 20) << " MiB of XML";
 }

@@ -44,3 +44,22 @@ TEST(ModelMemory, AnEmptyParagraphCostsAtMost150Bytes)
     std::printf("bytes per paragraph with ids and revision marks: %.1f\n", marked);
     EXPECT_LE(marked, 250.0);
 }
+
+TEST(ModelMemory, FormattedRunsAndBorderedCellsStayCompact)
+{
+    // The shapes that dominate large documents: a run with its fonts and sizes, a table cell
+    // with its width and four border sides. Attributes taken into typed fields leave nothing
+    // behind.
+    double run = bytes_per_element("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
+                                   "<w:b/><w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
+        50000);
+    std::printf("bytes per formatted one-run paragraph: %.1f\n", run);
+    EXPECT_LE(run, 650.0);
+    double cell = bytes_per_element("<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"3332\" w:type=\"dxa\"/><w:tcBorders>"
+                                    "<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:left w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+                                    "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:right w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+                                    "</w:tcBorders></w:tcPr><w:p/></w:tc></w:tr></w:tbl>",
+        20000);
+    std::printf("bytes per one-cell bordered table: %.1f\n", cell);
+    EXPECT_LE(cell, 770.0);
+}

@@ -1,0 +1,191 @@
+#include "ReadHelpers.h"
+
+#include "docx/core/Measures.h"
+#include "docx/core/ShapeRecords.h"
+#include "docx/core/TextSink.h"
+#include "docx/core/Typed.h"
+#include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/run/RFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+using namespace quarvel::docx;
+using quarvel::docx::test::read;
+
+namespace {
+
+template<typename T>
+std::string written(Typed<T> const& typed)
+{
+    TextSink sink;
+    typed.write(sink, "w:v");
+    return sink.take_buffer();
+}
+
+// Reads `text`, then checks what a copy, a move and a write give back.
+template<typename T>
+void expect_round_trip(std::string_view text, std::optional<T> value)
+{
+    SCOPED_TRACE(std::string(text));
+    auto typed = Typed<T>::read(text);
+    EXPECT_TRUE(typed.present());
+    EXPECT_EQ(typed.value(), value);
+    EXPECT_EQ(typed.text(), text);
+    EXPECT_EQ(written(typed), " w:v=\"" + std::string(text) + "\"");
+    Typed<T> copy = typed;
+    EXPECT_EQ(copy, typed);
+    EXPECT_EQ(copy.value(), value);
+    EXPECT_EQ(copy.text(), text);
+    Typed<T> moved = std::move(copy);
+    EXPECT_EQ(moved, typed);
+}
+
+}
+
+TEST(Typed, EveryValueAndTextComesBackAsRead)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    // Around the widest numbers held in the field itself, and past them.
+    struct Signed {
+        char const* text;
+        std::optional<int64_t> value;
+    };
+    Signed const signed_cases[] = {
+        { "0", 0 },
+        { "-1", -1 },
+        { "24", 24 },
+        { "+24", 24 },
+        { "4611686018427387903", (int64_t(1) << 62) - 1 },
+        { "4611686018427387904", int64_t(1) << 62 },
+        { "-4611686018427387904", -(int64_t(1) << 62) },
+        { "-4611686018427387905", -(int64_t(1) << 62) - 1 },
+        { "9223372036854775807", max },
+        { "-9223372036854775808", min },
+        { "9223372036854775808", std::nullopt },
+        { "12pt", std::nullopt },
+        { "", std::nullopt },
+        { "a&amp;b", std::nullopt },
+    };
+    for (auto const& c : signed_cases)
+        expect_round_trip<int64_t>(c.text, c.value);
+
+    struct Unsigned {
+        char const* text;
+        std::optional<uint64_t> value;
+    };
+    Unsigned const size_cases[] = {
+        { "28", 28 },
+        { "18446744073709551615", std::numeric_limits<uint64_t>::max() },
+        { "13835058055282163712", uint64_t(3) << 62 },
+        { "9223372036854775808", uint64_t(1) << 63 },
+        { "12pt", 24 },
+        { "-2", std::nullopt },
+    };
+    for (auto const& c : size_cases)
+        expect_round_trip<HpsMeasure>(c.text, c.value ? std::optional<HpsMeasure>(HpsMeasure { *c.value }) : std::nullopt);
+
+    expect_round_trip<SignedTwipsMeasure>("-567", SignedTwipsMeasure { -567 });
+    expect_round_trip<SignedTwipsMeasure>("-0.5in", SignedTwipsMeasure { -720 });
+    expect_round_trip<SignedTwipsMeasure>("2147483648", std::nullopt);
+    expect_round_trip<HexColor>("auto", HexColor {});
+    expect_round_trip<HexColor>("FF0000", HexColor { false, { 255, 0, 0, 255 } });
+    expect_round_trip<HexColor>("ff0000", HexColor { false, { 255, 0, 0, 255 } });
+    expect_round_trip<HexColor>("red", std::nullopt);
+    expect_round_trip<ST_Jc>("center", ST_Jc::Center);
+    expect_round_trip<ST_Jc>("middle", std::nullopt);
+    expect_round_trip<OnOff>("TRUE", std::nullopt);
+    expect_round_trip<OnOff>("off", OnOff(OnOff::State::Off));
+}
+
+TEST(Typed, ValuesSetByTheProgramKeepTheirWholeRange)
+{
+    for (int64_t value : { int64_t(0), int64_t(-5), int64_t(1) << 62, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max() }) {
+        auto typed = Typed<int64_t>::of(value);
+        EXPECT_EQ(typed.value(), value);
+        EXPECT_EQ(typed.text(), std::to_string(value));
+        EXPECT_EQ(typed.kept_text(), "");
+        Typed<int64_t> copy = typed;
+        EXPECT_EQ(copy.value(), value);
+    }
+    auto widest = Typed<HpsMeasure>::of(HpsMeasure { std::numeric_limits<uint64_t>::max() });
+    EXPECT_EQ(widest.text(), "18446744073709551615");
+    EXPECT_EQ(widest, Typed<HpsMeasure>::read("18446744073709551615"));
+    // The same value as kept text and in its own form are told apart: they are written apart.
+    EXPECT_NE(Typed<int64_t>::read("+24"), Typed<int64_t>::of(24));
+    EXPECT_EQ(Typed<int64_t>::read("24"), Typed<int64_t>::of(24));
+    EXPECT_NE(Typed<int64_t>::read("x"), Typed<int64_t>::read("y"));
+    EXPECT_NE(Typed<int64_t>(), Typed<int64_t>::of(0));
+}
+
+TEST(Typed, ACopyChangesApartFromItsOriginal)
+{
+    auto kept = Typed<int64_t>::read("+24");
+    Typed<int64_t> copy = kept;
+    copy.set(5);
+    EXPECT_EQ(kept.text(), "+24");
+    EXPECT_EQ(kept.value(), 24);
+    EXPECT_EQ(copy.text(), "5");
+    copy = kept;
+    kept.reset();
+    EXPECT_EQ(copy.text(), "+24");
+    EXPECT_FALSE(kept.present());
+    copy = copy;
+    EXPECT_EQ(copy.text(), "+24");
+
+    auto fonts = read("<w:rFonts w:ascii=\"\" w:hAnsi=\"Times New Roman\" w:cs=\"odd &amp; &quot;x&quot;\" w:hint=\"weird\" w:x=\"1\"/>");
+    ASSERT_TRUE(fonts.root);
+    auto* original = fonts.root->as<RFonts>();
+    ASSERT_TRUE(original);
+    Element cloned = fonts.root->clone();
+    auto* copy_fonts = cloned.as<RFonts>();
+    ASSERT_TRUE(copy_fonts);
+    EXPECT_TRUE(*copy_fonts == *original);
+    copy_fonts->ascii.set("Arial");
+    copy_fonts->h_ansi.reset();
+    copy_fonts->hint.set(ST_Hint::EastAsia);
+    EXPECT_EQ(fonts.written(), "<w:rFonts w:hint=\"weird\" w:ascii=\"\" w:hAnsi=\"Times New Roman\" w:cs=\"odd &amp; &quot;x&quot;\" w:x=\"1\" />");
+    EXPECT_EQ(write_element_to_string(cloned), "<w:rFonts w:hint=\"eastAsia\" w:ascii=\"Arial\" w:cs=\"odd &amp; &quot;x&quot;\" w:x=\"1\" />");
+}
+
+TEST(Typed, AnEmptyTextAttributeStaysPresent)
+{
+    auto empty = Typed<Text>::read("");
+    EXPECT_TRUE(empty.present());
+    EXPECT_EQ(empty.value(), std::string_view());
+    Typed<Text> copy = empty;
+    EXPECT_TRUE(copy.present());
+    EXPECT_EQ(copy, empty);
+    EXPECT_NE(copy, Typed<Text>());
+    EXPECT_EQ(written(copy), " w:v=\"\"");
+    copy.reset();
+    EXPECT_FALSE(copy.present());
+    EXPECT_EQ(written(copy), "");
+}
+
+TEST(Typed, RecordsWithManyFieldsKeepTheirAttributesInOrder)
+{
+    // Typed fields first in the record's order, then what it keeps, each as written.
+    auto ind = read("<w:ind w:hanging=\"+0360\" w:z=\"1\" w:left=\"720\" w:firstLineChars=\"99999999999999999999\"/>");
+    ASSERT_TRUE(ind.root);
+    EXPECT_TRUE(ind.messages().empty());
+    EXPECT_EQ(ind.written(), "<w:ind w:left=\"720\" w:hanging=\"+0360\" w:firstLineChars=\"99999999999999999999\" w:z=\"1\" />");
+    auto const* record = ind.root->as<Ind>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->hanging.value(), SignedTwipsMeasure { 360 });
+    EXPECT_FALSE(record->first_line_chars.understood());
+
+    // A start tag whose kept attributes are longer than the reader's scratch space.
+    std::string long_value(600, '"');
+    std::string xml = "<w:top w:val=\"single\" w:sz=\"4\" w:x='" + long_value + "' w:color=\"auto\"/>";
+    auto side = read("<w:pBdr>" + xml + "</w:pBdr>");
+    ASSERT_TRUE(side.root);
+    std::string quoted;
+    for (size_t i = 0; i < long_value.size(); ++i)
+        quoted += "&quot;";
+    EXPECT_EQ(side.written(), "<w:pBdr><w:top w:val=\"single\" w:color=\"auto\" w:sz=\"4\" w:x=\"" + quoted + "\" /></w:pBdr>");
+}
