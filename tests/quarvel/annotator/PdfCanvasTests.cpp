@@ -3,6 +3,7 @@
 
 #include "cursor/PageQueries.h"
 #include "pdf/MuPdfBackend.h"
+#include "platform/HeadlessToolkit.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/LockedOverlay.h"
@@ -338,6 +339,84 @@ TEST(PdfCanvas, AnEmptyPasswordRequestsNothingAndOtherLockedFilesHaveNoField)
     EXPECT_FALSE(locked.unlock_requested);
     // Typing never moves the field's characters.
     EXPECT_EQ(password_field_buffer(locked).data(), buffer.data());
+}
+
+}
+
+namespace quarvel::annotator {
+
+namespace {
+
+// Whether any byte of a toolkit buffer, over its whole capacity, is not zero.
+template<typename T>
+bool holds_anything(ImVector<T> const& vector)
+{
+    auto const* bytes = reinterpret_cast<unsigned char const*>(vector.Data);
+    for (size_t i = 0; bytes && i < size_t(vector.Capacity) * sizeof(T); ++i) {
+        if (bytes[i] != 0)
+            return true;
+    }
+    return false;
+}
+
+}
+
+TEST(LockedOverlay, TheFieldTypesIntoTheDocumentAndEnterLeavesNoCopyInTheToolkit)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int enter = 257;
+    io.KeyMap[ImGuiKey_Enter] = enter;
+    document::OpenedPdf sealed_pdf;
+    sealed_pdf.path = "/cases/sealed.pdf";
+    sealed_pdf.needs_password = true;
+    auto record = OpenDocument::from_pdf(std::move(sealed_pdf));
+    record.focused = true;
+    auto frame = [&] {
+        toolkit.frame(ImVec2(-1, -1), false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(800, 600));
+            ImGui::Begin("canvas");
+            show_locked_overlay(record);
+            ImGui::End();
+        });
+    };
+    // The field takes the keyboard by itself.
+    frame();
+    frame();
+    frame();
+    EXPECT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("openpassword");
+    frame();
+    ASSERT_TRUE(record.locked->password);
+    EXPECT_STREQ(record.locked->password->c_str(), "openpassword");
+    EXPECT_TRUE(holds_anything(GImGui->InputTextState.TextW));
+
+    io.KeysDown[enter] = true;
+    frame();
+    io.KeysDown[enter] = false;
+    frame();
+    EXPECT_EQ(record.locked->password, "openpassword");
+    EXPECT_TRUE(record.locked->unlock_requested);
+    EXPECT_TRUE(record.locked->unlocking);
+    auto const& state = GImGui->InputTextState;
+    EXPECT_FALSE(holds_anything(state.TextW));
+    EXPECT_FALSE(holds_anything(state.TextA));
+    EXPECT_FALSE(holds_anything(state.InitialTextA));
+    // While the attempt runs the field takes nothing.
+    io.AddInputCharactersUTF8("x");
+    frame();
+    frame();
+    EXPECT_EQ(record.locked->password, "openpassword");
+
+    // The attempt failed: the field is empty and takes new text.
+    record.locked->forget_password();
+    frame();
+    frame();
+    io.AddInputCharactersUTF8("again");
+    frame();
+    ASSERT_TRUE(record.locked->password);
+    EXPECT_STREQ(record.locked->password->c_str(), "again");
 }
 
 }
