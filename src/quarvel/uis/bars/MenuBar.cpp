@@ -7,6 +7,7 @@
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <imgui.h>
@@ -150,7 +151,12 @@ void MenuBar::show(Application& application, Frame& frame)
         auto with_document = application.has_open_documents() ? MenuEnabled::Yes : MenuEnabled::No;
         row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(application, frame); });
         // The other menus' rows come with the subsystems they act on.
-        row.menu("menus.edit", MenuEnabled::Yes, [] {});
+        row.menu("menus.edit", MenuEnabled::Yes, [&] {
+            MenuOutcome outcome;
+            edit_menu_items({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, frame.fonts, outcome);
+            if (outcome.clipboard_error)
+                application.errors.push_back(std::move(*outcome.clipboard_error));
+        });
         row.menu("menus.view", MenuEnabled::Yes, [] {});
         row.menu("menus.format", with_document, [] {});
         row.menu("menus.insert", with_document, [] {});
