@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace quarvel::cursor {
 
@@ -33,27 +34,9 @@ docx::Element link_run(std::string_view text)
     return docx::Element::make<docx::R>(std::move(run));
 }
 
-// The w:hyperlink child of the caret's paragraph whose text holds the caret's offset.
 docx::Element* hyperlink_at(docx::Docx& document, Cursor const& caret, size_t* index = nullptr)
 {
-    auto* paragraph = paragraph_at(caret, document);
-    if (!paragraph)
-        return nullptr;
-    uint64_t const offset = caret.text_offset();
-    uint64_t start = 0;
-    for (size_t i = 0; i < paragraph->children.size(); ++i) {
-        auto& child = paragraph->children[i];
-        uint64_t end = start + text_length(child);
-        if (child.is(docx::Kind::Hyperlink) && start <= offset && offset <= end && end > start) {
-            if (index)
-                *index = i;
-            return &child;
-        }
-        if (start > offset)
-            break;
-        start = end;
-    }
-    return nullptr;
+    return const_cast<docx::Element*>(cursor::hyperlink_at(std::as_const(document), caret, index));
 }
 
 }
@@ -80,7 +63,34 @@ void ensure_hyperlink_style(docx::Docx& document)
         document.styles.add_style(docx::hyperlink_style());
 }
 
+docx::Element const* hyperlink_at(docx::Docx const& document, Cursor const& caret, size_t* index)
+{
+    auto const* paragraph = paragraph_at(caret, document);
+    if (!paragraph)
+        return nullptr;
+    uint64_t const offset = caret.text_offset();
+    uint64_t start = 0;
+    for (size_t i = 0; i < paragraph->children.size(); ++i) {
+        auto const& child = paragraph->children[i];
+        uint64_t end = start + text_length(child);
+        if (child.is(docx::Kind::Hyperlink) && start <= offset && offset <= end && end > start) {
+            if (index)
+                *index = i;
+            return &child;
+        }
+        if (start > offset)
+            break;
+        start = end;
+    }
+    return nullptr;
+}
+
 docx::Relationships* story_relationships(docx::Docx& document, Cursor const& cursor)
+{
+    return const_cast<docx::Relationships*>(story_relationships(std::as_const(document), cursor));
+}
+
+docx::Relationships const* story_relationships(docx::Docx const& document, Cursor const& cursor)
 {
     switch (cursor.container.kind) {
     case StoryKind::Body:
@@ -88,8 +98,8 @@ docx::Relationships* story_relationships(docx::Docx& document, Cursor const& cur
     case StoryKind::Header:
     case StoryKind::Footer: {
         auto id = header_footer_rid(cursor, document);
-        auto* part = id ? document.header_footer(*id) : nullptr;
-        auto* root = part ? docx::as_part_root(*part) : nullptr;
+        auto const* part = id ? document.header_footer(*id) : nullptr;
+        auto const* root = part ? docx::as_part_root(*part) : nullptr;
         return root ? &root->relationships : nullptr;
     }
     case StoryKind::Footnote:

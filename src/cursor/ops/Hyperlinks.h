@@ -2,6 +2,7 @@
 
 #include "cursor/Cursor.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace quarvel::cursor {
@@ -16,6 +17,11 @@ void ensure_hyperlink_style(docx::Docx&);
 // The relationships of the part that holds a cursor's story (the document, a header or footer,
 // the notes or the comments); null when the story names no part.
 docx::Relationships* story_relationships(docx::Docx&, Cursor const&);
+docx::Relationships const* story_relationships(docx::Docx const&, Cursor const&);
+
+// The w:hyperlink child of the caret's paragraph whose text holds the caret's offset (its
+// index among the paragraph's children in `index`); null when there is none.
+docx::Element const* hyperlink_at(docx::Docx const&, Cursor const& caret, size_t* index = nullptr);
 
 // Inserts a link with its text at the caret: a relationship to the address (external) in the
 // relationships of the story's part, a w:hyperlink holding one run in the "Hyperlink"

@@ -3,9 +3,11 @@
 #include "document/DocumentManager.h"
 #include "document/Statistics.h"
 #include "platform/ToolkitColor.h"
+#include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/DrawListPainter.h"
 #include "quarvel/annotator/LockedOverlay.h"
+#include "quarvel/annotator/TermUnderlines.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -181,7 +183,10 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     highlight_step(document, painter, highlights);
     { auto released = std::move(guard); }
 
-    auto pointer = canvas_input(handle, state.pointer, pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines), frame.now);
+    auto pointer_input = pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines);
+    if (state.terms.popup)
+        pointer_input.shield = state.terms.popup->window_rect;
+    auto pointer = canvas_input(handle, state.pointer, pointer_input, frame.now);
     apply_pointer_outcome(pointer, region.clip);
     if (pointer.take_focus) {
         ImGui::SetWindowFocus();
@@ -190,6 +195,51 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     }
     if (pointer.request)
         outcome.requests.emplace_back(handle, std::move(*pointer.request));
+
+    // A secondary click on the pages opens the context menu (the press placed the caret).
+    if (frame.context_menu) {
+        if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(ImVec2(visible.min_x, visible.min_y), ImVec2(visible.max_x, visible.max_y)))
+            ImGui::OpenPopup("canvas_context_menu");
+        if (ImGui::BeginPopup("canvas_context_menu")) {
+            frame.context_menu(handle);
+            ImGui::EndPopup();
+        }
+    }
+
+    // Defined terms: underlines, the definition popup and its navigation, with no lock held.
+    TermFrame terms;
+    ImGuiIO const& io = ImGui::GetIO();
+    terms.now = frame.now;
+    bool pointer_events = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
+    for (int b = 0; b < 5; ++b)
+        pointer_events = pointer_events || ImGui::IsMouseClicked(b) || ImGui::IsMouseReleased(b);
+    terms.input_events = frame.input_events || pointer_events || io.MouseWheel != 0 || io.MouseWheelH != 0;
+    if (ImGui::IsMousePosValid())
+        terms.pointer = Vec2 { io.MousePos.x, io.MousePos.y };
+    terms.scrolled = frame.scrolled || io.MouseWheel != 0 || io.MouseWheelH != 0;
+    terms.zoom_factor = frame.zoom_factor;
+    terms.region = rect_of(window->Rect().Min, window->Rect().Max);
+    terms.clip = region.clip;
+    terms.pointer_on_region = ImGui::IsWindowHovered();
+    ToolkitPopupWindow toolkit_window;
+    auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window);
+    outcome.repaint = outcome.repaint || term_outcome.repaint;
+}
+
+// The find bar in a frame of its own over the top right corner of the pages.
+void find_bar_frame(DocumentPanelFrame const& frame, ImVec2 top_right, size_t pane_index)
+{
+    constexpr float bar_width = 420;
+    constexpr float margin = 8;
+    auto const& style = ImGui::GetStyle();
+    float const height = frame.find_bar_rows * (ImGui::GetFrameHeight() + style.ItemSpacing.y) + 2 * style.WindowPadding.y;
+    ImVec2 const after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(top_right.x - bar_width - margin, top_right.y + margin));
+    std::string id = "find_bar-" + std::to_string(pane_index);
+    ImGui::BeginChild(id.c_str(), ImVec2(bar_width, height), true, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    frame.find_bar();
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(after);
 }
 
 }
@@ -282,6 +332,8 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
     documents_bar(pane, pane_index, outcome);
     refresh_statistics(*shown->write(), frame.now);
+    if (frame.defined_terms)
+        refresh_annotations(*frame.defined_terms, *shown);
 
     {
         auto guard = shown->write();
@@ -302,9 +354,12 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
                 ImGui::SetNextWindowScroll(ImVec2(scroll_x, document.scroll_offset[1]));
             }
             std::string id = "document_pages-" + std::to_string(pane_index);
+            bool const focused = document.focused;
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
             document_canvas(*shown, std::move(guard), state, frame, outcome);
             ImGui::EndChild();
+            if (focused && frame.find_bar)
+                find_bar_frame(frame, ImVec2(start.x + available.x, start.y), pane_index);
         }
     }
 

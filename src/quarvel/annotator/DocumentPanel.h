@@ -5,13 +5,17 @@
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/CanvasInput.h"
 #include "quarvel/annotator/CaretHighlights.h"
+#include "quarvel/annotator/DefinitionPopup.h"
 #include "quarvel/annotator/PagePainter.h"
+
+#include <functional>
 
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace quarvel::document {
+class DefinedTerms;
 class DocumentManager;
 }
 
@@ -28,6 +32,8 @@ struct DocumentViewState {
     bool reveal_caret { false };
     // The toolkit id of the focused canvas's widget.
     uint32_t canvas_id { 0 };
+    // Defined-term underlines, the definition popup and its navigation.
+    TermViewState terms;
 };
 
 // The frame's inputs to the document panels besides the documents themselves.
@@ -42,6 +48,24 @@ struct DocumentPanelFrame {
     // The find bar's matches, for the document they were searched in (when the bar is open).
     std::optional<document::DocumentHandle> searched;
     std::span<SearchMatch const> matches;
+    // The index whose uses shown documents underline; none leaves them without.
+    document::DefinedTerms const* defined_terms { nullptr };
+    // The frame's input queue held events (keys, text, wheel): typing closes the definition
+    // popup. The pointer's own movement and buttons are read from the toolkit.
+    bool input_events { false };
+    // A wheel or scroll event came this frame.
+    bool scrolled { false };
+    // This frame's pinch or zoom gesture factor (1: none).
+    float zoom_factor { 1 };
+    // The definition popup's window; the toolkit's when none.
+    PopupWindow* popup_window { nullptr };
+    // The find bar's content, drawn at the top right of the pane showing the focused document
+    // (the caller draws it only while the bar is open); `rows` is 2 with the replacement row.
+    std::function<void()> find_bar;
+    int find_bar_rows { 1 };
+    // The canvas's context menu, drawn inside the open pop-up after a secondary click on
+    // the pages; none shows no menu.
+    std::function<void(document::DocumentHandle const&)> context_menu;
 };
 
 // What the panels ask of the frame loop.
@@ -50,6 +74,8 @@ struct DocumentPanelOutcome {
     std::optional<document::DocumentHandle> focus;
     // Table border resizes, each with its own caret, for the document's editor queue.
     std::vector<std::pair<document::DocumentHandle, cursor::EditRequest>> requests;
+    // The pointer rests on a defined term whose popup is not due yet: another frame soon.
+    bool repaint { false };
 };
 
 // One pane of the document area, inside the toolkit window or child the caller opened for it:

@@ -4,6 +4,7 @@
 #include "quarvel/application/ComparisonTexts.h"
 #include "quarvel/application/DocumentKeys.h"
 #include "quarvel/panels/ToolPanel.h"
+#include "rendering/MonotonicTime.h"
 
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct SearchBar {
     bool focus_request { false };
     // Its query field has the keyboard.
     bool has_focus { false };
+    // When the query last changed (also when the field took the focus, and on Swap): the
+    // search waits for typing to pause.
+    rendering::MonotonicTime last_edit {};
 };
 
 

@@ -163,7 +163,7 @@ void Application::request_pdf_pages()
         }
     }
     if (unlock)
-        (void)loader_requests.send(document::request::Unlock { *unlock });
+        (void)send_loader_request(loader_requests, document::request::Unlock { *unlock });
 }
 
 }

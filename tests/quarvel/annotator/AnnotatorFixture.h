@@ -2,6 +2,7 @@
 
 #include "cursor/CursorFixture.h"
 #include "document/OpenDocument.h"
+#include "quarvel/annotator/DefinitionPopup.h"
 #include "quarvel/annotator/Pictures.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
@@ -89,5 +90,28 @@ inline std::shared_ptr<std::string const> png_bytes(int width, int height)
     image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200);
     return std::make_shared<std::string const>(image.encode_png());
 }
+
+// A definition popup window that draws nothing: it records what it was given and answers
+// with its rectangle (none: not shown) and the clicks set for it.
+class FakeWindow final : public PopupWindow {
+public:
+    explicit FakeWindow(std::optional<Rect> rect)
+        : rect(rect)
+    {
+    }
+    std::optional<Rect> draw(Vec2 anchor, PopupContent const& content, PopupClicks& clicks) override
+    {
+        ++draws;
+        last_anchor = anchor;
+        last_content = content;
+        clicks = next_clicks;
+        return rect;
+    }
+    std::optional<Rect> rect;
+    int draws { 0 };
+    Vec2 last_anchor {};
+    PopupContent last_content;
+    PopupClicks next_clicks;
+};
 
 }

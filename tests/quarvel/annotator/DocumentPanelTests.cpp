@@ -1,7 +1,9 @@
 #include "AnnotatorFixture.h"
 
+#include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
 #include "platform/HeadlessToolkit.h"
+#include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentPanel.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,45 @@ TEST(DocumentPanel, TabClickAsksForFocus)
         found = probe.focus && *probe.focus == second;
     }
     EXPECT_TRUE(found);
+}
+
+TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto paragraph = [](std::string_view text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>"; };
+    auto left = document::DocumentHandle::make(laid_out(make_document(paragraph("\"Seller\" sells to the Buyer.")), "left.docx"));
+    auto right = document::DocumentHandle::make(laid_out(make_document(paragraph("\"Buyer\" buys from the Seller.")), "right.docx"));
+    auto hidden = document::DocumentHandle::make(laid_out(make_document(paragraph("The Seller again.")), "hidden.docx"));
+    manager.panes.clear();
+    manager.panes.push_back(document::Pane { { left } });
+    manager.panes.push_back(document::Pane { { right, hidden } });
+    left.write()->active = true;
+    right.write()->active = true;
+
+    document::DefinedTerms terms([] { return rendering::monotonic_now() + std::chrono::hours(1); });
+    document::DocumentHandle const open[] = { left, right, hidden };
+    update_defined_terms(terms, open);
+    DocumentViewState state;
+    DocumentPanelOutcome outcome;
+    toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1280, 720));
+        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+        DocumentPanelFrame frame;
+        frame.now = rendering::monotonic_now();
+        frame.defined_terms = &terms;
+        for (size_t pane = 0; pane < manager.panes.size(); ++pane)
+            show_document_panel(manager, pane, state, frame, outcome);
+        ImGui::End();
+    });
+    // Both shown documents: their definition and the other's term; the hidden tab none.
+    ASSERT_TRUE(left.read()->annotations);
+    EXPECT_EQ(left.read()->annotations->uses.size(), 2u);
+    ASSERT_TRUE(right.read()->annotations);
+    EXPECT_EQ(right.read()->annotations->uses.size(), 2u);
+    EXPECT_TRUE(right.read()->annotations->uses[1].other_document);
+    EXPECT_FALSE(hidden.read()->annotations);
 }
 
 }

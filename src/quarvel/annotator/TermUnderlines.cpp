@@ -1,0 +1,212 @@
+#include "quarvel/annotator/TermUnderlines.h"
+
+#include "cursor/PageQueries.h"
+#include "quarvel/annotator/PagePainter.h"
+
+#include <algorithm>
+
+namespace quarvel::annotator {
+
+namespace {
+
+bool contains(Rect const& rect, Vec2 point)
+{
+    return cursor::contains(rect, point.x, point.y);
+}
+
+bool inside(Rect const& inner, Rect const& outer)
+{
+    return inner.min_x >= outer.min_x && inner.max_x <= outer.max_x && inner.min_y >= outer.min_y && inner.max_y <= outer.max_y;
+}
+
+// Less than the delay since `then`; an instant after now counts as less.
+bool within_delay(rendering::MonotonicTime now, rendering::MonotonicTime then)
+{
+    return now < then || now - then < TermUnderlines::delay;
+}
+
+// Input came after the pointer's last movement: the user is typing, not pointing.
+bool typing(TermViewState const& state)
+{
+    return state.last_input_at > state.pointer_moved_at;
+}
+
+// A use to draw once the document's lock is released.
+struct UseToPaint {
+    std::vector<Rect> lines;
+    bool show_popup { false };
+};
+
+void show_popup_and_fill(TermViewState& state, document::Annotation const& annotation, std::span<Rect const> lines, TermFrame const& frame, Painter& painter,
+    PopupWindow& window)
+{
+    auto const underline = TermUnderlines::underline(annotation.other_document);
+    paint_rect_highlights(painter, lines, TermUnderlines::hover_fill(underline), underline);
+    show_definition_popup(state, annotation, lines, frame.pointer, frame.now, window);
+    state.shown_at = frame.now;
+}
+
+}
+
+Color TermUnderlines::hover_fill(Color c)
+{
+    auto scaled = [](uint8_t channel) { return static_cast<uint8_t>(std::clamp(static_cast<int>(channel * 0.4 + 0.5), 0, 255)); };
+    return Color { scaled(c.r), scaled(c.g), scaled(c.b), scaled(c.a) };
+}
+
+void term_activity_step(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame)
+{
+    if (frame.input_events)
+        state.last_input_at = frame.now;
+    if (frame.pointer && (!state.last_pointer || state.last_pointer->x != frame.pointer->x || state.last_pointer->y != frame.pointer->y)) {
+        state.last_pointer = frame.pointer;
+        state.pointer_moved_at = frame.now;
+    }
+    {
+        auto document = handle.read();
+        bool offset_moved = false;
+        if (document->focused && (document->scroll_offset[0] != state.last_scroll_offset[0] || document->scroll_offset[1] != state.last_scroll_offset[1])) {
+            state.last_scroll_offset[0] = document->scroll_offset[0];
+            state.last_scroll_offset[1] = document->scroll_offset[1];
+            state.scroll_changed_at = frame.now;
+            offset_moved = true;
+        }
+        if (!offset_moved && frame.scrolled && frame.pointer) {
+            // Scrolling inside the popup's own window leaves it open.
+            bool in_popup = state.popup && state.popup->window_rect && contains(*state.popup->window_rect, *frame.pointer);
+            if (!in_popup)
+                state.scroll_changed_at = frame.now;
+        }
+    }
+    if (frame.zoom_factor != 1)
+        state.zoom_changed_at = frame.now;
+    if (within_delay(frame.now, state.scroll_changed_at) || within_delay(frame.now, state.zoom_changed_at) || typing(state))
+        state.popup.reset();
+}
+
+bool term_annotation_step(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window,
+    TermStepsOutcome& outcome)
+{
+    std::vector<UseToPaint> uses;
+    // The uses are copied: the popup runs without the document's lock (its definition may be
+    // in this very document).
+    std::vector<document::Annotation> annotations;
+    {
+        auto document = handle.read();
+        auto const& canvas = document->canvas;
+        if (!document->annotations || document->annotations->uses.empty() || canvas.items().empty())
+            return false;
+        // Items not built from the latest pages yet: the glyph numbers would not match.
+        if (!canvas.is_built())
+            return false;
+
+        // The glyph entries of the items in view, by global number (ascending).
+        std::vector<std::pair<size_t, Rect>> visible;
+        size_t number = 0;
+        for (auto const& item : canvas.items()) {
+            if (intersects(canvas.to_view(item.rect), frame.clip)) {
+                for (size_t g = 0; g < item.glyphs.size(); ++g) {
+                    if (item.glyphs[g].has_rect())
+                        visible.emplace_back(number + g, canvas.to_view(item.glyphs[g].rect));
+                }
+            }
+            number += item.glyphs.size();
+        }
+        if (visible.empty())
+            return false;
+        size_t const smallest = visible.front().first;
+        size_t const largest = visible.back().first;
+
+        bool const typed = typing(state);
+        // A zoom moves the pages under a still pointer as a scroll does: the rest starts again.
+        auto const rest = std::min({ frame.now - state.pointer_moved_at, frame.now - state.scroll_changed_at, frame.now - state.zoom_changed_at });
+        annotations.reserve(document->annotations->uses.size());
+        for (auto const& use : document->annotations->uses) {
+            // Only uses wholly in view.
+            if (use.start >= use.end || use.start < smallest || use.end - 1 > largest)
+                continue;
+            auto first = std::lower_bound(visible.begin(), visible.end(), use.start, [](auto const& entry, size_t n) { return entry.first < n; });
+            std::vector<Rect> glyphs;
+            for (auto it = first; it != visible.end() && it->first < use.end; ++it)
+                glyphs.push_back(it->second);
+            auto lines = line_rects(glyphs);
+            bool hovered = false;
+            if (!typed && !lines.empty() && frame.pointer && frame.pointer_on_region) {
+                for (auto const& line : lines) {
+                    if (inside(line, frame.region) && contains(intersection(line, frame.clip), *frame.pointer)) {
+                        hovered = true;
+                        break;
+                    }
+                }
+            }
+            bool const due = hovered && rest >= TermUnderlines::delay;
+            if (hovered && !due)
+                outcome.repaint = true;
+            annotations.push_back(use);
+            uses.push_back(UseToPaint { std::move(lines), due });
+        }
+    }
+    bool shown = false;
+    for (size_t i = 0; i < uses.size(); ++i) {
+        auto const& use = uses[i];
+        auto const& annotation = annotations[i];
+        if (use.show_popup && !use.lines.empty()) {
+            show_popup_and_fill(state, annotation, use.lines, frame, painter, window);
+            // The pointer is on the use: the popup lingers from here once it leaves.
+            if (state.popup)
+                state.popup->last_inside_at = frame.now;
+            shown = true;
+        } else {
+            paint_rect_highlights(painter, use.lines, std::nullopt, TermUnderlines::underline(annotation.other_document));
+        }
+    }
+    return shown;
+}
+
+void term_open_popup_step(TermViewState& state, TermFrame const& frame, Painter& painter, PopupWindow& window)
+{
+    // Shown once a frame, by the canvas that got to it first.
+    if (!state.popup || state.shown_at == frame.now)
+        return;
+    if (!frame.pointer || !state.popup->window_rect)
+        return;
+    auto const& popup = *state.popup;
+    bool over = contains(*popup.window_rect, *frame.pointer);
+    for (auto const& line : popup.line_rects)
+        over = over || contains(line, *frame.pointer);
+    if (over) {
+        state.popup->last_inside_at = frame.now;
+    } else if (frame.now > popup.last_inside_at && frame.now - popup.last_inside_at > TermUnderlines::delay) {
+        state.popup.reset();
+        return;
+    }
+    if (state.popup->line_rects.empty())
+        return;
+    auto annotation = state.popup->annotation;
+    auto lines = state.popup->line_rects;
+    show_popup_and_fill(state, annotation, lines, frame, painter, window);
+}
+
+void term_navigation_step(TermViewState& state)
+{
+    auto navigation = std::exchange(state.pending_navigation, std::nullopt);
+    if (!navigation || navigation->document.is_null())
+        return;
+    auto document = navigation->document.write();
+    if (!document->focused)
+        document->focus_requested = true;
+    if (navigation->target)
+        document->scroll_target = std::move(navigation->target);
+}
+
+TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window)
+{
+    TermStepsOutcome outcome;
+    term_activity_step(state, handle, frame);
+    if (!term_annotation_step(state, handle, frame, painter, window, outcome))
+        term_open_popup_step(state, frame, painter, window);
+    term_navigation_step(state);
+    return outcome;
+}
+
+}

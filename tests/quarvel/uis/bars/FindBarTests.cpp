@@ -1,0 +1,306 @@
+#include "quarvel/uis/bars/FindBar.h"
+
+#include "cursor/CursorFixture.h"
+#include "document/Editor.h"
+#include "document/DocumentManager.h"
+#include "document/Search.h"
+#include "platform/HeadlessToolkit.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+using cursor::test::make_document;
+
+std::string paragraph(std::string_view text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+// "plain" three times over two paragraphs.
+document::DocumentHandle small_document()
+{
+    return document::DocumentHandle::make(document::OpenDocument::from_docx(
+        "small.docx", make_document(paragraph("A plain text, plainly said.") + paragraph("The end is plain."))));
+}
+
+std::string text_of(document::DocumentHandle const& handle)
+{
+    return handle.read()->plain_text();
+}
+
+// The find bar as a user leaves it: a query typed long ago, so the delay has passed.
+struct Fixture {
+    document::DocumentHandle document = small_document();
+    document::Editor editor;
+    SearchBar bar;
+    rendering::MonotonicTime now = rendering::monotonic_now();
+
+    explicit Fixture(std::string query, std::optional<std::string> replacement = std::nullopt)
+    {
+        bar.open = true;
+        bar.search.query = std::move(query);
+        bar.search.replacement = std::move(replacement);
+        bar.last_edit = now - 1s;
+    }
+
+    // One frame of the bar: the search decision, then the search and the replacements.
+    void frame(bool changed = false)
+    {
+        bool allowed = FindBar::search_allowed(bar, changed, now);
+        allowed = allowed || bar.search.replace_all_requested || bar.search.replace_one_requested;
+        FindBar::run(bar, editor, document, allowed);
+    }
+
+    std::string counter() const { return FindBar::counter_text(bar.search); }
+
+    // The selected text of the document.
+    std::pair<cursor::Cursor, cursor::Cursor> selection() const
+    {
+        auto record = document.read();
+        return { record->selection.primary, record->selection.secondary };
+    }
+    std::pair<cursor::Cursor, cursor::Cursor> match(size_t i) const { return bar.search.results->front().matches.at(i); }
+};
+
+}
+
+TEST(FindBar, CounterStepsAndWraps)
+{
+    Fixture f("plain");
+    EXPECT_EQ(f.counter(), "No results.");
+    f.frame();
+    ASSERT_EQ(FindBar::match_count(f.bar.search), 3u);
+    // Right after the search nothing is selected yet.
+    EXPECT_EQ(f.counter(), "1 of 3");
+    EXPECT_FALSE(f.document.read()->selection.active);
+
+    FindBar::next(f.bar.search, f.document);
+    EXPECT_EQ(f.counter(), "2 of 3");
+    EXPECT_EQ(f.selection(), f.match(1));
+    FindBar::next(f.bar.search, f.document);
+    FindBar::next(f.bar.search, f.document);
+    EXPECT_EQ(f.counter(), "1 of 3");
+    EXPECT_EQ(f.selection(), f.match(0));
+    FindBar::previous(f.bar.search, f.document);
+    EXPECT_EQ(f.counter(), "3 of 3");
+    EXPECT_EQ(f.selection(), f.match(2));
+    // The selection asks the panel to reveal it.
+    EXPECT_TRUE(f.document.read()->scroll_target.has_value());
+
+    // A search is not repeated while its results are present.
+    f.document.write()->selection.active = false;
+    f.frame();
+    EXPECT_EQ(f.counter(), "3 of 3");
+}
+
+TEST(FindBar, ResultsWithoutMatchesAndNoDocumentChangeNothing)
+{
+    Fixture f("absent");
+    f.frame();
+    ASSERT_TRUE(f.bar.search.results.has_value());
+    EXPECT_EQ(f.counter(), "No results.");
+    FindBar::next(f.bar.search, f.document);
+    FindBar::previous(f.bar.search, f.document);
+    EXPECT_EQ(f.bar.search.current, 0u);
+    EXPECT_FALSE(f.document.read()->selection.active);
+
+    // No focused document: no search runs.
+    Fixture g("plain");
+    FindBar::run(g.bar, g.editor, std::nullopt, true);
+    EXPECT_FALSE(g.bar.search.results.has_value());
+    FindBar::next(g.bar.search, std::nullopt);
+    EXPECT_EQ(g.bar.search.current, 0u);
+}
+
+TEST(FindBar, SearchWaitsForTwoCharactersAndTheDelay)
+{
+    Fixture f("pl");
+    auto const typed = f.now;
+    // A two-character query typed now: no search before 350 ms have passed.
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, true, typed));
+    EXPECT_EQ(f.bar.last_edit, typed);
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, false, typed + 349ms));
+    // A clock before the last edit gives no search.
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, false, typed - 1s));
+    // A further key within the delay postpones the search.
+    f.bar.search.query = "pla";
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, true, typed + 300ms));
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, false, typed + 649ms));
+    EXPECT_TRUE(FindBar::search_allowed(f.bar, false, typed + 650ms));
+}
+
+TEST(FindBar, AOneCharacterQueryKeepsTheResultsAndIsSearchedOnlyByAReplace)
+{
+    Fixture f("plain", "simple");
+    f.frame();
+    ASSERT_EQ(FindBar::match_count(f.bar.search), 3u);
+    // Deleting down to one character: no search, the old results stay.
+    f.bar.search.query = "p";
+    EXPECT_FALSE(FindBar::search_allowed(f.bar, true, f.now + 10s));
+    EXPECT_EQ(FindBar::match_count(f.bar.search), 3u);
+
+    // Without results, Replace searches that one character and replaces in the same frame:
+    // the second "e" (of "The") is the match after the current one.
+    Fixture g("e", "E");
+    g.bar.search.replace_one_requested = true;
+    g.frame();
+    EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|ThE end is plain.|");
+    EXPECT_FALSE(g.bar.search.results.has_value());
+    EXPECT_FALSE(g.bar.search.replace_one_requested);
+}
+
+TEST(FindBar, SwapToggleAndMatchCaseStartOver)
+{
+    Fixture f("plain");
+    f.frame();
+    f.bar.search.current = 2;
+    // Swap with an empty replacement row.
+    FindBar::toggle_replace(f.bar);
+    ASSERT_EQ(f.bar.search.replacement, std::string());
+    FindBar::swap(f.bar, f.now + 5s);
+    EXPECT_EQ(f.bar.search.query, "");
+    EXPECT_EQ(f.bar.search.replacement, std::string("plain"));
+    EXPECT_FALSE(f.bar.search.results.has_value());
+    EXPECT_EQ(f.bar.search.current, 0u);
+    EXPECT_EQ(f.bar.last_edit, f.now + 5s);
+
+    // Toggle Replace drops the replacement's text; toggling again shows an empty field.
+    FindBar::toggle_replace(f.bar);
+    EXPECT_FALSE(f.bar.search.replacement.has_value());
+    FindBar::toggle_replace(f.bar);
+    EXPECT_EQ(f.bar.search.replacement, std::string());
+
+    Fixture g("Plain");
+    g.frame();
+    EXPECT_EQ(FindBar::match_count(g.bar.search), 3u);
+    g.bar.search.current = 1;
+    FindBar::toggle_match_case(g.bar);
+    EXPECT_TRUE(g.bar.search.match_case);
+    EXPECT_FALSE(g.bar.search.results.has_value());
+    EXPECT_EQ(g.bar.search.current, 0u);
+    g.frame();
+    EXPECT_EQ(g.counter(), "No results.");
+}
+
+TEST(FindBar, FocusRequestIsMetWhenTheFieldTakesTheKeyboard)
+{
+    Fixture f("plain");
+    f.bar.focus_request = true;
+    FindBar::field_focus(f.bar, false, f.now);
+    EXPECT_TRUE(f.bar.focus_request);
+    FindBar::field_focus(f.bar, true, f.now + 1s);
+    EXPECT_FALSE(f.bar.focus_request);
+    EXPECT_TRUE(f.bar.has_focus);
+    EXPECT_EQ(f.bar.last_edit, f.now + 1s);
+    FindBar::close(f.bar);
+    EXPECT_FALSE(f.bar.open);
+    EXPECT_FALSE(f.bar.has_focus);
+    EXPECT_EQ(f.bar.search.query, "plain");
+}
+
+TEST(FindBar, ReplaceActsOnTheMatchAfterTheCurrentAndWrapsOnTheLast)
+{
+    Fixture f("plain", "simple");
+    f.frame();
+    // From a fresh search the second match is replaced; the counter stays at 1.
+    f.bar.search.replace_one_requested = true;
+    f.frame();
+    EXPECT_EQ(text_of(f.document), "A plain text, simplely said.|The end is plain.|");
+    EXPECT_EQ(f.bar.search.current, 0u);
+    EXPECT_FALSE(f.bar.search.results.has_value());
+    f.frame();
+    EXPECT_EQ(f.counter(), "1 of 2");
+
+    // On the last match: wraps, the first match is replaced and the counter goes to 0.
+    f.bar.search.current = 1;
+    f.bar.search.replace_one_requested = true;
+    f.frame();
+    EXPECT_EQ(text_of(f.document), "A simple text, simplely said.|The end is plain.|");
+    EXPECT_EQ(f.bar.search.current, 0u);
+
+    // Without a replacement Replace only moves to the next match.
+    Fixture g("plain");
+    g.frame();
+    FindBar::replace_next(g.bar.search, g.editor);
+    EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|The end is plain.|");
+    EXPECT_EQ(g.bar.search.current, 1u);
+    EXPECT_FALSE(g.bar.search.results.has_value());
+}
+
+TEST(FindBar, ReplaceAllReplacesEachFoundMatchOnceInOneUndo)
+{
+    // The replacement holds the query: no inserted text is replaced again.
+    Fixture f("plain", "plain and plain");
+    f.bar.search.replace_all_requested = true;
+    f.frame();
+    EXPECT_EQ(text_of(f.document), "A plain and plain text, plain and plainly said.|The end is plain and plain.|");
+    EXPECT_FALSE(f.bar.search.results.has_value());
+    EXPECT_FALSE(f.bar.search.replace_all_requested);
+    // One undo reverts every replacement.
+    document::undo(*f.document.write());
+    EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
+}
+
+TEST(FindBar, AnEmptyQueryReplacesNothing)
+{
+    Fixture f("plain", "X");
+    f.frame();
+    ASSERT_EQ(FindBar::match_count(f.bar.search), 3u);
+    // The query emptied: the old results stay on screen but are not replaced.
+    f.bar.search.query.clear();
+    f.bar.search.replace_all_requested = true;
+    f.frame();
+    f.frame();
+    EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
+    EXPECT_FALSE(f.bar.search.replace_all_requested);
+
+    f.bar.search.results.reset();
+    f.bar.search.replace_one_requested = true;
+    f.frame();
+    EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
+    EXPECT_FALSE(f.bar.search.replace_one_requested);
+
+    // Replace All without a replacement changes nothing either.
+    Fixture g("plain");
+    g.frame();
+    g.bar.search.replace_all_requested = true;
+    g.frame();
+    EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|The end is plain.|");
+}
+
+TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto handle = small_document();
+    manager.focus(handle);
+    document::Editor editor;
+    SearchBar bar;
+    bar.open = true;
+    bar.focus_request = true;
+    bar.search.query = "plain";
+    auto const now = rendering::monotonic_now();
+    auto draw = [&](rendering::MonotonicTime at) {
+        toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(600, 120));
+            ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+            search_results_bar(manager, editor, bar, toolkit.fonts, at);
+            ImGui::End();
+        });
+    };
+    // A query typed long ago is searched at once; the field takes the keyboard.
+    draw(now);
+    EXPECT_EQ(FindBar::counter_text(bar.search), "1 of 3");
+    draw(now + 100ms);
+    draw(now + 200ms);
+    EXPECT_FALSE(bar.focus_request);
+    EXPECT_TRUE(bar.has_focus);
+    EXPECT_EQ(bar.last_edit, now + 100ms);
+}
+
+}
