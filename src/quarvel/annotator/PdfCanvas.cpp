@@ -85,8 +85,9 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
     move_view_to(canvas, frame.origin);
 
     auto const& slots = document.pdf_data.textured_pages;
-    std::vector<SharedPage> pages(canvas.pages().begin(), canvas.pages().end());
-    bool replaced = false;
+    auto const pages = canvas.pages();
+    // A copy of the page list once a page moves; scrolling moves none.
+    std::vector<SharedPage> moved_pages;
     float const zoom = document.zoom;
     float y = 0;
     float width = 0;
@@ -107,20 +108,42 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
                     painter.image(screen, texture);
             }
         }
-        if (auto moved = placed_on(*pages[i], local, zoom)) {
-            pages[i] = std::move(moved);
-            replaced = true;
+        if (auto moved = placed_on(moved_pages.empty() ? *pages[i] : *moved_pages[i], local, zoom)) {
+            if (moved_pages.empty())
+                moved_pages.assign(pages.begin(), pages.end());
+            moved_pages[i] = std::move(moved);
         }
         if (shown && frame.debug_outlines)
-            outline_text(painter, canvas, *pages[i]);
+            outline_text(painter, canvas, moved_pages.empty() ? *pages[i] : *moved_pages[i]);
         painter.outline_rect(screen, 1, colors::page_outline);
         y = after_gap(y);
     }
+    bool const replaced = !moved_pages.empty();
     if (replaced)
-        canvas.set_pages(std::move(pages), canvas.laid_out_at());
+        canvas.set_pages(std::move(moved_pages), canvas.laid_out_at());
     if (replaced || document.needs_redraw || !canvas.is_built())
         canvas.rebuild_items();
     return { width, y };
+}
+
+bool add_page_text(document::OpenDocument& document, uint64_t page, std::vector<rendering::LayoutBlock> blocks, rendering::MonotonicTime now)
+{
+    auto& canvas = document.canvas;
+    if (page >= canvas.pages().size())
+        return false;
+    std::vector<SharedPage> pages(canvas.pages().begin(), canvas.pages().end());
+    auto changed = std::make_shared<PageLayout>(*pages[page]);
+    auto const& slots = document.pdf_data.textured_pages;
+    if (is_placed(*changed) && page < slots.size() && slots[page].width > 0) {
+        float const scale = changed->page_rect.width() / slots[page].width;
+        for (auto& block : blocks)
+            cursor::transform(block, { changed->page_rect.min_x, changed->page_rect.min_y }, scale);
+    }
+    changed->body.insert(changed->body.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+    pages[page] = std::move(changed);
+    canvas.set_pages(std::move(pages), now);
+    document.needs_redraw = true;
+    return true;
 }
 
 void empty_locked_canvas(document::OpenDocument& document, rendering::MonotonicTime now)

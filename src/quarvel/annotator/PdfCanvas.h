@@ -2,9 +2,11 @@
 
 #include "quarvel/annotator/Painter.h"
 #include "rendering/MonotonicTime.h"
+#include "rendering/typesetting/PageLayout.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarvel::document {
 struct OpenDocument;
@@ -45,6 +47,11 @@ struct PdfFrame {
 // after that; scrolling moves the canvas's view only. A slot without its text layout keeps
 // its space without outline or gap. Gives the content size.
 Vec2 place_pdf_pages(document::OpenDocument&, Painter&, PdfFrame const&);
+
+// Appends text found later (recognised text, in page points from the page's top-left) to a
+// page's text layout, onto the page where the canvas placed it; the items are rebuilt in the
+// next frame. False for a page the canvas does not have.
+bool add_page_text(document::OpenDocument&, uint64_t page, std::vector<rendering::LayoutBlock>, rendering::MonotonicTime now);
 
 // The canvas of a locked document: no pages, built with no items, so that selection, search
 // and the caret find nothing.

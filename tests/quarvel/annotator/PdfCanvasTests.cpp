@@ -6,6 +6,7 @@
 #include "platform/HeadlessToolkit.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/annotator/DocumentCanvas.h"
+#include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/LockedOverlay.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/annotator/TracePainter.h"
@@ -223,6 +224,52 @@ TEST(PdfCanvas, SlotsWithoutTextLayoutKeepSpaceOnlyAndNoPathLooksUpNothing)
     auto const& slots = document.pdf_data.textured_pages;
     EXPECT_NEAR(placement.min_size.y, slots[0].height + 20 + slots[1].height + 20 + slots[2].height, 0.1);
     EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint16_t> { 0, 1 }));
+}
+
+TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)
+{
+    LoadedPdf pdf(four_pages);
+    ASSERT_FALSE(pdf.handle.is_null());
+    auto guard = pdf.handle.write();
+    auto& document = *guard;
+    document.zoom = 1.5f;
+    // Width of the pane's content: the widest page at the zoom.
+    EXPECT_NEAR(content_width(document).value_or(0), document.pdf_data.textured_pages[0].width * 1.5f, 0.01);
+    auto recognised = [] {
+        rendering::LayoutGlyph glyph;
+        glyph.code_point = 'Z';
+        glyph.rect = Rect { 10, 20, 20, 30 };
+        rendering::LayoutBlock line;
+        line.kind = rendering::LayoutBlockKind::Line;
+        line.rect = glyph.rect;
+        line.glyphs = { glyph };
+        rendering::LayoutBlock paragraph;
+        paragraph.kind = rendering::LayoutBlockKind::Paragraph;
+        paragraph.rect = glyph.rect;
+        paragraph.children = { line };
+        return std::vector<rendering::LayoutBlock> { paragraph };
+    };
+    auto last_glyph = [&](size_t page) {
+        auto const& line = document.canvas.pages()[page]->body.back().children.back();
+        return document.canvas.to_view(line.glyphs.back().rect);
+    };
+    // Page 1 before the canvas placed it, page 0 after.
+    EXPECT_TRUE(add_page_text(document, 1, recognised(), rendering::monotonic_now()));
+    TracePainter painter;
+    place(document, painter, { 100, 40 }, Rect { 0, 0, 1280, 720 });
+    EXPECT_TRUE(add_page_text(document, 0, recognised(), rendering::monotonic_now()));
+    EXPECT_TRUE(document.needs_redraw);
+    place(document, painter, { 100, 40 }, Rect { 0, 0, 1280, 720 });
+    EXPECT_FALSE(add_page_text(document, 4, recognised(), rendering::monotonic_now()));
+    for (size_t page : { 0, 1 }) {
+        Rect const sheet = document.canvas.to_view(document.canvas.pages()[page]->page_rect);
+        expect_near(last_glyph(page), Rect { sheet.min_x + 15, sheet.min_y + 30, sheet.min_x + 30, sheet.min_y + 45 }, "recognised glyph");
+    }
+    // The items know the new text.
+    size_t found = 0;
+    for (auto const& item : document.canvas.items())
+        found += cursor::line_glyphs_text(item.glyphs) == "Z" ? 1 : 0;
+    EXPECT_EQ(found, 2u);
 }
 
 TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
