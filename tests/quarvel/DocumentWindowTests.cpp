@@ -54,7 +54,8 @@ protected:
     int run(std::string const& document, std::string const& script)
     {
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, script);
+        // The assistant panel closed first: the pages take the width the tests measure.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, { document },
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
