@@ -234,3 +234,39 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
     EXPECT_GT(difference(asking, kept, { 0, 0, asking.width, asking.height }).pixels, 500) << "the question did not show";
     EXPECT_EQ(quarvel::test::read_text(copy), original);
 }
+
+TEST_F(DocumentWindow, APasswordPdfShowsTheLockAndItsFirstPageOnceUnlocked)
+{
+    auto copy = home.path() / "sealed.pdf";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), copy);
+    std::string const script = "wait laid-out\n"
+                               "wait text-field\n"
+                               "screenshot "
+        + shot("locked.png") + "\n"
+                               "text openpassword\n"
+                                     "key Enter\n"
+                                     "wait page-image\n"
+                                     "screenshot "
+        + shot("unlocked.png") + "\n"
+                                 "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto locked = picture("locked.png");
+    auto unlocked = picture("unlocked.png");
+    ASSERT_FALSE(locked.is_empty() || unlocked.is_empty());
+
+    // Locked: the message and the field, no page.
+    Box whole { document_area_left, 50, locked.width, locked.height };
+    // The message is light text on the dark window: a few light pixels, far fewer than a page.
+    auto is_light = [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 160 && pixel[1] > 160 && pixel[2] > 160; };
+    int const light = count_in(locked, whole, is_light);
+    EXPECT_GT(light, 30) << "no lock message";
+    EXPECT_LT(light, 3000) << "a page showed before the unlock";
+    EXPECT_GT(difference(locked, unlocked, whole).pixels, 3000) << "the overlay did not show";
+
+    // Unlocked: the first page's image, a white sheet with the page's ink.
+    Box sheet = sheet_of(unlocked, document_area_left);
+    ASSERT_FALSE(sheet.is_empty()) << "no page image";
+    EXPECT_GT(sheet.right - sheet.left, 300) << "page width";
+    EXPECT_GT(sheet.bottom - sheet.top, 300) << "page height";
+    EXPECT_GT(count_in(unlocked, sheet, is_ink), 300) << "text pixels on the page";
+}

@@ -83,6 +83,10 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitDialog };
         if (what == "no-dialog")
             return ScriptStep { Kind::WaitNoDialog };
+        if (what == "text-field")
+            return ScriptStep { Kind::WaitTextField };
+        if (what == "page-image")
+            return ScriptStep { Kind::WaitPageImage };
         return std::nullopt;
     }
     if (verb == "screenshot") {

@@ -53,6 +53,7 @@ void prepare_view(Application& application, FrameHost& host)
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
     tessellator.pictures = application.pictures.get();
+    tessellator.page_images = &application.page_textures;
 }
 
 }
