@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "quarvel/Application.h"
+#include "quarvel/uis/bars/FindBar.h"
 
 #include <imgui.h>
 
@@ -128,6 +129,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::WaitPageImage:
         wait_until(shows_page_image(application), "a page image");
+        return;
+    case Kind::WaitFindCounter:
+        wait_until(application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text, "the find bar's counter");
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;

@@ -220,4 +220,38 @@ TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
     EXPECT_FALSE(hidden.read()->annotations);
 }
 
+TEST(DocumentPanel, TheFindBarShowsOverThePaneOfTheFocusedDocument)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::DocumentManager manager;
+    auto left = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2)), "left.docx"));
+    auto right = document::DocumentHandle::make(laid_out(make_document(paragraphs_xml(2)), "right.docx"));
+    manager.panes.clear();
+    manager.panes.push_back(document::Pane { { left } });
+    manager.panes.push_back(document::Pane { { right } });
+    left.write()->active = true;
+    {
+        auto record = right.write();
+        record->active = true;
+        record->focused = true;
+    }
+    std::vector<float> drawn_at;
+    DocumentViewState state;
+    DocumentPanelOutcome outcome;
+    toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1280, 720));
+        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
+        DocumentPanelFrame frame;
+        frame.now = rendering::monotonic_now();
+        frame.find_bar = [&] { drawn_at.push_back(ImGui::GetWindowPos().y); };
+        for (size_t pane = 0; pane < manager.panes.size(); ++pane)
+            show_document_panel(manager, pane, state, frame, outcome);
+        ImGui::End();
+    });
+    // Once, for the focused document's pane, below its documents bar.
+    ASSERT_EQ(drawn_at.size(), 1u);
+    EXPECT_GE(drawn_at[0], 34.0f);
+}
+
 }

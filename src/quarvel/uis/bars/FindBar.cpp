@@ -334,7 +334,8 @@ bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, r
     ImGui::PopID();
 
     bar.has_focus = bar.has_focus || focused;
-    return allowed || pressed;
+    // Enter in the field asks for Replace through the same flag: acted on as a press.
+    return allowed || pressed || search.replace_one_requested || search.replace_all_requested;
 }
 
 void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)

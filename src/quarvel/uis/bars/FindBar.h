@@ -67,7 +67,8 @@ struct FindBar {
 };
 
 // The toolkit side. The input block of a find bar or the search panel inside the current
-// window: true when its search may run this frame or a replace button was pressed.
+// window: true when its search may run this frame or a replacement was asked for (a button,
+// or Enter in the field).
 bool search_query_field(SearchBar&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 // The whole find bar for the focused document (the manager's focus stack): input block,

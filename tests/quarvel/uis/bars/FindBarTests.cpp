@@ -301,6 +301,15 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     EXPECT_FALSE(bar.focus_request);
     EXPECT_TRUE(bar.has_focus);
     EXPECT_EQ(bar.last_edit, now + 100ms);
+
+    // Enter with a replacement shown asks for Replace by its flag: done in the same frame,
+    // before the typing delay has passed.
+    bar.search.replacement = "simple";
+    bar.last_edit = now + 200ms;
+    bar.search.replace_one_requested = true;
+    draw(now + 210ms);
+    EXPECT_EQ(text_of(handle), "A plain text, simplely said.|The end is plain.|");
+    EXPECT_FALSE(bar.search.replace_one_requested);
 }
 
 }
