@@ -4,6 +4,7 @@
 #include "document/LoadDocx.h"
 #include "document/OcrCache.h"
 #include "stdx/Utf8.h"
+#include "stdx/Wipe.h"
 
 #include <chrono>
 #include <pthread.h>
@@ -186,7 +187,7 @@ std::optional<std::string> DocumentServer::remembered_password(std::string const
     auto stored = m_options.credentials->load(path);
     if (stored.is_error() || !*stored || !stdx::is_valid_utf8(**stored))
         return std::nullopt;
-    return **stored;
+    return std::move(**stored);
 }
 
 namespace {
@@ -219,6 +220,7 @@ void DocumentServer::load_pdf(LoadJob job)
     stdx::ErrorOr<PdfOpening> opened = stdx::Report("not opened");
     if (auto password = remembered_password(job.path)) {
         opened = pdf.open(job.path, job.contents, password);
+        stdx::wipe(*password);
         // The remembered password no longer opens it: forgotten, and the file arrives locked.
         if (!opened.is_error() && opened->needs_password) {
             (void)m_options.credentials->remove(job.path);
@@ -266,24 +268,41 @@ void DocumentServer::unlock(DocumentHandle const& handle)
 {
     if (!m_options.pdf || handle.is_null())
         return;
+    // The typed text leaves the record for this attempt and is wiped when it ends, whatever
+    // the outcome: a wrong password leaves the record locked with an empty field.
     std::optional<std::string> typed;
+    struct Wiped {
+        std::optional<std::string>& text;
+        ~Wiped()
+        {
+            if (text)
+                stdx::wipe(*text);
+        }
+    } wiped { typed };
     std::string unlocked_path;
     {
         auto document = handle.write();
         if (!document->path || !document->locked)
             return;
         std::string path = *document->path;
-        typed = document->locked->password;
+        typed = std::move(document->locked->password);
+        document->locked->forget_password();
         auto opened = m_options.pdf->open(path, document->locked->content, typed);
-        // A wrong password: the record stays locked with what the user typed.
         if (opened.is_error() || opened->needs_password)
             return;
-        *document = OpenDocument::from_pdf(opened_pdf(path, opened.release_value()));
-        document->locked.reset();
+        OpenDocument unlocked = OpenDocument::from_pdf(opened_pdf(path, opened.release_value()));
+        // The tab stays where it was, as it was shown.
+        unlocked.file_stamp = std::move(document->file_stamp);
+        unlocked.focused = document->focused;
+        unlocked.active = document->active;
+        unlocked.pinned = document->pinned;
+        unlocked.zoom = document->zoom;
+        unlocked.drawn_zoom = document->zoom;
+        *document = std::move(unlocked);
         unlocked_path = std::move(path);
     }
     send(response::Unlocked { handle });
-    // Remembered only once it opened the file; never in a plain file.
+    // Remembered only once it opened the file, and only in the credential store.
     if (typed && !typed->empty() && m_options.credentials)
         (void)m_options.credentials->store(unlocked_path, *typed);
 }

@@ -7,6 +7,7 @@
 #include "docx/elements/styles/RPrDefault.h"
 #include "html/Clipboard.h"
 #include "html/HtmlWriter.h"
+#include "stdx/Wipe.h"
 
 namespace quarvel::document {
 
@@ -20,6 +21,14 @@ std::string display_file_name(std::string_view path)
     if (last.empty() || last == "." || last == ".." || last == "/")
         return std::string(path);
     return std::string(last);
+}
+
+void LockedContent::forget_password()
+{
+    if (password)
+        stdx::wipe(*password);
+    password.reset();
+    unlocking = false;
 }
 
 OpenDocument OpenDocument::blank()

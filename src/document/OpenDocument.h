@@ -26,9 +26,15 @@ namespace quarvel::document {
 // The content of a locked file as read, kept until it is unlocked (and never written over).
 struct LockedContent {
     std::shared_ptr<std::string const> content;
-    // Absent until the unlock prompt first shows.
+    // The text typed into the password field; absent until the field first shows. It lives
+    // only until the unlock attempt ends, and is never logged, shown or written.
     std::optional<std::string> password;
     bool unlock_requested { false };
+    // The typed text was submitted and waits for the loader's attempt.
+    bool unlocking { false };
+
+    // Ends an unlock attempt: the typed text is wiped and the field starts empty.
+    void forget_password();
 };
 
 // What the PDF constructor takes: an opened PDF, or one that asks for a password.

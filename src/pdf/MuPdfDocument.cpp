@@ -4,6 +4,7 @@
 #include "pdf/ParsedPdf.h"
 
 #include "stdx/DebugLog.h"
+#include "stdx/Wipe.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -519,7 +520,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     fz_context* ctx = impl->context->ctx;
     if (!ctx)
         return ParseFailure { ParseFailure::Kind::Invalid, std::move(impl->bytes) };
-    std::string const password_text(password);
+    std::string password_text(password);
 
     fz_stream* stream = nullptr;
     pdf_document* document = nullptr;
@@ -530,6 +531,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     fz_var(document);
     fz_var(locked);
     fz_var(pages);
+    fz_var(failed);
     fz_try(ctx)
     {
         stream = fz_open_memory(ctx, reinterpret_cast<unsigned char const*>(impl->bytes.data()), impl->bytes.size());
@@ -547,6 +549,7 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     {
         failed = true;
     }
+    stdx::wipe(password_text);
     if (failed || locked) {
         if (document)
             pdf_drop_document(ctx, document);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <filesystem>
 #include <imgui.h>
-#include <sstream>
 
 namespace quarvel::platform {
 
@@ -18,25 +17,6 @@ std::string working_directory()
     return error ? std::string() : path.string();
 }
 
-std::string joined(std::string const& folder, std::string const& name)
-{
-    if (folder.empty())
-        return name;
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-// Paths typed one per line.
-std::vector<std::string> lines_of(std::string const& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 }
 
 void InAppDialogs::push(Request request)
@@ -46,23 +26,30 @@ void InAppDialogs::push(Request request)
 
 void InAppDialogs::pick_folder(std::function<void(std::optional<std::string>)> done)
 {
-    push({ "Open Folder", "Folder:", { "Open", "Cancel" }, working_directory(), [done = std::move(done)](std::optional<size_t> button, std::string const& field) {
-              done(button == 0 && !field.empty() ? std::optional(field) : std::nullopt);
-          } });
+    Request request { "Open Folder", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::PickFolder, working_directory()), {} };
+    request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+        done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
+    };
+    push(std::move(request));
 }
 
 void InAppDialogs::pick_files(std::vector<FileFilter>, std::function<void(std::vector<std::string>)> done)
 {
-    push({ "Open", "Files, one per line:", { "Open", "Cancel" }, joined(working_directory(), ""), [done = std::move(done)](std::optional<size_t> button, std::string const& field) {
-              done(button == 0 ? lines_of(field) : std::vector<std::string> {});
-          } });
+    Request request { "Open", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::OpenFiles, working_directory()), {} };
+    request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+        done(paths ? std::move(*paths) : std::vector<std::string> {});
+    };
+    push(std::move(request));
 }
 
-void InAppDialogs::save_file(std::string suggested_name, FileFilter, std::function<void(std::optional<std::string>)> done)
+void InAppDialogs::save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done)
 {
-    push({ "Save As", "File:", { "Save", "Cancel" }, joined(working_directory(), suggested_name), [done = std::move(done)](std::optional<size_t> button, std::string const& field) {
-              done(button == 0 && !field.empty() ? std::optional(field) : std::nullopt);
-          } });
+    Request request { "Save As", "", { "Save", "Cancel" }, std::nullopt, {},
+        std::make_shared<FileBrowser>(FileBrowser::Mode::SaveFile, working_directory(), std::move(filter), std::move(suggested_name)), {} };
+    request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
+        done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
+    };
+    push(std::move(request));
 }
 
 void InAppDialogs::show_message(std::string title, std::string text)
@@ -89,10 +76,30 @@ std::string InAppDialogs::shown_title() const
     return m_requests.empty() ? std::string() : m_requests.front().title;
 }
 
+FileBrowser* InAppDialogs::shown_browser()
+{
+    return m_requests.empty() ? nullptr : m_requests.front().browser.get();
+}
+
 void InAppDialogs::answer(std::optional<size_t> index, std::optional<std::string> text)
 {
     if (m_requests.empty())
         return;
+    if (auto browser = m_requests.front().browser) {
+        std::optional<std::vector<std::string>> paths;
+        if (index == 0) {
+            if (text)
+                browser->field = *text;
+            paths = browser->accept();
+            // A folder was entered: the dialog stays.
+            if (!paths)
+                return;
+        }
+        auto chosen = std::move(m_requests.front().chosen);
+        m_requests.pop_front();
+        chosen(std::move(paths));
+        return;
+    }
     // Taken out first: the answer may ask the next question.
     Request request = std::move(m_requests.front());
     m_requests.pop_front();
@@ -110,14 +117,17 @@ void InAppDialogs::draw()
         ImGui::OpenPopup(popup_id);
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420, 0));
+    ImGui::SetNextWindowSize(ImVec2(request.browser ? 560 : 420, 0));
     if (!ImGui::BeginPopupModal(popup_id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove))
         return;
 
     std::optional<std::optional<size_t>> chosen;
     ImGui::TextUnformatted(request.title.c_str());
     ImGui::Separator();
-    ImGui::TextWrapped("%s", request.text.c_str());
+    if (request.browser)
+        draw_browser(*request.browser, chosen);
+    else
+        ImGui::TextWrapped("%s", request.text.c_str());
     if (request.field) {
         char buffer[4096];
         std::strncpy(buffer, request.field->c_str(), sizeof buffer - 1);
@@ -143,6 +153,58 @@ void InAppDialogs::draw()
     ImGui::EndPopup();
     if (chosen)
         answer(*chosen);
+}
+
+}
+
+namespace quarvel::platform {
+
+void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optional<size_t>>& chosen)
+{
+    if (ImGui::Button("Up"))
+        browser.go_up();
+    ImGui::SameLine();
+    ImGui::TextUnformatted(browser.folder().c_str());
+
+    ImGui::BeginChild("##entries", ImVec2(0, 280), true);
+    auto const& entries = browser.entries();
+    std::optional<size_t> entered;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string label = entries[i].is_folder ? entries[i].name + "/" : entries[i].name;
+        label += "##";
+        label += std::to_string(i);
+        if (ImGui::Selectable(label.c_str(), browser.is_selected(i), ImGuiSelectableFlags_AllowDoubleClick)) {
+            ImGuiIO const& io = ImGui::GetIO();
+            auto how = io.KeyCtrl ? FileBrowser::Click::Toggle : io.KeyShift ? FileBrowser::Click::Range : FileBrowser::Click::Replace;
+            browser.click(i, how);
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+                if (entries[i].is_folder)
+                    entered = i;
+                else
+                    chosen = std::optional<size_t>(0);
+            }
+        }
+    }
+    ImGui::EndChild();
+    // After the list: entering replaces the entries drawn above.
+    if (entered)
+        browser.enter_entry(*entered);
+
+    char buffer[4096];
+    std::strncpy(buffer, browser.field.c_str(), sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::IsWindowAppearing())
+        ImGui::SetKeyboardFocusHere();
+    if (ImGui::InputText("##path", buffer, sizeof buffer))
+        browser.field = buffer;
+    if (auto const& filter = browser.filter()) {
+        std::string type = filter->name + " (";
+        for (size_t i = 0; i < filter->extensions.size(); ++i)
+            type += (i ? ", *." : "*.") + filter->extensions[i];
+        type += ")";
+        ImGui::TextUnformatted(type.c_str());
+    }
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/FileBrowser.h"
 #include "platform/InputQueue.h"
 
 #include <deque>
@@ -9,8 +10,9 @@
 namespace quarvel::platform {
 
 // The dialogs drawn by the program itself, one at a time in the order asked: a modal window
-// centred on the display. Paths are typed (the folder of the suggestion is filled in); Enter
-// takes the default button, Escape cancels.
+// centred on the display. The file dialogs list the folder shown (folders first), take several
+// files with Ctrl and Shift when opening, and have a path field; Enter takes the default
+// button, Escape cancels.
 class InAppDialogs final : public Dialogs {
 public:
     void pick_folder(std::function<void(std::optional<std::string>)> done) override;
@@ -29,8 +31,11 @@ public:
     // The shown dialog's title; empty when none is shown.
     std::string shown_title() const;
     // Answers the shown dialog as its button `index` would (tests and scripted runs), with
-    // `text` in its path field.
+    // `text` in its path field. A file dialog whose field names a folder shows that folder and
+    // stays open.
     void answer(std::optional<size_t> index, std::optional<std::string> text = {});
+    // The file dialog shown; nothing when none is.
+    FileBrowser* shown_browser();
 
 private:
     struct Request {
@@ -41,8 +46,12 @@ private:
         std::optional<std::string> field;
         // Called with the button (nothing when dismissed) and the field's text.
         std::function<void(std::optional<size_t>, std::string const&)> done;
+        // A file dialog: called with the chosen paths, nothing when cancelled.
+        std::shared_ptr<FileBrowser> browser;
+        std::function<void(std::optional<std::vector<std::string>>)> chosen;
     };
     void push(Request);
+    void draw_browser(FileBrowser&, std::optional<std::optional<size_t>>& chosen);
 
     std::deque<Request> m_requests;
     InputQueue* m_input { nullptr };

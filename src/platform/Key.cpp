@@ -17,6 +17,18 @@ std::optional<Key> key_from_glfw(int glfw_code)
     }
 }
 
+int glfw_code(Key key)
+{
+    switch (key) {
+#define KEY(name, code, label) \
+    case Key::name:            \
+        return code;
+#include "platform/Keys.def"
+#undef KEY
+    }
+    return GLFW_KEY_UNKNOWN;
+}
+
 std::string_view key_label(Key key)
 {
     switch (key) {

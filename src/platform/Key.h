@@ -15,6 +15,8 @@ enum class Key : uint8_t {
 
 // The key of a GLFW key code; nothing for keys the program does not know.
 std::optional<Key> key_from_glfw(int glfw_code);
+// The GLFW key code of a key.
+int glfw_code(Key);
 
 // The key's name in shortcut texts ("O", "F4", "-").
 std::string_view key_label(Key);

@@ -162,7 +162,7 @@ void Application::close_folder()
     document_manager.close_folder();
     watcher_state->set_location(document::WatchLocation::none());
     // Documents the loader finishes for the old library are dropped until it confirms.
-    if (!loader_requests.send(document::request::Reset {}))
+    if (!send_loader_request(loader_requests, document::request::Reset {}))
         reset_pending = true;
     storage.active_folder.reset();
     storage.panels.clear();

@@ -20,6 +20,7 @@
 #include "quarvel/storage/Storage.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,13 @@ struct PendingFiles {
     std::mutex mutex;
     std::vector<PendingFile> files;
 };
+
+// Puts a request at the end of the loader thread's channel without waiting; gives it back when
+// the loader thread is gone (callers drop it).
+inline std::optional<document::ServerRequest> send_loader_request(stdx::ChannelSender<document::ServerRequest> const& channel, document::ServerRequest request)
+{
+    return channel.send(std::move(request));
+}
 
 // What start-up takes from the process; tests give their own.
 struct StartupContext {
@@ -133,6 +141,8 @@ public:
     // Opening (application/Opening.cpp). A folder becomes the library; an archive (a regular
     // file under the size cap) the library held in memory; a document file is read and sent to
     // the loader, which answers in a later frame. Failures are added to `errors`.
+    // Another folder closes every open document: with unsaved changes only after the user's
+    // answer (save first, don't save, cancel).
     void open_folder(std::string path);
     void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
@@ -140,6 +150,15 @@ public:
     // A queued path: a directory as the library, a ".zip" as a library archive, else a
     // document.
     void open_queued(QueuedFile const&);
+    // A blank document with the focus; in a folder it takes the first of "untitled.docx",
+    // "untitled 2.docx", ... that names no existing file there.
+    void new_document(std::optional<std::string> folder);
+    // Runs `then` at once when no document has unsaved changes; else asks first: Save runs it
+    // once everything is saved, Don't Save at once, Cancel (or a failed save) never. Without
+    // dialogs nothing unsaved is dropped: it never runs.
+    void after_unsaved_question(std::string title, std::function<void()> then);
+    // Open recent's document entry: the library closes (asked first), then the file opens.
+    void open_recent_file(std::string path);
     // The handle of the open document with the same path (asked to take the focus), else of the
     // given one, filed and asking for the focus.
     document::DocumentHandle open_focused(document::OpenDocument);
@@ -151,11 +170,21 @@ public:
     void store_panes();
 
     // File > Close Folder: no library folder and no stored panes, written at once; files picked
-    // in the open dialog and not yet opened are dropped.
+    // in the open dialog and not yet opened are dropped. Callers ask first
+    // (after_unsaved_question).
     void close_folder();
 
     // Starts another process of the program without arguments; failures are ignored.
     void open_new_window();
+
+    // File > Open (application/FileDialogs.cpp): the picked files are read on a short-lived
+    // thread and handed to the frame loop through `pending_files`, one opened per frame.
+    void show_open_dialog();
+    // File > Save As for the focused document: asks before replacing a file; a PDF is copied
+    // byte for byte.
+    void show_save_as_dialog();
+    // File > Open folder: the picked folder opens as the library.
+    void show_folder_dialog();
 
     // Whether any pane holds a document; the start screen shows while none does.
     bool has_open_documents() const;
@@ -169,8 +198,13 @@ public:
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
+    // Starts the open dialog's reading of the picked files; a detached thread when empty
+    // (tests run it in place).
+    std::function<void(std::function<void()>)> start_worker;
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
+    // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
+    bool debug_overlay_open { false };
     platform::PanelLayout panels;
 
     // Documents and their editing.
@@ -202,6 +236,8 @@ public:
     stdx::ChannelReceiver<document::ServerResponse> loader_responses;
     // A reset waits for the loader's word: documents loaded before it are dropped.
     bool reset_pending { false };
+    // What waits for the documents saved before it (after_unsaved_question's Save).
+    std::function<void()> after_saving;
     PageTextures page_textures;
     // Failed opens, in order; the status bar shows the last.
     std::vector<std::string> errors;
@@ -244,8 +280,15 @@ private:
     void file_loader_answer(FrameHost&, document::response::LoadFailed&);
     void request_pdf_pages();
     void ask_save_as(document::DocumentHandle const&);
+    void write_save_as(document::DocumentHandle const&, std::string const& target);
+    static stdx::ErrorOr<void> copy_pdf(document::OpenDocument const&, std::string const& target);
     void ask_overwrite(document::DocumentHandle const&);
     void report_save_error(std::string const& file_name, std::string const& error);
+
+    // Replaces the library with the folder (open_folder once answered).
+    void replace_library(std::string path);
+    // Runs or drops what waits for saving, once no save is under way.
+    void settle_after_saving();
 
     // Steps of the frame (application/FrameLoop.cpp).
     void handle_frame_input(Frame&);

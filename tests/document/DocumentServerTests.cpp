@@ -199,15 +199,21 @@ TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
     EXPECT_FALSE(loaded.document->locked->password);
     auto handle = DocumentHandle::make(std::move(*loaded.document));
 
-    // A wrong password: no answer, the record keeps what was typed.
+    // A wrong password: no answer, the record stays locked and what was typed is gone.
     handle.write()->locked->password = "wrong";
     loader.send(request::Unlock { handle });
     EXPECT_TRUE(loader.run().empty());
     ASSERT_TRUE(handle.read()->locked);
-    EXPECT_EQ(handle.read()->locked->password, "wrong");
+    EXPECT_FALSE(handle.read()->locked->password);
     EXPECT_FALSE(credentials->load(path).value());
 
-    handle.write()->locked->password = "secret";
+    {
+        auto shown = handle.write();
+        shown->locked->password = "secret";
+        shown->focused = true;
+        shown->active = true;
+        shown->zoom = 1.5f;
+    }
     loader.send(request::Unlock { handle });
     answers = loader.run();
     ASSERT_EQ(answers.size(), 1u);
@@ -215,6 +221,10 @@ TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
     EXPECT_FALSE(handle.read()->locked);
     EXPECT_TRUE(handle.read()->is_pdf);
     EXPECT_EQ(handle.read()->pdf_data.textured_pages.size(), 2u);
+    // The unlocked record keeps its place and view: still the focused, shown tab at its zoom.
+    EXPECT_TRUE(handle.read()->focused);
+    EXPECT_TRUE(handle.read()->active);
+    EXPECT_EQ(handle.read()->zoom, 1.5f);
     EXPECT_EQ(credentials->load(path).value(), "secret");
 
     // The next load opens with the remembered password.

@@ -54,7 +54,8 @@ protected:
     int run(std::string const& document, std::string const& script)
     {
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, script);
+        // The assistant panel closed first: the pages take the width the tests measure.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, { document },
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
@@ -232,4 +233,67 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
     ASSERT_FALSE(asking.is_empty() || kept.is_empty());
     EXPECT_GT(difference(asking, kept, { 0, 0, asking.width, asking.height }).pixels, 500) << "the question did not show";
     EXPECT_EQ(quarvel::test::read_text(copy), original);
+}
+
+TEST_F(DocumentWindow, APasswordPdfShowsTheLockAndItsFirstPageOnceUnlocked)
+{
+    auto copy = home.path() / "sealed.pdf";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), copy);
+    std::string const script = "wait laid-out\n"
+                               "wait text-field\n"
+                               "screenshot "
+        + shot("locked.png") + "\n"
+                               "text openpassword\n"
+                                     "key Enter\n"
+                                     "wait page-image\n"
+                                     "screenshot "
+        + shot("unlocked.png") + "\n"
+                                 "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto locked = picture("locked.png");
+    auto unlocked = picture("unlocked.png");
+    ASSERT_FALSE(locked.is_empty() || unlocked.is_empty());
+
+    // Locked: the message and the field, no page.
+    Box whole { document_area_left, 50, locked.width, locked.height };
+    // The message is light text on the dark window: a few light pixels, far fewer than a page.
+    auto is_light = [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 160 && pixel[1] > 160 && pixel[2] > 160; };
+    int const light = count_in(locked, whole, is_light);
+    EXPECT_GT(light, 30) << "no lock message";
+    EXPECT_LT(light, 3000) << "a page showed before the unlock";
+    EXPECT_GT(difference(locked, unlocked, whole).pixels, 3000) << "the overlay did not show";
+
+    // Unlocked: the first page's image, a white sheet with the page's ink.
+    Box sheet = sheet_of(unlocked, document_area_left);
+    ASSERT_FALSE(sheet.is_empty()) << "no page image";
+    EXPECT_GT(sheet.right - sheet.left, 300) << "page width";
+    EXPECT_GT(sheet.bottom - sheet.top, 300) << "page height";
+    EXPECT_GT(count_in(unlocked, sheet, is_ink), 300) << "text pixels on the page";
+}
+
+TEST_F(DocumentWindow, FindShowsItsCounterAndHighlightsTheMatches)
+{
+    std::string const document = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string();
+    std::string const script = "wait laid-out\n"
+                               "screenshot "
+        + shot("before.png") + "\n"
+                               "key Ctrl+F\n"
+                               "wait text-field\n"
+                               "text plain text\n"
+                               "wait find 1 of 5\n"
+                               "screenshot "
+        + shot("found.png") + "\n"
+                              "close\n";
+    // The counter is waited for: a run that never reads "1 of 5" does not close by itself.
+    ASSERT_EQ(run(document, script), 0);
+    auto before = picture("before.png");
+    auto found = picture("found.png");
+    ASSERT_FALSE(before.is_empty() || found.is_empty());
+
+    Box sheet = sheet_of(before, document_area_left);
+    ASSERT_FALSE(sheet.is_empty()) << "no page sheet";
+    // The matches are tinted on the page; the bar shows above the page's top right.
+    EXPECT_GT(difference(before, found, sheet).pixels, 200) << "no match highlighted";
+    Box bar { (sheet.left + sheet.right) / 2, 44, found.width, sheet.top + 120 };
+    EXPECT_GT(difference(before, found, bar).pixels, 500) << "no find bar";
 }

@@ -76,34 +76,101 @@ protected:
 
 // Centres of the tool tabs in a 720-point-high window: the strip's content starts 10 points
 // below the 44-point bar, tabs are 32 points high with 22 points between them, and Settings
-// starts 40 points above the bottom.
+// starts 40 points above the 20-point status bar.
 ImVec2 const library_tab { 21, 70 };
 ImVec2 const searcher_tab { 21, 124 };
-ImVec2 const settings_tab { 21, 696 };
+ImVec2 const settings_tab { 21, 676 };
+
+using quarvel::platform::Rect;
 
 }
 
-TEST_F(Interface, LaysOutBarStripPanelAndStartScreen)
+TEST_F(Interface, PanelsAtTheStartSize)
 {
     frame();
-    EXPECT_EQ(rect_of("##menu_bar"), (quarvel::platform::Rect { 0, 0, 1280, 44 }));
-    EXPECT_EQ(rect_of("##tool_tabs"), (quarvel::platform::Rect { 0, 44, 42, 720 }));
-    EXPECT_EQ(rect_of("##tool_panel"), (quarvel::platform::Rect { 42, 44, 362, 720 }));
-    EXPECT_EQ(rect_of("##start_screen"), (quarvel::platform::Rect { 362, 44, 1280, 720 }));
+    EXPECT_EQ(rect_of("##menu_bar"), (Rect { 0, 0, 1280, 44 }));
+    EXPECT_EQ(rect_of("##status_bar"), (Rect { 0, 700, 1280, 720 }));
+    EXPECT_EQ(rect_of("##tool_tabs"), (Rect { 0, 44, 42, 700 }));
+    EXPECT_EQ(rect_of("##tool_panel"), (Rect { 42, 44, 362, 700 }));
+    EXPECT_EQ(rect_of("##assistant"), (Rect { 960, 44, 1280, 700 }));
+    EXPECT_EQ(rect_of("##start_screen"), (Rect { 362, 44, 960, 700 }));
+    EXPECT_EQ(rect_of("##debug_overlay"), (Rect {}));
+
+    // The debug overlay sits above the status bar, the side panels above it.
+    application->debug_overlay_open = true;
+    frame();
+    auto overlay = rect_of("##debug_overlay");
+    EXPECT_EQ(overlay.bottom, 700);
+    EXPECT_GE(overlay.height(), 20);
+    EXPECT_EQ(overlay.left, 0);
+    EXPECT_EQ(overlay.right, 1280);
+    EXPECT_EQ(rect_of("##tool_tabs").bottom, overlay.top);
 }
 
-TEST_F(Interface, NarrowWindowsShowTheToolPanelAlongTheTop)
+TEST_F(Interface, WithoutAToolOrTheAssistantOnlyTheStripIsAtTheSide)
 {
-    toolkit.resize(599, 500);
+    application->active_tool.reset();
+    application->assistant_visible = false;
     frame();
-    EXPECT_EQ(rect_of("##tool_panel"), (quarvel::platform::Rect {}));
+    EXPECT_EQ(rect_of("##tool_panel"), (Rect {}));
+    EXPECT_EQ(rect_of("##tool_panel_top"), (Rect {}));
+    EXPECT_EQ(rect_of("##assistant"), (Rect {}));
+    EXPECT_EQ(rect_of("##start_screen"), (Rect { 42, 44, 1280, 700 }));
+}
+
+TEST_F(Interface, TheToolPanelMovesToTheTopWhenLessThan600PointsAreLeft)
+{
+    // 961 - 42 - 320 = 599 beside the strip and the assistant.
+    toolkit.resize(961, 720);
+    frame();
+    EXPECT_EQ(rect_of("##tool_panel"), (Rect {}));
+    EXPECT_EQ(rect_of("##tool_panel_top"), (Rect { 42, 44, 641, 244 }));
+    EXPECT_EQ(rect_of("##start_screen"), (Rect { 42, 244, 641, 700 }));
+    toolkit.resize(962, 720);
+    frame();
+    EXPECT_EQ(rect_of("##tool_panel_top"), (Rect {}));
+    EXPECT_EQ(rect_of("##tool_panel"), (Rect { 42, 44, 362, 700 }));
+}
+
+TEST_F(Interface, TheNarrowToolPanelTakesAtMostHalfTheContentArea)
+{
+    // 300 - 44 - 20 = 236 points between the bars: the panel takes at most 118.
+    toolkit.resize(500, 300);
+    frame();
     auto top = rect_of("##tool_panel_top");
-    EXPECT_EQ(top.left, 42);
     EXPECT_EQ(top.top, 44);
-    EXPECT_EQ(top.right, 599);
-    toolkit.resize(600, 500);
+    EXPECT_EQ(top.height(), 118);
+    EXPECT_EQ(rect_of("##start_screen").height(), 118);
+}
+
+TEST_F(Interface, TheAssistantIsDraggedNoNarrowerThan96Points)
+{
     frame();
-    EXPECT_EQ(rect_of("##tool_panel"), (quarvel::platform::Rect { 42, 44, 362, 500 }));
+    // Grab its inner edge and drag it far to the right.
+    frame({ 961, 300 }, false);
+    frame({ 961, 300 }, true);
+    frame({ 1270, 300 }, true);
+    frame({ 1270, 300 }, false);
+    frame();
+    EXPECT_EQ(rect_of("##assistant"), (Rect { 1184, 44, 1280, 700 }));
+}
+
+TEST_F(Interface, TheStatusBarShowsTheLatestError)
+{
+    frame();
+    // The panel's content region, a child window of the panel.
+    ImGuiWindow* bar = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (window->ParentWindow && std::string_view(window->ParentWindow->Name) == "##status_bar")
+            bar = window;
+    }
+    ASSERT_TRUE(bar);
+    int const empty = bar->DrawList->VtxBuffer.Size;
+    application->errors = { "ERROR: a much longer first entry", "ERROR: second" };
+    frame();
+    // Four corners for each visible glyph of the last entry only.
+    std::string_view const last = "ERROR: second";
+    EXPECT_EQ(bar->DrawList->VtxBuffer.Size - empty, 4 * int(last.size() - std::count(last.begin(), last.end(), ' ')));
 }
 
 TEST_F(Interface, ClickingTheChosenTabHidesThePanelAndAgainShowsIt)

@@ -86,11 +86,14 @@ TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
     // The tool tab strip and the library panel beside it.
     expect_fill(*image, 21, 400, 0x15, "tool strip fill");
     expect_fill(*image, 200, 400, 0x12, "tool panel fill");
-    // The start screen: the logo in the middle of the document area, the four lines below it.
-    int middle = (362 + 1280) / 2;
+    // The assistant panel on the right, with its title.
+    expect_fill(*image, 1100, 400, 0x12, "assistant panel fill");
+    // The start screen: the logo in the middle of the document area (between the library and
+    // the assistant), the four lines below it.
+    int middle = (362 + 960) / 2;
     EXPECT_GT(bright_pixels(*image, { middle - 90, 246, middle + 90, 426 }, 150), 5000) << "start screen logo";
     EXPECT_GT(bright_pixels(*image, { middle - 120, 436, middle + 120, 540 }, 100), 400) << "start screen lines";
-    EXPECT_EQ(bright_pixels(*image, { 380, 600, 1270, 715 }, 60), 0) << "nothing below the lines";
+    EXPECT_EQ(bright_pixels(*image, { 380, 600, 950, 715 }, 60), 0) << "nothing below the lines";
 
     // Closing the window was an orderly exit.
     auto settings = quarvel::test::read_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json");

@@ -1,5 +1,7 @@
 #include "quarvel/annotator/DocumentCanvas.h"
 
+#include "quarvel/annotator/PdfCanvas.h"
+
 #include "document/OpenDocument.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
@@ -85,7 +87,12 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
         placement.scroll_by = *document.pending_scroll;
         document.pending_scroll.reset();
     }
-    if (!document.locked && !document.is_pdf) {
+    if (document.locked) {
+        empty_locked_canvas(document, rendering::monotonic_now());
+    } else if (document.is_pdf) {
+        placement.placed = true;
+        placement.min_size = place_pdf_pages(document, painter, PdfFrame { region.cursor, region.clip, tessellator.debug_outlines, tessellator.page_images });
+    } else {
         tessellator.origin = region.cursor;
         auto const* paginated = document.layout ? document.layout->package.paginated() : nullptr;
         if (paginated) {

@@ -44,7 +44,8 @@ struct CanvasPlacement {
 // scroll position, takes the queued scroll, aligns the editing canvas with the painted pages
 // (one offset moved, whatever the page count), declares the content size and paints the
 // visible pages (sheet, outline, header, body, note areas, footer). Ends with the view marked
-// clean and the drawn zoom refreshed. Locked documents and PDFs place no pages here.
+// clean and the drawn zoom refreshed. A PDF shows its page images instead (place_pdf_pages,
+// with the tessellator's page images); a locked document gets an empty canvas and no pages.
 CanvasPlacement place_and_paint_pages(document::OpenDocument&, Tessellator&, Painter&, CanvasRegion const&);
 
 // Moves the editing canvas so that the top-left of its pages lies at `origin`; nothing when it

@@ -6,6 +6,7 @@
 #include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/DrawListPainter.h"
+#include "quarvel/annotator/LockedOverlay.h"
 #include "quarvel/annotator/TermUnderlines.h"
 
 #include <imgui.h>
@@ -151,7 +152,10 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     if (placement.scroll_by)
         ImGui::SetScrollY(ImGui::GetScrollY() - *placement.scroll_by);
     ImGui::SetCursorScreenPos(cursor);
-    ImGui::Dummy(ImVec2(placement.min_size.x, placement.min_size.y));
+    if (document.locked)
+        show_locked_overlay(document);
+    else
+        ImGui::Dummy(ImVec2(placement.min_size.x, placement.min_size.y));
 
     Rect pages = pages_area(document);
     Rect visible = pages.is_empty() ? pages : intersection(pages, region.clip);
@@ -242,7 +246,15 @@ void find_bar_frame(DocumentPanelFrame const& frame, ImVec2 top_right, size_t pa
 
 std::optional<float> content_width(document::OpenDocument const& document)
 {
-    if (document.locked || document.is_pdf || !document.layout)
+    if (document.locked)
+        return std::nullopt;
+    if (document.is_pdf) {
+        float width = 0;
+        for (auto const& slot : document.pdf_data.textured_pages)
+            width = std::max(width, slot.width * document.zoom);
+        return width;
+    }
+    if (!document.layout)
         return std::nullopt;
     auto const* paginated = document.layout->package.paginated();
     if (!paginated)

@@ -97,8 +97,8 @@ enum class ScrollMode : uint8_t {
 // clip rectangle, whose top 30 points are taken as hidden); false when it shows already.
 bool scroll_to_caret(Rect const& view, Rect const& caret, ScrollMode, float scroll_offset[2]);
 
-// The pages' content width of a document: the widest paginated page; nothing when the layout
-// is not paginated (or the document is a PDF or locked).
+// The pages' content width of a document: the widest paginated page, or the widest PDF page
+// at its zoom; nothing when the layout is not paginated or the document is locked.
 std::optional<float> content_width(document::OpenDocument const&);
 
 // Word counts follow the canvas: counted once it has stood still for more than 2 seconds.

@@ -16,6 +16,7 @@ struct Cursor;
 
 namespace quarvel::annotator {
 
+class PageImages;
 class Pictures;
 
 // The page painter's context, filled in once per frame by the document panel and moved down
@@ -31,6 +32,8 @@ struct Tessellator {
     bool dark_mode { false };
     // Picture textures; without them every picture is a placeholder.
     Pictures* pictures { nullptr };
+    // Rendered PDF pages; without them PDF pages show their outlines only.
+    PageImages* page_images { nullptr };
     // Text runs left out in this frame because the atlas had no size yet.
     size_t text_skipped { 0 };
 };

@@ -41,22 +41,13 @@ void Application::handle_frame_input(Frame& frame)
     if (requests.open_new_window)
         open_new_window();
     if (requests.new_document)
-        open_focused(document::OpenDocument::blank());
-    if (requests.pick_folder && dialogs)
-        dialogs->pick_folder([this](std::optional<std::string> folder) {
-            if (folder)
-                open_folder(std::move(*folder));
-        });
-    if (requests.show_open_dialog && dialogs)
-        dialogs->pick_files({ { "Documents", { "docx", "doc", "pdf" } } }, [files = pending_files](std::vector<std::string> paths) {
-            std::lock_guard lock(files->mutex);
-            for (auto& path : paths)
-                files->files.push_back({ std::move(path), std::nullopt, true });
-        });
-    if (requests.show_save_as) {
-        if (auto focused = document_manager.focused())
-            ask_save_as(*focused);
-    }
+        new_document(std::nullopt);
+    if (requests.pick_folder)
+        show_folder_dialog();
+    if (requests.show_open_dialog)
+        show_open_dialog();
+    if (requests.show_save_as)
+        show_save_as_dialog();
     if (requests.release_canvas_keyboard)
         view.canvas_id = 0;
     if (requests.restart_caret_blink)

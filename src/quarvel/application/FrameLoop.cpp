@@ -5,6 +5,7 @@
 #include "quarvel/application/DocumentFonts.h"
 #include "quarvel/application/FrameHost.h"
 #include "quarvel/application/Panes.h"
+#include "quarvel/application/WindowPanels.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
@@ -45,11 +46,8 @@ bool toolkit_popup_open()
 void Application::update(Frame& frame)
 {
     if (!frame.host) {
-        panels.begin_frame();
         handle_frame_input(frame);
-        menu_bar_panel(*this, frame);
-        tool_tab_strip(*this, frame);
-        tool_panel(*this, frame);
+        add_window_panels(*this, frame);
         if (!has_open_documents())
             start_screen(*this, frame);
         return;
@@ -129,10 +127,7 @@ void Application::update(Frame& frame)
         handle_frame_input(frame);
 
     // 11. The window's panels.
-    panels.begin_frame();
-    menu_bar_panel(*this, frame);
-    tool_tab_strip(*this, frame);
-    tool_panel(*this, frame);
+    add_window_panels(*this, frame);
 
     // 12. Queued edits, each to its own document.
     editor.drain();

@@ -83,6 +83,12 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitDialog };
         if (what == "no-dialog")
             return ScriptStep { Kind::WaitNoDialog };
+        if (what == "text-field")
+            return ScriptStep { Kind::WaitTextField };
+        if (what == "page-image")
+            return ScriptStep { Kind::WaitPageImage };
+        if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
         return std::nullopt;
     }
     if (verb == "screenshot") {

@@ -15,7 +15,10 @@ namespace quarvel::app {
 //   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y
-//   wait laid-out | dialog | no-dialog   until the condition holds (time-limited)
+//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT
+//                                    until the condition holds (time-limited): a text field
+//                                    holds the keyboard; the focused PDF shows a page image;
+//                                    the find bar's counter reads TEXT ("1 of 5")
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -31,6 +34,9 @@ struct ScriptStep {
         WaitLaidOut,
         WaitDialog,
         WaitNoDialog,
+        WaitTextField,
+        WaitPageImage,
+        WaitFindCounter,
         Screenshot,
         Answer,
         Close,

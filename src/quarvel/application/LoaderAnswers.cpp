@@ -2,6 +2,7 @@
 
 #include "document/PageRequests.h"
 #include "quarvel/AppTranslate.h"
+#include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
 
 #include <algorithm>
@@ -129,16 +130,8 @@ void Application::file_loader_answer(FrameHost& host, document::response::OcrTex
     if (found == awaited.end())
         return;
     awaited.erase(found);
-    auto pages = document->canvas.pages();
-    if (text.page < pages.size()) {
-        std::vector<rendering::SharedPage> changed(pages.begin(), pages.end());
-        auto page = std::make_shared<rendering::PageLayout>(*changed[text.page]);
-        page->body.insert(page->body.end(), std::make_move_iterator(text.text.begin()), std::make_move_iterator(text.text.end()));
-        changed[text.page] = std::move(page);
-        document->canvas.set_pages(std::move(changed), rendering::monotonic_now());
-        document->needs_redraw = true;
+    if (annotator::add_page_text(*document, text.page, std::move(text.text), rendering::monotonic_now()))
         host.request_repaint(0);
-    }
 }
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
@@ -163,7 +156,7 @@ void Application::request_pdf_pages()
         }
     }
     if (unlock)
-        (void)loader_requests.send(document::request::Unlock { *unlock });
+        (void)send_loader_request(loader_requests, document::request::Unlock { *unlock });
 }
 
 }

@@ -4,6 +4,7 @@
 #include "document/DocumentServer.h"
 #include "document/ReaderPool.h"
 #include "quarvel/AppTranslate.h"
+#include "quarvel/application/FileDialogs.h"
 #include "stdx/Paths.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace quarvel::app {
 
 namespace {
 
-// Archives and documents larger than this are not read.
-constexpr uint64_t max_read_size = uint64_t(1) << 30;
 constexpr size_t max_recent_folders = 15;
 
 std::string archive_stem(std::string_view path)
@@ -39,7 +38,12 @@ void Application::open_folder(std::string path)
     auto& root = document_manager.library.root;
     if (root.path && stdx::paths_equal(*root.path, path))
         return;
-    // Every open document closes, without a question, as the library changes.
+    after_unsaved_question("Open Folder", [this, path = std::move(path)] { replace_library(path); });
+}
+
+void Application::replace_library(std::string path)
+{
+    // Every open document closes as the library changes.
     document_manager.close_folder();
     document_manager.library.root = document::DirectoryNode(path);
 
@@ -54,6 +58,71 @@ void Application::open_folder(std::string path)
 
     watcher_state->set_location(document::WatchLocation::folder(path));
     active_tool = ToolPanel::Library;
+}
+
+void Application::open_recent_file(std::string path)
+{
+    after_unsaved_question("Open Recent", [this, path = std::move(path)] {
+        close_folder();
+        open_file(path);
+    });
+}
+
+void Application::after_unsaved_question(std::string title, std::function<void()> then)
+{
+    if (!has_unsaved_changes()) {
+        then();
+        return;
+    }
+    if (!dialogs)
+        return;
+    dialogs->choose(std::move(title), "Some documents have unsaved changes. Save them first?", { "Save", "Don't Save", "Cancel" },
+        [this, then = std::move(then)](std::optional<size_t> button) {
+            if (button == 1) {
+                then();
+                return;
+            }
+            if (button != 0)
+                return;
+            for (auto const& handle : document_manager.unique_documents()) {
+                auto document = handle.write();
+                if (document->has_unsaved_changes())
+                    document->save_requested = true;
+            }
+            after_saving = then;
+        });
+}
+
+void Application::settle_after_saving()
+{
+    if (!after_saving || (dialogs && dialogs->is_open()))
+        return;
+    for (auto const& handle : document_manager.unique_documents()) {
+        if (handle.read()->save_requested)
+            return;
+    }
+    // A save that failed or was cancelled leaves changes: then nothing is closed.
+    auto then = std::exchange(after_saving, {});
+    if (!has_unsaved_changes())
+        then();
+}
+
+void Application::new_document(std::optional<std::string> folder)
+{
+    auto document = document::OpenDocument::blank();
+    if (folder) {
+        // Never the path of a file already there, which a first save would write over.
+        std::string name = document.file_name;
+        auto taken = [&](std::string const& candidate) {
+            struct stat info;
+            return ::lstat(stdx::join_path(*folder, candidate).c_str(), &info) == 0;
+        };
+        for (unsigned number = 2; taken(name); ++number)
+            name = "untitled " + std::to_string(number) + ".docx";
+        document.path = stdx::join_path(*folder, name);
+        document.file_name = std::move(name);
+    }
+    (void)open_focused(std::move(document));
 }
 
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
@@ -72,7 +141,7 @@ void Application::open_file(std::string path)
     // Only a regular file goes to the loader, which reads it and notes what it read, so that
     // saving may later write over it; a named pipe or a device is never opened.
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > max_read_size) {
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > max_open_file_size) {
         errors.push_back(error_entry("errors.couldnt_parse_document", path));
         return;
     }
@@ -95,7 +164,7 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
     if (bytes)
         content = std::make_shared<std::string const>(std::move(*bytes));
     // A loader that has ended drops the request.
-    (void)loader_requests.send(document::request::Preload { std::move(path), std::move(content), focus });
+    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus });
 }
 
 document::DocumentHandle Application::open_focused(document::OpenDocument document)
@@ -128,7 +197,7 @@ void Application::open_queued(QueuedFile const& file)
     if (document::file_extension(path) == "zip") {
         // Read only when it is a regular file under the cap; anything else opens an empty
         // archive and says why.
-        auto bytes = document::read_regular_file(path, max_read_size);
+        auto bytes = document::read_regular_file(path, max_open_file_size);
         if (bytes.is_error()) {
             errors.push_back(error_entry("errors.couldnt_parse_document", path));
             open_zip_archive(path, nullptr);

@@ -2,6 +2,7 @@
 
 #include "document/PdfData.h"
 #include "platform/RgbaImage.h"
+#include "quarvel/annotator/PdfCanvas.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ platform::RgbaImage page_image(document::PdfRaster const&, DarkPages);
 
 // The textures of rendered PDF pages, by the name "{path}-{page}". Past the byte budget the
 // least recently shown textures are freed; their pages are fetched again when shown.
-class PageTextures {
+class PageTextures final : public annotator::PageImages {
 public:
     static constexpr size_t default_budget = size_t(256) << 20;
 
@@ -47,6 +48,7 @@ public:
     std::vector<Evicted> put(FrameHost&, std::string const& path, uint64_t page, platform::RgbaImage const&);
     // The texture of a page, marked as shown now; null when it has none.
     void* show(std::string const& path, uint64_t page);
+    annotator::TextureHandle page_texture(std::string const& path, uint64_t page) override { return annotator::TextureHandle(reinterpret_cast<uintptr_t>(show(path, page))); }
     // Frees the textures of every document whose path is not in `open_paths`.
     void retain(FrameHost&, std::set<std::string, std::less<>> const& open_paths);
     void clear(FrameHost&);

@@ -2,7 +2,10 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/Application.h"
+#include "platform/InputQueue.h"
 #include "quarvel/application/FrameHost.h"
+#include "quarvel/uis/bars/EditMenu.h"
+#include "quarvel/uis/bars/FindBar.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -50,6 +53,7 @@ void prepare_view(Application& application, FrameHost& host)
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
     tessellator.pictures = application.pictures.get();
+    tessellator.page_images = &application.page_textures;
 }
 
 }
@@ -75,6 +79,26 @@ void draw_panes(Application& application, Frame& frame)
         .window_focused = frame.host->has_keyboard_focus(),
         .modal_open = application.dialogs && application.dialogs->is_open(),
     };
+    auto& find_bar = application.find_bar;
+    if (find_bar.open) {
+        // The current results' matches are painted in the document they were searched in.
+        if (find_bar.search.results && !find_bar.search.results->empty()) {
+            panel.searched = find_bar.search.results->front().document;
+            panel.matches = find_bar.search.results->front().matches;
+        }
+        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, frame.fonts, application.frame_started_at); };
+        panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
+    }
+    panel.defined_terms = &application.defined_terms;
+    panel.input_events = !frame.input.events().empty();
+    if (auto const& pinch = frame.input.pinch())
+        panel.zoom_factor = pinch->zoom_factor;
+    panel.context_menu = [&](document::DocumentHandle const& handle) {
+        MenuOutcome menu;
+        canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, {}, menu);
+        if (menu.clipboard_error)
+            application.errors.push_back(std::move(*menu.clipboard_error));
+    };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
     bool resized = std::exchange(application.drawn_panes, count) != count;
@@ -91,6 +115,9 @@ void draw_panes(Application& application, Frame& frame)
     pane_contents(count - 1);
     layout.end_panel();
 
+    // A definition popup that is not due yet needs a frame soon, focused or not.
+    if (outcome.repaint)
+        frame.host->request_repaint(0.016);
     // A clicked tab takes the focus in the next frame's focus step.
     if (outcome.focus)
         outcome.focus->write()->focus_requested = true;

@@ -5,18 +5,6 @@
 
 namespace quarvel::app {
 
-namespace {
-
-std::string docx_name(std::string name)
-{
-    auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return name + ".docx";
-}
-
-}
-
 // Each request writes at most once: over the file when it may be, else through Save As; a
 // document that must not be written over (read-only, locked, converted, from a .zip library,
 // never saved) is never written in place.
@@ -64,40 +52,7 @@ void Application::save_requested_documents(FrameHost&)
         store_panes();
     if (closing.state() == ClosingQuestion::State::SavingBeforeClose)
         closing.after_saving(has_unsaved_changes(), dialogs && dialogs->is_open());
-}
-
-void Application::ask_save_as(document::DocumentHandle const& handle)
-{
-    if (!dialogs) {
-        closing.after_saving(true, false);
-        return;
-    }
-    std::string name = docx_name(handle.read()->file_name);
-    dialogs->save_file(name, { "Word document", { "docx" } }, [this, handle](std::optional<std::string> target) {
-        if (!target) {
-            // Cancelled: a close waiting for this save stays open.
-            closing.after_saving(true, false);
-            return;
-        }
-        stdx::ErrorOr<void> written;
-        std::string file_name;
-        std::optional<std::string> path;
-        {
-            auto document = handle.write();
-            written = document->save_as(*target);
-            file_name = document->file_name;
-            path = document->path;
-        }
-        if (written.is_error()) {
-            report_save_error(file_name, written.error().chain());
-            closing.after_saving(true, false);
-            return;
-        }
-        if (path)
-            settings.add_recent_file(storage, *path);
-        store_panes();
-        closing.after_saving(has_unsaved_changes(), dialogs->is_open());
-    });
+    settle_after_saving();
 }
 
 void Application::ask_overwrite(document::DocumentHandle const& handle)

@@ -5,6 +5,9 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "quarvel/Application.h"
+#include "quarvel/uis/bars/FindBar.h"
+
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,23 @@ namespace {
 
 constexpr char const* script_variable = "QUARVEL_INPUT_SCRIPT";
 constexpr uint64_t max_script_size = 1 << 20;
+
+// The focused document is an unlocked PDF and one of the pages it showed has its image.
+bool shows_page_image(Application const& application)
+{
+    auto focused = application.document_manager.focused();
+    if (!focused)
+        return false;
+    auto document = focused->read();
+    if (!document->is_pdf || document->locked)
+        return false;
+    auto const& slots = document->pdf_data.textured_pages;
+    for (auto page : document->pdf_data.visible_pages) {
+        if (page < slots.size() && slots[page].picture)
+            return true;
+    }
+    return false;
+}
 
 }
 
@@ -38,6 +58,12 @@ std::optional<ScriptPlayer> ScriptPlayer::from_environment()
 
 void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
 {
+    // A key the toolkit saw pressed is let go in the next frame, as a real key would be.
+    if (m_toolkit_key) {
+        ImGui::GetIO().KeysDown[*m_toolkit_key] = false;
+        m_toolkit_key.reset();
+        return;
+    }
     if (m_release_pending) {
         m_release_pending = false;
         window.set_scripted_pointer(platform::Window::ScriptedPointer { m_pointer_x, m_pointer_y, false });
@@ -64,11 +90,21 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     };
 
     switch (step.kind) {
-    case Kind::Key:
+    // Keys and text reach the program's input queue and the toolkit, as the window's own
+    // events do: a text field of the toolkit takes them from there.
+    case Kind::Key: {
         window.input().push_key_press(step.key, step.modifiers);
+        int const code = platform::glfw_code(step.key);
+        auto& io = ImGui::GetIO();
+        if (code >= 0 && code < int(IM_ARRAYSIZE(io.KeysDown))) {
+            io.KeysDown[code] = true;
+            m_toolkit_key = code;
+        }
         break;
+    }
     case Kind::Text:
         window.input().push_text(step.text);
+        ImGui::GetIO().AddInputCharactersUTF8(step.text.c_str());
         break;
     case Kind::Pointer:
     case Kind::Press:
@@ -87,6 +123,15 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::WaitNoDialog:
         wait_until(!dialogs.is_open(), "the dialog to close");
+        return;
+    case Kind::WaitTextField:
+        wait_until(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput, "a text field");
+        return;
+    case Kind::WaitPageImage:
+        wait_until(shows_page_image(application), "a page image");
+        return;
+    case Kind::WaitFindCounter:
+        wait_until(application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text, "the find bar's counter");
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;

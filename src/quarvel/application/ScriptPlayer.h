@@ -36,13 +36,15 @@ public:
     // After the frame is drawn: writes a screenshot the step asked for.
     void after_render(platform::Window&);
 
-    bool is_done() const { return m_next >= m_steps.size() && !m_release_pending && !m_screenshot; }
+    bool is_done() const { return m_next >= m_steps.size() && !m_release_pending && !m_toolkit_key && !m_screenshot; }
 
 private:
     std::vector<ScriptStep> m_steps;
     size_t m_next { 0 };
     std::optional<rendering::MonotonicTime> m_waiting_since;
     bool m_release_pending { false };
+    // The GLFW code of a key the toolkit holds down until the next frame.
+    std::optional<int> m_toolkit_key;
     float m_pointer_x { 0 };
     float m_pointer_y { 0 };
     std::optional<std::string> m_screenshot;

@@ -8,6 +8,7 @@
 #include "quarvel/Palette.h"
 
 #include <imgui.h>
+#include <limits>
 
 namespace quarvel::app {
 
@@ -109,15 +110,17 @@ void ToolTabs::show_panel(Application& application, Frame&)
 {
     if (!application.active_tool)
         return;
-    ImGuiViewport const* viewport = ImGui::GetMainViewport();
-    if (viewport->Size.x >= side_panel_min_window_width) {
+    // The width left once the bars, the strip and the assistant took theirs.
+    platform::Rect const area = application.panels.remaining();
+    if (area.width() >= side_panel_min_window_width) {
         platform::PanelFrame side_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
-        platform::PanelSize size { panel_default_width, panel_min_width, viewport->Size.x, platform::PanelResize::ByUser };
+        platform::PanelSize size { panel_default_width, panel_min_width, std::numeric_limits<float>::infinity(), platform::PanelResize::ByUser };
         application.panels.begin_panel("##tool_panel", platform::PanelSide::Left, size, side_frame);
     } else {
         platform::PanelFrame top_frame { .margins = platform::PanelMargins::same(7), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
-        float maximum = 50 * viewport->WorkSize.y;
-        platform::PanelSize size { std::min(200.0f, maximum), 20, maximum, platform::PanelResize::Fixed };
+        // At most half the content area high, so the pages keep the other half.
+        float const maximum = narrow_panel_max_height(area.height());
+        platform::PanelSize size { std::min(narrow_panel_height, maximum), std::min(20.0f, maximum), maximum, platform::PanelResize::Fixed };
         application.panels.begin_panel("##tool_panel_top", platform::PanelSide::Top, size, top_frame);
     }
 

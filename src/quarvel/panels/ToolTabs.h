@@ -31,6 +31,9 @@ public:
     static constexpr float side_panel_min_window_width = 600;
     static constexpr float panel_default_width = 320;
     static constexpr float panel_min_width = 96;
+    // The tool panel along the top: this high, but never more than half the content area.
+    static constexpr float narrow_panel_height = 200;
+    static constexpr float narrow_panel_max_height(float content_height) { return content_height / 2; }
 
     static std::array<ToolTab, 4> const& tabs();
 

@@ -206,7 +206,7 @@ TEST_F(FrameLoop, VisiblePagesAreFetchedOnePerFrame)
     pdf.path = "/scans/fifty.pdf";
     pdf.pdf_data.textured_pages.resize(50);
     pdf.pdf_data.visible_pages = { 0, 1, 2 };
-    application->open_focused(std::move(pdf));
+    auto handle = application->open_focused(std::move(pdf));
     frame();
     std::vector<uint16_t> fetched;
     for (int i = 0; i < 4; ++i) {
@@ -214,6 +214,9 @@ TEST_F(FrameLoop, VisiblePagesAreFetchedOnePerFrame)
             if (auto const* fetch = std::get_if<document::request::FetchPage>(&request))
                 fetched.push_back(fetch->page);
         }
+        // The record has no page geometry for the canvas to place: the pages it would show
+        // are given again before each frame.
+        handle.write()->pdf_data.visible_pages = { 0, 1, 2 };
         frame();
     }
     // The first frame focused it; the pages follow one a frame, then prefetches.

@@ -12,7 +12,9 @@
 #include "rendering/Device.h"
 #include "rendering/fonts/GlyphAtlas.h"
 
+#include <deque>
 #include <map>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -84,10 +86,90 @@ public:
     int closes { 0 };
 };
 
+// Dialogs answered from a script, in the frame after they were asked (at draw()), each
+// request kept with what it showed.
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    // Nothing cancels; a text picks a folder or saves there; a list picks files; a bool answers
+    // a confirmation; an index a choice.
+    using Answer = std::variant<std::monostate, std::string, std::vector<std::string>, bool, size_t>;
+    struct Asked {
+        std::string kind;
+        // The title, or Save As' proposed name.
+        std::string text;
+        std::optional<platform::FileFilter> filter;
+    };
+
+    void pick_folder(std::function<void(std::optional<std::string>)> done) override
+    {
+        push({ "folder", "", {} }, [done](Answer const& answer) {
+            auto const* text = std::get_if<std::string>(&answer);
+            done(text ? std::optional(*text) : std::nullopt);
+        });
+    }
+    void pick_files(std::vector<platform::FileFilter>, std::function<void(std::vector<std::string>)> done) override
+    {
+        push({ "files", "", {} }, [done](Answer const& answer) {
+            auto const* files = std::get_if<std::vector<std::string>>(&answer);
+            done(files ? *files : std::vector<std::string> {});
+        });
+    }
+    void save_file(std::string suggested_name, platform::FileFilter filter, std::function<void(std::optional<std::string>)> done) override
+    {
+        push({ "save", std::move(suggested_name), std::move(filter) }, [done](Answer const& answer) {
+            auto const* text = std::get_if<std::string>(&answer);
+            done(text ? std::optional(*text) : std::nullopt);
+        });
+    }
+    void show_message(std::string title, std::string) override { asked.push_back({ "message", std::move(title), {} }); }
+    void confirm(std::string title, std::string, std::function<void(bool)> done) override
+    {
+        push({ "confirm", std::move(title), {} }, [done](Answer const& answer) {
+            auto const* yes = std::get_if<bool>(&answer);
+            done(yes && *yes);
+        });
+    }
+    void choose(std::string title, std::string, std::vector<std::string>, std::function<void(std::optional<size_t>)> done) override
+    {
+        push({ "choose", std::move(title), {} }, [done](Answer const& answer) {
+            auto const* index = std::get_if<size_t>(&answer);
+            done(index ? std::optional(*index) : std::nullopt);
+        });
+    }
+    bool is_open() const override { return !m_waiting.empty(); }
+    void draw() override
+    {
+        // One answer a frame, as a person would give it.
+        if (m_waiting.empty() || script.empty())
+            return;
+        auto done = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        auto answer = std::move(script.front());
+        script.pop_front();
+        done(answer);
+    }
+
+    std::deque<Answer> script;
+    std::vector<Asked> asked;
+
+private:
+    void push(Asked what, std::function<void(Answer const&)> done)
+    {
+        asked.push_back(std::move(what));
+        m_waiting.push_back(std::move(done));
+    }
+    std::deque<std::function<void(Answer const&)>> m_waiting;
+};
+
+enum class FixtureDialogs : uint8_t {
+    InApp,
+    Scripted,
+};
+
 // The application with fake loader and watcher ends, in a toolkit without a window.
 class FrameFixture : public testing::Test {
 protected:
-    FrameFixture()
+    explicit FrameFixture(FixtureDialogs chosen = FixtureDialogs::InApp)
     {
         auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
         auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
@@ -103,9 +185,11 @@ protected:
                 .loader_requests = std::move(request_sender),
                 .loader_responses = std::move(answer_receiver),
                 .watcher_state = watcher,
-                .dialogs = &dialogs,
+                .dialogs = chosen == FixtureDialogs::InApp ? static_cast<platform::Dialogs*>(&dialogs) : &scripted,
             },
             {});
+        // The open dialog's reading runs in place.
+        application->start_worker = [](std::function<void()> job) { job(); };
     }
 
     void frame()
@@ -139,6 +223,7 @@ protected:
     platform::InputQueue input;
     FakeHost host;
     platform::InAppDialogs dialogs;
+    ScriptedDialogs scripted;
     std::shared_ptr<document::WatcherState> watcher { std::make_shared<document::WatcherState>() };
     stdx::ChannelReceiver<document::ServerRequest> loader_requests;
     stdx::ChannelSender<document::ServerResponse> loader_answers;

@@ -22,13 +22,16 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait dialog\n"
                                     "answer 2\n"
                                     "wait no-dialog\n"
+                                    "wait text-field\n"
+                                    "wait page-image\n"
+                                    "wait find 1 of 5\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -39,6 +42,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[4].y, 20.5f);
     EXPECT_EQ(list[8].text, "/tmp/a b.png");
     EXPECT_EQ(list[10].number, 2u);
+    EXPECT_EQ(list[14].text, "1 of 5");
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -53,6 +57,7 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "click 1", "line 1 of the input script does not read: click 1" },
         { "click 1 2 3", "line 1 of the input script does not read: click 1 2 3" },
         { "wait 30 frames", "line 1 of the input script does not read: wait 30 frames" },
+        { "wait find", "line 1 of the input script does not read: wait find" },
         { "screenshot", "line 1 of the input script does not read: screenshot" },
         { "answer -1", "line 1 of the input script does not read: answer -1" },
         { "close now", "line 1 of the input script does not read: close now" },

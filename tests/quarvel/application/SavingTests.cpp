@@ -101,18 +101,18 @@ TEST_F(Saving, APdfIsNeverWritten)
     frame();
     press_save();
     EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
-    // Save As is offered, and says why it writes nothing.
+    // Save As is offered, and writes a copy of the file as it is, never a document.
     ASSERT_EQ(dialogs.shown_title(), "Save As");
     dialogs.answer(0, (folder.path() / "scan copy").string());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "scan copy.docx"));
+    EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
     EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
-    ASSERT_FALSE(application->errors.empty());
-    EXPECT_NE(application->errors.back().find("a PDF is not saved as a document"), std::string::npos) << application->errors.back();
+    EXPECT_EQ(handle.read()->path, (folder.path() / "scan copy.pdf").string());
     // A save request on the PDF itself (from the closing question, say) writes nothing either.
     handle.write()->save_requested = true;
     frame();
     EXPECT_FALSE(handle.read()->save_requested);
-    EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
+    EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
 }
 
 TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)

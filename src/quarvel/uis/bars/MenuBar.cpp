@@ -6,6 +6,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
@@ -100,25 +101,26 @@ void open_recent_menu(Application& application, Frame& frame)
     MenuEntryButton::paint_atoms(row, frame.fonts, origin.x, origin.y, layout);
     if (!open)
         return;
+    // Copies: a click reorders the stored lists, not the entries of this frame.
+    auto const folders = application.storage.folders;
+    auto const files = application.storage.files;
     std::optional<std::string> folder_to_open;
     std::optional<std::string> file_to_open;
-    for (auto const& folder : application.storage.folders) {
+    for (auto const& folder : folders) {
         if (menu_entry({ .label = folder, .icon_color = grey }, frame.fonts))
             folder_to_open = folder;
     }
-    ImGui::Separator();
-    for (auto const& file : application.storage.files) {
+    if (!folders.empty() && !files.empty())
+        ImGui::Separator();
+    for (auto const& file : files) {
         if (menu_entry({ .label = file, .icon_color = grey }, frame.fonts))
             file_to_open = file;
     }
     ImGui::EndMenu();
-    // Acted on after the pass: opening changes the lists drawn above.
     if (folder_to_open)
         application.open_folder(std::move(*folder_to_open));
-    if (file_to_open) {
-        application.close_folder();
-        application.open_file(std::move(*file_to_open));
-    }
+    if (file_to_open)
+        application.open_recent_file(std::move(*file_to_open));
 }
 
 }
@@ -222,32 +224,40 @@ void MenuBar::file_menu(Application& application, Frame& frame)
     // through Save As, and PDFs not even that.
     bool focused_is_pdf = false;
     bool focused_read_only = false;
-
-    if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = shortcut(command, Key::N), .icon = Icon::Note }, frame.fonts)) {
-        // A blank document needs the document service.
+    if (auto document = application.document_manager.focused()) {
+        auto record = document->read();
+        focused_is_pdf = record->is_pdf;
+        focused_read_only = record->read_only;
     }
+
+    if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = shortcut(command, Key::N), .icon = Icon::Note }, frame.fonts))
+        application.new_document(std::nullopt);
     if (menu_entry({ .label = tr("menus.file.new_window"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::N), .icon = Icon::NewWindow }, frame.fonts))
         application.open_new_window();
     ImGui::Separator();
-    if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = shortcut(command, Key::O), .icon = Icon::FileOpen }, frame.fonts)) {
-        // The open dialog fills application.pending_files.
-    }
-    if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::O), .icon = Icon::FolderOpen }, frame.fonts)) {
-        // The folder picker hands its folder to open_folder.
-    }
+    if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = shortcut(command, Key::O), .icon = Icon::FileOpen }, frame.fonts))
+        application.show_open_dialog();
+    if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::O), .icon = Icon::FolderOpen }, frame.fonts))
+        application.show_folder_dialog();
     if (!application.storage.folders.empty() || !application.storage.files.empty())
         open_recent_menu(application, frame);
     ImGui::Separator();
-    menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = shortcut(command, Key::S), .icon = Icon::Save,
-                   .enabled = focused && !focused_is_pdf && !focused_read_only },
-        frame.fonts);
-    menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::S), .icon = Icon::SaveAs,
-                   .ellipsis = true, .enabled = focused && !focused_is_pdf },
-        frame.fonts);
+    if (menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = shortcut(command, Key::S), .icon = Icon::Save,
+                       .enabled = focused && !focused_is_pdf && !focused_read_only },
+            frame.fonts)) {
+        if (request_save_of_focused(application.document_manager) == SaveRoute::SaveAs)
+            application.show_save_as_dialog();
+    }
+    // A PDF's Save As writes a copy of the opened file.
+    if (menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::S), .icon = Icon::SaveAs,
+                       .ellipsis = true, .enabled = focused },
+            frame.fonts))
+        application.show_save_as_dialog();
     ImGui::Separator();
-    menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts);
+    if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts))
+        application.document_manager.close_focused();
     if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
-        application.close_folder();
+        application.after_unsaved_question("Close Folder", [&application] { application.close_folder(); });
     if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = shortcut(Modifiers::alt(), Key::F4), .icon = Icon::Exit }, frame.fonts))
         frame.window.request_close();
 }

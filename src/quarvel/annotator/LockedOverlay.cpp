@@ -1,0 +1,118 @@
+#include "quarvel/annotator/LockedOverlay.h"
+
+#include "document/OpenDocument.h"
+#include "quarvel/AppTranslate.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <openssl/crypto.h>
+
+namespace quarvel::annotator {
+
+namespace {
+
+constexpr float field_width = 260;
+
+template<typename T>
+void cleanse(ImVector<T>& vector)
+{
+    if (vector.Data)
+        OPENSSL_cleanse(vector.Data, size_t(vector.Capacity) * sizeof(T));
+    vector.clear();
+}
+
+// The toolkit keeps the text being edited, its text before the edit and its undo records in
+// its one text-edit state; all of it is wiped and the state let go.
+void wipe_toolkit_text()
+{
+    ImGuiInputTextState& state = GImGui->InputTextState;
+    cleanse(state.TextW);
+    cleanse(state.TextA);
+    cleanse(state.InitialTextA);
+    OPENSSL_cleanse(&state.Stb, sizeof state.Stb);
+    state.CurLenW = 0;
+    state.CurLenA = 0;
+    state.TextAIsValid = false;
+    state.ID = 0;
+}
+
+}
+
+LockedOverlay locked_overlay(document::OpenDocument const& document)
+{
+    if (document.is_pdf)
+        return { "painter.document_is_locked", true };
+    return { "painter.document_is_locked_unlocking_unsupported", false };
+}
+
+std::span<char> password_field_buffer(document::LockedContent& locked)
+{
+    if (locked.unlocking)
+        return {};
+    if (!locked.password)
+        locked.password.emplace();
+    // Sized once: the field writes into the string's own characters.
+    if (locked.password->size() != password_field_size)
+        locked.password->resize(password_field_size, '\0');
+    return { locked.password->data(), locked.password->size() };
+}
+
+bool submit_password(document::LockedContent& locked)
+{
+    if (locked.unlocking || !locked.password)
+        return false;
+    auto& text = *locked.password;
+    size_t const typed = std::strlen(text.c_str());
+    if (typed == 0)
+        return false;
+    // Shrinking keeps the characters where they are; the rest are zeros already or become so.
+    std::memset(text.data() + typed, 0, text.size() - typed);
+    text.resize(typed);
+    locked.unlocking = true;
+    locked.unlock_requested = true;
+    return true;
+}
+
+void show_locked_overlay(document::OpenDocument& document)
+{
+    auto overlay = locked_overlay(document);
+    ImGui::BeginChild("locked_overlay", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImVec2 const size = ImGui::GetContentRegionAvail();
+    ImGui::SetCursorPos(ImVec2(std::max(0.0f, (size.x - field_width) / 2), std::max(0.0f, size.y / 3)));
+    ImGui::BeginGroup();
+    std::string_view const message = app::tr(overlay.message_key);
+    ImGui::TextUnformatted(message.data(), message.data() + message.size());
+    if (overlay.asks_password && document.locked) {
+        auto& locked = *document.locked;
+        auto buffer = password_field_buffer(locked);
+        ImGui::SetNextItemWidth(field_width);
+        auto hint = std::string(app::tr("painter.enter_password_to_unlock"));
+        if (buffer.empty()) {
+            // The attempt is under way: an empty field that takes nothing.
+            char nothing[1] = { 0 };
+            ImGui::BeginDisabled();
+            ImGui::InputTextWithHint("##locked_password", hint.c_str(), nothing, sizeof nothing, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_ReadOnly);
+            ImGui::EndDisabled();
+        } else {
+            if (document.focused && !ImGui::IsAnyItemActive())
+                ImGui::SetKeyboardFocusHere();
+            bool const entered = ImGui::InputTextWithHint("##locked_password", hint.c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_NoUndoRedo);
+            bool const released = ImGui::IsItemDeactivated();
+            if (entered)
+                submit_password(locked);
+            if (entered || released) {
+                if (ImGui::GetActiveID() == ImGui::GetItemID())
+                    ImGui::ClearActiveID();
+                wipe_toolkit_text();
+            }
+        }
+    }
+    ImGui::EndGroup();
+    ImGui::EndChild();
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quarvel::document {
+struct LockedContent;
+struct OpenDocument;
+}
+
+// What a locked document shows in place of its pages: why it is locked and, for a PDF, a
+// masked password field whose submission asks the loader to unlock it.
+namespace quarvel::annotator {
+
+struct LockedOverlay {
+    // The translation key of the lock message.
+    std::string_view message_key;
+    // A PDF can be unlocked with its password; other locked files cannot be opened here.
+    bool asks_password { false };
+};
+LockedOverlay locked_overlay(document::OpenDocument const&);
+
+// The password field's buffer and its size (terminating zero included): the document's typed
+// text held at a fixed capacity, so that typing never moves its characters and leaves no copy
+// behind. Empty while a submitted password waits for its unlock attempt.
+inline constexpr size_t password_field_size = 256;
+std::span<char> password_field_buffer(document::LockedContent&);
+
+// Ends typing: the text is cut at its terminator and the unlock requested. An empty text
+// requests nothing and stays in the field (false).
+bool submit_password(document::LockedContent&);
+
+// The overlay in the toolkit, in a child region filling the canvas region. The focused
+// document's field takes the keyboard when no other widget holds it; Enter submits. The
+// toolkit's own copies of the typed text are wiped when the field lets go of it.
+void show_locked_overlay(document::OpenDocument&);
+
+}

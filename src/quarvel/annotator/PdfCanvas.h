@@ -1,0 +1,60 @@
+#pragma once
+
+#include "quarvel/annotator/Painter.h"
+#include "rendering/MonotonicTime.h"
+#include "rendering/typesetting/PageLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarvel::document {
+struct OpenDocument;
+}
+
+// The two canvas branches that show no laid-out pages of their own: a PDF as a column of page
+// images with its text geometry lying on them, and a locked document as an empty canvas.
+namespace quarvel::annotator {
+
+namespace colors {
+inline constexpr Color pdf_line_outline { 173, 216, 230, 255 };
+inline constexpr Color pdf_glyph_outline { 255, 255, 255, 255 };
+inline constexpr Color pdf_block_outline { 0, 100, 0, 255 };
+}
+
+// The textures of rendered PDF pages by document path and page index (the application's page
+// texture store).
+class PageImages {
+public:
+    virtual ~PageImages() = default;
+    // The page's texture, marked as shown now; 0 while the page has none.
+    virtual TextureHandle page_texture(std::string const& path, uint64_t page) = 0;
+};
+
+struct PdfFrame {
+    // Where the first page's top-left corner goes on screen (moves with the scroll position).
+    Vec2 origin {};
+    Rect clip {};
+    bool debug_outlines { false };
+    // Without it no page shows an image.
+    PageImages* images { nullptr };
+};
+
+// Places and paints the pages of an unlocked PDF at its zoom, each followed by a 20-point gap:
+// the image of every visible page with a texture, its outline, and with debug outlines the
+// rectangles of its text. Rebuilds `visible_pages`. The text geometry of each page is placed
+// onto its page rectangle the first time both exist and follows zoom and position changes
+// after that; scrolling moves the canvas's view only. A slot without its text layout keeps
+// its space without outline or gap. Gives the content size.
+Vec2 place_pdf_pages(document::OpenDocument&, Painter&, PdfFrame const&);
+
+// Appends text found later (recognised text, in page points from the page's top-left) to a
+// page's text layout, onto the page where the canvas placed it; the items are rebuilt in the
+// next frame. False for a page the canvas does not have.
+bool add_page_text(document::OpenDocument&, uint64_t page, std::vector<rendering::LayoutBlock>, rendering::MonotonicTime now);
+
+// The canvas of a locked document: no pages, built with no items, so that selection, search
+// and the caret find nothing.
+void empty_locked_canvas(document::OpenDocument&, rendering::MonotonicTime now);
+
+}

@@ -1,0 +1,253 @@
+#include "quarvel/application/FileDialogs.h"
+
+#include "document/ReaderPool.h"
+#include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "stdx/AtomicFile.h"
+#include "stdx/Paths.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace quarvel::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size())
+        return false;
+    auto tail = text.substr(text.size() - end.size());
+    for (size_t i = 0; i < end.size(); ++i) {
+        if (ascii_lower(tail[i]) != ascii_lower(end[i]))
+            return false;
+    }
+    return true;
+}
+
+void trace(Clock::time_point since, char const* step)
+{
+    std::cerr << format_trace_duration(Clock::now() - since) << ": " << step << '\n';
+}
+
+// Runs on a thread of its own; where none can be started, in place.
+void start_short_lived(std::function<void()> job)
+{
+    try {
+        std::thread(job).detach();
+    } catch (std::system_error const&) {
+        job();
+    }
+}
+
+}
+
+std::string format_trace_duration(std::chrono::nanoseconds duration)
+{
+    int64_t const count = duration.count() < 0 ? 0 : duration.count();
+    struct Unit {
+        int64_t size;
+        char const* name;
+    };
+    static constexpr Unit units[] = { { 1'000'000'000, "s" }, { 1'000'000, "ms" }, { 1'000, "\xC2\xB5s" } };
+    for (auto const& unit : units) {
+        if (count < unit.size)
+            continue;
+        // Three decimals, rounded down, trailing zeros dropped.
+        int64_t const whole = count / unit.size;
+        int64_t const thousandths = (count % unit.size) / (unit.size / 1000);
+        std::string text = std::to_string(whole);
+        if (thousandths) {
+            char decimals[8];
+            std::snprintf(decimals, sizeof decimals, ".%03" PRId64, thousandths);
+            std::string_view digits(decimals);
+            while (digits.ends_with('0'))
+                digits.remove_suffix(1);
+            text += digits;
+        }
+        return text + unit.name;
+    }
+    return std::to_string(count) + "ns";
+}
+
+platform::FileFilter save_filter(bool is_pdf)
+{
+    std::string const word(tr("document"));
+    if (is_pdf)
+        return { "PDF " + word, { "pdf" } };
+    return { "Word " + word, { "docx" } };
+}
+
+std::string proposed_save_name(std::string const& file_name, bool is_pdf)
+{
+    if (is_pdf)
+        return file_name;
+    std::string name = file_name;
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name + ".docx";
+}
+
+std::string with_extension(std::string path, std::string_view extension)
+{
+    std::string ending(1, '.');
+    ending.append(extension);
+    auto name = stdx::file_name_of(path);
+    // "x/.docx" is a hidden name, no extension.
+    if (name && name->size() > ending.size() && ends_with_ignoring_case(*name, ending))
+        return path;
+    path.append(ending);
+    return path;
+}
+
+std::vector<document::PendingFile> read_picked_files(std::vector<std::string> const& paths, uint64_t max_size)
+{
+    std::vector<document::PendingFile> files;
+    for (auto const& path : paths) {
+        auto content = document::read_regular_file(path, max_size);
+        if (content.is_error())
+            continue;
+        files.push_back({ path, content.release_value(), true });
+    }
+    return files;
+}
+
+void Application::show_open_dialog()
+{
+    if (!dialogs)
+        return;
+    auto shown_at = Clock::now();
+    dialogs->pick_files({}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
+        trace(shown_at, "open dialog answered");
+        if (paths.empty())
+            return;
+        auto job = [files, paths = std::move(paths)] {
+            auto read_at = Clock::now();
+            // Read before the lock is taken: the frame that takes a file never waits on a read.
+            auto picked = read_picked_files(paths, max_open_file_size);
+            {
+                std::lock_guard lock(files->mutex);
+                for (auto& file : picked)
+                    files->files.push_back(std::move(file));
+            }
+            trace(read_at, "picked files read");
+        };
+        if (start)
+            start(std::move(job));
+        else
+            start_short_lived(std::move(job));
+    });
+}
+
+void Application::show_folder_dialog()
+{
+    if (!dialogs)
+        return;
+    dialogs->pick_folder([this](std::optional<std::string> folder) {
+        if (folder)
+            open_folder(std::move(*folder));
+    });
+}
+
+void Application::show_save_as_dialog()
+{
+    if (auto focused = document_manager.focused())
+        ask_save_as(*focused);
+}
+
+void Application::ask_save_as(document::DocumentHandle const& handle)
+{
+    if (!dialogs) {
+        closing.after_saving(true, false);
+        return;
+    }
+    std::string name;
+    bool is_pdf = false;
+    {
+        auto document = handle.read();
+        name = document->file_name;
+        is_pdf = document->is_pdf;
+    }
+    auto filter = save_filter(is_pdf);
+    std::string const extension = filter.extensions.front();
+    dialogs->save_file(proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
+        if (!chosen) {
+            // Cancelled: a close waiting for this save stays open.
+            closing.after_saving(true, false);
+            return;
+        }
+        auto target = with_extension(std::move(*chosen), extension);
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0) {
+            write_save_as(handle, target);
+            return;
+        }
+        auto shown = std::string(stdx::file_name_of(target).value_or(target));
+        dialogs->confirm("Save As", shown + " already exists. Replace it?", [this, handle, target](bool replace) {
+            if (replace)
+                write_save_as(handle, target);
+            else
+                closing.after_saving(true, false);
+        });
+    });
+}
+
+void Application::write_save_as(document::DocumentHandle const& handle, std::string const& target)
+{
+    stdx::ErrorOr<void> written;
+    std::string file_name;
+    {
+        auto document = handle.write();
+        file_name = document->file_name;
+        if (document->is_pdf) {
+            // A PDF is copied byte for byte from what was opened; only a copy that was written
+            // moves the document to its new path.
+            written = copy_pdf(*document, target);
+            if (!written.is_error()) {
+                document->path = target;
+                document->file_name = std::string(stdx::file_name_of(target).value_or(""));
+            }
+        } else {
+            written = document->save_as(target);
+        }
+    }
+    if (written.is_error()) {
+        report_save_error(file_name, written.error().chain());
+        return;
+    }
+    std::optional<std::string> path = handle.read()->path;
+    if (path)
+        settings.add_recent_file(storage, *path);
+    store_panes();
+    closing.after_saving(has_unsaved_changes(), dialogs->is_open());
+}
+
+stdx::ErrorOr<void> Application::copy_pdf(document::OpenDocument const& document, std::string const& target)
+{
+    std::shared_ptr<std::string const> bytes;
+    if (document.locked)
+        bytes = document.locked->content;
+    if (!bytes) {
+        if (!document.path)
+            return stdx::Report("the PDF has no file to copy");
+        auto read = document::read_regular_file(*document.path, max_open_file_size);
+        if (read.is_error())
+            return read.release_error();
+        bytes = std::make_shared<std::string const>(read.release_value());
+    }
+    return stdx::AtomicFile::write(target, *bytes, { .place = stdx::AtomicFile::TemporaryPlace::TargetFolder });
+}
+
+}

@@ -1,0 +1,289 @@
+#include "FrameTestSupport.h"
+
+#include "support/TestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace quarvel;
+using quarvel::test::read_text;
+using quarvel::test::TemporaryDirectory;
+using quarvel::test::write_text;
+using Answer = quarvel::test::ScriptedDialogs::Answer;
+
+namespace {
+
+std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+
+class Opening : public quarvel::test::FrameFixture {
+protected:
+    Opening()
+        : FrameFixture(quarvel::test::FixtureDialogs::Scripted)
+    {
+    }
+
+    std::vector<document::request::Preload> preloads()
+    {
+        std::vector<document::request::Preload> found;
+        for (auto& request : sent()) {
+            if (auto* preload = std::get_if<document::request::Preload>(&request))
+                found.push_back(std::move(*preload));
+        }
+        return found;
+    }
+
+    // A copy of a corpus document, opened with the focus and typed into.
+    document::DocumentHandle open_edited(std::string const& name)
+    {
+        auto path = folder.path() / name;
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto handle = application->open_focused(load(path.string()));
+        frame();
+        application->editor.queue_operation(handle, cursor::EditOp(cursor::edit::InsertText { "abc" }));
+        frame();
+        EXPECT_TRUE(handle.read()->has_unsaved_changes());
+        return handle;
+    }
+
+    size_t open_count() const { return application->document_manager.documents().size(); }
+
+    TemporaryDirectory folder { "quarvel-opening" };
+};
+
+}
+
+TEST_F(Opening, TheFileNameDecidesWhatLoads)
+{
+    struct Case {
+        char const* name;
+        // Nothing when the document goes to the loader.
+        char const* error;
+    };
+    Case const cases[] = {
+        { "Report.DOCX", nullptr },
+        { "notes.Pdf", nullptr },
+        { ".old.docx", nullptr },
+        { "old.doc", nullptr },
+        { "scan.tiff", "ERROR: Unsupported file type: " },
+        { "memo.", "ERROR: Unsupported file type: " },
+        { "README", "ERROR: No file extension found for: " },
+        { ".docx", "ERROR: No file extension found for: " },
+        { "..", "ERROR: No file extension found for: " },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::string const path = "/cases/" + std::string(entry.name);
+        size_t const errors = application->errors.size();
+        application->open_file_bytes(path, std::string("bytes"), true);
+        auto loads = preloads();
+        auto files = application->document_manager.library.root.all_files();
+        bool const filed = std::any_of(files.begin(), files.end(), [&](auto const& file) { return file.pending_path == path; });
+        if (entry.error) {
+            EXPECT_TRUE(loads.empty());
+            EXPECT_FALSE(filed);
+            ASSERT_EQ(application->errors.size(), errors + 1);
+            EXPECT_EQ(application->errors.back(), entry.error + path);
+            continue;
+        }
+        EXPECT_EQ(application->errors.size(), errors);
+        EXPECT_TRUE(filed);
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].path, path);
+        ASSERT_TRUE(loads[0].contents);
+        EXPECT_EQ(*loads[0].contents, "bytes");
+        EXPECT_TRUE(loads[0].flag);
+    }
+}
+
+TEST_F(Opening, OnlyRegularFilesAreReadFromDisk)
+{
+    std::string const memo = (folder.path() / "memo.docx").string();
+    write_text(memo, "x");
+    std::string const fifo = (folder.path() / "pipe.docx").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string const missing = (folder.path() / "missing.docx").string();
+    std::string const subfolder = (folder.path() / "folder.docx").string();
+    std::filesystem::create_directory(subfolder);
+
+    for (auto const& refused : { fifo, missing, subfolder }) {
+        SCOPED_TRACE(refused);
+        application->open_file(refused);
+        EXPECT_TRUE(preloads().empty());
+        EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: " + refused);
+    }
+    application->open_file(memo);
+    auto loads = preloads();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].path, memo);
+    EXPECT_TRUE(loads[0].flag);
+}
+
+TEST_F(Opening, ALoaderThatHasEndedGetsNothingAndNothingFails)
+{
+    loader_requests = {};
+    document::ServerRequest request = document::request::Reset {};
+    auto sent_back = app::send_loader_request(application->loader_requests, std::move(request));
+    EXPECT_TRUE(sent_back.has_value());
+    size_t const errors = application->errors.size();
+    application->open_file_bytes("/x/a.docx", std::nullopt, true);
+    EXPECT_EQ(application->errors.size(), errors);
+}
+
+TEST_F(Opening, TheSameFolderAgainChangesNothing)
+{
+    application->open_folder(folder.string());
+    frame();
+    application->new_document(std::nullopt);
+    frame();
+    ASSERT_EQ(open_count(), 1u);
+    // Held in memory only: a write of the settings would store it.
+    application->storage.folders.push_back("/not/written");
+    application->open_folder(folder.string() + "/");
+    frame();
+    EXPECT_EQ(open_count(), 1u);
+    auto stored = settings.file.read();
+    EXPECT_EQ(std::count(stored.folders.begin(), stored.folders.end(), "/not/written"), 0);
+
+    TemporaryDirectory other("quarvel-other");
+    application->open_folder(other.string());
+    frame();
+    EXPECT_EQ(open_count(), 0u) << "another folder closes what was open";
+    EXPECT_EQ(application->document_manager.library.root.path, other.string());
+    EXPECT_EQ(application->active_tool, app::ToolPanel::Library);
+}
+
+TEST_F(Opening, RecentFoldersKeepTheLastFifteenNewestFirst)
+{
+    for (int i = 1; i <= 17; ++i)
+        application->open_folder("/folders/" + std::to_string(i));
+    auto folders = settings.file.read().folders;
+    ASSERT_EQ(folders.size(), 15u);
+    EXPECT_EQ(folders.front(), "/folders/17");
+    EXPECT_EQ(folders.back(), "/folders/3");
+    application->open_folder("/folders/9");
+    folders = settings.file.read().folders;
+    EXPECT_EQ(folders.size(), 15u);
+    EXPECT_EQ(folders.front(), "/folders/9");
+    EXPECT_EQ(std::count(folders.begin(), folders.end(), "/folders/9"), 1);
+    EXPECT_EQ(settings.file.read().active_folder, "/folders/9");
+}
+
+TEST_F(Opening, AnArchiveKeepsTheTabsAndTheSettings)
+{
+    application->new_document(std::nullopt);
+    frame();
+    auto before = read_text(settings.data_json());
+    application->open_zip_archive("/x/Exhibits.final.zip", std::make_shared<std::string const>("zip bytes"));
+    EXPECT_EQ(application->document_manager.library.root.name, "Exhibits.final");
+    EXPECT_EQ(application->document_manager.library.root.path, "Exhibits.final");
+    EXPECT_EQ(open_count(), 1u);
+    EXPECT_EQ(read_text(settings.data_json()), before);
+    application->open_zip_archive("/", nullptr);
+    EXPECT_EQ(application->document_manager.library.root.name, "archive");
+}
+
+TEST_F(Opening, UnsavedChangesAreNeverDroppedUnasked)
+{
+    TemporaryDirectory other("quarvel-other");
+    auto handle = open_edited("memo.docx");
+
+    // Cancel: nothing changes.
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(2));
+    frame();
+    EXPECT_EQ(scripted.asked.back().kind, "choose");
+    EXPECT_EQ(open_count(), 1u);
+    EXPECT_FALSE(application->document_manager.library.root.path);
+
+    // Save first: the folder opens once the document is written.
+    std::string const path = (folder.path() / "memo.docx").string();
+    std::string const before = read_text(path);
+    application->open_folder(other.string());
+    scripted.script.push_back(size_t(0));
+    frame();
+    frame();
+    EXPECT_NE(read_text(path), before) << "saved before closing";
+    EXPECT_EQ(open_count(), 0u);
+    EXPECT_EQ(application->document_manager.library.root.path, other.string());
+}
+
+TEST_F(Opening, CloseFolderAndOpenRecentAskToo)
+{
+    TemporaryDirectory other("quarvel-other");
+    application->open_folder(other.string());
+    std::string const recent = (folder.path() / "recent.docx").string();
+    write_text(recent, "x");
+    auto handle = open_edited("memo.docx");
+    std::string const path = (folder.path() / "memo.docx").string();
+    std::string const before = read_text(path);
+    (void)sent();
+
+    application->open_recent_file(recent);
+    scripted.script.push_back(std::monostate {});
+    frame();
+    EXPECT_EQ(open_count(), 1u) << "dismissed: nothing closes";
+    EXPECT_TRUE(preloads().empty());
+
+    // Don't Save: the folder closes, the changes go, the recent file loads.
+    application->open_recent_file(recent);
+    scripted.script.push_back(size_t(1));
+    frame();
+    EXPECT_EQ(open_count(), 0u);
+    EXPECT_FALSE(application->document_manager.library.root.path);
+    EXPECT_EQ(read_text(path), before);
+    auto loads = preloads();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].path, recent);
+}
+
+TEST_F(Opening, NewDocumentsInAFolderNeverTakeAnExistingFile)
+{
+    write_text(folder.path() / "untitled.docx", "kept");
+    write_text(folder.path() / "untitled 2.docx", "kept too");
+    application->new_document(folder.string());
+    frame();
+    auto focused = application->document_manager.focused();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->read()->path, (folder.path() / "untitled 3.docx").string());
+    EXPECT_EQ(focused->read()->file_name, "untitled 3.docx");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "untitled 3.docx")) << "nothing is written before a save";
+
+    // The same folder again: the unsaved one is focused, not a second one made.
+    application->new_document(std::nullopt);
+    frame();
+    size_t const count = application->document_manager.unique_documents().size();
+    application->new_document(folder.string());
+    frame();
+    EXPECT_EQ(application->document_manager.unique_documents().size(), count);
+    EXPECT_EQ(application->document_manager.focused()->read()->path, (folder.path() / "untitled 3.docx").string());
+    EXPECT_EQ(read_text(folder.path() / "untitled.docx"), "kept");
+}
+
+TEST_F(Opening, NewDocumentsWithoutAFolderHaveNoPath)
+{
+    application->new_document(std::nullopt);
+    application->new_document(std::nullopt);
+    frame();
+    auto documents = application->document_manager.unique_documents();
+    ASSERT_EQ(documents.size(), 2u);
+    for (auto const& handle : documents) {
+        EXPECT_EQ(handle.read()->file_name, "untitled.docx");
+        EXPECT_FALSE(handle.read()->path);
+    }
+}
+
+TEST_F(Opening, ALoadedCopyOfAnOpenDocumentFocusesTheOpenOne)
+{
+    std::string const path = (folder.path() / "a.docx").string();
+    std::filesystem::copy_file(source, path);
+    auto first = application->open_focused(load(path));
+    frame();
+    application->new_document(std::nullopt);
+    frame();
+    EXPECT_NE(*application->document_manager.focused(), first);
+    auto again = application->open_focused(load(path));
+    frame();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(*application->document_manager.focused(), first);
+    EXPECT_EQ(application->document_manager.unique_documents().size(), 2u);
+}
