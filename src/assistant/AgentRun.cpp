@@ -103,11 +103,25 @@ platform::HttpLimits Agent::default_limits()
     return limits;
 }
 
+namespace {
+
+// Ends a run that failed outside the exchange, so the panel shows why and goes idle.
+void end_failed(stdx::ChannelSender<AgentEvent>& events, std::string text)
+{
+    (void)events.send(AgentEvent { AgentEvent::Error { std::move(text) } });
+    (void)events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Failed, {} } });
+    (void)events.send(AgentEvent { AgentEvent::Finished {} });
+}
+
+}
+
 void Agent::start(Agent agent)
 {
     auto client = platform::HttpClient::create(agent.limits);
-    if (client.is_error())
+    if (client.is_error()) {
+        end_failed(agent.events, "Assistant failed: " + client.error().chain());
         return;
+    }
     agent.client.emplace(client.release_value());
     agent.usage = {};
     if (!agent.sleep) {
@@ -167,13 +181,9 @@ void agent_thread_main(Agent agent)
     try {
         Agent::start(std::move(agent));
     } catch (std::exception const& error) {
-        (void)events.send(AgentEvent { AgentEvent::Error { std::string("Assistant failed: ") + error.what() } });
-        (void)events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Failed, {} } });
-        (void)events.send(AgentEvent { AgentEvent::Finished {} });
+        end_failed(events, std::string("Assistant failed: ") + error.what());
     } catch (...) {
-        (void)events.send(AgentEvent { AgentEvent::Error { "Assistant failed" } });
-        (void)events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Failed, {} } });
-        (void)events.send(AgentEvent { AgentEvent::Finished {} });
+        end_failed(events, "Assistant failed");
     }
 }
 

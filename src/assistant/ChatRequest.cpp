@@ -62,17 +62,6 @@ bool is_clean_token(std::string_view token)
 
 }
 
-std::vector<ChatMessage> request_messages(ConversationHistory const& history)
-{
-    std::vector<ChatMessage> out;
-    out.reserve(history.messages.size() + 1);
-    if (history.system)
-        out.push_back(*history.system);
-    for (auto const& message : history.messages)
-        out.push_back(message);
-    return out;
-}
-
 std::string request_body(ConversationHistory const& history, ToolRegistry const& tools, ProviderConfiguration const& configuration)
 {
     Json messages = Json::array();

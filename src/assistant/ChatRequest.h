@@ -14,8 +14,6 @@ namespace quarvel::assistant {
 
 class ToolRegistry;
 
-// The system message first when set, then every message of the history.
-std::vector<ChatMessage> request_messages(ConversationHistory const&);
 // The request body: keys sorted by bytes, written compactly.
 std::string request_body(ConversationHistory const&, ToolRegistry const&, ProviderConfiguration const&);
 // The POST of a model call: the body, the relay's query pairs, the bearer token of every other

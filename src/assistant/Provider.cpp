@@ -1,51 +1,9 @@
 #include "assistant/Provider.h"
 
+#include "document/ReaderPool.h"
 #include "stdx/Utf8.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quarvel::assistant {
-
-namespace {
-
-// The whole token file, or nothing when it is not a regular file of at most `limit` bytes.
-std::optional<std::string> read_token_file(std::string const& path, size_t limit)
-{
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> text;
-    struct stat status { };
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) <= limit) {
-        std::string read_so_far;
-        char buffer[4096];
-        bool failed = false;
-        while (true) {
-            ssize_t got = read(fd, buffer, sizeof(buffer));
-            if (got < 0) {
-                failed = true;
-                break;
-            }
-            if (got == 0)
-                break;
-            read_so_far.append(buffer, static_cast<size_t>(got));
-            // The file may grow while it is read.
-            if (read_so_far.size() > limit) {
-                failed = true;
-                break;
-            }
-        }
-        if (!failed)
-            text = std::move(read_so_far);
-    }
-    close(fd);
-    return text;
-}
-
-}
 
 std::string_view trim_white_space(std::string_view text)
 {
@@ -116,7 +74,7 @@ std::optional<std::string> Provider::resolve_token()
     if (configuration.location.kind == TokenLocation::Kind::Memory)
         return std::nullopt;
     std::string token;
-    if (auto text = read_token_file(configuration.location.path, max_token_file_size); text && stdx::is_valid_utf8(*text))
+    if (auto text = document::read_regular_file(configuration.location.path, max_token_file_size); !text.is_error() && stdx::is_valid_utf8(*text))
         token = std::string(trim_white_space(*text));
     configuration.token = token;
     return token;

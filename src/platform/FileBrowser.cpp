@@ -1,5 +1,7 @@
 #include "platform/FileBrowser.h"
 
+#include "stdx/Paths.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
@@ -40,13 +42,6 @@ bool is_folder(std::string const& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string joined(std::string const& folder, std::string const& name)
-{
-    if (folder.empty() || folder.ends_with('/'))
-        return folder + name;
-    return folder + "/" + name;
 }
 
 }
@@ -106,7 +101,7 @@ void FileBrowser::enter(std::string const& folder)
 void FileBrowser::enter_entry(size_t index)
 {
     if (index < m_entries.size() && m_entries[index].is_folder)
-        enter(joined(m_folder, m_entries[index].name));
+        enter(stdx::join_path(m_folder, m_entries[index].name));
 }
 
 void FileBrowser::go_up()
@@ -151,7 +146,7 @@ std::string FileBrowser::resolved(std::string const& text) const
 {
     if (text.starts_with('/'))
         return text;
-    return joined(m_folder, text);
+    return stdx::join_path(m_folder, text);
 }
 
 std::optional<std::vector<std::string>> FileBrowser::accept()
@@ -165,7 +160,7 @@ std::optional<std::vector<std::string>> FileBrowser::accept()
             folder_selected = true;
             continue;
         }
-        chosen.push_back(joined(m_folder, m_entries[i].name));
+        chosen.push_back(stdx::join_path(m_folder, m_entries[i].name));
     }
     switch (m_mode) {
     case Mode::PickFolder:

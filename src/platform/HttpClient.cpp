@@ -248,20 +248,21 @@ stdx::ErrorOr<void> HttpClient::check_address(std::string_view url)
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed)
         return stdx::Report("Cannot parse an address");
+    // Messages name the scheme and host only: a query or user part may hold a key.
     std::string text(url);
     if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return stdx::Report("Not an address: " + text);
+        return stdx::Report("Not an address");
     CurlText scheme;
     CurlText host;
     if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK || curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK)
-        return stdx::Report("Not an address: " + text);
+        return stdx::Report("Not an address");
     std::string_view scheme_name(scheme.text);
     std::string_view host_name(host.text);
     if (scheme_name == "https")
         return {};
     if (scheme_name == "http" && (host_name == "127.0.0.1" || host_name == "[::1]"))
         return {};
-    return stdx::Report("Refused address (HTTPS only): " + text);
+    return stdx::Report("Refused address (HTTPS only): " + std::string(scheme_name) + "://" + std::string(host_name));
 }
 
 std::string const* HttpResponse::header(std::string_view lower_case_name) const

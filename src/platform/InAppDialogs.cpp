@@ -76,11 +76,6 @@ std::string InAppDialogs::shown_title() const
     return m_requests.empty() ? std::string() : m_requests.front().title;
 }
 
-FileBrowser* InAppDialogs::shown_browser()
-{
-    return m_requests.empty() ? nullptr : m_requests.front().browser.get();
-}
-
 void InAppDialogs::answer(std::optional<size_t> index, std::optional<std::string> text)
 {
     if (m_requests.empty())

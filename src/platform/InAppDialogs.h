@@ -34,8 +34,6 @@ public:
     // `text` in its path field. A file dialog whose field names a folder shows that folder and
     // stays open.
     void answer(std::optional<size_t> index, std::optional<std::string> text = {});
-    // The file dialog shown; nothing when none is.
-    FileBrowser* shown_browser();
 
 private:
     struct Request {

@@ -102,10 +102,13 @@ TEST(ChatRequest, PlainHttpGoesToTheLoopbackOnly)
     ASSERT_FALSE(client.is_error());
     auto [events, receiver] = stdx::Channel<AgentEvent>::make();
     auto provider = outside("secret-token");
-    provider.configuration.url = "http://api.example/v1/chat/completions";
+    // A key in the user part or the query never reaches the message.
+    provider.configuration.url = "http://me:hunter2@api.example/v1/chat/completions?key=sekrit";
     auto result = exchange(provider, *client, one_question(), tools, events, nullptr);
     ASSERT_FALSE(result.response);
-    EXPECT_TRUE(result.failure.message.starts_with("Refused address")) << result.failure.message;
+    EXPECT_TRUE(result.failure.message.starts_with("Refused address (HTTPS only): http://api.example")) << result.failure.message;
+    EXPECT_EQ(result.failure.message.find("hunter2"), std::string::npos);
+    EXPECT_EQ(result.failure.message.find("sekrit"), std::string::npos);
     EXPECT_EQ(result.failure.message.find("secret-token"), std::string::npos);
     EXPECT_EQ(result.failure.status, 0);
 }

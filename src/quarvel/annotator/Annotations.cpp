@@ -133,8 +133,10 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
         return annotations;
     // Main thread only: one set of buffers serves every build.
     static thread_local GlyphText text;
+    static thread_local std::vector<stdx::MultiPatternMatcher::Match> matches;
     build_glyph_text(record.canvas.items(), text);
-    for (auto const& match : matcher->find_all(text.text)) {
+    matcher->find_all(text.text, matches);
+    for (auto const& match : matches) {
         if (match.pattern >= matcher->pattern_count() || match.start >= match.end || match.end >= text.glyph_at.size())
             continue;
         size_t const first = text.glyph_at[match.start];

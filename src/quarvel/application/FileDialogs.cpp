@@ -1,5 +1,6 @@
 #include "quarvel/application/FileDialogs.h"
 
+#include "document/DocumentKind.h"
 #include "document/ReaderPool.h"
 #include "platform/Dialogs.h"
 #include "quarvel/AppTranslate.h"
@@ -18,23 +19,6 @@ namespace quarvel::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view end)
-{
-    if (text.size() < end.size())
-        return false;
-    auto tail = text.substr(text.size() - end.size());
-    for (size_t i = 0; i < end.size(); ++i) {
-        if (ascii_lower(tail[i]) != ascii_lower(end[i]))
-            return false;
-    }
-    return true;
-}
 
 void trace(Clock::time_point since, char const* step)
 {
@@ -102,13 +86,11 @@ std::string proposed_save_name(std::string const& file_name, bool is_pdf)
 
 std::string with_extension(std::string path, std::string_view extension)
 {
-    std::string ending(1, '.');
-    ending.append(extension);
-    auto name = stdx::file_name_of(path);
     // "x/.docx" is a hidden name, no extension.
-    if (name && name->size() > ending.size() && ends_with_ignoring_case(*name, ending))
+    auto const kind = document::named_kind(extension);
+    if (auto const present = document::file_extension(path); present && kind && document::named_kind(*present) == kind)
         return path;
-    path.append(ending);
+    path.append(".").append(extension);
     return path;
 }
 
