@@ -39,16 +39,17 @@ std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolCont
 
 using Blocks = std::vector<std::string>;
 
+ReplaceParagraphTool const replace;
+InsertParagraphTool const insert;
+DeleteParagraphTool const remove;
+BatchEditTool const batch;
+
 }
 
 TEST(EditTools, ArgumentsAndRangesAreCheckedInOrder)
 {
     ContextBuilder documents;
     documents.add("three.docx", paragraphs_xml({ "one", "two", "three" }));
-    ReplaceParagraphTool replace;
-    InsertParagraphTool insert;
-    DeleteParagraphTool remove;
-    BatchEditTool batch;
     struct Case {
         Tool const* tool;
         char const* arguments;
@@ -83,10 +84,6 @@ TEST(EditTools, ArgumentsAndRangesAreCheckedInOrder)
 
 TEST(EditTools, EditsLandOnTheNamedParagraphsOnly)
 {
-    ReplaceParagraphTool replace;
-    InsertParagraphTool insert;
-    DeleteParagraphTool remove;
-    BatchEditTool batch;
     struct Case {
         Tool const* tool;
         char const* arguments;
@@ -114,9 +111,7 @@ TEST(EditTools, AnEmptyBodyIsRefusedRatherThanLeftUnchanged)
 {
     ContextBuilder documents;
     auto handle = documents.add("empty.docx", "");
-    InsertParagraphTool insert;
     EXPECT_EQ(answer_of(insert, R"({"document_index":0,"before_id":0,"text":"First words"})", documents.context), "error: Document 0 has no paragraph to write into");
-    ReplaceParagraphTool replace;
     EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":0,"new_text":"x"})", documents.context), "error: Paragraph ID 0 out of range (document has 0 paragraphs)");
 }
 
@@ -125,7 +120,6 @@ TEST(EditTools, OneToolCallIsOneUndoStep)
     ContextBuilder documents;
     Blocks original { "Alpha beta", "Gamma delta", "Epsilon" };
     auto handle = documents.add("undo.docx", paragraphs_xml(original));
-    BatchEditTool batch;
     auto output = batch.execute(nlohmann::json::parse(R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"Alpha BETA"},{"paragraph_id":2,"new_text":"Zeta"}]})"), documents.context);
     ASSERT_FALSE(output.is_error());
     ASSERT_EQ(output->actions.size(), 1u);
@@ -143,9 +137,7 @@ TEST(EditTools, BlocksThatAreNoParagraphsAreNeverChanged)
     std::string table = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
     ContextBuilder documents;
     auto handle = documents.add("table.docx", paragraphs_xml({ "Before" }) + table + paragraphs_xml({ "After" }));
-    ReplaceParagraphTool replace;
     EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":1,"new_text":"x"})", documents.context), "error: Paragraph ID 1 is not a paragraph");
-    DeleteParagraphTool remove;
     EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":1})", documents.context), "error: Paragraph ID 1 is not a paragraph");
     auto before = blocks_of(handle);
     EXPECT_EQ(run_and_apply(replace, R"({"document_index":0,"paragraph_id":2,"new_text":"Later"})", documents.context), "Replaced paragraph 2: \"After\" \xe2\x86\x92 \"Later\"");
@@ -161,9 +153,7 @@ TEST(EditTools, ReadOnlyDocumentsAreRefused)
     ContextBuilder documents;
     auto handle = documents.add("locked.docx", paragraphs_xml({ "Fixed" }));
     handle.write()->read_only = true;
-    ReplaceParagraphTool replace;
     EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":0,"new_text":"x"})", documents.context), "error: Document 0 is read-only");
-    BatchEditTool batch;
     EXPECT_EQ(answer_of(batch, R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"x"}]})", documents.context), "error: Document 0 is read-only");
 }
 

@@ -13,11 +13,6 @@ namespace quarvel::assistant {
 
 namespace {
 
-ToolParameter integer_parameter(char const* name, char const* description)
-{
-    return { name, description, "integer", std::nullopt, std::nullopt, true };
-}
-
 ToolParameter strings_parameter(char const* name, char const* description)
 {
     return { name, description, "array", std::nullopt, nlohmann::json { { "type", "string" } }, true };

@@ -8,16 +8,6 @@ namespace quarvel::assistant {
 
 namespace {
 
-ToolParameter integer_parameter(char const* name, char const* description)
-{
-    return { name, description, "integer", std::nullopt, std::nullopt, true };
-}
-
-ToolParameter string_parameter(char const* name, char const* description)
-{
-    return { name, description, "string", std::nullopt, std::nullopt, true };
-}
-
 std::string out_of_range(uint64_t id, size_t count)
 {
     return stdx::concat({ "Paragraph ID ", std::to_string(id), " out of range (document has ", std::to_string(count), " paragraphs)" });

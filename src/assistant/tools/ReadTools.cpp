@@ -8,11 +8,6 @@ namespace quarvel::assistant {
 
 namespace {
 
-ToolParameter integer_parameter(char const* name, char const* description, bool required = true)
-{
-    return { name, description, "integer", std::nullopt, std::nullopt, required };
-}
-
 ToolOutput text_output(std::string text)
 {
     return ToolOutput { std::move(text), {} };
@@ -112,7 +107,7 @@ ToolDefinition SearchTextTool::definition() const
 {
     return { "search_text", "Search for text across documents. Returns paragraphs containing the search query. Optionally limit the search to a specific document.",
         { { "query", "The text to search for (case-insensitive substring match).", "string", std::nullopt, std::nullopt, true },
-            integer_parameter("document_index", "Optional: limit search to this document index.", false) },
+            integer_parameter("document_index", "Optional: limit search to this document index.", Presence::Optional) },
         true };
 }
 

@@ -48,6 +48,16 @@ stdx::ErrorOr<std::string> required_string(nlohmann::json const& arguments, char
     return stdx::Report(std::string(key) + " is required");
 }
 
+ToolParameter integer_parameter(char const* name, char const* description, Presence presence)
+{
+    return { name, description, "integer", std::nullopt, std::nullopt, presence == Presence::Required };
+}
+
+ToolParameter string_parameter(char const* name, char const* description)
+{
+    return { name, description, "string", std::nullopt, std::nullopt, true };
+}
+
 ContextDocument const* find_document(ToolContext const& context, uint64_t index)
 {
     for (auto const& document : context.documents) {

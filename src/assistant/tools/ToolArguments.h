@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/Agent.h"
+#include "assistant/tools/Tool.h"
 #include "stdx/ErrorOr.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,14 @@ nlohmann::json const* array_argument(nlohmann::json const& arguments, char const
 // The integer, or the error "{key} is required".
 stdx::ErrorOr<uint64_t> required_integer(nlohmann::json const& arguments, char const* key);
 stdx::ErrorOr<std::string> required_string(nlohmann::json const& arguments, char const* key);
+
+// Parameters of the tools' definitions.
+enum class Presence : bool {
+    Optional,
+    Required,
+};
+ToolParameter integer_parameter(char const* name, char const* description, Presence = Presence::Required);
+ToolParameter string_parameter(char const* name, char const* description);
 
 // The first document of the context with this index.
 ContextDocument const* find_document(ToolContext const&, uint64_t index);

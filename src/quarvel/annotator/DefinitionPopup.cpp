@@ -3,6 +3,7 @@
 #include "cursor/ElementText.h"
 #include "cursor/PageQueries.h"
 #include "platform/ToolkitColor.h"
+#include "quarvel/annotator/TermUnderlines.h"
 #include "stdx/Utf8.h"
 
 #include <imgui.h>
@@ -14,8 +15,6 @@ namespace quarvel::annotator {
 
 namespace {
 
-constexpr Color same_document_term { 6, 255, 31, 255 };
-constexpr Color other_document_term { 255, 255, 31, 255 };
 constexpr Color go_to_color { 55, 148, 255, 255 };
 constexpr float window_padding = 10;
 constexpr float min_content_width = 600;
@@ -121,7 +120,7 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
             content.other_file_name = record->file_name;
         content.term = annotation.term;
         content.text = definition_text(*record, annotation.definition);
-        content.term_color = record->focused ? same_document_term : other_document_term;
+        content.term_color = TermUnderlines::underline(!record->focused);
         shown = window.draw(anchor, content, clicks);
     }
     if (!shown)
