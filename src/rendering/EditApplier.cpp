@@ -2,6 +2,7 @@
 
 #include "docx/parts/Sections.h"
 #include "docx/style/StylePass.h"
+#include "rendering/BodyPosition.h"
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
@@ -353,12 +354,7 @@ bool holds_notes(FramedBlock const& block)
 
 FramedBlock const* body_block(Framed const& framed, uint64_t index)
 {
-    for (auto const& section : framed.sections) {
-        if (index < section.body.size())
-            return &section.body[index];
-        index -= section.body.size();
-    }
-    return nullptr;
+    return body_at(framed.sections, index);
 }
 
 // Frames the edited blocks again in place. Blocks after the edit whose note numbers moved

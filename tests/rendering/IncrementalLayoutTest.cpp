@@ -6,6 +6,7 @@
 #include "docx/parts/Builders.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
+#include "rendering/BodyPosition.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutDump.h"
 #include "rendering/PageCollector.h"
@@ -571,22 +572,7 @@ namespace {
 
 FramedBlock* framed_body_block(Framed& framed, uint64_t index)
 {
-    for (auto& section : framed.sections) {
-        if (index < section.body.size())
-            return &section.body[index];
-        index -= section.body.size();
-    }
-    return nullptr;
-}
-
-LayoutNode* shaped_body_node(std::vector<ShapedSection>& sections, uint64_t index)
-{
-    for (auto& section : sections) {
-        if (index < section.body.size())
-            return &section.body[index];
-        index -= section.body.size();
-    }
-    return nullptr;
+    return body_at(framed.sections, index);
 }
 
 // The framed paragraph of a cell, by its table's index and the child indices down to it.
@@ -634,7 +620,7 @@ KeptRows type_in_cell(Session& session, docx::Docx& document, CellParagraph cons
         return result;
     Framed& framed = paginated->shaped.framed;
     auto* table = framed_body_block(framed, at.index);
-    auto* node = shaped_body_node(paginated->shaped.sections, at.index);
+    auto* node = body_at(paginated->shaped.sections, at.index);
     EXPECT_TRUE(table && node && node->as_container()) << what;
     if (!table || !node || !node->as_container())
         return result;
@@ -677,7 +663,7 @@ KeptRows type_in_cell(Session& session, docx::Docx& document, CellParagraph cons
     if (!paginated)
         return result;
     auto* table_after = framed_body_block(paginated->shaped.framed, at.index);
-    auto* node_after = shaped_body_node(paginated->shaped.sections, at.index);
+    auto* node_after = body_at(paginated->shaped.sections, at.index);
     EXPECT_EQ(table_after, table) << what;
     EXPECT_EQ(node_after, node) << what;
     if (table_after != table || node_after != node || rows.size() != fills.size() || node->as_container()->children.size() != lines_before.size())

@@ -31,6 +31,7 @@
 #include "docx/parts/PictureLookup.h"
 #include "docx/parts/Relationships.h"
 #include "docx/parts/Sections.h"
+#include "rendering/BodyPosition.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framed.h"
@@ -442,19 +443,11 @@ bool Framer::reframe_within(BlockReference const& reference, Framed& framed, doc
 {
     if (reference.story.kind != StoryKind::Body || within.empty())
         return false;
-    FramedBlock* target = nullptr;
-    SectionGeometry const* geometry = nullptr;
-    uint64_t index = reference.index;
-    for (auto& section : framed.sections) {
-        if (index < section.body.size()) {
-            target = &section.body[index];
-            geometry = &section.geometry;
-            break;
-        }
-        index -= section.body.size();
-    }
-    if (!target)
+    auto const position = body_position(framed.sections, reference.index);
+    if (!position)
         return false;
+    FramedBlock* target = &framed.sections[position->section].body[position->offset];
+    SectionGeometry const* geometry = &framed.sections[position->section].geometry;
 
     // Down through table, row and cell records and their framed boxes, which frame one block
     // per child; the cell gives the paragraph's edges.

@@ -1,5 +1,6 @@
 #include "rendering/shaping/Shaper.h"
 
+#include "rendering/BodyPosition.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/Framed.h"
 #include "rendering/shaping/Shaped.h"
@@ -346,15 +347,7 @@ void Shaper::reshape_block(BlockReference const& reference, std::vector<ShapedSe
         nodes->insert(nodes->begin() + static_cast<std::ptrdiff_t>(at), shape_block((*blocks)[reference.index], options));
         return;
     }
-    FramedBlock const* block = nullptr;
-    uint64_t index = reference.index;
-    for (auto const& section : framed.sections) {
-        if (index < section.body.size()) {
-            block = &section.body[index];
-            break;
-        }
-        index -= section.body.size();
-    }
+    FramedBlock const* block = body_at(framed.sections, reference.index);
     if (!block)
         return;
     uint64_t count = 0;
@@ -376,24 +369,8 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
 {
     if (reference.story.kind != StoryKind::Body || within.empty())
         return false;
-    FramedBlock const* block = nullptr;
-    uint64_t index = reference.index;
-    for (auto const& section : framed.sections) {
-        if (index < section.body.size()) {
-            block = &section.body[index];
-            break;
-        }
-        index -= section.body.size();
-    }
-    LayoutNode* node = nullptr;
-    index = reference.index;
-    for (auto& section : sections) {
-        if (index < section.body.size()) {
-            node = &section.body[index];
-            break;
-        }
-        index -= section.body.size();
-    }
+    FramedBlock const* block = body_at(framed.sections, reference.index);
+    LayoutNode* node = body_at(sections, reference.index);
     if (!block || !node)
         return false;
 

@@ -75,12 +75,11 @@ TEST(DocumentPanel, StatisticsWaitForTheCanvasToStandStill)
 namespace {
 
 // The panels of every pane in one window, as the frame loop draws them.
-void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome)
+void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome, DocumentPanelFrame frame = {})
 {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1280, 720));
     ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-    DocumentPanelFrame frame;
     frame.now = rendering::monotonic_now();
     for (size_t pane = 0; pane < manager.panes.size(); ++pane)
         show_document_panel(manager, pane, state, frame, outcome);
@@ -200,15 +199,10 @@ TEST(DocumentPanel, EveryShownDocumentGetsItsTermUses)
     update_defined_terms(terms, open);
     DocumentViewState state;
     DocumentPanelOutcome outcome;
+    DocumentPanelFrame frame;
+    frame.defined_terms = &terms;
     toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 720));
-        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-        DocumentPanelFrame frame;
-        frame.now = rendering::monotonic_now();
-        frame.defined_terms = &terms;
-        for (size_t pane = 0; pane < manager.panes.size(); ++pane)
-            show_document_panel(manager, pane, state, frame, outcome);
+        draw_panes(manager, state, outcome, frame);
         ImGui::End();
     });
     // Both shown documents: their definition and the other's term; the hidden tab none.
@@ -238,15 +232,10 @@ TEST(DocumentPanel, TheFindBarShowsOverThePaneOfTheFocusedDocument)
     std::vector<float> drawn_at;
     DocumentViewState state;
     DocumentPanelOutcome outcome;
+    DocumentPanelFrame frame;
+    frame.find_bar = [&] { drawn_at.push_back(ImGui::GetWindowPos().y); };
     toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1280, 720));
-        ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-        DocumentPanelFrame frame;
-        frame.now = rendering::monotonic_now();
-        frame.find_bar = [&] { drawn_at.push_back(ImGui::GetWindowPos().y); };
-        for (size_t pane = 0; pane < manager.panes.size(); ++pane)
-            show_document_panel(manager, pane, state, frame, outcome);
+        draw_panes(manager, state, outcome, frame);
         ImGui::End();
     });
     // Once, for the focused document's pane, below its documents bar.
