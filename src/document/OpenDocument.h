@@ -73,10 +73,12 @@ struct Annotation {
     size_t start { 0 };
     size_t end { 0 };
 };
-// The uses found in the document as it was at `stamp`.
+// The uses found in the document as it was at `stamp`, when its canvas's items held
+// `glyph_count` glyph entries.
 struct Annotations {
     rendering::MonotonicTime stamp {};
     std::vector<Annotation> uses;
+    size_t glyph_count { 0 };
 };
 
 // What a save did when it wrote nothing and has no error to show.

@@ -5,13 +5,38 @@
 #include "docx/style/PropertyInheritance.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace quarvel::docx {
 
+namespace {
+
+size_t id_hash(std::string_view id)
+{
+    return std::hash<std::string_view>()(id);
+}
+
+}
+
 StyleSheet::StyleSheet(Styles const& styles)
 {
+    size_t count = 0;
+    styles.for_each_style([&](Style const&) { ++count; });
+    // At most half full, so that probes stay short.
+    m_styles.resize(std::bit_ceil(std::max<size_t>(count * 2, 8)));
+    size_t const mask = m_styles.size() - 1;
     styles.for_each_style([&](Style const& style) {
-        m_styles.try_emplace(style.id(), &style);
+        std::string_view const id = style.id();
+        for (size_t at = id_hash(id) & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_styles[at];
+            if (!slot.style) {
+                slot = Slot { id, &style };
+                break;
+            }
+            // The first style of an id wins.
+            if (slot.id == id)
+                break;
+        }
         if (!style.is_default())
             return;
         switch (style.type().value_or(ST_StyleType::Link)) {
@@ -40,8 +65,14 @@ StyleSheet::StyleSheet(Styles const& styles)
 
 Style const* StyleSheet::find(std::string_view id) const
 {
-    auto it = m_styles.find(id);
-    return it == m_styles.end() ? nullptr : it->second;
+    size_t const mask = m_styles.size() - 1;
+    for (size_t at = id_hash(id) & mask;; at = (at + 1) & mask) {
+        Slot const& slot = m_styles[at];
+        if (!slot.style)
+            return nullptr;
+        if (slot.id == id)
+            return slot.style;
+    }
 }
 
 std::vector<std::string_view> StyleSheet::chain(std::string_view id) const

@@ -54,7 +54,13 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
 
-    std::unordered_map<std::string_view, Style const*, Hash, std::equal_to<>> m_styles;
+    // The styles by id: open addressing with linear probing over a power-of-two table, built
+    // in one allocation (a pass is made per edit, over documents with thousands of styles).
+    struct Slot {
+        std::string_view id;
+        Style const* style { nullptr };
+    };
+    std::vector<Slot> m_styles;
     Style const* m_default_paragraph { nullptr };
     Style const* m_default_character { nullptr };
     Style const* m_default_table { nullptr };

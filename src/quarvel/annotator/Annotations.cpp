@@ -165,21 +165,28 @@ std::vector<document::Annotation> build_annotations(document::DefinedTerms const
     return annotations;
 }
 
-void refresh_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& handle)
+bool refresh_annotations(document::DefinedTerms const& terms, document::DocumentHandle const& handle, rendering::MonotonicTime now)
 {
     std::vector<document::Annotation> built;
     rendering::MonotonicTime stamp;
+    size_t glyph_count = 0;
     {
         auto record = handle.read();
         stamp = record->stamp();
         if (record->annotations && record->annotations->stamp == stamp)
-            return;
+            return false;
         // Nothing laid out yet, or the items not built from the pages: wait for the layout.
         if (!record->canvas.has_pages() || !record->canvas.is_built())
-            return;
+            return false;
+        auto const laid_out_at = record->canvas.laid_out_at();
+        if (record->annotations && (now < laid_out_at || now - laid_out_at < typing_pause))
+            return true;
         built = build_annotations(terms, handle, *record);
+        for (auto const& item : record->canvas.items())
+            glyph_count += item.glyphs.size();
     }
-    handle.write()->annotations = document::Annotations { stamp, std::move(built) };
+    handle.write()->annotations = document::Annotations { stamp, std::move(built), glyph_count };
+    return false;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "document/DefinedTerms.h"
 #include "document/OpenDocument.h"
 
+#include <chrono>
 #include <span>
 #include <vector>
 
@@ -21,8 +22,14 @@ void update_defined_terms(document::DefinedTerms&, std::span<document::DocumentH
 // Nothing without a matcher. Reads `record` only.
 std::vector<document::Annotation> build_annotations(document::DefinedTerms const&, document::DocumentHandle const& self, document::OpenDocument const& record);
 
-// The cached annotations of a shown document, built again when its change stamp moved. A
-// canvas without pages, or whose items are not built yet, keeps what is cached until then.
-void refresh_annotations(document::DefinedTerms const&, document::DocumentHandle const&);
+// How long the canvas stands still before the uses are found again after a change: while the
+// user types, the uses found before stay (stale; the underlines check them against the text).
+constexpr std::chrono::milliseconds typing_pause { 400 };
+
+// The cached annotations of a shown document, built again when its change stamp moved and
+// the canvas has stood still for `typing_pause` (at once when nothing is cached). A canvas
+// without pages, or whose items are not built yet, keeps what is cached until then. True when
+// stale uses were kept: the caller asks for another frame.
+bool refresh_annotations(document::DefinedTerms const&, document::DocumentHandle const&, rendering::MonotonicTime now);
 
 }

@@ -332,8 +332,8 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
     documents_bar(pane, pane_index, outcome);
     refresh_statistics(*shown->write(), frame.now);
-    if (frame.defined_terms)
-        refresh_annotations(*frame.defined_terms, *shown);
+    if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
+        outcome.repaint = true;
 
     {
         auto guard = shown->write();

@@ -2,6 +2,7 @@
 
 #include "cursor/PageQueries.h"
 #include "quarvel/annotator/PagePainter.h"
+#include "stdx/Utf8.h"
 
 #include <algorithm>
 
@@ -29,6 +30,34 @@ bool within_delay(rendering::MonotonicTime now, rendering::MonotonicTime then)
 bool typing(TermViewState const& state)
 {
     return state.last_input_at > state.pointer_moved_at;
+}
+
+// A glyph entry in view: its global number, its rectangle on screen and its character (none:
+// `no_character`).
+struct VisibleGlyph {
+    static constexpr uint32_t no_character = 0xFFFF'FFFF;
+    size_t number;
+    Rect rect;
+    uint32_t character;
+};
+
+// Whether the glyphs in view from number `start` on spell `term` one character each.
+bool spells(std::span<VisibleGlyph const> visible, size_t start, std::string_view term)
+{
+    auto it = std::lower_bound(visible.begin(), visible.end(), start, [](VisibleGlyph const& glyph, size_t n) { return glyph.number < n; });
+    size_t number = start;
+    size_t at = 0;
+    while (at < term.size()) {
+        if (it == visible.end() || it->number != number)
+            return false;
+        auto const decoded = stdx::decode_utf8(term, at);
+        if (!decoded || decoded->code_point != it->character)
+            return false;
+        at += decoded->length;
+        ++it;
+        ++number;
+    }
+    return number > start;
 }
 
 // A use to draw once the document's lock is released.
@@ -101,34 +130,47 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
             return false;
 
         // The glyph entries of the items in view, by global number (ascending).
-        std::vector<std::pair<size_t, Rect>> visible;
+        std::vector<VisibleGlyph> visible;
         size_t number = 0;
         for (auto const& item : canvas.items()) {
             if (intersects(canvas.to_view(item.rect), frame.clip)) {
                 for (size_t g = 0; g < item.glyphs.size(); ++g) {
-                    if (item.glyphs[g].has_rect())
-                        visible.emplace_back(number + g, canvas.to_view(item.glyphs[g].rect));
+                    auto const& glyph = item.glyphs[g];
+                    if (glyph.has_rect())
+                        visible.push_back(VisibleGlyph { number + g, canvas.to_view(glyph.rect), glyph.has_code_point() ? glyph.code_point : VisibleGlyph::no_character });
                 }
             }
             number += item.glyphs.size();
         }
         if (visible.empty())
             return false;
-        size_t const smallest = visible.front().first;
-        size_t const largest = visible.back().first;
+        size_t const smallest = visible.front().number;
+        size_t const largest = visible.back().number;
+        // Uses found before the last change (the user is typing): each is shown where its
+        // glyphs still spell the term, at its old number (before the change) or moved by the
+        // glyphs the change added or took (after it); elsewhere it waits for the next search.
+        bool const stale = document->annotations->stamp != document->stamp();
+        auto const moved_by = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(document->annotations->glyph_count);
 
         bool const typed = typing(state);
         // A zoom moves the pages under a still pointer as a scroll does: the rest starts again.
         auto const rest = std::min({ frame.now - state.pointer_moved_at, frame.now - state.scroll_changed_at, frame.now - state.zoom_changed_at });
         annotations.reserve(document->annotations->uses.size());
-        for (auto const& use : document->annotations->uses) {
+        for (auto use : document->annotations->uses) {
+            if (stale && !spells(visible, use.start, use.term)) {
+                auto const start = static_cast<std::ptrdiff_t>(use.start) + moved_by;
+                if (moved_by == 0 || start < 0 || !spells(visible, static_cast<size_t>(start), use.term))
+                    continue;
+                use.end = static_cast<size_t>(static_cast<std::ptrdiff_t>(use.end) + moved_by);
+                use.start = static_cast<size_t>(start);
+            }
             // Only uses wholly in view.
             if (use.start >= use.end || use.start < smallest || use.end - 1 > largest)
                 continue;
-            auto first = std::lower_bound(visible.begin(), visible.end(), use.start, [](auto const& entry, size_t n) { return entry.first < n; });
+            auto first = std::lower_bound(visible.begin(), visible.end(), use.start, [](VisibleGlyph const& glyph, size_t n) { return glyph.number < n; });
             std::vector<Rect> glyphs;
-            for (auto it = first; it != visible.end() && it->first < use.end; ++it)
-                glyphs.push_back(it->second);
+            for (auto it = first; it != visible.end() && it->number < use.end; ++it)
+                glyphs.push_back(it->rect);
             auto lines = line_rects(glyphs);
             bool hovered = false;
             if (!typed && !lines.empty() && frame.pointer && frame.pointer_on_region) {

@@ -312,6 +312,9 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
 void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sections, std::vector<ShapedSection>& shells, PageStart const& start)
 {
     auto add = [](LayoutNode const& node, std::vector<ShapedNote>& into) {
+        // Remembered per node: most hold no note, and their lines need no walk.
+        if (!node.holds_notes())
+            return;
         node.for_each_line([&](ShapedLine const& line) {
             for (auto const& note : line.endnotes)
                 into.push_back(note.clone());

@@ -162,7 +162,7 @@ TEST(Annotations, NoMatcherGivesAnEmptyList)
     document::DefinedTerms terms(later());
     EXPECT_EQ(terms.matcher(), nullptr);
     EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     auto record = handle.read();
     ASSERT_TRUE(record->annotations);
     EXPECT_TRUE(record->annotations->uses.empty());
@@ -174,13 +174,13 @@ TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
     auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "cached.docx");
     document::DefinedTerms terms(later());
     update_defined_terms(terms, std::span(&handle, 1));
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     ASSERT_TRUE(handle.read()->annotations);
     EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
 
     // Kept while the stamp holds: a list put in its place stays.
     handle.write()->annotations->uses.clear();
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     EXPECT_TRUE(handle.read()->annotations->uses.empty());
 
     // A new term in another document rebuilds the matcher and drops the cached list.
@@ -188,7 +188,7 @@ TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
     DocumentHandle const open[] = { handle, other };
     update_defined_terms(terms, open);
     EXPECT_FALSE(handle.read()->annotations);
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     ASSERT_TRUE(handle.read()->annotations);
     EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
 
@@ -213,14 +213,40 @@ TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
     update_defined_terms(terms, std::span(&definer, 1));
     ASSERT_NE(terms.matcher(), nullptr);
     EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     EXPECT_FALSE(handle.read()->annotations);
 
     // Once the items are built, the next frame finds the use.
     handle.write()->canvas.rebuild_items();
-    refresh_annotations(terms, handle);
+    refresh_annotations(terms, handle, rendering::monotonic_now());
     ASSERT_TRUE(handle.read()->annotations);
     EXPECT_EQ(describe_all(handle, handle.read()->annotations->uses), (std::vector<std::string> { "@Lender", "@Lender" }));
+}
+
+TEST(Annotations, AChangeKeepsTheOldUsesUntilTheCanvasStandsStill)
+{
+    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "typing.docx");
+    document::DefinedTerms terms(later());
+    update_defined_terms(terms, std::span(&handle, 1));
+    auto const laid_out_at = handle.read()->canvas.laid_out_at();
+    // Nothing cached: found at once, however fresh the canvas.
+    EXPECT_FALSE(refresh_annotations(terms, handle, laid_out_at));
+    ASSERT_TRUE(handle.read()->annotations);
+    EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
+    EXPECT_EQ(handle.read()->annotations->glyph_count, all_glyphs(*handle.read()).size());
+
+    // A change (another stamp): kept, stale, while the canvas is younger than the pause.
+    handle.write()->annotations->uses.pop_back();
+    handle.write()->annotations->stamp = {};
+    EXPECT_TRUE(refresh_annotations(terms, handle, laid_out_at + typing_pause - std::chrono::milliseconds(1)));
+    EXPECT_EQ(handle.read()->annotations->uses.size(), 1u);
+    EXPECT_NE(handle.read()->annotations->stamp, handle.read()->stamp());
+    // A clock behind the layout counts as fresh.
+    EXPECT_TRUE(refresh_annotations(terms, handle, laid_out_at - std::chrono::seconds(1)));
+
+    EXPECT_FALSE(refresh_annotations(terms, handle, laid_out_at + typing_pause));
+    EXPECT_EQ(handle.read()->annotations->uses.size(), 2u);
+    EXPECT_EQ(handle.read()->annotations->stamp, handle.read()->stamp());
 }
 
 }

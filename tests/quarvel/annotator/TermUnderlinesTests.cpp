@@ -33,7 +33,7 @@ struct Fixture {
     {
         DocumentHandle const open[] = { here, elsewhere };
         update_defined_terms(terms, open);
-        refresh_annotations(terms, here);
+        refresh_annotations(terms, here, rendering::monotonic_now());
         here.write()->focused = true;
     }
 
@@ -290,6 +290,34 @@ TEST(TermUnderlines, AnUnbuiltCanvasSkipsTheFrame)
     TermStepsOutcome outcome;
     EXPECT_FALSE(term_annotation_step(f.state, f.here, f.frame(f.t0, Vec2 { 100, 100 }), f.painter, f.window, outcome));
     EXPECT_TRUE(f.painter.lines().empty());
+}
+
+TEST(TermUnderlines, StaleUsesAreDrawnWhereTheirTextStillStands)
+{
+    Fixture f;
+    ASSERT_EQ(f.uses().size(), 3u);
+    // Typed: four glyphs after the definition, "Borrower" changed into "Borrowed".
+    auto edited = test::laid_out(cursor::test::make_document(paragraph("\"Lender\" is the big bank.") + paragraph("The Lender lends to the Borrowed today.")), "here.docx");
+    {
+        auto record = f.here.write();
+        record->canvas = std::move(edited.canvas);
+        record->annotations->stamp = {};
+    }
+    auto const laid_out_at = f.here.read()->canvas.laid_out_at();
+    // While typing the old uses stay: both "Lender" are underlined where they stand now (one
+    // moved by the four glyphs), "Borrower" no longer spells its term.
+    EXPECT_TRUE(refresh_annotations(f.terms, f.here, laid_out_at + typing_pause / 2));
+    ASSERT_EQ(f.uses().size(), 3u);
+    f.run(f.frame(f.t0, std::nullopt));
+    EXPECT_EQ(f.count("line", green), 2u);
+    EXPECT_EQ(f.count("line", yellow), 0u);
+    auto const stale_lines = f.painter.lines();
+
+    // Once the canvas stands still the search runs again and draws the same.
+    EXPECT_FALSE(refresh_annotations(f.terms, f.here, laid_out_at + typing_pause));
+    EXPECT_EQ(f.uses().size(), 2u);
+    f.run(f.frame(f.t0, std::nullopt));
+    EXPECT_EQ(f.painter.lines(), stale_lines);
 }
 
 }
