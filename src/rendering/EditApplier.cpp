@@ -246,7 +246,7 @@ private:
 // Patches the styled copy; false when a block cannot be found in either document.
 bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& labels_touched)
 {
-    docx::StylePass pass(styled.document);
+    docx::StylePass& pass = styled.style_pass();
     auto patch = [&](StoryEdits& edits, bool numbered) {
         auto const* source = story_elements(document, edits.story);
         auto* target = story_elements(styled.document, edits.story);

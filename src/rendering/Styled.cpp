@@ -10,6 +10,33 @@
 
 namespace quarvel::rendering {
 
+KeptStylePass::KeptStylePass() = default;
+KeptStylePass::KeptStylePass(KeptStylePass const&) { }
+KeptStylePass::KeptStylePass(KeptStylePass&& other) noexcept
+    : m_pass(std::move(other.m_pass))
+{
+}
+KeptStylePass::~KeptStylePass() = default;
+
+KeptStylePass& KeptStylePass::operator=(KeptStylePass const&)
+{
+    m_pass.reset();
+    return *this;
+}
+
+KeptStylePass& KeptStylePass::operator=(KeptStylePass&& other) noexcept
+{
+    m_pass = std::move(other.m_pass);
+    return *this;
+}
+
+docx::StylePass& KeptStylePass::over(docx::Docx const& document)
+{
+    if (!m_pass)
+        m_pass = std::make_unique<docx::StylePass>(document);
+    return *m_pass;
+}
+
 namespace {
 
 // A copy of an element with the block ids of the original, run through the style pass (as

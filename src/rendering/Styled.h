@@ -4,6 +4,7 @@
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/framing/BlockReference.h"
 
+#include <memory>
 #include <span>
 
 namespace quarvel::docx {
@@ -18,12 +19,35 @@ enum class BlockPlacement : uint8_t {
     Insert,
 };
 
+// A style pass over a stage's styled copy, made at its first use and kept for the stage's
+// life: edits patch blocks and notes of the copy, never the styles or the numbering the pass
+// reads. It points at element records, which a moved document keeps; a copied stage makes
+// its own.
+class KeptStylePass {
+public:
+    KeptStylePass();
+    KeptStylePass(KeptStylePass const&);
+    KeptStylePass(KeptStylePass&&) noexcept;
+    KeptStylePass& operator=(KeptStylePass const&);
+    KeptStylePass& operator=(KeptStylePass&&) noexcept;
+    ~KeptStylePass();
+
+    docx::StylePass& over(docx::Docx const&);
+
+private:
+    std::unique_ptr<docx::StylePass> m_pass;
+};
+
 // The first stage: a copy of the document in which every run, paragraph and table carries its
 // materialised style properties.
 struct Styled {
     docx::Docx document;
     // The faces the document embeds, loaded before the style pass.
     EmbeddedFonts embedded_fonts;
+    KeptStylePass kept_pass {};
+
+    // The style pass over `document`, kept for the next edit.
+    docx::StylePass& style_pass() { return kept_pass.over(document); }
 
     // Puts a styled copy of the open document's block at `reference` into the same place of
     // the styled copy. The copy keeps the block ids of every paragraph, table, row, cell and
