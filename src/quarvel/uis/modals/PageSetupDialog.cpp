@@ -2,6 +2,7 @@
 
 #include "cursor/ModelValues.h"
 #include "docx/core/PartReader.h"
+#include "docx/parts/Sections.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/NumberField.h"
@@ -329,6 +330,14 @@ bool same_section(docx::SectPr const& a, docx::SectPr const& b)
 {
     return docx::write_element_to_string(docx::Element::make<docx::SectPr>(docx::SectPr(a)))
         == docx::write_element_to_string(docx::Element::make<docx::SectPr>(docx::SectPr(b)));
+}
+
+Modal page_setup_dialog(docx::Docx const& document, docx::SectPr const* caret_section)
+{
+    auto sections = docx::document_sections(document);
+    docx::SectPr const fallback = docx::SectPr::make_default();
+    docx::SectPr const* section = caret_section ? caret_section : !sections.empty() ? sections.back() : &fallback;
+    return Modal(Modal::PageSetup::open(*section, document.settings, sections.size() > 1));
 }
 
 void page_setup_body(Modal::PageSetup& dialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/elements/section/SectPr.h"
+#include "docx/parts/Docx.h"
 #include "quarvel/uis/modals/Modal.h"
 
 #include <array>
@@ -36,6 +37,10 @@ void turn_page(docx::SectPr&, docx::ST_PageOrientation);
 
 // Whether two section properties are written alike.
 bool same_section(docx::SectPr const&, docx::SectPr const&);
+
+// Format > Page Setup on a document: the section at the caret (the document's last section
+// when the caret's is not known) and the document's settings.
+Modal page_setup_dialog(docx::Docx const&, docx::SectPr const* caret_section);
 
 // The page setup dialog's contents: the selected tab, then the Apply-to row.
 void page_setup_body(Modal::PageSetup&);
