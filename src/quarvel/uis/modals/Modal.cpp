@@ -3,7 +3,9 @@
 #include "platform/Icon.h"
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
+#include "quarvel/Palette.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/MatterDialog.h"
@@ -247,9 +249,11 @@ void Modal::footer(Modal& modal, Application& application)
     ImGui::SetCursorPos(ImVec2(corner.x - cancel_width - style.ItemSpacing.x - ok_width, corner.y - height));
 
     std::string const ok_label = std::string(ok) + "##modal_ok";
-    ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonActive]);
+    // OK in the selected style: the accent colour.
+    ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(Palette::accent));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::accent));
     bool const submitted = ImGui::Button(ok_label.c_str(), ImVec2(ok_width, height));
-    ImGui::PopStyleColor();
+    ImGui::PopStyleColor(2);
     ImGui::SameLine();
     std::string const cancel_label = std::string(cancel) + "##modal_cancel";
     if (ImGui::Button(cancel_label.c_str(), ImVec2(cancel_width, height)))
