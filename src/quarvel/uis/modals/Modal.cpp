@@ -316,7 +316,11 @@ void modal_step(Application& application, Frame& frame)
     ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 255));
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse
         | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-    if (ImGui::Begin("modal_inner", nullptr, flags)) {
+    bool const shown = ImGui::Begin("modal_inner", nullptr, flags);
+    // The margins and fill are the window's own, not those of the popups it opens.
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    if (shown) {
         // Above the panels, but under the popups it opens.
         if (!popup_open())
             ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -325,8 +329,6 @@ void modal_step(Application& application, Frame& frame)
         Modal::body(modal, application, frame.fonts);
     }
     ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
 
     if (!modal.closing())
         application.modal = std::move(modal);

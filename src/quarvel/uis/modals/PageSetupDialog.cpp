@@ -87,8 +87,9 @@ void margins_tab(Modal::PageSetup& dialog)
     auto& margins = margins_record(dialog.section);
     docx::PageMargins const defaults;
     if (ImGui::BeginTable("##page_margins", 5)) {
+        // Labels as wide as they need, fields a sixth of the width.
         for (int i = 0; i < 5; ++i)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, i == 2 ? column / 4 : column);
+            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, i == 1 || i == 4 ? column : 0.0f);
         ImGui::TableNextRow();
         cell_label("top");
         measure_cell("##top", margins.top, defaults.top, NumberFormat::signed_points_of_twips());

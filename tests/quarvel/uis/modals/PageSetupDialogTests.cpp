@@ -190,10 +190,15 @@ TEST_F(PageSetupSubmit, WorksOnADocumentWithoutASettingsPart)
     app::turn_page(dialog.section, ST_PageOrientation::Landscape);
     Modal::submit_page_setup(dialog, *application);
     EXPECT_EQ(queued(), (std::vector<Change> { Change::Settings, Change::Section }));
-    frame();
+    for (int i = 0; i < 10; ++i)
+        frame();
     auto record = handle.read();
     EXPECT_TRUE(record->docx.settings.even_and_odd_headers());
     EXPECT_TRUE(docx::document_sections(record->docx).back()->page_size().landscape);
+    // The pages are laid out anew, wider than high.
+    ASSERT_TRUE(record->canvas.has_pages());
+    auto const& page = record->canvas.pages().front()->page_rect;
+    EXPECT_GT(page.width(), page.height());
 }
 
 TEST_F(PageSetupSubmit, AZeroWidthPageAndMarginsWiderThanThePageLayOut)
