@@ -138,27 +138,6 @@ bool changes_style(cursor::PropertyChange const& change)
     return false;
 }
 
-// Whether an edit sets section properties or settings.
-bool changes_page_setup(cursor::EditOp const& op)
-{
-    auto const* properties = op.get<edit::SetProperties>();
-    return properties && (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings);
-}
-
-// The section properties and settings live outside the blocks that an edit summary names: the
-// layout's styled copy takes the model's again, so that framing reads the new ones.
-void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
-{
-    if (!styled)
-        return;
-    auto const sections = docx::document_sections(model);
-    if (docx::document_sections(*styled).size() != sections.size())
-        return;
-    for (uint64_t n = 0; n < sections.size(); ++n)
-        docx::section_properties_at(*styled, n) = docx::SectPr(*sections[n]);
-    styled->settings = docx::Settings(model.settings);
-}
-
 }
 
 Invalidation invalidation_of(cursor::EditOp const& op)
@@ -273,6 +252,27 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
     }
     editor.formatting_caret = *at;
+}
+
+// Whether an edit sets section properties or settings.
+bool changes_page_setup(cursor::EditOp const& op)
+{
+    auto const* properties = op.get<edit::SetProperties>();
+    return properties && (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings);
+}
+
+// The section properties and settings live outside the blocks that an edit summary names: the
+// layout's styled copy takes the model's again, so that framing reads the new ones.
+void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
+{
+    if (!styled)
+        return;
+    auto const sections = docx::document_sections(model);
+    if (docx::document_sections(*styled).size() != sections.size())
+        return;
+    for (uint64_t n = 0; n < sections.size(); ++n)
+        docx::section_properties_at(*styled, n) = docx::SectPr(*sections[n]);
+    styled->settings = docx::Settings(model.settings);
 }
 
 }

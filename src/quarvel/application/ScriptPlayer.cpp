@@ -118,6 +118,7 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitLaidOut:
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
+    // The platform's dialogs and the program's own.
     case Kind::WaitDialog:
         wait_until(dialogs.is_open() || application.modal, "a dialog");
         return;
