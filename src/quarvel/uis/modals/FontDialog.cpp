@@ -7,7 +7,6 @@
 #include "quarvel/FontStyleLabel.h"
 #include "quarvel/uis/modals/FontFields.h"
 #include "quarvel/uis/modals/Modal.h"
-#include "quarvel/uis/modals/NumberField.h"
 #include "quarvel/uis/modals/Picker.h"
 #include "rendering/text/FontChoice.h"
 
@@ -68,14 +67,9 @@ void style_picker(FontModal& dialog)
 
 void size_field(FontModal& dialog)
 {
-    auto const format = NumberFormat::points_of_half_points();
-    auto const* size = dialog.run_properties.sz();
-    auto const stored = size ? size->val.value() : std::nullopt;
-    std::string text = stored ? number_field_text(static_cast<int64_t>(std::min<uint64_t>(stored->value, INT64_MAX)), format) : std::string();
-    if (!dialog_text_field("##font_size", text, size_field_chars))
-        return;
-    if (auto half_points = read_number_field(text, format); half_points && *half_points > 0)
-        set_font_size(dialog.run_properties, static_cast<uint64_t>(*half_points));
+    std::string text = font_size_text(dialog.run_properties);
+    if (dialog_text_field("##font_size", text, size_field_chars))
+        type_font_size(dialog.run_properties, text);
 }
 
 void underline_picker(FontModal& dialog)

@@ -5,6 +5,7 @@
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/run/RFonts.h"
 #include "document/LoweredText.h"
+#include "quarvel/uis/modals/NumberField.h"
 #include "rendering/text/FontChoice.h"
 
 namespace quarvel::app {
@@ -125,6 +126,28 @@ void set_font_size(docx::RPr& properties, uint64_t half_points)
     if (half_points == 0)
         return;
     properties.set(docx::Sz::with_val(docx::HpsMeasure { half_points }));
+}
+
+std::string font_size_text(docx::RPr const& properties)
+{
+    auto const* size = properties.sz();
+    auto const value = size ? size->val.value() : std::nullopt;
+    if (!value)
+        return {};
+    return number_field_text(static_cast<int64_t>(std::min<uint64_t>(value->value, INT64_MAX)), NumberFormat::points_of_half_points());
+}
+
+bool type_font_size(docx::RPr& properties, std::string_view text)
+{
+    auto const half_points = read_number_field(text, NumberFormat::points_of_half_points());
+    if (!half_points || *half_points <= 0)
+        return false;
+    auto const* size = properties.sz();
+    auto const before = size ? size->val.value() : std::nullopt;
+    if (before && static_cast<int64_t>(before->value) == *half_points)
+        return false;
+    set_font_size(properties, static_cast<uint64_t>(*half_points));
+    return true;
 }
 
 bool effect_checked(docx::RPr const& properties, docx::Kind kind)

@@ -56,6 +56,11 @@ void set_font_family(docx::RPr&, std::string_view plain_name);
 std::optional<double> font_size_points(docx::RPr const&);
 // A typed size in half points; a size of 0 (which hides the text) changes nothing.
 void set_font_size(docx::RPr&, uint64_t half_points);
+// The size field: its text ("10.5"; empty without w:sz), and what a typed text does: points
+// with an optional fraction, rounded to the half point. Empty or unreadable text, or 0,
+// leaves w:sz as it is. True when the properties changed.
+std::string font_size_text(docx::RPr const&);
+bool type_font_size(docx::RPr&, std::string_view text);
 
 // The effects: strike, double strike, small caps, caps and hidden are checked when on; a click
 // stores "on" or "off".

@@ -5,7 +5,6 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/Modal.h"
-#include "quarvel/uis/modals/NumberField.h"
 #include "quarvel/uis/modals/ParagraphFields.h"
 #include "quarvel/uis/modals/Picker.h"
 #include "xml/Escape.h"
@@ -45,57 +44,13 @@ void spaced_separator()
     ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
 }
 
-// What a field with an optional value asks: nothing, the value removed (empty text), or a
-// new value.
-struct OptionalEdit {
-    bool remove { false };
-    int64_t value { 0 };
-};
-
-// A number field over a value that may be absent: empty when absent; emptied, it removes the
-// value; text that does not read changes nothing.
-std::optional<OptionalEdit> optional_number_field(char const* id, std::optional<int64_t> stored, NumberFormat const& format)
+// A number field of the dialog: its text built from the paragraph each frame, typed text
+// stored at once.
+void slot_field(char const* id, ParagraphModal& dialog, NumberSlot slot)
 {
-    std::string text = stored ? number_field_text(*stored, format) : std::string();
-    if (!dialog_text_field(id, text))
-        return std::nullopt;
-    if (text.empty())
-        return OptionalEdit { true, 0 };
-    auto value = read_number_field(text, format);
-    if (!value || value == stored)
-        return std::nullopt;
-    return OptionalEdit { false, *value };
-}
-
-template<typename Measure>
-std::optional<int64_t> stored_value(docx::Typed<Measure> const& field)
-{
-    auto value = field.value();
-    return value ? std::optional<int64_t>(value->value) : std::nullopt;
-}
-
-NumberFormat multiple_lines()
-{
-    // Lines over 240ths of a line, rounded to the nearest 240th.
-    return { 240, NumberSign::Unsigned, EmptyText::KeepsValue, 1, std::numeric_limits<int32_t>::max() };
-}
-
-NumberFormat points_of_line_twips()
-{
-    auto format = NumberFormat::points_of_twips();
-    format.empty = EmptyText::KeepsValue;
-    format.maximum = std::numeric_limits<int32_t>::max();
-    return format;
-}
-
-NumberFormat unsigned_points_or_absent()
-{
-    return NumberFormat::points_of_twips();
-}
-
-NumberFormat signed_points_or_absent()
-{
-    return NumberFormat::signed_points_of_twips();
+    std::string text = number_slot_text(dialog.paragraph_properties, slot, dialog.line_spacing_multiple);
+    if (dialog_text_field(id, text))
+        type_number_slot(dialog.paragraph_properties, slot, text, dialog.line_spacing_multiple);
 }
 
 void toggle_box(docx::PPr& properties, std::string_view key, docx::Kind kind)
@@ -104,20 +59,6 @@ void toggle_box(docx::PPr& properties, std::string_view key, docx::Kind kind)
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
     if (ImGui::Checkbox(text.c_str(), &checked))
         set_toggle(properties, kind, checked);
-}
-
-void special_indent_picker(SpecialIndentKind& kind, bool& changed)
-{
-    if (!begin_picker("special_indent", label_text(special_indent_kind_label(kind))))
-        return;
-    for (size_t i = 0; i < std::size(special_indent_kinds); ++i) {
-        auto const choice = special_indent_kinds[i];
-        if (picker_choice(label_text(special_indent_kind_label(choice)), choice == kind, i) && choice != kind) {
-            kind = choice;
-            changed = true;
-        }
-    }
-    end_picker();
 }
 
 }
@@ -195,10 +136,6 @@ void paragraph_indentation_section(ParagraphModal& dialog)
     ImGui::PopStyleVar();
     if (!open)
         return;
-    auto const* indentation = properties.ind();
-    docx::Ind const none;
-    docx::Ind const& shown = indentation ? *indentation : none;
-
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     label("menus.formatting.paragraph.indentation");
@@ -207,44 +144,40 @@ void paragraph_indentation_section(ParagraphModal& dialog)
     ImGui::TableNextColumn();
     unit_label("menus.formatting.paragraph.indentation.left");
     ImGui::TableNextColumn();
-    if (auto edit = optional_number_field("##indent_left", stored_value(shown.left), signed_points_or_absent()))
-        set_indent_left(properties, edit->remove ? std::nullopt : std::optional(static_cast<int32_t>(edit->value)));
+    slot_field("##indent_left", dialog, NumberSlot::IndentLeft);
     ImGui::TableNextColumn();
     label("menus.formatting.paragraph.indentation.special");
     ImGui::TableNextColumn();
     label("menus.formatting.paragraph.indentation.by");
 
-    // The record may have been made or changed above: read it again.
-    indentation = properties.ind();
-    docx::Ind const& now = indentation ? *indentation : none;
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     unit_label("menus.formatting.paragraph.indentation.right");
     ImGui::TableNextColumn();
-    if (auto edit = optional_number_field("##indent_right", stored_value(now.right), signed_points_or_absent()))
-        set_indent_right(properties, edit->remove ? std::nullopt : std::optional(static_cast<int32_t>(edit->value)));
-    indentation = properties.ind();
-    docx::Ind const& latest = indentation ? *indentation : none;
-    SpecialIndentKind kind = special_indent_kind(&latest);
-    bool kind_changed = false;
+    slot_field("##indent_right", dialog, NumberSlot::IndentRight);
     ImGui::TableNextColumn();
-    special_indent_picker(kind, kind_changed);
-    // The amount of the kind shown (after this frame's pick): the paragraph's own, else 0.
-    int64_t const by = kind == SpecialIndentKind::FirstLine ? stored_value(latest.first_line).value_or(0)
-        : kind == SpecialIndentKind::Hanging              ? stored_value(latest.hanging).value_or(0)
-                                                          : 0;
-    ImGui::TableNextColumn();
-    auto const format = NumberFormat::signed_points_of_twips();
-    ImGui::BeginDisabled(kind == SpecialIndentKind::None);
-    std::string text = kind == SpecialIndentKind::None ? std::string() : number_field_text(by, format);
-    bool const typed = dialog_text_field("##indent_by", text);
-    ImGui::EndDisabled();
-    if (kind_changed) {
-        set_special_indent(properties, kind, static_cast<int32_t>(by));
-    } else if (typed && kind != SpecialIndentKind::None) {
-        if (auto value = read_number_field(text, format))
-            set_special_indent(properties, kind, static_cast<int32_t>(*value));
+    auto kind = special_indent_kind(properties.ind());
+    if (begin_picker("special_indent", label_text(special_indent_kind_label(kind)))) {
+        for (size_t i = 0; i < std::size(special_indent_kinds); ++i) {
+            auto const choice = special_indent_kinds[i];
+            if (picker_choice(label_text(special_indent_kind_label(choice)), choice == kind, i) && choice != kind) {
+                // The new kind takes the amount the paragraph has of it, else 0.
+                int32_t by = 0;
+                if (auto const* indentation = properties.ind()) {
+                    auto const& amount = choice == SpecialIndentKind::FirstLine ? indentation->first_line : indentation->hanging;
+                    if (auto value = amount.value())
+                        by = value->value;
+                }
+                set_special_indent(properties, choice, by);
+                kind = choice;
+            }
+        }
+        end_picker();
     }
+    ImGui::TableNextColumn();
+    ImGui::BeginDisabled(kind == SpecialIndentKind::None);
+    slot_field("##indent_by", dialog, NumberSlot::SpecialIndentBy);
+    ImGui::EndDisabled();
     ImGui::EndTable();
 }
 
@@ -256,9 +189,6 @@ void paragraph_spacing_section(ParagraphModal& dialog)
     ImGui::PopStyleVar();
     if (!open)
         return;
-    docx::Spacing const none;
-    auto spacing = [&]() -> docx::Spacing const& { return properties.spacing() ? *properties.spacing() : none; };
-
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     label("menus.formatting.paragraph.spacing");
@@ -267,8 +197,7 @@ void paragraph_spacing_section(ParagraphModal& dialog)
     ImGui::TableNextColumn();
     unit_label("menus.formatting.paragraph.before");
     ImGui::TableNextColumn();
-    if (auto edit = optional_number_field("##spacing_before", stored_value(spacing().before), unsigned_points_or_absent()))
-        set_spacing_before(properties, edit->remove ? std::nullopt : std::optional(static_cast<uint32_t>(edit->value)));
+    slot_field("##spacing_before", dialog, NumberSlot::SpacingBefore);
     ImGui::TableNextColumn();
     label("menus.formatting.paragraph.line_spacing");
     ImGui::TableNextColumn();
@@ -278,9 +207,7 @@ void paragraph_spacing_section(ParagraphModal& dialog)
     ImGui::TableNextColumn();
     unit_label("menus.formatting.paragraph.after");
     ImGui::TableNextColumn();
-    if (auto edit = optional_number_field("##spacing_after", stored_value(spacing().after), unsigned_points_or_absent()))
-        set_spacing_after(properties, edit->remove ? std::nullopt : std::optional(static_cast<uint32_t>(edit->value)));
-
+    slot_field("##spacing_after", dialog, NumberSlot::SpacingAfter);
     ImGui::TableNextColumn();
     auto kind = line_spacing_kind(properties.spacing(), dialog.line_spacing_multiple);
     if (begin_picker("line_spacing", label_text(line_spacing_kind_label(kind)))) {
@@ -294,18 +221,10 @@ void paragraph_spacing_section(ParagraphModal& dialog)
         }
         end_picker();
     }
-
     ImGui::TableNextColumn();
-    auto const at = line_spacing_at(properties.spacing(), kind);
-    auto const format = at.unit == AtValue::Unit::Lines ? multiple_lines() : points_of_line_twips();
-    ImGui::BeginDisabled(at.unit == AtValue::Unit::None);
-    std::string text = at.unit == AtValue::Unit::None ? std::string() : number_field_text(at.value, format);
-    bool const typed = dialog_text_field("##line_spacing_at", text);
+    ImGui::BeginDisabled(line_spacing_at(properties.spacing(), kind).unit == AtValue::Unit::None);
+    slot_field("##line_spacing_at", dialog, NumberSlot::LineSpacingAt);
     ImGui::EndDisabled();
-    if (typed && at.unit != AtValue::Unit::None) {
-        if (auto value = read_number_field(text, format))
-            set_line_spacing_at(properties, kind, static_cast<int32_t>(*value));
-    }
     ImGui::EndTable();
 }
 

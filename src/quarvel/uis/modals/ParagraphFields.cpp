@@ -2,6 +2,9 @@
 
 #include "cursor/ModelValues.h"
 #include "docx/core/ShapeRecords.h"
+#include "quarvel/uis/modals/NumberField.h"
+
+#include <limits>
 
 namespace quarvel::app {
 
@@ -18,6 +21,63 @@ docx::Spacing& spacing_of(docx::PPr& properties)
 docx::Ind& indentation_of(docx::PPr& properties)
 {
     return properties.ensure<docx::Ind>();
+}
+
+template<typename Measure>
+std::optional<int64_t> stored_value(docx::Typed<Measure> const& field)
+{
+    auto value = field.value();
+    return value ? std::optional<int64_t>(value->value) : std::nullopt;
+}
+
+NumberFormat slot_format(NumberSlot slot, AtValue::Unit at_unit)
+{
+    switch (slot) {
+    case NumberSlot::SpacingBefore:
+    case NumberSlot::SpacingAfter:
+        return NumberFormat::points_of_twips();
+    case NumberSlot::IndentLeft:
+    case NumberSlot::IndentRight:
+    case NumberSlot::SpecialIndentBy:
+        return NumberFormat::signed_points_of_twips();
+    case NumberSlot::LineSpacingAt:
+        break;
+    }
+    if (at_unit == AtValue::Unit::Lines)
+        return { 240, NumberSign::Unsigned, EmptyText::KeepsValue, 0, std::numeric_limits<int32_t>::max() };
+    return { 20, NumberSign::Unsigned, EmptyText::KeepsValue, 0, std::numeric_limits<int32_t>::max() };
+}
+
+// The value a slot holds; nothing when absent.
+std::optional<int64_t> slot_value(docx::PPr const& properties, NumberSlot slot, bool multiple_picked)
+{
+    auto const* spacing = properties.spacing();
+    auto const* indentation = properties.ind();
+    switch (slot) {
+    case NumberSlot::SpacingBefore:
+        return spacing ? stored_value(spacing->before) : std::nullopt;
+    case NumberSlot::SpacingAfter:
+        return spacing ? stored_value(spacing->after) : std::nullopt;
+    case NumberSlot::IndentLeft:
+        return indentation ? stored_value(indentation->left) : std::nullopt;
+    case NumberSlot::IndentRight:
+        return indentation ? stored_value(indentation->right) : std::nullopt;
+    case NumberSlot::SpecialIndentBy:
+        switch (special_indent_kind(indentation)) {
+        case SpecialIndentKind::FirstLine:
+            return stored_value(indentation->first_line).value_or(0);
+        case SpecialIndentKind::Hanging:
+            return stored_value(indentation->hanging).value_or(0);
+        case SpecialIndentKind::None:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    case NumberSlot::LineSpacingAt: {
+        auto const at = line_spacing_at(spacing, line_spacing_kind(spacing, multiple_picked));
+        return at.unit == AtValue::Unit::None ? std::nullopt : std::optional<int64_t>(at.value);
+    }
+    }
+    return std::nullopt;
 }
 
 template<typename Measure, typename Integer>
@@ -276,6 +336,60 @@ bool set_line_spacing_at(docx::PPr& properties, LineSpacingKind kind, int32_t li
     spacing.line_rule.set(rule);
     spacing.line.set(docx::SignedTwipsMeasure { line });
     return true;
+}
+
+std::string number_slot_text(docx::PPr const& properties, NumberSlot slot, bool multiple_picked)
+{
+    auto const value = slot_value(properties, slot, multiple_picked);
+    if (!value)
+        return {};
+    auto const* spacing = properties.spacing();
+    auto const unit = line_spacing_at(spacing, line_spacing_kind(spacing, multiple_picked)).unit;
+    return number_field_text(*value, slot_format(slot, unit));
+}
+
+bool type_number_slot(docx::PPr& properties, NumberSlot slot, std::string_view text, bool multiple_picked)
+{
+    auto const* spacing = properties.spacing();
+    auto const kind = line_spacing_kind(spacing, multiple_picked);
+    auto const format = slot_format(slot, line_spacing_at(spacing, kind).unit);
+    bool const empty = text.empty();
+    auto const read = read_number_field(text, format);
+    auto const before = slot_value(properties, slot, multiple_picked);
+    switch (slot) {
+    case NumberSlot::SpacingBefore:
+    case NumberSlot::SpacingAfter:
+    case NumberSlot::IndentLeft:
+    case NumberSlot::IndentRight: {
+        // Emptied: the value goes.
+        if (!empty && (!read || read == before))
+            return false;
+        if (empty && !before)
+            return false;
+        auto const value = empty ? std::nullopt : read;
+        if (slot == NumberSlot::SpacingBefore)
+            set_spacing_before(properties, value ? std::optional(static_cast<uint32_t>(*value)) : std::nullopt);
+        else if (slot == NumberSlot::SpacingAfter)
+            set_spacing_after(properties, value ? std::optional(static_cast<uint32_t>(*value)) : std::nullopt);
+        else if (slot == NumberSlot::IndentLeft)
+            set_indent_left(properties, value ? std::optional(static_cast<int32_t>(*value)) : std::nullopt);
+        else
+            set_indent_right(properties, value ? std::optional(static_cast<int32_t>(*value)) : std::nullopt);
+        return true;
+    }
+    case NumberSlot::SpecialIndentBy: {
+        auto const special = special_indent_kind(properties.ind());
+        if (special == SpecialIndentKind::None || !read || read == before)
+            return false;
+        set_special_indent(properties, special, static_cast<int32_t>(*read));
+        return true;
+    }
+    case NumberSlot::LineSpacingAt:
+        if (!read || read == before)
+            return false;
+        return set_line_spacing_at(properties, kind, static_cast<int32_t>(*read));
+    }
+    return false;
 }
 
 bool toggle_checked(docx::PPr const& properties, docx::Kind kind)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quarvel::app {
@@ -98,6 +99,25 @@ void choose_line_spacing(docx::PPr&, LineSpacingKind);
 // nothing changed) for a fixed kind or a line that would hide the text (0 or less, except
 // AtLeast).
 bool set_line_spacing_at(docx::PPr&, LineSpacingKind, int32_t line);
+
+// The number fields: the text each shows, and what a typed text does. Lengths show in points
+// (twips over 20, as the shortest decimal: 1134 shows 56.7), auto lines in lines (240ths over
+// 240: 276 shows 1.15); typed decimals are rounded to the nearest twip or 240th. Text that does
+// not read changes nothing. Emptied, Before, After, Left and Right lose their value, By stores
+// 0 and At keeps its line.
+enum class NumberSlot : uint8_t {
+    SpacingBefore,
+    SpacingAfter,
+    IndentLeft,
+    IndentRight,
+    SpecialIndentBy,
+    LineSpacingAt,
+};
+// Empty for a value the paragraph lacks, for By without a special indent and for At under
+// the three fixed kinds.
+std::string number_slot_text(docx::PPr const&, NumberSlot, bool multiple_picked);
+// True when the properties changed.
+bool type_number_slot(docx::PPr&, NumberSlot, std::string_view text, bool multiple_picked);
 
 // The pagination and contextual-spacing boxes: checked when the toggle is on; widow control
 // also when absent.

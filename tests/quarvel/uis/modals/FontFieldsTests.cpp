@@ -154,3 +154,37 @@ TEST(FontFields, SizeAndEffects)
 }
 
 }
+
+namespace quarvel::app {
+
+TEST(FontFields, SizeFieldShowsAndReadsHalfPoints)
+{
+    struct Case {
+        char const* before;
+        char const* shown;
+        char const* typed;
+        char const* after; // nullptr: nothing changed
+    };
+    Case const cases[] = {
+        { "<w:sz w:val=\"21\"/>", "10.5", "12", "<w:sz w:val=\"24\" />" },
+        { "<w:sz w:val=\"24\"/>", "12", "12.3", "<w:sz w:val=\"25\" />" },
+        { "<w:sz w:val=\"24\"/>", "12", "12.2", nullptr },
+        { "<w:sz w:val=\"24\"/>", "12", "+9", "<w:sz w:val=\"18\" />" },
+        // Empty, junk and 0 leave the size: a size of 0 makes the text vanish.
+        { "<w:sz w:val=\"24\"/>", "12", "", nullptr },
+        { "<w:sz w:val=\"24\"/>", "12", "-", nullptr },
+        { "<w:sz w:val=\"24\"/>", "12", "1a", nullptr },
+        { "<w:sz w:val=\"24\"/>", "12", "0", nullptr },
+        { "", "", "", nullptr },
+        { "", "", "11", "<w:sz w:val=\"22\" />" },
+    };
+    for (auto const& c : cases) {
+        auto properties = rpr(c.before);
+        EXPECT_EQ(font_size_text(properties), c.shown) << c.before;
+        std::string const unchanged = written(properties);
+        EXPECT_EQ(type_font_size(properties, c.typed), c.after != nullptr) << c.before << " typed " << c.typed;
+        EXPECT_EQ(written(properties), c.after ? c.after : unchanged) << c.before << " typed " << c.typed;
+    }
+}
+
+}

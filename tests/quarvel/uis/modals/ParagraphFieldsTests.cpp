@@ -158,3 +158,56 @@ TEST(ParagraphFields, WidowControlShowsCheckedWhenAbsent)
 }
 
 }
+
+namespace quarvel::app {
+
+TEST(ParagraphFields, NumberFieldsShowAndReadTheirValues)
+{
+    struct Case {
+        char const* before;
+        NumberSlot slot;
+        bool multiple_picked;
+        char const* shown;
+        char const* typed;
+        char const* after; // nullptr: nothing changed
+    };
+    Case const cases[] = {
+        { "", NumberSlot::SpacingBefore, false, "", "12", "<w:spacing w:before=\"240\" />" },
+        { "<w:spacing w:before=\"1134\"/>", NumberSlot::SpacingBefore, false, "56.7", "56.7", nullptr },
+        { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "12.52", "<w:spacing w:before=\"250\" />" },
+        { "<w:spacing w:before=\"240\" w:after=\"60\"/>", NumberSlot::SpacingBefore, false, "12", "", "<w:spacing w:after=\"60\" />" },
+        { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "-3", nullptr },
+        { "<w:spacing w:before=\"240\"/>", NumberSlot::SpacingBefore, false, "12", "12pt", nullptr },
+        { "<w:spacing w:after=\"250\"/>", NumberSlot::SpacingAfter, false, "12.5", "+4", "<w:spacing w:after=\"80\" />" },
+        { "", NumberSlot::SpacingAfter, false, "", "99999999999", nullptr },
+        { "", NumberSlot::IndentLeft, false, "", "-3", "<w:ind w:left=\"-60\" />" },
+        { "<w:ind w:left=\"720\" w:right=\"20\"/>", NumberSlot::IndentRight, false, "1", "", "<w:ind w:left=\"720\" />" },
+        { "<w:ind w:left=\"720\"/>", NumberSlot::IndentLeft, false, "36", "abc", nullptr },
+        { "<w:ind w:firstLine=\"100\" w:hanging=\"200\"/>", NumberSlot::SpecialIndentBy, false, "5", "10", "<w:ind w:firstLine=\"200\" />" },
+        { "<w:ind w:hanging=\"200\"/>", NumberSlot::SpecialIndentBy, false, "10", "", "<w:ind w:hanging=\"0\" />" },
+        { "<w:ind w:hanging=\"200\"/>", NumberSlot::SpecialIndentBy, false, "10", "1.", "<w:ind w:hanging=\"20\" />" },
+        { "<w:ind w:hanging=\"200\"/>", NumberSlot::SpecialIndentBy, false, "10", "x", nullptr },
+        { "<w:ind w:left=\"10\"/>", NumberSlot::SpecialIndentBy, false, "", "4", nullptr },
+        // Multiple stores round(lines x 240): 1.15 is 276, not 260.
+        { "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>", NumberSlot::LineSpacingAt, true, "1", "1.15", "<w:spacing w:line=\"276\" w:lineRule=\"auto\" />" },
+        { "<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>", NumberSlot::LineSpacingAt, false, "1.15", "2", "<w:spacing w:line=\"480\" w:lineRule=\"auto\" />" },
+        { "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", NumberSlot::LineSpacingAt, false, "", "3", nullptr },
+        // Unreadable or emptied At leaves the line: an exact line of 0 would hide the paragraph.
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "abc", nullptr },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "", nullptr },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "0", nullptr },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "18.5", "<w:spacing w:line=\"370\" w:lineRule=\"exact\" />" },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", NumberSlot::LineSpacingAt, false, "15", "0", "<w:spacing w:line=\"0\" w:lineRule=\"atLeast\" />" },
+        { "", NumberSlot::LineSpacingAt, false, "0", "12", "<w:spacing w:line=\"240\" w:lineRule=\"exact\" />" },
+    };
+    for (auto const& c : cases) {
+        auto properties = ppr(c.before);
+        EXPECT_EQ(number_slot_text(properties, c.slot, c.multiple_picked), c.shown) << c.before;
+        std::string const unchanged = written(properties);
+        bool const changed = type_number_slot(properties, c.slot, c.typed, c.multiple_picked);
+        EXPECT_EQ(changed, c.after != nullptr) << c.before << " typed " << c.typed;
+        EXPECT_EQ(written(properties), c.after ? c.after : unchanged) << c.before << " typed " << c.typed;
+    }
+}
+
+}
