@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace quarvel::platform {
@@ -66,23 +67,11 @@ public:
         PageSetup,
     };
 
-    Modal(Hyperlink value)
-        : m_value(std::move(value))
-    {
-    }
-    Modal(Font value)
-        : m_value(std::move(value))
-    {
-    }
-    Modal(Matter value)
-        : m_value(std::move(value))
-    {
-    }
-    Modal(Paragraph value)
-        : m_value(std::move(value))
-    {
-    }
-    Modal(PageSetup value)
+    // A dialog of one kind.
+    template<typename Value>
+        requires(std::is_same_v<Value, Hyperlink> || std::is_same_v<Value, Font> || std::is_same_v<Value, Matter> || std::is_same_v<Value, Paragraph>
+            || std::is_same_v<Value, PageSetup>)
+    Modal(Value value)
         : m_value(std::move(value))
     {
     }
