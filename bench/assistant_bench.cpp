@@ -38,12 +38,17 @@ void BM_ReplaceParagraphLarge(benchmark::State& state)
         while (id < texts.size() && texts[id].text.size() < 20)
             ++id;
     }
-    nlohmann::json const arguments { { "document_index", 0 }, { "paragraph_id", id }, { "new_text", "The Supplier shall deliver the goods within thirty days of the order." } };
+    // As the model sends them: parsed, so that counts read as unsigned.
+    auto const arguments = nlohmann::json::parse(nlohmann::json { { "document_index", 0 }, { "paragraph_id", id }, { "new_text", "The Supplier shall deliver the goods within thirty days of the order." } }.dump());
     assistant::ReplaceParagraphTool const tool;
     for (auto _ : state) {
         auto output = tool.execute(arguments, context);
-        if (output.is_error() || output->actions.empty()) {
-            state.SkipWithError("the replacement failed");
+        if (output.is_error()) {
+            state.SkipWithError(output.error().message().c_str());
+            return;
+        }
+        if (output->actions.empty()) {
+            state.SkipWithError("the replacement made no edit");
             return;
         }
         benchmark::DoNotOptimize(output->actions.data());
@@ -58,10 +63,10 @@ std::vector<std::string> const& stream_lines()
 {
     static std::vector<std::string> const lines = [] {
         std::vector<std::string> out;
-        std::string const piece = R"(The Tenant shall keep the premises in good repair and condition, fair wear and tear excepted, and shall \"promptly\" notify the Landlord. )";
+        std::string const piece = R"(The Tenant shall keep the premises in \"good\" repair. )";
         size_t total = 0;
         for (size_t i = 0; total < 20'000'000; ++i) {
-            std::string line = R"(data: {"id":"chatcmpl-1","object":"chat.completion.chunk","created":1700000000,"model":"m","choices":[{"index":0,"delta":{"content":")" + piece + R"("},"finish_reason":null}]})";
+            std::string line = R"(data: {"id":"chatcmpl-1","object":"chat.completion.chunk","created":1700000000,"model":"gpt-4o-2024-08-06","system_fingerprint":"fp_0123456789","choices":[{"index":0,"delta":{"content":")" + piece + R"("},"finish_reason":null}]})";
             total += line.size() + 2;
             out.push_back(std::move(line));
             out.emplace_back();

@@ -96,6 +96,9 @@ stdx::ErrorOr<Stored> store_file(MatterJob const& job, std::string const& name, 
     options.place = stdx::AtomicFile::TemporaryPlace::TargetFolder;
     // Client documents.
     options.mode = 0600;
+    // A copy that can be fetched again: the folder is synced once at the end of the run (a
+    // changed file was backed up, synced, before it is replaced).
+    options.sync = stdx::AtomicFile::Sync::None;
     auto written = stdx::AtomicFile::write(path, bytes, options);
     if (written.is_error())
         return stdx::Report(stdx::concat({ "cannot write \"", name, "\"" }), written.release_error());
@@ -222,6 +225,10 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
             }
         }
         ++progress.done;
+    }
+    if (report.written > 0) {
+        if (auto synced = stdx::AtomicFile::sync_folder(job.folder.path); synced.is_error())
+            report.errors.push_back(synced.error().chain());
     }
     if (report.skipped > 0)
         report.errors.push_back(stdx::concat({ std::to_string(report.skipped), report.skipped == 1 ? " document skipped" : " documents skipped" }));
