@@ -42,12 +42,12 @@ std::string_view field_text(std::array<char, DmsSignInForm::field_size> const& f
     return std::string_view(field.data(), ::strnlen(field.data(), field.size()));
 }
 
-bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>& field, ImGuiInputTextFlags extra = 0)
+bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>& field)
 {
     ImGui::TextUnformatted(label);
     ImGui::SetNextItemWidth(-1);
     std::string const id = stdx::concat({ "##dms_", label });
-    return ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_NoUndoRedo | extra);
+    return ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
 }
 
 }
@@ -121,10 +121,10 @@ void dms_sign_in_section(Application& application)
     ImGui::Separator();
     ImGui::TextUnformatted("Document management");
     ImGui::TextWrapped("Sign-in for Open Matter. The values are kept in the system's credential store and are never shown again.");
-    masked_field("Client secret", form.client_secret, ImGuiInputTextFlags_Password);
-    // The user name is no secret, but it is not shown back either: the form never reads the store.
+    // The form never reads the store: nothing stored is ever shown back.
+    masked_field("Client secret", form.client_secret);
     masked_field("User name", form.username);
-    masked_field("Password", form.password, ImGuiInputTextFlags_Password);
+    masked_field("Password", form.password);
     if (ImGui::Button("Save"))
         save_dms_sign_in(form, store, loader);
     ImGui::SameLine();

@@ -6,6 +6,8 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/DmsStubService.h"
 
+#include <imgui.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,4 +157,21 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
     for (auto const* name : dms::Credentials::entry_names)
         EXPECT_EQ(*store.load(name), std::nullopt);
     EXPECT_TRUE(std::holds_alternative<dms::CredentialsError>(loader.get(store)));
+}
+
+// The section draws inside the Settings panel's window without ever reading the store: its
+// fields start empty even with a sign-in stored.
+TEST_F(MatterSubmit, TheSignInSectionDrawsEmptyFieldsAndReadsNoSecret)
+{
+    int const loads_before = settings.credentials.loads;
+    toolkit.frame({ -1, -1 }, false, [&] {
+        ImGui::Begin("settings");
+        app::dms_sign_in_section(*application);
+        ImGui::End();
+    });
+    ASSERT_NE(application->dms_sign_in, nullptr);
+    EXPECT_EQ(application->dms_sign_in->client_secret[0], '\0');
+    EXPECT_EQ(application->dms_sign_in->username[0], '\0');
+    EXPECT_EQ(application->dms_sign_in->password[0], '\0');
+    EXPECT_EQ(settings.credentials.loads, loads_before);
 }
