@@ -1,9 +1,14 @@
 #include "BenchmarkMain.h"
+#include "dms/MatterDownload.h"
 #include "dms/Records.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/DmsStubService.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace quarvel;
 
@@ -47,6 +52,55 @@ void BM_DecodeSearchReply(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(BM_DecodeSearchReply)->Unit(benchmark::kMillisecond);
+
+// A matter of 200 documents of 200 KB from the loopback service: sign-in, search, downloads and
+// the files written into the emptied matter folder.
+void BM_MatterDownload(benchmark::State& state)
+{
+    namespace stub = quarvel::test::dms_stub;
+    stub::MatterService service;
+    for (int i = 0; i < 200; ++i)
+        service.documents.push_back({ std::to_string(i), "Document " + std::to_string(i), i % 4 ? "WORDX" : "ACROBAT", std::string(200 * 1024, static_cast<char>('a' + i % 26)) });
+    platform::MemoryCredentialStore store;
+    stub::store_credentials(store);
+    dms::CredentialsLoader loader;
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-matter-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    dms::MatterJob job;
+    job.client_id = "1001";
+    job.matter_id = "0042";
+    job.folder = *dms::matter_folder(pattern, job.client_id, job.matter_id);
+    job.account = service.account();
+    job.store = &store;
+    job.loader = &loader;
+    stdx::AppDirectories directories;
+    directories.data_dir = pattern;
+    job.directories = directories;
+    (void)dms::make_matter_folder(job.folder);
+    size_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(job.folder.path))
+            std::filesystem::remove(entry.path(), ignored);
+        state.ResumeTiming();
+        dms::MatterProgress progress;
+        auto report = dms::download_matter(job, progress);
+        if (!report.errors.empty()) {
+            state.SkipWithError(report.errors.front().c_str());
+            break;
+        }
+        written = report.written;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    state.counters["documents"] = static_cast<double>(written);
+    state.SetBytesProcessed(state.iterations() * 200 * 200 * 1024);
+}
+BENCHMARK(BM_MatterDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

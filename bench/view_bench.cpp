@@ -7,76 +7,17 @@
 #include "document/DefinedTerms.h"
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/Annotations.h"
-#include "quarvel/application/FolderFiles.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 
 #include <cstdlib>
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <unistd.h>
 
 namespace {
 
 using namespace quarvel;
-namespace fs = std::filesystem;
-
-std::string numbered(char const* name, int number)
-{
-    std::string text = name;
-    text += std::to_string(number);
-    return text;
-}
-
-// 20 folders of 10 sub-folders of 100 files: 20,000 files, made once, removed at exit.
-class FolderTree {
-public:
-    FolderTree()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quarvel-view-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            return;
-        root = pattern;
-        for (int a = 0; a < 20; ++a) {
-            for (int b = 0; b < 10; ++b) {
-                auto folder = root / numbered("client ", a) / numbered("matter ", b);
-                fs::create_directories(folder);
-                for (int c = 0; c < 100; ++c)
-                    std::ofstream(folder / (numbered("document ", c) += ".docx"));
-            }
-        }
-    }
-    ~FolderTree()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
-    fs::path root;
-};
-
-// The listing the assistant's context takes: every file below the library folder, sorted.
-void BM_ListFolderFiles(benchmark::State& state)
-{
-    static FolderTree tree;
-    if (tree.root.empty()) {
-        state.SkipWithError("cannot make a temporary folder");
-        return;
-    }
-    size_t files = 0;
-    for (auto _ : state) {
-        std::vector<std::string> listed;
-        app::list_folder_files(tree.root.string(), listed);
-        app::sort_folder_files(listed);
-        files = listed.size();
-        benchmark::DoNotOptimize(listed.data());
-    }
-    if (files != 20'000)
-        state.SkipWithError("the tree did not list 20,000 files");
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files));
-}
-BENCHMARK(BM_ListFolderFiles)->Unit(benchmark::kMillisecond);
 
 // A document that defines the given terms, each in quotation marks.
 std::optional<docx::Docx> defining(std::vector<std::string> const& terms)

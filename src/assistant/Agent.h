@@ -45,6 +45,9 @@ struct DocumentAction {
     struct Edit {
         size_t document_index { 0 };
         std::vector<cursor::EditRequest> edits;
+        // The document's change count when the tool read its text: requests computed from
+        // that text are dropped once the document has changed since.
+        uint64_t change_count { 0 };
     };
     struct CreateDocument {
         std::unique_ptr<docx::Docx> document;
@@ -95,12 +98,11 @@ struct ContextDocument {
     bool active { false };
 };
 
-// The interface's answer to a context request: the open documents in index order, the open
-// folder and its files (relative, "/"-separated, sorted by bytes).
+// The interface's answer to a context request: the open documents in index order and the open
+// folder (whose files the folder tools list on the agent thread, never the interface).
 struct ToolContext {
     std::vector<ContextDocument> documents;
     std::optional<std::string> open_folder;
-    std::vector<std::string> folder_files;
 };
 
 // The context channel carries a context or, as nothing, the cancel message.

@@ -28,6 +28,12 @@ CredentialsLoader::Loaded CredentialsLoader::get(platform::CredentialStore& stor
     return m_loaded;
 }
 
+void CredentialsLoader::forget()
+{
+    std::lock_guard lock(m_mutex);
+    m_loaded.reset();
+}
+
 CredentialsLoader& CredentialsLoader::process()
 {
     static CredentialsLoader loader;

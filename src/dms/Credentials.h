@@ -44,6 +44,8 @@ public:
 
     // The one loader of the process.
     static CredentialsLoader& process();
+    // Drops what was loaded: the next use reads the store again (the user signed in anew).
+    void forget();
 
 private:
     std::mutex m_mutex;

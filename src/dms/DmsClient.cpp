@@ -32,7 +32,7 @@ DmsError unreadable_reply(stdx::Report json_error)
     return DmsError::network(stdx::Report("the service's reply could not be read", std::move(json_error)));
 }
 
-DmsOr<TokenResponse> DmsClient::login(platform::HttpClient& http, Credentials const& credentials, DmsSettings const& settings)
+DmsOr<TokenResponse> DmsClient::login(platform::HttpClient& http, Credentials const& credentials, DmsSettings const& settings, std::atomic<bool> const* cancel)
 {
     std::string body = platform::HttpClient::form_body({
         { "grant_type", "password" },
@@ -42,7 +42,7 @@ DmsOr<TokenResponse> DmsClient::login(platform::HttpClient& http, Credentials co
         { "username", credentials.imanage_username },
         { "password", credentials.imanage_password },
     });
-    auto response = http.post(settings.base_url + "/auth/oauth2/token", "application/x-www-form-urlencoded", std::move(body));
+    auto response = http.post(settings.base_url + "/auth/oauth2/token", "application/x-www-form-urlencoded", std::move(body), {}, cancel);
     if (response.is_error())
         return request_failed(response.release_error().context("sign-in failed"));
     if (response->body.size() > max_json_reply)
@@ -80,7 +80,7 @@ DmsOr<platform::HttpRequest> DmsClient::authorized_get(std::string_view path)
         auto loaded = m_credentials.loader->get(*m_credentials.store);
         if (auto const* error = std::get_if<CredentialsError>(&loaded))
             return DmsError::network(stdx::Report(error->message()));
-        auto token = login(*m_http, *std::get<std::shared_ptr<Credentials const>>(loaded), m_settings);
+        auto token = login(*m_http, *std::get<std::shared_ptr<Credentials const>>(loaded), m_settings, m_cancel);
         if (token.is_error())
             return token.release_error();
         take_token(*token);
@@ -94,7 +94,7 @@ DmsOr<platform::HttpRequest> DmsClient::authorized_get(std::string_view path)
 
 DmsOr<platform::HttpResponse> DmsClient::send(platform::HttpRequest const& request)
 {
-    auto response = m_http->send(request);
+    auto response = m_http->send(request, m_cancel);
     if (response.is_error())
         return request_failed(response.release_error());
     return response.release_value();

@@ -4,6 +4,7 @@
 #include "dms/DmsError.h"
 #include "platform/HttpClient.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,7 +40,8 @@ public:
     static platform::HttpLimits http_limits();
 
     // The password grant: one POST, the body read as a token whatever the status.
-    static DmsOr<TokenResponse> login(platform::HttpClient&, Credentials const&, DmsSettings const&);
+    // `cancel`, when given, abandons the transfer once it turns true.
+    static DmsOr<TokenResponse> login(platform::HttpClient&, Credentials const&, DmsSettings const&, std::atomic<bool> const* cancel = nullptr);
 
     // From a successful login; the token runs out `expires_in` seconds after `clock()` now.
     DmsClient(std::shared_ptr<platform::HttpClient>, DmsSettings, TokenResponse const&, CredentialSource, Clock = std::chrono::steady_clock::now);
@@ -53,6 +55,8 @@ public:
     std::string const& access_token() const { return m_access_token; }
     std::chrono::steady_clock::time_point expires_at() const { return m_expires_at; }
     DmsSettings const& settings() const { return m_settings; }
+    // Every later transfer, a renewal's included, is abandoned once this turns true.
+    void set_cancel(std::atomic<bool> const* cancel) { m_cancel = cancel; }
 
 private:
     void take_token(TokenResponse const&);
@@ -61,6 +65,7 @@ private:
     DmsSettings m_settings;
     CredentialSource m_credentials;
     Clock m_clock;
+    std::atomic<bool> const* m_cancel { nullptr };
     std::string m_access_token;
     std::chrono::steady_clock::time_point m_expires_at;
 };

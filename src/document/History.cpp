@@ -29,6 +29,7 @@ void History::record(HistoryEntry entry)
         m_saved_position.reset();
     m_entries.push_back(std::move(entry));
     m_position = m_entries.size();
+    ++m_change_count;
     touch();
 }
 
@@ -37,6 +38,7 @@ bool History::step_back()
     if (m_position == 0)
         return false;
     --m_position;
+    ++m_change_count;
     touch();
     return true;
 }
@@ -47,6 +49,7 @@ bool History::step_forward()
     if (m_position >= m_entries.size())
         return false;
     ++m_position;
+    ++m_change_count;
     return true;
 }
 

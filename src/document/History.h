@@ -47,6 +47,8 @@ public:
     docx::Docx const& base() const { return m_base; }
     std::span<HistoryEntry const> entries() const { return m_entries; }
     size_t position() const { return m_position; }
+    // How many times the model has changed (edits, undos and redos), never going back.
+    uint64_t change_count() const { return m_change_count; }
     rendering::MonotonicTime changed_at() const { return m_changed_at; }
     std::optional<cursor::EditTarget> const& latest_selection() const { return m_latest_selection; }
 
@@ -75,6 +77,7 @@ private:
     std::vector<HistoryEntry> m_entries;
     rendering::MonotonicTime m_changed_at;
     size_t m_position { 0 };
+    uint64_t m_change_count { 0 };
     std::optional<size_t> m_saved_position { 0 };
 };
 

@@ -175,6 +175,8 @@ struct OpenDocument {
     // The instant of the latest edit, undo or redo; the creation instant without history.
     rendering::MonotonicTime stamp() const { return history ? history->changed_at() : created_at; }
     bool has_unsaved_changes() const { return history && history->has_unsaved_changes(); }
+    // Grows with every edit, undo and redo: text read at one count is current while it holds.
+    uint64_t change_count() const { return history ? history->change_count() : 0; }
 
     // Drops the layout so that it is built from scratch (PDFs keep theirs).
     void reset_layout();

@@ -44,6 +44,8 @@ class Device;
 namespace quarvel::app {
 
 class FrameHost;
+class MatterDownloads;
+struct DmsSignInForm;
 
 // Process-wide display switch, set from the settings at start-up and by the settings panel;
 // the painting code reads it. The redline's switch is comparison::BLACKLINE_MODE.
@@ -206,6 +208,11 @@ public:
     bool assistant_visible { true };
     // The open dialog; storing one drops the one open (uis/modals/Modal.h).
     std::optional<Modal> modal;
+    // The open-matter downloads, made by the matter dialog's first OK
+    // (uis/modals/MatterDownload.h); the pump takes their results.
+    std::shared_ptr<MatterDownloads> matter_downloads;
+    // The Settings panel's document-management sign-in (panels/DmsSignIn.h).
+    std::shared_ptr<DmsSignInForm> dms_sign_in;
     // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
     bool debug_overlay_open { false };
     platform::PanelLayout panels;

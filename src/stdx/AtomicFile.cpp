@@ -333,7 +333,7 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
         return stopped(Step::Written);
     if (::fchmod(file.fd(), mode) != 0)
         return system_error("set the mode of", file.path(), errno);
-    if (::fsync(file.fd()) != 0)
+    if (options.sync == Sync::FileAndFolder && ::fsync(file.fd()) != 0)
         return system_error("sync", file.path(), errno);
     if (stop_at(Step::Synced))
         return stopped(Step::Synced);
@@ -342,7 +342,14 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
     if (stop_at(Step::Renamed))
         return stopped(Step::Renamed);
     TRY(file.close());
+    if (options.sync == Sync::None)
+        return {};
     return sync_directory(real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path());
+}
+
+stdx::ErrorOr<void> AtomicFile::sync_folder(std::filesystem::path const& folder)
+{
+    return sync_directory(folder);
 }
 
 stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, std::string_view bytes, Options const& options)

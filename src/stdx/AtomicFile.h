@@ -41,8 +41,17 @@ public:
         Renamed, // it has replaced the target; the folder is not synced yet
     };
 
+    // Whether the new content and the folder are flushed to disk before the save returns.
+    enum class Sync : std::uint8_t {
+        FileAndFolder,
+        // Copies that can be fetched again (the rename still replaces the file whole); the
+        // caller syncs the folder once after many files.
+        None,
+    };
+
     struct Options {
         TemporaryPlace place { TemporaryPlace::MetadataFolder };
+        Sync sync { Sync::FileAndFolder };
         // Numbers for the temporary names; the system's random source when empty.
         RandomSource random;
         // The replaced file's mode whatever the target had (0600 for private files); else
@@ -65,6 +74,9 @@ public:
 
     // Where the temporary file of a save to the real target `real` goes.
     static std::filesystem::path temporary_folder(std::filesystem::path const& real, TemporaryPlace);
+
+    // Flushes a folder's entries to disk (after saves without Sync).
+    static stdx::ErrorOr<void> sync_folder(std::filesystem::path const& folder);
 
     // Writes all of `bytes` to `fd`; the report carries the system's text only.
     static stdx::ErrorOr<void> write_all(int fd, std::string_view bytes);

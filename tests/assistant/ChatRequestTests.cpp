@@ -1,7 +1,13 @@
 #include "assistant/ChatRequest.h"
+#include "assistant/tools/AssistantTools.h"
 #include "assistant/tools/ToolRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +99,35 @@ TEST(ChatRequest, TheModelKeyFollowsTheConfiguration)
     EXPECT_EQ(request_body(one_question(), tools, configuration), R"({"messages":[{"content":"Hi","role":"user"}],"stream":true})");
     configuration.model = "";
     EXPECT_EQ(request_body(one_question(), tools, configuration), R"({"messages":[{"content":"Hi","role":"user"}],"model":"","stream":true})");
+}
+
+// Four roles and every tool the assistant registers, byte for byte. QUARVEL_UPDATE_GOLDEN=1
+// writes the file afresh (read it through before committing).
+TEST(ChatRequest, TheBodyOfAWholeConversationMatchesItsGoldenFile)
+{
+    ConversationHistory history;
+    history.push({ Role::System, "You are a careful assistant.\nOpen documents:\n- [0] \"lease.docx\"", std::nullopt, std::nullopt });
+    history.push({ Role::User, "Replace \"tenant\" with \"lessee\" in \u00a72.", std::nullopt, std::nullopt });
+    history.push({ Role::Assistant, std::nullopt, std::vector<ToolCall> { { "call_1", "function", "read_document", R"({"document_index":0})" }, { "call_2", "function", "search_text", R"({"query":"tenant"})" } }, std::nullopt });
+    history.push({ Role::Tool, "[0] The tenant pays.\n", std::nullopt, "call_1" });
+    history.push({ Role::Tool, "No matches found for \"tenant\".", std::nullopt, "call_2" });
+    history.push({ Role::Assistant, "Done.", std::nullopt, std::nullopt });
+    ToolRegistry tools;
+    register_assistant_tools(tools);
+    ASSERT_EQ(tools.tools().size(), 14u);
+    ProviderConfiguration configuration;
+    configuration.model = "gpt-4o";
+    auto body = request_body(history, tools, configuration) + "\n";
+
+    auto const golden = std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/assistant/data/request-body.json";
+    if (std::getenv("QUARVEL_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << body;
+    std::ifstream file(golden, std::ios::binary);
+    ASSERT_TRUE(file) << golden;
+    std::string const expected { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    EXPECT_EQ(body, expected);
+    // Keys in byte order at every level, written compactly: a dump of the parsed body is the body.
+    EXPECT_EQ(nlohmann::json::parse(expected).dump() + "\n", expected);
 }
 
 TEST(ChatRequest, PlainHttpGoesToTheLoopbackOnly)

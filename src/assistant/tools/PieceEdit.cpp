@@ -27,6 +27,7 @@ stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const& document)
         auto access = document.handle.read();
         if (access->is_pdf || access->read_only || access->locked)
             return stdx::Report(stdx::concat({ "Document ", std::to_string(document.index), " is read-only" }));
+        out.change_count = access->change_count();
         for (auto& block : access->plain_text_blocks())
             out.pieces.push_back(std::move(block.text));
         auto const& body = access->docx.document.body.children;
@@ -59,6 +60,7 @@ stdx::ErrorOr<DocumentAction> piece_edit(DocumentPieces const& old_pieces, std::
     }
     DocumentAction::Edit edit;
     edit.document_index = old_pieces.document_index;
+    edit.change_count = old_pieces.change_count;
     if (requests.empty())
         return DocumentAction { std::move(edit) };
     // One request holding them all: the tool call is one step of the document's history.

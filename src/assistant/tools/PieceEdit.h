@@ -15,6 +15,8 @@ struct DocumentPieces {
     uint64_t document_index { 0 };
     std::vector<std::string> pieces;
     std::vector<bool> is_paragraph;
+    // The document's change count as read.
+    uint64_t change_count { 0 };
 };
 
 // The pieces, copied under the document's read lock; a document that cannot be changed (a PDF,

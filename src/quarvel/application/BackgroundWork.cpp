@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/application/CaretFormatting.h"
-#include "quarvel/application/FolderFiles.h"
+#include "quarvel/uis/modals/MatterDownload.h"
 
 namespace quarvel::app {
 
@@ -54,6 +54,8 @@ void Application::answer_update_close()
 void Application::pump_background()
 {
     answer_update_close();
+    if (matter_downloads)
+        matter_downloads->poll(errors);
     PumpState state {
         document_manager,
         editor,
@@ -63,12 +65,6 @@ void Application::pump_background()
         update_state,
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
-            .list_folder_files = [](std::string const& folder) {
-                std::vector<std::string> files;
-                // The pump sorts them.
-                list_folder_files(folder, files);
-                return files;
-            },
         },
     };
     app::pump_background(state);

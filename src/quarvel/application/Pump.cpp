@@ -2,6 +2,7 @@
 
 #include "document/Redline.h"
 #include "quarvel/annotator/Annotations.h"
+#include "stdx/Concat.h"
 
 #include <algorithm>
 
@@ -173,6 +174,11 @@ bool drain_agent_events(PumpState& state)
     return finished;
 }
 
+std::string stale_edit_text(DocumentHandle const& target)
+{
+    return stdx::concat({ "The assistant's edit of \"", target.read()->file_name, "\" was not applied: the document changed after the assistant read it." });
+}
+
 // Step 6.
 void apply_document_actions(PumpState& state)
 {
@@ -197,6 +203,12 @@ void apply_document_actions(PumpState& state)
                     auto target = resolve(payload.document_index);
                     if (!target)
                         return;
+                    // Requests computed from text that has changed since would land in the
+                    // wrong places.
+                    if (target->read()->change_count() != payload.change_count) {
+                        assistant.chat_entries.push_back({ ChatEntry::Error { stale_edit_text(*target) } });
+                        return;
+                    }
                     bool changed = false;
                     for (auto& request : payload.edits)
                         changed |= document::apply(state.editor, *target, std::move(request)) == document::ApplyOutcome::Applied;
@@ -252,13 +264,8 @@ void answer_context_request(PumpState& state)
         auto access = open[index].read();
         context.documents.push_back({ access->file_name, access->path, open[index], index, access->active });
     }
-    if (auto const& folder = state.documents.library.root.path; folder && !folder->empty()) {
+    if (auto const& folder = state.documents.library.root.path; folder && !folder->empty())
         context.open_folder = *folder;
-        if (state.hooks.list_folder_files) {
-            context.folder_files = state.hooks.list_folder_files(*folder);
-            std::sort(context.folder_files.begin(), context.folder_files.end());
-        }
-    }
     if (assistant.context_sender) {
         assistant.context_documents = std::move(open);
         (void)assistant.context_sender->send(std::move(context));

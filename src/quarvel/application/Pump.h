@@ -68,8 +68,6 @@ struct UpdateState {
 struct PumpHooks {
     // The formatting at the active document's caret (the document view's step).
     std::function<void()> refresh_caret_formatting;
-    // Every file below the open folder: paths relative to it with "/" as separator.
-    std::function<std::vector<std::string>(std::string const& folder)> list_folder_files;
 };
 
 // Everything the pump reads and changes, held by the application state.

@@ -41,6 +41,8 @@ public:
     static std::optional<std::string> storage_dir();
 
     std::optional<std::string> const& directory() const { return m_directory; }
+    // Where the program's secrets go.
+    platform::CredentialStore& credential_store() const { return m_credentials; }
     std::optional<std::string> path() const;
 
     // The parsed file, or the default record when there is none. A damaged file (unreadable,

@@ -1,5 +1,7 @@
 #include "PumpFixture.h"
+#include "document/LoadDocx.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +64,75 @@ TEST(AssistantConversation, AnEditByTheAssistantLandsAndUndoesInOneStep)
 
     document::undo(*document.write());
     EXPECT_EQ(body_text(document), "The Lender shall pay.");
+}
+
+// The same on a real document with comments: the run lists, reads, batch-edits the paragraph
+// that holds a comment and asks for a redline; the edit lands, a redline tab opens, and one
+// Undo gives the document back as it was.
+TEST(AssistantConversation, ARunOnACorpusDocumentWithCommentsEditsComparesAndUndoes)
+{
+    auto const path = quarvel::test::shared_corpus_file("docx/pandoc/comments.docx");
+    auto loaded = document::load_docx(path.string(), std::make_shared<std::string const>(quarvel::test::read_file(path)));
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto copy = document::load_docx("/copies/original.docx", std::make_shared<std::string const>(quarvel::test::read_file(path)));
+    ASSERT_FALSE(copy.is_error());
+    PumpFixture app;
+    auto handle = app.documents.add_loaded(loaded.release_value());
+    app.documents.add_loaded(copy.release_value());
+    app.documents.focus(handle);
+    std::vector<std::string> before;
+    for (auto& block : handle.read()->plain_text_blocks())
+        before.push_back(std::move(block.text));
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(before[0].starts_with("I want some text to have a comment")) << before[0];
+    auto const model_before = handle.read()->docx.clone().save_to_bytes();
+    ASSERT_FALSE(model_before.is_error());
+
+    // The "|" stands for the comment reference, which stays where it is.
+    std::string const new_text = "I want this text to carry a comment |on it.";
+    nlohmann::json const edits { { "document_index", 1 }, { "edits", { { { "paragraph_id", 0 }, { "new_text", new_text } } } } };
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({
+        calls("c1", "list_documents", "{}"),
+        calls("c2", "read_document", R"({"document_index":1})"),
+        calls("c3", "batch_edit", edits.dump()),
+        calls("c4", "compare_documents", R"({"modified_index":1,"original_index":0})"),
+        answer("Edited and compared."),
+    }));
+    assistant::Provider provider;
+    provider.kind = assistant::ProviderKind::Custom;
+    provider.configuration.url = server.origin() + "/v1/chat/completions";
+    auto ends = assistant::start_run(*app.assistant.conversation, "Reword the first paragraph.", provider, { "comments.docx", "original.docx" });
+    ASSERT_TRUE(ends);
+    app.assistant.begin_run(std::move(*ends));
+    app.pump_until([&] { return !app.assistant.running(); });
+
+    // Every call was answered: the tool messages carry what the tools said.
+    EXPECT_EQ(server.requests().size(), 5u);
+    auto const& messages = app.assistant.conversation->history.messages;
+    ASSERT_EQ(messages.size(), 10u);
+    EXPECT_EQ(messages[2].content, "- [0] \"original.docx\"\n- [1] \"comments.docx\" [ACTIVE]\n");
+    EXPECT_TRUE(messages[4].content->starts_with("Document: \"comments.docx\"")) << *messages[4].content;
+    for (auto const& entry : app.assistant.chat_entries)
+        EXPECT_EQ(std::get_if<assistant::ChatEntry::Error>(&entry.value), nullptr);
+
+    std::vector<std::string> after;
+    for (auto& block : handle.read()->plain_text_blocks())
+        after.push_back(std::move(block.text));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0], new_text);
+    for (size_t i = 1; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(before[0], "I want some text to have a comment |on it.");
+    EXPECT_EQ(messages[8].content, "Requested redline comparison: \"original.docx\" (original) vs \"comments.docx\" (modified).");
+    // compare_documents and the end of the run each open a redline.
+    EXPECT_EQ(redline_count(app.documents), 2u);
+
+    document::undo(*handle.write());
+    std::vector<std::string> undone;
+    for (auto& block : handle.read()->plain_text_blocks())
+        undone.push_back(std::move(block.text));
+    EXPECT_EQ(undone, before);
+    EXPECT_EQ(handle.read()->docx.save_to_bytes().release_value(), model_before.value());
 }
 
 }

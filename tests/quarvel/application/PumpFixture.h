@@ -89,10 +89,12 @@ inline cursor::EditRequest typing(std::string text)
     return cursor::EditRequest(cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertText { std::move(text) }), true);
 }
 
-inline DocumentAction edit_action(size_t index, std::string text)
+// An edit typing at the start, computed from the document as it was at `change_count`.
+inline DocumentAction edit_action(size_t index, std::string text, uint64_t change_count = 0)
 {
     DocumentAction::Edit edit;
     edit.document_index = index;
+    edit.change_count = change_count;
     edit.edits.push_back(typing(std::move(text)));
     return DocumentAction { std::move(edit) };
 }

@@ -104,10 +104,6 @@ TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
     auto a = app.open("/work/a.docx", "alpha");
     a.write()->active = true;
     app.documents.library.root.path = "/work";
-    app.state.hooks.list_folder_files = [](std::string const& folder) {
-        EXPECT_EQ(folder, "/work");
-        return std::vector<std::string> { "b.docx", "a.docx", "sub/c.docx", "B.docx" };
-    };
     auto agent = app.begin_run();
     agent.send({ AgentEvent::ContextRequest {} });
     app.pump();
@@ -131,7 +127,6 @@ TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
     EXPECT_EQ(context.documents[2].name, "untitled.docx");
     EXPECT_EQ(context.documents[2].path, std::nullopt);
     EXPECT_EQ(context.open_folder, "/work");
-    EXPECT_EQ(context.folder_files, (std::vector<std::string> { "B.docx", "a.docx", "b.docx", "sub/c.docx" }));
     (void)b;
     (void)untitled;
 }
@@ -174,6 +169,37 @@ TEST(Pump, AnEditOfADocumentClosedSinceTheContextChangesNothing)
     EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
 }
 
+TEST(Pump, AnEditOfADocumentChangedSinceTheToolReadItIsDroppedWithAnError)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha");
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContextRequest {} });
+    app.pump();
+    ASSERT_EQ(a.read()->change_count(), 0u);
+    // The user types while the tool works from the text it read at count 0.
+    ASSERT_EQ(document::apply(app.editor, a, typing("user ")), document::ApplyOutcome::Applied);
+    agent.send(tool_result_with("call-1", edit_action(0, "agent ", 0)));
+    app.pump();
+    EXPECT_EQ(body_text(a), "user alpha");
+    EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
+    ASSERT_FALSE(app.assistant.chat_entries.empty());
+    auto const* error = std::get_if<assistant::ChatEntry::Error>(&app.assistant.chat_entries.back().value);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text, "The assistant's edit of \"a.docx\" was not applied: the document changed after the assistant read it.");
+
+    // An undo changes the count as well; an edit read at the new count lands.
+    document::undo(*a.write());
+    uint64_t const now = a.read()->change_count();
+    EXPECT_EQ(now, 2u);
+    agent.send(tool_result_with("call-2", edit_action(0, "agent ", 1)));
+    app.pump();
+    EXPECT_EQ(body_text(a), "alpha");
+    agent.send(tool_result_with("call-3", edit_action(0, "agent ", now)));
+    app.pump();
+    EXPECT_EQ(body_text(a), "agent alpha");
+}
+
 TEST(Pump, AnEditIndexPastTheEndChangesNothing)
 {
     PumpFixture app;
@@ -195,7 +221,7 @@ TEST(Pump, SeveralEditsOfARunGiveOneRedlineAgainstTheModelBeforeTheFirst)
     agent.send(tool_result_with("call-1", edit_action(0, "one ")));
     app.pump();
     auto after_first = a.read()->docx.clone();
-    agent.send(tool_result_with("call-2", edit_action(0, "two ")));
+    agent.send(tool_result_with("call-2", edit_action(0, "two ", 1)));
     agent.send({ AgentEvent::FinalMessage { "Done." } });
     agent.send({ AgentEvent::Finished {} });
     app.pump();
@@ -221,14 +247,8 @@ TEST(Pump, FinishedWithAContextRequestBuildsAndDropsTheContextAndOpensTheRedline
     agent.send(tool_result_with("call-1", edit_action(0, "x ")));
     agent.send({ AgentEvent::ContextRequest {} });
     agent.send({ AgentEvent::Finished {} });
-    bool listed = false;
-    app.state.hooks.list_folder_files = [&](std::string const&) {
-        listed = true;
-        return std::vector<std::string> {};
-    };
     app.documents.library.root.path = "/docs";
     app.pump();
-    EXPECT_TRUE(listed);
     EXPECT_FALSE(app.assistant.context_requested);
     EXPECT_FALSE(agent.contexts.try_receive());
     EXPECT_EQ(redline_count(app.documents), 1u);
@@ -405,8 +425,13 @@ TEST(Pump, AScriptedAgentThreadSeesEachActionBeforeItsNextCall)
             if (!context || !*context)
                 return;
             auto const& document = (*context)->documents.at(0);
-            seen.push_back(cursor::elements_text(document.handle.read()->docx.document.body.children));
-            agent.send(tool_result_with("call-" + std::to_string(call), edit_action(document.index, std::to_string(call) + " ")));
+            uint64_t read_at = 0;
+            {
+                auto access = document.handle.read();
+                seen.push_back(cursor::elements_text(access->docx.document.body.children));
+                read_at = access->change_count();
+            }
+            agent.send(tool_result_with("call-" + std::to_string(call), edit_action(document.index, std::to_string(call) + " ", read_at)));
         }
         agent.send({ AgentEvent::FinalMessage { "All done." } });
         agent.send({ AgentStatus { AgentStatus::Kind::Done, {} } });

@@ -1,12 +1,138 @@
+#include "quarvel/uis/modals/MatterDownload.h"
+
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/Modal.h"
+#include "stdx/Concat.h"
+
+#include <atomic>
 
 namespace quarvel::app {
 
-// The matter's download comes with the document-management work; until then OK only closes.
-void Modal::submit_matter(Matter& matter, Application&)
+struct MatterDownloads::Run {
+    dms::MatterJob job;
+    dms::MatterProgress progress;
+    dms::MatterReport report;
+    std::atomic<bool> done { false };
+};
+
+MatterDownloads::~MatterDownloads()
+{
+    for (auto& job : m_waiting)
+        job.cancel->store(true);
+    if (m_running)
+        m_running->job.cancel->store(true);
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void MatterDownloads::start(dms::MatterJob job)
+{
+    m_waiting.push_back(std::move(job));
+    if (!m_running)
+        start_next();
+}
+
+void MatterDownloads::start_next()
+{
+    if (m_waiting.empty())
+        return;
+    auto run = std::make_shared<Run>();
+    run->job = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_running = run;
+    m_worker = std::thread([run] {
+        try {
+            run->report = dms::download_matter(run->job, run->progress);
+        } catch (std::exception const& error) {
+            run->report.errors.push_back(stdx::concat({ "The matter download failed: ", error.what() }));
+        } catch (...) {
+            run->report.errors.push_back("The matter download failed.");
+        }
+        run->done.store(true, std::memory_order_release);
+    });
+}
+
+void MatterDownloads::take_finished(std::vector<std::string>& errors)
+{
+    m_worker.join();
+    auto run = std::exchange(m_running, {});
+    for (auto& error : run->report.errors)
+        errors.push_back(error);
+    m_reports.push_back(std::move(run->report));
+}
+
+void MatterDownloads::poll(std::vector<std::string>& errors)
+{
+    if (!m_running || !m_running->done.load(std::memory_order_acquire))
+        return;
+    take_finished(errors);
+    start_next();
+}
+
+void MatterDownloads::finish_all(std::vector<std::string>& errors)
+{
+    while (m_running) {
+        take_finished(errors);
+        start_next();
+    }
+}
+
+std::optional<std::string> MatterDownloads::status_text() const
+{
+    if (!m_running)
+        return std::nullopt;
+    auto const& run = *m_running;
+    std::string const matter = stdx::concat({ run.job.client_id, "/", run.job.matter_id });
+    switch (run.progress.phase.load()) {
+    case dms::MatterProgress::Phase::SigningIn:
+        return stdx::concat({ "Matter ", matter, ": signing in" });
+    case dms::MatterProgress::Phase::Searching:
+        return stdx::concat({ "Matter ", matter, ": searching" });
+    case dms::MatterProgress::Phase::Downloading:
+    case dms::MatterProgress::Phase::Finished:
+        break;
+    }
+    return stdx::concat({ "Matter ", matter, ": ", std::to_string(run.progress.done.load()), " of ", std::to_string(run.progress.total.load()), " documents" });
+}
+
+MatterDownloads& matter_downloads(Application& application)
+{
+    if (!application.matter_downloads)
+        application.matter_downloads = std::make_shared<MatterDownloads>();
+    return *application.matter_downloads;
+}
+
+// Steps on this thread: the folder, made and opened as the library; the sign-in, search,
+// downloads and writes then run on the worker, one run after another.
+void Modal::submit_matter(Matter& matter, Application& application)
 {
     matter.close = true;
+    auto folder = dms::matter_folder(application.settings.directory(), matter.client_id, matter.matter_id);
+    if (folder.is_error()) {
+        application.errors.push_back(folder.error().message());
+        return;
+    }
+    if (auto made = dms::make_matter_folder(*folder); made.is_error()) {
+        application.errors.push_back(made.error().chain());
+        return;
+    }
+    application.open_folder(folder->path);
+
+    auto& downloads = matter_downloads(application);
+    dms::MatterJob job;
+    job.client_id = matter.client_id;
+    job.matter_id = matter.matter_id;
+    job.folder = *folder;
+    job.account = downloads.account;
+    job.store = &application.settings.credential_store();
+    job.loader = downloads.loader;
+    if (auto const& data = application.settings.directory()) {
+        stdx::AppDirectories directories;
+        directories.data_dir = *data;
+        job.directories = std::move(directories);
+    }
+    job.limits = downloads.limits;
+    downloads.start(std::move(job));
 }
 
 }

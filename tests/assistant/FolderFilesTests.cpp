@@ -1,4 +1,4 @@
-#include "quarvel/application/FolderFiles.h"
+#include "assistant/tools/FolderFiles.h"
 
 #include "support/Unprivileged.h"
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::app {
+namespace quarvel::assistant {
 
 namespace {
 
@@ -114,6 +114,15 @@ TEST(FolderFiles, ListsTheTreeRelativeToTheRoot)
              t.link("b/to-a", "../a");
          },
             { "a/one.docx", "a/to-b/two.docx", "b/to-a/one.docx", "b/two.docx" } },
+        { "hidden names neither listed nor entered", [](TempTree const& t) {
+             t.file(".env");
+             t.file(".git/config");
+             t.file("..hidden");
+             t.file("a/.cache/x");
+             t.file("a/shown.docx");
+             t.link("a/secret", "../.env");
+         },
+            { "a/secret", "a/shown.docx" } },
         { "links to files, broken links and a pipe", [](TempTree const& t) {
              t.file("real.docx");
              t.link("alias.docx", "real.docx");
@@ -174,10 +183,20 @@ TEST(FolderFiles, LinksThatMultiplyTheTreeStopAtTheEntryBound)
         tree.link(folder(level) / "y", next);
     }
     tree.file("f24/leaf.docx");
-    auto files = tree.sorted_listing(FolderWalkLimits { 256, 5000 });
+    auto files = tree.sorted_listing(FolderWalkLimits { 256, 100'000, 5000 });
     EXPECT_GT(files.size(), 100u);
     EXPECT_LT(files.size(), 5000u);
     EXPECT_EQ(FolderWalkLimits {}.max_entries, 200'000u);
+}
+
+TEST(FolderFiles, StopsAtTheFileBound)
+{
+    TempTree tree;
+    for (int i = 0; i < 30; ++i)
+        tree.file("f" + std::to_string(i));
+    EXPECT_EQ(tree.sorted_listing(FolderWalkLimits { 256, 12, 1000 }).size(), 12u);
+    EXPECT_EQ(tree.sorted_listing().size(), 30u);
+    EXPECT_EQ(FolderWalkLimits {}.max_files, 100'000u);
 }
 
 TEST(FolderFiles, AnUnreadableFolderIsLeftOut)

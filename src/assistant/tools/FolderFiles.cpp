@@ -1,4 +1,4 @@
-#include "quarvel/application/FolderFiles.h"
+#include "assistant/tools/FolderFiles.h"
 
 #include "stdx/Utf8.h"
 
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarvel::app {
+namespace quarvel::assistant {
 
 namespace {
 
@@ -79,7 +79,8 @@ public:
             if (!entry)
                 break;
             std::string_view const name(entry->d_name);
-            if (name == "." || name == "..")
+            // ".", ".." and hidden names alike.
+            if (name.starts_with('.'))
                 continue;
             if (++m_entries > m_limits.max_entries) {
                 m_stopped = true;
@@ -117,6 +118,8 @@ public:
             std::string path = prefix;
             append_listed_name(path, name);
             m_out.push_back(std::move(path));
+            if (++m_files >= m_limits.max_files)
+                m_stopped = true;
             return;
         }
         if (!is_folder || depth + 1 > m_limits.max_depth)
@@ -161,6 +164,7 @@ private:
     FolderWalkLimits m_limits;
     std::vector<FolderId> m_ancestors;
     size_t m_entries { 0 };
+    size_t m_files { 0 };
     bool m_stopped { false };
 };
 

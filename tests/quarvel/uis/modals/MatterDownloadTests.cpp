@@ -1,0 +1,177 @@
+#include "quarvel/application/FrameTestSupport.h"
+
+#include "quarvel/panels/DmsSignIn.h"
+#include "quarvel/uis/modals/MatterDownload.h"
+#include "quarvel/uis/modals/Modal.h"
+#include "platform/MemoryCredentialStore.h"
+#include "support/DmsStubService.h"
+
+#include <imgui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace quarvel;
+using namespace quarvel::test::dms_stub;
+using app::Modal;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MatterSubmit : public test::FrameFixture {
+protected:
+    MatterSubmit()
+    {
+        store_credentials(settings.credentials);
+        auto& downloads = app::matter_downloads(*application);
+        downloads.account = service.account();
+        downloads.loader = &loader;
+    }
+
+    void submit(std::string client, std::string matter)
+    {
+        Modal::Matter form { std::move(client), std::move(matter), false };
+        Modal::submit_matter(form, *application);
+        EXPECT_TRUE(form.close);
+    }
+    void finish() { app::matter_downloads(*application).finish_all(application->errors); }
+
+    fs::path matter_path(char const* client, char const* matter) const { return settings.directory.path() / "vuzo" / client / matter; }
+
+    std::string read(fs::path const& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    }
+
+    MatterService service;
+    dms::CredentialsLoader loader;
+};
+
+}
+
+TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryAndTheDocumentsArriveInIt)
+{
+    service.documents = { { "1", "Letter", "ACROBAT", "%PDF" }, { "2", "Brief", "WORDX", "docx bytes" } };
+    submit("1001", "0042");
+    auto const folder = matter_path("1001", "0042");
+    // The folder is made and opened at once, on this thread; the network work is the worker's.
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(application->storage.active_folder, folder.string());
+    finish();
+    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_EQ(read(folder / "Letter.pdf"), "%PDF");
+    EXPECT_EQ(read(folder / "Brief.docx"), "docx bytes");
+    EXPECT_FALSE(app::matter_downloads(*application).busy());
+    EXPECT_EQ(app::matter_downloads(*application).status_text(), std::nullopt);
+}
+
+TEST_F(MatterSubmit, AnUnusableNumberDoesNothingButSaySo)
+{
+    auto const before = application->storage.active_folder;
+    for (auto [client, matter] : { std::pair { "1001", ".." }, std::pair { "a/b", "1" }, std::pair { "1", "x\\y" } }) {
+        submit(client, matter);
+        finish();
+    }
+    EXPECT_FALSE(fs::exists(settings.directory.path() / "vuzo"));
+    EXPECT_EQ(application->storage.active_folder, before);
+    EXPECT_TRUE(service.server.requests().empty());
+    EXPECT_EQ(application->errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
+}
+
+TEST_F(MatterSubmit, AFailedSignInLeavesTheFolderAsTheLibraryWithAnEntry)
+{
+    service.token_status = 401;
+    submit("1001", "0042");
+    // The pump takes the finished run's entries.
+    for (int i = 0; i < 2000 && app::matter_downloads(*application).busy(); ++i) {
+        application->pump_background();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(app::matter_downloads(*application).busy());
+    EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0042").string());
+    ASSERT_EQ(application->errors.size(), 1u);
+    EXPECT_TRUE(application->errors[0].starts_with("Sign-in failed")) << application->errors[0];
+    for (char const* secret : { client_secret, password, access_token })
+        EXPECT_EQ(application->errors[0].find(secret), std::string::npos);
+}
+
+TEST_F(MatterSubmit, ASecondOkWaitsForTheFirstRunToEnd)
+{
+    service.documents = { { "1", "Brief", "WORDX", "same" } };
+    submit("1", "A");
+    submit("1", "B");
+    EXPECT_TRUE(app::matter_downloads(*application).busy());
+    finish();
+    EXPECT_EQ(app::matter_downloads(*application).reports().size(), 2u);
+    EXPECT_EQ(read(matter_path("1", "A") / "Brief.docx"), "same");
+    EXPECT_EQ(read(matter_path("1", "B") / "Brief.docx"), "same");
+    // Both runs signed in and searched in turn: the second search came after the first's download.
+    auto requests = service.server.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_NE(requests[1].target.find("custom2=A"), std::string::npos);
+    EXPECT_TRUE(requests[2].target.ends_with("/download"));
+    EXPECT_NE(requests[4].target.find("custom2=B"), std::string::npos);
+}
+
+TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
+{
+    platform::MemoryCredentialStore store;
+    dms::CredentialsLoader loader;
+    app::DmsSignInForm form;
+    auto fill = [](auto& field, std::string_view text) { std::copy(text.begin(), text.end(), field.begin()); };
+
+    // A field left empty stores nothing.
+    fill(form.client_secret, client_secret);
+    fill(form.username, user_name);
+    app::save_dms_sign_in(form, store, loader);
+    EXPECT_EQ(form.outcome, "Fill in every field: imanage_password is empty.");
+    EXPECT_EQ(*store.load("imanage_client_secret"), std::nullopt);
+    EXPECT_EQ(form.client_secret[0], '\0');
+
+    // A load before the sign-in fails; after it, the loader reads the store again.
+    EXPECT_TRUE(std::holds_alternative<dms::CredentialsError>(loader.get(store)));
+    fill(form.client_secret, client_secret);
+    fill(form.username, user_name);
+    fill(form.password, password);
+    app::save_dms_sign_in(form, store, loader);
+    EXPECT_EQ(form.outcome, "Saved in the credential store.");
+    EXPECT_EQ(**store.load("imanage_client_secret"), client_secret);
+    EXPECT_EQ(**store.load("imanage_username"), user_name);
+    EXPECT_EQ(**store.load("imanage_password"), password);
+    for (auto const* field : { &form.client_secret, &form.username, &form.password })
+        EXPECT_TRUE(std::all_of(field->begin(), field->end(), [](char c) { return c == '\0'; }));
+    auto loaded = loader.get(store);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<dms::Credentials const>>(loaded));
+    EXPECT_EQ(std::get<std::shared_ptr<dms::Credentials const>>(loaded)->imanage_password, password);
+
+    // Signing in anew replaces what the loader held; Clear removes the entries.
+    fill(form.client_secret, "other secret");
+    fill(form.username, "other user");
+    fill(form.password, "other password");
+    app::save_dms_sign_in(form, store, loader);
+    EXPECT_EQ(std::get<std::shared_ptr<dms::Credentials const>>(loader.get(store))->imanage_username, "other user");
+    app::clear_dms_sign_in(form, store, loader);
+    EXPECT_EQ(form.outcome, "Removed from the credential store.");
+    for (auto const* name : dms::Credentials::entry_names)
+        EXPECT_EQ(*store.load(name), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<dms::CredentialsError>(loader.get(store)));
+}
+
+// The section draws inside the Settings panel's window without ever reading the store: its
+// fields start empty even with a sign-in stored.
+TEST_F(MatterSubmit, TheSignInSectionDrawsEmptyFieldsAndReadsNoSecret)
+{
+    int const loads_before = settings.credentials.loads;
+    toolkit.frame({ -1, -1 }, false, [&] {
+        ImGui::Begin("settings");
+        app::dms_sign_in_section(*application);
+        ImGui::End();
+    });
+    ASSERT_NE(application->dms_sign_in, nullptr);
+    EXPECT_EQ(application->dms_sign_in->client_secret[0], '\0');
+    EXPECT_EQ(application->dms_sign_in->username[0], '\0');
+    EXPECT_EQ(application->dms_sign_in->password[0], '\0');
+    EXPECT_EQ(settings.credentials.loads, loads_before);
+}
