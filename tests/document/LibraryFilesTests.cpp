@@ -7,10 +7,12 @@
 #include "DocumentFixture.h"
 #include "LoaderFixture.h"
 #include "document/Editor.h"
+#include "stdx/Paths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
