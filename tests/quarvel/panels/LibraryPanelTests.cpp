@@ -234,6 +234,32 @@ TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
     EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
 }
 
+TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
+{
+    auto a = add("a.docx", "mine");
+    auto& library = application->document_manager.library;
+    library.renaming = std::pair(a, std::string("a.docx"));
+    library.rename_focus_requested = true;
+    frame();
+    frame();
+    ASSERT_TRUE(library.rename_has_focus);
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int escape = 27;
+    io.KeyMap[ImGuiKey_Escape] = escape;
+    io.AddInputCharactersUTF8("b.docx");
+    frame();
+    io.KeysDown[escape] = true;
+    frame();
+    io.KeysDown[escape] = false;
+    frame();
+    EXPECT_FALSE(library.renaming.has_value());
+    EXPECT_FALSE(library.rename_has_focus);
+    EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.docx"));
+    // Dropped, not committed: no backup was taken.
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "com.Quarvel-Zivoz.quarvel" / "backups"));
+}
+
 TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
 {
     auto a = add("a.docx", "mine");
