@@ -325,6 +325,11 @@ TEST(LibraryFiles, AfterRenameAndMoveSaveWritesTheNewFileOnly)
         // The library's entry is the record itself, so a scan that finds the new file keeps it.
         EXPECT_EQ(library.manager.find_by_path(expected), handle);
         EXPECT_FALSE(library.manager.find_by_path(original).has_value());
+        // The watcher's next scan: the old path gone, the new file found and loaded again.
+        library.manager.library.root.remove_document(original);
+        EXPECT_TRUE(library.manager.library_holds(handle));
+        EXPECT_EQ(library.manager.add_loaded(record_at(expected)), handle);
+        EXPECT_TRUE(handle.read()->has_unsaved_changes());
 
         auto saved = handle.write()->save();
         ASSERT_FALSE(saved.is_error()) << saved.error().chain();

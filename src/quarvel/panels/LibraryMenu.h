@@ -43,6 +43,8 @@ struct LibraryClicks {
     bool commit_rename { false };
     // Escape in the rename field: the rename is dropped.
     bool cancel_rename { false };
+    // The rename field was drawn in this pass (its row is in sight).
+    bool rename_field_shown { false };
 };
 
 // The context menu of a loaded document's row, drawn while it is open; a chosen entry goes to

@@ -71,6 +71,8 @@ private:
 void LibraryPanel::show(Application& application, platform::InterfaceFonts const& fonts)
 {
     if (!application.has_library_location()) {
+        application.document_manager.library.rename_has_focus = false;
+        application.document_manager.library.rename_focus_requested = false;
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(invitation_spacing, invitation_spacing));
         auto text = tr("tools.library.you_have_not_yet_opened_a_folder");
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -87,6 +89,12 @@ void LibraryPanel::show(Application& application, platform::InterfaceFonts const
         folder(application, fonts, snapshot, 0, skipper, clicks);
         skipper.flush();
         ImGui::EndChild();
+    }
+    if (!clicks.rename_field_shown) {
+        // A field that is not drawn (its folder closed, its document gone) holds no keyboard.
+        auto& library = application.document_manager.library;
+        library.rename_has_focus = false;
+        library.rename_focus_requested = false;
     }
     perform_library_clicks(application, std::move(clicks));
 }
@@ -111,9 +119,13 @@ void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts 
         folder(application, fonts, *child, depth, skipper, clicks);
         return;
     }
-    if (!skipper.shows())
+    auto const* document = std::get_if<document::LibraryDocumentView>(&entry);
+    // The rename field is drawn wherever it is, so that it keeps the keyboard it holds.
+    if (document && document->rename_text)
+        skipper.flush();
+    else if (!skipper.shows())
         return;
-    if (auto const* document = std::get_if<document::LibraryDocumentView>(&entry)) {
+    if (document) {
         // Keyed by its record, which a rename or move keeps.
         ImGui::PushID(&*document->document.read());
         library_document_row(application, fonts, *document, clicks);

@@ -66,6 +66,7 @@ void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, 
 void rename_field(Application& application, document::LibraryDocumentView const& view, LibraryClicks& clicks)
 {
     auto& library = application.document_manager.library;
+    clicks.rename_field_shown = true;
     std::array<char, rename_buffer_size> buffer {};
     std::string const& typed = *view.rename_text;
     std::memcpy(buffer.data(), typed.data(), std::min(typed.size(), buffer.size() - 1));

@@ -260,6 +260,28 @@ TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
     EXPECT_FALSE(std::filesystem::exists(data.path() / "com.Quarvel-Zivoz.quarvel" / "backups"));
 }
 
+TEST_F(LibraryInterface, TheRenameFieldOutOfSightStillTakesTheKeyboard)
+{
+    DocumentHandle last;
+    for (int i = 0; i < 100; ++i)
+        last = add("file " + std::to_string(i) + ".docx");
+    auto& library = application->document_manager.library;
+    library.renaming = std::pair(last, std::string("file 99.docx"));
+    library.rename_focus_requested = true;
+    frame();
+    frame();
+    EXPECT_TRUE(library.rename_has_focus);
+    // Its folder closed: the field is gone, and with it the hold on the keyboard.
+    ImGuiWindow* tree = tree_window();
+    ASSERT_NE(tree, nullptr);
+    ImGuiID const root_header = tree->GetID(folder.string().c_str());
+    tree->StateStorage.SetInt(root_header, 0);
+    frame();
+    frame();
+    EXPECT_FALSE(library.rename_has_focus);
+    EXPECT_TRUE(library.renaming.has_value());
+}
+
 TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
 {
     auto a = add("a.docx", "mine");
