@@ -85,18 +85,21 @@ void get_link_menu(platform::InterfaceFonts const& fonts, platform::Pasteboard& 
     auto layout = MenuEntryButton::layout(entry, fonts, 0);
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::PushFont(fonts.font(MenuEntryButton::icon_size));
-    bool open = ImGui::BeginMenu("##get_link");
+    // The row's font is popped in the menu's own window, once the sub-menu's window has ended:
+    // a font popped inside the sub-menu would take the texture off that window's draw list.
+    if (ImGui::BeginMenu("##get_link")) {
+        ImGui::PushFont(fonts.font(platform::TextStyle::Body));
+        std::string const link = DocumentLink::encode(*record->path);
+        if (ImGui::Button(link.c_str())) {
+            // A clipboard that does not take it changes nothing here.
+            (void)html::clipboard_write(pasteboard, document_link_html(*record->path), link);
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::PopFont();
+        ImGui::EndMenu();
+    }
     ImGui::PopFont();
     MenuEntryButton::paint_atoms(entry, fonts, origin.x, origin.y, layout);
-    if (!open)
-        return;
-    std::string const link = DocumentLink::encode(*record->path);
-    if (ImGui::Button(link.c_str())) {
-        // A clipboard that does not take it changes nothing here.
-        (void)html::clipboard_write(pasteboard, document_link_html(*record->path), link);
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndMenu();
 }
 
 void library_document_menu(Application& application, platform::InterfaceFonts const& fonts, document::DocumentHandle const& handle, LibraryClicks& clicks)
