@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -36,9 +37,11 @@ struct LibraryDocumentView {
     bool edited { false };
 };
 
-// A pending entry: its path.
+// A pending entry: its path, borrowed from the tree. A snapshot lives for one frame's drawing,
+// during which the tree does not change (the panel acts on clicks after it has dropped the
+// snapshot); thousands of unloaded files then cost no copies.
 struct LibraryPendingView {
-    std::string path;
+    std::string_view path;
 };
 
 using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;

@@ -226,13 +226,13 @@ void library_document_row(Application& application, platform::InterfaceFonts con
     }
 }
 
-void library_file_row(platform::InterfaceFonts const& fonts, std::string const& path, LibraryClicks& clicks)
+void library_file_row(platform::InterfaceFonts const& fonts, std::string_view path, LibraryClicks& clicks)
 {
     status_label(fonts, DocumentStatus::NotOpen, false);
     ImGui::SameLine();
     std::string_view const name = stdx::file_name_of(path).value_or(std::string_view());
     if (library_row_button(fonts, Palette::white, name, false, false, DocumentStatus::NotOpen).clicked)
-        clicks.load = path;
+        clicks.load = std::string(path);
 }
 
 }

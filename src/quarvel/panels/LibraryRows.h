@@ -59,6 +59,6 @@ RowButton library_row_button(platform::InterfaceFonts const&, stdx::Color text, 
 // recorded for after the pass.
 void library_document_row(Application&, platform::InterfaceFonts const&, document::LibraryDocumentView const&, LibraryClicks&);
 // The row of a file not loaded: grey note glyph and its name; a click asks the loader for it.
-void library_file_row(platform::InterfaceFonts const&, std::string const& path, LibraryClicks&);
+void library_file_row(platform::InterfaceFonts const&, std::string_view path, LibraryClicks&);
 
 }
