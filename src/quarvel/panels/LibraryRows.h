@@ -46,8 +46,8 @@ std::optional<StatusIcon> status_icon(DocumentStatus, bool locked);
 // `text` cut to `width` points in the current font, ending in "…" when it was cut.
 std::string elide_to_width(std::string_view text, float width);
 
-// The row's button: the name (cut to fit) and its badge, selected when asked; true when
-// clicked this frame. `hovered_secondary` tells of a secondary click on it.
+// The row's button: the name (cut to fit) and its badge, selected when asked; whether it was
+// clicked this frame, with the primary or the secondary button.
 struct RowButton {
     bool clicked { false };
     bool secondary_clicked { false };
