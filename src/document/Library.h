@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -36,9 +37,11 @@ struct LibraryDocumentView {
     bool edited { false };
 };
 
-// A pending entry: its path.
+// A pending entry: its path, borrowed from the tree. A snapshot lives for one frame's drawing,
+// during which the tree does not change (the panel acts on clicks after it has dropped the
+// snapshot); thousands of unloaded files then cost no copies.
 struct LibraryPendingView {
-    std::string path;
+    std::string_view path;
 };
 
 using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;
@@ -58,6 +61,12 @@ struct Library {
     DirectoryNode root;
     // The document being renamed and the name typed so far.
     std::optional<std::pair<DocumentHandle, std::string>> renaming;
+    // The rename field asks for the keyboard the next frame it shows; it held the keyboard in
+    // the last frame it showed. While either is set, typed keys do not reach the document.
+    bool rename_focus_requested { false };
+    bool rename_has_focus { false };
+    // Why the typed name was refused: shown under the field until the next commit.
+    std::optional<std::string> rename_message;
     // The document put on the library's clipboard by Cut or Copy.
     std::optional<std::string> clipboard;
     bool cut { false };

@@ -6,6 +6,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/LibraryPanel.h"
 
 #include <imgui.h>
 #include <limits>
@@ -106,7 +107,7 @@ void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const&
         application.active_tool = after_click(application.active_tool, tab.tool);
 }
 
-void ToolTabs::show_panel(Application& application, Frame&)
+void ToolTabs::show_panel(Application& application, Frame& frame)
 {
     if (!application.active_tool)
         return;
@@ -130,6 +131,9 @@ void ToolTabs::show_panel(Application& application, Frame&)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     ImGui::Separator();
     ImGui::PopStyleVar();
+
+    if (*application.active_tool == ToolPanel::Library)
+        LibraryPanel::show(application, frame.fonts);
 
     application.panels.end_panel();
 }

@@ -1,0 +1,196 @@
+#include "StorageTestSupport.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/VirtualDisplay.h"
+
+#include "platform/Process.h"
+#include "platform/RgbaImage.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using quarvel::platform::Process;
+using quarvel::platform::RgbaImage;
+using quarvel::test::TemporaryDirectory;
+using quarvel::test::VirtualDisplay;
+
+namespace {
+
+// The tool panel beside the 42-point strip, below the menu bar.
+constexpr int panel_left = 42;
+constexpr int panel_right = 362;
+constexpr int panel_top = 44;
+
+// The program on a library folder in a virtual display with its own home.
+class LibraryWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto xvfb = quarvel::test::find_in_path("Xvfb");
+        if (!xvfb)
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it); the library window tests cannot run";
+        std::string problem;
+        auto started = VirtualDisplay::start(*xvfb, problem);
+        ASSERT_TRUE(started) << "Xvfb did not start: " << problem;
+        display.emplace(std::move(*started));
+        auto directory = home.path() / "data" / "com.Quarvel-Zivoz.quarvel";
+        std::filesystem::create_directories(directory);
+        quarvel::platform::MemoryCredentialStore credentials;
+        quarvel::app::SettingsFile settings(directory.string(), credentials);
+        quarvel::app::Storage storage;
+        storage.install_id = "0123456789abcdef";
+        settings.write(storage);
+    }
+
+    int run(std::vector<std::string> arguments, std::string const& script)
+    {
+        auto script_path = home.path() / "script.txt";
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
+        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
+            quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
+        EXPECT_FALSE(program.is_error()) << program.error().chain();
+        if (program.is_error())
+            return -1;
+        return quarvel::test::wait_for_exit(program.value(), std::chrono::seconds(120));
+    }
+
+    RgbaImage picture(std::string const& name)
+    {
+        auto bytes = quarvel::test::read_text(home.path() / name);
+        auto image = RgbaImage::decode_png({ reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size() });
+        EXPECT_FALSE(image.is_error()) << name;
+        return image.is_error() ? RgbaImage {} : image.release_value();
+    }
+
+    std::string shot(std::string const& name) const { return (home.path() / name).string(); }
+
+    TemporaryDirectory home { "quarvel-library-window" };
+    TemporaryDirectory library { "quarvel-library-folder" };
+    std::optional<VirtualDisplay> display;
+};
+
+int count_in_panel(RgbaImage const& image, bool (*test)(std::span<uint8_t const, 4>))
+{
+    int count = 0;
+    for (int y = panel_top; y < image.height; ++y) {
+        for (int x = panel_left; x < std::min(panel_right, image.width); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Pixels that differ between two pictures inside a box.
+int difference(RgbaImage const& a, RgbaImage const& b, Box box)
+{
+    int count = 0;
+    for (int y = box.top; y < std::min({ box.bottom, a.height, b.height }); ++y) {
+        for (int x = box.left; x < std::min({ box.right, a.width, b.width }); ++x) {
+            auto p = a.pixel(x, y);
+            auto q = b.pixel(x, y);
+            count += p[0] != q[0] || p[1] != q[1] || p[2] != q[2] ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The modified document's name, #E2C06E.
+bool is_gold(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 170 && pixel[1] > 140 && pixel[2] < 130 && pixel[0] > pixel[2] + 60;
+}
+
+// The PDF's lock glyph: #E81123 at half opacity over the panel's fill.
+bool is_red(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 80 && pixel[1] < 45 && pixel[2] < 55;
+}
+
+}
+
+TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
+{
+    auto document = library.path() / "Contract.docx";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), document);
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), library.path() / "Sealed.pdf");
+    // The document's row is the first below the folder's header; its menu opens at the pointer
+    // with Get Link 212 and Rename 273 points below it. The menu is opened again for Rename, as
+    // a click in it right after Get Link's sub-menu is taken by that sub-menu's closing.
+    std::string const script = "wait laid-out\n"
+                               "text x\n"
+                               "wait laid-out\n"
+                               "screenshot "
+        + shot("edited.png") + "\n"
+                               "right-click 128 106\n"
+                               "pointer 128 106\n"
+                               "screenshot "
+        + shot("menu.png") + "\n"
+                             "pointer 200 318\n"
+                             "pointer 201 318\n"
+                             "screenshot "
+        + shot("link.png") + "\n"
+                             "key Escape\n"
+                             "right-click 128 106\n"
+                             "pointer 185 379\n"
+                             "click 185 379\n"
+                             "wait text-field\n"
+                             "screenshot "
+        + shot("rename.png") + "\n"
+                               "text No extension\n"
+                               "key Enter\n"
+                               "wait text-field\n"
+                               "screenshot "
+        + shot("refused.png") + "\n"
+                                "key Escape\n"
+                                "close\n"
+                                "wait dialog\n"
+                                "answer 1\n";
+    ASSERT_EQ(run({ library.string(), document.string() }, script), 0);
+    auto edited = picture("edited.png");
+    auto menu = picture("menu.png");
+    auto link = picture("link.png");
+    auto rename = picture("rename.png");
+    auto refused = picture("refused.png");
+    ASSERT_FALSE(edited.is_empty() || menu.is_empty() || link.is_empty() || rename.is_empty() || refused.is_empty());
+
+    // The menu, at least 220 points wide, below and right of the pointer.
+    EXPECT_GT(difference(edited, menu, { 130, 110, 348, 415 }), 3000) << "no menu";
+    // Get Link's sub-menu beside it, with the link.
+    EXPECT_GT(difference(menu, link, { 350, 300, 700, 340 }), 300) << "no link sub-menu";
+    // The field in place of the row's name, then the reason for the refused name under it.
+    EXPECT_GT(difference(edited, rename, { 90, 96, 350, 117 }), 100) << "no rename field";
+    EXPECT_GT(count_in_panel(refused, is_red), count_in_panel(rename, is_red) + 30) << "no message under the field";
+    // Escape dropped the rename: the file kept its name.
+    EXPECT_TRUE(std::filesystem::exists(document));
+}
+
+TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
+{
+    auto document = library.path() / "Contract.docx";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), document);
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), library.path() / "Sealed.pdf");
+    std::string const script = "wait laid-out\n"
+                               "screenshot "
+        + shot("opened.png") + "\n"
+                               "text x\n"
+                               "wait laid-out\n"
+                               "screenshot "
+        + shot("edited.png") + "\n"
+                               "close\n"
+                             "wait dialog\n"
+                             "answer 1\n";
+    ASSERT_EQ(run({ library.string(), document.string() }, script), 0);
+    auto opened = picture("opened.png");
+    auto edited = picture("edited.png");
+    ASSERT_FALSE(opened.is_empty() || edited.is_empty());
+    // Gold only once the document holds an edit.
+    EXPECT_LT(count_in_panel(opened, is_gold), 5);
+    EXPECT_GT(count_in_panel(edited, is_gold), 20) << "no gold name";
+    EXPECT_GT(count_in_panel(edited, is_red), 10) << "no red lock";
+}
