@@ -6,6 +6,8 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/RedlinerPanel.h"
+#include "quarvel/panels/SearcherPanel.h"
 
 #include <imgui.h>
 #include <limits>
@@ -106,7 +108,7 @@ void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const&
         application.active_tool = after_click(application.active_tool, tab.tool);
 }
 
-void ToolTabs::show_panel(Application& application, Frame&)
+void ToolTabs::show_panel(Application& application, Frame& frame)
 {
     if (!application.active_tool)
         return;
@@ -130,6 +132,17 @@ void ToolTabs::show_panel(Application& application, Frame&)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     ImGui::Separator();
     ImGui::PopStyleVar();
+
+    switch (*application.active_tool) {
+    case ToolPanel::Searcher:
+        SearcherPanel::show(application, frame);
+        break;
+    case ToolPanel::Redliner:
+        RedlinerPanel::show(application, frame);
+        break;
+    default:
+        break;
+    }
 
     application.panels.end_panel();
 }
