@@ -222,6 +222,7 @@ void Window::begin_frame()
         for (bool& down : io.MouseDown)
             down = false;
         io.MouseDown[0] = m_scripted_pointer->primary_down;
+        io.MouseDown[1] = m_scripted_pointer->secondary_down;
     }
     ImGui::NewFrame();
 }

@@ -91,6 +91,7 @@ public:
         float x { 0 };
         float y { 0 };
         bool primary_down { false };
+        bool secondary_down { false };
     };
     void set_scripted_pointer(std::optional<ScriptedPointer> pointer) { m_scripted_pointer = pointer; }
 

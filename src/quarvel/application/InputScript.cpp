@@ -64,12 +64,16 @@ std::optional<ScriptStep> read_line(std::string_view line)
         return key_step(trimmed(rest));
     if (verb == "text")
         return rest.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Text, {}, {}, std::string(rest) });
-    if (verb == "pointer" || verb == "press" || verb == "release" || verb == "click") {
+    if (verb == "pointer" || verb == "press" || verb == "release" || verb == "click" || verb == "right-click") {
         auto x = number(rest);
         auto y = x ? number(rest) : std::nullopt;
         if (!y || !trimmed(rest).empty())
             return std::nullopt;
-        Kind kind = verb == "pointer" ? Kind::Pointer : verb == "press" ? Kind::Press : verb == "release" ? Kind::Release : Kind::Click;
+        Kind kind = verb == "pointer" ? Kind::Pointer
+            : verb == "press"         ? Kind::Press
+            : verb == "release"       ? Kind::Release
+            : verb == "click"         ? Kind::Click
+                                      : Kind::RightClick;
         ScriptStep step { kind };
         step.x = *x;
         step.y = *y;
@@ -89,6 +93,15 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitPageImage };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
+        if (what.starts_with("hits ")) {
+            auto count_text = what.substr(5);
+            auto count = number(count_text);
+            if (!count || *count < 0 || !trimmed(count_text).empty())
+                return std::nullopt;
+            ScriptStep step { Kind::WaitSearcherHits };
+            step.number = size_t(*count);
+            return step;
+        }
         return std::nullopt;
     }
     if (verb == "screenshot") {

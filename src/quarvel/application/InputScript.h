@@ -14,11 +14,12 @@ namespace quarvel::app {
 // One line of an input script, which drives the window for tests and demonstrations:
 //   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
 //   text TEXT                        typed text (the rest of the line)
-//   pointer X Y / press X Y / release X Y / click X Y
-//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT
+//   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
+//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N
 //                                    until the condition holds (time-limited): a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
-//                                    the find bar's counter reads TEXT ("1 of 5")
+//                                    the find bar's counter reads TEXT ("1 of 5"); the
+//                                    Searcher lists N hits
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -31,12 +32,14 @@ struct ScriptStep {
         Press,
         Release,
         Click,
+        RightClick,
         WaitLaidOut,
         WaitDialog,
         WaitNoDialog,
         WaitTextField,
         WaitPageImage,
         WaitFindCounter,
+        WaitSearcherHits,
         Screenshot,
         Answer,
         Close,

@@ -36,6 +36,18 @@ bool shows_page_image(Application const& application)
     return false;
 }
 
+// The hits the Searcher lists, over every document; none before its search ran.
+size_t searcher_hits(Application const& application)
+{
+    auto const& results = application.search_panel.search.results;
+    size_t hits = 0;
+    if (results) {
+        for (auto const& entry : *results)
+            hits += entry.matches.size();
+    }
+    return hits;
+}
+
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::from_environment()
@@ -110,10 +122,12 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::Press:
     case Kind::Release:
     case Kind::Click:
+    case Kind::RightClick:
         m_pointer_x = step.x;
         m_pointer_y = step.y;
-        window.set_scripted_pointer(platform::Window::ScriptedPointer { step.x, step.y, step.kind == Kind::Press || step.kind == Kind::Click });
-        m_release_pending = step.kind == Kind::Click;
+        window.set_scripted_pointer(platform::Window::ScriptedPointer {
+            step.x, step.y, step.kind == Kind::Press || step.kind == Kind::Click, step.kind == Kind::RightClick });
+        m_release_pending = step.kind == Kind::Click || step.kind == Kind::RightClick;
         break;
     case Kind::WaitLaidOut:
         wait_until(application.focused_document_laid_out(), "the document's layout");
@@ -132,6 +146,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::WaitFindCounter:
         wait_until(application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text, "the find bar's counter");
+        return;
+    case Kind::WaitSearcherHits:
+        wait_until(searcher_hits(application) == step.number, "the Searcher's hits");
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;

@@ -18,6 +18,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "press 1 2\n"
                                     "release 1 2\n"
                                     "pointer 3 4\n"
+                                    "right-click 5 6\n"
                                     "screenshot /tmp/a b.png\n"
                                     "wait dialog\n"
                                     "answer 2\n"
@@ -25,13 +26,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait text-field\n"
                                     "wait page-image\n"
                                     "wait find 1 of 5\n"
+                                    "wait hits 12\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -40,9 +42,12 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[3].modifiers, Modifiers::none());
     EXPECT_EQ(list[4].x, 10);
     EXPECT_EQ(list[4].y, 20.5f);
-    EXPECT_EQ(list[8].text, "/tmp/a b.png");
-    EXPECT_EQ(list[10].number, 2u);
-    EXPECT_EQ(list[14].text, "1 of 5");
+    EXPECT_EQ(list[8].x, 5);
+    EXPECT_EQ(list[8].y, 6);
+    EXPECT_EQ(list[9].text, "/tmp/a b.png");
+    EXPECT_EQ(list[11].number, 2u);
+    EXPECT_EQ(list[15].text, "1 of 5");
+    EXPECT_EQ(list[16].number, 12u);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -58,6 +63,9 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "click 1 2 3", "line 1 of the input script does not read: click 1 2 3" },
         { "wait 30 frames", "line 1 of the input script does not read: wait 30 frames" },
         { "wait find", "line 1 of the input script does not read: wait find" },
+        { "wait hits", "line 1 of the input script does not read: wait hits" },
+        { "wait hits -1", "line 1 of the input script does not read: wait hits -1" },
+        { "right-click 1", "line 1 of the input script does not read: right-click 1" },
         { "screenshot", "line 1 of the input script does not read: screenshot" },
         { "answer -1", "line 1 of the input script does not read: answer -1" },
         { "close now", "line 1 of the input script does not read: close now" },
