@@ -58,6 +58,12 @@ struct Library {
     DirectoryNode root;
     // The document being renamed and the name typed so far.
     std::optional<std::pair<DocumentHandle, std::string>> renaming;
+    // The rename field asks for the keyboard the next frame it shows; it held the keyboard in
+    // the last frame it showed. While either is set, typed keys do not reach the document.
+    bool rename_focus_requested { false };
+    bool rename_has_focus { false };
+    // Why the typed name was refused: shown under the field until the next commit.
+    std::optional<std::string> rename_message;
     // The document put on the library's clipboard by Cut or Copy.
     std::optional<std::string> clipboard;
     bool cut { false };

@@ -6,6 +6,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/RedlinerPanel.h"
 #include "quarvel/panels/SearcherPanel.h"
 
@@ -134,6 +135,9 @@ void ToolTabs::show_panel(Application& application, Frame& frame)
     ImGui::PopStyleVar();
 
     switch (*application.active_tool) {
+    case ToolPanel::Library:
+        LibraryPanel::show(application, frame.fonts);
+        break;
     case ToolPanel::Searcher:
         SearcherPanel::show(application, frame);
         break;

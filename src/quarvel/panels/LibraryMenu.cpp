@@ -1,0 +1,237 @@
+#include "quarvel/panels/LibraryMenu.h"
+
+#include "document/LibraryActions.h"
+#include "html/Clipboard.h"
+#include "platform/Dialogs.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/Pasteboard.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/DocumentLink.h"
+#include "quarvel/Palette.h"
+#include "quarvel/uis/bars/MenuEntry.h"
+#include "stdx/Concat.h"
+#include "stdx/Paths.h"
+#include "xml/Escape.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <imgui.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using platform::Icon;
+constexpr float separator_spacing = 6;
+
+void menu_separator()
+{
+    ImGui::Dummy(ImVec2(0, separator_spacing / 2));
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, separator_spacing / 2));
+}
+
+bool row(platform::InterfaceFonts const& fonts, std::string_view key, std::optional<Icon> icon, bool enabled = true, stdx::Color color = Palette::grey)
+{
+    return menu_entry({ .label = tr(key), .icon_color = color, .icon = icon, .enabled = enabled }, fonts);
+}
+
+// The failure shown in the status bar, and for Duplicate and Paste on standard output too.
+void report(Application& application, char const* printed, std::string const& message)
+{
+    if (printed) {
+        std::fputs(stdx::concat({ printed, message, "\n" }).c_str(), stdout);
+        std::fflush(stdout);
+    }
+    application.errors.push_back(message);
+}
+
+void delete_confirmed(Application& application, document::DocumentHandle const& handle)
+{
+    auto deleted = document::delete_document(application.document_manager, handle, document::default_backup());
+    if (deleted.is_error()) {
+        report(application, nullptr, stdx::concat({ "Error deleting file: ", deleted.error().chain() }));
+        return;
+    }
+    if (auto const& path = *deleted) {
+        auto& files = application.storage.files;
+        auto found = std::find_if(files.begin(), files.end(), [&](std::string const& file) { return stdx::paths_equal(file, *path); });
+        if (found != files.end())
+            files.erase(found);
+        application.settings.write(application.storage);
+    }
+}
+
+}
+
+std::string document_link_html(std::string_view path)
+{
+    std::string html = "<a href=\"";
+    xml::append_escaped_text(html, DocumentLink::encode(path));
+    html += "\">";
+    xml::append_escaped_text(html, path);
+    html += "</a>";
+    return html;
+}
+
+void get_link_menu(platform::InterfaceFonts const& fonts, platform::Pasteboard& pasteboard, document::DocumentHandle const& handle)
+{
+    // Held while the row and its sub-menu are drawn.
+    auto record = handle.read();
+    if (!record->path)
+        return;
+    MenuEntry entry { .label = tr("menus.document.get_link"), .icon_color = Palette::accent, .icon = Icon::AddLink };
+    auto layout = MenuEntryButton::layout(entry, fonts, 0);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::PushFont(fonts.font(MenuEntryButton::icon_size));
+    bool open = ImGui::BeginMenu("##get_link");
+    ImGui::PopFont();
+    MenuEntryButton::paint_atoms(entry, fonts, origin.x, origin.y, layout);
+    if (!open)
+        return;
+    std::string const link = DocumentLink::encode(*record->path);
+    if (ImGui::Button(link.c_str())) {
+        // A clipboard that does not take it changes nothing here.
+        (void)html::clipboard_write(pasteboard, document_link_html(*record->path), link);
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndMenu();
+}
+
+void library_document_menu(Application& application, platform::InterfaceFonts const& fonts, document::DocumentHandle const& handle, LibraryClicks& clicks)
+{
+    ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width - 2 * ImGui::GetStyle().WindowPadding.x, 0));
+    auto const& manager = application.document_manager;
+    auto const tabs = manager.documents();
+    bool const has_tab = std::find(tabs.begin(), tabs.end(), handle) != tabs.end();
+    bool const first_pane_has_tabs = !manager.panes.empty() && !manager.panes.front().tabs.empty();
+    auto choose = [&](LibraryCommand command) { clicks.command = std::pair(command, handle); };
+
+    if (row(fonts, "menus.context.library.open", Icon::FileOpen, !has_tab))
+        choose(LibraryCommand::Open);
+    if (row(fonts, "menus.context.library.open_to_the_side", std::nullopt, !has_tab && first_pane_has_tabs))
+        choose(LibraryCommand::OpenToTheSide);
+    if (row(fonts, "menus.context.library.close", Icon::Close, has_tab))
+        choose(LibraryCommand::Close);
+    menu_separator();
+    if (row(fonts, "menus.document.duplicate", Icon::Library))
+        choose(LibraryCommand::Duplicate);
+    if (row(fonts, "menus.document.cut", Icon::Cut))
+        choose(LibraryCommand::Cut);
+    if (row(fonts, "menus.document.copy", Icon::Copy))
+        choose(LibraryCommand::Copy);
+    if (row(fonts, "menus.document.paste", Icon::Paste, manager.library.clipboard.has_value()))
+        choose(LibraryCommand::Paste);
+    menu_separator();
+    get_link_menu(fonts, *application.pasteboard, handle);
+    if (row(fonts, "menus.document.copy_path", std::nullopt))
+        choose(LibraryCommand::CopyPath);
+    // The comparison role rows of the tab menu follow here for documents that are not
+    // read-only, once they exist.
+    menu_separator();
+    if (row(fonts, "menus.document.rename", std::nullopt))
+        choose(LibraryCommand::Rename);
+    if (row(fonts, "menus.document.delete", Icon::Dangerous, true, Palette::red))
+        choose(LibraryCommand::Delete);
+}
+
+void commit_library_rename(Application& application)
+{
+    auto& library = application.document_manager.library;
+    if (!library.renaming)
+        return;
+    auto [handle, name] = *library.renaming;
+    auto result = document::rename_document(application.document_manager, handle, name, document::default_backup());
+    using Outcome = document::RenameResult::Outcome;
+    if (result.outcome == Outcome::Refused) {
+        // The field stays, with the reason under it, for another name.
+        library.rename_message = result.message;
+        library.rename_focus_requested = true;
+        application.errors.push_back(stdx::concat({ "Error renaming file: ", result.message }));
+        return;
+    }
+    library.renaming.reset();
+    library.rename_message.reset();
+    library.rename_has_focus = false;
+    if (result.outcome == Outcome::Failed)
+        report(application, nullptr, stdx::concat({ "Error renaming file: ", result.message }));
+}
+
+void perform_library_clicks(Application& application, LibraryClicks clicks)
+{
+    auto& manager = application.document_manager;
+    if (clicks.cancel_rename) {
+        manager.library.renaming.reset();
+        manager.library.rename_message.reset();
+        manager.library.rename_has_focus = false;
+    } else if (clicks.commit_rename) {
+        commit_library_rename(application);
+    }
+    if (clicks.focus) {
+        manager.open_or_focus(*clicks.focus);
+        application.store_panes();
+    }
+    if (clicks.load)
+        application.open_file(std::move(*clicks.load));
+    if (clicks.new_in_folder)
+        application.new_document(std::move(clicks.new_in_folder));
+    if (!clicks.command)
+        return;
+
+    LibraryCommand const command = clicks.command->first;
+    document::DocumentHandle const handle = clicks.command->second;
+    std::string_view const copy_text = tr("copy");
+    switch (command) {
+    case LibraryCommand::Open:
+        manager.open_or_focus(handle);
+        application.store_panes();
+        break;
+    case LibraryCommand::OpenToTheSide:
+        manager.open_to_the_side(handle);
+        application.store_panes();
+        break;
+    case LibraryCommand::Close:
+        manager.close(handle, document::DocumentManager::FocusNext::Yes);
+        application.store_panes();
+        break;
+    case LibraryCommand::Duplicate: {
+        auto copied = document::duplicate_document(handle, copy_text);
+        if (copied.is_error())
+            report(application, "Error copying file: ", copied.error().chain());
+        break;
+    }
+    case LibraryCommand::Cut:
+    case LibraryCommand::Copy:
+        document::put_on_clipboard(manager.library, handle, command == LibraryCommand::Cut);
+        break;
+    case LibraryCommand::Paste: {
+        auto pasted = document::paste_file(manager, handle, copy_text, document::default_backup());
+        if (pasted.is_error())
+            report(application, "Error pasting file: ", pasted.error().chain());
+        break;
+    }
+    case LibraryCommand::CopyPath: {
+        auto path = handle.read()->path;
+        if (path)
+            (void)application.pasteboard->write(*path, std::nullopt);
+        break;
+    }
+    case LibraryCommand::Rename:
+        manager.library.renaming = std::pair(handle, handle.read()->file_name);
+        manager.library.rename_focus_requested = true;
+        manager.library.rename_message.reset();
+        break;
+    case LibraryCommand::Delete:
+        if (!application.dialogs)
+            break;
+        application.dialogs->confirm(std::string(tr("dialogs.document.delete.title")), std::string(tr("dialogs.document.delete.description")),
+            [&application, handle](bool confirmed) {
+                if (confirmed)
+                    delete_confirmed(application, handle);
+            });
+        break;
+    }
+}
+
+}

@@ -1,0 +1,237 @@
+#include "quarvel/panels/LibraryRows.h"
+
+#include "platform/Icon.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/panels/LibraryMenu.h"
+#include "stdx/Paths.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::app {
+
+namespace {
+
+constexpr float name_margin = 10;
+constexpr float modified_badge_room = 14;
+constexpr float ocr_badge_room = 39;
+constexpr float icon_points = 12;
+constexpr float spinner_points = 12.5f;
+constexpr float rename_field_margin = 25;
+// Longer than any name the file system takes, so an over-long name can be typed and refused.
+constexpr size_t rename_buffer_size = 1024;
+constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+constexpr stdx::Color modified_gold = platform::opaque(0xE2C06E);
+
+stdx::Color half_opacity(stdx::Color color)
+{
+    auto half = [](uint8_t c) { return static_cast<uint8_t>((c * 127 + 127) / 255); };
+    return { half(color.r), half(color.g), half(color.b), 127 };
+}
+
+// Our own spinner: a three-quarter arc turning once a second.
+void spinner(float points)
+{
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(points, points));
+    float const radius = points / 2 - 1;
+    ImVec2 centre(origin.x + points / 2, origin.y + points / 2);
+    float const start = static_cast<float>(ImGui::GetTime()) * 2 * IM_PI;
+    auto* draw = ImGui::GetWindowDrawList();
+    draw->PathArcTo(centre, radius, start, start + 1.5f * IM_PI, 16);
+    draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 1.5f);
+}
+
+void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, bool locked)
+{
+    auto icon = status_icon(status, locked);
+    if (!icon) {
+        spinner(spinner_points);
+        return;
+    }
+    ImGui::PushFont(fonts.font(icon_points));
+    ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(half_opacity(icon->color)));
+    ImGui::TextUnformatted(icon->glyph.data(), icon->glyph.data() + icon->glyph.size());
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+// The rename field in place of the row's button.
+void rename_field(Application& application, document::LibraryDocumentView const& view, LibraryClicks& clicks)
+{
+    auto& library = application.document_manager.library;
+    std::array<char, rename_buffer_size> buffer {};
+    std::string const& typed = *view.rename_text;
+    std::memcpy(buffer.data(), typed.data(), std::min(typed.size(), buffer.size() - 1));
+
+    ImGui::BeginGroup();
+    if (library.rename_focus_requested) {
+        ImGui::SetKeyboardFocusHere();
+        library.rename_focus_requested = false;
+    }
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - rename_field_margin, 1.0f));
+    ImGui::InputText("##library_rename", buffer.data(), buffer.size());
+    library.rename_has_focus = ImGui::IsItemActive();
+    bool const lost_focus = ImGui::IsItemDeactivated();
+    if (library.rename_message) {
+        ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::red));
+        ImGui::TextWrapped("%s", library.rename_message->c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::EndGroup();
+
+    // The text survives to the next frame, and to the commit.
+    library.renaming = std::pair(view.document, std::string(buffer.data()));
+    if (!lost_focus)
+        return;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        clicks.cancel_rename = true;
+    else
+        clicks.commit_rename = true;
+}
+
+}
+
+DocumentStatus document_status(document::LibraryDocumentKind kind)
+{
+    switch (kind.state) {
+    case document::LibraryDocumentState::Recognizing:
+        return DocumentStatus::OcrRunning;
+    case document::LibraryDocumentState::ReadOnly:
+        return DocumentStatus::ReadOnly;
+    case document::LibraryDocumentState::Editable:
+        return DocumentStatus::Editable;
+    }
+    return DocumentStatus::Editable;
+}
+
+std::string_view row_badge(bool modified, DocumentStatus status)
+{
+    if (modified)
+        return "M";
+    if (status == DocumentStatus::OcrRunning)
+        return "OCR";
+    return {};
+}
+
+stdx::Color badge_color(stdx::Color color)
+{
+    return half_opacity(color);
+}
+
+float row_name_width(float available, std::string_view badge)
+{
+    float width = available - name_margin;
+    if (badge == "M")
+        width -= modified_badge_room;
+    else if (badge == "OCR")
+        width -= ocr_badge_room;
+    return std::max(width, 0.0f);
+}
+
+std::optional<StatusIcon> status_icon(DocumentStatus status, bool locked)
+{
+    auto glyph = [&](stdx::Color color) {
+        return StatusIcon { platform::icon_text(locked ? platform::Icon::Lock : platform::Icon::Note), color };
+    };
+    switch (status) {
+    case DocumentStatus::OcrRunning:
+        return std::nullopt;
+    case DocumentStatus::ReadOnly:
+        return glyph(Palette::red);
+    case DocumentStatus::Editable:
+        return glyph(Palette::accent);
+    case DocumentStatus::NotOpen:
+        return StatusIcon { platform::icon_text(platform::Icon::Note), Palette::grey };
+    }
+    return std::nullopt;
+}
+
+std::string elide_to_width(std::string_view text, float width)
+{
+    ImFont* font = ImGui::GetFont();
+    float const size = ImGui::GetFontSize();
+    char const* end = text.data() + text.size();
+    if (font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), end).x <= width)
+        return std::string(text);
+    float const room = width - font->CalcTextSizeA(size, FLT_MAX, 0, ellipsis.data(), ellipsis.data() + ellipsis.size()).x;
+    // Cut at any character (not only between words), never inside one.
+    char const* cut = text.data();
+    float used = 0;
+    while (cut < end) {
+        unsigned int c = 0;
+        int length = ImTextCharFromUtf8(&c, cut, end);
+        if (length <= 0)
+            break;
+        float advance = font->GetCharAdvance(static_cast<ImWchar>(c)) * size / font->FontSize;
+        if (used + advance > room)
+            break;
+        used += advance;
+        cut += length;
+    }
+    std::string elided(text.data(), cut);
+    elided += ellipsis;
+    return elided;
+}
+
+RowButton library_row_button(platform::InterfaceFonts const& fonts, stdx::Color text, std::string_view name, bool selected, bool modified, DocumentStatus status)
+{
+    auto const badge = row_badge(modified, status);
+    float const available = ImGui::GetContentRegionAvail().x;
+    ImGui::PushFont(fonts.font(platform::InterfaceFonts::body_size));
+    std::string const shown = elide_to_width(name, row_name_width(available, badge));
+    ImVec2 const name_size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
+    float const badge_width = badge.empty() ? 0 : ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(badge.data(), badge.data() + badge.size()).x;
+    ImVec2 const padding = ImGui::GetStyle().FramePadding;
+    ImVec2 const size(name_size.x + badge_width + 2 * padding.x, ImGui::GetFrameHeight());
+
+    ImVec2 const origin = ImGui::GetCursorScreenPos();
+    RowButton result;
+    result.clicked = ImGui::Selectable("##library_row", selected, 0, ImVec2(size.x, size.y));
+    result.secondary_clicked = ImGui::IsItemClicked(ImGuiMouseButton_Right);
+    if (ImGui::IsItemHovered())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+    auto* draw = ImGui::GetWindowDrawList();
+    float const text_y = origin.y + (size.y - name_size.y) / 2;
+    draw->AddText(ImVec2(origin.x + padding.x, text_y), platform::toolkit_color(text), shown.data(), shown.data() + shown.size());
+    if (!badge.empty())
+        draw->AddText(ImVec2(origin.x + padding.x + name_size.x + ImGui::GetStyle().ItemInnerSpacing.x, text_y), platform::toolkit_color(badge_color(text)), badge.data(), badge.data() + badge.size());
+    ImGui::PopFont();
+    return result;
+}
+
+void library_document_row(Application& application, platform::InterfaceFonts const& fonts, document::LibraryDocumentView const& view, LibraryClicks& clicks)
+{
+    auto const status = document_status(view.kind);
+    status_label(fonts, status, view.kind.locked);
+    ImGui::SameLine();
+    if (view.rename_text) {
+        rename_field(application, view, clicks);
+        return;
+    }
+    auto button = library_row_button(fonts, view.edited ? modified_gold : Palette::white, view.file_name, view.focused, view.edited, status);
+    if (button.clicked)
+        clicks.focus = view.document;
+    if (ImGui::BeginPopupContextItem("library_document_menu")) {
+        library_document_menu(application, fonts, view.document, clicks);
+        ImGui::EndPopup();
+    }
+}
+
+void library_file_row(platform::InterfaceFonts const& fonts, std::string const& path, LibraryClicks& clicks)
+{
+    status_label(fonts, DocumentStatus::NotOpen, false);
+    ImGui::SameLine();
+    std::string_view const name = stdx::file_name_of(path).value_or(std::string_view());
+    if (library_row_button(fonts, Palette::white, name, false, false, DocumentStatus::NotOpen).clicked)
+        clicks.load = path;
+}
+
+}

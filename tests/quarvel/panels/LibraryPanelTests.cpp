@@ -1,0 +1,312 @@
+#include "../application/FrameTestSupport.h"
+
+#include "document/Backup.h"
+#include "platform/Icon.h"
+#include "platform/MemoryPasteboard.h"
+#include "quarvel/DocumentLink.h"
+#include "quarvel/Palette.h"
+#include "quarvel/panels/LibraryMenu.h"
+#include "quarvel/panels/LibraryPanel.h"
+#include "quarvel/panels/LibraryRows.h"
+#include "stdx/Base64.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace quarvel::app {
+
+namespace {
+
+using document::DirectoryNode;
+using document::DocumentHandle;
+using document::OpenDocument;
+
+void write_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The application's panels without a window, on a library folder in a temporary place; backups
+// go to a data folder of the test's own.
+class LibraryInterface : public testing::Test {
+protected:
+    LibraryInterface()
+    {
+        if (char const* previous = std::getenv("XDG_DATA_HOME"))
+            m_previous_data_home = previous;
+        ::setenv("XDG_DATA_HOME", data.string().c_str(), 1);
+        application = Application::create(
+            StartupContext {
+                .credentials = settings.credentials,
+                .settings_directory = settings.directory.string(),
+                .print = [](std::string_view) {},
+                .dialogs = &dialogs,
+                .pasteboard = &pasteboard,
+            },
+            {});
+        application->document_manager.library.root = DirectoryNode(folder.string());
+    }
+    ~LibraryInterface() override
+    {
+        if (m_previous_data_home)
+            ::setenv("XDG_DATA_HOME", m_previous_data_home->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+    DocumentHandle add(std::string const& name, std::string_view bytes = "bytes")
+    {
+        write_file(folder.path() / name, bytes);
+        OpenDocument record = OpenDocument::blank();
+        record.path = (folder.path() / name).string();
+        record.file_name = std::filesystem::path(name).filename().string();
+        return application->document_manager.add_loaded(std::move(record));
+    }
+
+    void frame(ImVec2 pointer = { -1, -1 }, bool down = false)
+    {
+        toolkit.frame(pointer, down, [&] { application->update(context); });
+    }
+
+    test::SettingsFixture settings;
+    test::TemporaryDirectory folder { "quarvel-library" };
+    test::TemporaryDirectory data { "quarvel-library-data" };
+    test::ScriptedDialogs dialogs;
+    platform::MemoryPasteboard pasteboard;
+    test::HeadlessToolkit toolkit;
+    test::FakeWindowCommands window;
+    platform::InputQueue input;
+    std::unique_ptr<Application> application;
+    Frame context { window, input, toolkit.fonts };
+
+private:
+    std::optional<std::string> m_previous_data_home;
+};
+
+ImGuiWindow* tree_window()
+{
+    for (ImGuiWindow* window : GImGui->Windows) {
+        if (std::string_view(window->Name).find("##library_tree") != std::string_view::npos && window->Active)
+            return window;
+    }
+    return nullptr;
+}
+
+}
+
+TEST(LibraryRows, BadgesStatusIconsAndWidths)
+{
+    EXPECT_EQ(row_badge(true, DocumentStatus::OcrRunning), "M");
+    EXPECT_EQ(row_badge(false, DocumentStatus::OcrRunning), "OCR");
+    EXPECT_EQ(row_badge(false, DocumentStatus::Editable), "");
+    EXPECT_EQ(badge_color(Palette::white), (stdx::Color { 127, 127, 127, 127 }));
+    EXPECT_EQ(badge_color(platform::opaque(0xE2C06E)), (stdx::Color { 113, 96, 55, 127 }));
+    EXPECT_EQ(row_name_width(200, ""), 190);
+    EXPECT_EQ(row_name_width(200, "M"), 176);
+    EXPECT_EQ(row_name_width(200, "OCR"), 151);
+
+    struct Case {
+        DocumentStatus status;
+        bool locked;
+        std::optional<platform::Icon> icon;
+        stdx::Color color;
+    };
+    Case const cases[] = {
+        { DocumentStatus::OcrRunning, false, std::nullopt, {} },
+        { DocumentStatus::ReadOnly, true, platform::Icon::Lock, Palette::red },
+        { DocumentStatus::ReadOnly, false, platform::Icon::Note, Palette::red },
+        { DocumentStatus::Editable, true, platform::Icon::Lock, Palette::accent },
+        { DocumentStatus::Editable, false, platform::Icon::Note, Palette::accent },
+        { DocumentStatus::NotOpen, false, platform::Icon::Note, Palette::grey },
+    };
+    for (auto const& c : cases) {
+        auto icon = status_icon(c.status, c.locked);
+        ASSERT_EQ(icon.has_value(), c.icon.has_value()) << int(c.status);
+        if (!icon)
+            continue;
+        EXPECT_EQ(icon->glyph, platform::icon_text(*c.icon)) << int(c.status);
+        EXPECT_EQ(icon->color, c.color) << int(c.status);
+    }
+}
+
+TEST(DocumentLink, PayloadLengthsAndTheEscapedAnchor)
+{
+    struct Case {
+        std::string path;
+        std::string payload;
+    };
+    Case const cases[] = {
+        { "/a", "L2E=" },
+        { "/ab", "L2Fi" },
+        { "/abc", "L2FiYw==" },
+        { "/\xC3\xBC", "L8O8" },
+    };
+    for (auto const& c : cases) {
+        auto link = DocumentLink::encode(c.path);
+        EXPECT_EQ(link, "quarvel://open/?p=" + c.payload) << c.path;
+        EXPECT_EQ(DocumentLink::decode(link), c.path) << c.path;
+    }
+    std::string const path = "/tmp/A & B <draft> \"v2\".docx";
+    std::string const link = DocumentLink::encode(path);
+    EXPECT_EQ(document_link_html(path), "<a href=\"" + link + "\">/tmp/A &amp; B &lt;draft&gt; &quot;v2&quot;.docx</a>");
+}
+
+TEST_F(LibraryInterface, GetLinkRowOnlyForADocumentWithAPathAndWritingNothingUntilClicked)
+{
+    auto saved = add("a.docx");
+    auto untitled = DocumentHandle::make(OpenDocument::blank());
+    float saved_height = 0;
+    float untitled_height = 0;
+    toolkit.frame({ -1, -1 }, false, [&] {
+        ImGui::Begin("menu");
+        float top = ImGui::GetCursorPosY();
+        get_link_menu(toolkit.fonts, pasteboard, untitled);
+        untitled_height = ImGui::GetCursorPosY() - top;
+        top = ImGui::GetCursorPosY();
+        get_link_menu(toolkit.fonts, pasteboard, saved);
+        saved_height = ImGui::GetCursorPosY() - top;
+        ImGui::End();
+    });
+    EXPECT_EQ(untitled_height, 0);
+    EXPECT_GT(saved_height, 0);
+    EXPECT_TRUE(pasteboard.read(platform::PasteboardFlavour::Text).is_error());
+}
+
+TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
+{
+    auto a = add("a.docx", "mine");
+    add("b.docx", "theirs");
+    auto& library = application->document_manager.library;
+    library.renaming = std::pair(a, std::string("b.docx"));
+    commit_library_rename(*application);
+    ASSERT_TRUE(library.renaming.has_value());
+    ASSERT_TRUE(library.rename_message.has_value());
+    EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
+    EXPECT_TRUE(library.rename_focus_requested);
+    ASSERT_FALSE(application->errors.empty());
+    EXPECT_NE(application->errors.back().find("b.docx"), std::string::npos);
+    EXPECT_EQ(test::read_file(folder.path() / "a.docx"), "mine");
+    EXPECT_EQ(test::read_file(folder.path() / "b.docx"), "theirs");
+
+    // Another name goes through: the file, its record and its entry move; the field closes.
+    library.renaming = std::pair(a, std::string("c.docx"));
+    commit_library_rename(*application);
+    EXPECT_FALSE(library.renaming.has_value());
+    EXPECT_FALSE(library.rename_message.has_value());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.docx"));
+    EXPECT_EQ(test::read_file(folder.path() / "c.docx"), "mine");
+    EXPECT_EQ(a.read()->path, (folder.path() / "c.docx").string());
+    EXPECT_EQ(a.read()->file_name, "c.docx");
+    // The backup went to the data folder.
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "com.Quarvel-Zivoz.quarvel" / "backups" / document::backup_name("mine", "docx")));
+}
+
+TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
+{
+    auto a = add("a.docx", "mine");
+    auto& library = application->document_manager.library;
+    // The menu's Rename.
+    LibraryClicks clicks;
+    clicks.command = std::pair(LibraryCommand::Rename, a);
+    perform_library_clicks(*application, std::move(clicks));
+    ASSERT_TRUE(library.renaming.has_value());
+    EXPECT_EQ(library.renaming->second, "a.docx");
+
+    frame();
+    frame();
+    EXPECT_TRUE(library.rename_has_focus);
+    EXPECT_FALSE(library.rename_focus_requested);
+    // The field took the keyboard with its whole text selected: typing replaces it.
+    ImGui::GetIO().AddInputCharactersUTF8("x");
+    frame();
+    EXPECT_EQ(library.renaming->second, "x");
+    // A click elsewhere takes the keyboard from the field: the name is refused.
+    toolkit.frame({ 1000, 400 }, true, [&] { application->update(context); });
+    frame({ 1000, 400 });
+    ASSERT_TRUE(library.renaming.has_value());
+    ASSERT_TRUE(library.rename_message.has_value());
+    EXPECT_NE(library.rename_message->find(".docx"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "a.docx"));
+    EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
+}
+
+TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
+{
+    auto a = add("a.docx", "mine");
+    auto& library = application->document_manager.library;
+    library.renaming = std::pair(a, std::string("a.docx"));
+    library.rename_focus_requested = true;
+    frame();
+    frame();
+    ASSERT_TRUE(library.rename_has_focus);
+    ImGuiIO& io = ImGui::GetIO();
+    constexpr int escape = 27;
+    io.KeyMap[ImGuiKey_Escape] = escape;
+    io.AddInputCharactersUTF8("b.docx");
+    frame();
+    io.KeysDown[escape] = true;
+    frame();
+    io.KeysDown[escape] = false;
+    frame();
+    EXPECT_FALSE(library.renaming.has_value());
+    EXPECT_FALSE(library.rename_has_focus);
+    EXPECT_EQ(a.read()->path, (folder.path() / "a.docx").string());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.docx"));
+    // Dropped, not committed: no backup was taken.
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "com.Quarvel-Zivoz.quarvel" / "backups"));
+}
+
+TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
+{
+    auto a = add("a.docx", "mine");
+    application->storage.files = { (folder.path() / "a.docx").string(), "/elsewhere.docx" };
+    for (bool answer : { false, true }) {
+        LibraryClicks clicks;
+        clicks.command = std::pair(LibraryCommand::Delete, a);
+        perform_library_clicks(*application, std::move(clicks));
+        ASSERT_EQ(dialogs.asked.back().kind, "confirm");
+        dialogs.script.push_back(answer);
+        dialogs.draw();
+        EXPECT_EQ(std::filesystem::exists(folder.path() / "a.docx"), !answer);
+        EXPECT_EQ(application->document_manager.library_holds(a), !answer);
+    }
+    EXPECT_EQ(application->storage.files, std::vector<std::string> { "/elsewhere.docx" });
+}
+
+TEST_F(LibraryInterface, FailedPasteReachesTheStatusBar)
+{
+    auto a = add("a.docx");
+    auto row = add("sub/b.docx");
+    for (auto command : { LibraryCommand::Cut, LibraryCommand::Paste, LibraryCommand::Paste }) {
+        LibraryClicks clicks;
+        clicks.command = std::pair(command, command == LibraryCommand::Cut ? a : row);
+        perform_library_clicks(*application, std::move(clicks));
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "sub" / "a.docx"));
+    ASSERT_EQ(application->errors.size(), 1u);
+    EXPECT_NE(application->errors.back().find("a.docx"), std::string::npos);
+}
+
+TEST_F(LibraryInterface, TheTreeIsDrawnTo256LevelsAndOnlyRowsInSightAreLaidOut)
+{
+    // 300 nested folders, one document in each.
+    std::filesystem::path level = folder.path();
+    for (int depth = 0; depth < 300; ++depth) {
+        level /= "d";
+        application->document_manager.library.root.insert_path((level / "f.docx").string());
+    }
+    frame();
+    frame();
+    ImGuiWindow* tree = tree_window();
+    ASSERT_NE(tree, nullptr);
+    // The root and 255 folders below it, each with its header and one file row.
+    float const row = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    float const rows = (tree->ContentSize.y + ImGui::GetStyle().ItemSpacing.y) / row;
+    EXPECT_NEAR(rows, 2 * 256 - 1, 1.0f);
+}
+
+}
