@@ -228,3 +228,30 @@ TEST_F(SearcherFrames, ClickingAHitSelectsItInItsDocument)
     EXPECT_EQ(record->selection.primary, match.first);
     EXPECT_EQ(record->selection.secondary, match.second);
 }
+
+TEST_F(SearcherFrames, AOneCharacterQueryListsNothing)
+{
+    open("/cases/a.docx", { "The plain fact." });
+    search("p");
+    EXPECT_FALSE(application->search_panel.search.results);
+    search("pl");
+    ASSERT_TRUE(application->search_panel.search.results);
+    EXPECT_EQ(application->search_panel.search.results->size(), 1u);
+}
+
+TEST_F(SearcherFrames, ReplaceAllReplacesEveryHitAndSearchesAgainInTheSameFrame)
+{
+    auto a = open("/cases/a.docx", { "The plain fact." });
+    auto b = open("/cases/b.docx", { "plain and plain" });
+    application->search_panel.search.replacement = "clear";
+    search("plain");
+    ASSERT_EQ(application->search_panel.search.results->size(), 2u);
+
+    application->search_panel.search.replace_all_requested = true;
+    frame();
+    EXPECT_EQ(a.read()->plain_text(), "The clear fact.|");
+    EXPECT_EQ(b.read()->plain_text(), "clear and clear|");
+    EXPECT_FALSE(application->search_panel.search.replace_all_requested);
+    ASSERT_TRUE(application->search_panel.search.results);
+    EXPECT_TRUE(application->search_panel.search.results->empty());
+}
