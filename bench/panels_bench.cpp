@@ -4,12 +4,12 @@
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
 #include "platform/MemoryCredentialStore.h"
-#include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/SearcherPanel.h"
 
 #include "BenchmarkMain.h"
+#include "NoWindow.h"
 
 namespace {
 
@@ -71,16 +71,6 @@ void BM_LibraryFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_LibraryFrame)->Unit(benchmark::kMicrosecond);
-
-class NoWindow final : public platform::WindowCommands {
-public:
-    void request_close() override { }
-    void minimize() override { }
-    void maximize() override { }
-    void restore() override { }
-    bool is_maximized() const override { return false; }
-    void begin_drag_move() override { }
-};
 
 // The Searcher after a search for "ст" over a long Russian report (about 2,300 hits): one
 // frame of the hit list in a window of the side panel's default size, the results cached as

@@ -74,6 +74,15 @@ protected:
 
     std::string shot(std::string const& name) const { return (home.path() / name).string(); }
 
+    // A corpus file copied into the home folder, writable: the user's own file.
+    std::filesystem::path own_copy(std::string const& relative) const
+    {
+        auto copy = home.path() / std::filesystem::path(relative).filename();
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file(relative), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        return copy;
+    }
+
     TemporaryDirectory home { "quarvel-document-window" };
     std::optional<VirtualDisplay> display;
 };
@@ -166,9 +175,7 @@ TEST_F(DocumentWindow, ShowsTheFirstPageOfADocument)
 
 TEST_F(DocumentWindow, TypingUndoAndSave)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const script = "wait laid-out\n"
                                "screenshot "
         + shot("before.png") + "\n"
@@ -208,9 +215,7 @@ TEST_F(DocumentWindow, TypingUndoAndSave)
 
 TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = quarvel::test::read_text(copy);
     std::string const script = "wait laid-out\n"
                                "text x\n"
@@ -336,9 +341,7 @@ TEST_F(DocumentWindow, TheSearcherListsTheHitsOfTheOpenDocument)
 
 TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQuestion)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = quarvel::test::read_text(copy);
     // The row sits below the tool's title; its menu opens at the pointer with Redline, then
     // Revert.

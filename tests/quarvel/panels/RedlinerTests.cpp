@@ -188,15 +188,8 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
     };
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.what);
-        auto path = folder.path() / entry.name;
-        std::filesystem::copy_file(entry.from, path, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        auto bytes = std::make_shared<std::string const>(read_text(path));
-        auto loaded = document::load_docx(path.string(), bytes);
-        ASSERT_FALSE(loaded.is_error());
-        auto record = loaded.release_value();
-        record.file_stamp = document::FileStamp::of_path(path.string());
-        auto handle = document::DocumentHandle::make(std::move(record));
+        auto handle = document::DocumentHandle::make(copy_and_load(entry.name, entry.from));
+        std::string const bytes = read_text(path_of(entry.name));
         entry.prepare(handle);
 
         bool backed_up = false;
@@ -209,7 +202,7 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
         ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
         EXPECT_EQ(outcome.value(), entry.outcome);
         EXPECT_FALSE(backed_up);
-        EXPECT_EQ(read_text(path), *bytes);
+        EXPECT_EQ(read_text(path_of(entry.name)), bytes);
     }
 }
 
