@@ -162,6 +162,8 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
         RevertOutcome outcome;
     };
     std::vector<Case> cases {
+        // Nothing to go back to: the file is not rewritten either.
+        { "never edited", "unedited.docx", source, [](auto const&) {}, RevertOutcome::NothingRestored },
         // Opens as a blank locked package; its encrypted bytes must survive.
         { "locked package", "locked.docx", locked_source, [](auto const& handle) {
              auto record = handle.write();
@@ -234,6 +236,27 @@ TEST_F(Redliner, AFailedBackupOrSaveLeavesTheFileAndMarksTheDocumentUnsaved)
     ASSERT_TRUE(outcome.is_error());
     EXPECT_EQ(read_text(path), saved_bytes);
     EXPECT_TRUE(handle.read()->has_unsaved_changes());
+}
+
+TEST_F(Redliner, AFileChangedOnDiskIsNotWrittenOverWithoutTheUsersWord)
+{
+    auto handle = open("memo.docx");
+    std::string const path = path_of("memo.docx");
+    type_into(handle, "edit ");
+    quarvel::test::write_text(path, "somebody else's version");
+
+    RevertOptions options;
+    options.backup = [](std::string const&) -> stdx::ErrorOr<void> { return {}; };
+    auto outcome = app::revert_document(handle, options);
+    ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
+    EXPECT_EQ(outcome.value(), RevertOutcome::ChangedOnDisk);
+    EXPECT_EQ(read_text(path), "somebody else's version");
+    EXPECT_TRUE(handle.read()->has_unsaved_changes());
+    // The frame's save step asks before writing over it.
+    EXPECT_TRUE(handle.read()->save_requested);
+    frame();
+    EXPECT_EQ(dialogs.shown_title(), "Save");
+    EXPECT_EQ(read_text(path), "somebody else's version");
 }
 
 TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
