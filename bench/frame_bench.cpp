@@ -5,13 +5,13 @@
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
 #include "platform/MemoryCredentialStore.h"
-#include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
 #include "quarvel/application/FrameHost.h"
 #include "rendering/Device.h"
 #include "rendering/fonts/GlyphAtlas.h"
 
 #include "BenchmarkMain.h"
+#include "NoWindow.h"
 
 #include <map>
 
@@ -57,16 +57,6 @@ public:
 private:
     BenchDevice m_device;
     uintptr_t m_next_image { 0 };
-};
-
-class NoWindow final : public platform::WindowCommands {
-public:
-    void request_close() override { }
-    void minimize() override { }
-    void maximize() override { }
-    void restore() override { }
-    bool is_maximized() const override { return false; }
-    void begin_drag_move() override { }
 };
 
 // The application with the report open and laid out.

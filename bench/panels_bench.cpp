@@ -1,11 +1,15 @@
 // Frames of the side panels without a window or GPU: the snapshot the panel takes and the
 // toolkit's draw lists it builds.
+#include "document/LoadDocx.h"
 #include "platform/HeadlessToolkit.h"
+#include "platform/InputQueue.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/LibraryPanel.h"
+#include "quarvel/panels/SearcherPanel.h"
 
 #include "BenchmarkMain.h"
+#include "NoWindow.h"
 
 namespace {
 
@@ -67,6 +71,53 @@ void BM_LibraryFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_LibraryFrame)->Unit(benchmark::kMicrosecond);
+
+// The Searcher after a search for "ст" over a long Russian report (about 2,300 hits): one
+// frame of the hit list in a window of the side panel's default size, the results cached as
+// between keystrokes.
+void BM_SearcherFrame(benchmark::State& state)
+{
+    test::HeadlessToolkit toolkit;
+    platform::MemoryCredentialStore credentials;
+    NoWindow window;
+    platform::InputQueue input;
+    app::Frame context { window, input, toolkit.fonts };
+    auto application = app::Application::create(app::StartupContext { .credentials = credentials, .print = [](std::string_view) {} }, {});
+
+    std::string const path = "docx/poi/bug65649.docx";
+    auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
+    auto loaded = document::load_docx(path, bytes);
+    if (loaded.is_error()) {
+        state.SkipWithError("the report could not be read");
+        return;
+    }
+    application->document_manager.add_loaded(loaded.release_value());
+    auto& search = application->search_panel.search;
+    search.query = "ст";
+    app::SearcherPanel::compute_results(application->document_manager, search);
+    size_t hits = 0;
+    for (auto const& result : *search.results)
+        hits += result.matches.size();
+
+    size_t rows = 0;
+    auto frame = [&] {
+        toolkit.frame({ -1, -1 }, false, [&] {
+            ImGui::SetNextWindowPos(ImVec2(42, 44));
+            ImGui::SetNextWindowSize(ImVec2(320, 656));
+            ImGui::Begin("##searcher_bench", nullptr, ImGuiWindowFlags_NoDecoration);
+            rows = app::SearcherPanel::show_results(*application, context);
+            ImGui::End();
+        });
+    };
+    // The first frame sizes the window.
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["hits"] = double(hits);
+    state.counters["rows_drawn"] = double(rows);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearcherFrame)->Unit(benchmark::kMicrosecond);
 
 }
 

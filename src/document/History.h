@@ -70,6 +70,10 @@ public:
     // never come back.
     void mark_saved() { m_saved_position = m_position; }
     bool has_unsaved_changes() const { return m_saved_position != m_position; }
+    // The model at the position is not what the file holds (a revert that could not be written).
+    void mark_unsaved() { m_saved_position.reset(); }
+    // Whether the file holds the base model: nothing was saved since the history began.
+    bool base_is_saved() const { return m_saved_position == size_t(0); }
 
 private:
     docx::Docx m_base;

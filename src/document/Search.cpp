@@ -137,6 +137,7 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
     results.query = std::string(wanted);
     results.document = handle;
     auto record = handle.read();
+    results.searched_at = record->stamp();
     if (!record->is_pdf) {
         SearchIndex index;
         build_search_index(cursor::Story::body(), record->docx.document.body.children, index);

@@ -30,6 +30,9 @@ struct DocumentSearchResults {
     DocumentHandle document;
     // Where the search panel's list of matches starts.
     size_t list_start { 0 };
+    // The document's edit stamp (OpenDocument::stamp) when it was searched: a later one means
+    // the matches may no longer be where they were.
+    rendering::MonotonicTime searched_at {};
 };
 
 // The body's text, one character at a time, with the position of each: every paragraph's text

@@ -74,6 +74,15 @@ protected:
 
     std::string shot(std::string const& name) const { return (home.path() / name).string(); }
 
+    // A corpus file copied into the home folder, writable: the user's own file.
+    std::filesystem::path own_copy(std::string const& relative) const
+    {
+        auto copy = home.path() / std::filesystem::path(relative).filename();
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file(relative), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        return copy;
+    }
+
     TemporaryDirectory home { "quarvel-document-window" };
     std::optional<VirtualDisplay> display;
 };
@@ -166,9 +175,7 @@ TEST_F(DocumentWindow, ShowsTheFirstPageOfADocument)
 
 TEST_F(DocumentWindow, TypingUndoAndSave)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const script = "wait laid-out\n"
                                "screenshot "
         + shot("before.png") + "\n"
@@ -208,9 +215,7 @@ TEST_F(DocumentWindow, TypingUndoAndSave)
 
 TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = quarvel::test::read_text(copy);
     std::string const script = "wait laid-out\n"
                                "text x\n"
@@ -326,4 +331,94 @@ TEST_F(DocumentWindow, TheMatterDialogIsCentredInBlackAndEscapeClosesIt)
     Box outside { centre_x - 140, dialog.height / 2 + 110, centre_x + 140, dialog.height / 2 + 111 };
     EXPECT_LT(count_in(dialog, outside, is_black), 280) << "the dialog is taller than its size";
     EXPECT_LT(count_in(closed, band, is_black), 280) << "Escape left the dialog open";
+}
+
+namespace {
+
+// The side tool panel, right of the tool strip and below the menu bar.
+constexpr Box tool_panel { 42, 44, 362, 700 };
+
+// The search hits' fill: the accent at about 35 % over the panel's dark fill.
+bool is_hit_fill(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[2] > 80 && pixel[2] > pixel[0] + 50 && pixel[1] > pixel[0] + 20;
+}
+
+}
+
+TEST_F(DocumentWindow, TheSearcherListsTheHitsOfTheOpenDocument)
+{
+    std::string const document = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string();
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+Shift+F\n"
+                               "wait text-field\n"
+                               "screenshot "
+        + shot("empty.png") + "\n"
+                              "text plain text\n"
+                              "wait hits 5\n"
+                              "screenshot "
+        + shot("hits.png") + "\n"
+                             "close\n";
+    ASSERT_EQ(run(document, script), 0);
+    auto empty = picture("empty.png");
+    auto hits = picture("hits.png");
+    ASSERT_FALSE(empty.is_empty() || hits.is_empty());
+    // Five rows, each with its hit on the tinted fill.
+    int const before = count_in(empty, tool_panel, is_hit_fill);
+    int const after = count_in(hits, tool_panel, is_hit_fill);
+    EXPECT_GT(after - before, 5 * 200) << before << " tinted pixels before, " << after << " after";
+}
+
+TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQuestion)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const original = quarvel::test::read_text(copy);
+    // The row sits below the tool's title; its menu opens at the pointer with Redline, then
+    // Revert.
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+Shift+G\n"
+                               "screenshot "
+        + shot("unedited.png") + "\n"
+                                 "text abc\n"
+                                 "wait laid-out\n"
+                                 "screenshot "
+        + shot("listed.png") + "\n"
+                               "right-click 90 84\n"
+                               "pointer 130 99\n"
+                               "screenshot "
+        + shot("menu.png") + "\n"
+                             "click 130 124\n"
+                             "wait dialog\n"
+                             "screenshot "
+        + shot("question.png") + "\n"
+                                 "answer 0\n"
+                                 "wait no-dialog\n"
+                                 "wait laid-out\n"
+                                 "screenshot "
+        + shot("reverted.png") + "\n"
+                                 "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto unedited = picture("unedited.png");
+    auto listed = picture("listed.png");
+    auto menu = picture("menu.png");
+    auto question = picture("question.png");
+    auto reverted = picture("reverted.png");
+    ASSERT_FALSE(unedited.is_empty() || listed.is_empty() || menu.is_empty() || question.is_empty() || reverted.is_empty());
+
+    Box const rows { tool_panel.left, 70, tool_panel.right, 100 };
+    EXPECT_GT(difference(unedited, listed, rows).pixels, 100) << "no row for the edited document";
+    Box const menu_area { 90, 84, 330, 150 };
+    EXPECT_GT(difference(listed, menu, menu_area).pixels, 500) << "no menu";
+    EXPECT_GT(difference(menu, question, { 0, 0, menu.width, menu.height }).pixels, 500) << "no question";
+    // Reverted: the row is gone and the file holds the original text again.
+    EXPECT_LT(difference(unedited, reverted, rows).pixels, 20) << "the row stayed";
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(copy));
+    EXPECT_NE(*bytes, original) << "the reverted document was not written";
+    auto saved = quarvel::document::load_docx(copy.string(), bytes);
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    auto first = quarvel::document::load_docx(copy.string(), std::make_shared<std::string const>(original));
+    ASSERT_FALSE(first.is_error());
+    EXPECT_EQ(saved.value().plain_text(), first.value().plain_text());
+    // The file as it was went to the backups first.
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "backups"));
 }

@@ -7,6 +7,8 @@
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/panels/LibraryPanel.h"
+#include "quarvel/panels/RedlinerPanel.h"
+#include "quarvel/panels/SearcherPanel.h"
 
 #include <imgui.h>
 #include <limits>
@@ -132,8 +134,19 @@ void ToolTabs::show_panel(Application& application, Frame& frame)
     ImGui::Separator();
     ImGui::PopStyleVar();
 
-    if (*application.active_tool == ToolPanel::Library)
+    switch (*application.active_tool) {
+    case ToolPanel::Library:
         LibraryPanel::show(application, frame.fonts);
+        break;
+    case ToolPanel::Searcher:
+        SearcherPanel::show(application, frame);
+        break;
+    case ToolPanel::Redliner:
+        RedlinerPanel::show(application, frame);
+        break;
+    default:
+        break;
+    }
 
     application.panels.end_panel();
 }

@@ -1,0 +1,64 @@
+#include "quarvel/panels/RedlinerPanel.h"
+
+#include "quarvel/Application.h"
+#include "quarvel/panels/RedlinerRow.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::app {
+
+namespace {
+
+bool has_edits_in_effect(document::OpenDocument const& document)
+{
+    return document.history && document.history->position() > 0 && !document.generated;
+}
+
+}
+
+std::vector<document::DocumentHandle> RedlinerPanel::listed_documents(document::DocumentManager const& manager)
+{
+    std::vector<document::DocumentHandle> listed;
+    for (auto const& handle : manager.unique_documents()) {
+        if (has_edits_in_effect(*handle.read()))
+            listed.push_back(handle);
+    }
+    return listed;
+}
+
+void RedlinerPanel::show(Application& application, Frame& frame)
+{
+    struct Row {
+        document::DocumentHandle document;
+        ImGuiID menu { 0 };
+        bool clicked { false };
+    };
+    std::vector<Row> rows;
+    for (auto const& handle : application.document_manager.unique_documents()) {
+        auto document = handle.read();
+        if (!has_edits_in_effect(*document))
+            continue;
+        // Keyed by the record, so an open menu stays with its document when rows come or go.
+        ImGui::PushID(static_cast<void const*>(&*document));
+        bool const clicked = redliner_document_row(*document, frame.fonts);
+        Row row { handle, ImGui::GetID("##redlining_menu"), clicked };
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && ImGui::IsMouseReleased(ImGuiMouseButton_Right))
+            ImGui::OpenPopupEx(row.menu);
+        ImGui::PopID();
+        rows.push_back(std::move(row));
+    }
+
+    // No document lock is held from here on: a redline reads its document again, a revert
+    // writes it.
+    for (auto const& row : rows) {
+        if (row.clicked)
+            redline_to_the_right(application.document_manager, row.document);
+        if (ImGui::BeginPopupEx(row.menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
+            redlining_context_menu(application, row.document, frame.fonts);
+            ImGui::EndPopup();
+        }
+    }
+}
+
+}
