@@ -20,7 +20,8 @@ void Application::handle_frame_input(Frame& frame)
     }
     shortcut_frame.content_height = io.DisplaySize.y;
     // As the last frame left the toolkit: a text field that took text holds the keyboard.
-    shortcut_frame.text_field_has_keyboard = io.WantTextInput;
+    shortcut_frame.text_field_has_keyboard = io.WantTextInput || settings_focused;
+    shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = view.canvas_id != 0 && !io.WantTextInput ? CanvasFocus::Yes : CanvasFocus::No;
 
     auto requests = handle_frame_shortcuts(

@@ -6,6 +6,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/SettingsPanel.h"
 
 #include <imgui.h>
 #include <limits>
@@ -130,6 +131,16 @@ void ToolTabs::show_panel(Application& application, Frame&)
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
     ImGui::Separator();
     ImGui::PopStyleVar();
+
+    switch (*application.active_tool) {
+    case ToolPanel::Settings:
+        settings_body(application);
+        break;
+    case ToolPanel::Library:
+    case ToolPanel::Searcher:
+    case ToolPanel::Redliner:
+        break;
+    }
 
     application.panels.end_panel();
 }

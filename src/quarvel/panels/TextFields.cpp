@@ -1,0 +1,31 @@
+#include "quarvel/panels/TextFields.h"
+
+namespace quarvel::app {
+
+namespace {
+
+int grow_string(ImGuiInputTextCallbackData* data)
+{
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+}
+
+bool text_field(char const* id, std::string& text, float width, ImGuiInputTextFlags flags)
+{
+    if (width != 0)
+        ImGui::SetNextItemWidth(width);
+    return ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
+
+bool text_box(char const* id, std::string& text, ImVec2 size, ImGuiInputTextFlags flags)
+{
+    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, size, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
+
+}
