@@ -58,7 +58,7 @@ FieldTurn provider_field(char const* id, std::string& text, ImGuiInputTextFlags 
 {
     FieldTurn turn;
     turn.changed = text_field(id, text, -1, flags);
-    turn.holds_keyboard = ImGui::IsItemActive() || ImGui::IsItemFocused();
+    turn.holds_keyboard = ImGui::IsItemActive();
     return turn;
 }
 
@@ -116,31 +116,71 @@ std::optional<std::string> address_refusal(Provider const& provider)
         + ". It sends documents only over HTTPS, or over HTTP to this computer (127.0.0.1, [::1]).";
 }
 
-void assistant_settings(Application& application)
+void ProviderEdits::choose_preset(Application& application, Provider const& preset)
+{
+    application.assistant_panel.provider = preset;
+    application.storage.provider = preset;
+    application.settings_unsaved = false;
+    application.settings.write(application.storage);
+}
+
+void ProviderEdits::model(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.configuration.model = text;
+    application.storage.provider.configuration.model = text;
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::url(Application& application, std::string const& text)
 {
     auto& live = application.assistant_panel.provider;
     auto& stored = application.storage.provider;
+    if (live.kind == ProviderKind::Custom)
+        live.configuration.url = text;
+    if (stored.kind == ProviderKind::Custom)
+        stored.configuration.url = text;
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::token_from_file(Application& application, bool from_file)
+{
+    set_token_from_file(application.assistant_panel.provider, from_file);
+    set_token_from_file(application.storage.provider, from_file);
+    application.settings_unsaved = false;
+    application.settings.write(application.storage);
+}
+
+void ProviderEdits::token_path(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.set_token_path(text);
+    application.storage.provider.set_token_path(text);
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::token(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.set_token(text);
+    application.storage.provider.set_token(text);
+    application.settings_unsaved = true;
+}
+
+void assistant_settings(Application& application)
+{
+    auto const& live = application.assistant_panel.provider;
     bool focused = false;
 
     // 1. The provider: a choice replaces the whole configuration, token and location included.
     begin_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
-    if (auto preset = preset_combo(live)) {
-        live = *preset;
-        stored = *preset;
-        application.settings_unsaved = false;
-        application.settings.write(application.storage);
-    }
+    if (auto preset = preset_combo(live))
+        ProviderEdits::choose_preset(application, *preset);
 
     // 2. The model, for every provider but the relay.
     if (live.configuration.model) {
         begin_row("tools.settings.assistant.model");
         std::string model = *live.configuration.model;
         auto turn = provider_field("##model", model);
-        if (turn.changed) {
-            live.configuration.model = model;
-            stored.configuration.model = model;
-            application.settings_unsaved = true;
-        }
+        if (turn.changed)
+            ProviderEdits::model(application, model);
         focused = focused || turn.holds_keyboard;
     }
 
@@ -148,17 +188,11 @@ void assistant_settings(Application& application)
     begin_row("tools.settings.assistant.provider.url");
     {
         std::string url = live.configuration.url;
-        bool custom = live.kind == ProviderKind::Custom;
-        ImGui::BeginDisabled(!custom);
+        ImGui::BeginDisabled(live.kind != ProviderKind::Custom);
         auto turn = provider_field("##url", url);
         ImGui::EndDisabled();
-        if (turn.changed) {
-            if (custom)
-                live.configuration.url = url;
-            if (stored.kind == ProviderKind::Custom)
-                stored.configuration.url = url;
-            application.settings_unsaved = true;
-        }
+        if (turn.changed)
+            ProviderEdits::url(application, url);
         focused = focused || turn.holds_keyboard;
         if (auto refusal = address_refusal(live)) {
             ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::red));
@@ -172,35 +206,25 @@ void assistant_settings(Application& application)
     // 4. Where the token comes from.
     bool from_file = live.configuration.location.kind == TokenLocation::Kind::File;
     begin_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
-    if (ImGui::Checkbox("##token_from_file", &from_file)) {
-        set_token_from_file(live, from_file);
-        set_token_from_file(stored, from_file);
-        application.settings_unsaved = false;
-        application.settings.write(application.storage);
-    }
-    focused = focused || ImGui::IsItemFocused();
+    if (ImGui::Checkbox("##token_from_file", &from_file))
+        ProviderEdits::token_from_file(application, from_file);
+    focused = focused || ImGui::IsItemActive();
 
     if (live.configuration.location.kind == TokenLocation::Kind::File) {
         // 5. The token file's path.
         begin_row("tools.settings.assistant.authentication_path", "tools.settings.assistant.authentication_path.hover_text");
         std::string path = live.configuration.location.path;
         auto turn = provider_field("##token_path", path);
-        if (turn.changed) {
-            live.set_token_path(path);
-            stored.set_token_path(path);
-            application.settings_unsaved = true;
-        }
+        if (turn.changed)
+            ProviderEdits::token_path(application, path);
         focused = focused || turn.holds_keyboard;
     } else {
         // 6. The token itself, never shown.
         begin_row("tools.settings.assistant.bearer_authentication_token", "tools.settings.assistant.bearer_authentication_token.hover_text");
         std::string token = live.configuration.token.value_or(std::string());
         auto turn = provider_field("##token", token, ImGuiInputTextFlags_Password);
-        if (turn.changed) {
-            live.set_token(token);
-            stored.set_token(token);
-            application.settings_unsaved = true;
-        }
+        if (turn.changed)
+            ProviderEdits::token(application, token);
         focused = focused || turn.holds_keyboard;
     }
 

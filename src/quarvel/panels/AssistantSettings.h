@@ -23,6 +23,19 @@ void set_token_from_file(assistant::Provider&, bool from_file);
 // computer); nothing when it accepts it or the address is still empty.
 std::optional<std::string> address_refusal(assistant::Provider const&);
 
+// What the provider rows do on a change, to the live provider and the stored one alike. A
+// choice (preset, read-from-file box) writes the settings at once; typed text only marks them
+// unsaved.
+struct ProviderEdits {
+    static void choose_preset(Application&, assistant::Provider const& preset);
+    static void model(Application&, std::string const&);
+    // Only a Custom provider takes an address.
+    static void url(Application&, std::string const&);
+    static void token_from_file(Application&, bool from_file);
+    static void token_path(Application&, std::string const&);
+    static void token(Application&, std::string const&);
+};
+
 // The provider rows at the end of the settings grid. They change the live provider (the
 // assistant panel's, taken by the next run) and the stored one alike. A choice in the combo box
 // or the checkbox writes the settings at once; typed text is written when its field loses the

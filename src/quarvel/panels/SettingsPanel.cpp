@@ -46,7 +46,7 @@ bool name_row(Application& application, std::string_view key, char const* id, st
         stored = text;
         application.editor.identity = application.storage.identity;
     }
-    return ImGui::IsItemActive() || ImGui::IsItemFocused();
+    return ImGui::IsItemActive();
 }
 
 }
@@ -62,6 +62,13 @@ std::optional<std::string> language_combo_items(std::string_view current)
     return chosen;
 }
 
+void choose_language(Application& application, std::string const& code)
+{
+    application.storage.language = code;
+    translations::set_current_locale(code);
+    application.settings.write(application.storage);
+}
+
 void settings_panel(Application& application)
 {
     auto& storage = application.storage;
@@ -75,11 +82,8 @@ void settings_panel(Application& application)
         if (ImGui::BeginCombo("##language", current.c_str())) {
             auto chosen = language_combo_items(current);
             ImGui::EndCombo();
-            if (chosen) {
-                storage.language = *chosen;
-                translations::set_current_locale(*chosen);
-                application.settings.write(storage);
-            }
+            if (chosen)
+                choose_language(application, *chosen);
         }
     }
 
@@ -97,7 +101,7 @@ void settings_panel(Application& application)
         rendering::set_dark_mode(dark ? rendering::DarkMode::On : rendering::DarkMode::Off);
         application.document_manager.reset_all_layouts();
     }
-    focused = focused || ImGui::IsItemFocused();
+    focused = focused || ImGui::IsItemActive();
 
     // 6. Blackline mode: only redlines made from now on.
     begin_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
@@ -106,7 +110,7 @@ void settings_panel(Application& application)
         comparison::BLACKLINE_MODE = blackline;
         storage.blackline_mode = blackline;
     }
-    focused = focused || ImGui::IsItemFocused();
+    focused = focused || ImGui::IsItemActive();
 
     // 8. Formatting marks.
     begin_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
@@ -114,7 +118,7 @@ void settings_panel(Application& application)
         application.document_manager.reset_all_layouts();
         application.layout_context.show_formatting_marks = storage.formatting_marks;
     }
-    focused = focused || ImGui::IsItemFocused();
+    focused = focused || ImGui::IsItemActive();
 
     // 7. What holds the keyboard; the provider rows add theirs.
     application.settings_focused = focused;

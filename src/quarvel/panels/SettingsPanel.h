@@ -24,6 +24,9 @@ void settings_body(Application&);
 // writes the file at once (the provider rows write theirs as they say).
 void settings_panel(Application&);
 
+// A language chosen (also the current one again): stored, made current and written at once.
+void choose_language(Application&, std::string const& code);
+
 // The language combo box's popup: one entry per offered code, the current one marked; the code
 // clicked in this frame, also when it is the current one.
 std::optional<std::string> language_combo_items(std::string_view current);
