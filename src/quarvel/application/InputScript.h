@@ -15,10 +15,11 @@ namespace quarvel::app {
 //   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y
-//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT
+//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | assistant-answer
 //                                    until the condition holds (time-limited): a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
-//                                    the find bar's counter reads TEXT ("1 of 5")
+//                                    the find bar's counter reads TEXT ("1 of 5"); the
+//                                    assistant's run ended with an answer in the chat
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -37,6 +38,7 @@ struct ScriptStep {
         WaitTextField,
         WaitPageImage,
         WaitFindCounter,
+        WaitAssistantAnswer,
         Screenshot,
         Answer,
         Close,

@@ -133,6 +133,11 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitFindCounter:
         wait_until(application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text, "the find bar's counter");
         return;
+    case Kind::WaitAssistantAnswer:
+        wait_until(!application.assistant.running() && !application.assistant.chat_entries.empty()
+                && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
+            "the assistant's answer");
+        return;
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <numbers>
 
 namespace quarvel::app {
@@ -224,11 +225,17 @@ void input_box(Application& application, Frame& frame)
     panel.input_has_focus = focused;
     if (!focused || !AssistantPanel::enter_sends(frame.input))
         return;
+    std::string const typed = panel.input;
     auto text = AssistantPanel::take_message(panel.input);
-    if (text.empty())
-        return;
-    if (AssistantPanel::send_message(application, text))
+    if (!text.empty() && AssistantPanel::send_message(application, text))
         panel.input.clear();
+    if (panel.input == typed)
+        return;
+    // The active box keeps its own copy of the text: it lets go of the keyboard and takes it
+    // back in the next frame, showing the box's new text.
+    ImGui::ClearActiveID();
+    panel.input_has_focus = false;
+    application.assistant_focus_request = true;
 }
 
 }
