@@ -236,6 +236,11 @@ void assistant_settings(Application& application)
 void flush_provider_settings(Application& application)
 {
     bool drawn = std::exchange(application.provider_rows_drawn, false);
+    // A hidden panel holds no keyboard: the document gets its keys back.
+    if (!drawn) {
+        application.settings_focused = false;
+        application.provider_field_focused = false;
+    }
     if (!application.settings_unsaved)
         return;
     if (drawn && application.provider_field_focused)

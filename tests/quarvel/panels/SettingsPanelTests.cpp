@@ -124,6 +124,16 @@ TEST_F(Settings, TypedTextIsWrittenWhenThePanelCloses)
     EXPECT_FALSE(application->settings_unsaved);
 }
 
+// The settings keep the keyboard from the document only while they are shown.
+TEST_F(Settings, AClosedPanelGivesTheKeyboardBack)
+{
+    click(first_name_field);
+    EXPECT_TRUE(application->settings_focused);
+    application->active_tool = ToolPanel::Library;
+    frame();
+    EXPECT_FALSE(application->settings_focused);
+}
+
 TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)
 {
     ProviderEdits::choose_preset(*application, preset(ProviderKind::Claude));
