@@ -9,7 +9,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/panels/TextFields.h"
+#include "quarvel/uis/TextField.h"
 #include "stdx/Utf8.h"
 
 #include <cmath>
@@ -58,6 +58,19 @@ size_t white_space_at_end(std::string_view text)
             return length;
     }
     return 0;
+}
+
+// A tool's output can be a whole document: the chat shows its start only.
+constexpr size_t shown_tool_output = 4096;
+
+std::string_view shown_part(std::string_view text)
+{
+    if (text.size() <= shown_tool_output)
+        return text;
+    size_t end = shown_tool_output;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 void small_label(std::string_view text, Frame& frame, std::optional<stdx::Color> colour = std::nullopt)
@@ -143,7 +156,8 @@ void chat_view(Application& application, Frame& frame)
                 } else if constexpr (std::is_same_v<Value, ChatEntry::Tool>) {
                     entry_frame(6, tool_fill, 3, [&](float) {
                         small_label("Tool: " + value.name, frame);
-                        small_label(value.output, frame);
+                        auto shown = shown_part(value.output);
+                        small_label(shown.size() < value.output.size() ? std::string(shown) + " \xe2\x80\xa6" : value.output, frame);
                     });
                 } else {
                     entry_frame(6, error_fill, 3, [&](float) { small_label("Error: " + value.text, frame); });
@@ -220,7 +234,7 @@ void input_box(Application& application, Frame& frame)
         ImGui::SetKeyboardFocusHere();
         application.assistant_focus_request = false;
     }
-    text_box("##assistant_input", panel.input, ImVec2(-FLT_MIN, rows));
+    text_box("##assistant_input", panel.input, -FLT_MIN, rows);
     bool const focused = ImGui::IsItemActive();
     panel.input_has_focus = focused;
     if (!focused || !AssistantPanel::enter_sends(frame.input))

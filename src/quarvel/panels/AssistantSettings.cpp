@@ -4,7 +4,8 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/panels/TextFields.h"
+#include "quarvel/panels/SettingsPanel.h"
+#include "quarvel/uis/TextField.h"
 
 #include <imgui.h>
 
@@ -28,26 +29,6 @@ Provider outside_preset(ProviderKind kind, std::string url, std::optional<std::s
     return provider;
 }
 
-void label(std::string_view key, std::optional<std::string_view> hover_key = std::nullopt)
-{
-    auto text = tr(key);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    if (hover_key && ImGui::IsItemHovered()) {
-        auto hover = tr(*hover_key);
-        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
-    }
-}
-
-// A label's row: the label on the left, the next widget on the right.
-void begin_row(std::string_view key, std::optional<std::string_view> hover_key = std::nullopt)
-{
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    label(key, hover_key);
-    ImGui::TableSetColumnIndex(1);
-}
-
 // What a text field of the rows did this frame.
 struct FieldTurn {
     bool changed { false };
@@ -57,7 +38,8 @@ struct FieldTurn {
 FieldTurn provider_field(char const* id, std::string& text, ImGuiInputTextFlags flags = 0)
 {
     FieldTurn turn;
-    turn.changed = text_field(id, text, -1, flags);
+    ImGui::SetNextItemWidth(-1);
+    turn.changed = text_field(id, text, flags);
     turn.holds_keyboard = ImGui::IsItemActive();
     return turn;
 }
@@ -170,13 +152,13 @@ void assistant_settings(Application& application)
     bool focused = false;
 
     // 1. The provider: a choice replaces the whole configuration, token and location included.
-    begin_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
+    begin_settings_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
     if (auto preset = preset_combo(live))
         ProviderEdits::choose_preset(application, *preset);
 
     // 2. The model, for every provider but the relay.
     if (live.configuration.model) {
-        begin_row("tools.settings.assistant.model");
+        begin_settings_row("tools.settings.assistant.model");
         std::string model = *live.configuration.model;
         auto turn = provider_field("##model", model);
         if (turn.changed)
@@ -185,7 +167,7 @@ void assistant_settings(Application& application)
     }
 
     // 3. The address, editable for Custom only, with the agent's refusal under it.
-    begin_row("tools.settings.assistant.provider.url");
+    begin_settings_row("tools.settings.assistant.provider.url");
     {
         std::string url = live.configuration.url;
         ImGui::BeginDisabled(live.kind != ProviderKind::Custom);
@@ -205,14 +187,14 @@ void assistant_settings(Application& application)
 
     // 4. Where the token comes from.
     bool from_file = live.configuration.location.kind == TokenLocation::Kind::File;
-    begin_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
+    begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
     if (ImGui::Checkbox("##token_from_file", &from_file))
         ProviderEdits::token_from_file(application, from_file);
     focused = focused || ImGui::IsItemActive();
 
     if (live.configuration.location.kind == TokenLocation::Kind::File) {
         // 5. The token file's path.
-        begin_row("tools.settings.assistant.authentication_path", "tools.settings.assistant.authentication_path.hover_text");
+        begin_settings_row("tools.settings.assistant.authentication_path", "tools.settings.assistant.authentication_path.hover_text");
         std::string path = live.configuration.location.path;
         auto turn = provider_field("##token_path", path);
         if (turn.changed)
@@ -220,7 +202,7 @@ void assistant_settings(Application& application)
         focused = focused || turn.holds_keyboard;
     } else {
         // 6. The token itself, never shown.
-        begin_row("tools.settings.assistant.bearer_authentication_token", "tools.settings.assistant.bearer_authentication_token.hover_text");
+        begin_settings_row("tools.settings.assistant.bearer_authentication_token", "tools.settings.assistant.bearer_authentication_token.hover_text");
         std::string token = live.configuration.token.value_or(std::string());
         auto turn = provider_field("##token", token, ImGuiInputTextFlags_Password);
         if (turn.changed)

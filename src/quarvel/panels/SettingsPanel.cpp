@@ -4,7 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantSettings.h"
-#include "quarvel/panels/TextFields.h"
+#include "quarvel/uis/TextField.h"
 #include "rendering/text/CoverageCurve.h"
 #include "translations/CurrentLocale.h"
 
@@ -17,8 +17,26 @@ namespace {
 constexpr float column_spacing = 40;
 constexpr float row_spacing = 4;
 
-void label(std::string_view key, std::optional<std::string_view> hover_key = std::nullopt)
+// A name field: the copy edited, stored present even when emptied, and the editor's identity
+// refreshed. True while the field holds the keyboard.
+bool name_row(Application& application, std::string_view key, char const* id, std::optional<std::string>& stored)
 {
+    begin_settings_row(key);
+    std::string text = stored.value_or(std::string());
+    ImGui::SetNextItemWidth(-1);
+    if (text_field(id, text)) {
+        stored = text;
+        application.editor.identity = application.storage.identity;
+    }
+    return ImGui::IsItemActive();
+}
+
+}
+
+void begin_settings_row(std::string_view key, std::optional<std::string_view> hover_key)
+{
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
     auto text = tr(key);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -26,29 +44,7 @@ void label(std::string_view key, std::optional<std::string_view> hover_key = std
         auto hover = tr(*hover_key);
         ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
     }
-}
-
-void begin_row(std::string_view key, std::optional<std::string_view> hover_key = std::nullopt)
-{
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    label(key, hover_key);
     ImGui::TableSetColumnIndex(1);
-}
-
-// A name field: the copy edited, stored present even when emptied, and the editor's identity
-// refreshed. True while the field holds the keyboard.
-bool name_row(Application& application, std::string_view key, char const* id, std::optional<std::string>& stored)
-{
-    begin_row(key);
-    std::string text = stored.value_or(std::string());
-    if (text_field(id, text, -1)) {
-        stored = text;
-        application.editor.identity = application.storage.identity;
-    }
-    return ImGui::IsItemActive();
-}
-
 }
 
 std::optional<std::string> language_combo_items(std::string_view current)
@@ -75,7 +71,7 @@ void settings_panel(Application& application)
     bool focused = false;
 
     // 1. The language: a choice writes the file at once, and the texts after it are in it.
-    begin_row("tools.settings.language");
+    begin_settings_row("tools.settings.language");
     {
         std::string current = storage.language.value_or("en");
         ImGui::SetNextItemWidth(-1);
@@ -93,7 +89,7 @@ void settings_panel(Application& application)
     focused = name_row(application, "tools.settings.organization", "##organization", storage.organization) || focused;
 
     // 5. Dark mode: the text colours are fixed when a document is laid out.
-    begin_row("tools.settings.dark_mode");
+    begin_settings_row("tools.settings.dark_mode");
     bool dark = DARK_MODE;
     if (ImGui::Checkbox("##dark_mode", &dark)) {
         DARK_MODE = dark;
@@ -104,7 +100,7 @@ void settings_panel(Application& application)
     focused = focused || ImGui::IsItemActive();
 
     // 6. Blackline mode: only redlines made from now on.
-    begin_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
+    begin_settings_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
     bool blackline = comparison::BLACKLINE_MODE;
     if (ImGui::Checkbox("##blackline_mode", &blackline)) {
         comparison::BLACKLINE_MODE = blackline;
@@ -113,7 +109,7 @@ void settings_panel(Application& application)
     focused = focused || ImGui::IsItemActive();
 
     // 8. Formatting marks.
-    begin_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
+    begin_settings_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
     if (ImGui::Checkbox("##formatting_marks", &storage.formatting_marks)) {
         application.document_manager.reset_all_layouts();
         application.layout_context.show_formatting_marks = storage.formatting_marks;

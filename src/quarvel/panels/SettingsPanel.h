@@ -24,6 +24,10 @@ void settings_body(Application&);
 // writes the file at once (the provider rows write theirs as they say).
 void settings_panel(Application&);
 
+// A row of the settings grid: the translated label on the left (with its hover text), the
+// cursor left in the right column for the row's widget.
+void begin_settings_row(std::string_view key, std::optional<std::string_view> hover_key = std::nullopt);
+
 // A language chosen (also the current one again): stored, made current and written at once.
 void choose_language(Application&, std::string const& code);
 

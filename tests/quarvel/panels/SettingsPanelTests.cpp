@@ -124,6 +124,23 @@ TEST_F(Settings, TypedTextIsWrittenWhenThePanelCloses)
     EXPECT_FALSE(application->settings_unsaved);
 }
 
+// Typed text still in its field at exit is written with the exit's own write.
+TEST_F(Settings, TypedTextIsWrittenAtExit)
+{
+    ProviderEdits::choose_preset(*application, preset(ProviderKind::DeepSeek));
+    frame();
+    int const stores = settings.credentials.stores;
+    click(token_field);
+    type("sk-deep");
+    EXPECT_EQ(settings.credentials.stores, stores);
+    application->exit();
+    EXPECT_EQ(settings.credentials.stores, stores + 1);
+    EXPECT_FALSE(application->settings_unsaved);
+    auto stored = settings.file.read();
+    EXPECT_EQ(stored.provider.configuration.token, "sk-deep");
+    EXPECT_EQ(quarvel::test::read_text(data_json()).find("sk-deep"), std::string::npos);
+}
+
 // The settings keep the keyboard from the document only while they are shown.
 TEST_F(Settings, AClosedPanelGivesTheKeyboardBack)
 {
