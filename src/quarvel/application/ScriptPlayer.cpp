@@ -119,10 +119,10 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
     case Kind::WaitDialog:
-        wait_until(dialogs.is_open(), "a dialog");
+        wait_until(dialogs.is_open() || application.modal, "a dialog");
         return;
     case Kind::WaitNoDialog:
-        wait_until(!dialogs.is_open(), "the dialog to close");
+        wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
         return;
     case Kind::WaitTextField:
         wait_until(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput, "a text field");
