@@ -104,20 +104,27 @@ TEST_F(PanelWindow, SettingsWithATypedTokenShowPlaceholdersOnly)
                   "pointer 280 318\n"
                   "click 280 318\n"
                   "wait text-field\n"
-                  "screenshot " + shot("settings-empty.png") + "\n"
                   "text ABCDEFGHIJ\n"
+                  "pointer 150 600\n"
+                  "click 150 600\n"
                   "screenshot " + shot("settings.png") + "\n"
                   "close\n"),
         0);
-    auto empty = picture("settings-empty.png");
     auto typed = picture("settings.png");
     ASSERT_EQ(typed.width, 1280);
     // The labels of the grid on the left, the fields on the right.
     EXPECT_GT(bright_pixels(typed, { 53, 80, 215, 330 }, 150), 500) << "settings labels";
-    // The field shows ten placeholders: the same ink whatever the letters, and some ink.
-    Region field { 222, 310, 350, 327 };
-    int ink = bright_pixels(typed, field, 150);
-    EXPECT_GT(ink, bright_pixels(empty, field, 150) + 20);
+    // The field, without its caret now, shows ten placeholders: ink across ten glyphs' width
+    // but only in the few rows of an asterisk, where capitals would take the whole line.
+    Region field { 224, 311, 348, 326 };
+    int columns = 0;
+    for (int x = field.left; x < field.right; ++x)
+        columns += bright_pixels(typed, { x, field.top, x + 1, field.bottom }, 100) > 0 ? 1 : 0;
+    int rows = 0;
+    for (int y = field.top; y < field.bottom; ++y)
+        rows += bright_pixels(typed, { field.left, y, field.right, y + 1 }, 100) > 0 ? 1 : 0;
+    EXPECT_GE(columns, 30) << "ten placeholders";
+    EXPECT_LE(rows, 7) << "placeholders, not letters";
     auto settings = quarvel::test::read_text(settings_directory() / "data.json");
     EXPECT_EQ(settings.find("ABCDEFGHIJ"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"Claude\""), std::string::npos) << settings;
