@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/AgentRun.h"
+#include "assistant/SystemPrompt.h"
 
 #include <memory>
 #include <optional>
@@ -25,13 +26,11 @@ struct RunEnds {
     std::shared_ptr<std::atomic<bool>> cancel;
 };
 
-// The system message's text: what the assistant is and may do, then the open documents.
-std::string system_prompt(std::vector<std::string> const& open_document_names);
-
 // The user sends a message: the trimmed input goes into the shared conversation, and a run on
 // a thread of its own gets a copy of it with the system message, the registered tools and a
-// copy of the provider whose token has been resolved here. Nothing when the input is blank.
-std::optional<RunEnds> start_run(SharedConversation&, std::string_view input, Provider const& selected, std::vector<std::string> const& open_document_names, RunOptions const& = {});
+// copy of the provider whose token has been resolved here; its system message lists the open
+// documents (system_prompt). Nothing when the input is blank.
+std::optional<RunEnds> start_run(SharedConversation&, std::string_view input, Provider const& selected, std::vector<PromptDocument> const& open_documents, RunOptions const& = {});
 
 // The user cancels: the run gets the cancel message and abandons a transfer in progress.
 void cancel_run(stdx::ChannelSender<ContextAnswer> const&, std::atomic<bool>& cancel);

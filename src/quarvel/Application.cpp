@@ -106,6 +106,7 @@ bool Application::build_state(StartupContext& context)
         pasteboard = own_pasteboard.get();
     }
     editor.identity = storage.identity;
+    assistant_panel.provider = storage.provider;
     frame_started_at = rendering::monotonic_now();
     caret_epoch = rendering::monotonic_now();
 
@@ -115,6 +116,8 @@ bool Application::build_state(StartupContext& context)
 void Application::exit()
 {
     storage.clean_exit = true;
+    // What the provider rows held back is written with it.
+    settings_unsaved = false;
     settings.write(storage);
     // An update the user put off is installed now, without a restart.
     install_update_at_exit(update_state);

@@ -15,6 +15,7 @@
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
+#include "quarvel/panels/AssistantPanel.h"
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
@@ -228,6 +229,16 @@ public:
     SearchBar find_bar;
     SearchBar search_panel;
     bool assistant_focus_request { false };
+    // The assistant chat panel: the provider the next run takes, the input box, the text scale.
+    AssistantPanel assistant_panel;
+    // A widget of the settings panel held the keyboard when it was last drawn: typed keys
+    // do not reach the document.
+    bool settings_focused { false };
+    // The provider rows changed the settings since the file was last written; written once
+    // their field gives up the keyboard (flush_provider_settings), or at exit.
+    bool settings_unsaved { false };
+    bool provider_field_focused { false };
+    bool provider_rows_drawn { false };
     ComparisonTexts comparison;
     // The document view's state between frames: the page painter's context, the pointer,
     // the focused caret as the frame began and the canvas holding the keyboard.

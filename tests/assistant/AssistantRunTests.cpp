@@ -68,7 +68,7 @@ TEST(AssistantRun, AMessageRunsAWholeConversationOnItsOwnThread)
     documents.add("Lease.docx", test::paragraphs_xml({ "Rent" }), true);
 
     SharedConversation conversation;
-    auto ends = start_run(conversation, "  Which documents are open?\n", provider, { "Lease.docx" });
+    auto ends = start_run(conversation, "  Which documents are open?\n", provider, { { "Lease.docx", 0, 1, true } });
     ASSERT_TRUE(ends);
     // The token was read before the run started: a change of the file comes too late.
     quarvel::test::write_text(directory.path() / "token", "sk-changed\n");
@@ -98,19 +98,10 @@ TEST(AssistantRun, AMessageRunsAWholeConversationOnItsOwnThread)
     auto body = nlohmann::json::parse(requests[0].body);
     ASSERT_EQ(body["messages"].size(), 2u);
     EXPECT_EQ(body["messages"][0]["role"], "system");
-    EXPECT_EQ(body["messages"][0]["content"], system_prompt({ "Lease.docx" }));
+    EXPECT_EQ(body["messages"][0]["content"], system_prompt({ { "Lease.docx", 0, 1, true } }));
     EXPECT_EQ(body["messages"][1]["content"], "Which documents are open?");
     EXPECT_EQ(body["tools"][0]["function"]["name"], "list_documents");
     EXPECT_EQ(body["tool_choice"], "auto");
-}
-
-TEST(AssistantRun, TheSystemPromptSaysEditsApplyAtOnce)
-{
-    std::string prompt = system_prompt({ "a.docx", "b.docx" });
-    EXPECT_NE(prompt.find("applied to the document at once"), std::string::npos);
-    EXPECT_NE(prompt.find("does not approve"), std::string::npos);
-    EXPECT_TRUE(prompt.ends_with("Open documents:\n- [0] \"a.docx\"\n- [1] \"b.docx\"\n"));
-    EXPECT_TRUE(system_prompt({}).ends_with("No documents are open."));
 }
 
 TEST(AssistantRun, CancelEndsARunWaitingForItsContext)

@@ -23,7 +23,8 @@ void Application::handle_frame_input(Frame& frame)
     // The library's rename field asks for it before the toolkit knows.
     auto const& library = document_manager.library;
     bool const renaming = active_tool == ToolPanel::Library && (library.rename_focus_requested || library.rename_has_focus);
-    shortcut_frame.text_field_has_keyboard = io.WantTextInput || renaming;
+    shortcut_frame.text_field_has_keyboard = io.WantTextInput || renaming || settings_focused;
+    shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = view.canvas_id != 0 && !io.WantTextInput ? CanvasFocus::Yes : CanvasFocus::No;
 
     auto requests = handle_frame_shortcuts(

@@ -91,6 +91,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitTextField };
         if (what == "page-image")
             return ScriptStep { Kind::WaitPageImage };
+        if (what == "assistant-answer")
+            return ScriptStep { Kind::WaitAssistantAnswer };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("hits ")) {

@@ -4,6 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/AssistantSettings.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/bars/StatusBar.h"
@@ -31,14 +32,13 @@ void debug_overlay_panel(Application& application)
     application.panels.end_panel();
 }
 
-void assistant_panel(Application& application)
+void assistant_panel(Application& application, Frame& frame)
 {
     if (!application.assistant_visible)
         return;
-    platform::PanelFrame frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
-    application.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, frame);
-    auto title = tr("tools.assistant");
-    ImGui::TextUnformatted(title.data(), title.data() + title.size());
+    platform::PanelFrame panel_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
+    application.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, panel_frame);
+    AssistantPanel::show(application, frame);
     application.panels.end_panel();
 }
 
@@ -61,8 +61,9 @@ void add_window_panels(Application& application, Frame& frame)
     StatusBar::show_panel(application, frame);
     debug_overlay_panel(application);
     tool_tab_strip(application, frame);
-    assistant_panel(application);
+    assistant_panel(application, frame);
     tool_panel(application, frame);
+    flush_provider_settings(application);
 }
 
 }

@@ -9,6 +9,7 @@
 #include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/RedlinerPanel.h"
 #include "quarvel/panels/SearcherPanel.h"
+#include "quarvel/panels/SettingsPanel.h"
 
 #include <imgui.h>
 #include <limits>
@@ -144,7 +145,8 @@ void ToolTabs::show_panel(Application& application, Frame& frame)
     case ToolPanel::Redliner:
         RedlinerPanel::show(application, frame);
         break;
-    default:
+    case ToolPanel::Settings:
+        settings_body(application);
         break;
     }
 

@@ -23,4 +23,9 @@ bool text_field(char const* id, std::string& text, int flags)
     return ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
 }
 
+bool text_box(char const* id, std::string& text, float width, float height, int flags)
+{
+    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, ImVec2(width, height), flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
+
 }

@@ -47,7 +47,7 @@ TEST(AssistantConversation, AnEditByTheAssistantLandsAndUndoesInOneStep)
     assistant::Provider provider;
     provider.kind = assistant::ProviderKind::Custom;
     provider.configuration.url = server.origin() + "/v1/chat/completions";
-    auto ends = assistant::start_run(*app.assistant.conversation, "Make the agent pay promptly.", provider, { "loan.docx" });
+    auto ends = assistant::start_run(*app.assistant.conversation, "Make the agent pay promptly.", provider, { { "loan.docx", 0, 1, true } });
     ASSERT_TRUE(ends);
     app.assistant.begin_run(std::move(*ends));
     app.pump_until([&] { return !app.assistant.running(); });

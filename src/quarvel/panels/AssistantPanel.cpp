@@ -1,0 +1,409 @@
+#include "quarvel/panels/AssistantPanel.h"
+
+#include "assistant/AssistantRun.h"
+#include "document/ReaderPool.h"
+#include "platform/Icon.h"
+#include "platform/InputQueue.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/uis/TextField.h"
+#include "stdx/Utf8.h"
+
+#include <cmath>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <numbers>
+
+namespace quarvel::app {
+
+namespace {
+
+using assistant::AgentStatus;
+using assistant::ChatEntry;
+
+constexpr float small_size = 12.0f;
+constexpr stdx::Color cancel_fill = platform::opaque(0x501E1E);
+constexpr stdx::Color tool_fill = platform::opaque(0x1E2832);
+constexpr stdx::Color error_fill = platform::opaque(0x3C1414);
+constexpr stdx::Color running_tool = platform::opaque(0xE2C06E);
+constexpr stdx::Color input_fill = platform::opaque(0x0A0A0A);
+
+// The lengths of Unicode White_Space characters at the text's start or end; 0 when none.
+size_t white_space_at_start(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    auto byte = static_cast<unsigned char>(text[0]);
+    if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D))
+        return 1;
+    static constexpr std::string_view wide[] = {
+        "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85",
+        "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80",
+    };
+    for (auto space : wide) {
+        if (text.starts_with(space))
+            return space.size();
+    }
+    return 0;
+}
+
+size_t white_space_at_end(std::string_view text)
+{
+    for (size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+        auto tail = text.substr(text.size() - length);
+        if (white_space_at_start(tail) == length)
+            return length;
+    }
+    return 0;
+}
+
+// A tool's output can be a whole document: the chat shows its start only.
+constexpr size_t shown_tool_output = 4096;
+
+std::string_view shown_part(std::string_view text)
+{
+    if (text.size() <= shown_tool_output)
+        return text;
+    size_t end = shown_tool_output;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+void small_label(std::string_view text, Frame& frame, std::optional<stdx::Color> colour = std::nullopt)
+{
+    ImGui::PushFont(frame.fonts.font(small_size));
+    if (colour)
+        ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(*colour));
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    if (colour)
+        ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+void spinner(stdx::Color colour)
+{
+    float const radius = ImGui::GetTextLineHeight() * 0.4f;
+    ImVec2 const at = ImGui::GetCursorScreenPos();
+    ImVec2 const centre(at.x + radius + 1, at.y + ImGui::GetTextLineHeight() / 2);
+    float const start = static_cast<float>(ImGui::GetTime() * 6.0);
+    auto* draw = ImGui::GetWindowDrawList();
+    draw->PathArcTo(centre, radius, start, start + std::numbers::pi_v<float> * 1.5f, 16);
+    draw->PathStroke(platform::toolkit_color(colour), 0, 2);
+    ImGui::Dummy(ImVec2(radius * 2 + 2, ImGui::GetTextLineHeight()));
+    ImGui::SameLine();
+}
+
+// A framed entry of the chat: the content drawn over a fill of the given margin and corners.
+template<typename Content>
+void entry_frame(float margin, stdx::Color fill, float rounding, Content const& content)
+{
+    auto* draw = ImGui::GetWindowDrawList();
+    ImDrawListSplitter splitter;
+    splitter.Split(draw, 2);
+    splitter.SetCurrentChannel(draw, 1);
+    ImVec2 const top_left = ImGui::GetCursorScreenPos();
+    float const width = std::max(ImGui::GetContentRegionAvail().x, 2 * margin + 1);
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + margin, top_left.y + margin));
+    ImGui::BeginGroup();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2 * margin);
+    ImGui::PushItemWidth(width - 2 * margin);
+    content(width - 2 * margin);
+    ImGui::PopItemWidth();
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+    float const bottom = ImGui::GetItemRectMax().y + margin;
+    splitter.SetCurrentChannel(draw, 0);
+    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), platform::toolkit_color(fill), rounding);
+    splitter.Merge(draw);
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x, bottom));
+    ImGui::Dummy(ImVec2(width, 4));
+}
+
+// Markdown inside an entry, kept to the entry's width.
+void markdown_in(AssistantPanel& panel, std::string const& text, Frame& frame, float width)
+{
+    ImGui::PushID(&text);
+    markdown_view(panel.markdown_cache, text, frame.fonts, panel.text_scale, width);
+    ImGui::PopID();
+}
+
+void chat_view(Application& application, Frame& frame)
+{
+    auto& state = application.assistant;
+    auto& panel = application.assistant_panel;
+    auto you = tr("tools.assistant.you");
+    auto title = tr("tools.assistant");
+    for (auto const& entry : state.chat_entries) {
+        std::visit(
+            [&](auto const& value) {
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, ChatEntry::User>) {
+                    entry_frame(8, Palette::strip_fill, 0, [&](float) {
+                        small_label(you, frame);
+                        ImGui::TextWrapped("%s", value.text.c_str());
+                    });
+                } else if constexpr (std::is_same_v<Value, ChatEntry::Assistant>) {
+                    entry_frame(8, Palette::strip_fill, 0, [&](float width) {
+                        small_label(title, frame);
+                        markdown_in(panel, value.text, frame, width);
+                    });
+                } else if constexpr (std::is_same_v<Value, ChatEntry::Tool>) {
+                    entry_frame(6, tool_fill, 3, [&](float) {
+                        small_label("Tool: " + value.name, frame);
+                        auto shown = shown_part(value.output);
+                        small_label(shown.size() < value.output.size() ? std::string(shown) + " \xe2\x80\xa6" : value.output, frame);
+                    });
+                } else {
+                    entry_frame(6, error_fill, 3, [&](float) { small_label("Error: " + value.text, frame); });
+                }
+            },
+            entry.value);
+    }
+    if (!state.streaming_text.empty()) {
+        entry_frame(8, Palette::strip_fill, 0, [&](float width) {
+            small_label(title, frame);
+            markdown_in(panel, state.streaming_text, frame, width);
+        });
+    }
+
+    switch (state.agent_status.kind) {
+    case AgentStatus::Kind::Thinking:
+        spinner(Palette::white);
+        small_label("Thinking...", frame);
+        break;
+    case AgentStatus::Kind::Streaming:
+        spinner(Palette::white);
+        small_label("Streaming...", frame);
+        break;
+    case AgentStatus::Kind::Executing:
+        spinner(running_tool);
+        small_label("Executing: " + state.agent_status.tool, frame);
+        break;
+    case AgentStatus::Kind::Failed:
+        small_label("Agent error", frame);
+        break;
+    case AgentStatus::Kind::Idle:
+    case AgentStatus::Kind::Done:
+        break;
+    }
+
+    std::optional<uint32_t> percent;
+    {
+        std::lock_guard guard(state.conversation->mutex);
+        percent = AssistantPanel::context_gauge(state.conversation->history);
+    }
+    if (percent)
+        small_label(std::to_string(*percent) + "% of context window used", frame, Palette::red);
+}
+
+void header(Application& application, Frame& frame)
+{
+    auto& state = application.assistant;
+    auto title = tr("tools.assistant");
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(title.data(), title.data() + title.size());
+    if (state.running()) {
+        ImGui::SameLine();
+        ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(cancel_fill));
+        if (ImGui::SmallButton("Cancel"))
+            state.cancel_run();
+        ImGui::PopStyleColor();
+    }
+    auto close = platform::icon_text(platform::Icon::Close);
+    float const width = ImGui::CalcTextSize(close.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    if (ImGui::Button(close.c_str())) {
+        application.assistant_visible = !application.assistant_visible;
+        if (application.assistant_visible && !application.assistant_panel.input_has_focus)
+            application.assistant_focus_request = true;
+    }
+    (void)frame;
+}
+
+void input_box(Application& application, Frame& frame)
+{
+    auto& panel = application.assistant_panel;
+    float const rows = 3 * ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().FramePadding.y;
+    if (application.assistant_focus_request && !panel.input_has_focus) {
+        ImGui::SetKeyboardFocusHere();
+        application.assistant_focus_request = false;
+    }
+    text_box("##assistant_input", panel.input, -FLT_MIN, rows);
+    bool const focused = ImGui::IsItemActive();
+    panel.input_has_focus = focused;
+    if (!focused || !AssistantPanel::enter_sends(frame.input))
+        return;
+    std::string const typed = panel.input;
+    auto text = AssistantPanel::take_message(panel.input);
+    if (!text.empty() && AssistantPanel::send_message(application, text))
+        panel.input.clear();
+    if (panel.input == typed)
+        return;
+    // The active box keeps its own copy of the text: it lets go of the keyboard and takes it
+    // back in the next frame, showing the box's new text.
+    ImGui::ClearActiveID();
+    panel.input_has_focus = false;
+    application.assistant_focus_request = true;
+}
+
+}
+
+float AssistantPanel::scaled(float scale, float factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return scale;
+    return std::clamp(scale * factor, min_text_scale, max_text_scale);
+}
+
+std::string AssistantPanel::take_message(std::string& input)
+{
+    std::string_view text = input;
+    while (size_t length = white_space_at_start(text))
+        text.remove_prefix(length);
+    while (size_t length = white_space_at_end(text))
+        text.remove_suffix(length);
+    input = std::string(text);
+    return input;
+}
+
+bool AssistantPanel::enter_sends(platform::InputQueue const& input)
+{
+    bool enter = false;
+    for (auto const& press : input.key_presses()) {
+        if (press.key != platform::Key::Enter && press.key != platform::Key::KeypadEnter)
+            continue;
+        if (press.modifiers.has_shift() || press.modifiers.has_alt())
+            return false;
+        enter = true;
+    }
+    return enter;
+}
+
+std::optional<std::string> AssistantPanel::load_token_file(assistant::Provider& provider)
+{
+    auto const& configuration = provider.configuration;
+    if (provider.is_relay() || configuration.token || configuration.location.kind != assistant::TokenLocation::Kind::File)
+        return std::nullopt;
+    auto const& path = configuration.location.path;
+    if (path.empty())
+        return std::string("No token file is set: choose one in the settings, or clear \"read from file\".");
+    auto text = document::read_regular_file(path, assistant::Provider::max_token_file_size);
+    if (text.is_error())
+        return "The token file " + path + " cannot be used: " + text.error().message();
+    if (!stdx::is_valid_utf8(*text))
+        return "The token file " + path + " is not UTF-8 text.";
+    provider.set_token(std::string(assistant::trim_white_space(*text)));
+    return std::nullopt;
+}
+
+std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(Application& application)
+{
+    std::vector<assistant::PromptDocument> records;
+    auto focused = application.document_manager.focused();
+    auto handles = application.document_manager.unique_documents();
+    for (size_t index = 0; index < handles.size(); ++index) {
+        auto document = handles[index].read();
+        records.push_back({ document->file_name, index, document->plain_text_blocks().size(), focused && *focused == handles[index] });
+    }
+    return records;
+}
+
+bool AssistantPanel::send_message(Application& application, std::string const& text)
+{
+    auto& state = application.assistant;
+    auto provider = application.assistant_panel.provider;
+    if (auto problem = load_token_file(provider)) {
+        state.chat_entries.push_back({ ChatEntry::Error { std::move(*problem) } });
+        return false;
+    }
+    auto records = describe_documents(application);
+    // A run still going is told to stop: its answers would no longer arrive.
+    if (state.running())
+        state.cancel_run();
+    state.chat_entries.push_back({ ChatEntry::User { text } });
+    auto ends = assistant::start_run(*state.conversation, text, provider, records);
+    if (!ends)
+        return false;
+    state.begin_run(std::move(*ends));
+    return true;
+}
+
+void AssistantPanel::new_chat(Application& application)
+{
+    auto& state = application.assistant;
+    if (state.running())
+        state.cancel_run();
+    {
+        std::lock_guard guard(state.conversation->mutex);
+        state.conversation->history.messages.clear();
+    }
+    state.chat_entries.clear();
+    state.streaming_text.clear();
+    state.pending_actions.clear();
+    state.context_requested = false;
+}
+
+std::optional<uint32_t> AssistantPanel::context_gauge(assistant::ConversationHistory const& history)
+{
+    if (history.token_budget == 0)
+        return std::nullopt;
+    double percent = std::round(static_cast<double>(history.estimate()) / static_cast<double>(history.token_budget) * 100.0);
+    percent = std::clamp(percent, 0.0, 4294967295.0);
+    auto value = static_cast<uint32_t>(percent);
+    if (value < gauge_percent)
+        return std::nullopt;
+    return value;
+}
+
+void AssistantPanel::show(Application& application, Frame& frame)
+{
+    auto& panel = application.assistant_panel;
+    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows)) {
+        for (auto const& event : frame.input.events()) {
+            if (event.kind == platform::InputEventKind::Zoom)
+                panel.text_scale = scaled(panel.text_scale, event.factor);
+        }
+        if (auto const& pinch = frame.input.pinch())
+            panel.text_scale = scaled(panel.text_scale, pinch->zoom_factor);
+    }
+    ImGui::SetWindowFontScale(panel.text_scale);
+
+    header(application, frame);
+    ImGui::Separator();
+    auto add = platform::icon_text(platform::Icon::Add) + " New Chat";
+    ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
+    if (ImGui::Button(add.c_str()))
+        new_chat(application);
+    ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Start a new chat with the Assistant.");
+    ImGui::Separator();
+
+    float const chat_height = std::max(0.0f, ImGui::GetContentRegionAvail().y - panel.input_height);
+    ImGui::BeginChild("##chat", ImVec2(0, chat_height), false);
+    bool const at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    chat_view(application, frame);
+    if (at_bottom)
+        ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+
+    float const before_input = ImGui::GetCursorPosY();
+    ImGui::Separator();
+    entry_frame(4, input_fill, ImGui::GetStyle().FrameRounding, [&](float) { input_box(application, frame); });
+    std::string disclaimer(tr("tools.assistant.disclaimer"));
+    disclaimer += " ";
+    disclaimer += panel.provider.configuration.name;
+    disclaimer += ".";
+    small_label(disclaimer, frame);
+    panel.input_height = ImGui::GetCursorPosY() - before_input;
+    panel.markdown_cache.end_frame();
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+}

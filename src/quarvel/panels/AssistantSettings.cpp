@@ -1,0 +1,234 @@
+#include "quarvel/panels/AssistantSettings.h"
+
+#include "platform/HttpClient.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/panels/SettingsPanel.h"
+#include "quarvel/uis/TextField.h"
+
+#include <imgui.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using assistant::Provider;
+using assistant::ProviderKind;
+using assistant::TokenLocation;
+
+Provider outside_preset(ProviderKind kind, std::string url, std::optional<std::string> model, std::optional<std::string> token)
+{
+    Provider provider;
+    provider.kind = kind;
+    provider.configuration = {};
+    provider.configuration.name = std::string(assistant::provider_kind_name(kind));
+    provider.configuration.url = std::move(url);
+    provider.configuration.model = std::move(model);
+    provider.configuration.token = std::move(token);
+    return provider;
+}
+
+// What a text field of the rows did this frame.
+struct FieldTurn {
+    bool changed { false };
+    bool holds_keyboard { false };
+};
+
+FieldTurn provider_field(char const* id, std::string& text, ImGuiInputTextFlags flags = 0)
+{
+    FieldTurn turn;
+    ImGui::SetNextItemWidth(-1);
+    turn.changed = text_field(id, text, flags);
+    turn.holds_keyboard = ImGui::IsItemActive();
+    return turn;
+}
+
+std::optional<Provider> preset_combo(Provider const& live)
+{
+    std::optional<Provider> chosen;
+    ImGui::SetNextItemWidth(-1);
+    if (!ImGui::BeginCombo("##provider", live.configuration.name.c_str()))
+        return chosen;
+    for (auto const& preset : provider_presets()) {
+        bool selected = preset.configuration.name == live.configuration.name;
+        if (ImGui::Selectable(preset.configuration.name.c_str(), selected))
+            chosen = preset;
+    }
+    ImGui::EndCombo();
+    return chosen;
+}
+
+}
+
+std::array<Provider, 6> const& provider_presets()
+{
+    static std::array<Provider, 6> const presets {
+        Provider {},
+        outside_preset(ProviderKind::Claude, "https://api.anthropic.com/v1/chat/completions", "claude-opus-4-7", std::string()),
+        outside_preset(ProviderKind::OpenAI, "https://api.openai.com/v1/chat/completions", "gpt-5.4", std::string()),
+        outside_preset(ProviderKind::DeepSeek, "https://api.deepseek.com/chat/completions", "deepseek-chat", std::string()),
+        outside_preset(ProviderKind::Gemini, "https://generativelanguage.googleapis.com/v1beta/openai/chat/completions", "gemini-2.5-flash", std::string()),
+        outside_preset(ProviderKind::Custom, std::string(), std::string(), std::nullopt),
+    };
+    return presets;
+}
+
+void set_token_from_file(Provider& provider, bool from_file)
+{
+    if (provider.is_relay())
+        return;
+    if (from_file) {
+        provider.configuration.location = TokenLocation::file({});
+        provider.configuration.token.reset();
+    } else {
+        provider.configuration.location = TokenLocation::memory();
+    }
+}
+
+std::optional<std::string> address_refusal(Provider const& provider)
+{
+    auto const& url = provider.configuration.url;
+    if (url.empty())
+        return std::nullopt;
+    auto checked = platform::HttpClient::check_address(url);
+    if (!checked.is_error())
+        return std::nullopt;
+    return "The assistant will not use this address: " + checked.error().message()
+        + ". It sends documents only over HTTPS, or over HTTP to this computer (127.0.0.1, [::1]).";
+}
+
+void ProviderEdits::choose_preset(Application& application, Provider const& preset)
+{
+    application.assistant_panel.provider = preset;
+    application.storage.provider = preset;
+    application.settings_unsaved = false;
+    application.settings.write(application.storage);
+}
+
+void ProviderEdits::model(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.configuration.model = text;
+    application.storage.provider.configuration.model = text;
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::url(Application& application, std::string const& text)
+{
+    auto& live = application.assistant_panel.provider;
+    auto& stored = application.storage.provider;
+    if (live.kind == ProviderKind::Custom)
+        live.configuration.url = text;
+    if (stored.kind == ProviderKind::Custom)
+        stored.configuration.url = text;
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::token_from_file(Application& application, bool from_file)
+{
+    set_token_from_file(application.assistant_panel.provider, from_file);
+    set_token_from_file(application.storage.provider, from_file);
+    application.settings_unsaved = false;
+    application.settings.write(application.storage);
+}
+
+void ProviderEdits::token_path(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.set_token_path(text);
+    application.storage.provider.set_token_path(text);
+    application.settings_unsaved = true;
+}
+
+void ProviderEdits::token(Application& application, std::string const& text)
+{
+    application.assistant_panel.provider.set_token(text);
+    application.storage.provider.set_token(text);
+    application.settings_unsaved = true;
+}
+
+void assistant_settings(Application& application)
+{
+    auto const& live = application.assistant_panel.provider;
+    bool focused = false;
+
+    // 1. The provider: a choice replaces the whole configuration, token and location included.
+    begin_settings_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
+    if (auto preset = preset_combo(live))
+        ProviderEdits::choose_preset(application, *preset);
+
+    // 2. The model, for every provider but the relay.
+    if (live.configuration.model) {
+        begin_settings_row("tools.settings.assistant.model");
+        std::string model = *live.configuration.model;
+        auto turn = provider_field("##model", model);
+        if (turn.changed)
+            ProviderEdits::model(application, model);
+        focused = focused || turn.holds_keyboard;
+    }
+
+    // 3. The address, editable for Custom only, with the agent's refusal under it.
+    begin_settings_row("tools.settings.assistant.provider.url");
+    {
+        std::string url = live.configuration.url;
+        ImGui::BeginDisabled(live.kind != ProviderKind::Custom);
+        auto turn = provider_field("##url", url);
+        ImGui::EndDisabled();
+        if (turn.changed)
+            ProviderEdits::url(application, url);
+        focused = focused || turn.holds_keyboard;
+        if (auto refusal = address_refusal(live)) {
+            ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::red));
+            ImGui::PushTextWrapPos(0);
+            ImGui::TextUnformatted(refusal->c_str());
+            ImGui::PopTextWrapPos();
+            ImGui::PopStyleColor();
+        }
+    }
+
+    // 4. Where the token comes from.
+    bool from_file = live.configuration.location.kind == TokenLocation::Kind::File;
+    begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
+    if (ImGui::Checkbox("##token_from_file", &from_file))
+        ProviderEdits::token_from_file(application, from_file);
+    focused = focused || ImGui::IsItemActive();
+
+    if (live.configuration.location.kind == TokenLocation::Kind::File) {
+        // 5. The token file's path.
+        begin_settings_row("tools.settings.assistant.authentication_path", "tools.settings.assistant.authentication_path.hover_text");
+        std::string path = live.configuration.location.path;
+        auto turn = provider_field("##token_path", path);
+        if (turn.changed)
+            ProviderEdits::token_path(application, path);
+        focused = focused || turn.holds_keyboard;
+    } else {
+        // 6. The token itself, never shown.
+        begin_settings_row("tools.settings.assistant.bearer_authentication_token", "tools.settings.assistant.bearer_authentication_token.hover_text");
+        std::string token = live.configuration.token.value_or(std::string());
+        auto turn = provider_field("##token", token, ImGuiInputTextFlags_Password);
+        if (turn.changed)
+            ProviderEdits::token(application, token);
+        focused = focused || turn.holds_keyboard;
+    }
+
+    application.settings_focused = application.settings_focused || focused;
+    application.provider_field_focused = focused;
+    application.provider_rows_drawn = true;
+}
+
+void flush_provider_settings(Application& application)
+{
+    bool drawn = std::exchange(application.provider_rows_drawn, false);
+    // A hidden panel holds no keyboard: the document gets its keys back.
+    if (!drawn) {
+        application.settings_focused = false;
+        application.provider_field_focused = false;
+    }
+    if (!application.settings_unsaved)
+        return;
+    if (drawn && application.provider_field_focused)
+        return;
+    application.settings_unsaved = false;
+    application.settings.write(application.storage);
+}
+
+}

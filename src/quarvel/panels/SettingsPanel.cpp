@@ -1,0 +1,143 @@
+#include "quarvel/panels/SettingsPanel.h"
+
+#include "comparison/Redliner.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/panels/AssistantSettings.h"
+#include "quarvel/uis/TextField.h"
+#include "rendering/text/CoverageCurve.h"
+#include "translations/CurrentLocale.h"
+
+#include <imgui.h>
+
+namespace quarvel::app {
+
+namespace {
+
+constexpr float column_spacing = 40;
+constexpr float row_spacing = 4;
+
+// A name field: the copy edited, stored present even when emptied, and the editor's identity
+// refreshed. True while the field holds the keyboard.
+bool name_row(Application& application, std::string_view key, char const* id, std::optional<std::string>& stored)
+{
+    begin_settings_row(key);
+    std::string text = stored.value_or(std::string());
+    ImGui::SetNextItemWidth(-1);
+    if (text_field(id, text)) {
+        stored = text;
+        application.editor.identity = application.storage.identity;
+    }
+    return ImGui::IsItemActive();
+}
+
+}
+
+void begin_settings_row(std::string_view key, std::optional<std::string_view> hover_key)
+{
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    auto text = tr(key);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (hover_key && ImGui::IsItemHovered()) {
+        auto hover = tr(*hover_key);
+        ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
+    }
+    ImGui::TableSetColumnIndex(1);
+}
+
+std::optional<std::string> language_combo_items(std::string_view current)
+{
+    std::optional<std::string> chosen;
+    for (auto code : SELECTABLE_LOCALES) {
+        std::string text(code);
+        if (ImGui::Selectable(text.c_str(), code == current))
+            chosen = std::move(text);
+    }
+    return chosen;
+}
+
+void choose_language(Application& application, std::string const& code)
+{
+    application.storage.language = code;
+    translations::set_current_locale(code);
+    application.settings.write(application.storage);
+}
+
+void settings_panel(Application& application)
+{
+    auto& storage = application.storage;
+    bool focused = false;
+
+    // 1. The language: a choice writes the file at once, and the texts after it are in it.
+    begin_settings_row("tools.settings.language");
+    {
+        std::string current = storage.language.value_or("en");
+        ImGui::SetNextItemWidth(-1);
+        if (ImGui::BeginCombo("##language", current.c_str())) {
+            auto chosen = language_combo_items(current);
+            ImGui::EndCombo();
+            if (chosen)
+                choose_language(application, *chosen);
+        }
+    }
+
+    // 2.-4. The names: in memory until the next write of the file.
+    focused = name_row(application, "tools.settings.first_name", "##first_name", storage.identity.first_name) || focused;
+    focused = name_row(application, "tools.settings.last_name", "##last_name", storage.identity.last_name) || focused;
+    focused = name_row(application, "tools.settings.organization", "##organization", storage.organization) || focused;
+
+    // 5. Dark mode: the text colours are fixed when a document is laid out.
+    begin_settings_row("tools.settings.dark_mode");
+    bool dark = DARK_MODE;
+    if (ImGui::Checkbox("##dark_mode", &dark)) {
+        DARK_MODE = dark;
+        storage.dark_mode = dark;
+        rendering::set_dark_mode(dark ? rendering::DarkMode::On : rendering::DarkMode::Off);
+        application.document_manager.reset_all_layouts();
+    }
+    focused = focused || ImGui::IsItemActive();
+
+    // 6. Blackline mode: only redlines made from now on.
+    begin_settings_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
+    bool blackline = comparison::BLACKLINE_MODE;
+    if (ImGui::Checkbox("##blackline_mode", &blackline)) {
+        comparison::BLACKLINE_MODE = blackline;
+        storage.blackline_mode = blackline;
+    }
+    focused = focused || ImGui::IsItemActive();
+
+    // 8. Formatting marks.
+    begin_settings_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
+    if (ImGui::Checkbox("##formatting_marks", &storage.formatting_marks)) {
+        application.document_manager.reset_all_layouts();
+        application.layout_context.show_formatting_marks = storage.formatting_marks;
+    }
+    focused = focused || ImGui::IsItemActive();
+
+    // 7. What holds the keyboard; the provider rows add theirs.
+    application.settings_focused = focused;
+
+    // 9. The assistant provider rows.
+    assistant_settings(application);
+}
+
+void settings_body(Application& application)
+{
+    ImGui::BeginChild("##settings_scroll", ImVec2(0, 0), false);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(column_spacing / 2, row_spacing / 2));
+    if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+        ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("##widget", ImGuiTableColumnFlags_WidthStretch);
+        settings_panel(application);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+
+    // The document-management sign-in section follows the grid, below its own separator; it
+    // keeps its own rows and writes.
+    ImGui::EndChild();
+}
+
+}
