@@ -150,6 +150,7 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::WaitSearcherHits:
         wait_until(searcher_hits(application) == step.number, "the Searcher's hits");
+        return;
     case Kind::WaitAssistantAnswer:
         wait_until(!application.assistant.running() && !application.assistant.chat_entries.empty()
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),

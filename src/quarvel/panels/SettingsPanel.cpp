@@ -4,6 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantSettings.h"
+#include "quarvel/panels/DmsSignIn.h"
 #include "quarvel/uis/TextField.h"
 #include "rendering/text/CoverageCurve.h"
 #include "translations/CurrentLocale.h"
@@ -135,8 +136,8 @@ void settings_body(Application& application)
     }
     ImGui::PopStyleVar();
 
-    // The document-management sign-in section follows the grid, below its own separator; it
-    // keeps its own rows and writes.
+    // The document-management sign-in section keeps its own rows and writes.
+    dms_sign_in_section(application);
     ImGui::EndChild();
 }
 
