@@ -113,10 +113,17 @@ void show_locked_overlay(document::OpenDocument& document)
     auto lock = lock_icon_text(lock_color(document));
     lock.size = overlay_lock_size;
     ImFont* font = largest_font();
-    ImVec2 const lock_size = font->CalcTextSizeA(lock.size, size.x, 0, lock.text.c_str());
+    ImVec2 lock_size = font->CalcTextSizeA(lock.size, size.x, 0, lock.text.c_str());
+    // The icon font's glyph may reach above its line: it is moved down to start on the line.
+    float drop = 0;
+    if (ImFontGlyph const* glyph = font->FindGlyph(static_cast<ImWchar>(platform::icon_code_point(platform::Icon::Lock)))) {
+        float const scale = lock.size / font->FontSize;
+        drop = std::max(0.0f, -glyph->Y0 * scale);
+        lock_size.y = std::max(lock_size.y, glyph->Y1 * scale + drop);
+    }
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     float const left = origin.x + std::max(0.0f, (size.x - lock_size.x) / 2);
-    ImGui::GetWindowDrawList()->AddText(font, lock.size, ImVec2(left, origin.y), platform::toolkit_color(lock.color), lock.text.c_str());
+    ImGui::GetWindowDrawList()->AddText(font, lock.size, ImVec2(left, origin.y + drop), platform::toolkit_color(lock.color), lock.text.c_str());
     ImGui::Dummy(lock_size);
 
     std::string_view const message = app::tr(overlay.message_key);
