@@ -358,3 +358,59 @@ TEST_F(Tabs, SaveClosesOnceSavedAndLibraryDocumentsAreNotAsked)
     EXPECT_TRUE(names().empty());
     EXPECT_TRUE(library_document.read()->has_unsaved_changes());
 }
+
+TEST_F(Tabs, EachPaneScrollsItsOwnStrip)
+{
+    auto& manager = application->document_manager;
+    for (int i = 0; i < 30; ++i)
+        open("agreement " + std::to_string(i) + ".docx");
+    manager.panes.emplace_back();
+    for (int i = 0; i < 2; ++i) {
+        auto record = document::OpenDocument::blank();
+        record.file_name = "short " + std::to_string(i) + ".docx";
+        manager.add_loaded(std::move(record));
+    }
+    auto strip_of = [](size_t pane) {
+        std::string const name = "pane " + std::to_string(pane) + "/tab-bar-scroller-" + std::to_string(pane);
+        for (ImGuiWindow* window : GImGui->Windows) {
+            if (std::string_view(window->Name).starts_with(name))
+                return window;
+        }
+        return static_cast<ImGuiWindow*>(nullptr);
+    };
+    auto draw = [&] {
+        toolkit.frame({ -1, -1 }, false, [&] {
+            for (size_t pane = 0; pane < 2; ++pane) {
+                std::string const name = "pane " + std::to_string(pane);
+                ImGui::SetNextWindowPos(ImVec2(float(pane) * 400, 0));
+                ImGui::SetNextWindowSize(ImVec2(400, 100));
+                ImGui::Begin(name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
+                tab_bar_scroller_scope(*application, context, pane);
+                ImGui::End();
+            }
+        });
+    };
+    float const scrollbar = GImGui->Style.ScrollbarSize;
+    draw();
+    draw();
+    draw();
+    // The focused tab was revealed; the canvas would clear its redraw mark.
+    for (auto const& handle : manager.documents())
+        handle.write()->needs_redraw = false;
+    ImGuiWindow* many = strip_of(0);
+    ImGuiWindow* few = strip_of(1);
+    ASSERT_TRUE(many && few);
+    // More tabs than fit: the thin bar and room to scroll; two tabs: neither.
+    EXPECT_TRUE(many->ScrollbarX);
+    EXPECT_GT(many->ScrollMax.x, 0);
+    EXPECT_GT(many->Scroll.x, 0) << "the focused last tab was not revealed";
+    EXPECT_EQ(GImGui->Style.ScrollbarSize, scrollbar) << "the strip's style leaked";
+    EXPECT_FALSE(few->ScrollbarX);
+    EXPECT_EQ(few->ScrollMax.x, 0);
+    // Scrolling one strip leaves the other where it was.
+    ImGui::SetScrollX(many, 200);
+    draw();
+    draw();
+    EXPECT_EQ(many->Scroll.x, 200);
+    EXPECT_EQ(few->Scroll.x, 0);
+}
