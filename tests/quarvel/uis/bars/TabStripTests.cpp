@@ -414,3 +414,25 @@ TEST_F(Tabs, EachPaneScrollsItsOwnStrip)
     EXPECT_EQ(many->Scroll.x, 200);
     EXPECT_EQ(few->Scroll.x, 0);
 }
+
+TEST_F(Tabs, CtrlF4AsksBeforeClosingUnsavedEdits)
+{
+    open("kept.docx");
+    auto edited = open("edited.docx");
+    edit(edited);
+    input.push_key_press(platform::Key::F4, platform::Modifiers::ctrl());
+    frame();
+    ASSERT_EQ(scripted.asked.size(), 1u);
+    EXPECT_EQ(scripted.asked[0].text, "Close");
+    answer(size_t(2));
+    EXPECT_EQ(names().size(), 2u);
+
+    // Without edits it closes at once.
+    run_caret_command(*edited.write(), CaretCommand::Undo);
+    application->editor.drain();
+    ASSERT_FALSE(edited.read()->has_unsaved_changes());
+    input.push_key_press(platform::Key::F4, platform::Modifiers::ctrl());
+    frame();
+    EXPECT_EQ(names(), (std::vector<std::string> { "kept.docx" }));
+    EXPECT_EQ(scripted.asked.size(), 1u);
+}
