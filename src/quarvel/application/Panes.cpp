@@ -7,6 +7,8 @@
 #include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/TabStrip.h"
+#include "quarvel/uis/modals/HyperlinkDialog.h"
+#include "quarvel/uis/modals/Modal.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -78,7 +80,7 @@ void draw_panes(Application& application, Frame& frame)
         .now = application.frame_started_at,
         .dark_mode = DARK_MODE,
         .window_focused = frame.host->has_keyboard_focus(),
-        .modal_open = application.dialogs && application.dialogs->is_open(),
+        .modal_open = application.modal || (application.dialogs && application.dialogs->is_open()),
     };
     auto& find_bar = application.find_bar;
     if (find_bar.open) {
@@ -99,6 +101,8 @@ void draw_panes(Application& application, Frame& frame)
         canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, {}, menu);
         if (menu.clipboard_error)
             application.errors.push_back(std::move(*menu.clipboard_error));
+        if (menu.hyperlink_dialog)
+            application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
     panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application, frame, index); };
     annotator::DocumentPanelOutcome outcome;
