@@ -407,6 +407,7 @@ TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument
     Box bar { 0, before.height - 20, before.width, before.height };
     auto is_text = [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 90 && pixel[1] > 90 && pixel[2] > 90; };
     EXPECT_GT(count_in(before, bar, is_text), 100) << "an empty status bar";
+}
 
 TEST_F(DocumentWindow, TheMatterDialogIsCentredInBlackAndEscapeClosesIt)
 {
