@@ -1,5 +1,7 @@
 #include "cursor/EditOp.h"
 
+#include "cursor/ModelValues.h"
+
 namespace quarvel::cursor {
 
 PropertyChange PropertyChange::run(docx::RPr properties)
@@ -20,6 +22,46 @@ PropertyChange PropertyChange::section(docx::SectPr properties)
 PropertyChange PropertyChange::settings(docx::Settings settings)
 {
     return PropertyChange(Kind::Settings, docx::Element::make<docx::Settings>(std::move(settings)));
+}
+
+PropertyChange PropertyChange::run_patch(RunFormatPatch patch)
+{
+    PropertyChange change(Kind::Run, std::nullopt);
+    change.m_run_patch = std::make_shared<RunFormatPatch const>(std::move(patch));
+    return change;
+}
+
+PropertyChange PropertyChange::paragraph_patch(ParagraphFormatPatch patch)
+{
+    PropertyChange change(Kind::Paragraph, std::nullopt);
+    change.m_paragraph_patch = std::make_shared<ParagraphFormatPatch const>(std::move(patch));
+    return change;
+}
+
+RunFormatPatch PropertyChange::run_format_patch() const
+{
+    if (m_run_patch)
+        return m_run_patch->clone();
+    if (auto const* properties = run_properties())
+        return RunFormatPatch::from_rpr(*properties);
+    return {};
+}
+
+ParagraphFormatPatch PropertyChange::paragraph_format_patch() const
+{
+    if (m_paragraph_patch)
+        return m_paragraph_patch->clone();
+    if (auto const* properties = paragraph_properties())
+        return ParagraphFormatPatch::from_ppr(values::clone(*properties));
+    return {};
+}
+
+PropertyChange PropertyChange::clone() const
+{
+    PropertyChange copy(m_kind, m_properties ? std::optional(m_properties->clone()) : std::nullopt);
+    copy.m_run_patch = m_run_patch;
+    copy.m_paragraph_patch = m_paragraph_patch;
+    return copy;
 }
 
 namespace {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "cursor/Cursor.h"
+#include "cursor/Formatting.h"
 #include "cursor/Identity.h"
 #include "cursor/Selection.h"
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/RPr.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,7 +23,8 @@ struct EditTarget;
 // The properties a SetProperties edit carries: run properties (for the runs of the caret or
 // range), paragraph properties (its paragraphs), section properties (its sections) or a whole
 // settings record (of which w:gutterAtTop and w:evenAndOddHeaders are applied). Held as the
-// property element itself, so a copy is explicit.
+// property element itself, so a copy is explicit. Run and paragraph changes may instead hold
+// a patch: only what a dialog changed, down to single attributes.
 class PropertyChange {
 public:
     enum class Kind : uint8_t {
@@ -35,26 +38,39 @@ public:
     static PropertyChange paragraph(docx::PPr);
     static PropertyChange section(docx::SectPr);
     static PropertyChange settings(docx::Settings);
+    static PropertyChange run_patch(RunFormatPatch);
+    static PropertyChange paragraph_patch(ParagraphFormatPatch);
 
     Kind kind() const { return m_kind; }
-    // The properties of the change's kind; null for another kind.
-    docx::RPr const* run_properties() const { return m_properties.as<docx::RPr>(); }
-    docx::PPr const* paragraph_properties() const { return m_properties.as<docx::PPr>(); }
-    docx::SectPr const* section_properties() const { return m_properties.as<docx::SectPr>(); }
-    docx::Settings const* settings_record() const { return m_properties.as<docx::Settings>(); }
-    docx::Element const& element() const { return m_properties; }
+    // The properties of the change's kind; null for another kind or a patch.
+    docx::RPr const* run_properties() const { return as<docx::RPr>(); }
+    docx::PPr const* paragraph_properties() const { return as<docx::PPr>(); }
+    docx::SectPr const* section_properties() const { return as<docx::SectPr>(); }
+    docx::Settings const* settings_record() const { return as<docx::Settings>(); }
+    // The patch a run (paragraph) change applies: the one held, or the one its properties give.
+    RunFormatPatch run_format_patch() const;
+    ParagraphFormatPatch paragraph_format_patch() const;
 
-    PropertyChange clone() const { return PropertyChange(m_kind, m_properties.clone()); }
+    PropertyChange clone() const;
 
 private:
-    PropertyChange(Kind kind, docx::Element properties)
+    PropertyChange(Kind kind, std::optional<docx::Element> properties)
         : m_kind(kind)
         , m_properties(std::move(properties))
     {
     }
 
+    template<typename Record>
+    Record const* as() const
+    {
+        return m_properties ? m_properties->as<Record>() : nullptr;
+    }
+
     Kind m_kind;
-    docx::Element m_properties;
+    std::optional<docx::Element> m_properties;
+    // A patch is never changed once made, so copies share it.
+    std::shared_ptr<RunFormatPatch const> m_run_patch;
+    std::shared_ptr<ParagraphFormatPatch const> m_paragraph_patch;
 };
 
 // The payloads of the edit operations, one per kind, in tag order.

@@ -22,6 +22,7 @@ namespace {
     X(KeepLines)                  \
     X(PageBreakBefore)            \
     X(WidowControl)               \
+    X(ContextualSpacing)          \
     X(TitlePg)                    \
     X(FormProt)
 

@@ -131,11 +131,14 @@ bool stays_in_paragraph(cursor::EditOp const& op)
 // block it reaches change.
 bool changes_style(cursor::PropertyChange const& change)
 {
-    if (auto const* run = change.run_properties())
-        return cursor::RunFormatPatch::from_rpr(*run).style.action() != cursor::PatchField::Action::NoChange;
-    if (auto const* paragraph = change.paragraph_properties())
-        return cursor::ParagraphFormatPatch::from_ppr(cursor::values::clone(*paragraph)).style.action() != cursor::PatchField::Action::NoChange;
-    return false;
+    switch (change.kind()) {
+    case cursor::PropertyChange::Kind::Run:
+        return change.run_format_patch().style.changes_anything();
+    case cursor::PropertyChange::Kind::Paragraph:
+        return change.paragraph_format_patch().style.changes_anything();
+    default:
+        return false;
+    }
 }
 
 }

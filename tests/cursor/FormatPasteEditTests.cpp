@@ -89,6 +89,31 @@ TEST(FormatEdit, SetPropertiesOverRanges)
     expect_clean(document);
 }
 
+TEST(FormatEdit, PatchesChangeOnlyWhatTheyHold)
+{
+    auto document = make_document("<w:p><w:pPr><w:spacing w:after=\"100\"/><w:ind w:left=\"720\" w:firstLine=\"360\"/></w:pPr>"
+                                  "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>abc</w:t></w:r></w:p>"
+                                  "<w:p><w:pPr><w:spacing w:after=\"300\" w:line=\"360\" w:lineRule=\"auto\"/></w:pPr>"
+                                  "<w:r><w:rPr><w:sz w:val=\"32\"/></w:rPr><w:t>xyz</w:t></w:r></w:p>");
+    auto before = docx::parse_fixed<docx::RPr>("<w:rPr><w:sz w:val=\"20\"/></w:rPr>");
+    auto after = docx::parse_fixed<docx::RPr>("<w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr>");
+    edit::SetProperties bold { PropertyChange::run_patch(RunFormatPatch::changes(before, after)) };
+    // The history keeps a copy of every request: the copy applies alike.
+    over_range(document, edit::SetProperties { bold.change.clone() }, body_at({ 0 }, 0), body_at({ 1 }, 3));
+    EXPECT_EQ(occurrences(body_xml(document), "<w:b />"), 4u) << "both runs and both marks";
+    EXPECT_NE(paragraph_xml(document, 1).find("<w:sz w:val=\"32\" />"), std::string::npos) << "the caret's size is not stamped";
+
+    auto spacing_before = docx::parse_fixed<docx::PPr>("<w:pPr><w:spacing w:after=\"100\"/><w:ind w:left=\"720\" w:firstLine=\"360\"/></w:pPr>");
+    auto spacing_after = docx::parse_fixed<docx::PPr>("<w:pPr><w:spacing w:before=\"240\" w:after=\"100\"/><w:ind w:left=\"720\"/></w:pPr>");
+    over_range(document, edit::SetProperties { PropertyChange::paragraph_patch(ParagraphFormatPatch::changes(spacing_before, spacing_after)) },
+        body_at({ 0 }, 1), body_at({ 1 }, 1));
+    EXPECT_NE(paragraph_xml(document, 0).find("<w:spacing w:before=\"240\" w:after=\"100\" /><w:ind w:left=\"720\" />"), std::string::npos)
+        << paragraph_xml(document, 0);
+    EXPECT_NE(paragraph_xml(document, 1).find("<w:spacing w:before=\"240\" w:after=\"300\" w:line=\"360\" w:lineRule=\"auto\" />"), std::string::npos)
+        << paragraph_xml(document, 1);
+    expect_clean(document);
+}
+
 TEST(FormatEdit, CommentStoriesAreReached)
 {
     auto document = make_document("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>");

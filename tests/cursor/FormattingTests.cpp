@@ -156,3 +156,110 @@ TEST(SectionFormatPatch, KeepsColumnsTheSourceLacks)
     removing.apply_to(target);
     EXPECT_EQ(xml_of(docx::Element::make<docx::SectPr>(target)).find("w:cols"), std::string::npos);
 }
+
+namespace {
+
+docx::PPr ppr(std::string_view children)
+{
+    return parse<docx::PPr>("<w:pPr>" + std::string(children) + "</w:pPr>");
+}
+
+std::string written(docx::PPr const& properties)
+{
+    std::string xml = xml_of(docx::Element::make<docx::PPr>(properties));
+    auto at = xml.find(" " + namespaces);
+    if (at != std::string::npos)
+        xml.erase(at, namespaces.size() + 1);
+    return xml;
+}
+
+}
+
+TEST(RunFormatPatch, ChangesHoldOnlyWhatTheCopyChanged)
+{
+    struct Case {
+        char const* before; // the properties the dialog was opened with
+        char const* after;  // its edited copy
+        char const* target; // a run the change reaches
+        char const* result;
+    };
+    Case const cases[] = {
+        // The caret's size is not stamped on a run of another size.
+        { "<w:sz w:val=\"24\"/>", "<w:b/><w:sz w:val=\"24\"/>", "<w:sz w:val=\"30\"/>", "<w:rPr><w:b /><w:bCs /><w:sz w:val=\"30\" /></w:rPr>" },
+        { "<w:b/><w:i/>", "<w:b w:val=\"off\"/><w:i/>", "<w:b/><w:bCs/><w:i w:val=\"0\"/>",
+            "<w:rPr><w:b w:val=\"off\" /><w:bCs w:val=\"off\" /><w:i w:val=\"0\" /></w:rPr>" },
+        // A chosen family: the Latin names set, their theme fonts gone, the rest of the target's fonts kept.
+        { "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\" w:eastAsia=\"MS Mincho\"/>",
+            "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"MS Mincho\"/>",
+            "<w:rFonts w:hint=\"eastAsia\" w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\" w:eastAsia=\"SimSun\" w:cs=\"Mangal\"/>",
+            "<w:rPr><w:rFonts w:hint=\"eastAsia\" w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"SimSun\" w:cs=\"Mangal\" /></w:rPr>" },
+        { "", "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>", "", "<w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" /></w:rPr>" },
+        // A new underline style keeps the target's underline colour.
+        { "<w:u w:val=\"wave\" w:color=\"FF0000\"/>", "<w:u w:val=\"single\" w:color=\"FF0000\"/>", "<w:u w:val=\"double\" w:color=\"00FF00\" w:themeColor=\"accent1\"/>",
+            "<w:rPr><w:u w:val=\"single\" w:color=\"00FF00\" w:themeColor=\"accent1\" /></w:rPr>" },
+        { "", "<w:vertAlign w:val=\"superscript\"/>", "<w:vertAlign w:val=\"subscript\"/>", "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>" },
+        { "<w:caps/>", "", "<w:caps/><w:sz w:val=\"20\"/>", "<w:rPr><w:sz w:val=\"20\" /></w:rPr>" },
+    };
+    for (auto const& c : cases) {
+        auto patch = RunFormatPatch::changes(rpr(c.before), rpr(c.after));
+        EXPECT_TRUE(patch.changes_anything()) << c.after;
+        EXPECT_EQ(patched(patch, c.target), c.result) << c.before << " -> " << c.after;
+    }
+}
+
+TEST(RunFormatPatch, NoChangeChangesNothing)
+{
+    char const* const properties[] = {
+        "",
+        "<w:rFonts w:ascii=\"A\" w:eastAsia=\"B\"/><w:b/><w:sz w:val=\"21\"/><w:u w:val=\"single\" w:color=\"auto\"/>",
+        "<w:vertAlign w:val=\"baseline\"/><w:vanish w:val=\"false\"/>",
+    };
+    for (auto const* text : properties)
+        EXPECT_FALSE(RunFormatPatch::changes(rpr(text), rpr(text)).changes_anything()) << text;
+}
+
+TEST(ParagraphFormatPatch, ChangesReachSingleAttributes)
+{
+    struct Case {
+        char const* before;
+        char const* after;
+        char const* target;
+        char const* result;
+    };
+    Case const cases[] = {
+        // Before added: the target's own after and line stay.
+        { "", "<w:spacing w:before=\"240\"/>", "<w:spacing w:after=\"100\" w:line=\"360\" w:lineRule=\"auto\"/>",
+            "<w:pPr><w:spacing w:before=\"240\" w:after=\"100\" w:line=\"360\" w:lineRule=\"auto\" /></w:pPr>" },
+        // Before cleared: removed from the target, which keeps its after.
+        { "<w:spacing w:before=\"240\" w:after=\"100\"/>", "<w:spacing w:after=\"100\"/>", "<w:spacing w:before=\"120\" w:after=\"200\"/>",
+            "<w:pPr><w:spacing w:after=\"200\" /></w:pPr>" },
+        // A spacing left without attributes goes.
+        { "<w:spacing w:before=\"240\"/>", "<w:spacing/>", "<w:spacing w:before=\"120\"/>", "<w:pPr />" },
+        { "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>", "<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>", "<w:spacing w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/>",
+            "<w:pPr><w:spacing w:after=\"0\" w:line=\"276\" w:lineRule=\"auto\" /></w:pPr>" },
+        // First line to hanging: the target's left stays, its first line goes.
+        { "<w:ind w:left=\"720\" w:firstLine=\"100\"/>", "<w:ind w:left=\"720\" w:hanging=\"200\"/>", "<w:ind w:left=\"1440\" w:firstLine=\"360\"/>",
+            "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"200\" /></w:pPr>" },
+        { "", "<w:contextualSpacing w:val=\"on\"/>", "<w:jc w:val=\"both\"/>", "<w:pPr><w:contextualSpacing w:val=\"on\" /><w:jc w:val=\"both\" /></w:pPr>" },
+        { "<w:jc w:val=\"left\"/>", "<w:jc w:val=\"center\"/>", "<w:pStyle w:val=\"Body\"/><w:jc w:val=\"right\"/>",
+            "<w:pPr><w:pStyle w:val=\"Body\" /><w:jc w:val=\"center\" /></w:pPr>" },
+        { "", "<w:widowControl w:val=\"off\"/>", "", "<w:pPr><w:widowControl w:val=\"off\" /></w:pPr>" },
+    };
+    for (auto const& c : cases) {
+        auto patch = ParagraphFormatPatch::changes(ppr(c.before), ppr(c.after));
+        EXPECT_TRUE(patch.changes_anything()) << c.after;
+        docx::PPr target = ppr(c.target);
+        patch.apply_to(target);
+        EXPECT_EQ(written(target), c.result) << c.before << " -> " << c.after;
+    }
+    auto same = ppr("<w:spacing w:before=\"240\" w:line=\"276\" w:lineRule=\"auto\"/><w:ind w:left=\"720\"/><w:keepNext/>");
+    EXPECT_FALSE(ParagraphFormatPatch::changes(same, same).changes_anything());
+}
+
+TEST(ParagraphFormatPatch, WholePropertiesCarryContextualSpacing)
+{
+    auto patch = ParagraphFormatPatch::from_ppr(ppr("<w:contextualSpacing/>"));
+    docx::P plain;
+    patch.apply_to(plain);
+    EXPECT_EQ(written(plain), "<w:p><w:pPr><w:contextualSpacing w:val=\"on\" /></w:pPr></w:p>");
+}

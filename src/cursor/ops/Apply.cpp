@@ -58,13 +58,13 @@ void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor
 {
     switch (change.kind()) {
     case PropertyChange::Kind::Run:
-        apply_run_format(document, RunFormatPatch::from_rpr(*change.run_properties()), first, second);
+        apply_run_format(document, change.run_format_patch(), first, second);
         return;
     case PropertyChange::Kind::Paragraph:
         if (first == second)
-            apply_paragraph_format(document, ParagraphFormatPatch::from_ppr(values::clone(*change.paragraph_properties())), first);
+            apply_paragraph_format(document, change.paragraph_format_patch(), first);
         else
-            apply_paragraph_format_range(document, ParagraphFormatPatch::from_ppr(values::clone(*change.paragraph_properties())), first, second);
+            apply_paragraph_format_range(document, change.paragraph_format_patch(), first, second);
         return;
     case PropertyChange::Kind::Section: {
         auto patch = SectionFormatPatch::from_sectpr(values::clone(*change.section_properties()));

@@ -4,6 +4,8 @@
 #include "docx/elements/styles/Style.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::platform {
@@ -25,12 +27,30 @@ struct ParagraphModal {
     // 0 Indents and spacing, 1 Line and page breaks.
     uint8_t tab { 0 };
     bool close { false };
+    // The style picker's list opens when the dialog is next drawn (set by the chrome
+    // benchmark and tests; cleared once drawn).
+    bool open_style_picker { false };
 
     // A dialog over a copy of `paragraph_properties`.
     static ParagraphModal open(docx::PPr const& paragraph_properties, std::vector<docx::Style> paragraph_styles);
 };
 
+// The style picker's choices: the styles that have a name, in document order, as indexes
+// into the dialog's styles; and which of them has the shown style id.
+struct StyleChoices {
+    std::vector<size_t> named;
+    std::optional<size_t> marked;
+};
+StyleChoices paragraph_style_choices(std::vector<docx::Style> const&, std::string_view style_id);
+
 // The contents of the selected tab.
 void paragraph_body(ParagraphModal&, platform::InterfaceFonts const&);
+// The rows of tab 0, top to bottom.
+void paragraph_style_section(ParagraphModal&);
+void paragraph_alignment_row(ParagraphModal&);
+void paragraph_indentation_section(ParagraphModal&);
+void paragraph_spacing_section(ParagraphModal&);
+// Tab 1: pagination, formatting exceptions, text box options.
+void paragraph_breaks_section(ParagraphModal&);
 
 }

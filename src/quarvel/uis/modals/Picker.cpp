@@ -1,0 +1,100 @@
+#include "quarvel/uis/modals/Picker.h"
+
+#include "quarvel/uis/TextField.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+namespace quarvel::app {
+
+namespace {
+
+bool key_pressed(ImGuiKey key)
+{
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
+
+}
+
+bool begin_picker(std::string_view id, std::string_view shown, PickerOpening opening)
+{
+    std::string const label = "##" + std::string(id);
+    std::string const preview(shown);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    // The combo box's list is the popup named after its identity.
+    if (opening == PickerOpening::Now)
+        ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID(label.c_str())));
+    if (!ImGui::BeginCombo(label.c_str(), preview.c_str(), ImGuiComboFlags_HeightLarge))
+        return false;
+    if (key_pressed(ImGuiKey_Escape) || key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter))
+        ImGui::CloseCurrentPopup();
+    return true;
+}
+
+void end_picker()
+{
+    ImGui::EndCombo();
+}
+
+bool picker_choice(std::string_view label, bool marked, size_t index)
+{
+    ImGui::PushID(static_cast<int>(index));
+    std::string const text(label);
+    bool const clicked = ImGui::Selectable(text.c_str(), marked);
+    if (marked && ImGui::IsWindowAppearing())
+        ImGui::SetItemDefaultFocus();
+    ImGui::PopID();
+    return clicked;
+}
+
+bool dialog_text_field(char const* id, std::string& text, size_t max_chars)
+{
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    if (max_chars == 0)
+        return text_field(id, text);
+    std::string buffer = text.substr(0, max_chars);
+    buffer.resize(max_chars + 1, '\0');
+    if (!ImGui::InputText(id, buffer.data(), buffer.size()))
+        return false;
+    text.assign(buffer.c_str());
+    return true;
+}
+
+namespace detail {
+
+ChoiceClipper::ChoiceClipper(size_t count)
+    : m_clipper(new ImGuiListClipper)
+{
+    static_cast<ImGuiListClipper*>(m_clipper)->Begin(static_cast<int>(count));
+}
+
+ChoiceClipper::~ChoiceClipper()
+{
+    delete static_cast<ImGuiListClipper*>(m_clipper);
+}
+
+void ChoiceClipper::scroll_to(size_t index)
+{
+    if (ImGui::IsWindowAppearing())
+        m_scroll_to = index;
+}
+
+std::optional<ClipRange> ChoiceClipper::step()
+{
+    auto& clipper = *static_cast<ImGuiListClipper*>(m_clipper);
+    if (m_scroll_to) {
+        // The marked row's place, from the height of one row.
+        float const row = ImGui::GetTextLineHeightWithSpacing();
+        ImGui::SetScrollY(row * static_cast<float>(*m_scroll_to) - ImGui::GetWindowHeight() / 2);
+        m_scroll_to.reset();
+    }
+    if (!clipper.Step())
+        return std::nullopt;
+    return ClipRange { static_cast<size_t>(clipper.DisplayStart), static_cast<size_t>(clipper.DisplayEnd) };
+}
+
+}
+
+}
