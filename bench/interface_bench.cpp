@@ -1,7 +1,8 @@
 // The interface around the pages, headless: one frame of the menu bar, the status bar, the
-// side panels and two panes of 20 tabs each, the focused document being a real one, without
-// painting any page.
+// side panels, two panes of 20 tabs each and the paragraph dialog with its style picker open
+// over a real document's styles, without painting any page.
 #include "cursor/CursorFormatting.h"
+#include "cursor/ModelValues.h"
 #include "document/LoadDocx.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
@@ -9,6 +10,8 @@
 #include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/bars/TabStrip.h"
+#include "quarvel/uis/modals/Modal.h"
+#include "quarvel/uis/modals/ParagraphDialog.h"
 
 #include "BenchmarkMain.h"
 
@@ -38,6 +41,7 @@ struct Chrome {
     std::unique_ptr<app::Application> application;
     app::Frame context { window, input, toolkit.fonts };
     bool loaded { false };
+    size_t styles { 0 };
 
     Chrome()
     {
@@ -62,10 +66,23 @@ struct Chrome {
             }
         }
         manager.focus(focused);
+
+        // The paragraph dialog over the caret's paragraph, its style list open.
+        auto const& formatting = application->editor.formatting;
+        docx::PPr paragraph;
+        if (formatting.paragraph)
+            paragraph = cursor::values::clone(*formatting.paragraph);
+        styles = formatting.styles.size();
+        auto dialog = app::ParagraphModal::open(paragraph, formatting.clone().styles);
+        dialog.open_style_picker = true;
+        application->modal = app::Modal(std::move(dialog));
         loaded = true;
         frame();
         frame();
     }
+
+    // The picker's list is a popup of the toolkit: open while it is drawn.
+    bool picker_open() const { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
 
     void frame()
     {
@@ -82,6 +99,8 @@ struct Chrome {
                 app::tab_bar_scroller_scope(*application, context, pane);
                 ImGui::End();
             }
+            // The dialog comes last in the frame.
+            app::modal_step(*application, context);
         });
         input.clear();
     }
@@ -94,9 +113,16 @@ void BM_ChromeFrame(benchmark::State& state)
         state.SkipWithError("bug65649.docx did not open");
         return;
     }
+    if (!chrome.application->modal || !chrome.picker_open()) {
+        state.SkipWithError("the paragraph dialog's style picker did not open");
+        return;
+    }
     for (auto _ : state)
         chrome.frame();
+    if (!chrome.picker_open())
+        state.SkipWithError("the style picker closed");
     state.counters["tabs"] = double(chrome.application->document_manager.documents().size());
+    state.counters["styles"] = double(chrome.styles);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ChromeFrame)->Unit(benchmark::kMicrosecond);
