@@ -414,9 +414,11 @@ TEST_F(DocumentWindow, TheMatterDialogIsCentredInBlackAndEscapeClosesIt)
     std::string const document = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string();
     std::string const script = "wait laid-out\n"
                                "key Ctrl+Shift+M\n"
+                               "wait dialog\n"
                                "screenshot "
         + shot("dialog.png") + "\n"
                                "key Escape\n"
+                               "wait no-dialog\n"
                                "screenshot "
         + shot("closed.png") + "\n"
                                "close\n";

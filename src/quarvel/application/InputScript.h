@@ -16,7 +16,8 @@ namespace quarvel::app {
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT
-//                                    until the condition holds (time-limited): a text field
+//                                    until the condition holds (time-limited): a dialog of
+//                                    the platform's or the program's own is open (or none); a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5")
 //   screenshot PATH                  the next drawn frame as a PNG

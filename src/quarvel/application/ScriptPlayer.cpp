@@ -118,11 +118,12 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitLaidOut:
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
+    // The platform's dialogs and the program's own.
     case Kind::WaitDialog:
-        wait_until(dialogs.is_open(), "a dialog");
+        wait_until(dialogs.is_open() || application.modal, "a dialog");
         return;
     case Kind::WaitNoDialog:
-        wait_until(!dialogs.is_open(), "the dialog to close");
+        wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
         return;
     case Kind::WaitTextField:
         wait_until(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput, "a text field");

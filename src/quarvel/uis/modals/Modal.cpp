@@ -103,7 +103,7 @@ void tab_bar(Modal& modal)
     spaced_separator();
 }
 
-void contents(Modal& modal, Application& application, platform::InterfaceFonts const& fonts)
+void contents(Modal& modal, platform::InterfaceFonts const& fonts)
 {
     switch (modal.kind()) {
     case Modal::Kind::Hyperlink: {
@@ -127,7 +127,6 @@ void contents(Modal& modal, Application& application, platform::InterfaceFonts c
         page_setup_body(*modal.get<Modal::PageSetup>());
         break;
     }
-    (void)application;
 }
 
 bool popup_open()
@@ -229,7 +228,7 @@ void Modal::body(Modal& modal, Application& application, platform::InterfaceFont
     header_row(modal, fonts);
     spaced_separator();
     tab_bar(modal);
-    contents(modal, application, fonts);
+    contents(modal, fonts);
     footer(modal, application);
 }
 

@@ -277,3 +277,30 @@ TEST_F(ModalStep, EditingACorpusHyperlinkChangesOnlyItsAddress)
     ASSERT_NE(relationship, nullptr);
     EXPECT_EQ(relationship->target, "https://example.org/ünïcode path");
 }
+
+TEST_F(ModalStep, TypedTextReachesTheHyperlinkExactlyAndEnterInAFieldSubmits)
+{
+    open("docx/mammoth/single-paragraph.docx");
+    frame();
+    application->modal = app::insert_hyperlink_dialog();
+    frame();
+    ImRect const area = content();
+    float const row = ImGui::GetFrameHeight();
+    // The display field: the first row under the header and its separator.
+    ImVec2 const display_field(area.Max.x - 20, area.Min.y + row + 6 + row / 2 + 2);
+    click(display_field);
+    std::string typed = "Zürich — ";
+    while (typed.size() < 700)
+        typed += "long text with spaces ";
+    ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
+    toolkit.frame(display_field, false, [&] { application->update(context); });
+    ASSERT_TRUE(application->modal);
+    EXPECT_EQ(application->modal->get<Modal::Hyperlink>()->display, typed);
+
+    press(Key::Enter);
+    EXPECT_FALSE(application->modal);
+    ASSERT_EQ(queued_kinds(), std::vector<size_t> { insert_hyperlink });
+    auto const* op = application->editor.queue().back().request.op.get<cursor::edit::InsertHyperlink>();
+    EXPECT_EQ(op->text, typed);
+    EXPECT_EQ(op->address, "");
+}
