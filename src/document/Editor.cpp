@@ -343,29 +343,7 @@ void redo(OpenDocument& document)
         document.restore(std::move(*state));
 }
 
-
 namespace {
-
-// The properties of `edited` not found, written the same, among those of `before`; nothing
-// when every one is.
-template<typename Properties>
-std::optional<Properties> changed_properties(std::optional<Properties> const& edited, std::optional<Properties> const& before)
-{
-    if (!edited)
-        return std::nullopt;
-    Properties changed;
-    for (auto const& property : edited->children) {
-        std::string const written = docx::write_element_to_string(property);
-        bool const kept = before && std::ranges::any_of(before->children, [&](docx::Element const& old) {
-            return old.kind() == property.kind() && docx::write_element_to_string(old) == written;
-        });
-        if (!kept)
-            changed.set_child(property.clone());
-    }
-    if (changed.children.empty())
-        return std::nullopt;
-    return changed;
-}
 
 // Toggles a property of the caret's run properties: off (absent) when present, else on as
 // `on()` makes it.
@@ -425,10 +403,16 @@ void Editor::queue_formatting(DocumentHandle const& handle)
     if (!toolbar_formatting)
         return;
     auto const& before = m_refreshed_formatting;
-    if (auto paragraph = changed_properties(toolbar_formatting->paragraph, before ? before->paragraph : std::nullopt))
-        queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::paragraph(std::move(*paragraph)) }));
-    if (auto run = changed_properties(toolbar_formatting->run, before ? before->run : std::nullopt))
-        queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::run(std::move(*run)) }));
+    if (auto const& paragraph = toolbar_formatting->paragraph) {
+        auto patch = cursor::ParagraphFormatPatch::changes(before && before->paragraph ? *before->paragraph : docx::PPr {}, *paragraph);
+        if (patch.changes_anything())
+            queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::paragraph_patch(std::move(patch)) }));
+    }
+    if (auto const& run = toolbar_formatting->run) {
+        auto patch = cursor::RunFormatPatch::changes(before && before->run ? *before->run : docx::RPr {}, *run);
+        if (patch.changes_anything())
+            queue_operation(handle, cursor::EditOp(edit::SetProperties { cursor::PropertyChange::run_patch(std::move(patch)) }));
+    }
 }
 
 void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const& given)

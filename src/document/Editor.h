@@ -53,8 +53,8 @@ public:
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);
     // Queues what the user changed in the controls' formatting since the refresh: the changed
-    // paragraph properties, then the changed run properties, each as one SetProperties edit.
-    // Properties left as they were are not applied over the selection.
+    // paragraph properties, then the changed run properties, each as one SetProperties edit of
+    // a patch. Properties left as they were are not applied over the selection.
     void queue_formatting(DocumentHandle const&);
     // Queues a toggle of the given run properties; with no range selected the properties
     // kept for the caret are toggled too (bold, italic, underline, strike, double strike,
