@@ -154,7 +154,8 @@ bool Application::focused_document_laid_out() const
     if (!focused)
         return false;
     auto document = focused->read();
-    if (document->is_pdf)
+    // A locked document shows its overlay: nothing to lay out.
+    if (document->is_pdf || document->locked)
         return true;
     return document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
         && document->canvas.has_pages();

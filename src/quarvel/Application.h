@@ -161,6 +161,8 @@ public:
     // once everything is saved, Don't Save at once, Cancel (or a failed save) never. Without
     // dialogs nothing unsaved is dropped: it never runs.
     void after_unsaved_question(std::string title, std::function<void()> then);
+    // The same question about the given documents only (those whose edits `then` would lose).
+    void after_unsaved_question(std::string title, std::vector<document::DocumentHandle> unsaved, std::function<void()> then);
     // Open recent's document entry: the library closes (asked first), then the file opens.
     void open_recent_file(std::string path);
     // The handle of the open document with the same path (asked to take the focus), else of the
@@ -240,6 +242,9 @@ public:
     bool provider_field_focused { false };
     bool provider_rows_drawn { false };
     ComparisonTexts comparison;
+    // The comparison's two sides, as the tab and library menus and the Redliner set them.
+    std::optional<document::DocumentHandle> original;
+    std::optional<document::DocumentHandle> modified;
     // The document view's state between frames: the page painter's context, the pointer,
     // the focused caret as the frame began and the canvas holding the keyboard.
     annotator::DocumentViewState view;
@@ -259,6 +264,8 @@ public:
     bool reset_pending { false };
     // What waits for the documents saved before it (after_unsaved_question's Save).
     std::function<void()> after_saving;
+    // The documents the question was about: what waits runs once none of them is unsaved.
+    std::vector<document::DocumentHandle> after_saving_documents;
     PageTextures page_textures;
     // Failed opens, in order; the status bar shows the last.
     std::vector<std::string> errors;

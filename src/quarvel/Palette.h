@@ -19,4 +19,12 @@ struct Palette {
     static constexpr stdx::Color strip_fill = platform::opaque(0x151515);
 };
 
+// The colour's red, green and blue (its alpha ignored) at half opacity, as the toolkit
+// multiplies a colour by 0.5: every channel and the alpha halved, rounded half up.
+constexpr stdx::Color half_opacity(stdx::Color color)
+{
+    auto half = [](uint8_t channel) { return static_cast<uint8_t>((channel + 1) / 2); };
+    return { half(color.r), half(color.g), half(color.b), half(255) };
+}
+
 }

@@ -303,6 +303,117 @@ TEST_F(DocumentWindow, FindShowsItsCounterAndHighlightsTheMatches)
     EXPECT_GT(difference(before, found, bar).pixels, 500) << "no find bar";
 }
 
+namespace {
+
+// Half-opacity red over the dark canvas: the PDF lock.
+bool is_lock_red(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 90 && pixel[0] > 3 * pixel[1] && pixel[0] > 2 * pixel[2];
+}
+
+// Half-opacity blue: the Word lock.
+bool is_lock_blue(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[2] > 100 && pixel[2] > pixel[0] + 60 && pixel[1] > pixel[0] + 20;
+}
+
+// The gold of a modified tab's name.
+bool is_gold(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
+}
+
+bool is_light(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 160 && pixel[1] > 160 && pixel[2] > 160;
+}
+
+}
+
+TEST_F(DocumentWindow, ALockedPdfShowsARedLockAndPlaceholdersOnly)
+{
+    auto copy = home.path() / "sealed.pdf";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), copy);
+    // Two texts of the same length, one run each: masked, the field looks the same for both.
+    std::string const other = "wait laid-out\n"
+                              "wait text-field\n"
+                              "text abcdefghijkl\n"
+                              "screenshot " + shot("wrong.png") + "\n"
+                              "close\n";
+    ASSERT_EQ(run(copy.string(), other), 0);
+    std::string const script = "wait laid-out\n"
+                               "wait text-field\n"
+                               "text openpassword\n"
+                               "screenshot " + shot("typed.png") + "\n"
+                               "key Enter\n"
+                               "wait page-image\n"
+                               "screenshot " + shot("pages.png") + "\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto wrong = picture("wrong.png");
+    auto typed = picture("typed.png");
+    auto pages = picture("pages.png");
+    ASSERT_FALSE(wrong.is_empty() || typed.is_empty() || pages.is_empty());
+    Box area { document_area_left, 80, typed.width, typed.height - 20 };
+    EXPECT_GT(count_in(typed, area, is_lock_red), 5000) << "no large red lock";
+    EXPECT_EQ(count_in(typed, area, is_lock_blue), 0);
+    // The typed characters never show: only the field's caret may differ.
+    auto changed = difference(wrong, typed, area);
+    EXPECT_LT(changed.pixels, 40) << "the field shows what was typed";
+    EXPECT_GT(count_in(typed, area, is_light), 30) << "no placeholders or message";
+    EXPECT_EQ(count_in(pages, area, is_lock_red), 0) << "the lock stayed after unlocking";
+    EXPECT_FALSE(sheet_of(pages, document_area_left).is_empty()) << "no page after the right password";
+}
+
+TEST_F(DocumentWindow, ALockedPackageShowsABlueLockAndNoField)
+{
+    std::string const document = quarvel::test::shared_corpus_file("docx/poi/bug53475-password-is-pass.docx").string();
+    ASSERT_EQ(run(document, "wait laid-out\nscreenshot " + shot("locked.png") + "\ntext pass\nscreenshot " + shot("typed.png") + "\nclose\n"), 0);
+    auto locked = picture("locked.png");
+    auto typed = picture("typed.png");
+    ASSERT_FALSE(locked.is_empty() || typed.is_empty());
+    Box area { document_area_left, 80, locked.width, locked.height - 20 };
+    EXPECT_GT(count_in(locked, area, is_lock_blue), 5000) << "no large blue lock";
+    EXPECT_EQ(count_in(locked, area, is_lock_red), 0);
+    // No field takes the typing: nothing changes.
+    EXPECT_LT(difference(locked, typed, area).pixels, 10);
+}
+
+TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument)
+{
+    auto copy = home.path() / "single-paragraph.docx";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string const script = "wait laid-out\n"
+                               "screenshot " + shot("before.png") + "\n"
+                               "text x\n"
+                               "wait laid-out\n"
+                               "screenshot " + shot("typed.png") + "\n"
+                               "key Ctrl+Z\n"
+                               "wait laid-out\n"
+                               "screenshot " + shot("undone.png") + "\n"
+                               "close\n"
+                               "wait dialog\n"
+                               "answer 1\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto before = picture("before.png");
+    auto typed = picture("typed.png");
+    auto undone = picture("undone.png");
+    ASSERT_FALSE(before.is_empty() || typed.is_empty() || undone.is_empty());
+    Box tabs { document_area_left, 44, before.width, 44 + 34 };
+    EXPECT_EQ(count_in(before, tabs, is_gold), 0);
+    EXPECT_GT(count_in(typed, tabs, is_gold), 40) << "the tab did not turn gold";
+    EXPECT_EQ(count_in(undone, tabs, is_gold), 0) << "undoing every change keeps the gold";
+    // The tab's name is light on the strip, the focused tab's blue line above it.
+    EXPECT_GT(count_in(before, tabs, is_light), 40) << "no tab name";
+
+    // The status bar: zoom, size and counts along the bottom, more of them than the bar shows
+    // without a document.
+    Box bar { 0, before.height - 20, before.width, before.height };
+    auto is_text = [](std::span<uint8_t const, 4> pixel) { return pixel[0] > 90 && pixel[1] > 90 && pixel[2] > 90; };
+    EXPECT_GT(count_in(before, bar, is_text), 100) << "an empty status bar";
+}
+
 TEST_F(DocumentWindow, TheMatterDialogIsCentredInBlackAndEscapeClosesIt)
 {
     std::string const document = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string();

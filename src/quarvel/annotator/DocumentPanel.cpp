@@ -319,6 +319,12 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
 {
     if (pane_index >= manager.panes.size())
         return;
+    // The tab bar may close tabs and panes.
+    if (frame.tab_bar) {
+        frame.tab_bar(pane_index);
+        if (pane_index >= manager.panes.size())
+            return;
+    }
     auto const& pane = manager.panes[pane_index];
     std::optional<document::DocumentHandle> shown;
     for (auto const& handle : pane.tabs) {
@@ -330,7 +336,8 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
     if (!shown)
         return;
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
-    documents_bar(pane, pane_index, outcome);
+    if (!frame.tab_bar)
+        documents_bar(pane, pane_index, outcome);
     refresh_statistics(*shown->write(), frame.now);
     if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
         outcome.repaint = true;

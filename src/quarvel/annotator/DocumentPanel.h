@@ -66,6 +66,8 @@ struct DocumentPanelFrame {
     // The canvas's context menu, drawn inside the open pop-up after a secondary click on
     // the pages; none shows no menu.
     std::function<void(document::DocumentHandle const&)> context_menu;
+    // The pane's tab bar, given the pane index; the least documents bar when none.
+    std::function<void(size_t)> tab_bar;
 };
 
 // What the panels ask of the frame loop.

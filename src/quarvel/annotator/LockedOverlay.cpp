@@ -1,7 +1,10 @@
 #include "quarvel/annotator/LockedOverlay.h"
 
 #include "document/OpenDocument.h"
+#include "platform/Icon.h"
+#include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
+#include "quarvel/Palette.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -40,6 +43,17 @@ void wipe_toolkit_text()
     state.ID = 0;
 }
 
+// The sharpest source for a glyph drawn far larger than any font of the atlas.
+ImFont* largest_font()
+{
+    ImFont* best = ImGui::GetFont();
+    for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        if (font->FontSize > best->FontSize)
+            best = font;
+    }
+    return best;
+}
+
 }
 
 LockedOverlay locked_overlay(document::OpenDocument const& document)
@@ -47,6 +61,18 @@ LockedOverlay locked_overlay(document::OpenDocument const& document)
     if (document.is_pdf)
         return { "painter.document_is_locked", true };
     return { "painter.document_is_locked_unlocking_unsupported", false };
+}
+
+platform::RichText lock_icon_text(stdx::Color color)
+{
+    auto text = platform::ui_rich_text(platform::icon_text(platform::Icon::Lock), app::half_opacity(color));
+    text.size = 12;
+    return text;
+}
+
+stdx::Color lock_color(document::OpenDocument const& document)
+{
+    return document.is_pdf ? app::Palette::red : app::Palette::accent;
 }
 
 std::span<char> password_field_buffer(document::LockedContent& locked)
@@ -82,10 +108,31 @@ void show_locked_overlay(document::OpenDocument& document)
     auto overlay = locked_overlay(document);
     ImGui::BeginChild("locked_overlay", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImVec2 const size = ImGui::GetContentRegionAvail();
-    ImGui::SetCursorPos(ImVec2(std::max(0.0f, (size.x - field_width) / 2), std::max(0.0f, size.y / 3)));
-    ImGui::BeginGroup();
+    ImGui::Dummy(ImVec2(0, std::max(0.0f, size.y / 6 - ImGui::GetStyle().ItemSpacing.y)));
+
+    auto lock = lock_icon_text(lock_color(document));
+    lock.size = overlay_lock_size;
+    ImFont* font = largest_font();
+    ImVec2 lock_size = font->CalcTextSizeA(lock.size, size.x, 0, lock.text.c_str());
+    // The icon font's glyph may reach above its line: it is moved down to start on the line.
+    float drop = 0;
+    if (ImFontGlyph const* glyph = font->FindGlyph(static_cast<ImWchar>(platform::icon_code_point(platform::Icon::Lock)))) {
+        float const scale = lock.size / font->FontSize;
+        drop = std::max(0.0f, -glyph->Y0 * scale);
+        lock_size.y = std::max(lock_size.y, glyph->Y1 * scale + drop);
+    }
+    ImVec2 const origin = ImGui::GetCursorScreenPos();
+    float const left = origin.x + std::max(0.0f, (size.x - lock_size.x) / 2);
+    ImGui::GetWindowDrawList()->AddText(font, lock.size, ImVec2(left, origin.y + drop), platform::toolkit_color(lock.color), lock.text.c_str());
+    ImGui::Dummy(lock_size);
+
     std::string_view const message = app::tr(overlay.message_key);
+    float const message_width = ImGui::CalcTextSize(message.data(), message.data() + message.size()).x;
+    ImGui::SetCursorPosX(std::max(0.0f, (size.x - std::max(message_width, field_width)) / 2));
+    ImGui::BeginGroup();
     ImGui::TextUnformatted(message.data(), message.data() + message.size());
+    if (overlay.asks_password)
+        ImGui::Dummy(ImVec2(0, 10 - ImGui::GetStyle().ItemSpacing.y));
     if (overlay.asks_password && document.locked) {
         auto& locked = *document.locked;
         auto buffer = password_field_buffer(locked);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/RichText.h"
+#include "stdx/Color.h"
+
 #include <span>
 #include <string_view>
 
@@ -20,6 +23,12 @@ struct LockedOverlay {
 };
 LockedOverlay locked_overlay(document::OpenDocument const&);
 
+// The lock glyph at 12 points in `color` at half opacity (the overlay raises it to 300).
+platform::RichText lock_icon_text(stdx::Color);
+// Red for PDFs, blue for Word documents.
+stdx::Color lock_color(document::OpenDocument const&);
+inline constexpr float overlay_lock_size = 300;
+
 // The password field's buffer and its size (terminating zero included): the document's typed
 // text held at a fixed capacity, so that typing never moves its characters and leaves no copy
 // behind. Empty while a submitted password waits for its unlock attempt.
@@ -30,7 +39,8 @@ std::span<char> password_field_buffer(document::LockedContent&);
 // requests nothing and stays in the field (false).
 bool submit_password(document::LockedContent&);
 
-// The overlay in the toolkit, in a child region filling the canvas region. The focused
+// The overlay in the toolkit, in a child region filling the canvas region: a sixth of its
+// height down, the large lock, the message and, for a PDF, the password field. The focused
 // document's field takes the keyboard when no other widget holds it; Enter submits. The
 // toolkit's own copies of the typed text are wiped when the field lets go of it.
 void show_locked_overlay(document::OpenDocument&);

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/uis/bars/TabMenu.h"
 
 #include <imgui.h>
 
@@ -60,6 +61,10 @@ void Application::handle_frame_input(Frame& frame)
         caret_epoch = rendering::monotonic_now();
     if (requests.clipboard_error)
         errors.push_back(std::move(*requests.clipboard_error));
+    if (requests.close_focused) {
+        if (auto focused = document_manager.focused())
+            close_tab(*this, *focused);
+    }
 }
 
 // Step 14: the queued caret commands on the focused document.

@@ -107,14 +107,14 @@ bool consume_any(InputQueue& input, Modifiers modifiers, std::initializer_list<K
     return found;
 }
 
-void navigation_and_zoom_keys(document::DocumentManager& documents, InputQueue& input, ShortcutFrame const& frame)
+void navigation_and_zoom_keys(document::DocumentManager& documents, InputQueue& input, ShortcutFrame const& frame, ShortcutRequests& requests)
 {
     if (input.consume_key(command, Key::Tab)) {
         documents.focus_previous();
         input.consume_key(Modifiers::none(), Key::Tab);
     }
     if (input.consume_key(control, Key::F4))
-        documents.close_focused();
+        requests.close_focused = documents.focused().has_value();
 
     bool const reset = consume_any(input, command, { Key::Num0, Key::Keypad0 });
     bool const in = consume_any(input, command, { Key::Equals, Key::Plus });
@@ -206,7 +206,7 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue& inp
         return requests;
     }
 
-    navigation_and_zoom_keys(documents, input, frame);
+    navigation_and_zoom_keys(documents, input, frame, requests);
     zoom_events(documents, input, frame);
     file_keys(targets, input, requests);
 

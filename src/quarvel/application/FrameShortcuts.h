@@ -83,6 +83,8 @@ struct ShortcutRequests {
     // The document keys queued edits or moves: the caret blink starts again.
     bool restart_caret_blink { false };
     std::optional<std::string> clipboard_error;
+    // Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
+    bool close_focused { false };
 };
 
 // The window-wide shortcuts and zoom gestures of one frame, run only while no modal dialog and

@@ -70,26 +70,40 @@ void Application::open_recent_file(std::string path)
 
 void Application::after_unsaved_question(std::string title, std::function<void()> then)
 {
-    if (!has_unsaved_changes()) {
+    std::vector<document::DocumentHandle> unsaved;
+    for (auto const& handle : document_manager.unique_documents()) {
+        if (handle.read()->has_unsaved_changes())
+            unsaved.push_back(handle);
+    }
+    after_unsaved_question(std::move(title), std::move(unsaved), std::move(then));
+}
+
+void Application::after_unsaved_question(std::string title, std::vector<document::DocumentHandle> unsaved, std::function<void()> then)
+{
+    if (unsaved.empty()) {
         then();
         return;
     }
     if (!dialogs)
         return;
-    dialogs->choose(std::move(title), "Some documents have unsaved changes. Save them first?", { "Save", "Don't Save", "Cancel" },
-        [this, then = std::move(then)](std::optional<size_t> button) {
+    std::string message = "Some documents have unsaved changes. Save them first?";
+    if (unsaved.size() == 1)
+        message = "\"" + unsaved.front().read()->file_name + "\" has unsaved changes. Save it first?";
+    dialogs->choose(std::move(title), std::move(message), { "Save", "Don't Save", "Cancel" },
+        [this, unsaved = std::move(unsaved), then = std::move(then)](std::optional<size_t> button) {
             if (button == 1) {
                 then();
                 return;
             }
             if (button != 0)
                 return;
-            for (auto const& handle : document_manager.unique_documents()) {
+            for (auto const& handle : unsaved) {
                 auto document = handle.write();
                 if (document->has_unsaved_changes())
                     document->save_requested = true;
             }
             after_saving = then;
+            after_saving_documents = unsaved;
         });
 }
 
@@ -103,7 +117,9 @@ void Application::settle_after_saving()
     }
     // A save that failed or was cancelled leaves changes: then nothing is closed.
     auto then = std::exchange(after_saving, {});
-    if (!has_unsaved_changes())
+    auto documents = std::exchange(after_saving_documents, {});
+    bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return handle.read()->has_unsaved_changes(); });
+    if (!unsaved_left)
         then();
 }
 

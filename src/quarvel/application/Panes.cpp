@@ -6,6 +6,7 @@
 #include "quarvel/application/FrameHost.h"
 #include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/FindBar.h"
+#include "quarvel/uis/bars/TabStrip.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/Modal.h"
 
@@ -103,6 +104,7 @@ void draw_panes(Application& application, Frame& frame)
         if (menu.hyperlink_dialog)
             application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
+    panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application, frame, index); };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
     bool resized = std::exchange(application.drawn_panes, count) != count;

@@ -10,6 +10,8 @@
 #include "quarvel/annotator/LockedOverlay.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/annotator/TracePainter.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,63 @@ TEST(LockedOverlay, TheFieldTypesIntoTheDocumentAndEnterLeavesNoCopyInTheToolkit
     frame();
     ASSERT_TRUE(record.locked->password);
     EXPECT_STREQ(record.locked->password->c_str(), "again");
+}
+
+}
+
+namespace quarvel::annotator {
+
+// The lock glyph at 300 points, a sixth of the region down, red for a PDF and blue otherwise.
+TEST(LockedOverlay, TheLargeLockStartsASixthDown)
+{
+    quarvel::test::HeadlessToolkit toolkit;
+    document::OpenedPdf sealed_pdf;
+    sealed_pdf.path = "/cases/sealed.pdf";
+    sealed_pdf.needs_password = true;
+    struct Case {
+        OpenDocument record;
+        stdx::Color color;
+    };
+    Case cases[] = {
+        { OpenDocument::from_pdf(std::move(sealed_pdf)), app::half_opacity(app::Palette::red) },
+        { OpenDocument::locked_package("/cases/sealed.docx", std::make_shared<std::string const>("bytes")), app::half_opacity(app::Palette::accent) },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(lock_color(c.record), c.record.is_pdf ? app::Palette::red : app::Palette::accent);
+        ImGuiWindow* overlay = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            toolkit.frame(ImVec2(-1, -1), false, [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(800, 660));
+                ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
+                show_locked_overlay(c.record);
+                for (ImGuiWindow* window : GImGui->Windows) {
+                    if (window->ParentWindow && std::string_view(window->Name).find("locked_overlay") != std::string_view::npos)
+                        overlay = window;
+                }
+                ImGui::End();
+            });
+        }
+        ASSERT_TRUE(overlay);
+        // The first shape of the overlay is the lock: its vertices in the glyph's colour.
+        auto const& vertices = overlay->DrawList->VtxBuffer;
+        ASSERT_FALSE(vertices.empty());
+        uint32_t const wanted = platform::toolkit_color(c.color);
+        float top = 1e9f;
+        float bottom = -1e9f;
+        for (auto const& vertex : vertices) {
+            if (vertex.col != wanted)
+                continue;
+            top = std::min(top, vertex.pos.y);
+            bottom = std::max(bottom, vertex.pos.y);
+        }
+        float const region_top = overlay->InnerRect.Min.y;
+        float const sixth = overlay->InnerRect.GetHeight() / 6;
+        // The glyph's box starts a sixth down; its ink a little below that.
+        EXPECT_GE(top, region_top + sixth - 1) << region_top << " " << overlay->InnerRect.GetHeight() << " " << overlay->Name << " " << vertices.Size << " " << bottom;
+        EXPECT_LT(top, region_top + sixth + 80);
+        EXPECT_GT(bottom - top, 150) << "the lock is not large";
+    }
 }
 
 }

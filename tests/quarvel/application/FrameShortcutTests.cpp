@@ -296,8 +296,11 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
 
     // Without a focused document there is no document input.
     Shortcuts closed;
-    closed.run({ press(Key::F4, ctrl) });
+    // Ctrl+F4 asks the application to close the tab (which asks first about unsaved edits).
+    EXPECT_TRUE(closed.run({ press(Key::F4, ctrl) }).close_focused);
+    closed.documents.close_focused();
     EXPECT_FALSE(closed.documents.focused());
+    EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).close_focused);
     requests = closed.run({ InputEvent::typed("x") });
     EXPECT_EQ(closed.editor.queued(), 0u);
 }

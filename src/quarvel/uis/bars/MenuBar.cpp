@@ -9,6 +9,7 @@
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/MenuEntry.h"
+#include "quarvel/uis/bars/TabMenu.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -255,7 +256,7 @@ void MenuBar::file_menu(Application& application, Frame& frame)
         application.show_save_as_dialog();
     ImGui::Separator();
     if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts))
-        application.document_manager.close_focused();
+        close_tab(application, *application.document_manager.focused());
     if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
         application.after_unsaved_question("Close Folder", [&application] { application.close_folder(); });
     if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = shortcut(Modifiers::alt(), Key::F4), .icon = Icon::Exit }, frame.fonts))

@@ -1,0 +1,286 @@
+#include "quarvel/uis/bars/TabMenu.h"
+
+#include "document/DocumentManager.h"
+#include "document/Redline.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/uis/bars/MenuEntry.h"
+
+#include <algorithm>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using document::DocumentHandle;
+
+std::optional<size_t> position_of(std::vector<DocumentHandle> const& documents, DocumentHandle const& handle)
+{
+    auto found = std::find(documents.begin(), documents.end(), handle);
+    if (found == documents.end())
+        return std::nullopt;
+    return size_t(found - documents.begin());
+}
+
+// Asks about those of `closing` whose edits would be lost, then runs `then`.
+void after_closing_question(Application& application, std::vector<DocumentHandle> const& closing, std::function<void()> then)
+{
+    std::vector<DocumentHandle> at_risk;
+    for (auto const& handle : closing) {
+        if (application.document_manager.library_holds(handle))
+            continue;
+        if (handle.read()->has_unsaved_changes())
+            at_risk.push_back(handle);
+    }
+    application.after_unsaved_question("Close", std::move(at_risk), std::move(then));
+}
+
+bool is_pinned(DocumentHandle const& handle)
+{
+    return handle.read()->pinned;
+}
+
+// Close Others and Close All: pinned documents stay and ask for the focus, the others close
+// without passing the focus on.
+void close_unpinned(Application& application, std::vector<DocumentHandle> const& documents)
+{
+    auto focused = application.document_manager.focused();
+    for (auto const& handle : documents) {
+        {
+            auto record = handle.write();
+            if (record->pinned) {
+                if (!(focused && *focused == handle))
+                    record->focus_requested = true;
+                continue;
+            }
+        }
+        application.document_manager.close(handle, document::DocumentManager::FocusNext::No);
+    }
+}
+
+std::vector<DocumentHandle> unpinned(std::vector<DocumentHandle> documents)
+{
+    std::erase_if(documents, is_pinned);
+    return documents;
+}
+
+}
+
+void close_tab(Application& application, DocumentHandle const& handle)
+{
+    after_closing_question(application, { handle }, [&application, handle] {
+        application.document_manager.close(handle, document::DocumentManager::FocusNext::Yes);
+        application.store_panes();
+    });
+}
+
+void close_other_tabs(Application& application, DocumentHandle const& handle)
+{
+    auto others = application.document_manager.documents();
+    std::erase(others, handle);
+    after_closing_question(application, unpinned(others), [&application, handle] {
+        auto others = application.document_manager.documents();
+        std::erase(others, handle);
+        close_unpinned(application, others);
+        application.document_manager.focus(handle);
+        application.store_panes();
+    });
+}
+
+void close_tabs_to_the_right(Application& application, DocumentHandle const& handle)
+{
+    auto documents = application.document_manager.documents();
+    auto position = position_of(documents, handle);
+    std::vector<DocumentHandle> right;
+    if (position)
+        right.assign(documents.begin() + std::ptrdiff_t(*position) + 1, documents.end());
+    after_closing_question(application, right, [&application, handle] {
+        auto& manager = application.document_manager;
+        auto const documents = manager.documents();
+        auto const position = position_of(documents, handle);
+        if (!position) {
+            application.store_panes();
+            return;
+        }
+        for (auto const& other : documents) {
+            // Positions are taken from the list as each close leaves it.
+            auto now = position_of(manager.documents(), other);
+            if (now && *now > *position)
+                manager.close(other, document::DocumentManager::FocusNext::No);
+        }
+        manager.focus(handle);
+        application.store_panes();
+    });
+}
+
+void close_all_tabs(Application& application, DocumentHandle const&)
+{
+    after_closing_question(application, unpinned(application.document_manager.documents()), [&application] {
+        close_unpinned(application, application.document_manager.documents());
+        application.store_panes();
+    });
+}
+
+void set_comparison_side(Application& application, DocumentHandle const& handle, ComparisonSide side, RedlineNow redline)
+{
+    (side == ComparisonSide::Original ? application.original : application.modified) = handle;
+    if (redline == RedlineNow::No)
+        return;
+    auto built = document::redline_documents(application.original, application.modified);
+    built.focus_requested = true;
+    application.document_manager.open_or_focus(DocumentHandle::make(std::move(built)));
+}
+
+namespace {
+
+struct RowLook {
+    std::string_view key;
+    std::optional<platform::Icon> icon;
+    std::optional<platform::KeyboardShortcut> shortcut;
+};
+
+RowLook look_of(TabAction action)
+{
+    switch (action) {
+    case TabAction::Pin:
+        return { "menus.context.tab.pin", platform::Icon::Pin, {} };
+    case TabAction::Unpin:
+        return { "menus.context.tab.unpin", {}, {} };
+    case TabAction::MoveRight:
+        return { "menus.context.tab.move_right", {}, {} };
+    case TabAction::Close:
+        return { "menus.context.tab.close", platform::Icon::Close, platform::KeyboardShortcut { platform::Modifiers::ctrl(), platform::Key::F4 } };
+    case TabAction::CloseOthers:
+        return { "menus.context.tab.close_others", {}, {} };
+    case TabAction::CloseToTheRight:
+        return { "menus.context.tab.close_to_the_right", {}, {} };
+    case TabAction::CloseAll:
+        return { "menus.context.tab.close_all", {}, {} };
+    case TabAction::Separator:
+        return { "", {}, {} };
+    case TabAction::SetAsOriginal:
+        return { "menus.document.set_as_original", {}, {} };
+    case TabAction::RedlineAsOriginal:
+        return { "menus.document.redline_as_original", {}, {} };
+    case TabAction::SetAsModified:
+        return { "menus.document.set_as_modified", {}, {} };
+    case TabAction::RedlineAsModified:
+        return { "menus.document.redline_as_modified", {}, {} };
+    }
+    return {};
+}
+
+// Spaced 6 points and reaching 14 points past the menu's content on both sides.
+void role_separator()
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    float const y = ImGui::GetCursorScreenPos().y + 3;
+    window->DrawList->AddLine(ImVec2(window->WorkRect.Min.x - 14, y), ImVec2(window->WorkRect.Max.x + 14, y), ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::Dummy(ImVec2(0, 6));
+}
+
+void draw_rows(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle, std::vector<TabMenuRow> const& rows)
+{
+    for (auto const& row : rows) {
+        if (row.action == TabAction::Separator) {
+            role_separator();
+            continue;
+        }
+        auto const look = look_of(row.action);
+        MenuEntry entry { .label = tr(look.key), .icon_color = Palette::grey, .shortcut = look.shortcut, .icon = look.icon, .enabled = row.enabled };
+        if (menu_entry(entry, fonts))
+            run_tab_action(application, handle, row.action);
+    }
+}
+
+}
+
+std::vector<TabMenuRow> document_role_rows(Application const& application)
+{
+    return {
+        { TabAction::Separator },
+        { TabAction::SetAsOriginal },
+        { TabAction::RedlineAsOriginal, application.modified.has_value() },
+        { TabAction::SetAsModified },
+        { TabAction::RedlineAsModified, application.original.has_value() },
+    };
+}
+
+std::vector<TabMenuRow> tab_menu_rows(Application const& application, DocumentHandle const& handle)
+{
+    bool pinned = false;
+    bool pdf = false;
+    {
+        auto document = handle.read();
+        pinned = document->pinned;
+        pdf = document->is_pdf;
+    }
+    std::vector<TabMenuRow> rows {
+        { pinned ? TabAction::Unpin : TabAction::Pin },
+        { TabAction::MoveRight, application.document_manager.documents().size() >= 2 },
+        { TabAction::Close },
+        { TabAction::CloseOthers },
+        { TabAction::CloseToTheRight },
+        { TabAction::CloseAll },
+    };
+    if (!pdf) {
+        auto roles = document_role_rows(application);
+        rows.insert(rows.end(), roles.begin(), roles.end());
+    }
+    return rows;
+}
+
+void run_tab_action(Application& application, DocumentHandle const& handle, TabAction action)
+{
+    switch (action) {
+    case TabAction::Pin:
+    case TabAction::Unpin:
+        handle.write()->pinned = action == TabAction::Pin;
+        return;
+    case TabAction::MoveRight:
+        application.document_manager.move_right(handle);
+        return;
+    case TabAction::Close:
+        close_tab(application, handle);
+        return;
+    case TabAction::CloseOthers:
+        close_other_tabs(application, handle);
+        return;
+    case TabAction::CloseToTheRight:
+        close_tabs_to_the_right(application, handle);
+        return;
+    case TabAction::CloseAll:
+        close_all_tabs(application, handle);
+        return;
+    case TabAction::Separator:
+        return;
+    case TabAction::SetAsOriginal:
+        set_comparison_side(application, handle, ComparisonSide::Original, RedlineNow::No);
+        return;
+    case TabAction::RedlineAsOriginal:
+        set_comparison_side(application, handle, ComparisonSide::Original, RedlineNow::Yes);
+        return;
+    case TabAction::SetAsModified:
+        set_comparison_side(application, handle, ComparisonSide::Modified, RedlineNow::No);
+        return;
+    case TabAction::RedlineAsModified:
+        set_comparison_side(application, handle, ComparisonSide::Modified, RedlineNow::Yes);
+        return;
+    }
+}
+
+void document_role_menu(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
+{
+    draw_rows(application, fonts, handle, document_role_rows(application));
+}
+
+void tab_context_menu(Application& application, platform::InterfaceFonts const& fonts, DocumentHandle const& handle)
+{
+    ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width, 0));
+    draw_rows(application, fonts, handle, tab_menu_rows(application, handle));
+}
+
+}

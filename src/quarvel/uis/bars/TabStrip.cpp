@@ -1,0 +1,250 @@
+#include "quarvel/uis/bars/TabStrip.h"
+
+#include "document/DocumentManager.h"
+#include "platform/Icon.h"
+#include "platform/InterfaceFonts.h"
+#include "platform/ToolkitColor.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/uis/bars/TabMenu.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <limits>
+#include <string>
+
+namespace quarvel::app {
+
+namespace {
+
+using document::DocumentHandle;
+
+constexpr float tab_margin = 8;
+constexpr float name_size = 12;
+// Space between the gold name and its "M".
+constexpr float modified_gap = 12;
+constexpr stdx::Color modified_gold = platform::opaque(0xE2C06E);
+constexpr stdx::Color focused_fill = platform::opaque(0x121212);
+constexpr stdx::Color tab_fill = platform::opaque(0x161616);
+
+constexpr float no_wrap = std::numeric_limits<float>::max();
+
+ImVec2 text_size(ImFont* font, float size, std::string const& text)
+{
+    return font->CalcTextSizeA(size, no_wrap, 0, text.c_str(), text.c_str() + text.size());
+}
+
+// Text drawn at `at`; slanted by moving each vertex right by a fifth of its height above the
+// line's bottom (the interface has no italic face).
+void draw_text(ImDrawList& list, ImFont* font, float size, ImVec2 at, stdx::Color color, std::string const& text, bool slanted = false)
+{
+    int const first = list.VtxBuffer.Size;
+    list.AddText(font, size, at, platform::toolkit_color(color), text.c_str(), text.c_str() + text.size());
+    if (!slanted)
+        return;
+    float const bottom = at.y + size;
+    for (int i = first; i < list.VtxBuffer.Size; ++i)
+        list.VtxBuffer[i].pos.x += (bottom - list.VtxBuffer[i].pos.y) * 0.2f;
+}
+
+stdx::Color default_text_color()
+{
+    ImVec4 const c = ImGui::GetStyle().Colors[ImGuiCol_Text];
+    auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    uint8_t const a = channel(c.w);
+    return { stdx::premultiply_channel(channel(c.x), a), stdx::premultiply_channel(channel(c.y), a), stdx::premultiply_channel(channel(c.z), a), a };
+}
+
+// A glyph button of the icon font: true on a primary click; the pointing hand while hovered.
+bool glyph_button(char const* id, platform::Icon icon, ImFont* font, float size, float height)
+{
+    std::string const glyph = platform::icon_text(icon);
+    ImVec2 const glyph_size = text_size(font, size, glyph);
+    ImVec2 const at = ImGui::GetCursorScreenPos();
+    ImVec2 const box(glyph_size.x + 2 * tab_margin, height);
+    bool const clicked = ImGui::InvisibleButton(id, box);
+    bool const hovered = ImGui::IsItemHovered();
+    if (hovered)
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    stdx::Color const color = hovered ? Palette::white : default_text_color();
+    draw_text(*ImGui::GetWindowDrawList(), font, size, ImVec2(at.x + tab_margin, at.y + (height - glyph_size.y) / 2), color, glyph);
+    return clicked;
+}
+
+// One tab: its fill, kind, name and close or pin button; what was clicked goes into `pass`.
+void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument const& document, bool focused, platform::RichText const& pdf_icon, platform::RichText const& word_icon, TabStripPass& pass)
+{
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    list.ChannelsSplit(2);
+    list.ChannelsSetCurrent(1);
+    ImVec2 const start = ImGui::GetCursorScreenPos();
+
+    // The label: the kind's glyph, a blank and the name, as one clickable area.
+    ImFont* font = frame.fonts.font(name_size);
+    ImFont* body = ImGui::GetFont();
+    float const body_size = ImGui::GetFontSize();
+    auto const& icon = shows_pdf_icon(document) ? pdf_icon : word_icon;
+    TabName const name = tab_name(document, focused);
+    ImVec2 const icon_size = text_size(font, icon.size, icon.text);
+    ImVec2 const blank_size = text_size(body, body_size, " ");
+    float const name_points = name.modified ? name_size : body_size;
+    ImFont* name_font = name.modified ? font : body;
+    ImVec2 const name_extent = text_size(name_font, name_points, name.text);
+    float label_width = icon_size.x + blank_size.x + name_extent.x;
+    std::string const mark = "M";
+    if (name.modified)
+        label_width += modified_gap + text_size(font, name_size, mark).x;
+
+    ImGui::PushID(&document);
+    ImVec2 const label_at(start.x + tab_margin, start.y);
+    ImGui::SetCursorScreenPos(label_at);
+    ImGui::InvisibleButton("label", ImVec2(label_width, tab_height), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    uint32_t const label_id = ImGui::GetItemID();
+    if (ImGui::IsItemHovered())
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
+        pass.clicked = handle;
+    float x = label_at.x;
+    auto centred = [&](ImVec2 size) { return start.y + (tab_height - size.y) / 2; };
+    draw_text(list, font, icon.size, ImVec2(x, centred(icon_size)), icon.color, icon.text);
+    x += icon_size.x + blank_size.x;
+    if (name.modified) {
+        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), modified_gold, name.text);
+        x += name_extent.x + modified_gap;
+        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), half_opacity(modified_gold), mark);
+    } else {
+        stdx::Color const color = name.focused ? Palette::white : default_text_color();
+        draw_text(list, body, body_size, ImVec2(x, centred(name_extent)), color, name.text, name.italics);
+    }
+
+    ImGui::SameLine(0, 0);
+    ImGui::SetCursorScreenPos(ImVec2(label_at.x + label_width + tab_margin, start.y));
+    if (glyph_button("close", document.pinned ? platform::Icon::Pin : platform::Icon::Close, font, name_size, tab_height))
+        pass.close_request = handle;
+    ImGui::PopID();
+
+    ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
+    list.ChannelsSetCurrent(0);
+    list.AddRectFilled(start, end, platform::toolkit_color(focused ? focused_fill : tab_fill));
+    if (focused) {
+        list.AddLine(ImVec2(start.x, start.y + 1), ImVec2(end.x, start.y + 1), platform::toolkit_color(Palette::accent), 1);
+        if (document.needs_redraw)
+            pass.reveal = rendering::Rect { start.x, start.y, end.x, end.y };
+    }
+    list.ChannelsMerge();
+    pass.tabs.push_back({ label_id, rendering::Rect { label_at.x, start.y, label_at.x + label_width, start.y + tab_height }, handle });
+}
+
+}
+
+platform::RichText note_icon_text(stdx::Color color)
+{
+    auto text = platform::ui_rich_text(platform::icon_text(platform::Icon::Note), half_opacity(color));
+    text.size = 12;
+    return text;
+}
+
+TabName tab_name(document::OpenDocument const& document, bool focused)
+{
+    TabName name { .text = document.file_name, .focused = focused, .italics = document.generated };
+    name.modified = document.history && document.history->position() > 0;
+    return name;
+}
+
+bool shows_pdf_icon(document::OpenDocument const& document)
+{
+    return document.is_pdf;
+}
+
+void apply_tab_clicks(Application& application, TabStripPass const& pass)
+{
+    auto focused = application.document_manager.focused();
+    if (pass.clicked && !(focused && *focused == *pass.clicked))
+        pass.clicked->write()->focus_requested = true;
+    if (!pass.close_request)
+        return;
+    auto const& handle = *pass.close_request;
+    bool was_pinned = false;
+    {
+        auto record = handle.write();
+        was_pinned = std::exchange(record->pinned, false);
+    }
+    // The pin button unpins; the close button closes.
+    if (was_pinned)
+        application.store_panes();
+    else
+        close_tab(application, handle);
+}
+
+TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index, platform::RichText const& pdf_icon, platform::RichText const& word_icon)
+{
+    auto& manager = application.document_manager;
+    TabStripPass pass;
+    if (pane_index >= manager.panes.size())
+        return pass;
+    auto const focused = manager.focused();
+    // The pane's list is copied: nothing here may change it while it is walked.
+    auto const tabs = manager.panes[pane_index].tabs;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        if (i > 0)
+            ImGui::SameLine();
+        auto const& handle = tabs[i];
+        auto document = handle.read();
+        draw_tab(frame, handle, *document, focused && *focused == handle, pdf_icon, word_icon, pass);
+    }
+
+    if (pass.reveal) {
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        auto const& r = *pass.reveal;
+        if (r.min_x < window->InnerClipRect.Min.x || r.max_x > window->InnerClipRect.Max.x)
+            ImGui::ScrollToRect(window, ImRect(r.min_x, r.min_y, r.max_x, r.max_y));
+    }
+    apply_tab_clicks(application, pass);
+
+    for (auto const& [id, label, handle] : pass.tabs) {
+        ImGui::PushID(int(id));
+        if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(ImVec2(label.min_x, label.min_y), ImVec2(label.max_x, label.max_y)) && ImGui::IsWindowHovered())
+            ImGui::OpenPopup("tab_context_menu");
+        if (ImGui::BeginPopup("tab_context_menu")) {
+            tab_context_menu(application, frame.fonts, handle);
+            ImGui::EndPopup();
+        }
+        ImGui::PopID();
+    }
+
+    if (!tabs.empty())
+        ImGui::SameLine();
+    ImFont* font = frame.fonts.font(name_size);
+    if (glyph_button("new_document", platform::Icon::Add, font, name_size, tab_height))
+        application.new_document(std::nullopt);
+    ImVec2 const min = ImGui::GetItemRectMin();
+    ImVec2 const max = ImGui::GetItemRectMax();
+    pass.add_button = rendering::Rect { min.x, min.y, max.x, max.y };
+    return pass;
+}
+
+void tab_bar_scroller(Application& application, Frame& frame, size_t pane_index)
+{
+    auto const word_icon = note_icon_text(Palette::accent);
+    auto const pdf_icon = note_icon_text(Palette::red);
+    std::string const id = "tab-bar-scroller-" + std::to_string(pane_index);
+    ImGui::BeginChild(id.c_str(), ImVec2(0, tab_bar_height), false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    // The wheel scrolls the strip sideways.
+    if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
+        ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 40);
+    tab_strip(application, frame, pane_index, pdf_icon, word_icon);
+    ImGui::EndChild();
+}
+
+void tab_bar_scroller_scope(Application& application, Frame& frame, size_t pane_index)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 4);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    tab_bar_scroller(application, frame, pane_index);
+    ImGui::PopStyleVar(4);
+}
+
+}
