@@ -10,6 +10,7 @@
 #include "quarvel/DocumentLink.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/MenuEntry.h"
+#include "quarvel/uis/bars/TabMenu.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "xml/Escape.h"
@@ -130,8 +131,11 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
     get_link_menu(fonts, *application.pasteboard, handle);
     if (row(fonts, "menus.document.copy_path", std::nullopt))
         choose(LibraryCommand::CopyPath);
-    // The comparison role rows of the tab menu follow here for documents that are not
-    // read-only, once they exist.
+    // A document that may be edited can take a side of the comparison.
+    if (!handle.read()->read_only) {
+        menu_separator();
+        document_role_menu(application, fonts, handle);
+    }
     menu_separator();
     if (row(fonts, "menus.document.rename", std::nullopt))
         choose(LibraryCommand::Rename);

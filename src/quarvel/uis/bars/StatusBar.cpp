@@ -9,6 +9,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/modals/MatterDownload.h"
 
 #include <cmath>
 #include <imgui.h>
@@ -204,7 +205,12 @@ void StatusBar::show_panel(Application& application, Frame& frame)
 
 void StatusBar::show(Application& application, Frame& frame)
 {
-    auto const items = StatusBar::items(application.document_manager, application.editor.formatting, application.errors);
+    auto items = StatusBar::items(application.document_manager, application.editor.formatting, application.errors);
+    // A matter download in progress says how far it got.
+    if (application.matter_downloads) {
+        if (auto text = application.matter_downloads->status_text())
+            items.push_back({ .text = std::move(*text) });
+    }
     if (items.empty())
         return;
     // One row, vertically centred in the bar.
