@@ -29,12 +29,6 @@ constexpr size_t rename_buffer_size = 1024;
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 constexpr stdx::Color modified_gold = platform::opaque(0xE2C06E);
 
-stdx::Color half_opacity(stdx::Color color)
-{
-    auto half = [](uint8_t c) { return static_cast<uint8_t>((c * 127 + 127) / 255); };
-    return { half(color.r), half(color.g), half(color.b), 127 };
-}
-
 // Our own spinner: a three-quarter arc turning once a second.
 void spinner(float points)
 {
