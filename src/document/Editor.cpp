@@ -149,8 +149,10 @@ Invalidation invalidation_of(cursor::EditOp const& op)
     if (auto const* properties = op.get<edit::SetProperties>()) {
         if (changes_style(properties->change))
             return Invalidation::Full;
-        if (properties->change.kind() == cursor::PropertyChange::Kind::Section)
-            return Invalidation::FromFramed;
+        // Page geometry and the header settings live outside the blocks that the styled copy
+        // rebuilds: the layout starts again.
+        if (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings)
+            return Invalidation::Full;
     }
     // Page geometry or pagination can change: pages, sections, notes, comments, headers and
     // footers, and whatever a batch holds.

@@ -19,6 +19,7 @@
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
+#include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
 #include <functional>
@@ -208,6 +209,8 @@ public:
     std::function<void(std::string const&)> open_url { [](std::string const& url) { (void)platform::UrlOpener::open(url); } };
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
+    // The open dialog; storing one drops the one open (uis/modals/Modal.h).
+    std::optional<Modal> modal;
     // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
     bool debug_overlay_open { false };
     platform::PanelLayout panels;

@@ -297,3 +297,31 @@ TEST_F(DocumentWindow, FindShowsItsCounterAndHighlightsTheMatches)
     Box bar { (sheet.left + sheet.right) / 2, 44, found.width, sheet.top + 120 };
     EXPECT_GT(difference(before, found, bar).pixels, 500) << "no find bar";
 }
+
+TEST_F(DocumentWindow, TheMatterDialogIsCentredInBlackAndEscapeClosesIt)
+{
+    std::string const document = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string();
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+Shift+M\n"
+                               "screenshot "
+        + shot("dialog.png") + "\n"
+                               "key Escape\n"
+                               "screenshot "
+        + shot("closed.png") + "\n"
+                               "close\n";
+    ASSERT_EQ(run(document, script), 0);
+    auto dialog = picture("dialog.png");
+    auto closed = picture("closed.png");
+    ASSERT_FALSE(dialog.is_empty() || closed.is_empty());
+
+    // The window: 250 x 150 points inside margins of 20 and 16, centred; its bottom margin is
+    // a black band across the whole width.
+    int const centre_x = dialog.width / 2;
+    int const band_y = dialog.height / 2 + 75 + 8;
+    auto is_black = [](std::span<uint8_t const, 4> pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; };
+    Box band { centre_x - 140, band_y, centre_x + 140, band_y + 1 };
+    EXPECT_EQ(count_in(dialog, band, is_black), 280) << "no black dialog band";
+    Box outside { centre_x - 140, dialog.height / 2 + 110, centre_x + 140, dialog.height / 2 + 111 };
+    EXPECT_LT(count_in(dialog, outside, is_black), 280) << "the dialog is taller than its size";
+    EXPECT_LT(count_in(closed, band, is_black), 280) << "Escape left the dialog open";
+}

@@ -31,6 +31,8 @@ void Application::handle_frame_input(Frame& frame)
         new_document(std::nullopt);
     if (requests.pick_folder)
         show_folder_dialog();
+    if (requests.open_matter_dialog)
+        modal = Modal(Modal::Matter {});
     if (requests.show_open_dialog)
         show_open_dialog();
     if (requests.show_save_as)

@@ -9,6 +9,7 @@
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
+#include "quarvel/uis/modals/Modal.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
 
@@ -123,7 +124,7 @@ void Application::update(Frame& frame)
 
     // 10. Shortcuts, zoom gestures and the document's keyboard input.
     bool dialog_open = dialogs && dialogs->is_open();
-    if (!dialog_open && closing.state() != ClosingQuestion::State::Asking && !toolkit_popup_open())
+    if (!dialog_open && !modal && closing.state() != ClosingQuestion::State::Asking && !toolkit_popup_open())
         handle_frame_input(frame);
 
     // 11. The window's panels.
@@ -155,7 +156,8 @@ void Application::update(Frame& frame)
     // 19. Saving.
     save_requested_documents(host);
 
-    // 20. Dialogs, the closing question among them.
+    // 20. The open dialog, then the platform's dialogs (the closing question among them).
+    modal_step(*this, frame);
     if (dialogs)
         dialogs->draw();
 

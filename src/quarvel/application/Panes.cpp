@@ -6,6 +6,8 @@
 #include "quarvel/application/FrameHost.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/FindBar.h"
+#include "quarvel/uis/modals/HyperlinkDialog.h"
+#include "quarvel/uis/modals/Modal.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -77,7 +79,7 @@ void draw_panes(Application& application, Frame& frame)
         .now = application.frame_started_at,
         .dark_mode = DARK_MODE,
         .window_focused = frame.host->has_keyboard_focus(),
-        .modal_open = application.dialogs && application.dialogs->is_open(),
+        .modal_open = application.modal || (application.dialogs && application.dialogs->is_open()),
     };
     auto& find_bar = application.find_bar;
     if (find_bar.open) {
@@ -102,6 +104,8 @@ void draw_panes(Application& application, Frame& frame)
         canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
             application.errors.push_back(std::move(*menu.clipboard_error));
+        if (menu.hyperlink_dialog)
+            application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };

@@ -8,6 +8,7 @@
 #include "platform/KeyboardShortcut.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
+#include "quarvel/uis/TextField.h"
 #include "stdx/Utf8.h"
 
 #include <imgui.h>
@@ -182,21 +183,11 @@ constexpr float match_case_size = 10;
 // The id of the query field, so that the focus can be moved to it.
 constexpr char const* query_field_id = "##find_bar_query";
 
-int grow_string(ImGuiInputTextCallbackData* data)
-{
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
-// A single-line field over a std::string; true when its text changed.
-bool text_field(char const* id, std::string& text, float width, ImGuiInputTextFlags flags = 0)
+// A single-line field of the given width; true when its text changed.
+bool sized_text_field(char const* id, std::string& text, float width, ImGuiInputTextFlags flags = 0)
 {
     ImGui::SetNextItemWidth(width);
-    return ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    return app::text_field(id, text, flags);
 }
 
 // An icon button with a hover text; true when pressed (a click or keyboard activation).
@@ -298,7 +289,7 @@ bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, r
 
     if (bar.focus_request && !bar.has_focus)
         ImGui::SetKeyboardFocusHere();
-    bool changed = text_field(query_field_id, search.query, width, ImGuiInputTextFlags_AutoSelectAll);
+    bool changed = sized_text_field(query_field_id, search.query, width, ImGuiInputTextFlags_AutoSelectAll);
     focused = ImGui::IsItemActive();
     FindBar::field_focus(bar, focused, now);
     {
@@ -311,7 +302,7 @@ bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, r
     bool allowed = FindBar::search_allowed(bar, changed, now);
 
     if (search.replacement) {
-        text_field("##find_bar_replacement", *search.replacement, width);
+        sized_text_field("##find_bar_replacement", *search.replacement, width);
         focused = focused || ImGui::IsItemActive();
         ButtonsOverField over;
         over.place(icon_button_width(platform::Icon::DoneAll, fonts, platform::InterfaceFonts::body_size));

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "docx/elements/section/SectPr.h"
+#include "docx/elements/settings/Settings.h"
+#include "quarvel/uis/modals/FontDialog.h"
+#include "quarvel/uis/modals/ParagraphDialog.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quarvel::platform {
+class InterfaceFonts;
+}
+
+namespace quarvel::app {
+
+class Application;
+struct Frame;
+
+// The one open dialog, held in Application::modal: which dialog it is and every value the user
+// edits in it. Nothing reaches a document before OK or Enter, when the kind's submit queues
+// the edits on the focused document. Opening a dialog is storing a new Modal, which drops the
+// open one.
+class Modal {
+public:
+    struct Hyperlink {
+        // The address.
+        std::string link;
+        // The text shown in the document.
+        std::string display;
+        // A new hyperlink at the caret, else the one at the caret edited.
+        bool insert { true };
+        bool close { false };
+    };
+    using Font = FontModal;
+    struct Matter {
+        std::string client_id;
+        std::string matter_id;
+        bool close { false };
+    };
+    using Paragraph = ParagraphModal;
+    struct PageSetup {
+        // The caret's section and the document settings, edited, and as they were at opening
+        // (OK compares the two to decide what to queue).
+        docx::SectPr section;
+        docx::SectPr initial_section;
+        docx::Settings settings;
+        docx::Settings initial_settings;
+        bool close { false };
+        // 0 Margins, 1 Paper, 2 Layout.
+        uint8_t tab { 0 };
+        // Several sections: the Apply-to row names the caret's section.
+        bool several_sections { false };
+
+        static PageSetup open(docx::SectPr const& section, docx::Settings const& settings, bool several_sections);
+    };
+
+    enum class Kind : uint8_t {
+        Hyperlink,
+        Font,
+        Matter,
+        Paragraph,
+        PageSetup,
+    };
+
+    Modal(Hyperlink value)
+        : m_value(std::move(value))
+    {
+    }
+    Modal(Font value)
+        : m_value(std::move(value))
+    {
+    }
+    Modal(Matter value)
+        : m_value(std::move(value))
+    {
+    }
+    Modal(Paragraph value)
+        : m_value(std::move(value))
+    {
+    }
+    Modal(PageSetup value)
+        : m_value(std::move(value))
+    {
+    }
+
+    Kind kind() const { return static_cast<Kind>(m_value.index()); }
+    template<typename T>
+    T* get() { return std::get_if<T>(&m_value); }
+    template<typename T>
+    T const* get() const { return std::get_if<T>(&m_value); }
+
+    // The kind's close flag.
+    bool closing() const;
+    void close();
+
+    // The window's fixed frame for the kind.
+    std::string_view title_key() const;
+    float content_width() const;
+    float content_height() const;
+    struct Tab {
+        uint8_t value;
+        std::string_view key;
+    };
+    std::span<Tab const> tabs() const;
+    // The selected tab; none for kinds without tabs.
+    uint8_t* tab();
+
+    // The title label of the header row.
+    static void title(Modal const&);
+    // The window's content: header, tab bar, the kind's contents, footer.
+    static void body(Modal&, Application&, platform::InterfaceFonts const&);
+    // Cancel and OK.
+    static void footer(Modal&, Application&);
+    // Runs the kind's submit (OK and Enter), then sets the close flag.
+    static void submit(Modal&, Application&);
+
+    // Queue the dialog's edits on the focused document; nothing without one.
+    static void submit_hyperlink(Hyperlink&, Application&);
+    static void submit_font(Font&, Application&);
+    static void submit_paragraph(Paragraph&, Application&);
+    static void submit_page_setup(PageSetup&, Application&);
+    // Fetches the matter's documents into a folder of its own, opened as the library.
+    static void submit_matter(Matter&, Application&);
+
+private:
+    std::variant<Hyperlink, Font, Matter, Paragraph, PageSetup> m_value;
+};
+
+// The frame loop's dialog step, after the panes: Escape closes the open dialog and Enter
+// submits it (unless one of the toolkit's popups is open, which takes them first; Command or
+// Control held leaves them alone), the dialog's window is drawn centred on the window, and the
+// dialog is dropped once its close flag is set, else put back (a dialog opened meanwhile is
+// dropped).
+void modal_step(Application&, Frame&);
+
+}
