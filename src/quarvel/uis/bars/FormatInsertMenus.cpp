@@ -5,6 +5,8 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/modals/HyperlinkDialog.h"
+#include "quarvel/uis/modals/PageSetupDialog.h"
 #include "rendering/fonts/FontRegistry.h"
 
 #include <algorithm>
@@ -61,12 +63,25 @@ bool lower_name_offered(std::string_view name)
     return true;
 }
 
-void open_format_dialog(Application&, FormatEntry, document::DocumentHandle const&, document::OpenDocument const&)
+// The dialog of an entry, over copies of the caret's formatting (and, for page setup, of the
+// document's settings, empty when the package has no settings part).
+Modal format_dialog(Application& application, FormatEntry format, document::DocumentHandle const& handle, document::OpenDocument const& record)
 {
-}
-
-void open_insert_hyperlink_dialog(Application&)
-{
+    auto const& formatting = application.editor.formatting;
+    switch (format) {
+    case FormatEntry::PageSetup:
+        return page_setup_dialog(record.docx, formatting.section ? &*formatting.section : nullptr);
+    case FormatEntry::Paragraph: {
+        std::vector<docx::Style> styles;
+        styles.reserve(formatting.styles.size());
+        for (auto const& style : formatting.styles)
+            styles.push_back(docx::Style(style));
+        return Modal(ParagraphModal::open(formatting.paragraph.value_or(docx::PPr {}), std::move(styles)));
+    }
+    case FormatEntry::Font:
+        break;
+    }
+    return Modal(FontModal::open(formatting.run.value_or(docx::RPr {}), font_dialog_names(application.layout_context.font_registry), handle));
 }
 
 }
@@ -177,7 +192,7 @@ void format_menu(Application& application, Frame& frame, HeldDocument const* hel
     if (!chosen)
         return;
     with_focused(application, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
-        open_format_dialog(application, *chosen, handle, record);
+        application.modal = format_dialog(application, *chosen, handle, record);
     });
 }
 
@@ -206,7 +221,7 @@ void insert_menu_items(Application& application, Frame& frame, HeldDocument cons
     if (!chosen)
         return;
     if (*chosen == InsertEntry::Hyperlink) {
-        open_insert_hyperlink_dialog(application);
+        application.modal = insert_hyperlink_dialog();
         return;
     }
     with_focused(application, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
