@@ -63,27 +63,27 @@ bool lower_name_offered(std::string_view name)
     return true;
 }
 
-// The dialog of an entry, over copies of the caret's formatting (and, for page setup, of the
-// document's settings, empty when the package has no settings part).
-Modal format_dialog(Application& application, FormatEntry format, document::DocumentHandle const& handle, document::OpenDocument const& record)
+}
+
+Modal format_dialog(Application& application, FormatEntry format, HeldDocument const& focused)
 {
     auto const& formatting = application.editor.formatting;
     switch (format) {
     case FormatEntry::PageSetup:
-        return page_setup_dialog(record.docx, formatting.section ? &*formatting.section : nullptr);
+        return page_setup_dialog(focused.record.docx, formatting.section ? &*formatting.section : nullptr);
     case FormatEntry::Paragraph: {
         std::vector<docx::Style> styles;
         styles.reserve(formatting.styles.size());
         for (auto const& style : formatting.styles)
             styles.push_back(docx::Style(style));
-        return Modal(ParagraphModal::open(formatting.paragraph.value_or(docx::PPr {}), std::move(styles)));
+        docx::PPr const none {};
+        return Modal(ParagraphModal::open(formatting.paragraph ? *formatting.paragraph : none, std::move(styles)));
     }
     case FormatEntry::Font:
         break;
     }
-    return Modal(FontModal::open(formatting.run.value_or(docx::RPr {}), font_dialog_names(application.layout_context.font_registry), handle));
-}
-
+    docx::RPr const none {};
+    return Modal(FontModal::open(formatting.run ? *formatting.run : none, font_dialog_names(application.layout_context.font_registry), focused.handle));
 }
 
 std::vector<FormatEntry> format_entries(cursor::CursorFormatting const& formatting)
@@ -192,7 +192,7 @@ void format_menu(Application& application, Frame& frame, HeldDocument const* hel
     if (!chosen)
         return;
     with_focused(application, held, [&](document::DocumentHandle const& handle, document::OpenDocument const& record) {
-        application.modal = format_dialog(application, *chosen, handle, record);
+        application.modal = format_dialog(application, *chosen, HeldDocument { handle, record });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "cursor/CursorFormatting.h"
 #include "cursor/EditOp.h"
 #include "quarvel/uis/bars/EditMenu.h"
+#include "quarvel/uis/modals/Modal.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,9 @@ enum class FormatEntry : uint8_t {
 // part offers them all the same (page setup then starts from empty settings).
 std::vector<FormatEntry> format_entries(cursor::CursorFormatting const&);
 MenuEntry format_menu_entry(FormatEntry);
+// The dialog an entry opens on the focused document, over copies of the editor's formatting at
+// its caret (and, for page setup, of its settings, empty when the package has none).
+Modal format_dialog(Application&, FormatEntry, HeldDocument const& focused);
 
 // The font dialog's family names: the registered fonts' names, then the names of the
 // loadable fonts that name no bold, italic or copyright face, sorted byte by byte; a name in
