@@ -193,6 +193,9 @@ TEST_F(FormatInsertMenus, TheFontDialogKeepsTheThemeFontsOfTheRun)
     auto modal = app::format_dialog(*application, FormatEntry::Font, { handle, *handle.read() });
     auto const* font = modal.get<Modal::Font>();
     ASSERT_TRUE(font);
+    // The caret's run names its fonts by the theme's major font: the dialog keeps those
+    // attributes as they are, unresolved.
+    EXPECT_NE(written(*run).find("w:asciiTheme=\"majorHAnsi\""), std::string::npos) << written(*run);
     EXPECT_EQ(written(font->run_properties), written(*run));
     EXPECT_EQ(written(font->initial_run_properties), written(*run));
     EXPECT_FALSE(font->font_names.empty());

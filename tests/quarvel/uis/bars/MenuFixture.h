@@ -21,9 +21,11 @@ protected:
     document::DocumentHandle open(std::string const& name)
     {
         auto handle = application->open_focused(load(shared_corpus_file(name).string()));
-        application->document_manager.focus(handle);
-        auto record = handle.read();
-        application->editor.formatting = cursor::cursor_formatting(record->cursor, record->docx);
+        // Focused and laid out by the frames, whose pump reads the formatting at the caret.
+        for (int i = 0; i < 100 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+        EXPECT_TRUE(application->focused_document_laid_out()) << name;
         return handle;
     }
 
@@ -40,6 +42,8 @@ protected:
     // A click on the point with the body drawn in each frame.
     void click(ImVec2 pointer, std::function<void()> const& body)
     {
+        // The window's first frame only measures it: hover starts with the second.
+        draw(body, pointer, false);
         draw(body, pointer, false);
         draw(body, pointer, true);
         draw(body, pointer, false);
