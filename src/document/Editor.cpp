@@ -149,10 +149,9 @@ Invalidation invalidation_of(cursor::EditOp const& op)
     if (auto const* properties = op.get<edit::SetProperties>()) {
         if (changes_style(properties->change))
             return Invalidation::Full;
-        // Page geometry and the header settings live outside the blocks that the styled copy
-        // rebuilds: the layout starts again.
+        // Page geometry, and the settings of headers and gutters, are read when framing.
         if (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings)
-            return Invalidation::Full;
+            return Invalidation::FromFramed;
     }
     // Page geometry or pagination can change: pages, sections, notes, comments, headers and
     // footers, and whatever a batch holds.
@@ -257,6 +256,27 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
     editor.formatting_caret = *at;
 }
 
+// Whether an edit sets section properties or settings.
+bool changes_page_setup(cursor::EditOp const& op)
+{
+    auto const* properties = op.get<edit::SetProperties>();
+    return properties && (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings);
+}
+
+// The section properties and settings live outside the blocks that an edit summary names: the
+// layout's styled copy takes the model's again, so that framing reads the new ones.
+void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
+{
+    if (!styled)
+        return;
+    auto const sections = docx::document_sections(model);
+    if (docx::document_sections(*styled).size() != sections.size())
+        return;
+    for (uint64_t n = 0; n < sections.size(); ++n)
+        docx::section_properties_at(*styled, n) = docx::SectPr(*sections[n]);
+    styled->settings = docx::Settings(model.settings);
+}
+
 }
 
 ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditRequest request)
@@ -292,6 +312,8 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
         if (invalidation == Invalidation::FromFramed) {
             // Back to Numbered: the later stages go with the framed one.
             document.layout->package.invalidate_framed();
+            if (changes_page_setup(request.op))
+                copy_page_setup(document.docx, document.layout->package.styled_document());
         }
         document.layout->edit_summary = summarise(document, request, result, before, after);
         document.needs_redraw = true;

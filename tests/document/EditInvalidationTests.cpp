@@ -98,7 +98,8 @@ TEST(EditTransaction, TheStageLeftAfterEachKind)
         { "SetProperties paragraph", [] { return edit::SetProperties { PropertyChange::paragraph(docx::parse_fixed<docx::PPr>("<w:pPr><w:jc w:val=\"center\"/></w:pPr>")) }; }, Where::Text, LayoutStage::Paginated },
         { "SetProperties paragraph style", [] { return edit::SetProperties { PropertyChange::paragraph(docx::parse_fixed<docx::PPr>("<w:pPr><w:pStyle w:val=\"Title\"/></w:pPr>")) }; }, Where::Text, LayoutStage::Empty },
         { "SetProperties section", section, Where::Text, LayoutStage::Numbered },
-        { "SetProperties settings", [] { return edit::SetProperties { PropertyChange::settings(docx::parse_fixed<docx::Settings>("<w:settings><w:evenAndOddHeaders/></w:settings>")) }; }, Where::Text, LayoutStage::Paginated },
+        // Even and odd headers are chosen when framing.
+        { "SetProperties settings", [] { return edit::SetProperties { PropertyChange::settings(docx::parse_fixed<docx::Settings>("<w:settings><w:evenAndOddHeaders/></w:settings>")) }; }, Where::Text, LayoutStage::Numbered },
         { "Batch", [] { return edit::Batch {}; }, Where::Text, LayoutStage::Numbered },
     };
     ASSERT_EQ(static_cast<size_t>(std::ranges::count_if(cases, [](Case const& c) { return std::string_view(c.name).find(' ') == std::string_view::npos; })) + 1,

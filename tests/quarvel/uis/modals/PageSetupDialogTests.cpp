@@ -199,6 +199,9 @@ TEST_F(PageSetupSubmit, WorksOnADocumentWithoutASettingsPart)
     ASSERT_TRUE(record->canvas.has_pages());
     auto const& page = record->canvas.pages().front()->page_rect;
     EXPECT_GT(page.width(), page.height());
+    auto const* framed = record->layout->package.framed();
+    ASSERT_NE(framed, nullptr);
+    EXPECT_TRUE(framed->even_and_odd_headers);
 }
 
 TEST_F(PageSetupSubmit, AZeroWidthPageAndMarginsWiderThanThePageLayOut)
