@@ -21,11 +21,13 @@ namespace edit = cursor::edit;
 
 void Editor::queue_operation(DocumentHandle const& handle, cursor::EditOp op)
 {
-    EditTarget target = [&] {
-        auto document = handle.read();
-        return cursor::target_of(document->selection, document->cursor);
-    }();
-    m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(std::move(target), std::move(op)) });
+    auto document = handle.read();
+    queue_operation(handle, *document, std::move(op));
+}
+
+void Editor::queue_operation(DocumentHandle const& handle, OpenDocument const& held, cursor::EditOp op)
+{
+    m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(held.selection, held.cursor), std::move(op)) });
 }
 
 void Editor::drain()

@@ -44,6 +44,9 @@ public:
     // Queues an edit of a document at its selection (its range when one is active, else its
     // caret), under the document's read lock.
     void queue_operation(DocumentHandle const&, cursor::EditOp);
+    // The same for a caller that holds the document's lock and passes its record: nothing is
+    // locked again.
+    void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp);
     // Applies the queued edits, oldest first, each to its own document.
     void drain();
     size_t queued() const { return m_queue.size(); }

@@ -202,6 +202,14 @@ DocumentHandle::ReadGuard DocumentHandle::read() const
     return ReadGuard(m_shared->document, std::shared_lock(m_shared->lock));
 }
 
+std::optional<DocumentHandle::ReadGuard> DocumentHandle::try_read() const
+{
+    std::shared_lock lock(m_shared->lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return ReadGuard(m_shared->document, std::move(lock));
+}
+
 DocumentHandle::WriteGuard DocumentHandle::write() const
 {
     return WriteGuard(m_shared->document, std::unique_lock(m_shared->lock));

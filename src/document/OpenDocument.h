@@ -251,6 +251,8 @@ public:
     // Shared access until the guard goes; many readers, or one writer.
     ReadGuard read() const;
     WriteGuard write() const;
+    // Without waiting: nothing while a writer holds the lock or waits for it.
+    std::optional<ReadGuard> try_read() const;
 
     bool is_null() const { return !m_shared; }
     WeakDocumentHandle weak() const;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -89,6 +90,28 @@ stdx::ErrorOr<std::string> Process::current_executable()
         return stdx::Report("Failed to get current executable path.");
     buffer.resize(static_cast<size_t>(length));
     return buffer;
+}
+
+std::optional<std::string> Process::find_in_path(std::string_view program)
+{
+    if (program.empty() || program.find('/') != std::string_view::npos)
+        return std::nullopt;
+    auto const path = environment_variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        auto const end = rest.find(':');
+        auto const folder = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (folder.empty())
+            continue;
+        std::string candidate(folder);
+        candidate += '/';
+        candidate += program;
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> Process::environment_variable(std::string_view name)

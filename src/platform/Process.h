@@ -33,6 +33,11 @@ public:
     // The running program's file.
     static stdx::ErrorOr<std::string> current_executable();
 
+    // The file of a program in the first folder of $PATH that holds an executable of that
+    // name; nothing when none does. An empty $PATH entry is skipped, never read as the
+    // working directory.
+    static std::optional<std::string> find_in_path(std::string_view program);
+
     // The value of an environment variable; nothing when unset.
     static std::optional<std::string> environment_variable(std::string_view name);
 };

@@ -6,6 +6,7 @@
 #include "document/ServerProtocol.h"
 #include "document/Watcher.h"
 #include "platform/PanelLayout.h"
+#include "platform/UrlOpener.h"
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/Pictures.h"
 #include "quarvel/application/CaretCommands.h"
@@ -199,6 +200,8 @@ public:
     bool has_unsaved_changes() const;
     // The focused document is laid out with nothing waiting (input scripts wait for it).
     bool focused_document_laid_out() const;
+    // What the shortcuts and the Edit and View menus change.
+    ShortcutTargets shortcut_targets();
 
     Storage storage;
     SettingsFile settings;
@@ -207,6 +210,8 @@ public:
     // Starts the open dialog's reading of the picked files; a detached thread when empty
     // (tests run it in place).
     std::function<void(std::function<void()>)> start_worker;
+    // Opens a web address in the browser (xdg-open); tests record it instead.
+    std::function<void(std::string const&)> open_url { [](std::string const& url) { (void)platform::UrlOpener::open(url); } };
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
     // The open dialog; storing one drops the one open (uis/modals/Modal.h).

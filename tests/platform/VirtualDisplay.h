@@ -39,16 +39,7 @@ inline std::vector<platform::EnvironmentVariable> program_environment(std::strin
 // The program's file in one of the folders of $PATH; nothing when it is not installed.
 inline std::optional<std::string> find_in_path(std::string const& program)
 {
-    auto path = platform::Process::environment_variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        auto end = rest.find(':');
-        auto candidate = std::filesystem::path(rest.substr(0, end)) / program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return std::nullopt;
+    return platform::Process::find_in_path(program);
 }
 
 // An X server of our own (Xvfb) on a display it picks itself; stopped when this ends.

@@ -28,20 +28,7 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = view.canvas_id != 0 && !io.WantTextInput ? CanvasFocus::Yes : CanvasFocus::No;
 
-    auto requests = handle_frame_shortcuts(
-        ShortcutTargets {
-            .documents = document_manager,
-            .editor = editor,
-            .caret_commands = caret_commands,
-            .pasteboard = *pasteboard,
-            .find_bar = find_bar,
-            .search_panel = search_panel,
-            .tool = active_tool,
-            .assistant_open = assistant_visible,
-            .assistant_focus_request = assistant_focus_request,
-            .comparison = comparison,
-        },
-        frame.input, shortcut_frame);
+    auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 
     if (requests.open_new_window)
         open_new_window();
@@ -65,6 +52,22 @@ void Application::handle_frame_input(Frame& frame)
         if (auto focused = document_manager.focused())
             close_tab(*this, *focused);
     }
+}
+
+ShortcutTargets Application::shortcut_targets()
+{
+    return ShortcutTargets {
+        .documents = document_manager,
+        .editor = editor,
+        .caret_commands = caret_commands,
+        .pasteboard = *pasteboard,
+        .find_bar = find_bar,
+        .search_panel = search_panel,
+        .tool = active_tool,
+        .assistant_open = assistant_visible,
+        .assistant_focus_request = assistant_focus_request,
+        .comparison = comparison,
+    };
 }
 
 // Step 14: the queued caret commands on the focused document.

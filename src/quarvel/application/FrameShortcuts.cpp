@@ -59,43 +59,22 @@ void comparison_keys(ComparisonTexts& comparison, InputQueue& input, std::option
         comparison.original = selected_text(*focused);
 }
 
-void ask_search_panel_field(ShortcutTargets& targets)
-{
-    if (!targets.search_panel.has_focus)
-        targets.search_panel.focus_request = true;
-    targets.tool = ToolPanel::Searcher;
-}
-
 void tool_keys(ShortcutTargets& targets, InputQueue& input, ShortcutFrame const& frame)
 {
     if (input.consume_key(shift_command, Key::L))
         targets.tool = ToolPanel::Library;
     if (input.consume_key(shift_command, Key::F))
-        ask_search_panel_field(targets);
-    if (input.consume_key(shift_control, Key::H)) {
-        ask_search_panel_field(targets);
-        targets.search_panel.focus_request = true;
-        targets.search_panel.open = true;
-        targets.search_panel.search.replacement = std::string();
-    }
-    if (input.consume_key(control, Key::H)) {
-        targets.find_bar.focus_request = true;
-        targets.find_bar.open = true;
-        targets.find_bar.search.replacement = std::string();
-    }
-    if (input.consume_key(command, Key::F)) {
-        targets.find_bar.focus_request = true;
-        targets.find_bar.open = true;
-        targets.find_bar.search.replacement.reset();
-    }
+        show_searcher(targets);
+    if (input.consume_key(shift_control, Key::H))
+        show_searcher_with_replacement(targets);
+    if (input.consume_key(control, Key::H))
+        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
+    if (input.consume_key(command, Key::F))
+        show_find_bar(targets.find_bar, ReplaceRow::Hidden);
     if (input.consume_key(shift_command, Key::G))
         targets.tool = ToolPanel::Redliner;
-    if (input.consume_key(shift_command, Key::K)) {
-        bool const was_open = targets.assistant_open;
-        targets.assistant_open = !was_open;
-        if (!was_open && !frame.assistant_input_has_focus)
-            targets.assistant_focus_request = true;
-    }
+    if (input.consume_key(shift_command, Key::K))
+        toggle_assistant(targets, frame.assistant_input_has_focus);
 }
 
 // Each press of any of the keys counts.
@@ -189,6 +168,45 @@ SaveRoute request_save_of_focused(document::DocumentManager& documents)
         return SaveRoute::SaveAs;
     document->save_requested = true;
     return SaveRoute::SaveRequested;
+}
+
+void show_find_bar(SearchBar& bar, ReplaceRow replace)
+{
+    bar.focus_request = true;
+    bar.open = true;
+    switch (replace) {
+    case ReplaceRow::Unchanged:
+        break;
+    case ReplaceRow::Hidden:
+        bar.search.replacement.reset();
+        break;
+    case ReplaceRow::ShownEmpty:
+        bar.search.replacement = std::string();
+        break;
+    }
+}
+
+void show_searcher(ShortcutTargets& targets)
+{
+    if (!targets.search_panel.has_focus)
+        targets.search_panel.focus_request = true;
+    targets.tool = ToolPanel::Searcher;
+}
+
+void show_searcher_with_replacement(ShortcutTargets& targets)
+{
+    show_searcher(targets);
+    targets.search_panel.focus_request = true;
+    targets.search_panel.open = true;
+    targets.search_panel.search.replacement = std::string();
+}
+
+void toggle_assistant(ShortcutTargets& targets, bool input_has_focus)
+{
+    bool const was_open = targets.assistant_open;
+    targets.assistant_open = !was_open;
+    if (!was_open && !input_has_focus)
+        targets.assistant_focus_request = true;
 }
 
 ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input, ShortcutFrame const& frame)

@@ -102,6 +102,25 @@ struct ShortcutRequests {
 // step carries out once, or asks for Save As when Save may not write over the file.
 ShortcutRequests handle_frame_shortcuts(ShortcutTargets, platform::InputQueue&, ShortcutFrame const&);
 
+// The tool actions that the keys and the Edit and View menus share.
+enum class ReplaceRow : uint8_t {
+    // As it was (the Edit menu's Find).
+    Unchanged,
+    // Hidden, its text dropped (Ctrl+F).
+    Hidden,
+    // Shown with an empty replacement, discarding what was typed before (Replace, Ctrl+H).
+    ShownEmpty,
+};
+// Shows the find bar and asks for its query field's keyboard focus.
+void show_find_bar(SearchBar&, ReplaceRow);
+// The Searcher tool, asking for its query field's focus unless the field has it.
+void show_searcher(ShortcutTargets&);
+// As show_searcher, then always asks for the focus and shows its replace row empty.
+void show_searcher_with_replacement(ShortcutTargets&);
+// Shows or hides the assistant panel; showing it asks for its input's focus unless the input
+// has it.
+void toggle_assistant(ShortcutTargets&, bool input_has_focus);
+
 // Ctrl+S on the focused document.
 enum class SaveRoute : uint8_t {
     // No document is focused.

@@ -4,7 +4,7 @@
 #include "quarvel/Application.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/FrameHost.h"
-#include "quarvel/uis/bars/EditMenu.h"
+#include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/TabStrip.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
@@ -98,7 +98,11 @@ void draw_panes(Application& application, Frame& frame)
         panel.zoom_factor = pinch->zoom_factor;
     panel.context_menu = [&](document::DocumentHandle const& handle) {
         MenuOutcome menu;
-        canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, {}, menu);
+        ContextMenuHooks hooks {
+            .format_entries = [&](HeldDocument const& held) { format_menu(application, frame, &held); },
+            .insert_entries = [&](HeldDocument const& held) { insert_submenu(application, frame, &held); },
+        };
+        canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
             application.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)

@@ -103,8 +103,8 @@ TEST(LibraryRows, BadgesStatusIconsAndWidths)
     EXPECT_EQ(row_badge(true, DocumentStatus::OcrRunning), "M");
     EXPECT_EQ(row_badge(false, DocumentStatus::OcrRunning), "OCR");
     EXPECT_EQ(row_badge(false, DocumentStatus::Editable), "");
-    EXPECT_EQ(badge_color(Palette::white), (stdx::Color { 127, 127, 127, 127 }));
-    EXPECT_EQ(badge_color(platform::opaque(0xE2C06E)), (stdx::Color { 113, 96, 55, 127 }));
+    EXPECT_EQ(badge_color(Palette::white), (stdx::Color { 128, 128, 128, 128 }));
+    EXPECT_EQ(badge_color(platform::opaque(0xE2C06E)), (stdx::Color { 113, 96, 55, 128 }));
     EXPECT_EQ(row_name_width(200, ""), 190);
     EXPECT_EQ(row_name_width(200, "M"), 176);
     EXPECT_EQ(row_name_width(200, "OCR"), 151);

@@ -291,11 +291,10 @@ void perform_menu_action(MenuAction action, EditMenuTargets targets, std::option
 
 namespace {
 
-// Draws rows and carries out the one clicked; false when the rest of the menu is to be left
-// out this frame (a hyperlink whose relationship is missing).
-bool show_rows(std::span<MenuItem const> rows, EditMenuTargets targets, std::optional<document::DocumentHandle> const& document,
-    platform::InterfaceFonts const& fonts, ContextMenuHooks const* hooks, MenuOutcome& outcome)
+// Draws rows; the clicked one is returned, to be carried out once no lock is held.
+std::optional<MenuAction> show_rows(std::span<MenuItem const> rows, platform::InterfaceFonts const& fonts, ContextMenuHooks const* hooks, HeldDocument const* held)
 {
+    std::optional<MenuAction> clicked;
     for (auto const& row : rows) {
         switch (row.action) {
         case MenuAction::Separator:
@@ -304,46 +303,52 @@ bool show_rows(std::span<MenuItem const> rows, EditMenuTargets targets, std::opt
             ImGui::Dummy(ImVec2(0, separator_spacing / 2));
             continue;
         case MenuAction::FormatEntries:
-            if (hooks && hooks->format_entries)
-                hooks->format_entries();
+            if (hooks && hooks->format_entries && held)
+                hooks->format_entries(*held);
             continue;
         case MenuAction::InsertEntries:
-            if (hooks && hooks->insert_entries)
-                hooks->insert_entries();
+            if (hooks && hooks->insert_entries && held)
+                hooks->insert_entries(*held);
             continue;
         default:
             break;
         }
-        if (!menu_entry(menu_entry_of(row), fonts))
-            continue;
-        perform_menu_action(row.action, targets, document, outcome);
-        if (row.action == MenuAction::EditHyperlink && !outcome.hyperlink_dialog)
-            return false;
+        if (menu_entry(menu_entry_of(row), fonts))
+            clicked = row.action;
     }
-    return true;
+    return clicked;
 }
 
 }
 
 void edit_menu_items(EditMenuTargets targets, platform::InterfaceFonts const& fonts, MenuOutcome& outcome)
 {
-    auto rows = edit_menu_content(targets.documents.focused().has_value(), html::clipboard_offers_html(targets.pasteboard));
-    show_rows(rows, targets, targets.documents.focused(), fonts, nullptr, outcome);
+    auto focused = targets.documents.focused();
+    auto rows = edit_menu_content(focused.has_value(), html::clipboard_offers_html(targets.pasteboard));
+    if (auto clicked = show_rows(rows, fonts, nullptr, nullptr))
+        perform_menu_action(*clicked, targets, focused, outcome);
 }
 
 void canvas_context_menu(EditMenuTargets targets, document::DocumentHandle const& document, platform::InterfaceFonts const& fonts, ContextMenuHooks const& hooks,
     MenuOutcome& outcome)
 {
-    ContextMenuFacts facts = context_menu_facts(*document.read());
-    if (auto focused = targets.documents.focused()) {
-        facts.has_focused = true;
-        facts.focused_is_pdf = focused->read()->is_pdf;
+    std::optional<MenuAction> clicked;
+    {
+        auto guard = document.read();
+        ContextMenuFacts facts = context_menu_facts(*guard);
+        if (auto focused = targets.documents.focused()) {
+            facts.has_focused = true;
+            facts.focused_is_pdf = *focused == document ? guard->is_pdf : focused->read()->is_pdf;
+        }
+        facts.clipboard_offers_html = html::clipboard_offers_html(targets.pasteboard);
+        facts.has_original_text = !targets.comparison.original.empty();
+        facts.has_modified_text = !targets.comparison.modified.empty();
+        ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width - 2 * ImGui::GetStyle().WindowPadding.x, 0));
+        HeldDocument held { document, *guard };
+        clicked = show_rows(context_menu_content(facts), fonts, &hooks, &held);
     }
-    facts.clipboard_offers_html = html::clipboard_offers_html(targets.pasteboard);
-    facts.has_original_text = !targets.comparison.original.empty();
-    facts.has_modified_text = !targets.comparison.modified.empty();
-    ImGui::Dummy(ImVec2(MenuEntryButton::min_menu_width - 2 * ImGui::GetStyle().WindowPadding.x, 0));
-    show_rows(context_menu_content(facts), targets, document, fonts, &hooks, outcome);
+    if (clicked)
+        perform_menu_action(*clicked, targets, document, outcome);
 }
 
 }

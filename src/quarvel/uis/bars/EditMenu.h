@@ -106,14 +106,24 @@ struct MenuOutcome {
 // comparison texts filled or a dialog asked for. Cut without a selection does nothing.
 void perform_menu_action(MenuAction, EditMenuTargets, std::optional<document::DocumentHandle> const& document, MenuOutcome&);
 
-// The Format and the Insert menus' rows drawn inside the context menu; nothing without them.
+// A document whose read lock the caller holds: the menus drawn under it read through the held
+// guard instead of locking again (a second read would wait behind a queued writer, which
+// waits for the first).
+struct HeldDocument {
+    document::DocumentHandle const& handle;
+    document::OpenDocument const& record;
+};
+
+// The Format and the Insert menus' rows drawn inside the context menu, under the menu's read
+// guard of its document; nothing without them.
 struct ContextMenuHooks {
-    std::function<void()> format_entries;
-    std::function<void()> insert_entries;
+    std::function<void(HeldDocument const&)> format_entries;
+    std::function<void(HeldDocument const&)> insert_entries;
 };
 
 // The toolkit side: the Edit menu's six rows, and the context menu of the canvas showing
-// `document`, inside the open popup.
+// `document`, inside the open popup. The context menu is drawn under one read guard of its
+// document; the clicked row is carried out after the guard is released.
 void edit_menu_items(EditMenuTargets, platform::InterfaceFonts const&, MenuOutcome&);
 void canvas_context_menu(EditMenuTargets, document::DocumentHandle const& document, platform::InterfaceFonts const&, ContextMenuHooks const&, MenuOutcome&);
 

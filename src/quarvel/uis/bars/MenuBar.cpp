@@ -7,7 +7,9 @@
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/application/FrameShortcuts.h"
-#include "quarvel/uis/bars/EditMenu.h"
+#include "quarvel/uis/bars/EditViewMenus.h"
+#include "quarvel/uis/bars/FormatInsertMenus.h"
+#include "quarvel/uis/bars/HelpMenu.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 #include "quarvel/uis/bars/TabMenu.h"
 
@@ -92,15 +94,7 @@ KeyboardShortcut shortcut(Modifiers modifiers, Key key)
 
 void open_recent_menu(Application& application, Frame& frame)
 {
-    MenuEntry row { .label = tr("menus.file.open_recent"), .icon_color = grey };
-    auto layout = MenuEntryButton::layout(row, frame.fonts, 0);
-    ImVec2 origin = ImGui::GetCursorScreenPos();
-    // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it.
-    ImGui::PushFont(frame.fonts.font(MenuEntryButton::icon_size));
-    bool open = ImGui::BeginMenu("##open_recent");
-    ImGui::PopFont();
-    MenuEntryButton::paint_atoms(row, frame.fonts, origin.x, origin.y, layout);
-    if (!open)
+    if (!MenuEntryButton::begin_submenu({ .label = tr("menus.file.open_recent"), .icon_color = grey }, frame.fonts))
         return;
     // Copies: a click reorders the stored lists, not the entries of this frame.
     auto const folders = application.storage.folders;
@@ -122,6 +116,20 @@ void open_recent_menu(Application& application, Frame& frame)
         application.open_folder(std::move(*folder_to_open));
     if (file_to_open)
         application.open_recent_file(std::move(*file_to_open));
+}
+
+// The Format title opens only for a focused document that is not read-only; its body is drawn
+// under the read guard taken for the title, which the body reuses.
+void format_title(MenuRow& row, Application& application, Frame& frame)
+{
+    auto focused = application.document_manager.focused();
+    if (!focused) {
+        row.menu("menus.format", MenuEnabled::No, [] {});
+        return;
+    }
+    auto guard = focused->read();
+    HeldDocument held { *focused, *guard };
+    row.menu("menus.format", guard->read_only ? MenuEnabled::No : MenuEnabled::Yes, [&] { format_menu(application, frame, &held); });
 }
 
 }
@@ -149,19 +157,20 @@ void MenuBar::show(Application& application, Frame& frame)
     ImGui::SetCursorScreenPos(ImVec2(strip_min.x + 10 + logo_height + title_padding_x, strip_min.y + (height - title_height) / 2));
     {
         MenuRow row;
-        auto with_document = application.has_open_documents() ? MenuEnabled::Yes : MenuEnabled::No;
         row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(application, frame); });
-        // The other menus' rows come with the subsystems they act on.
-        row.menu("menus.edit", MenuEnabled::Yes, [&] {
-            MenuOutcome outcome;
-            edit_menu_items({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, frame.fonts, outcome);
-            if (outcome.clipboard_error)
-                application.errors.push_back(std::move(*outcome.clipboard_error));
+        bool const has_focused = application.document_manager.focused().has_value();
+        row.menu("menus.edit", MenuEnabled::Yes, [&] { edit_menu(has_focused, application, frame); });
+        row.menu("menus.view", MenuEnabled::Yes, [&] { view_menu(application, frame); });
+        format_title(row, application, frame);
+        row.menu("menus.insert", insert_menu_enabled(application, nullptr) ? MenuEnabled::Yes : MenuEnabled::No,
+            [&] { insert_menu_items(application, frame, nullptr); });
+        row.menu("menus.help", MenuEnabled::Yes, [&] {
+            HelpActions actions {
+                .open_url = [&](std::string const& url) { application.open_url(url); },
+                .dialogs = application.dialogs,
+            };
+            help_menu(application.storage.install_id, actions, frame.fonts);
         });
-        row.menu("menus.view", MenuEnabled::Yes, [] {});
-        row.menu("menus.format", with_document, [] {});
-        row.menu("menus.insert", with_document, [] {});
-        row.menu("menus.help", MenuEnabled::Yes, [] {});
     }
 
     // The rest of the strip, up to the window buttons, moves the window.

@@ -104,6 +104,20 @@ bool MenuEntryButton::show(MenuEntry const& entry, platform::InterfaceFonts cons
     return activated && entry.enabled;
 }
 
+bool MenuEntryButton::begin_submenu(MenuEntry const& entry, platform::InterfaceFonts const& fonts)
+{
+    auto row = layout(entry, fonts, 0);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    std::string id("##");
+    id.append(entry.label);
+    // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it.
+    ImGui::PushFont(fonts.font(icon_size));
+    bool open = ImGui::BeginMenu(id.c_str(), entry.enabled);
+    ImGui::PopFont();
+    paint_atoms(entry, fonts, origin.x, origin.y, row);
+    return open;
+}
+
 bool menu_entry(MenuEntry const& entry, platform::InterfaceFonts const& fonts)
 {
     return MenuEntryButton::show(entry, fonts);

@@ -52,6 +52,11 @@ public:
     // the toolkit's keyboard activation). A disabled row is dimmed and never activates.
     static bool show(MenuEntry const&, platform::InterfaceFonts const&);
 
+    // A row that opens a sub-menu beside it on hover or click, the toolkit's arrow at its
+    // right end; a disabled row never opens. True while the sub-menu is open: the caller draws
+    // its rows, then ends it with ImGui::EndMenu.
+    static bool begin_submenu(MenuEntry const&, platform::InterfaceFonts const&);
+
     // Draws the row's icon, label and ellipsis at `origin` (the sub-menu row uses this over the
     // toolkit's own sub-menu item).
     static void paint_atoms(MenuEntry const&, platform::InterfaceFonts const&, float origin_x, float origin_y, MenuEntryLayout const&);

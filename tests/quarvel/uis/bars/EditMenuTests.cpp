@@ -222,7 +222,15 @@ TEST(EditMenu, TheContextMenuDrawsTheFormatAndInsertRowsOfDocumentsOnly)
         t.documents.focus(handle);
         int format = 0;
         int insert = 0;
-        ContextMenuHooks hooks { [&] { ++format; }, [&] { ++insert; } };
+        // Both run under the menu's own read guard of the canvas's document.
+        auto count = [&](int& calls) {
+            return [&](HeldDocument const& held) {
+                EXPECT_TRUE(held.handle == handle);
+                EXPECT_EQ(held.record.file_name, "menu.docx");
+                ++calls;
+            };
+        };
+        ContextMenuHooks hooks { count(format), count(insert) };
         MenuOutcome outcome;
         toolkit.frame(ImVec2(-FLT_MAX, -FLT_MAX), false, [&] {
             ImGui::OpenPopup("context");

@@ -1,0 +1,147 @@
+#include "quarvel/uis/bars/EditViewMenus.h"
+
+#include "document/DocumentManager.h"
+#include "quarvel/AppTranslate.h"
+#include "quarvel/Application.h"
+#include "quarvel/Palette.h"
+#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/uis/bars/EditMenu.h"
+
+#include <imgui.h>
+
+namespace quarvel::app {
+
+namespace {
+
+using platform::Icon;
+using platform::Key;
+using platform::KeyboardShortcut;
+using platform::Modifiers;
+using Row = EditViewRow;
+
+MenuEntry row(std::string_view label, std::optional<Icon> icon, Modifiers modifiers, Key key, bool enabled = true)
+{
+    return MenuEntry { .label = label, .icon_color = Palette::grey, .shortcut = KeyboardShortcut { modifiers, key }, .icon = icon, .enabled = enabled };
+}
+
+void rows(std::span<Row const> list, bool has_document, ShortcutTargets& targets, Frame& frame)
+{
+    for (Row r : list) {
+        if (!menu_entry(edit_view_entry(r, has_document), frame.fonts))
+            continue;
+        ImGuiViewport const* screen = ImGui::GetMainViewport();
+        ZoomAnchor centre { screen->Pos.x + screen->Size.x * 0.5f, screen->Pos.y + screen->Size.y * 0.5f };
+        perform_edit_view_row(r, targets, centre);
+    }
+}
+
+}
+
+MenuEntry edit_view_entry(EditViewRow r, bool has_document)
+{
+    auto const command = Modifiers::command();
+    auto const shift_command = Modifiers::shift() | command;
+    switch (r) {
+    case Row::Undo:
+        return row(tr("menus.edit.undo"), Icon::Undo, command, Key::Z, has_document);
+    case Row::Redo:
+        return row(tr("menus.edit.redo"), Icon::Redo, command, Key::Y, has_document);
+    case Row::Find:
+        return row(tr("menus.edit.find"), Icon::Find, command, Key::F, has_document);
+    case Row::Replace:
+        return row(tr("menus.edit.replace"), Icon::FindReplace, Modifiers::ctrl(), Key::H, has_document);
+    case Row::FindInFiles:
+        return row(tr("menus.edit.find_in_files"), Icon::Search, shift_command, Key::F);
+    case Row::ReplaceInFiles:
+        return row(tr("menus.edit.replace_in_files"), std::nullopt, Modifiers::ctrl() | Modifiers::shift(), Key::H);
+    case Row::Library:
+        return row(library_title(), Icon::Library, shift_command, Key::L);
+    case Row::Searcher:
+        return row(searcher_title(), Icon::Search, shift_command, Key::F);
+    case Row::Redliner:
+        return row(redliner_title(), Icon::Redline, shift_command, Key::G);
+    case Row::Assistant:
+        return row(tr("tools.assistant"), Icon::Assistant, shift_command, Key::K);
+    case Row::ZoomIn:
+        return row(tr("menus.view.appearance.zoom_in"), Icon::ZoomIn, command, Key::Plus);
+    case Row::ZoomOut:
+        return row(tr("menus.view.appearance.zoom_out"), Icon::ZoomOut, command, Key::Minus);
+    case Row::ResetZoom:
+        return row(tr("menus.view.appearance.reset_zoom"), std::nullopt, command, Key::Num0);
+    }
+    return {};
+}
+
+void perform_edit_view_row(EditViewRow r, ShortcutTargets& targets, ZoomAnchor anchor)
+{
+    switch (r) {
+    case Row::Undo:
+        targets.caret_commands.push_back(CaretCommand::Undo);
+        break;
+    case Row::Redo:
+        targets.caret_commands.push_back(CaretCommand::Redo);
+        break;
+    case Row::Find:
+        show_find_bar(targets.find_bar, ReplaceRow::Unchanged);
+        break;
+    case Row::Replace:
+        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
+        break;
+    case Row::FindInFiles:
+    case Row::Searcher:
+        show_searcher(targets);
+        break;
+    case Row::ReplaceInFiles:
+        show_searcher_with_replacement(targets);
+        break;
+    case Row::Library:
+        targets.tool = ToolPanel::Library;
+        break;
+    case Row::Redliner:
+        targets.tool = ToolPanel::Redliner;
+        break;
+    case Row::Assistant:
+        // The panel's input keeps no focus flag of its own between frames.
+        toggle_assistant(targets, false);
+        break;
+    case Row::ZoomIn:
+        targets.documents.zoom_in(anchor.x, anchor.y);
+        break;
+    case Row::ZoomOut:
+        targets.documents.zoom_out(anchor.x, anchor.y);
+        break;
+    case Row::ResetZoom:
+        targets.documents.reset_zoom(anchor.x, anchor.y);
+        break;
+    }
+}
+
+void edit_menu(bool has_document, Application& application, Frame& frame)
+{
+    auto targets = application.shortcut_targets();
+    static constexpr Row history[] = { Row::Undo, Row::Redo };
+    static constexpr Row find[] = { Row::Find, Row::Replace };
+    static constexpr Row files[] = { Row::FindInFiles, Row::ReplaceInFiles };
+    rows(history, has_document, targets, frame);
+    ImGui::Separator();
+    MenuOutcome outcome;
+    edit_menu_items({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, frame.fonts, outcome);
+    if (outcome.clipboard_error)
+        application.errors.push_back(std::move(*outcome.clipboard_error));
+    ImGui::Separator();
+    rows(find, has_document, targets, frame);
+    ImGui::Separator();
+    rows(files, has_document, targets, frame);
+}
+
+void view_menu(Application& application, Frame& frame)
+{
+    auto targets = application.shortcut_targets();
+    static constexpr Row tools[] = { Row::Library, Row::Searcher, Row::Redliner, Row::Assistant };
+    static constexpr Row zoom[] = { Row::ZoomIn, Row::ZoomOut, Row::ResetZoom };
+    rows(tools, true, targets, frame);
+    ImGui::Separator();
+    rows(zoom, true, targets, frame);
+}
+
+}
