@@ -1,7 +1,7 @@
 #include "quarvel/panels/MarkdownView.h"
 
 #include "platform/InterfaceFonts.h"
-#include "platform/OpenUrl.h"
+#include "platform/UrlOpener.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Palette.h"
 
@@ -229,7 +229,7 @@ void markdown_view(MarkdownCache& cache, std::string const& text, platform::Inte
 {
     float const right = width > 0 ? ImGui::GetCursorScreenPos().x + width : 0;
     if (!cache.open_link)
-        cache.open_link = [](std::string const& url) { (void)platform::open_url(url); };
+        cache.open_link = [](std::string const& url) { (void)platform::UrlOpener::open(url); };
     auto const& document = cache.document(text);
     ImFont* body = fonts.font(platform::InterfaceFonts::body_size);
     if (!body)
