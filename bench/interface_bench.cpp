@@ -7,29 +7,19 @@
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
 #include "platform/MemoryCredentialStore.h"
-#include "platform/WindowCommands.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/bars/TabStrip.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "quarvel/uis/modals/ParagraphDialog.h"
 
 #include "BenchmarkMain.h"
+#include "NoWindow.h"
 
 #include <imgui.h>
 
 namespace {
 
 using namespace quarvel;
-
-class NoWindow final : public platform::WindowCommands {
-public:
-    void request_close() override { }
-    void minimize() override { }
-    void maximize() override { }
-    void restore() override { }
-    bool is_maximized() const override { return false; }
-    void begin_drag_move() override { }
-};
 
 constexpr size_t tabs_per_pane = 20;
 

@@ -129,6 +129,13 @@ bool stays_in_paragraph(cursor::EditOp const& op)
     return op.get<edit::InsertTab>() || op.get<edit::InsertLineBreak>();
 }
 
+// Whether an edit sets section properties or settings.
+bool changes_page_setup(cursor::EditOp const& op)
+{
+    auto const* properties = op.get<edit::SetProperties>();
+    return properties && (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings);
+}
+
 // Whether a formatting change names a character or paragraph style: the styles of every
 // block it reaches change.
 bool changes_style(cursor::PropertyChange const& change)
@@ -153,7 +160,7 @@ Invalidation invalidation_of(cursor::EditOp const& op)
         if (changes_style(properties->change))
             return Invalidation::Full;
         // Page geometry, and the settings of headers and gutters, are read when framing.
-        if (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings)
+        if (changes_page_setup(op))
             return Invalidation::FromFramed;
     }
     // Page geometry or pagination can change: pages, sections, notes, comments, headers and
@@ -257,13 +264,6 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
     }
     editor.formatting_caret = *at;
-}
-
-// Whether an edit sets section properties or settings.
-bool changes_page_setup(cursor::EditOp const& op)
-{
-    auto const* properties = op.get<edit::SetProperties>();
-    return properties && (properties->change.kind() == cursor::PropertyChange::Kind::Section || properties->change.kind() == cursor::PropertyChange::Kind::Settings);
 }
 
 // The section properties and settings live outside the blocks that an edit summary names: the

@@ -58,10 +58,10 @@ stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, D
     if (!destination)
         return std::optional<std::string>();
 
+    // Pasting a file into its own folder would copy or move it onto itself.
+    if (stdx::paths_equal(source, *destination))
+        return std::optional<std::string>();
     if (!manager.library.cut) {
-        // Pasting a file into its own folder would copy it onto itself.
-        if (stdx::paths_equal(source, *destination))
-            return std::optional<std::string>();
         auto parts = split_file_name(*stdx::file_name_of(source));
         std::string const folder = folder_of(*destination);
         auto copied = copy_to_free_name(source, folder, [&](unsigned attempt) { return attempt == 0 ? std::string(*stdx::file_name_of(source)) : copy_name(parts, copy_text, attempt); });
@@ -72,8 +72,6 @@ stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, D
         return std::optional<std::string>(std::move(copied->destination));
     }
 
-    if (stdx::paths_equal(source, *destination))
-        return std::optional<std::string>();
     auto backed_up = backup(source);
     if (backed_up.is_error())
         return stdx::Report(stdx::concat({ "cannot move ", source, ": no backup could be stored" }), backed_up.release_error());

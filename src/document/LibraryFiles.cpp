@@ -1,6 +1,7 @@
 #include "document/LibraryFiles.h"
 
 #include "document/Backup.h"
+#include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
@@ -33,22 +34,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
         if (lower(a[i]) != lower(b[i]))
             return false;
-    }
-    return true;
-}
-
-// Writes every byte, retrying short writes and interruptions.
-bool write_all(int fd, char const* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
     }
     return true;
 }
@@ -91,8 +76,8 @@ int copy_content(int from, int to)
         }
         if (got == 0)
             return 0;
-        if (!write_all(to, buffer, static_cast<size_t>(got)))
-            return errno;
+        if (stdx::AtomicFile::write_all(to, std::string_view(buffer, static_cast<size_t>(got))).is_error())
+            return errno != 0 ? errno : EIO;
     }
 }
 

@@ -15,6 +15,8 @@ struct Palette {
     static constexpr stdx::Color white = platform::opaque(0xFFFFFF);
     // Tool and assistant panels, the focused tab.
     static constexpr stdx::Color panel_fill = platform::opaque(0x121212);
+    // A name with changes in effect, a running tool, struck-through text.
+    static constexpr stdx::Color gold = platform::opaque(0xE2C06E);
     // The tool tab strip, chat entries.
     static constexpr stdx::Color strip_fill = platform::opaque(0x151515);
 };

@@ -120,8 +120,9 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), document);
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), library.path() / "Sealed.pdf");
     // The document's row is the first below the folder's header; its menu opens at the pointer
-    // with Get Link 212 and Rename 273 points below it. The menu is opened again for Rename, as
-    // a click in it right after Get Link's sub-menu is taken by that sub-menu's closing.
+    // with Get Link 212 and Rename 374 points below it (the comparison rows between). The menu
+    // is opened again for Rename, as a click in it right after Get Link's sub-menu is taken by
+    // that sub-menu's closing.
     std::string const script = "wait laid-out\n"
                                "text x\n"
                                "wait laid-out\n"
@@ -137,8 +138,8 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
         + shot("link.png") + "\n"
                              "key Escape\n"
                              "right-click 128 106\n"
-                             "pointer 185 379\n"
-                             "click 185 379\n"
+                             "pointer 185 480\n"
+                             "click 185 480\n"
                              "wait text-field\n"
                              "screenshot "
         + shot("rename.png") + "\n"

@@ -3,6 +3,7 @@
 #include "document/OpenDocument.h"
 #include "platform/Icon.h"
 #include "platform/ToolkitColor.h"
+#include "platform/ToolkitTextWipe.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
 
@@ -12,36 +13,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <openssl/crypto.h>
 
 namespace quarvel::annotator {
 
 namespace {
 
 constexpr float field_width = 260;
-
-template<typename T>
-void cleanse(ImVector<T>& vector)
-{
-    if (vector.Data)
-        OPENSSL_cleanse(vector.Data, size_t(vector.Capacity) * sizeof(T));
-    vector.clear();
-}
-
-// The toolkit keeps the text being edited, its text before the edit and its undo records in
-// its one text-edit state; all of it is wiped and the state let go.
-void wipe_toolkit_text()
-{
-    ImGuiInputTextState& state = GImGui->InputTextState;
-    cleanse(state.TextW);
-    cleanse(state.TextA);
-    cleanse(state.InitialTextA);
-    OPENSSL_cleanse(&state.Stb, sizeof state.Stb);
-    state.CurLenW = 0;
-    state.CurLenA = 0;
-    state.TextAIsValid = false;
-    state.ID = 0;
-}
 
 // The sharpest source for a glyph drawn far larger than any font of the atlas.
 ImFont* largest_font()
@@ -154,7 +131,7 @@ void show_locked_overlay(document::OpenDocument& document)
             if (entered || released) {
                 if (ImGui::GetActiveID() == ImGui::GetItemID())
                     ImGui::ClearActiveID();
-                wipe_toolkit_text();
+                platform::wipe_toolkit_text();
             }
         }
     }

@@ -28,7 +28,6 @@ constexpr float small_size = 12.0f;
 constexpr stdx::Color cancel_fill = platform::opaque(0x501E1E);
 constexpr stdx::Color tool_fill = platform::opaque(0x1E2832);
 constexpr stdx::Color error_fill = platform::opaque(0x3C1414);
-constexpr stdx::Color running_tool = platform::opaque(0xE2C06E);
 constexpr stdx::Color input_fill = platform::opaque(0x0A0A0A);
 
 // The lengths of Unicode White_Space characters at the text's start or end; 0 when none.
@@ -182,7 +181,7 @@ void chat_view(Application& application, Frame& frame)
         small_label("Streaming...", frame);
         break;
     case AgentStatus::Kind::Executing:
-        spinner(running_tool);
+        spinner(Palette::gold);
         small_label("Executing: " + state.agent_status.tool, frame);
         break;
     case AgentStatus::Kind::Failed:

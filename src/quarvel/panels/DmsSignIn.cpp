@@ -1,10 +1,10 @@
 #include "quarvel/panels/DmsSignIn.h"
 
+#include "platform/ToolkitTextWipe.h"
 #include "quarvel/Application.h"
 #include "stdx/Concat.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <openssl/crypto.h>
 
 #include <cstring>
@@ -12,30 +12,6 @@
 namespace quarvel::app {
 
 namespace {
-
-template<typename T>
-void cleanse(ImVector<T>& vector)
-{
-    if (vector.Data)
-        OPENSSL_cleanse(vector.Data, size_t(vector.Capacity) * sizeof(T));
-    vector.clear();
-}
-
-// The toolkit's copy of the text being edited, with its undo records.
-void wipe_toolkit_text()
-{
-    if (!GImGui)
-        return;
-    ImGuiInputTextState& state = GImGui->InputTextState;
-    cleanse(state.TextW);
-    cleanse(state.TextA);
-    cleanse(state.InitialTextA);
-    OPENSSL_cleanse(&state.Stb, sizeof state.Stb);
-    state.CurLenW = 0;
-    state.CurLenA = 0;
-    state.TextAIsValid = false;
-    state.ID = 0;
-}
 
 std::string_view field_text(std::array<char, DmsSignInForm::field_size> const& field)
 {
@@ -97,7 +73,7 @@ void save_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dms
 {
     auto stored = store_dms_credentials(store, loader, field_text(form.client_secret), field_text(form.username), field_text(form.password));
     form.wipe();
-    wipe_toolkit_text();
+    platform::wipe_toolkit_text();
     form.outcome = stored.is_error() ? stored.error().chain() : std::string("Saved in the credential store.");
 }
 
@@ -105,7 +81,7 @@ void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dm
 {
     auto cleared = clear_dms_credentials(store, loader);
     form.wipe();
-    wipe_toolkit_text();
+    platform::wipe_toolkit_text();
     form.outcome = cleared.is_error() ? cleared.error().chain() : std::string("Removed from the credential store.");
 }
 

@@ -132,10 +132,8 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
     if (row(fonts, "menus.document.copy_path", std::nullopt))
         choose(LibraryCommand::CopyPath);
     // A document that may be edited can take a side of the comparison.
-    if (!handle.read()->read_only) {
-        menu_separator();
+    if (!handle.read()->read_only)
         document_role_menu(application, fonts, handle);
-    }
     menu_separator();
     if (row(fonts, "menus.document.rename", std::nullopt))
         choose(LibraryCommand::Rename);

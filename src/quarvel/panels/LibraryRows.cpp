@@ -27,7 +27,6 @@ constexpr float rename_field_margin = 25;
 // Longer than any name the file system takes, so an over-long name can be typed and refused.
 constexpr size_t rename_buffer_size = 1024;
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-constexpr stdx::Color modified_gold = platform::opaque(0xE2C06E);
 
 // Our own spinner: a three-quarter arc turning once a second.
 void spinner(float points)
@@ -211,7 +210,7 @@ void library_document_row(Application& application, platform::InterfaceFonts con
         rename_field(application, view, clicks);
         return;
     }
-    auto button = library_row_button(fonts, view.edited ? modified_gold : Palette::white, view.file_name, view.focused, view.edited, status);
+    auto button = library_row_button(fonts, view.edited ? Palette::gold : Palette::white, view.file_name, view.focused, view.edited, status);
     if (button.clicked)
         clicks.focus = view.document;
     if (ImGui::BeginPopupContextItem("library_document_menu")) {

@@ -35,10 +35,8 @@ void RedlinerPanel::show(Application& application, Frame& frame)
         bool clicked { false };
     };
     std::vector<Row> rows;
-    for (auto const& handle : application.document_manager.unique_documents()) {
+    for (auto const& handle : listed_documents(application.document_manager)) {
         auto document = handle.read();
-        if (!has_edits_in_effect(*document))
-            continue;
         // Keyed by the record, so an open menu stays with its document when rows come or go.
         ImGui::PushID(static_cast<void const*>(&*document));
         bool const clicked = redliner_document_row(*document, frame.fonts);

@@ -22,9 +22,7 @@ constexpr float icon_points = 12;
 // The note glyph at half opacity.
 stdx::Color row_icon_color(bool read_only)
 {
-    stdx::Color color = read_only ? Palette::red : Palette::accent;
-    color.a = 0x80;
-    return color;
+    return half_opacity(read_only ? Palette::red : Palette::accent);
 }
 
 }

@@ -23,7 +23,6 @@ namespace status {
 namespace {
 
 constexpr stdx::Color notice_yellow = platform::opaque(0xFFFFE0);
-constexpr stdx::Color strike_yellow = platform::opaque(0xE2C06E);
 
 std::string translated(std::string_view key)
 {
@@ -120,7 +119,7 @@ void formatting_items(cursor::CursorFormatting const& formatting, std::vector<St
     Indicator const indicators[] = {
         { platform::Icon::Bold, run && cursor::values::is_on(run->b()), Palette::accent, "rpr.bold" },
         { platform::Icon::Italic, run && cursor::values::is_on(run->i()), Palette::accent, "rpr.italic" },
-        { platform::Icon::Strikethrough, run && cursor::values::is_on(run->strike()), status::strike_yellow, "rpr.strikethrough" },
+        { platform::Icon::Strikethrough, run && cursor::values::is_on(run->strike()), Palette::gold, "rpr.strikethrough" },
         { platform::Icon::Underline, run && cursor::values::underlines(run->u()), Palette::accent, "rpr.underline" },
     };
     for (auto const& indicator : indicators)
@@ -181,13 +180,11 @@ std::vector<StatusItem> StatusBar::items(document::DocumentManager const& manage
 {
     std::vector<StatusItem> items;
     if (auto focused = manager.focused()) {
-        {
-            auto document = focused->read();
-            items.push_back({ .text = status::zoom_label(document->zoom) });
-            items.push_back(separator());
-        }
+        auto document = focused->read();
+        items.push_back({ .text = status::zoom_label(document->zoom) });
+        items.push_back(separator());
         formatting_items(formatting, items);
-        document_items(*focused->read(), items);
+        document_items(*document, items);
     }
     if (!errors.empty())
         items.push_back({ .text = errors.back(), .color = Palette::red });

@@ -24,7 +24,6 @@ constexpr float tab_margin = 8;
 constexpr float name_size = 12;
 // Space between the gold name and its "M".
 constexpr float modified_gap = 12;
-constexpr stdx::Color modified_gold = platform::opaque(0xE2C06E);
 constexpr stdx::Color focused_fill = platform::opaque(0x121212);
 constexpr stdx::Color tab_fill = platform::opaque(0x161616);
 
@@ -110,9 +109,9 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     draw_text(list, font, icon.size, ImVec2(x, centred(icon_size)), icon.color, icon.text);
     x += icon_size.x + blank_size.x;
     if (name.modified) {
-        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), modified_gold, name.text);
+        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), Palette::gold, name.text);
         x += name_extent.x + modified_gap;
-        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), half_opacity(modified_gold), mark);
+        draw_text(list, font, name_size, ImVec2(x, centred(name_extent)), half_opacity(Palette::gold), mark);
     } else {
         stdx::Color const color = name.focused ? Palette::white : default_text_color();
         draw_text(list, body, body_size, ImVec2(x, centred(name_extent)), color, name.text, name.italics);

@@ -21,12 +21,6 @@ namespace {
 // At most this many characters in the size field ("1638.5" fits).
 constexpr size_t size_field_chars = 6;
 
-void label(std::string_view key)
-{
-    auto const text = tr(key);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-}
-
 // The name the family picker shows, from the document's theme when a theme font is set.
 std::string current_family(FontModal const& dialog)
 {
@@ -149,7 +143,7 @@ void fixed_choice_row(std::string_view value_key, std::string_view label_key)
 {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
-    label(label_key);
+    dialog_label(label_key);
     ImGui::TableNextColumn();
     inert_choice_menu(label_key, tr(value_key));
 }
@@ -161,13 +155,6 @@ void disabled_checkbox(std::string_view key, bool shown)
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
     ImGui::Checkbox(text.c_str(), &value);
     ImGui::EndDisabled();
-}
-
-void spaced_separator()
-{
-    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
-    ImGui::Separator();
-    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
 }
 
 }
@@ -200,11 +187,11 @@ void font_tab_section(FontModal& dialog)
     if (ImGui::BeginTable("##font_grid", 3)) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        label("menus.format.font");
+        dialog_label("menus.format.font");
         ImGui::TableNextColumn();
-        label("modals.formatting.font.font_style");
+        dialog_label("modals.formatting.font.font_style");
         ImGui::TableNextColumn();
-        label("modals.formatting.font.size");
+        dialog_label("modals.formatting.font.size");
 
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
@@ -216,11 +203,11 @@ void font_tab_section(FontModal& dialog)
 
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        label("modals.formatting.font.font_color");
+        dialog_label("modals.formatting.font.font_color");
         ImGui::TableNextColumn();
-        label("modals.formatting.font.underline_style");
+        dialog_label("modals.formatting.font.underline_style");
         ImGui::TableNextColumn();
-        label("modals.formatting.font.underline_color");
+        dialog_label("modals.formatting.font.underline_color");
 
         // The colours are shown, not offered: the dialog changes no colour.
         ImGui::TableNextRow();
@@ -232,14 +219,14 @@ void font_tab_section(FontModal& dialog)
         inert_choice_menu("underline_color", "Automatic");
         ImGui::EndTable();
     }
-    spaced_separator();
-    label("modals.formatting.font.effects");
+    dialog_separator();
+    dialog_label("modals.formatting.font.effects");
     font_effects_section(dialog);
 }
 
 void character_spacing_section()
 {
-    label("modals.formatting.advanced.character_spacing");
+    dialog_label("modals.formatting.advanced.character_spacing");
     if (ImGui::BeginTable("##character_spacing", 2)) {
         fixed_choice_row("100%", "modals.formatting.advanced.character_spacing.scale");
         fixed_choice_row("normal", "modals.formatting.advanced.character_spacing.spacing");
@@ -251,7 +238,7 @@ void character_spacing_section()
 
 void opentype_features_section()
 {
-    label("modals.formatting.advanced.opentype_features");
+    dialog_label("modals.formatting.advanced.opentype_features");
     if (ImGui::BeginTable("##opentype_features", 2)) {
         fixed_choice_row("none", "modals.formatting.advanced.opentype_features.ligatures");
         fixed_choice_row("default", "modals.formatting.advanced.opentype_features.number_spacing");
@@ -269,7 +256,7 @@ void font_body(FontModal& dialog, platform::InterfaceFonts const&)
         return;
     }
     character_spacing_section();
-    spaced_separator();
+    dialog_separator();
     opentype_features_section();
 }
 

@@ -10,6 +10,7 @@
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/MatterDialog.h"
 #include "quarvel/uis/modals/PageSetupDialog.h"
+#include "quarvel/uis/modals/Picker.h"
 
 #include <array>
 #include <imgui.h>
@@ -35,7 +36,6 @@ constexpr std::array<Modal::Tab, 3> page_setup_tabs { {
 
 // The window's inner margins: 20 points left and right, 16 above and below.
 ImVec2 const window_padding { 20, 16 };
-constexpr float separator_spacing = 6;
 ImVec2 const footer_button { 72, 22 };
 
 template<typename Visit>
@@ -49,13 +49,6 @@ decltype(auto) visit_kind(Modal& modal, Visit&& visit)
     case Modal::Kind::PageSetup: return visit(*modal.get<Modal::PageSetup>());
     }
     __builtin_unreachable();
-}
-
-void spaced_separator()
-{
-    ImGui::Dummy(ImVec2(0, separator_spacing / 2 - ImGui::GetStyle().ItemSpacing.y / 2));
-    ImGui::Separator();
-    ImGui::Dummy(ImVec2(0, separator_spacing / 2 - ImGui::GetStyle().ItemSpacing.y / 2));
 }
 
 // The header row: the title on the left, the close glyph on the right.
@@ -100,7 +93,7 @@ void tab_bar(Modal& modal)
             *selected = tab.value;
         ImGui::PopID();
     }
-    spaced_separator();
+    dialog_separator();
 }
 
 void contents(Modal& modal, platform::InterfaceFonts const& fonts)
@@ -226,7 +219,7 @@ void Modal::title(Modal const& modal)
 void Modal::body(Modal& modal, Application& application, platform::InterfaceFonts const& fonts)
 {
     header_row(modal, fonts);
-    spaced_separator();
+    dialog_separator();
     tab_bar(modal);
     contents(modal, fonts);
     footer(modal, application);

@@ -6,6 +6,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/NumberField.h"
+#include "quarvel/uis/modals/Picker.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -38,17 +39,11 @@ docx::PgMar& margins_record(docx::SectPr& section)
     return section.set(docx::PgMar::make(section.page_margins()));
 }
 
-void label(std::string_view key)
-{
-    auto const text = tr(key);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-}
-
 void cell_label(std::string_view key)
 {
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    label(key);
+    dialog_label(key);
 }
 
 // A number field in a table cell over a typed length; only a changed value is stored, so an
@@ -82,7 +77,7 @@ void fixed_choice(char const* id, std::string_view key, float width = 0)
 
 void margins_tab(Modal::PageSetup& dialog)
 {
-    label("modals.page_setup.margins");
+    dialog_label("modals.page_setup.margins");
     float const column = ImGui::GetContentRegionAvail().x / 6;
     auto& margins = margins_record(dialog.section);
     docx::PageMargins const defaults;
@@ -123,7 +118,7 @@ void margins_tab(Modal::PageSetup& dialog)
     }
     separator();
 
-    label("modals.page_setup.orientation");
+    dialog_label("modals.page_setup.orientation");
     auto const orientation = page_orientation(dialog.section);
     std::string const landscape(tr("modals.page_setup.orientation.landscape"));
     std::string const portrait(tr("modals.page_setup.orientation.portrait"));
@@ -137,9 +132,9 @@ void margins_tab(Modal::PageSetup& dialog)
     }
     separator();
 
-    label("modals.page_setup.pages");
+    dialog_label("modals.page_setup.pages");
     ImGui::AlignTextToFramePadding();
-    label("modals.page_setup.pages.multiple_pages");
+    dialog_label("modals.page_setup.pages.multiple_pages");
     ImGui::SameLine();
     fixed_choice("##multiple_pages", "normal");
     separator();
@@ -147,7 +142,7 @@ void margins_tab(Modal::PageSetup& dialog)
 
 void paper_tab(Modal::PageSetup& dialog)
 {
-    label("modals.page_setup.paper.paper_size");
+    dialog_label("modals.page_setup.paper.paper_size");
     auto& size = page_size_record(dialog.section);
     docx::PageSize const defaults;
     if (ImGui::BeginTable("##paper_size", 4)) {
@@ -173,7 +168,7 @@ void paper_tab(Modal::PageSetup& dialog)
     }
     separator();
 
-    label("modals.page_setup.paper.paper_source");
+    dialog_label("modals.page_setup.paper.paper_source");
     if (ImGui::BeginTable("##paper_source", 2)) {
         ImGui::TableNextRow();
         cell_label("modals.page_setup.paper.paper_source.first_page");
@@ -197,7 +192,7 @@ bool toggle_checkbox(std::string_view key, bool on)
 
 void layout_tab(Modal::PageSetup& dialog)
 {
-    label("modals.page_setup.layout.section");
+    dialog_label("modals.page_setup.layout.section");
     if (ImGui::BeginTable("##section_start", 2)) {
         ImGui::TableNextRow();
         cell_label("modals.page_setup.layout.section.section_start");
@@ -212,7 +207,7 @@ void layout_tab(Modal::PageSetup& dialog)
         ImGui::Checkbox(text.c_str(), &unchecked);
         ImGui::EndDisabled();
     }
-    label("modals.page_setup.layout.headers_and_footers");
+    dialog_label("modals.page_setup.layout.headers_and_footers");
     bool const even_and_odd = dialog.settings.even_and_odd_headers();
     if (toggle_checkbox("modals.page_setup.different_odd_and_even_pages", even_and_odd))
         dialog.settings.set(cursor::values::toggle(docx::Kind::EvenAndOddHeaders, !even_and_odd));
@@ -220,7 +215,7 @@ void layout_tab(Modal::PageSetup& dialog)
     if (toggle_checkbox("modals.page_setup.different_first_page", title_page))
         dialog.section.set_child(cursor::values::toggle(docx::Kind::TitlePg, !title_page));
 
-    label("modals.page_setup.headers_and_footers.from_edge");
+    dialog_label("modals.page_setup.headers_and_footers.from_edge");
     auto& margins = margins_record(dialog.section);
     docx::PageMargins const defaults;
     if (ImGui::BeginTable("##from_edge", 5)) {
@@ -233,7 +228,7 @@ void layout_tab(Modal::PageSetup& dialog)
     }
     separator();
 
-    label("modals.page_setup.layout.page");
+    dialog_label("modals.page_setup.layout.page");
     if (ImGui::BeginTable("##vertical_alignment", 4)) {
         ImGui::TableNextRow();
         cell_label("modals.page_setup.layout.page.vertical_alignment");
@@ -251,7 +246,7 @@ void apply_to_row(Modal::PageSetup const& dialog)
     float const bottom = ImGui::GetContentRegionMax().y - 30;
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), bottom - row));
     ImGui::AlignTextToFramePadding();
-    label("modals.page_setup.apply_to");
+    dialog_label("modals.page_setup.apply_to");
     ImGui::SameLine();
     std::string_view const shown_key = dialog.several_sections ? "modals.page_setup.apply_to.this_section" : "modals.page_setup.apply_to.whole_document";
     std::string const shown(tr(shown_key));

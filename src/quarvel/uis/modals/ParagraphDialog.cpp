@@ -25,23 +25,10 @@ std::string_view label_text(KindLabel label)
     return label.translated ? tr(label.text) : label.text;
 }
 
-void label(std::string_view key)
-{
-    auto const text = tr(key);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-}
-
 void unit_label(std::string_view key)
 {
     std::string const text = std::string(tr(key)) + " (pts)";
     ImGui::TextUnformatted(text.c_str());
-}
-
-void spaced_separator()
-{
-    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
-    ImGui::Separator();
-    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
 }
 
 // A number field of the dialog: its text built from the paragraph each frame, typed text
@@ -95,7 +82,7 @@ void paragraph_style_section(ParagraphModal& dialog)
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    label("menus.formatting.paragraph.style");
+    dialog_label("menus.formatting.paragraph.style");
     ImGui::TableNextColumn();
     auto const opening = std::exchange(dialog.open_style_picker, false) ? PickerOpening::Now : PickerOpening::OnClick;
     if (begin_picker(tr("menus.formatting.paragraph.style"), shown, opening)) {
@@ -116,7 +103,7 @@ void paragraph_alignment_row(ParagraphModal& dialog)
 {
     auto const current = alignment_kind(dialog.paragraph_properties);
     ImGui::AlignTextToFramePadding();
-    label("menus.formatting.paragraph.alignment");
+    dialog_label("menus.formatting.paragraph.alignment");
     ImGui::SameLine();
     if (!begin_picker(tr("menus.formatting.paragraph.alignment"), label_text(alignment_kind_label(current))))
         return;
@@ -138,7 +125,7 @@ void paragraph_indentation_section(ParagraphModal& dialog)
         return;
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.indentation");
+    dialog_label("menus.formatting.paragraph.indentation");
 
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -146,9 +133,9 @@ void paragraph_indentation_section(ParagraphModal& dialog)
     ImGui::TableNextColumn();
     slot_field("##indent_left", dialog, NumberSlot::IndentLeft);
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.indentation.special");
+    dialog_label("menus.formatting.paragraph.indentation.special");
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.indentation.by");
+    dialog_label("menus.formatting.paragraph.indentation.by");
 
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -191,7 +178,7 @@ void paragraph_spacing_section(ParagraphModal& dialog)
         return;
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.spacing");
+    dialog_label("menus.formatting.paragraph.spacing");
 
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -199,9 +186,9 @@ void paragraph_spacing_section(ParagraphModal& dialog)
     ImGui::TableNextColumn();
     slot_field("##spacing_before", dialog, NumberSlot::SpacingBefore);
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.line_spacing");
+    dialog_label("menus.formatting.paragraph.line_spacing");
     ImGui::TableNextColumn();
-    label("menus.formatting.paragraph.at");
+    dialog_label("menus.formatting.paragraph.at");
 
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -231,23 +218,23 @@ void paragraph_spacing_section(ParagraphModal& dialog)
 void paragraph_breaks_section(ParagraphModal& dialog)
 {
     auto& properties = dialog.paragraph_properties;
-    label("menus.formatting.paragraph.pagination");
+    dialog_label("menus.formatting.paragraph.pagination");
     toggle_box(properties, "menus.formatting.paragraph.widow_control", docx::Kind::WidowControl);
     toggle_box(properties, "menus.formatting.paragraph.keep_next", docx::Kind::KeepNext);
     toggle_box(properties, "menus.formatting.paragraph.keep_lines", docx::Kind::KeepLines);
     toggle_box(properties, "menus.formatting.paragraph.page_break_before", docx::Kind::PageBreakBefore);
-    spaced_separator();
-    label("menus.formatting.paragraph.formatting_exceptions");
+    dialog_separator();
+    dialog_label("menus.formatting.paragraph.formatting_exceptions");
     // Shown for their place only: they change nothing.
     for (std::string_view key : { "menus.formatting.paragraph.suppress_line_numbers", "menus.formatting.paragraph.dont_hyphenate" }) {
         bool unchecked = false;
         std::string const text = std::string(tr(key)) + "##" + std::string(key);
         ImGui::Checkbox(text.c_str(), &unchecked);
     }
-    spaced_separator();
-    label("menus.formatting.paragraph.textbox_options");
+    dialog_separator();
+    dialog_label("menus.formatting.paragraph.textbox_options");
     ImGui::AlignTextToFramePadding();
-    label("menus.formatting.paragraph.textbox_options.tight_wrap");
+    dialog_label("menus.formatting.paragraph.textbox_options.tight_wrap");
     ImGui::SameLine();
     if (begin_picker("tight_wrap", tr("none")))
         end_picker();
@@ -261,13 +248,13 @@ void paragraph_body(ParagraphModal& dialog, platform::InterfaceFonts const&)
     }
     if (!dialog.paragraph_styles.empty()) {
         paragraph_style_section(dialog);
-        spaced_separator();
+        dialog_separator();
     }
-    label("menus.formatting.paragraph.general");
+    dialog_label("menus.formatting.paragraph.general");
     paragraph_alignment_row(dialog);
-    spaced_separator();
+    dialog_separator();
     paragraph_indentation_section(dialog);
-    spaced_separator();
+    dialog_separator();
     paragraph_spacing_section(dialog);
     toggle_box(dialog.paragraph_properties, "menus.formatting.paragraph.contextual_spacing", docx::Kind::ContextualSpacing);
 }

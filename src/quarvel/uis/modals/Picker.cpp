@@ -1,5 +1,6 @@
 #include "quarvel/uis/modals/Picker.h"
 
+#include "quarvel/AppTranslate.h"
 #include "quarvel/uis/TextField.h"
 
 #include <imgui.h>
@@ -95,6 +96,19 @@ std::optional<ClipRange> ChoiceClipper::step()
     return ClipRange { static_cast<size_t>(clipper.DisplayStart), static_cast<size_t>(clipper.DisplayEnd) };
 }
 
+}
+
+void dialog_label(std::string_view key)
+{
+    auto const text = tr(key);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
+
+void dialog_separator()
+{
+    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, 3 - ImGui::GetStyle().ItemSpacing.y / 2));
 }
 
 }

@@ -29,6 +29,11 @@ bool picker_choice(std::string_view label, bool marked, size_t index);
 template<typename Label>
 std::optional<size_t> clipped_choices(size_t count, std::optional<size_t> marked, Label const& label);
 
+// A translated label of a dialog's grid.
+void dialog_label(std::string_view key);
+// A separator with 3 points of space above and below it.
+void dialog_separator();
+
 // The text input of a dialog's number field: `text` edited in place, at most `max_chars`
 // characters (0: no limit); true in the frame it changed.
 bool dialog_text_field(char const* id, std::string& text, size_t max_chars = 0);
