@@ -101,7 +101,7 @@ TEST(AssistantConversation, ARunOnACorpusDocumentWithCommentsEditsComparesAndUnd
     assistant::Provider provider;
     provider.kind = assistant::ProviderKind::Custom;
     provider.configuration.url = server.origin() + "/v1/chat/completions";
-    auto ends = assistant::start_run(*app.assistant.conversation, "Reword the first paragraph.", provider, { "comments.docx", "original.docx" });
+    auto ends = assistant::start_run(*app.assistant.conversation, "Reword the first paragraph.", provider, { { "comments.docx", 0 }, { "original.docx", 1 } });
     ASSERT_TRUE(ends);
     app.assistant.begin_run(std::move(*ends));
     app.pump_until([&] { return !app.assistant.running(); });
