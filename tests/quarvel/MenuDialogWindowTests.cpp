@@ -1,123 +1,17 @@
-#include "StorageTestSupport.h"
-
-#include "platform/ChildProcess.h"
-#include "platform/VirtualDisplay.h"
-
-#include "platform/Process.h"
-#include "platform/RgbaImage.h"
-#include "support/TestSupport.h"
+#include "ProgramWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 using quarvel::platform::Process;
 using quarvel::platform::RgbaImage;
-using quarvel::test::find_in_path;
+using quarvel::test::Box;
+using quarvel::test::count_in;
+using quarvel::test::difference;
 using quarvel::test::TemporaryDirectory;
-using quarvel::test::VirtualDisplay;
-using quarvel::test::wait_for_exit;
 
 namespace {
 
-struct Box {
-    int left { 0 };
-    int top { 0 };
-    int right { 0 };
-    int bottom { 0 };
-    bool is_empty() const { return right <= left || bottom <= top; }
-};
-
-// The program in a virtual display with its own home, playing an input script.
-class MenuDialogWindow : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto xvfb = find_in_path("Xvfb");
-        if (!xvfb)
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it); the menu and dialog window tests cannot run";
-        std::string problem;
-        auto started = VirtualDisplay::start(*xvfb, problem);
-        ASSERT_TRUE(started) << "Xvfb did not start: " << problem;
-        display.emplace(std::move(*started));
-        // Light pages, so that text is dark on white.
-        auto directory = home.path() / "data" / "com.Quarvel-Zivoz.quarvel";
-        std::filesystem::create_directories(directory);
-        quarvel::platform::MemoryCredentialStore credentials;
-        quarvel::app::SettingsFile settings(directory.string(), credentials);
-        quarvel::app::Storage storage;
-        storage.dark_mode = false;
-        storage.install_id = "0123456789abcdef";
-        settings.write(storage);
-    }
-
-    // Runs the program on `document` with the script; its exit status.
-    int run(std::string const& document, std::string const& script)
-    {
-        auto script_path = home.path() / "script.txt";
-        // The assistant panel closed first: the pages take the width the tests measure.
-        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, { document },
-            quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
-        EXPECT_FALSE(program.is_error()) << program.error().chain();
-        if (program.is_error())
-            return -1;
-        return wait_for_exit(program.value(), std::chrono::seconds(120));
-    }
-
-    RgbaImage picture(std::string const& name)
-    {
-        auto bytes = quarvel::test::read_text(home.path() / name);
-        auto image = RgbaImage::decode_png({ reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size() });
-        EXPECT_FALSE(image.is_error()) << name << ": " << (image.is_error() ? image.error().chain() : "");
-        return image.is_error() ? RgbaImage {} : image.release_value();
-    }
-
-    std::string shot(std::string const& name) const { return (home.path() / name).string(); }
-
-    // A corpus file copied into the home folder, writable: the user's own file.
-    std::filesystem::path own_copy(std::string const& relative) const
-    {
-        auto copy = home.path() / std::filesystem::path(relative).filename();
-        std::filesystem::copy_file(quarvel::test::shared_corpus_file(relative), copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        return copy;
-    }
-
-    TemporaryDirectory home { "quarvel-menu-dialog-window" };
-    std::optional<VirtualDisplay> display;
-};
-
-int count_in(RgbaImage const& image, Box box, bool (*test)(std::span<uint8_t const, 4>))
-{
-    int count = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x)
-            count += test(image.pixel(x, y)) ? 1 : 0;
-    }
-    return count;
-}
-
-// Pixels that differ between two pictures inside a box, and the columns they lie in.
-struct Difference {
-    int pixels { 0 };
-    int min_x { INT32_MAX };
-    int max_x { -1 };
-};
-Difference difference(RgbaImage const& a, RgbaImage const& b, Box box)
-{
-    Difference result;
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            auto p = a.pixel(x, y);
-            auto q = b.pixel(x, y);
-            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) {
-                ++result.pixels;
-                result.min_x = std::min(result.min_x, x);
-                result.max_x = std::max(result.max_x, x);
-            }
-        }
-    }
-    return result;
-}
+class MenuDialogWindow : public quarvel::test::ProgramWindow { };
 
 char const* const simple_document = "docx/python-docx/features_steps_test_files_par-known-paragraphs.docx";
 
