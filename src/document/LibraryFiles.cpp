@@ -3,6 +3,7 @@
 #include "document/Backup.h"
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
+#include "stdx/FileDescriptor.h"
 #include "stdx/Paths.h"
 
 #include <cerrno>
@@ -38,30 +39,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
     return true;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, reporting the close's own failure (a write the kernel deferred).
-    bool close()
-    {
-        int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using stdx::FileDescriptor;
 
 // Copies the rest of `from` into `to`; the errno of the failed step, or 0.
 int copy_content(int from, int to)

@@ -1,5 +1,7 @@
 #include "platform/PrivateFiles.h"
 
+#include "stdx/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,25 +18,7 @@ stdx::Report system_error(std::string what, std::string const& path)
     return stdx::Report(what + " " + path + ": " + std::strerror(errno));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+using stdx::FileDescriptor;
 
 }
 
