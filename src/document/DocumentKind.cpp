@@ -1,34 +1,17 @@
 #include "document/DocumentKind.h"
 
+#include "stdx/AsciiCase.h"
 #include "stdx/Paths.h"
 
 namespace quarvel::document {
 
-namespace {
-
-bool equals_ascii_lower(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (size_t n = 0; n < text.size(); ++n) {
-        char c = text[n];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[n])
-            return false;
-    }
-    return true;
-}
-
-}
-
 std::optional<DocumentKind> named_kind(std::string_view extension)
 {
-    if (equals_ascii_lower(extension, "docx"))
+    if (stdx::equals_ignoring_ascii_case(extension, "docx"))
         return DocumentKind::Docx;
-    if (equals_ascii_lower(extension, "doc"))
+    if (stdx::equals_ignoring_ascii_case(extension, "doc"))
         return DocumentKind::Doc;
-    if (equals_ascii_lower(extension, "pdf"))
+    if (stdx::equals_ignoring_ascii_case(extension, "pdf"))
         return DocumentKind::Pdf;
     return std::nullopt;
 }

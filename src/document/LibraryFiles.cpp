@@ -1,6 +1,7 @@
 #include "document/LibraryFiles.h"
 
 #include "document/Backup.h"
+#include "stdx/AsciiCase.h"
 #include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
 #include "stdx/FileDescriptor.h"
@@ -25,18 +26,6 @@ constexpr size_t max_name_bytes = 255;
 std::string errno_text(int error)
 {
     return std::strerror(error);
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 using stdx::FileDescriptor;
@@ -100,7 +89,7 @@ std::optional<std::string> rename_refusal(std::string_view old_name, std::string
         return "The name is longer than 255 bytes.";
     auto old_extension = split_file_name(old_name).extension;
     auto new_extension = split_file_name(new_name).extension;
-    if (old_extension.has_value() != new_extension.has_value() || (old_extension && !equal_ignoring_ascii_case(*old_extension, *new_extension))) {
+    if (old_extension.has_value() != new_extension.has_value() || (old_extension && !stdx::equals_ignoring_ascii_case(*old_extension, *new_extension))) {
         if (!old_extension)
             return "The name must keep having no extension.";
         return stdx::concat({ "The name must keep the extension \".", *old_extension, "\"." });

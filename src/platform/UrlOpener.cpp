@@ -1,30 +1,13 @@
 #include "platform/UrlOpener.h"
 
 #include "platform/Process.h"
+#include "stdx/AsciiCase.h"
 
 namespace quarvel::platform {
 
-namespace {
-
-bool starts_with_scheme(std::string_view url, std::string_view scheme)
-{
-    if (url.size() < scheme.size())
-        return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != scheme[i])
-            return false;
-    }
-    return true;
-}
-
-}
-
 stdx::ErrorOr<void> UrlOpener::check(std::string_view url)
 {
-    if (!starts_with_scheme(url, "https://") && !starts_with_scheme(url, "http://"))
+    if (!stdx::starts_with_ignoring_ascii_case(url, "https://") && !stdx::starts_with_ignoring_ascii_case(url, "http://"))
         return stdx::Report("Only web addresses (http or https) are opened");
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7f)
