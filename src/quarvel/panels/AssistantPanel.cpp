@@ -9,13 +9,13 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/Spinner.h"
 #include "quarvel/uis/TextField.h"
 #include "stdx/Utf8.h"
 
 #include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <numbers>
 
 namespace quarvel::app {
 
@@ -85,16 +85,10 @@ void small_label(std::string_view text, Frame& frame, std::optional<stdx::Color>
     ImGui::PopFont();
 }
 
-void spinner(stdx::Color colour)
+// The spinner in the status line, as tall as its text, with the text after it.
+void status_spinner(stdx::Color colour)
 {
-    float const radius = ImGui::GetTextLineHeight() * 0.4f;
-    ImVec2 const at = ImGui::GetCursorScreenPos();
-    ImVec2 const centre(at.x + radius + 1, at.y + ImGui::GetTextLineHeight() / 2);
-    float const start = static_cast<float>(ImGui::GetTime() * 6.0);
-    auto* draw = ImGui::GetWindowDrawList();
-    draw->PathArcTo(centre, radius, start, start + std::numbers::pi_v<float> * 1.5f, 16);
-    draw->PathStroke(platform::toolkit_color(colour), 0, 2);
-    ImGui::Dummy(ImVec2(radius * 2 + 2, ImGui::GetTextLineHeight()));
+    spinner(ImGui::GetTextLineHeight(), platform::toolkit_color(colour));
     ImGui::SameLine();
 }
 
@@ -173,15 +167,15 @@ void chat_view(Application& application, Frame& frame)
 
     switch (state.agent_status.kind) {
     case AgentStatus::Kind::Thinking:
-        spinner(Palette::white);
+        status_spinner(Palette::white);
         small_label("Thinking...", frame);
         break;
     case AgentStatus::Kind::Streaming:
-        spinner(Palette::white);
+        status_spinner(Palette::white);
         small_label("Streaming...", frame);
         break;
     case AgentStatus::Kind::Executing:
-        spinner(Palette::gold);
+        status_spinner(Palette::gold);
         small_label("Executing: " + state.agent_status.tool, frame);
         break;
     case AgentStatus::Kind::Failed:

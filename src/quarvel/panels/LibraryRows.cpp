@@ -5,6 +5,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/Spinner.h"
 #include "quarvel/panels/LibraryMenu.h"
 #include "stdx/Paths.h"
 
@@ -28,24 +29,11 @@ constexpr float rename_field_margin = 25;
 constexpr size_t rename_buffer_size = 1024;
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
-// Our own spinner: a three-quarter arc turning once a second.
-void spinner(float points)
-{
-    ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(points, points));
-    float const radius = points / 2 - 1;
-    ImVec2 centre(origin.x + points / 2, origin.y + points / 2);
-    float const start = static_cast<float>(ImGui::GetTime()) * 2 * IM_PI;
-    auto* draw = ImGui::GetWindowDrawList();
-    draw->PathArcTo(centre, radius, start, start + 1.5f * IM_PI, 16);
-    draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 1.5f);
-}
-
 void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, bool locked)
 {
     auto icon = status_icon(status, locked);
     if (!icon) {
-        spinner(spinner_points);
+        spinner(spinner_points, ImGui::GetColorU32(ImGuiCol_Text));
         return;
     }
     ImGui::PushFont(fonts.font(icon_points));

@@ -17,8 +17,7 @@ namespace quarvel::app {
 class Application;
 struct Frame;
 
-// The note glyph at 12 points in `color` at half opacity: the documents' kind in the tabs,
-// the Redliner and the library rows.
+// The note glyph at 12 points in `color` at half opacity: a document's kind in its tab.
 platform::RichText note_icon_text(stdx::Color);
 
 // How a tab shows its document's name.
