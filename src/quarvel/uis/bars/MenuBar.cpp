@@ -118,18 +118,22 @@ void open_recent_menu(Application& application, Frame& frame)
         application.open_recent_file(std::move(*file_to_open));
 }
 
-// The Format title opens only for a focused document that is not read-only; its body is drawn
-// under the read guard taken for the title, which the body reuses.
-void format_title(MenuRow& row, Application& application, Frame& frame)
+// The Format title opens only for a focused document that is not read-only, the Insert title
+// where an insertion is allowed; both bodies are drawn under the one read guard taken for the
+// titles, which they reuse.
+void format_and_insert_titles(MenuRow& row, Application& application, Frame& frame)
 {
     auto focused = application.document_manager.focused();
     if (!focused) {
         row.menu("menus.format", MenuEnabled::No, [] {});
+        row.menu("menus.insert", insert_menu_enabled(application, nullptr) ? MenuEnabled::Yes : MenuEnabled::No,
+            [&] { insert_menu_items(application, frame, nullptr); });
         return;
     }
     auto guard = focused->read();
     HeldDocument held { *focused, *guard };
     row.menu("menus.format", guard->read_only ? MenuEnabled::No : MenuEnabled::Yes, [&] { format_menu(application, frame, &held); });
+    row.menu("menus.insert", insert_menu_enabled(application, &held) ? MenuEnabled::Yes : MenuEnabled::No, [&] { insert_menu_items(application, frame, &held); });
 }
 
 }
@@ -161,9 +165,7 @@ void MenuBar::show(Application& application, Frame& frame)
         bool const has_focused = application.document_manager.focused().has_value();
         row.menu("menus.edit", MenuEnabled::Yes, [&] { edit_menu(has_focused, application, frame); });
         row.menu("menus.view", MenuEnabled::Yes, [&] { view_menu(application, frame); });
-        format_title(row, application, frame);
-        row.menu("menus.insert", insert_menu_enabled(application, nullptr) ? MenuEnabled::Yes : MenuEnabled::No,
-            [&] { insert_menu_items(application, frame, nullptr); });
+        format_and_insert_titles(row, application, frame);
         row.menu("menus.help", MenuEnabled::Yes, [&] {
             HelpActions actions {
                 .open_url = [&](std::string const& url) { application.open_url(url); },
