@@ -7,6 +7,9 @@
 #include "document/LoweredText.h"
 #include "quarvel/uis/modals/NumberField.h"
 #include "rendering/text/FontChoice.h"
+#include "stdx/AsciiCase.h"
+
+#include <algorithm>
 
 namespace quarvel::app {
 
@@ -94,9 +97,19 @@ std::string current_font_name(docx::RPr const& properties, rendering::ThemeFonts
 
 std::optional<size_t> listed_font(std::span<std::string const> names, std::string_view name)
 {
-    std::string const wanted = document::LoweredText::of(name).text();
+    // Drawn every frame: ASCII names (nearly all) are compared in place, others lower-cased.
+    auto is_ascii = [](std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }); };
+    bool const ascii = is_ascii(name);
+    std::optional<std::string> wanted;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (document::LoweredText::of(names[i]).text() == wanted)
+        if (ascii && is_ascii(names[i])) {
+            if (stdx::equals_ignoring_ascii_case(names[i], name))
+                return i;
+            continue;
+        }
+        if (!wanted)
+            wanted = document::LoweredText::of(name).text();
+        if (document::LoweredText::of(names[i]).text() == *wanted)
             return i;
     }
     return std::nullopt;
