@@ -72,7 +72,8 @@ TEST(AssistantConversation, AnEditByTheAssistantLandsAndUndoesInOneStep)
 TEST(AssistantConversation, ARunOnACorpusDocumentWithCommentsEditsComparesAndUndoes)
 {
     auto const path = quarvel::test::shared_corpus_file("docx/pandoc/comments.docx");
-    auto loaded = document::load_docx(path.string(), std::make_shared<std::string const>(quarvel::test::read_file(path)));
+    // Fixed paths: the document list is ordered by path, whatever folder the corpus is in.
+    auto loaded = document::load_docx("/corpus/comments.docx", std::make_shared<std::string const>(quarvel::test::read_file(path)));
     ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
     auto copy = document::load_docx("/copies/original.docx", std::make_shared<std::string const>(quarvel::test::read_file(path)));
     ASSERT_FALSE(copy.is_error());
