@@ -298,6 +298,7 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     History& history = base_snapshot(document);
     StoryPicture const before = story_picture(document.docx, request.target.start());
 
+    size_t const style_entries = document.docx.styles.children.size();
     auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
     if (result)
@@ -308,8 +309,10 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     Invalidation const invalidation = invalidation_of(request.op);
     StoryPicture const after = story_picture(document.docx, request.target.start());
     // Styles, the section count or a position from outside changed: nothing of the old layout
-    // holds.
-    if (invalidation == Invalidation::Full || before.section_count != after.section_count || request.explicit_position) {
+    // holds. A style the edit added (the first link's character style) is missing from the
+    // styled copy too.
+    bool const styles_added = document.docx.styles.children.size() != style_entries;
+    if (invalidation == Invalidation::Full || styles_added || before.section_count != after.section_count || request.explicit_position) {
         document.reset_layout();
     } else if (document.layout) {
         if (invalidation == Invalidation::FromFramed) {

@@ -215,6 +215,38 @@ TEST(EditTransaction, RemovingAHyperlinkRelaysEverythingAndUndoes)
     EXPECT_EQ(cursor::test::paragraph_xml(document.docx, 0), base);
 }
 
+// The first link adds the hyperlink style: the layout restyles everything, so the link is
+// drawn with it. A second link finds the style and relays only its block.
+TEST(EditTransaction, TheFirstLinkBringsItsStyleToTheLayout)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto model = cursor::test::make_document("<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p>");
+    model.styles.children.erase_if([](docx::Element const& child) {
+        auto const* style = child.as<docx::Style>();
+        return style && style->id() == "Hyperlink";
+    });
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/first-link.docx", std::move(model)));
+    auto& document = *handle.write();
+    ASSERT_EQ(document.docx.styles.find_style("Hyperlink"), nullptr);
+    document.layout.emplace();
+    rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
+    ASSERT_EQ(document.layout->package.stage(), LayoutStage::Paginated);
+
+    Editor editor;
+    document.cursor = body_at({ 1 }, 1);
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::InsertHyperlink { "one", "https://example.com/1" }))), ApplyOutcome::Applied);
+    EXPECT_EQ(document.layout->package.stage(), LayoutStage::Empty);
+    rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
+    ASSERT_EQ(document.layout->package.stage(), LayoutStage::Paginated);
+    ASSERT_NE(document.layout->package.styled_document(), nullptr);
+    EXPECT_NE(document.layout->package.styled_document()->styles.find_style("Hyperlink"), nullptr);
+
+    document.cursor = body_at({ 1 }, 0);
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::InsertHyperlink { "two", "https://example.com/2" }))), ApplyOutcome::Applied);
+    EXPECT_EQ(document.layout->package.stage(), LayoutStage::Paginated);
+    EXPECT_TRUE(document.layout->edit_summary.has_value());
+}
+
 TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
