@@ -48,7 +48,7 @@ bool is_black(std::span<uint8_t const, 4> pixel)
 
 }
 
-TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereClosesIt)
+TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereOrEscapeClosesIt)
 {
     std::string const document = quarvel::test::shared_corpus_file(simple_document).string();
     std::string script = "wait laid-out\nscreenshot " + shot("before.png") + "\n";
@@ -58,6 +58,10 @@ TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereClosesIt)
         // A click on the empty part of the menu bar closes the menu.
         script += "click 700 " + std::to_string(title_y) + "\n";
         script += "screenshot " + shot(std::string(title.name) + "-closed.png") + "\n";
+        // So does Escape.
+        script += "click " + std::to_string(title.x) + " " + std::to_string(title_y) + "\n";
+        script += "key Escape\n";
+        script += "screenshot " + shot(std::string(title.name) + "-escaped.png") + "\n";
     }
     script += "close\n";
     ASSERT_EQ(run(document, script), 0);
@@ -72,6 +76,9 @@ TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereClosesIt)
         auto opened = difference(before, open, box);
         EXPECT_GT(opened.pixels, 300) << "no menu below the title";
         EXPECT_LT(difference(before, closed, box).pixels, 20) << "the menu stayed open";
+        auto escaped = picture(std::string(title.name) + "-escaped.png");
+        ASSERT_FALSE(escaped.is_empty());
+        EXPECT_LT(difference(before, escaped, box).pixels, 20) << "Escape left the menu open";
         // The menus of the titles left of it stay closed (menus drop rightwards, over the titles
         // to their right).
         for (auto const& other : menu_titles) {

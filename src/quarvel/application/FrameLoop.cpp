@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <set>
 
 namespace quarvel::app {
@@ -124,8 +125,13 @@ void Application::update(Frame& frame)
 
     // 10. Shortcuts, zoom gestures and the document's keyboard input.
     bool dialog_open = dialogs && dialogs->is_open();
-    if (!dialog_open && !modal && closing.state() != ClosingQuestion::State::Asking && !toolkit_popup_open())
-        handle_frame_input(frame);
+    if (!dialog_open && !modal && closing.state() != ClosingQuestion::State::Asking) {
+        // An open menu takes Escape and closes; the other keys wait for it to close.
+        if (!toolkit_popup_open())
+            handle_frame_input(frame);
+        else if (frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
+            ImGui::ClosePopupToLevel(0, true);
+    }
 
     // 11. The window's panels.
     add_window_panels(*this, frame);
