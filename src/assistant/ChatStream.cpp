@@ -3,45 +3,7 @@
 #include "assistant/Provider.h"
 #include "stdx/Utf8.h"
 
-#include <nlohmann/json.hpp>
-
 namespace quarvel::assistant {
-
-namespace {
-
-using Json = nlohmann::json;
-
-Json const* member(Json const& object, char const* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::string const* string_member(Json const& object, char const* key)
-{
-    Json const* value = member(object, key);
-    return value && value->is_string() ? &value->get_ref<std::string const&>() : nullptr;
-}
-
-uint32_t count_member(Json const& usage, char const* key)
-{
-    Json const* value = member(usage, key);
-    if (!value || !value->is_number_unsigned())
-        return 0;
-    return static_cast<uint32_t>(value->get<uint64_t>());
-}
-
-}
-
-std::optional<Usage> parse_usage(Json const& chunk)
-{
-    Json const* usage = member(chunk, "usage");
-    if (!usage)
-        return std::nullopt;
-    return Usage { count_member(*usage, "prompt_tokens"), count_member(*usage, "completion_tokens"), count_member(*usage, "total_tokens") };
-}
 
 ChatStream::ChatStream(std::function<void(std::string_view)> on_text)
     : m_on_text(std::move(on_text))
@@ -72,66 +34,50 @@ stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
     payload = trim_white_space(payload);
     if (payload == "[DONE]")
         return false;
-    Json chunk = Json::parse(payload.begin(), payload.end(), nullptr, false);
-    if (chunk.is_discarded())
+    // A payload that is not JSON is passed over.
+    if (m_chunk.read(payload).is_error())
         return true;
-    if (auto taken = take_chunk(chunk); taken.is_error())
-        return taken.release_error();
+    if (m_chunk.has_choice) {
+        if (auto taken = take_choice_chunk(); taken.is_error())
+            return taken.release_error();
+    } else if (m_chunk.usage) {
+        m_usage = m_chunk.usage;
+    }
     return true;
 }
 
-stdx::ErrorOr<void> ChatStream::take_chunk(Json const& chunk)
+stdx::ErrorOr<void> ChatStream::take_choice_chunk()
 {
-    Json const* choices = member(chunk, "choices");
-    if (choices && choices->is_array() && !choices->empty())
-        return take_choice_chunk(choices->front());
-    if (auto usage = parse_usage(chunk))
-        m_usage = usage;
-    return {};
-}
-
-stdx::ErrorOr<void> ChatStream::take_choice_chunk(Json const& choice)
-{
-    if (auto const* reason = string_member(choice, "finish_reason"))
-        m_finish_reason = *reason;
-    Json const* delta = member(choice, "delta");
-    if (!delta)
-        return {};
-    if (auto const* content = string_member(*delta, "content"); content && !content->empty()) {
-        if (auto appended = append_limited(m_content, *content); appended.is_error())
+    if (m_chunk.has_finish_reason)
+        m_finish_reason = m_chunk.finish_reason;
+    if (m_chunk.has_content && !m_chunk.content.empty()) {
+        if (auto appended = append_limited(m_content, m_chunk.content); appended.is_error())
             return appended;
-        m_on_text(*content);
+        m_on_text(m_chunk.content);
     }
-    Json const* calls = member(*delta, "tool_calls");
-    if (!calls || !calls->is_array())
-        return {};
-    for (auto const& call : *calls) {
+    for (auto const& call : m_chunk.calls) {
         size_t index = 0;
-        if (Json const* given = member(call, "index"); given && given->is_number_unsigned()) {
-            uint64_t wanted = given->get<uint64_t>();
-            if (wanted >= max_tool_calls)
-                return stdx::Report("tool call index " + std::to_string(wanted) + " is out of range");
-            index = static_cast<size_t>(wanted);
+        if (call.index) {
+            if (*call.index >= max_tool_calls)
+                return stdx::Report("tool call index " + std::to_string(*call.index) + " is out of range");
+            index = static_cast<size_t>(*call.index);
         }
         if (m_fragments.size() <= index)
             m_fragments.resize(index + 1);
         Fragment& fragment = m_fragments[index];
-        if (auto const* id = string_member(call, "id"))
-            fragment.id = *id;
-        if (auto const* type = string_member(call, "type"))
-            fragment.call_type = *type;
-        Json const* function = member(call, "function");
-        if (!function)
-            continue;
-        if (auto const* name = string_member(*function, "name")) {
-            if (auto appended = append_limited(fragment.name, *name); appended.is_error())
+        if (call.has_id)
+            fragment.id = call.id;
+        if (call.has_type)
+            fragment.call_type = call.type;
+        if (call.has_name) {
+            if (auto appended = append_limited(fragment.name, call.name); appended.is_error())
                 return appended;
         }
-        if (auto const* arguments = string_member(*function, "arguments")) {
-            if (arguments->size() > max_text - m_argument_bytes)
+        if (call.has_arguments) {
+            if (call.arguments.size() > max_text - m_argument_bytes)
                 return stdx::Report("the tool call arguments are longer than " + std::to_string(max_text) + " bytes");
-            m_argument_bytes += arguments->size();
-            fragment.arguments += *arguments;
+            m_argument_bytes += call.arguments.size();
+            fragment.arguments += call.arguments;
         }
     }
     return {};

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "assistant/Agent.h"
+#include "assistant/StreamChunk.h"
 #include "stdx/ErrorOr.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -54,8 +53,7 @@ private:
         std::string arguments;
     };
 
-    stdx::ErrorOr<void> take_chunk(nlohmann::json const& chunk);
-    stdx::ErrorOr<void> take_choice_chunk(nlohmann::json const& choice);
+    stdx::ErrorOr<void> take_choice_chunk();
     stdx::ErrorOr<void> append_limited(std::string& to, std::string const& piece);
 
     std::function<void(std::string_view)> m_on_text;
@@ -64,9 +62,8 @@ private:
     std::optional<std::string> m_finish_reason;
     std::optional<Usage> m_usage;
     size_t m_argument_bytes { 0 };
+    // The chunk being read, kept for its buffers.
+    StreamChunk m_chunk;
 };
-
-// The counts of a chunk's "usage" object: nothing when the chunk has none.
-std::optional<Usage> parse_usage(nlohmann::json const& chunk);
 
 }

@@ -1,12 +1,14 @@
 #include "dms/Records.h"
 
-#include "dms/JsonReader.h"
+#include "stdx/JsonReader.h"
 #include "stdx/StrictJson.h"
 
 #include <limits>
 #include <span>
 
 namespace quarvel::dms {
+
+using stdx::JsonReader;
 
 namespace {
 

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace quarvel::stdx {
+class JsonReader;
+}
+
 namespace quarvel::dms {
 
 // The records the document-management service sends. Each reader takes one JSON value followed
@@ -85,10 +89,8 @@ struct Response {
     static stdx::ErrorOr<Response> read(std::string_view body);
 };
 
-class JsonReader;
-
 // The search reply's "data" member: an object whose first "results" member is the list of
 // documents (a later one is skipped).
-stdx::ErrorOr<std::vector<DocumentData>> deserialize_results(JsonReader&);
+stdx::ErrorOr<std::vector<DocumentData>> deserialize_results(stdx::JsonReader&);
 
 }

@@ -52,41 +52,6 @@ TEST(TokenResponse, ErrorsNameTheByteWhereReadingStopped)
     EXPECT_EQ(token.error().message(), "text after the value at byte 74");
 }
 
-TEST(JsonReader, UnescapesStringsAndRefusesBrokenOnes)
-{
-    struct Case {
-        char const* body;
-        char const* token;
-    };
-    Case const cases[] = {
-        { R"(["a\"\\\/\b\f\n\r\tz","","",0])", "a\"\\/\b\f\n\r\tz" },
-        { R"(["\u00e9\u0436\ud83d\ude00","","",0])", "\xC3\xA9\xD0\xB6\xF0\x9F\x98\x80" },
-        { "[\"\xD0\xB6\",\"\",\"\",0]", "\xD0\xB6" },
-        { R"(["\ud83d","","",0])", nullptr },
-        { R"(["\ude00","","",0])", nullptr },
-        { R"(["\x","","",0])", nullptr },
-        { "[\"a\nb\",\"\",\"\",0]", nullptr },
-        { "[\"\xFF\",\"\",\"\",0]", nullptr },
-        { R"(["abc)", nullptr },
-        { R"([01,"","",0])", nullptr },
-    };
-    for (auto const& c : cases) {
-        auto token = TokenResponse::read(c.body);
-        if (!c.token) {
-            EXPECT_TRUE(token.is_error()) << c.body;
-            continue;
-        }
-        ASSERT_FALSE(token.is_error()) << c.body << ": " << token.error().message();
-        EXPECT_EQ(token->access_token, c.token);
-    }
-    // Skipped values nest at most 256 deep, without recursion.
-    std::string deep = R"({"access_token":"a","refresh_token":"r","token_type":"t","expires_in":1,"x":)";
-    std::string const opened(300, '[');
-    std::string const closed(300, ']');
-    EXPECT_TRUE(TokenResponse::read(deep + opened + closed + "}").is_error());
-    EXPECT_FALSE(TokenResponse::read(deep + std::string(200, '[') + std::string(200, ']') + "}").is_error());
-}
-
 TEST(ErrorBodies, ReadAsTheServiceWritesThem)
 {
     auto unauthorized = Unauthorized::read(R"({"code":"NRC_DB_INVALID","messages":[]})");

@@ -1,25 +1,67 @@
-#include "dms/JsonReader.h"
+#include "stdx/JsonReader.h"
 
 #include "stdx/Hex.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <type_traits>
-#include <cstring>
-#include <vector>
 
-namespace quarvel::dms {
+namespace quarvel::stdx {
 
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a number in the grammar reads as a finite double. Without an exponent and with at
+// most 308 digits before the point it is below 1e308; otherwise the conversion tells, and
+// when it reports the value out of range, the place of the first significant digit tells
+// an overflow (far above 1) from an underflow (far below 1, which reads as zero).
+bool is_finite_number(std::string_view text)
+{
+    size_t const exponent_at = text.find_first_of("eE");
+    size_t const point_at = text.find('.');
+    size_t const digits_from = text.starts_with('-') ? 1 : 0;
+    size_t const integer_end = std::min(point_at, exponent_at) == std::string_view::npos ? text.size() : std::min(point_at, exponent_at);
+    if (exponent_at == std::string_view::npos && integer_end - digits_from <= 308)
+        return true;
+    double value = 0;
+    auto const [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem == std::errc())
+        return std::isfinite(value);
+    // A written exponent, saturated far beyond any double's.
+    int64_t exponent = 0;
+    if (exponent_at != std::string_view::npos) {
+        size_t at = exponent_at + 1;
+        bool const negative = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        for (; at < text.size(); ++at)
+            exponent = std::min<int64_t>(exponent * 10 + (text[at] - '0'), int64_t(1) << 40);
+        if (negative)
+            exponent = -exponent;
+    }
+    // The power of ten of the first significant digit (the integer part has no leading zero).
+    int64_t lead = 0;
+    if (text[digits_from] != '0') {
+        lead = static_cast<int64_t>(integer_end - digits_from) - 1;
+    } else {
+        size_t const fraction_end = exponent_at == std::string_view::npos ? text.size() : exponent_at;
+        size_t at = integer_end + 1;
+        while (at < fraction_end && text[at] == '0')
+            ++at;
+        lead = -static_cast<int64_t>(at - integer_end);
+    }
+    return lead + exponent < 0;
 }
 
-stdx::Report JsonReader::error(std::string_view what) const
+}
+
+Report JsonReader::error(std::string_view what) const
 {
-    return stdx::Report(std::string(what) + " at byte " + std::to_string(m_at));
+    return Report(std::string(what) + " at byte " + std::to_string(m_at));
 }
 
 void JsonReader::skip_space()
@@ -53,7 +95,7 @@ JsonReader::Kind JsonReader::peek()
     }
 }
 
-stdx::ErrorOr<void> JsonReader::take(char expected)
+ErrorOr<void> JsonReader::take(char expected)
 {
     skip_space();
     if (m_at >= m_text.size() || m_text[m_at] != expected)
@@ -62,10 +104,10 @@ stdx::ErrorOr<void> JsonReader::take(char expected)
     return {};
 }
 
-stdx::ErrorOr<void> JsonReader::enter_object() { return take('{'); }
-stdx::ErrorOr<void> JsonReader::enter_array() { return take('['); }
+ErrorOr<void> JsonReader::enter_object() { return take('{'); }
+ErrorOr<void> JsonReader::enter_array() { return take('['); }
 
-stdx::ErrorOr<bool> JsonReader::next_member(bool& first, std::string& name)
+ErrorOr<bool> JsonReader::next_member(bool& first, std::string& name)
 {
     skip_space();
     if (m_at < m_text.size() && m_text[m_at] == '}' && first) {
@@ -88,7 +130,7 @@ stdx::ErrorOr<bool> JsonReader::next_member(bool& first, std::string& name)
     return true;
 }
 
-stdx::ErrorOr<bool> JsonReader::next_element(bool& first)
+ErrorOr<bool> JsonReader::next_element(bool& first)
 {
     skip_space();
     if (m_at < m_text.size() && m_text[m_at] == ']') {
@@ -103,7 +145,7 @@ stdx::ErrorOr<bool> JsonReader::next_element(bool& first)
     return true;
 }
 
-stdx::ErrorOr<void> JsonReader::read_string(std::string& out)
+ErrorOr<void> JsonReader::read_string(std::string& out)
 {
     if (peek() != Kind::String)
         return error("expected a string");
@@ -112,7 +154,7 @@ stdx::ErrorOr<void> JsonReader::read_string(std::string& out)
 
 // A string from its opening quote; unescaped into `out` when given. Control characters and
 // bytes that are not UTF-8 are refused.
-stdx::ErrorOr<void> JsonReader::scan_string(std::string* out)
+ErrorOr<void> JsonReader::scan_string(std::string* out)
 {
     size_t const start = ++m_at;
     if (out)
@@ -131,7 +173,7 @@ stdx::ErrorOr<void> JsonReader::scan_string(std::string* out)
                 break;
             ++at;
         }
-        if (!stdx::is_valid_utf8(m_text.substr(m_at, at - m_at))) {
+        if (!is_valid_utf8(m_text.substr(m_at, at - m_at))) {
             m_at = at;
             return error("a string is not UTF-8");
         }
@@ -179,7 +221,7 @@ stdx::ErrorOr<void> JsonReader::scan_string(std::string* out)
                     return false;
                 value = 0;
                 for (size_t i = 0; i < 4; ++i) {
-                    int digit = stdx::hex_digit_value(m_text[m_at + i]);
+                    int digit = hex_digit_value(m_text[m_at + i]);
                     if (digit < 0)
                         return false;
                     value = value * 16 + static_cast<char32_t>(digit);
@@ -206,12 +248,12 @@ stdx::ErrorOr<void> JsonReader::scan_string(std::string* out)
             return error("an unknown escape");
         }
         if (out)
-            stdx::append_utf8(*out, code_point);
+            append_utf8(*out, code_point);
         plain_from = m_at;
     }
 }
 
-stdx::ErrorOr<void> JsonReader::scan_word(std::string_view word)
+ErrorOr<void> JsonReader::scan_word(std::string_view word)
 {
     if (m_text.substr(m_at, word.size()) != word)
         return error("an unknown word");
@@ -220,7 +262,7 @@ stdx::ErrorOr<void> JsonReader::scan_word(std::string_view word)
 }
 
 // The text of a number in JSON's grammar.
-stdx::ErrorOr<std::string_view> JsonReader::scan_number()
+ErrorOr<std::string_view> JsonReader::scan_number()
 {
     size_t const start = m_at;
     auto digits = [&] {
@@ -248,11 +290,23 @@ stdx::ErrorOr<std::string_view> JsonReader::scan_number()
         if (digits() == 0)
             return error("a bad number");
     }
-    return m_text.substr(start, m_at - start);
+    std::string_view const text = m_text.substr(start, m_at - start);
+    if (m_rules.numbers == JsonNumbers::Finite && !is_finite_number(text)) {
+        m_at = start;
+        return error("a number past the range of a double");
+    }
+    return text;
+}
+
+ErrorOr<std::string_view> JsonReader::read_number()
+{
+    if (peek() != Kind::Number)
+        return error("expected a number");
+    return scan_number();
 }
 
 template<typename Integer>
-stdx::ErrorOr<Integer> JsonReader::read_integer()
+ErrorOr<Integer> JsonReader::read_integer()
 {
     if (peek() != Kind::Number)
         return error("expected a number");
@@ -270,8 +324,8 @@ stdx::ErrorOr<Integer> JsonReader::read_integer()
     return error("a number out of range");
 }
 
-stdx::ErrorOr<uint64_t> JsonReader::read_unsigned() { return read_integer<uint64_t>(); }
-stdx::ErrorOr<int64_t> JsonReader::read_signed() { return read_integer<int64_t>(); }
+ErrorOr<uint64_t> JsonReader::read_unsigned() { return read_integer<uint64_t>(); }
+ErrorOr<int64_t> JsonReader::read_signed() { return read_integer<int64_t>(); }
 
 bool JsonReader::take_null()
 {
@@ -281,19 +335,20 @@ bool JsonReader::take_null()
     return true;
 }
 
-stdx::ErrorOr<std::string_view> JsonReader::skip_value()
+ErrorOr<std::string_view> JsonReader::skip_value()
 {
     skip_space();
     size_t const start = m_at;
-    // Brackets still open, checked in pairs; no recursion.
-    std::vector<char> open;
+    // Brackets still open, checked in pairs; no recursion. (A string holds the first levels
+    // without allocating.)
+    std::string open;
     bool expect_value = true;
     while (true) {
         if (expect_value) {
             switch (peek()) {
             case Kind::Object:
             case Kind::Array: {
-                if (open.size() >= max_depth)
+                if (open.size() >= m_rules.max_depth)
                     return error("values nested too deep");
                 char const close = m_text[m_at] == '{' ? '}' : ']';
                 ++m_at;
@@ -358,7 +413,7 @@ stdx::ErrorOr<std::string_view> JsonReader::skip_value()
     }
 }
 
-stdx::ErrorOr<void> JsonReader::expect_end()
+ErrorOr<void> JsonReader::expect_end()
 {
     skip_space();
     if (m_at != m_text.size())

@@ -1,0 +1,169 @@
+#include "TreeStream.h"
+
+#include "assistant/ChatStream.h"
+#include "assistant/Provider.h"
+#include "stdx/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quarvel::assistant::test {
+
+namespace {
+
+// The stream read through a parsed JSON tree: what the answers must equal on any input.
+class TreeStream {
+public:
+    explicit TreeStream(std::function<void(std::string_view)> on_text)
+        : m_on_text(std::move(on_text))
+    {
+    }
+
+    stdx::ErrorOr<bool> take_line(std::string_view line)
+    {
+        if (!stdx::is_valid_utf8(line))
+            return stdx::Report("stream did not contain valid UTF-8");
+        if (line.empty() || line.front() == ':')
+            return true;
+        std::string_view payload;
+        if (line.starts_with("data: "))
+            payload = line.substr(6);
+        else if (line.starts_with("data:"))
+            payload = line.substr(5);
+        else
+            return true;
+        payload = trim_white_space(payload);
+        if (payload == "[DONE]")
+            return false;
+        Json chunk = Json::parse(payload.begin(), payload.end(), nullptr, false);
+        if (chunk.is_discarded())
+            return true;
+        if (auto taken = take_chunk(chunk); taken.is_error())
+            return taken.release_error();
+        return true;
+    }
+
+    stdx::ErrorOr<LlmResponse> finish()
+    {
+        LlmResponse response;
+        response.usage = m_usage;
+        for (auto& fragment : m_fragments) {
+            fragment.call_type = fragment.call_type.empty() ? "function" : fragment.call_type;
+            fragment.arguments = fragment.arguments.empty() ? "{}" : fragment.arguments;
+            response.tool_calls.push_back(fragment);
+        }
+        if (m_fragments.empty() && m_finish_reason == "tool_calls")
+            return stdx::Report("finish_reason is 'tool_calls' but no tool call fragments in stream");
+        response.text = m_content;
+        return response;
+    }
+
+private:
+    using Json = nlohmann::json;
+
+    static Json const* member(Json const& object, char const* key)
+    {
+        if (!object.is_object())
+            return nullptr;
+        auto found = object.find(key);
+        return found == object.end() ? nullptr : &*found;
+    }
+    static std::string const* string_member(Json const& object, char const* key)
+    {
+        Json const* value = member(object, key);
+        return value && value->is_string() ? &value->get_ref<std::string const&>() : nullptr;
+    }
+    static uint32_t count_member(Json const& usage, char const* key)
+    {
+        Json const* value = member(usage, key);
+        return value && value->is_number_unsigned() ? static_cast<uint32_t>(value->get<uint64_t>()) : 0;
+    }
+
+    stdx::ErrorOr<void> take_chunk(Json const& chunk)
+    {
+        Json const* choices = member(chunk, "choices");
+        if (choices && choices->is_array() && !choices->empty())
+            return take_choice(choices->front());
+        if (Json const* usage = member(chunk, "usage"))
+            m_usage = Usage { count_member(*usage, "prompt_tokens"), count_member(*usage, "completion_tokens"), count_member(*usage, "total_tokens") };
+        return {};
+    }
+
+    stdx::ErrorOr<void> take_choice(Json const& choice)
+    {
+        if (auto const* reason = string_member(choice, "finish_reason"))
+            m_finish_reason = *reason;
+        Json const* delta = member(choice, "delta");
+        if (!delta)
+            return {};
+        if (auto const* content = string_member(*delta, "content"); content && !content->empty()) {
+            if (content->size() > ChatStream::max_text - m_content.size())
+                return stdx::Report("the answer is longer than " + std::to_string(ChatStream::max_text) + " bytes");
+            m_content += *content;
+            m_on_text(*content);
+        }
+        Json const* calls = member(*delta, "tool_calls");
+        if (!calls || !calls->is_array())
+            return {};
+        for (auto const& call : *calls) {
+            size_t index = 0;
+            if (Json const* given = member(call, "index"); given && given->is_number_unsigned()) {
+                if (given->get<uint64_t>() >= ChatStream::max_tool_calls)
+                    return stdx::Report("tool call index " + std::to_string(given->get<uint64_t>()) + " is out of range");
+                index = given->get<size_t>();
+            }
+            if (m_fragments.size() <= index)
+                m_fragments.resize(index + 1);
+            ToolCall& fragment = m_fragments[index];
+            if (auto const* id = string_member(call, "id"))
+                fragment.id = *id;
+            if (auto const* type = string_member(call, "type"))
+                fragment.call_type = *type;
+            Json const* function = member(call, "function");
+            if (!function)
+                continue;
+            if (auto const* name = string_member(*function, "name"))
+                fragment.name += *name;
+            if (auto const* arguments = string_member(*function, "arguments"))
+                fragment.arguments += *arguments;
+        }
+        return {};
+    }
+
+    std::function<void(std::string_view)> m_on_text;
+    std::string m_content;
+    std::vector<ToolCall> m_fragments;
+    std::optional<std::string> m_finish_reason;
+    std::optional<Usage> m_usage;
+};
+
+// Everything a run of lines shows: each line's outcome, the pieces of text, the answer.
+template<typename Stream>
+std::string trace(std::vector<std::string> const& lines)
+{
+    std::string trace;
+    Stream stream([&](std::string_view piece) { (trace += "piece ") += piece; trace += '\n'; });
+    for (auto const& line : lines) {
+        auto taken = stream.take_line(line);
+        if (taken.is_error())
+            return trace + "error " + taken.error().message();
+        if (!taken.value())
+            break;
+    }
+    auto response = stream.finish();
+    if (response.is_error())
+        return trace + "error " + response.error().message();
+    trace += "text " + response->text + '\n';
+    for (auto const& call : response->tool_calls)
+        trace += "call " + call.id + '|' + call.call_type + '|' + call.name + '|' + call.arguments + '\n';
+    if (response->usage)
+        trace += "usage " + std::to_string(response->usage->prompt_tokens) + ' ' + std::to_string(response->usage->completion_tokens) + ' ' + std::to_string(response->usage->total_tokens);
+    return trace;
+}
+
+}
+
+std::string trace_through_tree(std::vector<std::string> const& lines) { return trace<TreeStream>(lines); }
+
+std::string trace_through_stream(std::vector<std::string> const& lines) { return trace<ChatStream>(lines); }
+
+}
