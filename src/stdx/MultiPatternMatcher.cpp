@@ -14,27 +14,58 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
     // State numbers leave the top bit to `ends_pattern`.
     max_states = std::min<size_t>(max_states, ends_pattern);
 
-    // Bytes that no pattern holds share class 0; every other byte gets its own class, the
-    // commonest bytes first, so that the transitions a search takes most lie together at the
-    // front of each row.
-    size_t counts[256] {};
-    for (auto const& pattern : patterns) {
-        for (unsigned char byte : pattern)
-            ++counts[byte];
+    // Most text in a document is UTF-8, where letters outside ASCII take two bytes or more. A
+    // two-byte character, a lead byte 0xC2..0xDF and a continuation byte, is read as one symbol,
+    // so that a search takes one step for it. A match then falls on symbol boundaries in the
+    // text unless its pattern starts with a continuation byte or ends with a lead byte; those,
+    // or more distinct symbols than a class byte holds, leave every byte a symbol of its own.
+    matcher.m_pairs = std::none_of(patterns.begin(), patterns.end(), [](std::string const& pattern) {
+        return !pattern.empty() && (is_continuation(static_cast<unsigned char>(pattern.front())) || is_pair_lead(static_cast<unsigned char>(pattern.back())));
+    });
+    std::vector<std::vector<uint16_t>> symbols(patterns.size());
+    std::vector<size_t> counts(symbol_count, 0);
+    auto read_symbols = [&] {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t index = 0; index < patterns.size(); ++index) {
+            auto const* bytes = reinterpret_cast<unsigned char const*>(patterns[index].data());
+            size_t const size = patterns[index].size();
+            symbols[index].clear();
+            for (size_t at = 0; at < size;) {
+                uint32_t const symbol = matcher.symbol_at(bytes, at, size);
+                symbols[index].push_back(static_cast<uint16_t>(symbol));
+                ++counts[symbol];
+            }
+        }
+        return static_cast<size_t>(std::count_if(counts.begin(), counts.end(), [](size_t count) { return count != 0; }));
+    };
+    size_t used = read_symbols();
+    if (matcher.m_pairs && used > 255) {
+        matcher.m_pairs = false;
+        used = read_symbols();
     }
-    std::array<uint8_t, 256> by_count;
-    std::iota(by_count.begin(), by_count.end(), uint8_t(0));
-    std::stable_sort(by_count.begin(), by_count.end(), [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
+
+    // Symbols that no pattern holds share class 0; every other symbol gets its own class, the
+    // commonest first, so that the transitions a search takes most lie together at the front
+    // of each row. All 256 bytes used: each is its own class.
     uint32_t classes = 1;
-    for (uint8_t byte : by_count) {
-        if (counts[byte] != 0)
-            matcher.m_classes[byte] = static_cast<uint8_t>(classes++);
-    }
-    // All 256 bytes used: each is its own class.
-    if (classes > 256) {
+    if (used == 256) {
         classes = 256;
-        for (int byte = 0; byte < 256; ++byte)
+        for (uint32_t byte = 0; byte < 256; ++byte)
             matcher.m_classes[byte] = static_cast<uint8_t>(byte);
+    } else {
+        std::vector<uint16_t> by_count(symbol_count);
+        std::iota(by_count.begin(), by_count.end(), uint16_t(0));
+        std::stable_sort(by_count.begin(), by_count.end(), [&](uint16_t a, uint16_t b) { return counts[a] > counts[b]; });
+        for (uint16_t symbol : by_count) {
+            if (counts[symbol] != 0)
+                matcher.m_classes[symbol] = static_cast<uint8_t>(classes++);
+        }
+    }
+    // The bytes each class stands for, which states count their depth in.
+    std::array<uint8_t, 256> class_length {};
+    for (uint32_t symbol = 0; symbol < symbol_count; ++symbol) {
+        if (counts[symbol] != 0)
+            class_length[matcher.m_classes[symbol]] = symbol < 256 ? 1 : 2;
     }
 
     // The trie, with sparse children while it grows, in the order its states were made.
@@ -45,8 +76,8 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
         if (pattern.empty())
             continue;
         uint32_t state = 0;
-        for (unsigned char byte : pattern) {
-            uint8_t cls = matcher.m_classes[byte];
+        for (uint16_t symbol : symbols[index]) {
+            uint8_t cls = matcher.m_classes[symbol];
             auto found = children[state].find(cls);
             if (found != children[state].end()) {
                 state = found->second;
@@ -107,7 +138,7 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
         }
         for (auto const& [cls, child] : own) {
             uint32_t const target = number[child];
-            depths[target] = depths[state] + 1;
+            depths[target] = depths[state] + class_length[cls];
             failures[target] = state == 0 ? 0 : step(failure, cls);
         }
     }
@@ -202,9 +233,9 @@ void MultiPatternMatcher::find_all(std::string_view text, std::vector<Match>& ma
     size_t at = 0;
     while (at < size) {
         // Most of the text lies between matches: only the state changes there.
-        uint32_t transition = next(state, m_classes[bytes[at++]]);
+        uint32_t transition = next(state, class_at(bytes, at, size));
         while (!(transition & ends_pattern) && at < size)
-            transition = next(transition, m_classes[bytes[at++]]);
+            transition = next(transition, class_at(bytes, at, size));
         state = transition & ~ends_pattern;
         if (!(transition & ends_pattern))
             return;
@@ -216,7 +247,7 @@ void MultiPatternMatcher::find_all(std::string_view text, std::vector<Match>& ma
         // A pattern ended past the best match: the text after it must be searched again.
         bool ended_past_best = false;
         while (best.start + depth(state) >= at && at < size) {
-            transition = next(state, m_classes[bytes[at++]]);
+            transition = next(state, class_at(bytes, at, size));
             state = transition & ~ends_pattern;
             if (!(transition & ends_pattern))
                 continue;

@@ -10,15 +10,15 @@
 
 namespace quarvel::stdx {
 
-// Finds many patterns at once (Aho–Corasick over bytes). The states nearest the start (breadth
-// first), where a search spends most of its time, have a full row of transitions over the
-// classes of bytes the patterns use, as many as `dense_transitions` allows; deeper states keep
-// only their own edges and fall back along failure links, so the tables stay small enough for
-// the processor's caches, and are numbered depth first, so that the states of one pattern lie
-// side by side. A transition says whether a pattern ends at its target. Matches are leftmost-longest
-// and never overlap: at each place the earliest start wins, then the longest pattern there;
-// the search goes on after the match. Case-sensitive, byte for byte. Empty patterns never
-// match.
+// Finds many patterns at once (Aho–Corasick over bytes, a two-byte UTF-8 character read as one
+// symbol where that cannot change a match). The states nearest the start (breadth first), where
+// a search spends most of its time, have a full row of transitions over the classes of symbols
+// the patterns use, as many as `dense_transitions` allows; deeper states keep only their own
+// edges and fall back along failure links, so the tables stay small enough for the processor's
+// caches, and are numbered depth first, so that the states of one pattern lie side by side. A
+// transition says whether a pattern ends at its target. Matches are leftmost-longest and never
+// overlap: at each place the earliest start wins, then the longest pattern there; the search
+// goes on after the match. Case-sensitive, byte for byte. Empty patterns never match.
 class MultiPatternMatcher {
 public:
     struct Match {
@@ -32,7 +32,7 @@ public:
 
     static constexpr size_t default_dense_transitions = size_t(1) << 18;
 
-    // Refused past `max_states` states (bytes of the patterns, less shared prefixes).
+    // Refused past `max_states` states (symbols of the patterns, less shared prefixes).
     static ErrorOr<MultiPatternMatcher> build(std::span<std::string const> patterns, size_t max_states = size_t(1) << 24, size_t dense_transitions = default_dense_transitions);
 
     std::vector<Match> find_all(std::string_view text) const;
@@ -99,8 +99,25 @@ private:
         return m_sparse_endings[state - m_sparse_base];
     }
 
-    // Byte to its class.
-    uint8_t m_classes[256] {};
+    // The symbols a search reads: each byte by itself, then, after 256, each two-byte UTF-8
+    // character (lead 0xC2..0xDF).
+    static constexpr uint32_t symbol_count = 256 + 32 * 64;
+    static bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+    static bool is_pair_lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xDF; }
+    // The symbol at `at`, which moves past it.
+    uint32_t symbol_at(unsigned char const* bytes, size_t& at, size_t size) const
+    {
+        uint32_t const lead = bytes[at];
+        uint32_t const next = at + 1 < size ? bytes[at + 1] : 0;
+        bool const pair = m_pairs && lead - 0xC2 < 30 && (next & 0xC0) == 0x80;
+        at += 1 + pair;
+        return pair ? 256 + ((lead & 0x1F) << 6 | (next & 0x3F)) : lead;
+    }
+    uint8_t class_at(unsigned char const* bytes, size_t& at, size_t size) const { return m_classes[symbol_at(bytes, at, size)]; }
+
+    // Symbol to its class.
+    uint8_t m_classes[symbol_count] {};
+    bool m_pairs { false };
     uint32_t m_class_count { 1 };
     uint32_t m_sparse_base { 0 };
     uint32_t m_state_count { 0 };
