@@ -12,13 +12,13 @@ namespace quarvel::stdx {
 
 // Finds many patterns at once (Aho–Corasick over bytes, a two-byte UTF-8 character read as one
 // symbol where that cannot change a match). The states nearest the start (breadth first), where
-// a search spends most of its time, have a full row of transitions over the classes of symbols
-// the patterns use, as many as `dense_transitions` allows; deeper states keep only their own
-// edges and fall back along failure links, so the tables stay small enough for the processor's
-// caches, and are numbered depth first, so that the states of one pattern lie side by side. A
-// transition says whether a pattern ends at its target. Matches are leftmost-longest and never
-// overlap: at each place the earliest start wins, then the longest pattern there; the search
-// goes on after the match. Case-sensitive, byte for byte. Empty patterns never match.
+// a search spends most of its time, have a transition for every class of symbols the patterns
+// use, as many as `dense_transitions` allows; deeper states keep only their own edges and fall
+// back along failure links, so the tables stay small enough for the processor's caches, and are
+// numbered depth first, so that the states of one pattern lie side by side. Matches are
+// leftmost-longest and never overlap: at each place the earliest start wins, then the longest
+// pattern there; the search goes on after the match. Case-sensitive, byte for byte. Empty
+// patterns never match.
 class MultiPatternMatcher {
 public:
     struct Match {
