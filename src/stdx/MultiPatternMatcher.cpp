@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <limits>
 #include <map>
+#include <numeric>
 
 namespace quarvel::stdx {
 
@@ -45,8 +45,8 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
     }
 
     // Symbols that no pattern holds share class 0; every other symbol gets its own class, the
-    // commonest first, so that the transitions a search takes most lie together at the front
-    // of each row. All 256 bytes used: each is its own class.
+    // commonest first, so that the columns of transitions a search reads most lie together.
+    // All 256 bytes used: each is its own class.
     uint32_t classes = 1;
     if (used == 256) {
         classes = 256;
