@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -79,18 +81,31 @@ void BM_DefinedTermMatch(benchmark::State& state)
     std::vector<std::string> patterns;
     for (auto& term : collect_defined_terms(*handle->read()))
         patterns.push_back(std::move(term.text));
-    // 2,000 phrases of the document: two words each, taken evenly over the text.
+    // 2,000 phrases of the document, taken evenly over the text: two words each (runs of
+    // characters other than spaces and line ends) with one space between them.
     size_t const wanted = 2000;
     size_t const step = text.size() / wanted;
-    for (size_t i = 0; i < wanted; ++i) {
-        size_t start = text.find(' ', i * step);
-        if (start == std::string::npos)
+    for (size_t i = 0, at = 0; i < wanted; ++i) {
+        at = std::max(at, i * step);
+        std::optional<std::string> phrase;
+        while (!phrase) {
+            size_t const gap = text.find_first_of(" \n", at);
+            if (gap == std::string::npos)
+                break;
+            size_t const start = gap + 1;
+            size_t const middle = text.find_first_of(" \n", start);
+            at = start;
+            if (middle == std::string::npos || middle == start || text[middle] != ' ')
+                continue;
+            size_t const end = std::min(text.find_first_of(" \n", middle + 1), text.size());
+            if (end == middle + 1)
+                continue;
+            phrase = text.substr(start, end - start);
+            at = end;
+        }
+        if (!phrase)
             break;
-        size_t second = text.find(' ', start + 1);
-        size_t end = second == std::string::npos ? std::string::npos : text.find_first_of(" \n", second + 1);
-        if (end == std::string::npos)
-            break;
-        patterns.push_back(text.substr(start + 1, end - start - 1));
+        patterns.push_back(std::move(*phrase));
     }
     auto matcher = stdx::MultiPatternMatcher::build(patterns);
     if (matcher.is_error()) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <limits>
 #include <map>
+#include <numeric>
 
 namespace quarvel::stdx {
 
@@ -11,30 +12,60 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
 {
     MultiPatternMatcher matcher;
     matcher.m_pattern_count = patterns.size();
-    // State numbers leave the top bit to `ends_pattern`.
-    max_states = std::min<size_t>(max_states, ends_pattern);
+    max_states = std::min<size_t>(max_states, std::numeric_limits<uint32_t>::max());
 
-    // Bytes that no pattern holds share class 0; every other byte gets its own class, the
-    // commonest bytes first, so that the transitions a search takes most lie together at the
-    // front of each row.
-    size_t counts[256] {};
-    for (auto const& pattern : patterns) {
-        for (unsigned char byte : pattern)
-            ++counts[byte];
+    // Most text in a document is UTF-8, where letters outside ASCII take two bytes or more. A
+    // two-byte character, a lead byte 0xC2..0xDF and a continuation byte, is read as one symbol,
+    // so that a search takes one step for it. A match then falls on symbol boundaries in the
+    // text unless its pattern starts with a continuation byte or ends with a lead byte; those,
+    // or more distinct symbols than a class byte holds, leave every byte a symbol of its own.
+    matcher.m_pairs = std::none_of(patterns.begin(), patterns.end(), [](std::string const& pattern) {
+        return !pattern.empty() && (is_continuation(static_cast<unsigned char>(pattern.front())) || is_pair_lead(static_cast<unsigned char>(pattern.back())));
+    });
+    std::vector<std::vector<uint16_t>> symbols(patterns.size());
+    std::vector<size_t> counts(symbol_count, 0);
+    auto read_symbols = [&] {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t index = 0; index < patterns.size(); ++index) {
+            auto const* bytes = reinterpret_cast<unsigned char const*>(patterns[index].data());
+            size_t const size = patterns[index].size();
+            symbols[index].clear();
+            for (size_t at = 0; at < size;) {
+                uint32_t const symbol = matcher.symbol_at(bytes, at, size);
+                symbols[index].push_back(static_cast<uint16_t>(symbol));
+                ++counts[symbol];
+            }
+        }
+        return static_cast<size_t>(std::count_if(counts.begin(), counts.end(), [](size_t count) { return count != 0; }));
+    };
+    size_t used = read_symbols();
+    if (matcher.m_pairs && used > 255) {
+        matcher.m_pairs = false;
+        used = read_symbols();
     }
-    std::array<uint8_t, 256> by_count;
-    std::iota(by_count.begin(), by_count.end(), uint8_t(0));
-    std::stable_sort(by_count.begin(), by_count.end(), [&](uint8_t a, uint8_t b) { return counts[a] > counts[b]; });
-    uint32_t classes = 1;
-    for (uint8_t byte : by_count) {
-        if (counts[byte] != 0)
-            matcher.m_classes[byte] = static_cast<uint8_t>(classes++);
-    }
+
+    // Symbols that no pattern holds share class 0; every other symbol gets its own class, the
+    // commonest first, so that the columns of transitions a search reads most lie together.
     // All 256 bytes used: each is its own class.
-    if (classes > 256) {
+    uint32_t classes = 1;
+    if (used == 256) {
         classes = 256;
-        for (int byte = 0; byte < 256; ++byte)
+        for (uint32_t byte = 0; byte < 256; ++byte)
             matcher.m_classes[byte] = static_cast<uint8_t>(byte);
+    } else {
+        std::vector<uint16_t> by_count(symbol_count);
+        std::iota(by_count.begin(), by_count.end(), uint16_t(0));
+        std::stable_sort(by_count.begin(), by_count.end(), [&](uint16_t a, uint16_t b) { return counts[a] > counts[b]; });
+        for (uint16_t symbol : by_count) {
+            if (counts[symbol] != 0)
+                matcher.m_classes[symbol] = static_cast<uint8_t>(classes++);
+        }
+    }
+    // The bytes each class stands for, which states count their depth in.
+    std::array<uint8_t, 256> class_length {};
+    for (uint32_t symbol = 0; symbol < symbol_count; ++symbol) {
+        if (counts[symbol] != 0)
+            class_length[matcher.m_classes[symbol]] = symbol < 256 ? 1 : 2;
     }
 
     // The trie, with sparse children while it grows, in the order its states were made.
@@ -45,8 +76,8 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
         if (pattern.empty())
             continue;
         uint32_t state = 0;
-        for (unsigned char byte : pattern) {
-            uint8_t cls = matcher.m_classes[byte];
+        for (uint16_t symbol : symbols[index]) {
+            uint8_t cls = matcher.m_classes[symbol];
             auto found = children[state].find(cls);
             if (found != children[state].end()) {
                 state = found->second;
@@ -107,7 +138,7 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
         }
         for (auto const& [cls, child] : own) {
             uint32_t const target = number[child];
-            depths[target] = depths[state] + 1;
+            depths[target] = depths[state] + class_length[cls];
             failures[target] = state == 0 ? 0 : step(failure, cls);
         }
     }
@@ -139,47 +170,38 @@ ErrorOr<MultiPatternMatcher> MultiPatternMatcher::build(std::span<std::string co
     for (uint32_t state = 0; state < count; ++state)
         breadth_first[renumbered[state]] = state;
 
-    // The names the search knows the states by, `ends_pattern` added to targets.
-    uint32_t const row_size = classes + row_extra;
-    uint32_t const sparse_base = dense * row_size;
-    if (size_t(sparse_base) + (count - dense) >= ends_pattern)
-        return Report("the patterns need more states than allowed");
-    auto name_of = [&](uint32_t state) {
-        uint32_t const place = renumbered[state];
-        return place < dense ? place * row_size : sparse_base + (place - dense);
-    };
-    auto target_of = [&](uint32_t state) {
-        return endings[state].length != 0 ? name_of(state) | ends_pattern : name_of(state);
-    };
+    // The search knows a state by its place: the dense ones first, breadth first, then the
+    // sparse ones, depth first.
+    matcher.m_dense_count = dense;
     matcher.m_class_count = classes;
-    matcher.m_sparse_base = sparse_base;
     matcher.m_state_count = static_cast<uint32_t>(count);
-    matcher.m_rows.resize(static_cast<size_t>(sparse_base));
+    matcher.m_columns.resize(static_cast<size_t>(dense) * classes);
     for (uint32_t state = 0; state < dense; ++state) {
-        uint32_t* row = &matcher.m_rows[static_cast<size_t>(state) * row_size];
         for (uint32_t cls = 0; cls < classes; ++cls)
-            row[cls] = target_of(rows[static_cast<size_t>(state) * classes + cls]);
-        row[classes] = depths[state];
-        row[classes + 1] = endings[state].length;
-        row[classes + 2] = endings[state].pattern;
+            matcher.m_columns[static_cast<size_t>(cls) * dense + state] = renumbered[rows[static_cast<size_t>(state) * classes + cls]];
+    }
+    matcher.m_depths.resize(count);
+    matcher.m_endings.resize(count);
+    matcher.m_ends.resize(count);
+    for (uint32_t place = 0; place < count; ++place) {
+        uint32_t const state = breadth_first[place];
+        matcher.m_depths[place] = depths[state];
+        matcher.m_endings[place] = endings[state];
+        matcher.m_ends[place] = endings[state].length != 0;
     }
     matcher.m_sparse.resize(count - dense);
-    matcher.m_sparse_endings.resize(count - dense);
-    for (uint32_t index = 0; index < count - dense; ++index) {
-        uint32_t const state = breadth_first[dense + index];
-        auto& sparse = matcher.m_sparse[index];
-        matcher.m_sparse_endings[index] = endings[state];
-        sparse.failure = name_of(failures[state]);
-        sparse.depth = depths[state];
+    for (uint32_t place = dense; place < count; ++place) {
+        uint32_t const state = breadth_first[place];
+        auto& sparse = matcher.m_sparse[place - dense];
+        sparse.failure = renumbered[failures[state]];
         auto const& own = children[order[state]];
         if (own.empty())
             continue;
         sparse.first_class = own.begin()->first;
-        sparse.first_ends = endings[number[own.begin()->second]].length != 0;
         sparse.other_edges = static_cast<uint32_t>(matcher.m_edges.size());
         sparse.other_count = static_cast<uint8_t>(own.size() - 1);
         for (auto it = std::next(own.begin()); it != own.end(); ++it)
-            matcher.m_edges.push_back(Edge { it->first, target_of(number[it->second]) });
+            matcher.m_edges.push_back(Edge { it->first, renumbered[number[it->second]] });
     }
     return matcher;
 }
@@ -202,25 +224,23 @@ void MultiPatternMatcher::find_all(std::string_view text, std::vector<Match>& ma
     size_t at = 0;
     while (at < size) {
         // Most of the text lies between matches: only the state changes there.
-        uint32_t transition = next(state, m_classes[bytes[at++]]);
-        while (!(transition & ends_pattern) && at < size)
-            transition = next(transition, m_classes[bytes[at++]]);
-        state = transition & ~ends_pattern;
-        if (!(transition & ends_pattern))
+        state = next(state, class_at(bytes, at, size));
+        while (!m_ends[state] && at < size)
+            state = next(state, class_at(bytes, at, size));
+        if (!m_ends[state])
             return;
 
         // A pattern ends before `at`: the longest there is the best match so far. On until no
         // later match can start at or before it, or the text ends.
-        Ending ending = ending_at(state);
+        Ending ending = m_endings[state];
         Match best { at - ending.length, at, ending.pattern };
         // A pattern ended past the best match: the text after it must be searched again.
         bool ended_past_best = false;
-        while (best.start + depth(state) >= at && at < size) {
-            transition = next(state, m_classes[bytes[at++]]);
-            state = transition & ~ends_pattern;
-            if (!(transition & ends_pattern))
+        while (best.start + m_depths[state] >= at && at < size) {
+            state = next(state, class_at(bytes, at, size));
+            if (!m_ends[state])
                 continue;
-            ending = ending_at(state);
+            ending = m_endings[state];
             size_t const start = at - ending.length;
             if (start < best.start || (start == best.start && at > best.end))
                 best = Match { start, at, ending.pattern };
@@ -230,7 +250,7 @@ void MultiPatternMatcher::find_all(std::string_view text, std::vector<Match>& ma
         matches.push_back(best);
         // The state goes on from here when it spans only text after the match and no pattern
         // ended there; else the search starts again right after the match.
-        if (ended_past_best || depth(state) > at - best.end) {
+        if (ended_past_best || m_depths[state] > at - best.end) {
             at = best.end;
             state = 0;
         }

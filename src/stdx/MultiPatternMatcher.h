@@ -10,15 +10,15 @@
 
 namespace quarvel::stdx {
 
-// Finds many patterns at once (Aho–Corasick over bytes). The states nearest the start (breadth
-// first), where a search spends most of its time, have a full row of transitions over the
-// classes of bytes the patterns use, as many as `dense_transitions` allows; deeper states keep
-// only their own edges and fall back along failure links, so the tables stay small enough for
-// the processor's caches, and are numbered depth first, so that the states of one pattern lie
-// side by side. A transition says whether a pattern ends at its target. Matches are leftmost-longest
-// and never overlap: at each place the earliest start wins, then the longest pattern there;
-// the search goes on after the match. Case-sensitive, byte for byte. Empty patterns never
-// match.
+// Finds many patterns at once (Aho–Corasick over bytes, a two-byte UTF-8 character read as one
+// symbol where that cannot change a match). The states nearest the start (breadth first), where
+// a search spends most of its time, have a transition for every class of symbols the patterns
+// use, as many as `dense_transitions` allows; deeper states keep only their own edges and fall
+// back along failure links, so the tables stay small enough for the processor's caches, and are
+// numbered depth first, so that the states of one pattern lie side by side. Matches are
+// leftmost-longest and never overlap: at each place the earliest start wins, then the longest
+// pattern there; the search goes on after the match. Case-sensitive, byte for byte. Empty
+// patterns never match.
 class MultiPatternMatcher {
 public:
     struct Match {
@@ -32,7 +32,7 @@ public:
 
     static constexpr size_t default_dense_transitions = size_t(1) << 18;
 
-    // Refused past `max_states` states (bytes of the patterns, less shared prefixes).
+    // Refused past `max_states` states (symbols of the patterns, less shared prefixes).
     static ErrorOr<MultiPatternMatcher> build(std::span<std::string const> patterns, size_t max_states = size_t(1) << 24, size_t dense_transitions = default_dense_transitions);
 
     std::vector<Match> find_all(std::string_view text) const;
@@ -41,22 +41,15 @@ public:
     size_t pattern_count() const { return m_pattern_count; }
 
 private:
-    // Set in a transition whose target ends a pattern.
-    static constexpr uint32_t ends_pattern = uint32_t(1) << 31;
-
-    // A state past the dense ones: where it falls back to, its depth and its edges, in one
-    // piece so that a step along a pattern reads one place. Its first edge leads to the next
-    // state (numbered depth first); most have no other.
+    // A state past the dense ones: where it falls back to and its edges. Its first edge leads to
+    // the next state (numbered depth first); most have no other.
     static constexpr uint16_t no_class = 256;
     struct SparseState {
         uint32_t failure { 0 };
-        uint32_t depth { 0 };
         // The first of the other edges in `m_edges`.
         uint32_t other_edges { 0 };
         uint16_t first_class { no_class };
         uint8_t other_count { 0 };
-        // Whether the next state ends a pattern.
-        uint8_t first_ends { 0 };
     };
     struct Edge {
         uint32_t byte_class;
@@ -68,45 +61,54 @@ private:
         uint32_t pattern { 0 };
     };
 
-    // A search knows a dense state by the place of its row in `m_rows`, where its transitions
-    // are followed by its depth and the longest pattern ending there (length, pattern), and a
-    // sparse one by `m_sparse_base` plus its index in `m_sparse`.
-    static constexpr uint32_t row_extra = 3;
-
-    // The transition from a state on a byte class, `ends_pattern` included.
-    uint32_t next(uint32_t state, uint8_t byte_class) const
+    // The transition from a state on a symbol's class. A dense state's transitions lie in one
+    // column per class, so that a step is a single load at an address the class gives ahead.
+    uint32_t next(uint32_t state, uint8_t symbol_class) const
     {
-        while (state >= m_sparse_base) {
-            SparseState const& sparse = m_sparse[state - m_sparse_base];
-            if (sparse.first_class == byte_class)
-                return (state + 1) | (uint32_t(sparse.first_ends) << 31);
+        while (state >= m_dense_count) {
+            SparseState const& sparse = m_sparse[state - m_dense_count];
+            if (sparse.first_class == symbol_class)
+                return state + 1;
             if (sparse.other_count != 0) {
                 Edge const* edge = m_edges.data() + sparse.other_edges;
                 for (Edge const* end = edge + sparse.other_count; edge != end; ++edge) {
-                    if (edge->byte_class == byte_class)
+                    if (edge->byte_class == symbol_class)
                         return edge->target;
                 }
             }
             state = sparse.failure;
         }
-        return m_rows[state + byte_class];
-    }
-    uint32_t depth(uint32_t state) const { return state < m_sparse_base ? m_rows[state + m_class_count] : m_sparse[state - m_sparse_base].depth; }
-    Ending ending_at(uint32_t state) const
-    {
-        if (state < m_sparse_base)
-            return Ending { m_rows[state + m_class_count + 1], m_rows[state + m_class_count + 2] };
-        return m_sparse_endings[state - m_sparse_base];
+        return m_columns[static_cast<size_t>(symbol_class) * m_dense_count + state];
     }
 
-    // Byte to its class.
-    uint8_t m_classes[256] {};
+    // The symbols a search reads: each byte by itself, then, after 256, each two-byte UTF-8
+    // character (lead 0xC2..0xDF).
+    static constexpr uint32_t symbol_count = 256 + 32 * 64;
+    static bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+    static bool is_pair_lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xDF; }
+    // The symbol at `at`, which moves past it.
+    uint32_t symbol_at(unsigned char const* bytes, size_t& at, size_t size) const
+    {
+        uint32_t const lead = bytes[at];
+        uint32_t const next = at + 1 < size ? bytes[at + 1] : 0;
+        bool const pair = m_pairs && lead - 0xC2 < 30 && (next & 0xC0) == 0x80;
+        at += 1 + pair;
+        return pair ? 256 + ((lead & 0x1F) << 6 | (next & 0x3F)) : lead;
+    }
+    uint8_t class_at(unsigned char const* bytes, size_t& at, size_t size) const { return m_classes[symbol_at(bytes, at, size)]; }
+
+    // Symbol to its class.
+    uint8_t m_classes[symbol_count] {};
+    bool m_pairs { false };
     uint32_t m_class_count { 1 };
-    uint32_t m_sparse_base { 0 };
+    uint32_t m_dense_count { 1 };
     uint32_t m_state_count { 0 };
-    std::vector<uint32_t> m_rows;
+    std::vector<uint32_t> m_columns;
+    // By state: whether a pattern ends there, the bytes it spans, the longest pattern ending there.
+    std::vector<uint8_t> m_ends;
+    std::vector<uint32_t> m_depths;
+    std::vector<Ending> m_endings;
     std::vector<SparseState> m_sparse;
-    std::vector<Ending> m_sparse_endings;
     std::vector<Edge> m_edges;
     size_t m_pattern_count { 0 };
 };

@@ -139,6 +139,72 @@ TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnTextsDenseWithMatches)
     }
 }
 
+TEST(MultiPatternMatcher, AgreesWithABruteForceSearchOnAnyBytes)
+{
+    // Pieces of UTF-8 that share bytes: two-byte letters with the same lead or the same
+    // continuation byte, a three-byte dash, a no-break space, and lead and continuation bytes on
+    // their own, so that patterns and texts also start, end or break off inside a character.
+    // Patterns that start with a continuation byte or end with a lead byte are searched byte by
+    // byte, the others a two-byte character at a step: both must find what the brute force does.
+    std::vector<std::string> const pieces = { "a", " ", "\xD0\xB0", "\xD0\xB1", "\xD1\x80", "\xD1\xB0", "\xC2\xA0", "\xE2\x80\x93", "\xD0", "\xB0", "\x80", "\xDF", "\xFF" };
+    RandomWords word(pieces, 424242);
+    auto& random = word.random;
+    std::vector<Match> reused;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> patterns;
+        size_t const count = 1 + random() % 16;
+        for (size_t i = 0; i < count; ++i)
+            patterns.push_back(word(6));
+        // Prefixes and suffixes of a pattern, cut at any byte.
+        std::string const first = patterns[0];
+        if (first.size() > 1) {
+            patterns.push_back(first.substr(0, 1 + random() % (first.size() - 1)));
+            patterns.push_back(first.substr(1 + random() % (first.size() - 1)));
+        }
+        // Mostly whole characters, so that both ways of reading are taken.
+        if (round % 2 == 0) {
+            std::erase_if(patterns, [](std::string const& pattern) {
+                auto const front = static_cast<unsigned char>(pattern.front());
+                auto const back = static_cast<unsigned char>(pattern.back());
+                return (front & 0xC0) == 0x80 || (back >= 0xC2 && back <= 0xDF);
+            });
+        }
+        std::string text;
+        while (text.size() < 600) {
+            auto const& pattern = patterns.empty() ? first : patterns[random() % patterns.size()];
+            text += random() % 3 == 0 ? word(4) : pattern;
+        }
+        auto const expected = brute_force(patterns, text);
+        for (size_t dense_transitions : { MultiPatternMatcher::default_dense_transitions, size_t(0), size_t(40) }) {
+            auto matcher = MultiPatternMatcher::build(patterns, size_t(1) << 24, dense_transitions);
+            ASSERT_FALSE(matcher.is_error());
+            matcher->find_all(text, reused);
+            ASSERT_EQ(reused, expected) << "round " << round << ", dense transitions " << dense_transitions;
+            // Cut anywhere, even inside a character: a text's end is no reason to miss or invent a match.
+            size_t const cut = random() % text.size();
+            ASSERT_EQ(matcher->find_all(std::string_view(text).substr(0, cut)), brute_force(patterns, text.substr(0, cut))) << "round " << round << ", cut " << cut;
+        }
+    }
+}
+
+TEST(MultiPatternMatcher, ManyDistinctCharacters)
+{
+    // Every two-byte character, more than a class byte can tell apart, each a pattern of its own
+    // and pairs of them.
+    std::vector<std::string> patterns;
+    std::string text;
+    for (uint32_t code = 0x80; code < 0x800; ++code) {
+        std::string const character { static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)) };
+        patterns.push_back(code % 3 == 0 ? character + character : character);
+        text += character;
+        if (code % 7 == 0)
+            text += character + "x";
+    }
+    auto const expected = brute_force(patterns, text);
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(matches_of(patterns, text), expected);
+}
+
 TEST(MultiPatternMatcher, RefusesPastItsLimit)
 {
     std::vector<std::string> patterns = { "abcdefgh", "ijklmnop" };
