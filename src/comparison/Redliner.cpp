@@ -22,7 +22,6 @@
 #include "translations/Translate.h"
 
 #include <algorithm>
-#include <ranges>
 #include <set>
 
 namespace quarvel::comparison {
@@ -182,7 +181,8 @@ void mark_story(Story const& modified_story, std::optional<Story> const& counter
 
     // From the last change to the first, so that each insertion leaves the places of the
     // earlier ones where they were.
-    for (Opcode const& opcode : std::views::reverse(opcodes)) {
+    for (auto it = opcodes.rbegin(); it != opcodes.rend(); ++it) {
+        Opcode const& opcode = *it;
         if (opcode.tag != OpcodeTag::Delete && opcode.tag != OpcodeTag::Replace)
             continue;
         auto at = after.position_of_token(opcode.j1);

@@ -2,7 +2,6 @@
 
 #include "comparison/SequenceMatcher.h"
 
-#include <ranges>
 
 namespace quarvel::comparison {
 
@@ -32,7 +31,8 @@ std::vector<cursor::EditRequest> edits_for_replacement(TokenPackage const& exist
 {
     std::vector<cursor::EditRequest> requests;
     auto opcodes = SequenceMatcher::opcodes(std::span<std::string const>(existing.tokens), replacement);
-    for (Opcode const& opcode : std::views::reverse(opcodes)) {
+    for (auto it = opcodes.rbegin(); it != opcodes.rend(); ++it) {
+        Opcode const& opcode = *it;
         if (opcode.tag == OpcodeTag::Equal)
             continue;
         cursor::Cursor start = position_of_token(existing, opcode.i1);
