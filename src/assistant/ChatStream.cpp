@@ -37,6 +37,8 @@ stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
     // A payload that is not JSON is passed over.
     if (m_chunk.read(payload).is_error())
         return true;
+    if (m_chunk.error)
+        return stdx::Report(stream_error_text(*m_chunk.error));
     if (m_chunk.has_choice) {
         if (auto taken = take_choice_chunk(); taken.is_error())
             return taken.release_error();

@@ -116,6 +116,7 @@ stdx::ErrorOr<void> StreamChunk::read(std::string_view payload)
     has_calls = false;
     calls.clear();
     usage.reset();
+    error.reset();
     // A byte order mark may open the text, as tree parsers allow.
     if (payload.starts_with("\xEF\xBB\xBF"))
         payload.remove_prefix(3);
@@ -131,10 +132,54 @@ stdx::ErrorOr<void> StreamChunk::read(std::string_view payload)
             TRY(read_choices(reader));
         else if (m_name == "usage")
             usage = TRY(parse_usage(reader));
+        else if (m_name == "error")
+            TRY(read_error(reader));
         else
             TRY(reader.skip_value());
     }
     return reader.expect_end();
+}
+
+stdx::ErrorOr<void> StreamChunk::read_error(stdx::JsonReader& reader)
+{
+    error.reset();
+    switch (reader.peek()) {
+    case Kind::String:
+        error.emplace();
+        return reader.read_string(*error);
+    case Kind::Object: {
+        error.emplace();
+        TRY(reader.enter_object());
+        bool first = true;
+        bool has_message = false;
+        while (TRY(reader.next_member(first, m_name))) {
+            if (m_name == "message")
+                TRY(read_text(reader, has_message, *error));
+            else
+                TRY(reader.skip_value());
+        }
+        if (!has_message)
+            error->clear();
+        return {};
+    }
+    default:
+        TRY(reader.skip_value());
+        return {};
+    }
+}
+
+std::string stream_error_text(std::string_view message)
+{
+    constexpr size_t longest = 2000;
+    if (message.size() > longest) {
+        size_t cut = longest;
+        while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+            --cut;
+        message = message.substr(0, cut);
+    }
+    if (message.empty())
+        return "the provider reported an error";
+    return "the provider reported an error: " + std::string(message);
 }
 
 stdx::ErrorOr<void> StreamChunk::read_choices(stdx::JsonReader& reader)

@@ -46,6 +46,9 @@ struct StreamChunk {
     std::vector<Call> calls;
     // The chunk has a "usage" member.
     std::optional<Usage> usage;
+    // The chunk has an "error" member that is an object or a string: the provider failed the
+    // answer mid-stream. Its "message" (or the string itself), empty when there is none.
+    std::optional<std::string> error;
 
     // Reads a payload into this chunk, reusing its buffers; on failure the chunk holds nothing
     // to be used.
@@ -56,10 +59,15 @@ private:
     stdx::ErrorOr<void> read_choice(stdx::JsonReader&);
     stdx::ErrorOr<void> read_delta(stdx::JsonReader&);
     stdx::ErrorOr<void> read_calls(stdx::JsonReader&);
+    stdx::ErrorOr<void> read_error(stdx::JsonReader&);
 
     // The name of the member being read, kept for its buffer.
     std::string m_name;
 };
+
+// What a call fails with when the provider reports an error in the stream; a long message is cut
+// at a character boundary.
+std::string stream_error_text(std::string_view message);
 
 // The counts of a "usage" value where the reader stands: a count that is not an integer of 0 or
 // more is 0, a larger one keeps its low 32 bits, and a value that is no object gives all three 0.

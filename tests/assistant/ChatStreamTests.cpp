@@ -158,6 +158,11 @@ TEST(ChatStream, ReadsTrickyChunksLikeATreeParser)
     for (int i = 0; i < 2000; ++i)
         deep_object += R"({"content":)";
     deep_object += "null" + std::string(2000, '}');
+    std::string long_message;
+    for (int i = 0; i < 1500; ++i)
+        long_message += "\xC3\xA9";
+    // 2,000 bytes would end inside a character: the message keeps 1,999.
+    std::string const long_failure = "the provider reported an error: a" + long_message.substr(0, 1998);
     std::vector<Case> cases = {
         { "simple escapes", { content(R"(a\"b\\c\/d\be\ff\ng\rh\ti)") }, "a\"b\\c/d\be\ff\ng\rh\ti" },
         { "\\u escapes, a surrogate pair, upper-case digits", { content(R"(\u00e9\u0436 \ud83d\ude00 \uD83D\uDE00 \u20AC)") }, "\xC3\xA9\xD0\xB6 \xF0\x9F\x98\x80 \xF0\x9F\x98\x80 \xE2\x82\xAC" },
@@ -215,8 +220,15 @@ TEST(ChatStream, ReadsTrickyChunksLikeATreeParser)
         { "usage counts at the edges",
             { R"(data: {"usage":{"prompt_tokens":18446744073709551615,"completion_tokens":18446744073709551616,"total_tokens":4294967296}})" }, "", {}, Usage { 4294967295u, 0, 0 } },
         { "a chunk that is no object", { R"(data: [{"choices":[{"delta":{"content":"no"}}]}])", R"(data: "text")", "data: null", "data: true" }, "" },
-        { "error objects are passed over",
-            { R"(data: {"error":{"message":"The server is overloaded","type":"server_error","code":null}})", R"(data: {"error":"bad","choices":[{"delta":{"content":"x"}}]})" }, "x" },
+        // A provider that fails mid-stream says so in an "error" member: the call fails with it.
+        { "an error object fails the call",
+            { content("partial "), R"(data: {"error":{"message":"The server is overloaded","type":"server_error","code":null}})", content("never") }, "", {}, std::nullopt,
+            "the provider reported an error: The server is overloaded" },
+        { "an error text fails the call", { R"(data: {"error":"bad","choices":[{"delta":{"content":"x"}}]})" }, "", {}, std::nullopt, "the provider reported an error: bad" },
+        { "an error without a message", { R"(data: {"error":{"message":7,"code":500}})" }, "", {}, std::nullopt, "the provider reported an error" },
+        { "a long error message is cut between characters", { R"(data: {"error":{"message":"a)" + long_message + R"("}})" }, "", {}, std::nullopt, long_failure.c_str() },
+        { "an error member of another kind is passed over",
+            { R"(data: {"error":null,"choices":[{"delta":{"content":"x"}}]})", R"(data: {"error":[],"choices":[{"delta":{"content":"y"}}]})", R"(data: {"error":"no","error":false})" }, "xy" },
         { "indices that are not unsigned integers are 0",
             { R"(data: {"choices":[{"delta":{"tool_calls":[{"index":1.0,"id":"a"},{"index":1e0,"type":"t"},{"index":-0,"function":{"name":"n"}},{"index":18446744073709551616,"function":{"arguments":"1"}},{"index":"2"},{"index":null},{"index":true}]}}]})" },
             "", { call("a", "n", "1", "t") } },

@@ -80,6 +80,10 @@ private:
 
     stdx::ErrorOr<void> take_chunk(Json const& chunk)
     {
+        if (Json const* error = member(chunk, "error"); error && (error->is_string() || error->is_object())) {
+            std::string const* message = error->is_string() ? &error->get_ref<std::string const&>() : string_member(*error, "message");
+            return stdx::Report(stream_error_text(message ? *message : std::string()));
+        }
         Json const* choices = member(chunk, "choices");
         if (choices && choices->is_array() && !choices->empty())
             return take_choice(choices->front());
