@@ -74,6 +74,17 @@ void ElementList::push_back(Element element)
     ++m_size;
 }
 
+void ElementList::append_moved(std::span<Element> elements)
+{
+    if (elements.empty())
+        return;
+    reserve(m_size + elements.size());
+    relocate(m_data + m_size, elements.data(), elements.size());
+    for (auto& element : elements)
+        element.m_record = nullptr;
+    m_size += static_cast<uint32_t>(elements.size());
+}
+
 ElementList::iterator ElementList::insert(const_iterator position, Element element)
 {
     size_t at = static_cast<size_t>(position - m_data);
