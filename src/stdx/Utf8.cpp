@@ -71,7 +71,14 @@ bool is_valid_utf8(std::string_view text)
     size_t offset = 0;
     size_t const size = text.size();
     while (offset < size) {
-        // Skip runs of ASCII eight bytes at a time.
+        // Skip runs of ASCII thirty-two, then eight bytes at a time.
+        while (size - offset >= 32) {
+            uint64_t words[4];
+            std::memcpy(words, text.data() + offset, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0)
+                break;
+            offset += 32;
+        }
         if (size - offset >= 8) {
             uint64_t word;
             std::memcpy(&word, text.data() + offset, sizeof word);
@@ -79,6 +86,10 @@ bool is_valid_utf8(std::string_view text)
                 offset += 8;
                 continue;
             }
+        }
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
         }
         size_t length = sequence_length(text, offset);
         if (length == 0)

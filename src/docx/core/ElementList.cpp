@@ -79,9 +79,11 @@ void ElementList::append_moved(std::span<Element> elements)
     if (elements.empty())
         return;
     reserve(m_size + elements.size());
-    relocate(m_data + m_size, elements.data(), elements.size());
-    for (auto& element : elements)
+    Element* to = m_data + m_size;
+    for (auto& element : elements) {
+        new (to++) Element(element.m_kind, element.m_record);
         element.m_record = nullptr;
+    }
     m_size += static_cast<uint32_t>(elements.size());
 }
 
