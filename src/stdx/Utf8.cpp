@@ -71,13 +71,15 @@ bool is_valid_utf8(std::string_view text)
     size_t offset = 0;
     size_t const size = text.size();
     while (offset < size) {
-        // Skip runs of ASCII thirty-two, then eight bytes at a time.
-        while (size - offset >= 32) {
-            uint64_t words[4];
-            std::memcpy(words, text.data() + offset, sizeof words);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0)
+        // Skip runs of ASCII sixteen, then eight bytes at a time.
+        while (size - offset >= 16) {
+            uint64_t first;
+            uint64_t second;
+            std::memcpy(&first, text.data() + offset, sizeof first);
+            std::memcpy(&second, text.data() + offset + 8, sizeof second);
+            if (((first | second) & 0x8080808080808080ull) != 0)
                 break;
-            offset += 32;
+            offset += 16;
         }
         if (size - offset >= 8) {
             uint64_t word;
