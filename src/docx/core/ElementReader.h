@@ -66,7 +66,7 @@ public:
                 on_child(StartTag { event.name, event.data, event.kind == xml::EventKind::EmptyTag ? TagForm::Empty : TagForm::Open, event.offset });
                 break;
             case xml::EventKind::EndTag:
-                if (!is_same_name(event.name, own_name))
+                if (event.name != own_name)
                     note_invalid_end_tag(own_name, event.name);
                 return;
             case xml::EventKind::Error:
@@ -118,18 +118,6 @@ public:
     static Kind resolve_kind(std::string_view name, Kind parent);
 
 private:
-    // Names are short and their ends differ most: compared in place, from the end.
-    static bool is_same_name(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = a.size(); i-- > 0;) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
-    }
-
     using Take = bool (*)(void* context, Element& child);
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Take, void* context);
     // Moves the children gathered since `mark` into `children`, in one piece.
