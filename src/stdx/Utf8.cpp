@@ -71,7 +71,16 @@ bool is_valid_utf8(std::string_view text)
     size_t offset = 0;
     size_t const size = text.size();
     while (offset < size) {
-        // Skip runs of ASCII eight bytes at a time.
+        // Skip runs of ASCII sixteen, then eight bytes at a time.
+        while (size - offset >= 16) {
+            uint64_t first;
+            uint64_t second;
+            std::memcpy(&first, text.data() + offset, sizeof first);
+            std::memcpy(&second, text.data() + offset + 8, sizeof second);
+            if (((first | second) & 0x8080808080808080ull) != 0)
+                break;
+            offset += 16;
+        }
         if (size - offset >= 8) {
             uint64_t word;
             std::memcpy(&word, text.data() + offset, sizeof word);
@@ -79,6 +88,10 @@ bool is_valid_utf8(std::string_view text)
                 offset += 8;
                 continue;
             }
+        }
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
         }
         size_t length = sequence_length(text, offset);
         if (length == 0)

@@ -15,12 +15,23 @@ bool AttributeIterator::fail(size_t offset, std::string_view message, std::strin
     return false;
 }
 
+// Names are short: compared in place, from the end (names of one tag mostly share their prefix).
+static bool same_bytes(char const* a, char const* b, size_t size)
+{
+    while (size > 0) {
+        --size;
+        if (a[size] != b[size])
+            return false;
+    }
+    return true;
+}
+
 bool AttributeIterator::remember(std::string_view name)
 {
     size_t const inline_count = m_seen_count < inline_names ? m_seen_count : inline_names;
     for (size_t i = 0; i < inline_count; ++i) {
         SeenName const& seen = m_seen_inline[i];
-        if (seen.size == name.size() && std::memcmp(seen.data, name.data(), name.size()) == 0)
+        if (seen.size == name.size() && same_bytes(seen.data, name.data(), name.size()))
             return false;
     }
     if (m_seen_count < inline_names) {

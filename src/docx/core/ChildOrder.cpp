@@ -205,10 +205,33 @@ bool ChildOrder::drop_repeats(ElementList& children) const
     return true;
 }
 
+// Whether a list as read needs nothing done: its children in order and, in a property list,
+// no typed child repeated where its place holds one. Most lists are; one pass tells.
+static bool is_settled(ChildOrder const& order, std::span<Element const> children)
+{
+    uint8_t previous = 0;
+    uint64_t seen[4] = {};
+    for (auto const& child : children) {
+        uint8_t own = order.place(child);
+        if (own == ChildOrder::unplaced)
+            continue;
+        if (own < previous)
+            return false;
+        previous = own;
+        if (order.keeps_one_of_each() && !child.is(Kind::GenericElement) && order.holds_one(own)) {
+            uint64_t bit = uint64_t(1) << (own & 63);
+            if (seen[own >> 6] & bit)
+                return false;
+            seen[own >> 6] |= bit;
+        }
+    }
+    return true;
+}
+
 void order_read_children(Kind parent, ElementList& children)
 {
     auto const* order = ChildOrder::of(parent);
-    if (!order)
+    if (!order || children.empty() || is_settled(*order, children))
         return;
     order->drop_repeats(children);
     auto indices = order->permutation(children);

@@ -81,6 +81,7 @@ public:
 
 private:
     friend class ElementSlot;
+    friend class ElementList;
 
     // Never called outside ElementSlot, whose empty state it is. Being user-provided, it keeps the type from counting as trivially
     // default-constructible, which would let std::stable_sort leave raw buffers unconstructed.

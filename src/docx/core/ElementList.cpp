@@ -74,6 +74,19 @@ void ElementList::push_back(Element element)
     ++m_size;
 }
 
+void ElementList::append_moved(std::span<Element> elements)
+{
+    if (elements.empty())
+        return;
+    reserve(m_size + elements.size());
+    Element* to = m_data + m_size;
+    for (auto& element : elements) {
+        new (to++) Element(element.m_kind, element.m_record);
+        element.m_record = nullptr;
+    }
+    m_size += static_cast<uint32_t>(elements.size());
+}
+
 ElementList::iterator ElementList::insert(const_iterator position, Element element)
 {
     size_t at = static_cast<size_t>(position - m_data);

@@ -33,11 +33,21 @@ bool kind_has_child_list(Kind);
 namespace kind_ops {
 
 // The attribute step makes the record, which is then read in its place.
+// The record returned by the attribute step is made in its arena piece, not moved there.
 template<typename Record>
 Element read(StartTag const& tag, ElementReader& reader)
 {
-    Element element = Element::adopt(RecordKind<Record>::value, arena_new<Record>(Record::read_attributes(tag, reader)));
-    static_cast<Record*>(element.record())->read(tag, reader);
+    static_assert(alignof(Record) <= 8, "arena pieces are aligned to 8 bytes");
+    void* piece = arena_allocate(sizeof(Record));
+    Record* record;
+    try {
+        record = new (piece) Record(Record::read_attributes(tag, reader));
+    } catch (...) {
+        arena_free(piece);
+        throw;
+    }
+    Element element = Element::adopt(RecordKind<Record>::value, record);
+    record->read(tag, reader);
     return element;
 }
 

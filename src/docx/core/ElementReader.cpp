@@ -89,9 +89,7 @@ void ElementReader::collect(size_t mark, ElementList& children)
     size_t count = m_gathered.size() - mark;
     if (count == 0)
         return;
-    children.reserve(children.size() + count);
-    for (size_t i = mark; i < m_gathered.size(); ++i)
-        children.push_back(std::move(m_gathered[i]));
+    children.append_moved(std::span<Element>(m_gathered.data() + mark, count));
     m_gathered.erase(m_gathered.begin() + static_cast<std::ptrdiff_t>(mark), m_gathered.end());
 }
 

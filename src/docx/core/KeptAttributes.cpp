@@ -58,7 +58,7 @@ KeptAttributes KeptAttributes::read_filtered(StartTag const& tag, ElementReader&
     // It is gathered apart and stored at its size, since taking an attribute into its field
     // may allocate from the arena in between.
     std::string_view raw = tag.raw_attributes;
-    char on_stack[512];
+    char on_stack[4096];
     // A short tag fits whatever it holds; only a long one is counted.
     size_t capacity = 7 * raw.size() + 1;
     if (capacity > sizeof on_stack)

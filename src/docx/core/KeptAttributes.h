@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/StartTag.h"
 #include "docx/core/Text.h"
 
 #include <optional>
@@ -12,7 +13,6 @@ namespace quarvel::docx {
 
 class ElementReader;
 class TextSink;
-struct StartTag;
 
 // The attributes a record keeps without modelling them, in their order: one piece of text
 // (` name="value"` each, values as written, a double quote in a value as &quot;) that is
@@ -28,6 +28,8 @@ public:
     template<typename Take>
     static KeptAttributes read(StartTag const& tag, ElementReader& reader, Take&& take)
     {
+        if (tag.raw_attributes.empty())
+            return {};
         return read_filtered(
             tag, reader,
             [](void* context, std::string_view name, std::string_view value) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace quarvel::docx {
 
@@ -22,25 +23,40 @@ constexpr std::array<KindInfo, kind_count> kind_infos = { {
 #undef QUARVEL_ELEMENT_KIND
 } };
 
-// Open-addressing table from name to kind, built once. Names shared by several kinds map
-// to the first kind that bears them; the reader decides by the parent.
+constexpr size_t packed_names_size = [] {
+    size_t size = 0;
+    for (auto const& info : kind_infos)
+        size += info.xml_name.size();
+    return size;
+}();
+
+// Open-addressing table from name to kind, made at compile time. Names shared by several
+// kinds map to the first kind that bears them; the reader decides by the parent. A slot holds
+// the kind and where its name lies in one packed run of names, so that a lookup reads two
+// small tables.
 class NameTable {
 public:
-    NameTable()
+    constexpr NameTable()
     {
-        m_slots.fill(empty_slot);
+        size_t packed = 0;
         for (size_t i = 0; i < kind_count; ++i) {
             auto name = kind_infos[i].xml_name;
             if (name.empty())
                 continue;
             size_t slot = hash(name) & mask;
-            while (m_slots[slot] != empty_slot) {
-                if (kind_infos[m_slots[slot]].xml_name == name)
+            bool known = false;
+            while (m_slots[slot].kind != empty_slot) {
+                if (kind_infos[m_slots[slot].kind].xml_name == name) {
+                    known = true;
                     break;
+                }
                 slot = (slot + 1) & mask;
             }
-            if (m_slots[slot] == empty_slot)
-                m_slots[slot] = static_cast<uint16_t>(i);
+            if (known)
+                continue;
+            m_slots[slot] = Slot { static_cast<uint16_t>(i), static_cast<uint16_t>(packed), static_cast<uint8_t>(name.size()) };
+            for (char c : name)
+                m_names[packed++] = c;
         }
     }
 
@@ -49,10 +65,10 @@ public:
         if (name.size() < 3 || name.size() > 37)
             return false;
         size_t slot = hash(name) & mask;
-        while (m_slots[slot] != empty_slot) {
-            auto candidate = kind_infos[m_slots[slot]].xml_name;
-            if (candidate.size() == name.size() && same_bytes(candidate.data(), name.data(), name.size())) {
-                out = static_cast<Kind>(m_slots[slot]);
+        while (m_slots[slot].kind != empty_slot) {
+            Slot const& candidate = m_slots[slot];
+            if (candidate.size == name.size() && same_bytes(m_names.data() + candidate.name_at, name.data(), name.size())) {
+                out = static_cast<Kind>(candidate.kind);
                 return true;
             }
             slot = (slot + 1) & mask;
@@ -61,13 +77,26 @@ public:
     }
 
 private:
-    static constexpr size_t slot_count = 2048;
+    static constexpr size_t slot_count = 1024;
     static constexpr size_t mask = slot_count - 1;
     static constexpr uint16_t empty_slot = 0xffff;
+    static_assert(kind_count < empty_slot && packed_names_size <= 0xffff);
+
+    struct Slot {
+        uint16_t kind { empty_slot };
+        uint16_t name_at { 0 };
+        uint8_t size { 0 };
+    };
 
     template<typename Word>
-    static Word load(char const* bytes)
+    static constexpr Word load(char const* bytes)
     {
+        if (std::is_constant_evaluated()) {
+            Word word = 0;
+            for (size_t i = 0; i < sizeof(Word); ++i)
+                word |= static_cast<Word>(static_cast<Word>(static_cast<uint8_t>(bytes[i])) << (8 * i));
+            return word;
+        }
         Word word;
         std::memcpy(&word, bytes, sizeof word);
         return word;
@@ -75,7 +104,7 @@ private:
 
     // Names share their prefix ("w:", "a:", ...): the length, the byte after the prefix and
     // the last four bytes tell them apart. Names are at least three bytes long.
-    static size_t hash(std::string_view name)
+    static constexpr size_t hash(std::string_view name)
     {
         size_t const size = name.size();
         uint32_t tail = size >= 4 ? load<uint32_t>(name.data() + size - 4) : load<uint16_t>(name.data() + 1) | uint32_t(uint8_t(name[0])) << 16;
@@ -97,14 +126,11 @@ private:
         return load<uint64_t>(a + size - 8) == load<uint64_t>(b + size - 8);
     }
 
-    std::array<uint16_t, slot_count> m_slots {};
+    std::array<Slot, slot_count> m_slots {};
+    std::array<char, packed_names_size> m_names {};
 };
 
-NameTable const& name_table()
-{
-    static NameTable const table;
-    return table;
-}
+constexpr NameTable name_table;
 
 }
 
@@ -125,7 +151,7 @@ bool kind_has_children(Kind kind)
 
 bool kind_from_xml_name(std::string_view name, Kind& out)
 {
-    return name_table().find(name, out);
+    return name_table.find(name, out);
 }
 
 }

@@ -116,6 +116,14 @@ static std::optional<double> read_decimal_fraction(std::string_view text)
     if (count == 0 || points > 1)
         return std::nullopt;
     double value = 0;
+    if (points == 0 && count <= 15) {
+        // A whole number of up to fifteen digits is exact as a double: summed up directly.
+        int64_t whole = 0;
+        for (char c : digits)
+            whole = whole * 10 + (c - '0');
+        value = static_cast<double>(whole);
+        return text[0] == '-' ? -value : value;
+    }
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || !std::isfinite(value))
         return std::nullopt;

@@ -38,14 +38,6 @@ void Text::finish(size_t capacity, size_t used)
         arena_shrink(m_piece, header + capacity + 1, header + used + 1);
 }
 
-void Text::release()
-{
-    if (m_piece) {
-        arena_free(m_piece);
-        m_piece = nullptr;
-    }
-}
-
 Text::Text(std::string_view text)
 {
     if (text.empty())
@@ -63,16 +55,6 @@ Text& Text::operator=(Text const& other)
 {
     if (this != &other)
         *this = other.view();
-    return *this;
-}
-
-Text& Text::operator=(Text&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_piece = other.m_piece;
-        other.m_piece = nullptr;
-    }
     return *this;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "docx/core/Arena.h"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,15 @@ public:
         other.m_piece = nullptr;
     }
     Text& operator=(Text const&);
-    Text& operator=(Text&&) noexcept;
+    Text& operator=(Text&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_piece = other.m_piece;
+            other.m_piece = nullptr;
+        }
+        return *this;
+    }
     Text& operator=(std::string_view);
     ~Text() { release(); }
 
@@ -57,7 +67,13 @@ private:
     uint32_t length() const;
     char* allocate(size_t capacity);
     void finish(size_t capacity, size_t used);
-    void release();
+    void release()
+    {
+        if (m_piece) {
+            arena_free(m_piece);
+            m_piece = nullptr;
+        }
+    }
 
     char* m_piece { nullptr };
 };

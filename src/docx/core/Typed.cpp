@@ -16,15 +16,27 @@ namespace {
 template<typename T>
 struct Format;
 
+// Whether `text` is a whole number as the writer spells one: an optional "-", then "0" alone
+// or digits without a leading zero. How many digits it has; 0 when it is not such a number.
+size_t plain_whole_number_digits(std::string_view text)
+{
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (at == text.size())
+        return 0;
+    if (text[at] == '0')
+        return text.size() == 1 ? 1 : 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+    }
+    return text.size() - at;
+}
+
 template<typename Integer>
 struct NumberFormat {
     static void write(TextSink& sink, Integer value) { sink.append_number(value); }
-    static bool is_own_text(Integer value, std::string_view text)
-    {
-        char digits[24];
-        auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        return text == std::string_view(digits, static_cast<size_t>(end - digits));
-    }
+    // `value` was read from `text`: the text is the value's own when it is spelt plainly.
+    static bool is_own_text(Integer, std::string_view text) { return plain_whole_number_digits(text) != 0; }
 };
 
 template<>
@@ -89,7 +101,14 @@ struct Format<Measure<unit, Integer>> {
 template<>
 struct Format<MeasurementOrPercent> {
     static std::optional<MeasurementOrPercent> read(std::string_view text) { return read_measurement_or_percent(text); }
-    static bool is_own_text(MeasurementOrPercent value, std::string_view text) { return number_text(value.value) == text; }
+    static bool is_own_text(MeasurementOrPercent value, std::string_view text)
+    {
+        // A plain whole number of up to seven digits is held exactly and written as read.
+        size_t digits = plain_whole_number_digits(text);
+        if (digits != 0 && digits <= 7)
+            return true;
+        return number_text(value.value) == text;
+    }
     static void write(TextSink& sink, MeasurementOrPercent value) { sink.append(number_text(value.value)); }
 };
 

@@ -38,6 +38,18 @@ class TextSink;
 template<typename Record>
 concept HasFields = requires(Record& record) { Record::fields(record, [](std::string_view, auto&) {}); };
 
+// Names of one record's attributes mostly share their prefix: compared in place, from the end.
+inline bool is_same_attribute_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = a.size(); i-- > 0;) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // The attribute step of a record with typed fields: an attribute of a listed name goes to its
 // field (the first of that name only); true when it was taken.
 template<typename Record>
@@ -46,7 +58,7 @@ bool take_field(Record& record, std::string_view name, std::string_view value)
     bool taken = false;
     if constexpr (HasFields<Record>) {
         Record::fields(record, [&](std::string_view field_name, auto& field) {
-            if (!taken && field_name == name && !field.present()) {
+            if (!taken && is_same_attribute_name(field_name, name) && !field.present()) {
                 field = std::decay_t<decltype(field)>::read(value);
                 taken = true;
             }
@@ -102,7 +114,11 @@ struct TypedLeaf : Base {
         read_fields(tag, reader, record);
         return record;
     }
-    void read(StartTag const& tag, ElementReader& reader) { read_leaf_content(tag, reader); }
+    void read(StartTag const& tag, ElementReader& reader)
+    {
+        if (!tag.is_empty())
+            read_leaf_content(tag, reader);
+    }
     stdx::ErrorOr<void> write(TextSink& sink) const
     {
         write_start_with_fields(sink, kind_xml_name(RecordKind<Record>::value), static_cast<Record const&>(*this));

@@ -32,7 +32,7 @@ std::optional<WordType> parse_word(std::string_view text)
 {
     auto const& words = WordList<WordType>::words;
     for (size_t i = 0; i < std::size(words); ++i) {
-        if (words[i].size() == text.size() && std::memcmp(words[i].data(), text.data(), text.size()) == 0)
+        if (words[i].size() == text.size() && (text.empty() || words[i][0] == text[0]) && std::memcmp(words[i].data(), text.data(), text.size()) == 0)
             return static_cast<WordType>(i);
     }
     return std::nullopt;
