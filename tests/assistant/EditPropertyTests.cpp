@@ -11,14 +11,11 @@ namespace quarvel::assistant {
 namespace {
 
 using Blocks = std::vector<std::string>;
-
-Blocks blocks_of(document::DocumentHandle const& handle)
-{
-    Blocks out;
-    for (auto& block : handle.read()->plain_text_blocks())
-        out.push_back(std::move(block.text));
-    return out;
-}
+using test::batch;
+using test::blocks_of;
+using test::insert;
+using test::remove;
+using test::replace;
 
 // Each top-level element of the body as XML.
 std::vector<std::string> elements_xml(document::DocumentHandle const& handle)
@@ -70,10 +67,6 @@ struct Operation {
     Blocks expected;
 };
 
-ReplaceParagraphTool const replace;
-InsertParagraphTool const insert;
-DeleteParagraphTool const remove;
-BatchEditTool const batch;
 DraftSectionTool const draft;
 CopyClauseTool const copy;
 

@@ -39,7 +39,7 @@ TEST(Provider, TheRelayTakesNoToken)
 
 TEST(Provider, AnEmptyTokenSetIsPresentAndTheFileIsNotRead)
 {
-    test::TemporaryDirectory directory("quarvel-token");
+    quarvel::test::TemporaryDirectory directory("quarvel-token");
     test::write_text(directory.path() / "token", "from file");
     auto provider = outside(ProviderKind::Custom);
     provider.set_token_path((directory.path() / "token").string());
@@ -49,7 +49,7 @@ TEST(Provider, AnEmptyTokenSetIsPresentAndTheFileIsNotRead)
 
 TEST(Provider, TokenFilesAreReadOnceTrimmedAndOnlyWhenSmallAndRegular)
 {
-    test::TemporaryDirectory directory("quarvel-token");
+    quarvel::test::TemporaryDirectory directory("quarvel-token");
     auto const& root = directory.path();
     test::write_text(root / "plain", "sk-123\n");
     test::write_text(root / "padded", " \t sk-456 \r\n\n");

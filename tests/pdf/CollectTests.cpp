@@ -11,7 +11,7 @@ namespace quarvel::pdf {
 namespace {
 
 using test::helvetica;
-using test::MiniPdf;
+using quarvel::test::MiniPdf;
 
 ParsedPdf parse(std::string bytes)
 {

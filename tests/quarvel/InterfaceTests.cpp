@@ -34,6 +34,8 @@ public:
     bool maximized { false };
 };
 
+}
+
 // The application's interface in a toolkit without a window.
 class Interface : public testing::Test {
 protected:
@@ -73,6 +75,8 @@ protected:
     std::unique_ptr<Application> application;
     Frame context { window, input, toolkit.fonts };
 };
+
+namespace {
 
 // Centres of the tool tabs in a 720-point-high window: the strip's content starts 10 points
 // below the 44-point bar, tabs are 32 points high with 22 points between them, and Settings

@@ -21,6 +21,8 @@ constexpr int panel_left = 42;
 constexpr int panel_right = 362;
 constexpr int panel_top = 44;
 
+}
+
 // The program on a library folder in a virtual display with its own home.
 class LibraryWindow : public testing::Test {
 protected:
@@ -68,6 +70,8 @@ protected:
     TemporaryDirectory library { "quarvel-library-folder" };
     std::optional<VirtualDisplay> display;
 };
+
+namespace {
 
 int count_in_panel(RgbaImage const& image, bool (*test)(std::span<uint8_t const, 4>))
 {

@@ -19,7 +19,6 @@ namespace quarvel::rendering {
 
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
 // A border without w:sz is one point wide.
 constexpr double default_border_twips = 20;
 

@@ -3,6 +3,7 @@
 #include "docx/parts/ArchiveWriter.h"
 #include "docx/parts/Docx.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,14 @@ inline std::vector<std::pair<std::string, std::string>> minimal_entries(std::str
         { "_rels/.rels", package_relationships_xml() },
         { "word/document.xml", document_xml(body) },
     };
+}
+
+// The bytes of the package's entry `name`, or "<missing>".
+inline std::string entry_bytes(std::string const& package, std::string const& name)
+{
+    auto archive = Archive::open(std::make_shared<std::string const>(package));
+    auto bytes = archive->read(name);
+    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
 }
 
 }

@@ -27,9 +27,9 @@ std::string preload_path(document::ServerRequest const& request)
     return preload ? preload->path : std::string();
 }
 
-class FrameLoop : public FrameFixture { };
-
 }
+
+class FrameLoop : public FrameFixture { };
 
 TEST_F(FrameLoop, PickedFilesOpenOnePerFrameInOrder)
 {

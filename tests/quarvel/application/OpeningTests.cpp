@@ -14,6 +14,8 @@ namespace {
 
 std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
 
+}
+
 class Opening : public quarvel::test::FrameFixture {
 protected:
     Opening()
@@ -49,8 +51,6 @@ protected:
 
     TemporaryDirectory folder { "quarvel-opening" };
 };
-
-}
 
 TEST_F(Opening, TheFileNameDecidesWhatLoads)
 {

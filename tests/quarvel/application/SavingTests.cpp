@@ -14,6 +14,8 @@ namespace {
 
 std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
 
+}
+
 class Saving : public quarvel::test::FrameFixture {
 protected:
     // A copy of the corpus file, opened, focused and typed into.
@@ -43,8 +45,6 @@ protected:
 
     TemporaryDirectory folder { "quarvel-saving" };
 };
-
-}
 
 TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
 {

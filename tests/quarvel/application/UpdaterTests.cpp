@@ -11,7 +11,7 @@
 namespace quarvel::updater {
 
 using test::make_zip;
-using test::ZipEntry;
+using quarvel::test::ZipEntry;
 
 TEST(Updater, OnlyArchivesOfPlainRelativeFilesPass)
 {
@@ -56,14 +56,14 @@ TEST(Updater, SizeAndCountCapsRefuseTheWholeArchive)
 namespace {
 
 // The key compiled into the test build of the updater.
-test::TestSigner test_key()
+quarvel::test::TestSigner test_key()
 {
-    return test::TestSigner::from_seed("updater test key: not a release!");
+    return quarvel::test::TestSigner::from_seed("updater test key: not a release!");
 }
 
 // An installation "app" beside other things, and a private download directory.
 struct Installation {
-    test::TemporaryDirectory root { "quarvel-install" };
+    quarvel::test::TemporaryDirectory root { "quarvel-install" };
     std::filesystem::path installation = root.path() / "app";
     std::filesystem::path download = root.path() / "download";
     std::filesystem::path record = root.path() / "started.txt";
@@ -89,7 +89,7 @@ struct Installation {
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         auto pid = platform::Process::spawn((download / "updater").string(), arguments);
         EXPECT_FALSE(pid.is_error());
-        return pid.is_error() ? -1 : test::wait_for_exit(*pid);
+        return pid.is_error() ? -1 : quarvel::test::wait_for_exit(*pid);
     }
 };
 
@@ -102,7 +102,7 @@ TEST(Updater, TheNewInstallationIsSwappedInAndStarted)
     EXPECT_EQ(setup.run(archive, test_key().sign(archive)), 0);
     EXPECT_EQ(test::wait_for_file(setup.record), "new 1\n");
     EXPECT_EQ(test::directory_names(setup.installation), (std::vector<std::string> { "quarvel", "share", "updater" }));
-    EXPECT_EQ(test::read_file(setup.installation / "share/notes.txt"), "notes");
+    EXPECT_EQ(quarvel::test::read_file(setup.installation / "share/notes.txt"), "notes");
     EXPECT_EQ(std::filesystem::status(setup.installation / "quarvel").permissions() & std::filesystem::perms::owner_exec, std::filesystem::perms::owner_exec);
     // Neither the old installation nor the staging directory nor the download is left.
     EXPECT_EQ(test::directory_names(setup.root.path()), (std::vector<std::string> { "app", "started.txt" }));
@@ -121,7 +121,7 @@ TEST(Updater, AnArchiveWithAParentEntryLeavesTheOldInstallationIntact)
 TEST(Updater, AnotherSignerOrAChangedByteIsRefused)
 {
     auto archive = make_zip({ { "quarvel", "#!/bin/sh\n", 0100755 } });
-    test::TestSigner stranger;
+    quarvel::test::TestSigner stranger;
     std::string changed = archive;
     changed[changed.size() / 2] ^= 1;
     for (auto const& [bytes, signature] : { std::pair { archive, stranger.sign(archive) }, std::pair { changed, test_key().sign(archive) } }) {
@@ -137,7 +137,7 @@ TEST(Updater, WithoutRestartNothingIsStarted)
     Installation setup;
     auto archive = make_zip({ { "quarvel", setup.new_program(), 0100755 } });
     EXPECT_EQ(setup.run(archive, test_key().sign(archive), { "--no-restart" }), 0);
-    EXPECT_EQ(test::read_file(setup.installation / "quarvel"), setup.new_program());
+    EXPECT_EQ(quarvel::test::read_file(setup.installation / "quarvel"), setup.new_program());
     EXPECT_FALSE(std::filesystem::exists(setup.record));
 }
 

@@ -96,7 +96,7 @@ TEST(Markdown, OnlyWebLinksMayBeOpened)
 // A click on a link hands web addresses to the opener and nothing else.
 TEST(MarkdownView, AClickOpensOnlyWebLinks)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     MarkdownCache cache;
     std::vector<std::string> opened;
     cache.open_link = [&](std::string const& url) { opened.push_back(url); };
@@ -120,7 +120,7 @@ TEST(MarkdownView, AClickOpensOnlyWebLinks)
 
 TEST(MarkdownView, ATextIsParsedOnceAndForgottenWhenNoLongerShown)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     MarkdownCache cache;
     std::string text = "**Answer** with a table\n\n| a | b |\n|---|---|\n| 1 | 2 |";
     auto frame_showing = [&](std::vector<std::string> const& texts) {

@@ -27,6 +27,8 @@ void type_into(document::DocumentHandle const& handle, std::string text)
     (void)outcome;
 }
 
+}
+
 class Redliner : public quarvel::test::FrameFixture {
 protected:
     Redliner()
@@ -85,6 +87,8 @@ protected:
 
     TemporaryDirectory folder { "quarvel-redliner" };
 };
+
+namespace {
 
 // The first row of the Redliner in the 1280 by 720 window: below the tool's title and its
 // separator, at the panel's left margin.

@@ -98,7 +98,7 @@ Counts check_file(std::filesystem::path const& path)
 {
     Counts counts;
     std::string file = path.filename().string();
-    auto bytes = std::make_shared<std::string const>(test::read_file(path));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
     EXPECT_FALSE(bytes->empty()) << file;
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {
@@ -135,7 +135,7 @@ TEST(SectionDetailsCorpus, ReadsEveryElementOfTheseKindsTyped)
              { "docx/pandoc/tabs.docx", 0 },
              { "docx/poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", 0 },
          }) {
-        auto counts = check_file(test::shared_corpus_file(c.file));
+        auto counts = check_file(quarvel::test::shared_corpus_file(c.file));
         EXPECT_GT(counts.typed, 0u) << c.file;
         EXPECT_GE(counts.sdts, c.min_sdts) << c.file;
     }
@@ -143,7 +143,7 @@ TEST(SectionDetailsCorpus, ReadsEveryElementOfTheseKindsTyped)
 
 TEST(SectionDetailsCorpus, SectionFilesHoldTypedSectionDetails)
 {
-    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/python-docx", ".docx")) {
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx/python-docx", ".docx")) {
         std::string name = path.filename().string();
         if (name.find("sct-") == std::string::npos && name.find("hdr") == std::string::npos)
             continue;

@@ -28,11 +28,15 @@ std::string written(docx::RPr const& properties)
     return docx::write_element_to_string(docx::Element::make<docx::RPr>(cursor::values::clone(properties)));
 }
 
-class FormatInsertMenus : public test::MenuFixture {
+}
+
+class FormatInsertMenus : public quarvel::test::MenuFixture {
 protected:
     void format_body(app::HeldDocument const* held) { app::format_menu(*application, context, held); }
     void insert_body(app::HeldDocument const* held) { app::insert_menu_items(*application, context, held); }
 };
+
+namespace {
 
 // Ends the process when `work` has not finished in time: a drawing that waits for a lock it
 // already holds would otherwise hang the test run.
