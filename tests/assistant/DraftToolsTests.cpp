@@ -9,8 +9,8 @@ namespace {
 
 using test::answer_of;
 using test::blocks_of;
-using test::ContextBuilder;
-using test::paragraphs_xml;
+using quarvel::assistant::test::ContextBuilder;
+using quarvel::assistant::test::paragraphs_xml;
 using Blocks = std::vector<std::string>;
 
 void apply_all(ToolOutput& output, ToolContext const& context)

@@ -162,9 +162,9 @@ TEST(EditProperties, SeededToolCallsLandWhereTheyShouldAndUndoWhole)
 {
     for (uint32_t seed = 1; seed <= 25; ++seed) {
         std::mt19937 random(seed);
-        test::ContextBuilder documents;
+        quarvel::assistant::test::ContextBuilder documents;
         auto target = documents.add("target.docx", built_body(random));
-        documents.add("source.docx", test::paragraphs_xml({ "Source one", "Source | two", "Source three" }));
+        documents.add("source.docx", quarvel::assistant::test::paragraphs_xml({ "Source one", "Source | two", "Source three" }));
         Blocks const source = blocks_of(documents.context.documents[1].handle);
         auto const original = elements_xml(target);
         document::Editor editor;

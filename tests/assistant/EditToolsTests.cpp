@@ -13,8 +13,8 @@ using test::blocks_of;
 using test::insert;
 using test::remove;
 using test::replace;
-using test::ContextBuilder;
-using test::paragraphs_xml;
+using quarvel::assistant::test::ContextBuilder;
+using quarvel::assistant::test::paragraphs_xml;
 
 // Runs the tool and applies its actions to the documents of the context, as the interface does.
 std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolContext const& context)

@@ -127,7 +127,7 @@ TEST(RedlineCorpus, SavedRedlinesAreClean)
         auto redline = document::build_redline(modified, original);
         auto unedited = modified.docx.save_to_bytes();
         ASSERT_FALSE(unedited.is_error());
-        auto report = test::check_clean_save(redline.docx, unedited.value());
+        auto report = quarvel::test::check_clean_save(redline.docx, unedited.value());
         EXPECT_TRUE(report.clean()) << report.to_string();
         auto reopened = docx::Docx::open(report.bytes);
         ASSERT_FALSE(reopened.is_error());

@@ -373,7 +373,7 @@ TEST(Redline, SavedAndReopenedKeepsTextAndMarks)
     auto redline = document::build_redline(open_document(modified.clone(), "/tmp/m.docx"), original);
     std::string expected = "The rent is due [-monthly-][+weekly, in advance+].|[-Gone paragraph.-]" + tagline;
     ASSERT_EQ(body_text(redline.docx), expected);
-    auto report = test::check_clean_save(redline.docx, modified.save_to_bytes().value());
+    auto report = quarvel::test::check_clean_save(redline.docx, modified.save_to_bytes().value());
     EXPECT_TRUE(report.clean()) << report.to_string();
     auto reopened = docx::Docx::open(report.bytes);
     ASSERT_FALSE(reopened.is_error());

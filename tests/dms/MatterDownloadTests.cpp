@@ -33,7 +33,7 @@ struct MatterFixture {
     CredentialsLoader loader;
     TemporaryDirectory data { "quarvel-matter" };
 
-    MatterFixture() { store_credentials(store); }
+    MatterFixture() { dms_stub::store_credentials(store); }
 
     MatterJob job(std::string client, std::string matter)
     {

@@ -10,7 +10,7 @@
 namespace quarvel::pdf {
 namespace {
 
-using test::helvetica;
+using quarvel::test::helvetica;
 using quarvel::test::MiniPdf;
 
 ParsedPdf parse(std::string bytes)

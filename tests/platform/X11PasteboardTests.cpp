@@ -34,10 +34,10 @@ struct TestDisplay {
 
 TestDisplay start_display()
 {
-    auto xvfb = test::find_in_path("Xvfb");
+    auto xvfb = quarvel::test::find_in_path("Xvfb");
     if (!xvfb)
         return { std::nullopt, "Xvfb is not installed (scripts/setup.sh installs it); the X11 clipboard cannot be tested" };
-    if (!test::find_in_path("xclip"))
+    if (!quarvel::test::find_in_path("xclip"))
         return { std::nullopt, "xclip is not installed (scripts/setup.sh installs it); the X11 clipboard cannot be tested" };
     std::string problem;
     auto server = VirtualDisplay::start(*xvfb, problem);

@@ -17,9 +17,8 @@ using quarvel::platform::Icon;
 using quarvel::platform::Key;
 using quarvel::platform::Modifiers;
 
-namespace {
-
-class FakeWindow final : public quarvel::platform::WindowCommands {
+// Window commands that count what the interface asked of them.
+class RecordingWindowCommands final : public quarvel::platform::WindowCommands {
 public:
     void request_close() override { ++closes; }
     void minimize() override { ++minimizes; }
@@ -33,8 +32,6 @@ public:
     int drags { 0 };
     bool maximized { false };
 };
-
-}
 
 // The application's interface in a toolkit without a window.
 class Interface : public testing::Test {
@@ -70,7 +67,7 @@ protected:
 
     quarvel::test::SettingsFixture settings;
     quarvel::test::HeadlessToolkit toolkit;
-    FakeWindow window;
+    RecordingWindowCommands window;
     quarvel::platform::InputQueue input;
     std::unique_ptr<Application> application;
     Frame context { window, input, toolkit.fonts };

@@ -11,6 +11,7 @@
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/Relationships.h"
+#include "rendering/Geometry.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 

@@ -9,6 +9,7 @@
 #include "docx/elements/table/Tr.h"
 #include "docx/elements/table/TrPr.h"
 #include "docx/parts/Relationships.h"
+#include "rendering/Geometry.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 

@@ -26,7 +26,7 @@ std::string saved(Docx const& docx)
 // Every XML part of a saved package conforms to the schema and reads without diagnostics.
 void expect_conforming(std::string const& package)
 {
-    auto const& checker = test::SchemaChecker::shared();
+    auto const& checker = quarvel::test::SchemaChecker::shared();
     ASSERT_FALSE(checker.is_error()) << checker.error().chain();
     auto archive = Archive::open(std::make_shared<std::string const>(package));
     ASSERT_FALSE(archive.is_error());

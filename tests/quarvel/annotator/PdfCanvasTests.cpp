@@ -65,7 +65,7 @@ struct LoadedPdf {
     }
 };
 
-CanvasRegion region_at(Vec2 cursor, Rect clip)
+CanvasRegion unscrolled_region_at(Vec2 cursor, Rect clip)
 {
     CanvasRegion region;
     region.cursor = cursor;
@@ -77,7 +77,7 @@ CanvasPlacement place(OpenDocument& document, TracePainter& painter, Vec2 origin
 {
     Tessellator tessellator;
     tessellator.page_images = images;
-    return place_and_paint_pages(document, tessellator, painter, region_at(origin, clip));
+    return place_and_paint_pages(document, tessellator, painter, unscrolled_region_at(origin, clip));
 }
 
 // The first glyph of the canvas's first line that has a place.
@@ -114,7 +114,7 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     TracePainter painter;
     // The view shows the first page and the top of the second.
     auto placement = place(document, painter, { 100, 40 }, Rect { 0, 0, 1280, 1400 }, &images);
-    test::expect_golden("pdf_pages_zoom_1_5", painter.text());
+    quarvel::rendering::test::expect_golden("pdf_pages_zoom_1_5", painter.text());
 
     auto const& slot = document.pdf_data.textured_pages[0];
     float const width = slot.width * 1.5f;
@@ -284,7 +284,7 @@ TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
     tessellator.debug_outlines = true;
     TracePainter painter;
     // Only the first page shows.
-    place_and_paint_pages(document, tessellator, painter, region_at({ 0, 0 }, Rect { 0, 0, 800, 300 }));
+    place_and_paint_pages(document, tessellator, painter, unscrolled_region_at({ 0, 0 }, Rect { 0, 0, 800, 300 }));
     std::map<std::string, size_t> counts;
     for (auto const& line : painter.lines()) {
         auto colour = line.substr(line.rfind(' ') + 1);

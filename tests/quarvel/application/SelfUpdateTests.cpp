@@ -57,7 +57,7 @@ TEST(SelfUpdate, ABadDownloadHandsNothingOverAndLeavesNothingBehind)
         EXPECT_EQ(fixture.exits, 0) << c.what;
         // The guard against reopening after a crash stays armed.
         EXPECT_TRUE(fixture.clean_exit_writes.empty()) << c.what;
-        EXPECT_TRUE(test::directory_names(fixture.temporary).empty()) << c.what;
+        EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty()) << c.what;
     }
 }
 
@@ -70,14 +70,14 @@ TEST(SelfUpdate, AFailedHandOverPutsTheCleanExitBackAndRemovesTheDownload)
     EXPECT_EQ(fixture.started.size(), 1u);
     EXPECT_EQ(fixture.exits, 0);
     EXPECT_EQ(fixture.clean_exit_writes, (std::vector<bool> { true, false }));
-    EXPECT_TRUE(test::directory_names(fixture.temporary).empty());
+    EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty());
 }
 
 TEST(SelfUpdate, ALinkPlantedInTheTemporaryDirectoryIsLeftAlone)
 {
     SelfUpdateFixture fixture;
     auto victim = fixture.root.path() / "victim.txt";
-    test::write_text(victim, "precious");
+    quarvel::test::write_text(victim, "precious");
     std::filesystem::create_symlink(victim, fixture.temporary / "updater");
     std::filesystem::create_symlink(victim, fixture.temporary / "quarvel-linux-x86_64.zip");
     auto update = SelfUpdate::start(fixture.setup());
@@ -136,9 +136,9 @@ TEST(SelfUpdate, UnsavedWorkIsAskedAboutBeforeAnyHandOver)
         (*fixture.close_answer)(false);
         EXPECT_EQ(update->poll([] { return true; }), SelfUpdate::Progress::Deferred);
         EXPECT_TRUE(fixture.started.empty());
-        EXPECT_EQ(test::directory_names(fixture.temporary).size(), 1u);
+        EXPECT_EQ(quarvel::test::directory_names(fixture.temporary).size(), 1u);
         update.reset();
-        EXPECT_TRUE(test::directory_names(fixture.temporary).empty());
+        EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty());
     }
 }
 

@@ -12,11 +12,11 @@ TEST(SignUpdateScript, ItsSignatureAndPublicKeyAreWhatTheProgramChecks)
     quarvel::test::TemporaryDirectory directory("quarvel-sign");
     auto key = (directory.path() / "key.pem").string();
     auto archive = (directory.path() / "quarvel-linux-x86_64.zip").string();
-    test::write_text(archive, std::string("PK\3\4 release bytes\0\1\2", 22));
-    ASSERT_EQ(test::run_command("openssl genpkey -algorithm ed25519 -out '" + key + "'").status, 0);
+    quarvel::test::write_text(archive, std::string("PK\3\4 release bytes\0\1\2", 22));
+    ASSERT_EQ(quarvel::test::run_command("openssl genpkey -algorithm ed25519 -out '" + key + "'").status, 0);
     std::string script = std::string(QUARVEL_SOURCE_DIR) + "/scripts/sign-update.sh";
-    ASSERT_EQ(test::run_command("'" + script + "' '" + key + "' '" + archive + "'").status, 0);
-    auto printed = test::run_command("'" + script + "' --public-key '" + key + "'");
+    ASSERT_EQ(quarvel::test::run_command("'" + script + "' '" + key + "' '" + archive + "'").status, 0);
+    auto printed = quarvel::test::run_command("'" + script + "' --public-key '" + key + "'");
     ASSERT_EQ(printed.status, 0);
     std::string text = printed.output;
     while (!text.empty() && text.back() == '\n')

@@ -74,13 +74,13 @@ protected:
         toolkit.frame(pointer, down, [&] { application->update(context); });
     }
 
-    test::SettingsFixture settings;
+    quarvel::test::SettingsFixture settings;
     quarvel::test::TemporaryDirectory folder { "quarvel-library" };
     quarvel::test::TemporaryDirectory data { "quarvel-library-data" };
-    test::ScriptedDialogs dialogs;
+    quarvel::test::ScriptedDialogs dialogs;
     platform::MemoryPasteboard pasteboard;
     quarvel::test::HeadlessToolkit toolkit;
-    test::FakeWindowCommands window;
+    quarvel::test::FakeWindowCommands window;
     platform::InputQueue input;
     std::unique_ptr<Application> application;
     Frame context { window, input, toolkit.fonts };

@@ -8,7 +8,7 @@ namespace quarvel::app {
 
 namespace {
 
-struct Case {
+struct MarkdownCase {
     char const* name;
     std::string markdown;
     std::string dump;
@@ -19,7 +19,7 @@ struct Case {
 // What each construct becomes; raw HTML and images stay text, nothing is fetched.
 TEST(Markdown, ParsesIntoBlocksOfStyledSpans)
 {
-    Case const cases[] = {
+    MarkdownCase const cases[] = {
         { "heading and emphasis", "# Term\n\nThe *tenant* pays **rent** and `fees`.",
             "heading h1: []Term\n"
             "paragraph: []The [em]tenant[] pays [strong]rent[] and [code]fees[].\n" },

@@ -31,7 +31,7 @@ bool is_written_part(std::string_view name)
 
 TEST(ParagraphsAndRunsOfTheCorpus, AreWrittenInSchemaOrder)
 {
-    auto const& checker = test::SchemaChecker::shared();
+    auto const& checker = quarvel::test::SchemaChecker::shared();
     ASSERT_FALSE(checker.is_error()) << checker.error().chain();
     std::set<std::string_view> const containers { "w:p", "w:r", "w:pPr", "w:rPr" };
     size_t parts = 0;

@@ -33,14 +33,14 @@ bool is_typed_here(std::string_view name)
     return names.contains(name);
 }
 
-struct Counts {
+struct SectionCounts {
     size_t typed { 0 };
     size_t sdts { 0 };
 };
 
 // The children of every property container of the part (w:sectPr, w:pPr, w:rPr), each read on
 // its own: those of these kinds must be typed.
-void check_properties(std::string const& file, std::string const& xml, Counts& counts)
+void check_properties(std::string const& file, std::string const& xml, SectionCounts& counts)
 {
     for (std::string_view name : { "w:sectPr", "w:pPr", "w:rPr" }) {
         std::string open;
@@ -71,7 +71,7 @@ void check_properties(std::string const& file, std::string const& xml, Counts& c
     }
 }
 
-void check_part(std::string const& file, std::string_view part_name, std::string const& xml, Counts& counts)
+void check_part(std::string const& file, std::string_view part_name, std::string const& xml, SectionCounts& counts)
 {
     ReadContext context;
     auto root = read_part_element(xml, context);
@@ -94,9 +94,9 @@ void check_part(std::string const& file, std::string_view part_name, std::string
     check_properties(file, xml, counts);
 }
 
-Counts check_file(std::filesystem::path const& path)
+SectionCounts check_file(std::filesystem::path const& path)
 {
-    Counts counts;
+    SectionCounts counts;
     std::string file = path.filename().string();
     auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
     EXPECT_FALSE(bytes->empty()) << file;

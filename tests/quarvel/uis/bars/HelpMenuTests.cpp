@@ -31,7 +31,7 @@ std::vector<std::string> lines_of(std::string const& text)
 class HelpMenu : public quarvel::test::MenuFixture {
 protected:
     HelpMenu()
-        : MenuFixture(test::FixtureDialogs::Scripted)
+        : MenuFixture(quarvel::test::FixtureDialogs::Scripted)
     {
     }
     ~HelpMenu() override { translations::set_current_locale("en"); }
@@ -113,7 +113,7 @@ TEST_F(HelpMenu, RowsOpenThePagesThroughXdgOpenAndAboutShowsTheBox)
     click(row(0), body);
     click(row(3), body);
     setenv("PATH", saved_path.value_or("/usr/bin:/bin").c_str(), 1);
-    EXPECT_EQ(test::read_text(record), "1\nhttps://quarvel.invalid/docs?id=id+with%26more\n1\nhttps://quarvel.invalid/license?id=id+with%26more\n");
+    EXPECT_EQ(quarvel::test::read_text(record), "1\nhttps://quarvel.invalid/docs?id=id+with%26more\n1\nhttps://quarvel.invalid/license?id=id+with%26more\n");
 
     // About is below the separator, the last row.
     float const last = ImGui::FindWindowByName("##menu_body")->Size.y - ImGui::GetStyle().WindowPadding.y - 6;

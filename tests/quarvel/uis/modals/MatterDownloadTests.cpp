@@ -21,7 +21,7 @@ class MatterSubmit : public quarvel::test::FrameFixture {
 protected:
     MatterSubmit()
     {
-        store_credentials(settings.credentials);
+        dms_stub::store_credentials(settings.credentials);
         auto& downloads = app::matter_downloads(*application);
         downloads.account = service.account();
         downloads.loader = &loader;
