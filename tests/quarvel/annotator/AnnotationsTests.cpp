@@ -19,7 +19,7 @@ document::DefinedTerms::Clock later()
 
 DocumentHandle laid_out_handle(std::string_view body, std::string path)
 {
-    return DocumentHandle::make(quarvel::annotator::test::laid_out(cursor::test::make_document(body), std::move(path)));
+    return DocumentHandle::make(test::laid_out(cursor::test::make_document(body), std::move(path)));
 }
 
 std::string run(std::string_view text)
@@ -199,7 +199,7 @@ TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
 
 TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
 {
-    auto laid = quarvel::annotator::test::laid_out(cursor::test::make_document(paragraph_of_runs(run("\"Lender\" and the Lender."))), "pages.docx");
+    auto laid = test::laid_out(cursor::test::make_document(paragraph_of_runs(run("\"Lender\" and the Lender."))), "pages.docx");
     ASSERT_TRUE(laid.canvas.has_pages());
     auto record = document::OpenDocument::from_docx("pages.docx", cursor::test::make_document(paragraph_of_runs(run("\"Lender\" and the Lender."))));
     // Pages given, items not yet built from them.

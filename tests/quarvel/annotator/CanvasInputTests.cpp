@@ -12,8 +12,8 @@ namespace quarvel::annotator {
 
 using cursor::test::body_at;
 using cursor::test::make_document;
-using quarvel::annotator::test::laid_out;
-using quarvel::assistant::test::paragraphs_xml;
+using test::laid_out;
+using test::paragraphs_xml;
 
 namespace {
 

@@ -8,8 +8,8 @@
 namespace quarvel::annotator {
 
 using cursor::test::make_document;
-using quarvel::annotator::test::laid_out;
-using quarvel::assistant::test::paragraphs_xml;
+using test::laid_out;
+using test::paragraphs_xml;
 
 namespace {
 
@@ -204,7 +204,7 @@ TEST(DocumentCanvas, CorpusPageGolden)
     ASSERT_TRUE(placement.placed);
     char size[64];
     std::snprintf(size, sizeof size, "content %.2f x %.2f\n", double(placement.min_size.x), double(placement.min_size.y));
-    quarvel::rendering::test::expect_golden("inline_formatting_page1", size + painter.text());
+    test::expect_golden("inline_formatting_page1", size + painter.text());
 }
 
 }

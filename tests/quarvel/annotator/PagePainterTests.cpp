@@ -163,7 +163,7 @@ TEST(PagePainter, EdgeCases)
         if (tessellator.text_skipped)
             dump += "text skipped " + std::to_string(tessellator.text_skipped) + "\n";
     }
-    quarvel::rendering::test::expect_golden("page_painting_edge_cases", dump);
+    test::expect_golden("page_painting_edge_cases", dump);
 }
 
 TEST(PagePainter, DebugOutlinesOffPaintNoDebugColours)

@@ -114,7 +114,7 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     TracePainter painter;
     // The view shows the first page and the top of the second.
     auto placement = place(document, painter, { 100, 40 }, Rect { 0, 0, 1280, 1400 }, &images);
-    quarvel::rendering::test::expect_golden("pdf_pages_zoom_1_5", painter.text());
+    test::expect_golden("pdf_pages_zoom_1_5", painter.text());
 
     auto const& slot = document.pdf_data.textured_pages[0];
     float const width = slot.width * 1.5f;

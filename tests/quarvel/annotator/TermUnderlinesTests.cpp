@@ -20,9 +20,9 @@ std::string paragraph(std::string_view text)
 
 // One document defining "Lender" and using it, and "Borrower", defined in another document.
 struct Fixture {
-    DocumentHandle here = DocumentHandle::make(quarvel::annotator::test::laid_out(
+    DocumentHandle here = DocumentHandle::make(test::laid_out(
         cursor::test::make_document(paragraph("\"Lender\" is the bank.") + paragraph("The Lender lends to the Borrower today.")), "here.docx"));
-    DocumentHandle elsewhere = DocumentHandle::make(quarvel::annotator::test::laid_out(cursor::test::make_document(paragraph("\"Borrower\" is the client.")), "elsewhere.docx"));
+    DocumentHandle elsewhere = DocumentHandle::make(test::laid_out(cursor::test::make_document(paragraph("\"Borrower\" is the client.")), "elsewhere.docx"));
     document::DefinedTerms terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
     TermViewState state;
     test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
@@ -297,7 +297,7 @@ TEST(TermUnderlines, StaleUsesAreDrawnWhereTheirTextStillStands)
     Fixture f;
     ASSERT_EQ(f.uses().size(), 3u);
     // Typed: four glyphs after the definition, "Borrower" changed into "Borrowed".
-    auto edited = quarvel::annotator::test::laid_out(cursor::test::make_document(paragraph("\"Lender\" is the big bank.") + paragraph("The Lender lends to the Borrowed today.")), "here.docx");
+    auto edited = test::laid_out(cursor::test::make_document(paragraph("\"Lender\" is the big bank.") + paragraph("The Lender lends to the Borrowed today.")), "here.docx");
     {
         auto record = f.here.write();
         record->canvas = std::move(edited.canvas);
