@@ -36,7 +36,7 @@ std::vector<SharedPage> const& large_pages(benchmark::State& state)
 {
     static std::vector<SharedPage> const pages = [&] {
         auto document = open_large_document(state);
-        return document ? test::synthetic_pages(*document, 80, 91) : std::vector<SharedPage> {};
+        return document ? quarvel::cursor::test::synthetic_pages(*document, 80, 91) : std::vector<SharedPage> {};
     }();
     return pages;
 }

@@ -61,7 +61,7 @@ private:
 
 // The application with the report open and laid out.
 struct Session {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
     BenchHost host;
     NoWindow window;

@@ -24,7 +24,7 @@ using namespace quarvel;
 constexpr size_t tabs_per_pane = 20;
 
 struct Chrome {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
     NoWindow window;
     platform::InputQueue input;

@@ -18,7 +18,7 @@ using namespace quarvel;
 // The application without documents of its own, its library a folder tree that exists only in
 // memory: 500 folders (25 top folders of 20 each) of 20 documents, 20 of them loaded.
 struct LibrarySession {
-    test::HeadlessToolkit toolkit { 1280, 900 };
+    quarvel::test::HeadlessToolkit toolkit { 1280, 900 };
     platform::MemoryCredentialStore credentials;
     std::unique_ptr<app::Application> application;
 
@@ -77,7 +77,7 @@ BENCHMARK(BM_LibraryFrame)->Unit(benchmark::kMicrosecond);
 // between keystrokes.
 void BM_SearcherFrame(benchmark::State& state)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
     NoWindow window;
     platform::InputQueue input;

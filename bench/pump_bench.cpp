@@ -73,7 +73,7 @@ void BM_VerifyUpdate(benchmark::State& state)
         uint64_t value = random();
         std::memcpy(archive.data() + offset, &value, 8);
     }
-    test::TestSigner signer;
+    quarvel::test::TestSigner signer;
     auto public_key = signer.public_key();
     auto signature = signer.sign(archive);
     for (auto _ : state) {

@@ -35,7 +35,7 @@ void BM_SequenceMatcher(benchmark::State& state)
         return;
     }
     std::vector<std::string> original(package.tokens.begin(), package.tokens.begin() + token_count);
-    std::vector<std::string> modified = test::revised_tokens(original, 65649);
+    std::vector<std::string> modified = quarvel::test::revised_tokens(original, 65649);
     size_t steps = 0;
     for (auto _ : state) {
         auto opcodes = SequenceMatcher::opcodes(original, modified);
@@ -76,7 +76,7 @@ void BM_RedlineDocument(benchmark::State& state)
         return;
     }
     docx::Docx original = opened.release_value();
-    auto modified = document::OpenDocument::from_docx("bug65649.docx", test::revised_document(original, 65649));
+    auto modified = document::OpenDocument::from_docx("bug65649.docx", quarvel::test::revised_document(original, 65649));
     size_t tokens = TokenPackage::from_story(cursor::Story::body(), modified.docx).tokens.size();
     // The first build of a process also grows the heap for the copy (page faults); it is shown
     // apart, and the iterations measure the builds after it.

@@ -7,8 +7,14 @@ bash scripts/setup.sh
 
 BUILD_DIR=${QUARVEL_BUILD_DIR:-build/release}
 JOBS=${QUARVEL_JOBS:-$(nproc)}
+# CI builds from a fresh clone in unity batches; daily builds stay per file for the compiler cache.
+UNITY=OFF
+if [[ -n "${CI:-}" || "${QUARVEL_UNITY_BUILD:-}" == 1 ]]; then
+  UNITY=ON
+fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_WERROR=ON >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_WERROR=ON \
+  -DQUARVEL_UNITY_BUILD="$UNITY" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600

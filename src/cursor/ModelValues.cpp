@@ -115,6 +115,8 @@ bool toggle_is_on(docx::Element const& element)
     }
 }
 
+#undef QUARVEL_CURSOR_TOGGLES
+
 docx::Element toggle(docx::Kind kind, std::optional<bool> on)
 {
     std::string xml = "<";

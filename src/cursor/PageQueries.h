@@ -26,6 +26,10 @@ using BlockList = std::vector<LayoutBlock const*>;
 
 // Whether a rectangle contains a point, edges included; an empty one contains nothing.
 bool contains(Rect const&, float x, float y);
+inline bool contains(Rect const& rect, Vec2 point)
+{
+    return contains(rect, point.x, point.y);
+}
 
 // Whether a block advances the index of the list it stands in: every block but the pieces of an
 // element split over pages before its last.

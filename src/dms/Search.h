@@ -31,6 +31,12 @@ struct SearchOptions {
 #define QUARVEL_OPTION_TYPE_Paging PagingMode
 #define QUARVEL_SEARCH_OPTION(field, key, kind) std::optional<QUARVEL_OPTION_TYPE_##kind> field;
 #include "dms/SearchOptions.def"
+#undef QUARVEL_OPTION_TYPE_Text
+#undef QUARVEL_OPTION_TYPE_Flag
+#undef QUARVEL_OPTION_TYPE_Integer
+#undef QUARVEL_OPTION_TYPE_Instant
+#undef QUARVEL_OPTION_TYPE_JsonValue
+#undef QUARVEL_OPTION_TYPE_Paging
 
     std::vector<platform::QueryPair> query_pairs() const;
 };

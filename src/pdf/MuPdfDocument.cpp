@@ -18,7 +18,8 @@ extern "C" {
 
 namespace quarvel::pdf {
 
-namespace {
+// The thread's MuPDF context, which ParsedPdf's records hold.
+namespace mupdf {
 
 // The context's allocator counts what it hands out and refuses past the limit, so that a
 // hostile file fails with an out-of-memory error instead of exhausting the machine.
@@ -113,9 +114,13 @@ struct ThreadContext {
     ThreadContext& operator=(ThreadContext const&) = delete;
 };
 
-std::shared_ptr<ThreadContext> const& thread_context()
+}
+
+namespace {
+
+std::shared_ptr<mupdf::ThreadContext> const& thread_context()
 {
-    thread_local std::shared_ptr<ThreadContext> context = std::make_shared<ThreadContext>();
+    thread_local std::shared_ptr<mupdf::ThreadContext> context = std::make_shared<mupdf::ThreadContext>();
     return context;
 }
 
@@ -142,6 +147,11 @@ struct Affine {
 };
 
 // The outline points of a glyph in em units (end and control points), with their bounds.
+}
+
+// The glyph outlines ParsedPdf keeps for its pages.
+namespace mupdf {
+
 struct OutlinePoints {
     std::vector<float> xy;
     float min_x { 0 }, min_y { 0 }, max_x { 0 }, max_y { 0 };
@@ -156,6 +166,10 @@ struct GlyphKey {
 struct GlyphKeyHash {
     size_t operator()(GlyphKey const& key) const { return std::hash<void*>()(key.font) * 31 + std::hash<int>()(key.gid); }
 };
+
+}
+
+namespace {
 
 // The points of an outline as it is walked; moves alone draw nothing and make no outline.
 struct OutlineWalk {
@@ -216,13 +230,11 @@ fz_path_walker const point_walker = {
     walk_rectto,
 };
 
-}
-
 // The collecting device's state, reached from the derived fz_device.
 struct Collector {
     fz_context* ctx { nullptr };
     std::vector<PageGlyph>* glyphs { nullptr };
-    std::unordered_map<GlyphKey, OutlinePoints, GlyphKeyHash>* outlines { nullptr };
+    std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash>* outlines { nullptr };
     std::vector<fz_font*>* kept_fonts { nullptr };
     fz_cookie* cookie { nullptr };
     // Page space: user space mirrored about the page's displayed height.
@@ -232,19 +244,17 @@ struct Collector {
     bool out_of_memory { false };
 };
 
-namespace {
-
 struct CollectingDevice {
     fz_device super;
     Collector* collector;
 };
 
-OutlinePoints const* outline_points(Collector& collector, fz_font* font, int gid)
+mupdf::OutlinePoints const* outline_points(Collector& collector, fz_font* font, int gid)
 {
     auto found = collector.outlines->find({ font, gid });
     if (found != collector.outlines->end())
         return &found->second;
-    OutlinePoints points;
+    mupdf::OutlinePoints points;
     OutlineWalk walk;
     fz_context* ctx = collector.ctx;
     fz_path* path = nullptr;
@@ -278,7 +288,7 @@ OutlinePoints const* outline_points(Collector& collector, fz_font* font, int gid
         points.max_y = std::max(points.max_y, points.xy[i + 1]);
     }
     collector.kept_fonts->push_back(fz_keep_font(ctx, font));
-    return &collector.outlines->emplace(GlyphKey { font, gid }, std::move(points)).first->second;
+    return &collector.outlines->emplace(mupdf::GlyphKey { font, gid }, std::move(points)).first->second;
 }
 
 // The advance box: origin to advance along the baseline, 500 units above it and 50 below, at
@@ -299,7 +309,7 @@ rendering::Rect advance_box(Affine const& glyph_space, double advance)
     return { float(min_x), float(min_y), float(max_x), float(max_y) };
 }
 
-rendering::Rect outline_box(OutlinePoints const& points, Affine const& em_space)
+rendering::Rect outline_box(mupdf::OutlinePoints const& points, Affine const& em_space)
 {
     if (points.xy.empty())
         return { 0, 0, 0, 0 };
@@ -468,11 +478,11 @@ fz_matrix run_matrix(fz_context* ctx, pdf_page* page, Affine const& wanted)
 }
 
 struct ParsedPdf::Impl {
-    std::shared_ptr<ThreadContext> context;
+    std::shared_ptr<mupdf::ThreadContext> context;
     std::string bytes;
     pdf_document* document { nullptr };
     uint64_t page_count { 0 };
-    std::unordered_map<GlyphKey, OutlinePoints, GlyphKeyHash> outlines;
+    std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
 
     ~Impl()

@@ -3,6 +3,7 @@
 #include "platform/EmbeddedFonts.h"
 #include "platform/Icon.h"
 
+#include <cfloat>
 #include <cmath>
 #include <imgui.h>
 #include <vector>
@@ -82,6 +83,11 @@ ImFont* InterfaceFonts::font(TextStyle style) const
         return font(heading_size);
     }
     return font(body_size);
+}
+
+ImVec2 text_size(ImFont* font, float points, std::string_view text)
+{
+    return font->CalcTextSizeA(points, FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
 }

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 struct ImFont;
 struct ImFontAtlas;
+struct ImVec2;
 
 namespace quarvel::platform {
 
@@ -36,5 +38,8 @@ public:
 private:
     std::array<ImFont*, sizes.size()> m_fonts {};
 };
+
+// The extent of `text` on one line in `font` at `points`.
+ImVec2 text_size(ImFont* font, float points, std::string_view text);
 
 }

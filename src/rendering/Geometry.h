@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quarvel::rendering {
+
+inline constexpr float infinity = std::numeric_limits<float>::infinity();
 
 struct Vec2 {
     float x { 0 };
@@ -27,6 +30,7 @@ struct Rect {
     }
 
     bool is_empty() const { return !(min_x <= max_x) || !(min_y <= max_y); }
+    bool is_finite() const { return std::isfinite(min_x) && std::isfinite(min_y) && std::isfinite(max_x) && std::isfinite(max_y); }
     float width() const { return max_x - min_x; }
     float height() const { return max_y - min_y; }
 
@@ -49,5 +53,11 @@ struct Rect {
 
     bool operator==(Rect const&) const = default;
 };
+
+// `value`, or 0 when it is NaN or infinite.
+inline float finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
 
 }

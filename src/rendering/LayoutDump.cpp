@@ -18,9 +18,9 @@ std::string rect(Rect const& r)
     return stdx::concat({ "(", dump_number(r.min_x), ", ", dump_number(r.min_y), ")-(", dump_number(r.max_x), ", ", dump_number(r.max_y), ")" });
 }
 
-class Dumper {
+class LayoutDumper {
 public:
-    explicit Dumper(DumpIds ids)
+    explicit LayoutDumper(DumpIds ids)
         : m_ids(ids)
     {
     }
@@ -61,7 +61,7 @@ public:
             return container(depth, node);
         case LayoutNodeKind::Image: {
             auto const& image = *node.as_image();
-            line(depth, stdx::concat({ "Image ", quoted(image.source), " ", rect(image.rect), " bytes ", std::to_string(image.bytes ? image.bytes->size() : 0) }));
+            line(depth, stdx::concat({ "Image ", rendering::quoted(image.source), " ", rect(image.rect), " bytes ", std::to_string(image.bytes ? image.bytes->size() : 0) }));
             return;
         }
         case LayoutNodeKind::Empty:
@@ -74,7 +74,7 @@ public:
     {
         std::string text = stdx::concat({ "Paragraph ", id(p.block_id), " section ", std::to_string(p.section_index), " ", rect(p.bounds()) });
         if (p.style_id)
-            text.append(" style ").append(quoted(*p.style_id));
+            text.append(" style ").append(rendering::quoted(*p.style_id));
         if (p.space_before != 0 || p.space_after != 0)
             text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
         append_paragraph_flags(text, p);
@@ -90,7 +90,7 @@ public:
         if (!l.row_text || l.row_text->rows.empty())
             text += " (no text)";
         else
-            text.append(" ").append(rect(LayoutNode(l.clone()).bounds())).append(" ").append(quoted(line_text(l)));
+            text.append(" ").append(rect(LayoutNode(l.clone()).bounds())).append(" ").append(rendering::quoted(line_text(l)));
         if (l.closes_segment)
             text += " closes-segment";
         line(depth, text);
@@ -172,11 +172,11 @@ public:
                 if (glyph.kind != marker_kind)
                     stdx::append_utf8(text, glyph.code_point);
             }
-            line(depth, stdx::concat({ "Line ", rect(b.rect), " ", quoted(text) }));
+            line(depth, stdx::concat({ "Line ", rect(b.rect), " ", rendering::quoted(text) }));
             return;
         }
         case LayoutBlockKind::Image:
-            line(depth, stdx::concat({ "Image ", quoted(b.source), " ", rect(b.rect) }));
+            line(depth, stdx::concat({ "Image ", rendering::quoted(b.source), " ", rect(b.rect) }));
             return;
         case LayoutBlockKind::Comment:
             line(depth, stdx::concat({ "Comment ", rect(b.rect) }));
@@ -236,7 +236,7 @@ std::string line_text(ShapedLine const& line)
 
 std::string LayoutDump::dump(std::vector<ShapedSection> const& sections, DumpIds ids)
 {
-    Dumper dumper(ids);
+    LayoutDumper dumper(ids);
     for (auto const& section : sections)
         dumper.section(section);
     return std::move(dumper.out);
@@ -244,14 +244,14 @@ std::string LayoutDump::dump(std::vector<ShapedSection> const& sections, DumpIds
 
 std::string LayoutDump::dump_nodes(std::vector<LayoutNode> const& nodes, DumpIds ids)
 {
-    Dumper dumper(ids);
+    LayoutDumper dumper(ids);
     dumper.nodes(0, nodes);
     return std::move(dumper.out);
 }
 
 std::string LayoutDump::dump(std::vector<PageLayout> const& pages, DumpIds ids)
 {
-    Dumper dumper(ids);
+    LayoutDumper dumper(ids);
     for (size_t i = 0; i < pages.size(); ++i)
         dumper.page(i, pages[i]);
     return std::move(dumper.out);

@@ -53,7 +53,8 @@ docx::Element styled_copy(docx::StylePass& pass, docx::Element const& source, do
     return std::move(copy.front());
 }
 
-std::optional<int64_t> reference_id(docx::Element const& element, StoryKind& kind)
+// The id of a note or comment reference, with its story kind in `kind`.
+std::optional<int64_t> reference_id_and_kind(docx::Element const& element, StoryKind& kind)
 {
     if (auto const* reference = element.as<docx::FootnoteReference>()) {
         kind = StoryKind::Footnote;
@@ -79,7 +80,7 @@ std::vector<Story> referenced_notes(docx::Element const& root)
         docx::Element const* element = stack.back();
         stack.pop_back();
         StoryKind kind = StoryKind::Body;
-        if (auto id = reference_id(*element, kind)) {
+        if (auto id = reference_id_and_kind(*element, kind)) {
             Story story { kind, 0, {}, *id };
             if (std::find(stories.begin(), stories.end(), story) == stories.end())
                 stories.push_back(std::move(story));

@@ -10,9 +10,9 @@ namespace quarvel::assistant {
 
 namespace {
 
-using test::LoopbackHttpServer;
-using test::StubRequest;
-using test::StubResponse;
+using quarvel::test::LoopbackHttpServer;
+using quarvel::test::StubRequest;
+using quarvel::test::StubResponse;
 
 class EchoTool final : public Tool {
 public:

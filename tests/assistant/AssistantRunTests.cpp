@@ -64,8 +64,8 @@ TEST(AssistantRun, AMessageRunsAWholeConversationOnItsOwnThread)
     quarvel::test::write_text(directory.path() / "token", "sk-file\n");
     auto provider = custom_at(server);
     provider.set_token_path((directory.path() / "token").string());
-    test::ContextBuilder documents;
-    documents.add("Lease.docx", test::paragraphs_xml({ "Rent" }), true);
+    quarvel::assistant::test::ContextBuilder documents;
+    documents.add("Lease.docx", quarvel::assistant::test::paragraphs_xml({ "Rent" }), true);
 
     SharedConversation conversation;
     auto ends = start_run(conversation, "  Which documents are open?\n", provider, { { "Lease.docx", 0, 1, true } });

@@ -313,8 +313,8 @@ TEST(ChatStream, MutatedChunksReadAsThroughATree)
             std::string const& seed = seeds[below(seeds.size())];
             lines.push_back((below(2) ? "data: " : "data:") + (below(4) ? mutate(seed) : seed));
         }
-        std::string const expected = test::trace_through_tree(lines);
-        std::string const got = test::trace_through_stream(lines);
+        std::string const expected = quarvel::assistant::test::trace_through_tree(lines);
+        std::string const got = quarvel::assistant::test::trace_through_stream(lines);
         if (got != expected && ++differing <= 5) {
             std::string joined;
             for (auto const& line : lines)

@@ -8,17 +8,10 @@ namespace quarvel::assistant {
 namespace {
 
 using test::answer_of;
-using test::ContextBuilder;
-using test::paragraphs_xml;
+using test::blocks_of;
+using quarvel::assistant::test::ContextBuilder;
+using quarvel::assistant::test::paragraphs_xml;
 using Blocks = std::vector<std::string>;
-
-Blocks blocks_of(document::DocumentHandle const& handle)
-{
-    Blocks out;
-    for (auto& block : handle.read()->plain_text_blocks())
-        out.push_back(std::move(block.text));
-    return out;
-}
 
 void apply_all(ToolOutput& output, ToolContext const& context)
 {

@@ -11,14 +11,11 @@ namespace quarvel::assistant {
 namespace {
 
 using Blocks = std::vector<std::string>;
-
-Blocks blocks_of(document::DocumentHandle const& handle)
-{
-    Blocks out;
-    for (auto& block : handle.read()->plain_text_blocks())
-        out.push_back(std::move(block.text));
-    return out;
-}
+using test::batch;
+using test::blocks_of;
+using test::insert;
+using test::remove;
+using test::replace;
 
 // Each top-level element of the body as XML.
 std::vector<std::string> elements_xml(document::DocumentHandle const& handle)
@@ -70,10 +67,6 @@ struct Operation {
     Blocks expected;
 };
 
-ReplaceParagraphTool const replace;
-InsertParagraphTool const insert;
-DeleteParagraphTool const remove;
-BatchEditTool const batch;
 DraftSectionTool const draft;
 CopyClauseTool const copy;
 
@@ -169,9 +162,9 @@ TEST(EditProperties, SeededToolCallsLandWhereTheyShouldAndUndoWhole)
 {
     for (uint32_t seed = 1; seed <= 25; ++seed) {
         std::mt19937 random(seed);
-        test::ContextBuilder documents;
+        quarvel::assistant::test::ContextBuilder documents;
         auto target = documents.add("target.docx", built_body(random));
-        documents.add("source.docx", test::paragraphs_xml({ "Source one", "Source | two", "Source three" }));
+        documents.add("source.docx", quarvel::assistant::test::paragraphs_xml({ "Source one", "Source | two", "Source three" }));
         Blocks const source = blocks_of(documents.context.documents[1].handle);
         auto const original = elements_xml(target);
         document::Editor editor;

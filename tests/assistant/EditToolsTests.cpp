@@ -8,16 +8,13 @@ namespace quarvel::assistant {
 namespace {
 
 using test::answer_of;
-using test::ContextBuilder;
-using test::paragraphs_xml;
-
-std::vector<std::string> blocks_of(document::DocumentHandle const& handle)
-{
-    std::vector<std::string> out;
-    for (auto& block : handle.read()->plain_text_blocks())
-        out.push_back(std::move(block.text));
-    return out;
-}
+using test::batch;
+using test::blocks_of;
+using test::insert;
+using test::remove;
+using test::replace;
+using quarvel::assistant::test::ContextBuilder;
+using quarvel::assistant::test::paragraphs_xml;
 
 // Runs the tool and applies its actions to the documents of the context, as the interface does.
 std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolContext const& context)
@@ -38,11 +35,6 @@ std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolCont
 }
 
 using Blocks = std::vector<std::string>;
-
-ReplaceParagraphTool const replace;
-InsertParagraphTool const insert;
-DeleteParagraphTool const remove;
-BatchEditTool const batch;
 
 }
 

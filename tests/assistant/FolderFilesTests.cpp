@@ -212,7 +212,7 @@ TEST(FolderFiles, AnUnreadableFolderIsLeftOut)
     if (::geteuid() != 0)
         listed = tree.sorted_listing() == expected;
     else
-        listed = test::run_as_unprivileged_user([&] { return tree.sorted_listing() == expected; });
+        listed = quarvel::test::run_as_unprivileged_user([&] { return tree.sorted_listing() == expected; });
     ::chmod((tree.root() / "closed").c_str(), 0755);
     if (!listed)
         GTEST_SKIP() << "permissions do not bind the superuser, and it cannot drop privileges to the user nobody here";

@@ -39,8 +39,8 @@ TEST(Provider, TheRelayTakesNoToken)
 
 TEST(Provider, AnEmptyTokenSetIsPresentAndTheFileIsNotRead)
 {
-    test::TemporaryDirectory directory("quarvel-token");
-    test::write_text(directory.path() / "token", "from file");
+    quarvel::test::TemporaryDirectory directory("quarvel-token");
+    quarvel::test::write_text(directory.path() / "token", "from file");
     auto provider = outside(ProviderKind::Custom);
     provider.set_token_path((directory.path() / "token").string());
     provider.set_token("");
@@ -49,13 +49,13 @@ TEST(Provider, AnEmptyTokenSetIsPresentAndTheFileIsNotRead)
 
 TEST(Provider, TokenFilesAreReadOnceTrimmedAndOnlyWhenSmallAndRegular)
 {
-    test::TemporaryDirectory directory("quarvel-token");
+    quarvel::test::TemporaryDirectory directory("quarvel-token");
     auto const& root = directory.path();
-    test::write_text(root / "plain", "sk-123\n");
-    test::write_text(root / "padded", " \t sk-456 \r\n\n");
-    test::write_text(root / "latin1", "sk-\xe9");
-    test::write_text(root / "largest", std::string(Provider::max_token_file_size, 'k'));
-    test::write_text(root / "too-large", std::string(Provider::max_token_file_size + 1, 'k'));
+    quarvel::test::write_text(root / "plain", "sk-123\n");
+    quarvel::test::write_text(root / "padded", " \t sk-456 \r\n\n");
+    quarvel::test::write_text(root / "latin1", "sk-\xe9");
+    quarvel::test::write_text(root / "largest", std::string(Provider::max_token_file_size, 'k'));
+    quarvel::test::write_text(root / "too-large", std::string(Provider::max_token_file_size + 1, 'k'));
     std::filesystem::create_directories(root / "folder");
     mkfifo((root / "fifo").c_str(), 0600);
     struct Case {
@@ -83,7 +83,7 @@ TEST(Provider, TokenFilesAreReadOnceTrimmedAndOnlyWhenSmallAndRegular)
     auto provider = outside();
     provider.set_token_path((root / "plain").string());
     EXPECT_EQ(provider.resolve_token(), std::optional<std::string>("sk-123"));
-    test::write_text(root / "plain", "sk-changed\n");
+    quarvel::test::write_text(root / "plain", "sk-changed\n");
     EXPECT_EQ(provider.resolve_token(), std::optional<std::string>("sk-123"));
     auto copy = provider;
     EXPECT_EQ(copy.resolve_token(), std::optional<std::string>("sk-123"));

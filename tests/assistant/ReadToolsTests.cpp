@@ -5,8 +5,8 @@
 namespace quarvel::assistant {
 
 using test::answer_of;
-using test::ContextBuilder;
-using test::paragraphs_xml;
+using quarvel::assistant::test::ContextBuilder;
+using quarvel::assistant::test::paragraphs_xml;
 
 TEST(ToolArguments, OnlyPlainNonNegativeIntegersCount)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentFixture.h"
+#include "assistant/tools/EditTools.h"
 #include "assistant/tools/Tool.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,21 @@ inline std::string paragraphs_xml(std::vector<std::string> const& texts)
         xml += document::test::paragraph_xml(text);
     return xml;
 }
+
+// The plain text of each block of the document.
+inline std::vector<std::string> blocks_of(document::DocumentHandle const& handle)
+{
+    std::vector<std::string> out;
+    for (auto& block : handle.read()->plain_text_blocks())
+        out.push_back(std::move(block.text));
+    return out;
+}
+
+// The editing tools, as the tests run them.
+inline ReplaceParagraphTool const replace;
+inline InsertParagraphTool const insert;
+inline DeleteParagraphTool const remove;
+inline BatchEditTool const batch;
 
 // The text of a tool's answer, or its error message prefixed with "error: ".
 inline std::string answer_of(Tool const& tool, std::string_view arguments, ToolContext const& context)

@@ -1,3 +1,4 @@
+#include "CompactXml.h"
 #include "comparison/Redliner.h"
 #include "cursor/ElementText.h"
 #include "docx/core/PartReader.h"
@@ -12,21 +13,12 @@ namespace {
 
 using namespace quarvel;
 
-// Written out, empty elements without the blank before "/>".
-std::string xml_of(docx::Element const& element)
-{
-    std::string xml = docx::write_element_to_string(element);
-    for (size_t at = xml.find(" />"); at != std::string::npos; at = xml.find(" />", at))
-        xml.erase(at, 1);
-    return xml;
-}
-
 // Each element of a list written out.
 std::vector<std::string> written(std::span<docx::Element const> list)
 {
     std::vector<std::string> out;
     for (auto const& element : list)
-        out.push_back(xml_of(element));
+        out.push_back(quarvel::test::compact_xml_of(element));
     return out;
 }
 
@@ -59,13 +51,13 @@ struct CorpusDocument {
 std::vector<CorpusDocument> corpus_documents(size_t& refused)
 {
     std::vector<CorpusDocument> documents;
-    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx", ".docx")) {
-        auto opened = docx::Docx::open(test::read_file(path));
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx")) {
+        auto opened = docx::Docx::open(quarvel::test::read_file(path));
         if (opened.is_error()) {
             ++refused;
             continue;
         }
-        documents.push_back({ path.lexically_relative(test::corpus_dir()).string(), opened.release_value() });
+        documents.push_back({ path.lexically_relative(quarvel::test::corpus_dir()).string(), opened.release_value() });
     }
     return documents;
 }
@@ -91,7 +83,7 @@ TEST(RedlineCorpus, AgainstItselfAndAgainstABlankDocument)
         EXPECT_EQ(written(std::span<docx::Element const>(after).first(before.size())), written(before));
         EXPECT_EQ(written(itself.docx.footnotes.children), written(modified.docx.footnotes.children));
         for (auto const& [id, part] : modified.docx.document.relationships.parts)
-            EXPECT_EQ(xml_of(*itself.docx.header_footer(id)), part ? xml_of(*part) : std::string()) << id;
+            EXPECT_EQ(quarvel::test::compact_xml_of(*itself.docx.header_footer(id)), part ? quarvel::test::compact_xml_of(*part) : std::string()) << id;
         auto const& relationships = itself.docx.document.relationships.relationships;
         EXPECT_EQ(std::count_if(relationships.begin(), relationships.end(), [](auto const& r) { return r.target == comparison::tagline_address(); }), 1);
 
@@ -104,7 +96,7 @@ TEST(RedlineCorpus, AgainstItselfAndAgainstABlankDocument)
             std::vector<docx::Element const*> runs;
             text_runs(paragraph->children, runs);
             for (auto const* run : runs) {
-                std::string xml = xml_of(*run);
+                std::string xml = quarvel::test::compact_xml_of(*run);
                 EXPECT_TRUE(is_inserted_run(xml)) << "paragraph " << k << ": " << xml;
             }
         }
@@ -118,7 +110,7 @@ TEST(RedlineCorpus, SavedRedlinesAreClean)
 {
     for (char const* name : { "mammoth/footnotes.docx", "mammoth/tables.docx", "python-docx/features_steps_test_files_sct-first-page-hdrftr.docx", "poi/ThreeColHeadFoot.docx", "poi/form_footnotes.docx" }) {
         SCOPED_TRACE(name);
-        auto bytes = test::read_file(test::corpus_dir() / "docx" / name);
+        auto bytes = quarvel::test::read_file(quarvel::test::corpus_dir() / "docx" / name);
         if (bytes.empty()) {
             ADD_FAILURE() << "missing from the corpus";
             continue;
@@ -135,7 +127,7 @@ TEST(RedlineCorpus, SavedRedlinesAreClean)
         auto redline = document::build_redline(modified, original);
         auto unedited = modified.docx.save_to_bytes();
         ASSERT_FALSE(unedited.is_error());
-        auto report = test::check_clean_save(redline.docx, unedited.value());
+        auto report = quarvel::test::check_clean_save(redline.docx, unedited.value());
         EXPECT_TRUE(report.clean()) << report.to_string();
         auto reopened = docx::Docx::open(report.bytes);
         ASSERT_FALSE(reopened.is_error());

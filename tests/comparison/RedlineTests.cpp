@@ -1,3 +1,4 @@
+#include "CompactXml.h"
 #include "comparison/Redliner.h"
 #include "cursor/CursorFixture.h"
 #include "cursor/ElementText.h"
@@ -19,15 +20,6 @@ using cursor::test::make_document;
 using cursor::test::set_comments;
 using cursor::test::set_notes;
 
-// Written out, empty elements without the blank before "/>".
-std::string xml_of(docx::Element const& element)
-{
-    std::string xml = cursor::test::xml_of(element);
-    for (size_t at = xml.find(" />"); at != std::string::npos; at = xml.find(" />", at))
-        xml.erase(at, 1);
-    return xml;
-}
-
 enum class Mark : uint8_t {
     None,
     Inserted,
@@ -36,7 +28,7 @@ enum class Mark : uint8_t {
 
 Mark mark_of(docx::Element const& run)
 {
-    std::string xml = xml_of(run);
+    std::string xml = quarvel::test::compact_xml_of(run);
     bool black = comparison::BLACKLINE_MODE;
     auto has = [&](std::string_view piece) { return xml.find(piece) != std::string::npos; };
     if (!has("<w:b/>"))
@@ -148,12 +140,12 @@ TEST(Redline, MarksAndKeepsTheOtherRunProperties)
         for (auto text : { "monthly", "weekly" }) {
             auto const* run = run_with_text(redline.docx, text);
             ASSERT_TRUE(run) << text;
-            std::string xml = xml_of(*run);
+            std::string xml = quarvel::test::compact_xml_of(*run);
             EXPECT_NE(xml.find("<w:i/>"), std::string::npos) << xml;
             EXPECT_NE(xml.find("<w:sz w:val=\"28\"/>"), std::string::npos) << xml;
         }
         // The deleted run keeps the original's underline; the inserted one is underlined double.
-        EXPECT_EQ(xml_of(*run_with_text(redline.docx, "monthly")).find("w:u "), std::string::npos);
+        EXPECT_EQ(quarvel::test::compact_xml_of(*run_with_text(redline.docx, "monthly")).find("w:u "), std::string::npos);
     }
 }
 
@@ -205,7 +197,7 @@ TEST(Redline, Tagline)
     auto model = make_document(paragraph("x"));
     auto redline = document::build_redline(open_document(model.clone(), "/tmp/x.docx"), model);
     auto const& last = redline.docx.document.body.children.back();
-    std::string xml = xml_of(last);
+    std::string xml = quarvel::test::compact_xml_of(last);
     EXPECT_NE(xml.find("<w:jc w:val=\"right\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:hyperlink r:id=\"rQuarvelBrandId\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<w:rStyle w:val=\"Hyperlink\"/>"), std::string::npos) << xml;
@@ -236,7 +228,7 @@ TEST(Redline, ARedlineOfARedlineKeepsOneTaglineRelationship)
     auto const& list = redline.docx.document.relationships.relationships;
     EXPECT_EQ(std::count_if(list.begin(), list.end(), [](auto const& r) { return r.id == "rQuarvelBrandId"; }), 1);
     EXPECT_EQ(redline.docx.document.relationships.find("rQuarvelBrandId")->target, "https://example.com/");
-    std::string xml = xml_of(redline.docx.document.body.children.back());
+    std::string xml = quarvel::test::compact_xml_of(redline.docx.document.body.children.back());
     EXPECT_EQ(xml.find("rQuarvelBrandId"), std::string::npos) << xml;
     auto start = xml.find("r:id=\"") + 6;
     auto id = xml.substr(start, xml.find('"', start) - start);
@@ -381,7 +373,7 @@ TEST(Redline, SavedAndReopenedKeepsTextAndMarks)
     auto redline = document::build_redline(open_document(modified.clone(), "/tmp/m.docx"), original);
     std::string expected = "The rent is due [-monthly-][+weekly, in advance+].|[-Gone paragraph.-]" + tagline;
     ASSERT_EQ(body_text(redline.docx), expected);
-    auto report = test::check_clean_save(redline.docx, modified.save_to_bytes().value());
+    auto report = quarvel::test::check_clean_save(redline.docx, modified.save_to_bytes().value());
     EXPECT_TRUE(report.clean()) << report.to_string();
     auto reopened = docx::Docx::open(report.bytes);
     ASSERT_FALSE(reopened.is_error());
@@ -427,5 +419,5 @@ TEST(Redline, ContentDeeperThanACursorIsLeftAsTheModifiedHasIt)
     auto const& innermost = cell->front();
     ASSERT_TRUE(innermost.is(docx::Kind::P));
     EXPECT_EQ(cursor::element_text(innermost), "deep new");
-    EXPECT_EQ(xml_of(innermost).find("w:color"), std::string::npos) << xml_of(innermost);
+    EXPECT_EQ(quarvel::test::compact_xml_of(innermost).find("w:color"), std::string::npos) << quarvel::test::compact_xml_of(innermost);
 }

@@ -131,7 +131,7 @@ TEST(ReplacementEdits, Cases)
 
 TEST(ReplacementEdits, SeededTextsComeOutAsTheReplacement)
 {
-    test::SeededTexts texts(31);
+    quarvel::test::SeededTexts texts(31);
     auto expected_paragraphs = [](std::string const& text) { return applied(text, {}); };
     for (int round = 0; round < 2000; ++round) {
         std::string old_text = texts.text();

@@ -289,13 +289,13 @@ TEST(SequenceMatcher, AgreesWithPythonDifflib)
 
 TEST(SequenceMatcher, AgreesWithTheClassicSearchOnRealText)
 {
-    auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx/poi/bug65649.docx"));
+    auto opened = docx::Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/bug65649.docx"));
     ASSERT_FALSE(opened.is_error());
     TokenPackage package = TokenPackage::from_story(cursor::Story::body(), *opened);
     ASSERT_GE(package.tokens.size(), 20'000u);
     Tokens original(package.tokens.begin(), package.tokens.begin() + 20'000);
     for (uint64_t seed : { 1u }) {
-        Tokens modified = test::revised_tokens(original, seed, 60);
+        Tokens modified = quarvel::test::revised_tokens(original, seed, 60);
         ASSERT_EQ(describe(SequenceMatcher::opcodes(original, modified)), describe(reference_opcodes(original, modified))) << "seed " << seed;
     }
 }

@@ -212,7 +212,7 @@ TEST(TokenPackage, ContentDeeperThanACursorIsSkipped)
 
 TEST(TokenPackage, TextBoxParagraphsFollowTheirParagraph)
 {
-    auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx/mammoth/text-box.docx"));
+    auto opened = docx::Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/mammoth/text-box.docx"));
     ASSERT_FALSE(opened.is_error());
     auto package = TokenPackage::from_story(Story::body(), *opened);
     // The paragraph's own text: the drawing's bar and the fallback picture's text; then the
@@ -233,7 +233,7 @@ TEST(TokenPackage, TextBoxParagraphsFollowTheirParagraph)
 
 TEST(TokenPackage, TablesAndFootnotes)
 {
-    auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx/poi/form_footnotes.docx"));
+    auto opened = docx::Docx::open(quarvel::test::read_file(quarvel::test::corpus_dir() / "docx/poi/form_footnotes.docx"));
     ASSERT_FALSE(opened.is_error());
     auto body = TokenPackage::from_story(Story::body(), *opened);
     ASSERT_FALSE(body.tokens.empty());
@@ -253,8 +253,8 @@ TEST(TokenPackage, TablesAndFootnotes)
 TEST(TokenPackage, EveryCorpusBodyKeepsItsPositions)
 {
     size_t checked = 0;
-    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx", ".docx")) {
-        auto opened = docx::Docx::open(test::read_file(path));
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx")) {
+        auto opened = docx::Docx::open(quarvel::test::read_file(path));
         if (opened.is_error())
             continue;
         auto package = TokenPackage::from_story(Story::body(), *opened);

@@ -441,9 +441,9 @@ void delete_reference(docx::Docx& document, MarkFamily family, int64_t id)
     remove_note(document, *taken);
 }
 
-class AnnotationCorpus : public ::testing::TestWithParam<char const*> { };
-
 }
+
+class AnnotationCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(AnnotationCorpus, NotesAndCommentsInsertedAndRemoved)
 {

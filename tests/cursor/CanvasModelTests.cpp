@@ -143,9 +143,9 @@ void check_model(Canvas const& canvas, docx::Docx const& document, ModelText mod
     }
 }
 
-class CanvasModel : public ::testing::TestWithParam<char const*> { };
-
 }
+
+class CanvasModel : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(CanvasModel, CursorsStepsAndTextAgreeWithTheModel)
 {

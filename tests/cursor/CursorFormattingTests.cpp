@@ -13,7 +13,7 @@ namespace {
 
 docx::Docx styled_document()
 {
-    auto document = test::make_document(
+    auto document = quarvel::cursor::test::make_document(
         "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:rPr><w:i/></w:rPr></w:pPr></w:p>"
         "<w:p><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr><w:t>ab</w:t></w:r><w:r><w:rPr><w:strike/></w:rPr><w:t>cd</w:t></w:r></w:p>"
         "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>heading</w:t></w:r></w:p>");

@@ -85,7 +85,6 @@ std::string paragraph_text(docx::Docx const& document, size_t index)
     return element_text(document.document.body.children.at(index));
 }
 
-
 struct EditCase {
     char const* name;
     std::function<void(docx::Docx&, Cursor const&)> edit;
@@ -153,9 +152,9 @@ std::vector<EditCase> edit_cases()
     };
 }
 
-class EditCorpus : public ::testing::TestWithParam<char const*> { };
-
 }
+
+class EditCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(EditCorpus, EveryEditSavesClean)
 {

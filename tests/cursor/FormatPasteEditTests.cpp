@@ -14,7 +14,7 @@ using namespace quarvel::cursor::test;
 
 namespace {
 
-docx::Element rpr(std::string_view children)
+docx::Element rpr_element(std::string_view children)
 {
     return docx::parse_fixed_element("<w:rPr>" + std::string(children) + "</w:rPr>");
 }
@@ -59,7 +59,7 @@ TEST(FormatEdit, ToggleOverARange)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto document = with_heading_style(c.body);
-        auto target = over_range(document, edit::ToggleRunProperties { rpr(c.requested) }, c.first, c.second);
+        auto target = over_range(document, edit::ToggleRunProperties { rpr_element(c.requested) }, c.first, c.second);
         EXPECT_EQ(target, EditTarget::range(c.first, c.second));
         EXPECT_EQ(paragraph_xml(document, 0), c.paragraph);
         expect_clean(document);
@@ -69,11 +69,11 @@ TEST(FormatEdit, ToggleOverARange)
 TEST(FormatEdit, ToggleAtACaretChangesTheMark)
 {
     auto document = with_heading_style("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>ab</w:t></w:r></w:p>");
-    EXPECT_FALSE(at_caret(document, edit::ToggleRunProperties { rpr("<w:b/>") }, body_at({ 0 }, 1)));
+    EXPECT_FALSE(at_caret(document, edit::ToggleRunProperties { rpr_element("<w:b/>") }, body_at({ 0 }, 1)));
     EXPECT_EQ(paragraph_xml(document, 0).find("w:b "), std::string::npos) << "mid-paragraph: nothing";
-    at_caret(document, edit::ToggleRunProperties { rpr("<w:b/>") }, body_at({ 0 }, 1, true));
+    at_caret(document, edit::ToggleRunProperties { rpr_element("<w:b/>") }, body_at({ 0 }, 1, true));
     EXPECT_NE(paragraph_xml(document, 0).find("<w:rPr><w:b w:val=\"off\" /><w:bCs w:val=\"off\" /></w:rPr></w:pPr>"), std::string::npos) << paragraph_xml(document, 0);
-    at_caret(document, edit::ToggleRunProperties { rpr("") }, body_at({ 0 }, 1, true));
+    at_caret(document, edit::ToggleRunProperties { rpr_element("") }, body_at({ 0 }, 1, true));
     EXPECT_EQ(paragraph_xml(document, 0).find("w:bCs"), std::string::npos);
 }
 
@@ -123,7 +123,7 @@ TEST(FormatEdit, CommentStoriesAreReached)
     Cursor second = first;
     second.char_i = 3;
     second.is_after_character = true;
-    over_range(document, edit::ToggleRunProperties { rpr("<w:b/>") }, first, second);
+    over_range(document, edit::ToggleRunProperties { rpr_element("<w:b/>") }, first, second);
     EXPECT_NE(xml_of(document.comments.children[0]).find("<w:b />"), std::string::npos) << xml_of(document.comments.children[0]);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/MemoryCredentialStore.h"
 #include "support/DmsStubService.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
 
 using namespace quarvel;
 using namespace quarvel::dms;
-using namespace quarvel::test::dms_stub;
+namespace dms_stub = quarvel::test::dms_stub;
 using quarvel::test::LoopbackHttpServer;
 using quarvel::test::StubRequest;
 using quarvel::test::StubResponse;
@@ -28,12 +28,12 @@ namespace {
 
 
 struct MatterFixture {
-    MatterService service;
+    dms_stub::MatterService service;
     platform::MemoryCredentialStore store;
     CredentialsLoader loader;
     TemporaryDirectory data { "quarvel-matter" };
 
-    MatterFixture() { store_credentials(store); }
+    MatterFixture() { dms_stub::store_credentials(store); }
 
     MatterJob job(std::string client, std::string matter)
     {
@@ -62,33 +62,27 @@ struct MatterFixture {
     }
 };
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-}
-
 std::map<std::string, std::string> files_in(fs::path const& folder)
 {
     std::map<std::string, std::string> files;
     for (auto const& entry : fs::directory_iterator(folder)) {
         if (entry.is_regular_file())
-            files[entry.path().filename().string()] = read_file(entry.path());
+            files[entry.path().filename().string()] = quarvel::test::read_file(entry.path());
     }
     return files;
 }
 
 // No text the user or a log may see holds a secret or the token.
-void expect_no_secret(std::string const& text)
+void expect_no_matter_secret(std::string const& text)
 {
-    for (char const* secret : { client_secret, password, access_token })
+    for (char const* secret : { dms_stub::client_secret, dms_stub::password, dms_stub::access_token })
         EXPECT_EQ(text.find(secret), std::string::npos) << text;
 }
 
-void expect_no_secret(MatterReport const& report)
+void expect_no_matter_secret(MatterReport const& report)
 {
     for (auto const& error : report.errors)
-        expect_no_secret(error);
+        expect_no_matter_secret(error);
 }
 
 }
@@ -207,10 +201,10 @@ TEST(MatterDownload, DocumentsLandInTheMatterFolderUnderTheirNames)
     EXPECT_EQ(requests[0].target, "/auth/oauth2/token");
     EXPECT_NE(requests[1].target.find("custom1=1001&custom2=0042"), std::string::npos) << requests[1].target;
     ASSERT_NE(requests[1].header("x-auth-token"), nullptr);
-    EXPECT_EQ(*requests[1].header("x-auth-token"), access_token);
+    EXPECT_EQ(*requests[1].header("x-auth-token"), dms_stub::access_token);
     bool odd_id_encoded = std::any_of(requests.begin(), requests.end(), [](auto const& r) { return r.target.ends_with("/documents/a%2F..%2F7/download"); });
     EXPECT_TRUE(odd_id_encoded);
-    expect_no_secret(report);
+    expect_no_matter_secret(report);
 }
 
 TEST(MatterDownload, ARunAgainBacksUpAnEditedFileAndKeepsUnlistedOnes)
@@ -228,10 +222,10 @@ TEST(MatterDownload, ARunAgainBacksUpAnEditedFileAndKeepsUnlistedOnes)
     EXPECT_EQ(again.written, 1u);
     EXPECT_EQ(again.unchanged, 1u);
     EXPECT_TRUE(again.errors.empty());
-    EXPECT_EQ(read_file(brief), "version two");
-    EXPECT_EQ(read_file(fs::path(job.folder.path) / "note.txt"), "mine");
+    EXPECT_EQ(quarvel::test::read_file(brief), "version two");
+    EXPECT_EQ(quarvel::test::read_file(fs::path(job.folder.path) / "note.txt"), "mine");
     auto const backup = fs::path(fixture.data.string()) / "backups" / document::backup_name("user's edits", "docx");
-    EXPECT_EQ(read_file(backup), "user's edits");
+    EXPECT_EQ(quarvel::test::read_file(backup), "user's edits");
     // No temporary file is left behind.
     EXPECT_EQ(files_in(job.folder.path).size(), 3u);
 }
@@ -263,7 +257,7 @@ TEST(MatterDownload, FailuresEndTheRunWithOneEntryEach)
         EXPECT_TRUE(report.errors[0].starts_with("Sign-in failed")) << report.errors[0];
         EXPECT_TRUE(files_in(job.folder.path).empty());
         EXPECT_EQ(fixture.service.server.requests().size(), 1u);
-        expect_no_secret(report);
+        expect_no_matter_secret(report);
     }
     {
         MatterFixture fixture;
@@ -280,7 +274,7 @@ TEST(MatterDownload, FailuresEndTheRunWithOneEntryEach)
         EXPECT_EQ(report.errors[0], "Sign-in failed: the credential store has no entry imanage_username");
         EXPECT_TRUE(fixture.service.server.requests().empty());
         // Stored later, the next run loads them: a failed load was not kept.
-        (void)fixture.store.store("imanage_username", user_name);
+        (void)fixture.store.store("imanage_username", dms_stub::user_name);
         EXPECT_TRUE(fixture.run(fixture.job("1", "2")).errors.empty());
     }
     {

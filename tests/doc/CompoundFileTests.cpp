@@ -22,7 +22,7 @@ Bytes pattern(size_t size, uint8_t seed)
     return bytes;
 }
 
-std::string error_of(Bytes const& file)
+std::string open_error_of(Bytes const& file)
 {
     auto opened = CompoundFile::open(file);
     return opened.is_error() ? opened.error().message() : std::string("opened");
@@ -96,7 +96,7 @@ TEST(CompoundFile, RefusesBrokenHeaders)
     for (auto const& c : cases) {
         Bytes file = good;
         c.damage(file);
-        EXPECT_EQ(error_of(file), c.message) << c.name;
+        EXPECT_EQ(open_error_of(file), c.message) << c.name;
     }
 }
 
@@ -126,7 +126,7 @@ TEST(CompoundFile, LoopsAndMissingSectorsInChainsAreErrors)
 
     Bytes directory_loop = good;
     put32(directory_loop, fat + 4 * layout.directory_start, layout.directory_start);
-    EXPECT_EQ(error_of(directory_loop), "compound file directory chain loops at sector " + std::to_string(layout.directory_start));
+    EXPECT_EQ(open_error_of(directory_loop), "compound file directory chain loops at sector " + std::to_string(layout.directory_start));
 
     // A stream claims more bytes than its chain holds: it is cut at the chain's end.
     Bytes longer = good;
@@ -150,13 +150,13 @@ TEST(CompoundFile, DifatLoopsAndShortDifatAreErrors)
         put32(file, at + 4 * i, 100 + i);
     Bytes looped = file;
     put32(looped, at + 508, difat);
-    EXPECT_EQ(error_of(looped), "compound file DIFAT chain loops at sector 400");
+    EXPECT_EQ(open_error_of(looped), "compound file DIFAT chain loops at sector 400");
     Bytes ended = file;
     put32(ended, at + 508, 0xFFFFFFFE);
-    EXPECT_EQ(error_of(ended), "compound file DIFAT ends before all 300 FAT sectors are listed");
+    EXPECT_EQ(open_error_of(ended), "compound file DIFAT ends before all 300 FAT sectors are listed");
     Bytes missing = file;
     put32(missing, at + 508, 5000);
-    EXPECT_EQ(error_of(missing), "compound file DIFAT chain points to missing sector 5000");
+    EXPECT_EQ(open_error_of(missing), "compound file DIFAT chain points to missing sector 5000");
 }
 
 TEST(CompoundFile, SiblingLoopsEndTheWalk)

@@ -26,7 +26,7 @@ using namespace quarvel::doc::test;
 
 namespace {
 
-std::string error_of(Bytes const& bytes)
+std::string read_error_of(Bytes const& bytes)
 {
     auto model = doc_read(bytes);
     return model.is_error() ? model.error().message() : std::string("read");
@@ -79,7 +79,7 @@ TEST(DocReader, Failures)
         { "no Data stream is no error", with([](DocBuilder&) {}), "read" },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(error_of(c.bytes), c.message) << c.name;
+        EXPECT_EQ(read_error_of(c.bytes), c.message) << c.name;
 }
 
 TEST(DocReader, TableStreamFollowsTheFlagEvenWhenBothExist)

@@ -11,7 +11,7 @@ namespace quarvel::document {
 using test::handle_at;
 using test::name_of;
 using test::panes_text;
-using test::record_at;
+using quarvel::document::test::record_at;
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 namespace quarvel::document {
 
-using test::LoaderFixture;
-using test::path_of;
-using test::TemporaryFolder;
+using quarvel::document::test::LoaderFixture;
+using quarvel::document::test::path_of;
+using quarvel::document::test::TemporaryFolder;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::string> paths_of(std::vector<ServerResponse> const& answers)
     return paths;
 }
 
-void write_file(std::string const& path, std::string_view content)
+void write_served_file(std::string const& path, std::string_view content)
 {
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -66,7 +66,7 @@ TEST(DocumentServer, AnOpenGoesBeforeAPreloadSentEarlier)
 TEST(DocumentServer, ResetDropsQueuedAnswersAndReadsBegunBeforeIt)
 {
     TemporaryFolder folder;
-    write_file(folder.file("read.docx"), *blank_docx());
+    write_served_file(folder.file("read.docx"), *blank_docx());
     LoaderFixture loader;
     loader.send(request::Open { "/queued.docx", blank_docx(), true });
     loader.send(request::Open { "/later.docx", blank_docx(), true });
@@ -101,11 +101,11 @@ TEST(DocumentServer, FilesAreLoadedByTheKindTheirExtensionNames)
         { "report", *blank_docx(), "no extension" },
         { ".hidden", *blank_docx(), "no extension" },
     };
-    auto pdf = std::make_shared<test::FakePdfBackend>();
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
     LoaderFixture loader(ServerOptions { nullptr, pdf });
     for (auto const& c : cases) {
         std::string path = folder.file(c.name);
-        write_file(path, c.content);
+        write_served_file(path, c.content);
         loader.send(request::Open { path, nullptr, false });
         auto answers = loader.run();
         ASSERT_EQ(answers.size(), 1u) << c.name;
@@ -134,7 +134,7 @@ TEST(DocumentServer, WhatIsNoRegularFileOrTooLargeFailsAtOnce)
     std::string directory = folder.file("x.docx");
     std::filesystem::create_directory(directory);
     std::string large = folder.file("large.docx");
-    write_file(large, *blank_docx());
+    write_served_file(large, *blank_docx());
     struct Case {
         std::string path;
         char const* reason;
@@ -161,7 +161,7 @@ TEST(DocumentServer, WhatIsNoRegularFileOrTooLargeFailsAtOnce)
 
 TEST(DocumentServer, PagesAreRenderedAsOftenAsAskedAndOnlyWhenTheyExist)
 {
-    auto pdf = std::make_shared<test::FakePdfBackend>();
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
     LoaderFixture loader(ServerOptions { nullptr, pdf });
     loader.send(request::FetchPage { "/never.pdf", 0 });
     EXPECT_TRUE(loader.run().empty());
@@ -185,8 +185,8 @@ TEST(DocumentServer, APasswordIsRememberedOnlyAfterItUnlocked)
 {
     TemporaryFolder folder;
     std::string path = folder.file("sealed.pdf");
-    write_file(path, "%PDF pages=2 password=secret");
-    auto pdf = std::make_shared<test::FakePdfBackend>();
+    write_served_file(path, "%PDF pages=2 password=secret");
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
     auto credentials = std::make_shared<platform::MemoryCredentialStore>();
     LoaderFixture loader(ServerOptions { credentials, pdf });
 
@@ -252,8 +252,8 @@ TEST(DocumentServer, PagesWithoutTextAreRecognisedOnceAndCached)
 {
     TemporaryFolder folder;
     std::string path = folder.file("scan.pdf");
-    write_file(path, "%PDF pages=6 empty=5");
-    auto pdf = std::make_shared<test::FakePdfBackend>();
+    write_served_file(path, "%PDF pages=6 empty=5");
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
     LoaderFixture loader(ServerOptions { nullptr, pdf });
 
     loader.send(request::Open { path, nullptr, true });

@@ -25,7 +25,7 @@ namespace {
 // The first position in a table cell of the structures fixture.
 Cursor in_table(docx::Docx const& model)
 {
-    for (auto const& at : test::edit_positions(model)) {
+    for (auto const& at : quarvel::document::test::edit_positions(model)) {
         if (at.path.depth > 0)
             return at;
     }
@@ -108,7 +108,7 @@ TEST(EditTransaction, TheStageLeftAfterEachKind)
     auto context = rendering::LayoutContext::with_builtin_fonts();
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/stages.docx", test::structures_fixture()));
+        auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/stages.docx", quarvel::document::test::structures_fixture()));
         auto& document = *handle.write();
         document.layout.emplace();
         rendering::PageCollector canvas;
@@ -196,7 +196,7 @@ TEST(EditSummary, TheBlocksEachEditNames)
 TEST(EditTransaction, RemovingAHyperlinkRelaysEverythingAndUndoes)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/link.docx", test::structures_fixture()));
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/link.docx", quarvel::document::test::structures_fixture()));
     auto& document = *handle.write();
     document.layout.emplace();
     rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
@@ -252,7 +252,7 @@ TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
     auto context = rendering::LayoutContext::with_builtin_fonts();
     for (bool header : { true, false }) {
         SCOPED_TRACE(header ? "header" : "footer");
-        auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", test::structures_fixture()));
+        auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", quarvel::document::test::structures_fixture()));
         auto& document = *handle.write();
         document.layout.emplace();
         rendering::LayoutPackage::update_until_paginated(context, *document.layout, document.docx, document.canvas, 2048);
@@ -268,7 +268,7 @@ TEST(EditTransaction, EditingAHeaderPutsTheCaretInThePagesHeader)
     }
 
     // A caret on no laid-out page stays in the body.
-    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", test::structures_fixture()));
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/header.docx", quarvel::document::test::structures_fixture()));
     auto& document = *handle.write();
     document.cursor = body_at({ 2 }, 3);
     Editor editor;

@@ -161,7 +161,7 @@ EditRequest random_request(std::mt19937_64& random, docx::Docx const& model)
 
 namespace {
 
-std::string saved(docx::Docx const& model)
+std::string saved_or_note(docx::Docx const& model)
 {
     auto bytes = model.save_to_bytes();
     return bytes.is_error() ? "(not saved: " + bytes.error().chain() + ")" : bytes.release_value();
@@ -175,7 +175,7 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
     size_t const steps = options.steps;
     auto handle = DocumentHandle::make(OpenDocument::from_docx("/cases/sequence.docx", std::move(model)));
     auto& document = *handle.write();
-    std::string const base = saved(document.docx);
+    std::string const base = saved_or_note(document.docx);
     Editor editor;
     editor.identity.last_name = "Tester";
     // The kind of each step and the bytes after it, to name the first step a replay misses.
@@ -190,7 +190,7 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
         kinds.push_back(request.op.kind());
         if (apply_locked(editor, document, std::move(request)) != ApplyOutcome::Applied)
             return problem(step, "the request was not applied");
-        live_after.push_back(saved(document.docx));
+        live_after.push_back(saved_or_note(document.docx));
         // Now and then a step back and forth, as a user would.
         if (random() % 4 == 0) {
             undo(document);
@@ -199,10 +199,10 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
     }
     if (!document.history)
         return {};
-    std::string const live = saved(document.docx);
-    if (saved(document.history->replayed(document.history->position())) != live) {
+    std::string const live = saved_or_note(document.docx);
+    if (saved_or_note(document.history->replayed(document.history->position())) != live) {
         for (size_t step = 0; step < live_after.size(); ++step) {
-            if (saved(document.history->replayed(step + 1)) != live_after[step])
+            if (saved_or_note(document.history->replayed(step + 1)) != live_after[step])
                 return problem(step, "the replay differs from the live model");
         }
         return problem(steps, "the replay differs from the live model");
@@ -213,11 +213,11 @@ std::string check_edit_sequence(docx::Docx model, SequenceOptions const& options
     }
     while (document.history->position() > 0)
         undo(document);
-    if (saved(document.docx) != base)
+    if (saved_or_note(document.docx) != base)
         return problem(steps, "undoing everything does not give the base");
     while (document.history->position() < document.history->entries().size())
         redo(document);
-    if (saved(document.docx) != live)
+    if (saved_or_note(document.docx) != live)
         return problem(steps, "redoing everything does not give the live model");
     return {};
 }

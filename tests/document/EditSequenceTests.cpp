@@ -27,7 +27,7 @@ std::optional<docx::Docx> model_named(std::string_view name)
     if (name == "paragraphs")
         return cursor::test::make_document("<w:p><w:r><w:t>first paragraph</w:t></w:r></w:p><w:p/><w:p><w:r><w:t xml:space=\"preserve\">last one </w:t></w:r></w:p>");
     if (name == "structures")
-        return test::structures_fixture();
+        return quarvel::document::test::structures_fixture();
     return cursor::test::open_corpus_document(name);
 }
 
@@ -47,7 +47,7 @@ TEST_P(EditSequence, ReplayUndoAndRedoGiveTheSameBytesAndSaveCleanly)
     for (uint64_t seed : { 1, 2, 3 }) {
         auto model = model_named(GetParam());
         ASSERT_TRUE(model);
-        std::string problem = test::check_edit_sequence(std::move(*model), { seed, sequence_length(), std::nullopt, clean_save_problem });
+        std::string problem = quarvel::document::test::check_edit_sequence(std::move(*model), { seed, sequence_length(), std::nullopt, clean_save_problem });
         EXPECT_EQ(problem, "") << "seed " << seed;
     }
 }
@@ -63,7 +63,7 @@ TEST_P(EditSequence, EditedDocumentsSaveCleanly)
     std::mt19937_64 random(7);
     Editor editor;
     for (size_t step = 0; step < sequence_length(); ++step)
-        ASSERT_EQ(apply_locked(editor, document, test::random_request(random, document.docx)), ApplyOutcome::Applied) << "seed 7 step " << step;
+        ASSERT_EQ(apply_locked(editor, document, quarvel::document::test::random_request(random, document.docx)), ApplyOutcome::Applied) << "seed 7 step " << step;
     auto report = quarvel::test::check_clean_save(document.docx, base.value());
     EXPECT_TRUE(report.clean()) << report.to_string();
 }
@@ -79,7 +79,7 @@ TEST(EditSequence, EveryKindReplaysExactly)
         for (uint64_t seed : { 11, 12 }) {
             auto model = model_named("structures");
             ASSERT_TRUE(model);
-            std::string problem = test::check_edit_sequence(std::move(*model), { seed, 6, kind, clean_save_problem });
+            std::string problem = quarvel::document::test::check_edit_sequence(std::move(*model), { seed, 6, kind, clean_save_problem });
             EXPECT_EQ(problem, "") << "kind " << kind << " seed " << seed;
         }
     }

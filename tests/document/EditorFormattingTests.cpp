@@ -15,7 +15,7 @@ namespace edit = cursor::edit;
 
 namespace {
 
-DocumentHandle document_with(std::string_view body)
+DocumentHandle format_document_with(std::string_view body)
 {
     return DocumentHandle::make(OpenDocument::from_docx("/cases/format.docx", cursor::test::make_document(body)));
 }
@@ -25,7 +25,7 @@ bool has(std::optional<docx::RPr> const& properties, docx::Kind kind)
     return properties && docx::last_child(properties->children, kind);
 }
 
-std::string saved(docx::Docx const& model)
+std::string saved_or_error(docx::Docx const& model)
 {
     auto bytes = model.save_to_bytes();
     return bytes.is_error() ? bytes.error().chain() : bytes.release_value();
@@ -35,7 +35,7 @@ std::string saved(docx::Docx const& model)
 
 TEST(EditorFormatting, BoldPressedTwiceAtACaretTurnsOnThenUnsets)
 {
-    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    auto handle = format_document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
     handle.write()->cursor = body_at({ 0 }, 1);
     Editor editor;
     editor.pending_run_properties = docx::parse_fixed<docx::RPr>("<w:rPr><w:i/></w:rPr>");
@@ -64,7 +64,7 @@ TEST(EditorFormatting, ThePendingPropertiesToggleByKind)
         { "<w:rPr><w:highlight w:val=\"green\"/></w:rPr>", docx::Kind::Highlight, "<w:highlight w:val=\"green\" />" },
         { "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>", docx::Kind::VertAlign, "<w:vertAlign w:val=\"superscript\" />" },
     };
-    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    auto handle = format_document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.given);
         Editor editor;
@@ -81,7 +81,7 @@ TEST(EditorFormatting, ThePendingPropertiesToggleByKind)
 
 TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
 {
-    auto handle = document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p>");
+    auto handle = format_document_with("<w:p><w:r><w:t>abcdef</w:t></w:r></w:p>");
     handle.write()->select(EditTarget::range(body_at({ 0 }, 1), body_at({ 0 }, 4)));
     Editor editor;
     editor.queue_run_formatting(handle, cursor::test::bold());
@@ -98,7 +98,7 @@ TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
 
 TEST(EditorFormatting, TheControlsReadTheEarlierEndAndQueueOnlyWhatChanged)
 {
-    auto handle = document_with("<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>plain</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r></w:p>");
+    auto handle = format_document_with("<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>plain</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>slanted</w:t></w:r></w:p>");
     // A backward selection: the earlier end is the second one.
     handle.write()->select(EditTarget::range(body_at({ 0 }, 9), body_at({ 0 }, 2)));
     Editor editor;
@@ -129,7 +129,7 @@ TEST(EditorFormatting, TheControlsReadTheEarlierEndAndQueueOnlyWhatChanged)
 
 TEST(EditorFormatting, ABoldToggleAtAParagraphEndReplaysItsPatch)
 {
-    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    auto handle = format_document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
     auto& document = *handle.write();
     document.cursor = body_at({ 0 }, 3);
     Editor editor;
@@ -140,11 +140,11 @@ TEST(EditorFormatting, ABoldToggleAtAParagraphEndReplaysItsPatch)
     EXPECT_TRUE(std::holds_alternative<cursor::DecisionTape::TogglePatch>(decisions[0]));
     auto const* mark = document.docx.document.body.children[0].as<docx::P>()->ppr()->r_pr();
     ASSERT_TRUE(mark && mark->b());
-    std::string const live = saved(document.docx);
+    std::string const live = saved_or_error(document.docx);
     undo(document);
     EXPECT_FALSE(document.docx.document.body.children[0].as<docx::P>()->ppr());
     redo(document);
-    EXPECT_EQ(saved(document.docx), live);
+    EXPECT_EQ(saved_or_error(document.docx), live);
 }
 
 }

@@ -145,7 +145,7 @@ TEST(Editor, UndoAndRedoReplayFromTheBase)
     std::string const branched = saved(document.docx);
     redo(document);
     EXPECT_EQ(saved(document.docx), branched);
-    auto report = test::check_clean_save(document.docx, base);
+    auto report = quarvel::test::check_clean_save(document.docx, base);
     EXPECT_TRUE(report.clean()) << report.to_string();
 }
 

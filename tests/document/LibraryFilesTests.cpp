@@ -19,11 +19,11 @@
 namespace quarvel::document {
 
 using document::test::TemporaryFolder;
-using test::record_at;
+using quarvel::document::test::record_at;
 
 namespace {
 
-void write_file(std::string const& path, std::string_view bytes)
+void write_library_file(std::string const& path, std::string_view bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -70,7 +70,7 @@ struct LibraryFixture {
     std::string file(std::string_view name) const { return folder.file(name); }
     DocumentHandle add(std::string_view name, std::string_view content = "bytes")
     {
-        write_file(file(name), content);
+        write_library_file(file(name), content);
         return manager.add_loaded(record_at(file(name)));
     }
 };
@@ -121,7 +121,7 @@ TEST(LibraryFiles, DuplicateTakesTheNextFreeNameAndNeedsAnExtension)
         LibraryFixture library;
         auto handle = library.add(c.name, "original");
         for (auto const* taken : c.before)
-            write_file(library.file(taken), "taken");
+            write_library_file(library.file(taken), "taken");
         auto copied = duplicate_document(handle, "copy");
         ASSERT_FALSE(copied.is_error()) << c.name << ": " << copied.error().chain();
         if (*c.copy == 0) {
@@ -165,7 +165,7 @@ TEST(LibraryFiles, PastingACopyOverATakenNameTakesTheNextFreeOne)
     LibraryFixture library;
     auto source = library.add("a.docx", "source");
     auto row = library.add("sub/b.docx");
-    write_file(library.file("sub/a.docx"), "other");
+    write_library_file(library.file("sub/a.docx"), "other");
     put_on_clipboard(library.manager.library, source, false);
     auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
     ASSERT_FALSE(pasted.is_error()) << pasted.error().chain();
@@ -220,7 +220,7 @@ TEST(LibraryFiles, MovingOntoAnExistingFileIsRefused)
     LibraryFixture library;
     auto source = library.add("a.docx", "mine");
     auto row = library.add("sub/b.docx");
-    write_file(library.file("sub/a.docx"), "theirs");
+    write_library_file(library.file("sub/a.docx"), "theirs");
     put_on_clipboard(library.manager.library, source, true);
     auto pasted = paste_file(library.manager, row, "copy", library.backups.function());
     ASSERT_TRUE(pasted.is_error());
@@ -261,7 +261,7 @@ TEST(LibraryFiles, RenameRefusalKeepsTheFileAndAsksAgain)
 {
     LibraryFixture library;
     auto handle = library.add("a.docx", "mine");
-    write_file(library.file("b.docx"), "theirs");
+    write_library_file(library.file("b.docx"), "theirs");
     for (std::string_view name : { "b.docx", "a", "../a.docx", "" }) {
         auto result = rename_document(library.manager, handle, name, library.backups.function());
         EXPECT_EQ(result.outcome, RenameResult::Outcome::Refused) << name;
@@ -299,7 +299,7 @@ TEST(LibraryFiles, AfterRenameAndMoveSaveWritesTheNewFileOnly)
     for (bool by_rename : { true, false }) {
         LibraryFixture library;
         std::string const original = library.file("a.docx");
-        write_file(original, *OpenDocument::blank().docx.save_to_bytes());
+        write_library_file(original, *OpenDocument::blank().docx.save_to_bytes());
         auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(original));
         auto loaded = load_docx(original, bytes);
         ASSERT_FALSE(loaded.is_error());
@@ -346,7 +346,7 @@ TEST(LibraryFiles, DeleteWithoutABackupKeepsTheFile)
     library.manager.open_or_focus(handle);
     // The backups folder cannot be made: a file holds its name.
     TemporaryFolder data;
-    write_file(data.file("backups"), "in the way");
+    write_library_file(data.file("backups"), "in the way");
     stdx::AppDirectories directories { .identifier = "test", .cache_dir = data.file("cache"), .config_dir = data.path().string(), .data_dir = data.path().string(), .data_local_dir = data.path().string() };
     auto deleted = delete_document(library.manager, handle, [&](std::string const& path) { return backup_document(path, directories); });
     ASSERT_TRUE(deleted.is_error());

@@ -9,7 +9,7 @@
 
 namespace quarvel::document {
 
-using test::record_at;
+using quarvel::document::test::record_at;
 
 namespace {
 

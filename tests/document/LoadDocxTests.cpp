@@ -67,7 +67,7 @@ TEST(LoadDocx, EveryCorpusDocumentOpensOrAnswersWhyNot)
 {
     auto files = quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx", ".docx");
     ASSERT_FALSE(files.empty());
-    test::LoaderFixture loader;
+    quarvel::document::test::LoaderFixture loader;
     size_t failed = 0;
     for (auto const& file : files) {
         auto started = thread_time();
@@ -76,7 +76,7 @@ TEST(LoadDocx, EveryCorpusDocumentOpensOrAnswersWhyNot)
         auto took = thread_time() - started;
         EXPECT_LT(took, std::chrono::seconds(5)) << file;
         ASSERT_EQ(answers.size(), 1u) << file;
-        EXPECT_EQ(test::path_of(answers[0]), file.string());
+        EXPECT_EQ(quarvel::document::test::path_of(answers[0]), file.string());
         if (auto const* failure = std::get_if<response::LoadFailed>(&answers[0])) {
             ++failed;
             EXPECT_FALSE(failure->reason.empty()) << file;

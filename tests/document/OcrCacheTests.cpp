@@ -10,7 +10,7 @@
 
 namespace quarvel::document {
 
-using test::TemporaryFolder;
+using quarvel::document::test::TemporaryFolder;
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(OcrCache, TextRoundTripsWithItsRectangles)
     TemporaryFolder folder;
     std::string document = folder.file("brief.pdf");
     std::ofstream(document) << "%PDF";
-    std::vector<rendering::LayoutBlock> text { test::text_paragraph("two"), test::text_paragraph("lines") };
+    std::vector<rendering::LayoutBlock> text { quarvel::document::test::text_paragraph("two"), quarvel::document::test::text_paragraph("lines") };
     ASSERT_FALSE(write_ocr_cache(document, 3, text).is_error());
     EXPECT_TRUE(std::filesystem::exists(folder.file(".quarvel/ocr/brief.pdf-3.bin")));
 
@@ -98,7 +98,7 @@ TEST(OcrCache, ACacheOlderThanItsDocumentIsIgnored)
     TemporaryFolder folder;
     std::string document = folder.file("brief.pdf");
     std::ofstream(document) << "%PDF";
-    ASSERT_FALSE(write_ocr_cache(document, 0, std::vector { test::text_paragraph("old") }).is_error());
+    ASSERT_FALSE(write_ocr_cache(document, 0, std::vector { quarvel::document::test::text_paragraph("old") }).is_error());
     ASSERT_TRUE(read_ocr_cache(document, 0));
     // The document changed after its text was recognised.
     struct timespec times[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) + 60, 0 } };
@@ -112,11 +112,11 @@ TEST(OcrCache, ACacheCutShortIsRecognisedAgainAndRewritten)
     std::string path = folder.file("scan.pdf");
     std::ofstream(path) << "%PDF pages=6 empty=5";
     std::string cache = folder.file(".quarvel/ocr/scan.pdf-5.bin");
-    ASSERT_FALSE(write_ocr_cache(path, 5, std::vector { test::text_paragraph("cached") }).is_error());
+    ASSERT_FALSE(write_ocr_cache(path, 5, std::vector { quarvel::document::test::text_paragraph("cached") }).is_error());
     std::filesystem::resize_file(cache, std::filesystem::file_size(cache) - 3);
 
-    auto pdf = std::make_shared<test::FakePdfBackend>();
-    test::LoaderFixture loader(ServerOptions { nullptr, pdf });
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
+    quarvel::document::test::LoaderFixture loader(ServerOptions { nullptr, pdf });
     loader.send(request::Open { path, nullptr, false });
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 2u);

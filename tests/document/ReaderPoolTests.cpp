@@ -10,7 +10,7 @@
 
 namespace quarvel::document {
 
-using test::TemporaryFolder;
+using quarvel::document::test::TemporaryFolder;
 
 TEST(ReaderPool, ThreadsReadFilesWholeAndReportWhatTheyCannotRead)
 {

@@ -76,7 +76,7 @@ std::string size_at(docx::Docx const& document, cursor::Cursor start)
 // formatting, and undoing every step gives back the old pieces.
 TEST(ReplacementEdits, SeededTextsAppliedThroughTheEditTransaction)
 {
-    test::SeededTexts texts(3131);
+    quarvel::test::SeededTexts texts(3131);
     for (int round = 0; round < 300; ++round) {
         std::string old_text = texts.text();
         std::string new_text = round % 2 == 0 ? texts.revised(old_text) : texts.text();

@@ -17,7 +17,7 @@ using cursor::test::make_document;
 
 namespace {
 
-DocumentHandle document_with(std::string_view body)
+DocumentHandle search_document_with(std::string_view body)
 {
     return DocumentHandle::make(test::record_with(body));
 }
@@ -57,7 +57,7 @@ TEST(Search, FindsMatchesWithTheirCursors)
         { "the dotted capital itself", paragraphs({ "a\xC4\xB0" "b" }), "i\xCC\x87" "b", false, { { body_at({ 0 }, 1), body_at({ 0 }, 3) } } },
     };
     for (auto const& c : cases) {
-        auto handle = document_with(c.body);
+        auto handle = search_document_with(c.body);
         SearchState state;
         state.match_case = c.match_case;
         auto results = state.search(handle, c.query);
@@ -70,7 +70,7 @@ TEST(Search, FindsMatchesWithTheirCursors)
 
 TEST(Search, HeadersNotesAndCommentsAreNotTheBody)
 {
-    auto handle = document_with(paragraphs({ "body text" }));
+    auto handle = search_document_with(paragraphs({ "body text" }));
     {
         auto record = handle.write();
         record->docx.footnotes.children.push_back(make_document(paragraphs({ "note text" })).document.body.children[0].clone());
@@ -95,7 +95,7 @@ TEST(Search, PreviewsShowHalfTheContextOnEachSide)
     for (auto const& c : cases) {
         std::string text = letters;
         text.replace(c.offset, 3, "XYZ");
-        auto handle = document_with(paragraphs({ text }));
+        auto handle = search_document_with(paragraphs({ text }));
         SearchState state;
         state.match_case = true;
         auto results = state.search(handle, "XYZ");
@@ -104,7 +104,7 @@ TEST(Search, PreviewsShowHalfTheContextOnEachSide)
         EXPECT_EQ(results.previews[0].text, "XYZ");
     }
     // Context across a paragraph end joins the texts without the line feed.
-    auto handle = document_with(paragraphs({ "one", "two" }));
+    auto handle = search_document_with(paragraphs({ "one", "two" }));
     auto results = SearchState().search(handle, "ne");
     ASSERT_EQ(results.previews.size(), 1u);
     EXPECT_EQ(results.previews[0].after, "two");
@@ -113,8 +113,8 @@ TEST(Search, PreviewsShowHalfTheContextOnEachSide)
 
 TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)
 {
-    auto handle = document_with(paragraphs({ "ab ab ab" }));
-    auto other = document_with(paragraphs({ "ab" }));
+    auto handle = search_document_with(paragraphs({ "ab ab ab" }));
+    auto other = search_document_with(paragraphs({ "ab" }));
     SearchState state;
     // Several entries (a caller's fault) select from the document's own entry.
     state.results = std::vector<DocumentSearchResults> { state.search(other, "ab"), state.search(handle, "ab") };
@@ -129,7 +129,7 @@ TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)
     EXPECT_EQ(state.current, 2u);
     state.current = 7;
     EXPECT_FALSE(state.select_match(handle));
-    EXPECT_FALSE(state.select_match(document_with(paragraphs({ "x" }))));
+    EXPECT_FALSE(state.select_match(search_document_with(paragraphs({ "x" }))));
 
     // A match whose start equals its end selects nothing active.
     SearchState empty_match;

@@ -1,12 +1,12 @@
 #include "ParagraphDump.h"
 
 #include "html/HtmlReader.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace quarvel;
 
@@ -17,26 +17,18 @@ std::filesystem::path data_dir()
     return std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests" / "html" / "data";
 }
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
-}
-
 // The paste of a fixture, compared with data/<name>.txt (QUARVEL_UPDATE_GOLDEN=1 rewrites it).
 void check_fixture(std::string const& name)
 {
-    auto html = read_file(data_dir() / (name + ".html"));
+    auto html = quarvel::test::read_file(data_dir() / (name + ".html"));
     ASSERT_FALSE(html.empty()) << name;
-    auto dump = test::dump_paragraphs(html::html_to_paragraphs(html));
+    auto dump = quarvel::test::dump_paragraphs(html::html_to_paragraphs(html));
     auto golden = data_dir() / (name + ".txt");
     if (std::getenv("QUARVEL_UPDATE_GOLDEN")) {
         std::ofstream(golden, std::ios::binary) << dump;
         return;
     }
-    EXPECT_EQ(dump, read_file(golden)) << name;
+    EXPECT_EQ(dump, quarvel::test::read_file(golden)) << name;
 }
 
 }

@@ -71,7 +71,7 @@ TEST(Clipboard, ReadsTheTwoFlavoursApart)
     EXPECT_EQ(html_only.text, "");
     EXPECT_EQ(html_only.html, "<p>html only</p>");
     EXPECT_TRUE(html::clipboard_offers_html(pasteboard));
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs(html_only)), "p \"html only\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs(html_only)), "p \"html only\"\n");
 
     // An empty text beside HTML.
     ASSERT_FALSE(pasteboard.write("", "<p>x</p>").is_error());
@@ -82,18 +82,18 @@ TEST(Clipboard, ReadsTheTwoFlavoursApart)
 
 TEST(Clipboard, PastesHtmlElseText)
 {
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "plain\ttext\nline", std::nullopt })), "p \"plain\" <tab> \"text\"\np \"line\"\n");
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "plain", "<p><b>rich</b></p>" })), "p b:\"rich\"\n");
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "", std::nullopt })), "");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "plain\ttext\nline", std::nullopt })), "p \"plain\" <tab> \"text\"\np \"line\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "plain", "<p><b>rich</b></p>" })), "p b:\"rich\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "", std::nullopt })), "");
     // HTML that shows nothing pastes the text beside it.
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "alt", "<img src=\"x.png\">" })), "p \"alt\"\n");
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "", "<img src=\"x.png\">" })), "");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "alt", "<img src=\"x.png\">" })), "p \"alt\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "", "<img src=\"x.png\">" })), "");
 
     // HTML too deep to parse pastes the clipboard's text, or its own text without one.
     std::string deep;
     for (int i = 0; i < 300; ++i)
         deep += "<div>";
     deep += "<b>deep</b>";
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "the text", deep })), "p \"the text\"\n");
-    EXPECT_EQ(test::dump_paragraphs(html::paste_paragraphs({ "", deep })), "p \"deep\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "the text", deep })), "p \"the text\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(html::paste_paragraphs({ "", deep })), "p \"deep\"\n");
 }

@@ -73,7 +73,7 @@ TEST(CopyPasteRoundTrip, PastedContentCopiesAndPastesAgainUnchanged)
     for (auto const& html : cases) {
         auto pasted = html::html_to_paragraphs(html);
         auto again = html::html_to_paragraphs(html::copy_paragraphs(pasted).fragment);
-        EXPECT_EQ(test::dump_paragraphs(again), test::dump_paragraphs(pasted)) << html;
+        EXPECT_EQ(quarvel::test::dump_paragraphs(again), quarvel::test::dump_paragraphs(pasted)) << html;
     }
 }
 
@@ -83,8 +83,8 @@ TEST(CopyPasteRoundTrip, CorpusDocumentsPasteBackAsTheyWereCopied)
 {
     size_t documents = 0;
     size_t paragraphs = 0;
-    for (auto const& path : test::files_with_extension(test::corpus_dir(), ".docx")) {
-        auto opened = docx::Docx::open(test::read_file(path));
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir(), ".docx")) {
+        auto opened = docx::Docx::open(quarvel::test::read_file(path));
         if (opened.is_error())
             continue;
         auto const& body = opened->document.body.children;

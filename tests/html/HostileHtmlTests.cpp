@@ -44,7 +44,7 @@ std::string paste_in_time(std::string const& html, char const* name)
     auto paragraphs = html::html_to_paragraphs(html);
     auto took = thread_time() - started;
     EXPECT_LT(took, std::chrono::seconds(1)) << name << " took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    return test::dump_paragraphs(paragraphs);
+    return quarvel::test::dump_paragraphs(paragraphs);
 }
 
 }
@@ -124,7 +124,7 @@ TEST(HostileHtml, NothingIsFetched)
         + "<a href=\"javascript:fetch('" + url + "/k')\">script link</a> <a href=\"data:text/html,x\">data</a> "
         + "<a href=\"file:///etc/passwd\">file</a> <a href=\"vbscript:x\">vb</a></body></html>";
     auto paragraphs = html::html_to_paragraphs(html);
-    EXPECT_EQ(test::dump_paragraphs(paragraphs), "p \"x\"\np \"script link data file vb\"\n");
+    EXPECT_EQ(quarvel::test::dump_paragraphs(paragraphs), "p \"x\"\np \"script link data file vb\"\n");
     // Links paste as text: runs only, no hyperlink.
     for (auto const& paragraph : paragraphs) {
         for (auto const& child : paragraph.as<docx::P>()->children)

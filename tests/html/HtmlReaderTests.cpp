@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace quarvel;
-using test::dump_paragraphs;
+using quarvel::test::dump_paragraphs;
 
 namespace {
 

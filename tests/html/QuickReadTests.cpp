@@ -7,16 +7,15 @@
 #include "html/ParagraphBuilder.h"
 #include "html/SimpleHtml.h"
 #include "stdx/Utf8.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 
 using namespace quarvel;
-using test::dump_paragraphs;
+using quarvel::test::dump_paragraphs;
 
 namespace {
 
@@ -39,14 +38,6 @@ void expect_same(std::string_view html)
         << html;
 }
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
-}
-
 }
 
 TEST(QuickRead, ClipboardFixturesReadWithoutTheParser)
@@ -55,7 +46,7 @@ TEST(QuickRead, ClipboardFixturesReadWithoutTheParser)
     for (auto const* name : { "html/data/word.html", "html/data/chrome.html", "html/data/libreoffice.html", "html/data/google-docs.html",
              "cursor/data/word-fragment.html", "cursor/data/browser-fragment.html", "cursor/data/libreoffice-fragment.html",
              "cursor/data/nbsp-fragment.html" }) {
-        std::string html = read_file(root / name);
+        std::string html = quarvel::test::read_file(root / name);
         ASSERT_FALSE(html.empty()) << name;
         expect_same(html);
         // Tables are left to the parser.

@@ -10,8 +10,8 @@
 namespace quarvel::pdf {
 namespace {
 
-using test::helvetica;
-using test::MiniPdf;
+using quarvel::test::helvetica;
+using quarvel::test::MiniPdf;
 
 ParsedPdf parse(std::string bytes)
 {

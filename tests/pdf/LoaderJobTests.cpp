@@ -24,8 +24,8 @@ std::shared_ptr<std::string const> shared(std::string bytes)
 
 std::string two_pages()
 {
-    test::MiniPdf pdf;
-    pdf.add_page(std::string("/MediaBox [0 0 612 792] ") + test::helvetica, "BT /F1 20 Tf 100 700 Td (Text) Tj ET");
+    quarvel::test::MiniPdf pdf;
+    pdf.add_page(std::string("/MediaBox [0 0 612 792] ") + quarvel::test::helvetica, "BT /F1 20 Tf 100 700 Td (Text) Tj ET");
     // A scanned page: an image and no text.
     pdf.add_page("/MediaBox [0 0 612 792]", "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\xfe\xfe\x01 EI Q");
     return pdf.bytes();

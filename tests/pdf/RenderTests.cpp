@@ -11,7 +11,7 @@
 namespace quarvel::pdf {
 namespace {
 
-using test::MiniPdf;
+using quarvel::test::MiniPdf;
 
 PageImage render_first_page(MiniPdf const& pdf)
 {

@@ -10,9 +10,9 @@
 
 namespace quarvel::platform {
 
-using test::LoopbackHttpServer;
-using test::StubRequest;
-using test::StubResponse;
+using quarvel::test::LoopbackHttpServer;
+using quarvel::test::StubRequest;
+using quarvel::test::StubResponse;
 
 namespace {
 
@@ -141,9 +141,9 @@ namespace quarvel::platform {
 
 namespace {
 
-using test::LoopbackHttpServer;
-using test::StubRequest;
-using test::StubResponse;
+using quarvel::test::LoopbackHttpServer;
+using quarvel::test::StubRequest;
+using quarvel::test::StubResponse;
 
 struct Collected {
     std::vector<long> statuses;
@@ -414,7 +414,7 @@ namespace quarvel::platform {
 
 TEST(HttpClient, TheBodyOfAStreamedFailureIsCutAtTheCap)
 {
-    test::LoopbackHttpServer server([](test::StubRequest const&) { return test::StubResponse { 500, std::string(100000, 'e') }; });
+    quarvel::test::LoopbackHttpServer server([](quarvel::test::StubRequest const&) { return quarvel::test::StubResponse { 500, std::string(100000, 'e') }; });
     HttpLimits limits;
     limits.max_body = 1000;
     HttpLineHandler handler { nullptr, [](std::string_view) { return true; } };

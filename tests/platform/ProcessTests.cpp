@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include "platform/ChildProcess.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,16 +12,6 @@
 using namespace quarvel::platform;
 
 using quarvel::test::wait_for_exit;
-
-namespace {
-
-std::string read_all(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-}
 
 TEST(Process, PassesArgumentsByVectorAndEnvironmentOverrides)
 {
@@ -34,7 +24,7 @@ TEST(Process, PassesArgumentsByVectorAndEnvironmentOverrides)
     auto pid = Process::spawn("/bin/sh", arguments, { { "QUARVEL_PROCESS_TEST_REPLACED", "new" }, { "QUARVEL_PROCESS_TEST_ADDED", "added" } });
     ASSERT_FALSE(pid.is_error()) << pid.error().chain();
     EXPECT_EQ(wait_for_exit(pid.value()), 0);
-    EXPECT_EQ(read_all(out), "a b|$(echo no)|'\"||kept|new|added|");
+    EXPECT_EQ(quarvel::test::read_file(out), "a b|$(echo no)|'\"||kept|new|added|");
     std::filesystem::remove(out);
     unsetenv("QUARVEL_PROCESS_TEST_KEPT");
     unsetenv("QUARVEL_PROCESS_TEST_REPLACED");

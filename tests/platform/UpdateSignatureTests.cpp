@@ -7,8 +7,8 @@ namespace quarvel::platform {
 
 TEST(UpdateSignature, OnlyTheSignersSignatureOverTheSameBytesPasses)
 {
-    test::TestSigner signer;
-    test::TestSigner stranger;
+    quarvel::test::TestSigner signer;
+    quarvel::test::TestSigner stranger;
     std::string archive = "PK\3\4 an archive's bytes";
     std::string signature = signer.sign(archive);
     EXPECT_FALSE(UpdateSignature::verify(signer.public_key(), archive, signature).is_error());

@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,12 +14,6 @@ using quarvel::test::TemporaryDirectory;
 using quarvel::test::wait_for_exit;
 
 namespace {
-
-std::string read_all(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 void write_program(std::filesystem::path const& path, std::string const& text)
 {
@@ -83,7 +78,7 @@ TEST(UrlOpener, StartsXdgOpenFromThePathWithTheAddressAsItsOneArgument)
     auto pid = UrlOpener::start(url);
     ASSERT_FALSE(pid.is_error()) << pid.error().chain();
     EXPECT_EQ(wait_for_exit(pid.value()), 0);
-    EXPECT_EQ(read_all(record), "1\n" + url + "\n");
+    EXPECT_EQ(quarvel::test::read_file(record), "1\n" + url + "\n");
 
     // A refused address starts nothing.
     std::filesystem::remove(record);

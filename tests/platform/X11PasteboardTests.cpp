@@ -34,10 +34,10 @@ struct TestDisplay {
 
 TestDisplay start_display()
 {
-    auto xvfb = test::find_in_path("Xvfb");
+    auto xvfb = quarvel::test::find_in_path("Xvfb");
     if (!xvfb)
         return { std::nullopt, "Xvfb is not installed (scripts/setup.sh installs it); the X11 clipboard cannot be tested" };
-    if (!test::find_in_path("xclip"))
+    if (!quarvel::test::find_in_path("xclip"))
         return { std::nullopt, "xclip is not installed (scripts/setup.sh installs it); the X11 clipboard cannot be tested" };
     std::string problem;
     auto server = VirtualDisplay::start(*xvfb, problem);
@@ -108,7 +108,7 @@ ProgramResult run(std::vector<std::string> const& arguments, std::string const& 
         result.output.append(buffer, static_cast<size_t>(count));
     close(fds[0]);
     if (pid > 0)
-        result.status = test::wait_for_exit(pid, std::chrono::seconds(30));
+        result.status = quarvel::test::wait_for_exit(pid, std::chrono::seconds(30));
     return result;
 }
 
@@ -125,7 +125,7 @@ public:
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
-            test::wait_for_exit(m_pid);
+            quarvel::test::wait_for_exit(m_pid);
         }
         std::filesystem::remove(m_file);
     }

@@ -11,9 +11,9 @@ using quarvel::test::count_in;
 using quarvel::test::difference;
 using quarvel::test::TemporaryDirectory;
 
-namespace {
-
 class DocumentWindow : public quarvel::test::ProgramWindow { };
+
+namespace {
 
 bool is_white(std::span<uint8_t const, 4> pixel)
 {
@@ -41,7 +41,6 @@ Box sheet_of(RgbaImage const& image, int left)
     }
     return box;
 }
-
 
 // Right of the tool strip and the library panel.
 constexpr int document_area_left = 380;

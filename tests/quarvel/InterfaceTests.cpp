@@ -17,9 +17,8 @@ using quarvel::platform::Icon;
 using quarvel::platform::Key;
 using quarvel::platform::Modifiers;
 
-namespace {
-
-class FakeWindow final : public quarvel::platform::WindowCommands {
+// Window commands that count what the interface asked of them.
+class RecordingWindowCommands final : public quarvel::platform::WindowCommands {
 public:
     void request_close() override { ++closes; }
     void minimize() override { ++minimizes; }
@@ -68,11 +67,13 @@ protected:
 
     quarvel::test::SettingsFixture settings;
     quarvel::test::HeadlessToolkit toolkit;
-    FakeWindow window;
+    RecordingWindowCommands window;
     quarvel::platform::InputQueue input;
     std::unique_ptr<Application> application;
     Frame context { window, input, toolkit.fonts };
 };
+
+namespace {
 
 // Centres of the tool tabs in a 720-point-high window: the strip's content starts 10 points
 // below the 44-point bar, tabs are 32 points high with 22 points between them, and Settings

@@ -21,6 +21,8 @@ constexpr int panel_left = 42;
 constexpr int panel_right = 362;
 constexpr int panel_top = 44;
 
+}
+
 // The program on a library folder in a virtual display with its own home.
 class LibraryWindow : public testing::Test {
 protected:
@@ -69,6 +71,8 @@ protected:
     std::optional<VirtualDisplay> display;
 };
 
+namespace {
+
 int count_in_panel(RgbaImage const& image, bool (*test)(std::span<uint8_t const, 4>))
 {
     int count = 0;
@@ -79,7 +83,7 @@ int count_in_panel(RgbaImage const& image, bool (*test)(std::span<uint8_t const,
     return count;
 }
 
-struct Box {
+struct PanelArea {
     int left;
     int top;
     int right;
@@ -87,7 +91,7 @@ struct Box {
 };
 
 // Pixels that differ between two pictures inside a box.
-int difference(RgbaImage const& a, RgbaImage const& b, Box box)
+int differing_pixels(RgbaImage const& a, RgbaImage const& b, PanelArea box)
 {
     int count = 0;
     for (int y = box.top; y < std::min({ box.bottom, a.height, b.height }); ++y) {
@@ -101,7 +105,7 @@ int difference(RgbaImage const& a, RgbaImage const& b, Box box)
 }
 
 // The modified document's name, #E2C06E.
-bool is_gold(std::span<uint8_t const, 4> pixel)
+bool is_gold_name(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 170 && pixel[1] > 140 && pixel[2] < 130 && pixel[0] > pixel[2] + 60;
 }
@@ -161,11 +165,11 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
     ASSERT_FALSE(edited.is_empty() || menu.is_empty() || link.is_empty() || rename.is_empty() || refused.is_empty());
 
     // The menu, at least 220 points wide, below and right of the pointer.
-    EXPECT_GT(difference(edited, menu, { 130, 110, 348, 415 }), 3000) << "no menu";
+    EXPECT_GT(differing_pixels(edited, menu, { 130, 110, 348, 415 }), 3000) << "no menu";
     // Get Link's sub-menu beside it, with the link.
-    EXPECT_GT(difference(menu, link, { 350, 300, 700, 340 }), 300) << "no link sub-menu";
+    EXPECT_GT(differing_pixels(menu, link, { 350, 300, 700, 340 }), 300) << "no link sub-menu";
     // The field in place of the row's name, then the reason for the refused name under it.
-    EXPECT_GT(difference(edited, rename, { 90, 96, 350, 117 }), 100) << "no rename field";
+    EXPECT_GT(differing_pixels(edited, rename, { 90, 96, 350, 117 }), 100) << "no rename field";
     EXPECT_GT(count_in_panel(refused, is_red), count_in_panel(rename, is_red) + 30) << "no message under the field";
     // Escape dropped the rename: the file kept its name.
     EXPECT_TRUE(std::filesystem::exists(document));
@@ -191,7 +195,7 @@ TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
     auto edited = picture("edited.png");
     ASSERT_FALSE(opened.is_empty() || edited.is_empty());
     // Gold only once the document holds an edit.
-    EXPECT_LT(count_in_panel(opened, is_gold), 5);
-    EXPECT_GT(count_in_panel(edited, is_gold), 20) << "no gold name";
+    EXPECT_LT(count_in_panel(opened, is_gold_name), 5);
+    EXPECT_GT(count_in_panel(edited, is_gold_name), 20) << "no gold name";
     EXPECT_GT(count_in_panel(edited, is_red), 10) << "no red lock";
 }

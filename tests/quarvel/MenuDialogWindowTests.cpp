@@ -9,9 +9,9 @@ using quarvel::test::count_in;
 using quarvel::test::difference;
 using quarvel::test::TemporaryDirectory;
 
-namespace {
-
 class MenuDialogWindow : public quarvel::test::ProgramWindow { };
+
+namespace {
 
 char const* const simple_document = "docx/python-docx/features_steps_test_files_par-known-paragraphs.docx";
 

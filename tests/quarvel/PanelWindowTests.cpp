@@ -43,6 +43,8 @@ int bright_pixels(RgbaImage const& image, Region region, int level)
     return pixels_where(image, region, [&](auto pixel) { return pixel[0] >= level && pixel[1] >= level && pixel[2] >= level; });
 }
 
+}
+
 // The program in a virtual display with its own home and settings, playing an input script.
 class PanelWindow : public testing::Test {
 protected:
@@ -91,8 +93,6 @@ protected:
     std::optional<VirtualDisplay> display;
     quarvel::app::Storage storage;
 };
-
-}
 
 // The token typed into the settings shows as placeholders only and never reaches the file.
 TEST_F(PanelWindow, SettingsWithATypedTokenShowPlaceholdersOnly)

@@ -14,8 +14,6 @@ using quarvel::test::read_text;
 using quarvel::test::SettingsFixture;
 using quarvel::test::write_text;
 
-namespace {
-
 class Startup : public testing::Test {
 protected:
     ~Startup() override { quarvel::translations::set_current_locale("en"); }
@@ -39,6 +37,8 @@ protected:
 
     SettingsFixture fixture;
 };
+
+namespace {
 
 std::vector<std::string> queued_paths(Application const& application)
 {

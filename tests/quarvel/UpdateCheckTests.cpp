@@ -8,9 +8,9 @@
 
 namespace quarvel::app {
 
-using test::LoopbackHttpServer;
-using test::StubRequest;
-using test::StubResponse;
+using quarvel::test::LoopbackHttpServer;
+using quarvel::test::StubRequest;
+using quarvel::test::StubResponse;
 
 TEST(UpdateCheck, TheAnswerIsComparedPartByPartWithTheRunningVersion)
 {

@@ -23,7 +23,7 @@ using quarvel::test::wait_for_exit;
 
 namespace {
 
-struct Region {
+struct WindowRegion {
     int left;
     int top;
     int right;
@@ -31,7 +31,7 @@ struct Region {
 };
 
 // Pixels in the region whose three channels are all at least `level`.
-int bright_pixels(RgbaImage const& image, Region region, int level)
+int bright_window_pixels(RgbaImage const& image, WindowRegion region, int level)
 {
     int count = 0;
     for (int y = region.top; y < region.bottom; ++y) {
@@ -79,10 +79,10 @@ TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
 
     // The menu bar: its fill, the titles File to Help after the logo, and the window buttons.
     expect_fill(*image, 700, 5, 0x12, "menu bar fill");
-    EXPECT_GT(bright_pixels(*image, { 10, 8, 38, 36 }, 150), 120) << "logo";
-    EXPECT_GT(bright_pixels(*image, { 50, 10, 360, 34 }, 100), 120) << "menu titles";
-    EXPECT_EQ(bright_pixels(*image, { 400, 0, 1100, 43 }, 60), 0) << "the drag area is empty";
-    EXPECT_GT(bright_pixels(*image, { 1240, 8, 1275, 36 }, 100), 25) << "close button";
+    EXPECT_GT(bright_window_pixels(*image, { 10, 8, 38, 36 }, 150), 120) << "logo";
+    EXPECT_GT(bright_window_pixels(*image, { 50, 10, 360, 34 }, 100), 120) << "menu titles";
+    EXPECT_EQ(bright_window_pixels(*image, { 400, 0, 1100, 43 }, 60), 0) << "the drag area is empty";
+    EXPECT_GT(bright_window_pixels(*image, { 1240, 8, 1275, 36 }, 100), 25) << "close button";
     // The tool tab strip and the library panel beside it.
     expect_fill(*image, 21, 400, 0x15, "tool strip fill");
     expect_fill(*image, 200, 400, 0x12, "tool panel fill");
@@ -91,9 +91,9 @@ TEST(Window, FirstFramesShowTheMenuBarAndTheStartScreen)
     // The start screen: the logo in the middle of the document area (between the library and
     // the assistant), the four lines below it.
     int middle = (362 + 960) / 2;
-    EXPECT_GT(bright_pixels(*image, { middle - 90, 246, middle + 90, 426 }, 150), 5000) << "start screen logo";
-    EXPECT_GT(bright_pixels(*image, { middle - 120, 436, middle + 120, 540 }, 100), 400) << "start screen lines";
-    EXPECT_EQ(bright_pixels(*image, { 380, 600, 950, 715 }, 60), 0) << "nothing below the lines";
+    EXPECT_GT(bright_window_pixels(*image, { middle - 90, 246, middle + 90, 426 }, 150), 5000) << "start screen logo";
+    EXPECT_GT(bright_window_pixels(*image, { middle - 120, 436, middle + 120, 540 }, 100), 400) << "start screen lines";
+    EXPECT_EQ(bright_window_pixels(*image, { 380, 600, 950, 715 }, 60), 0) << "nothing below the lines";
 
     // Closing the window was an orderly exit.
     auto settings = quarvel::test::read_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json");

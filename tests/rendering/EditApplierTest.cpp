@@ -21,7 +21,7 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-std::string text_paragraph(std::string const& text)
+std::string plain_text_paragraph(std::string const& text)
 {
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
@@ -113,7 +113,7 @@ std::string body_texts(Framed const& framed)
 
 docx::Element paragraph_element(std::string const& text)
 {
-    return docx::parse_fixed_element(text_paragraph(text));
+    return docx::parse_fixed_element(plain_text_paragraph(text));
 }
 
 }
@@ -166,7 +166,7 @@ TEST(EditApplier, RemovalsAreAppliedLastFirst)
 {
     PackageParts parts;
     for (int i = 0; i < 8; ++i)
-        parts.body += text_paragraph("p" + std::to_string(i));
+        parts.body += plain_text_paragraph("p" + std::to_string(i));
     parts.body += "<w:sectPr/>";
     // Removals listed in either order take out the blocks that stood at 2 and 5.
     for (bool ascending : { true, false }) {
@@ -190,8 +190,8 @@ TEST(EditApplier, RemovalsAreAppliedLastFirst)
 TEST(EditApplier, HeaderChangeIsFramedForEverySectionButNotShaped)
 {
     PackageParts parts;
-    parts.headers = { { "rH1", text_paragraph("shared head") } };
-    parts.body = text_paragraph("one") + "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/></w:sectPr></w:pPr></w:p>" + text_paragraph("two")
+    parts.headers = { { "rH1", plain_text_paragraph("shared head") } };
+    parts.body = plain_text_paragraph("one") + "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/></w:sectPr></w:pPr></w:p>" + plain_text_paragraph("two")
         + "<w:sectPr/>";
     Laid laid(open_package(parts));
     ASSERT_EQ(laid.layout.package.shaped()->framed.sections.size(), 2u);
@@ -224,7 +224,7 @@ TEST(EditApplier, HeaderChangeIsFramedForEverySectionButNotShaped)
 TEST(EditApplier, SummaryUnderChangedFontsIsAppliedOnceInTheNextFrame)
 {
     PackageParts parts;
-    parts.body = text_paragraph("before") + "<w:sectPr/>";
+    parts.body = plain_text_paragraph("before") + "<w:sectPr/>";
     Laid laid(open_package(parts));
     laid.model.document.body.children.front() = paragraph_element("after");
     laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 0 } } };
@@ -247,9 +247,9 @@ TEST(EditApplier, NoteReferencesAreFoundAtAnyDepth)
         return open_package(parts);
     };
     std::string const reference = "<w:p><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>";
-    std::string const cell_table = "<w:tbl><w:tr><w:tc>" + text_paragraph("cell") + "</w:tc><w:tc>" + reference + "</w:tc></w:tr></w:tbl>";
+    std::string const cell_table = "<w:tbl><w:tr><w:tc>" + plain_text_paragraph("cell") + "</w:tc><w:tc>" + reference + "</w:tc></w:tr></w:tbl>";
     // The fourth top-level block, in the second section: section 1, index 3.
-    auto in_cell = body_of(text_paragraph("a") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + text_paragraph("b") + cell_table);
+    auto in_cell = body_of(plain_text_paragraph("a") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + plain_text_paragraph("b") + cell_table);
     auto found = find_note_reference_path(in_cell.document.body.children, StoryKind::Footnote, 5);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->section_i, 1u);
@@ -263,7 +263,7 @@ TEST(EditApplier, NoteReferencesAreFoundAtAnyDepth)
     std::string nested = reference;
     for (int i = 0; i < 30; ++i)
         nested = "<w:tbl><w:tr><w:tc>" + nested + "</w:tc></w:tr></w:tbl>";
-    auto deep = body_of(text_paragraph("a") + nested);
+    auto deep = body_of(plain_text_paragraph("a") + nested);
     found = find_note_reference_path(deep.document.body.children, StoryKind::Footnote, 5);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->index, 1u);
@@ -284,7 +284,7 @@ TEST(EditApplier, UnresolvableLocationsCutBackAndTheLayoutIsRebuilt)
         { "huge section and index", { StoryKind::Body, {}, UINT64_MAX, UINT64_MAX }, true },
     };
     PackageParts parts;
-    parts.body = text_paragraph("one") + text_paragraph("two") + "<w:sectPr/>";
+    parts.body = plain_text_paragraph("one") + plain_text_paragraph("two") + "<w:sectPr/>";
     for (auto const& c : cases) {
         Laid laid(open_package(parts));
         laid.model.document.body.children.front() = paragraph_element("edited");

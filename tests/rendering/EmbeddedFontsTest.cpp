@@ -97,7 +97,7 @@ std::vector<FontFamily> run_families(docx::Docx const& document, LayoutContext& 
     auto labels = NumberingPass::labels(styled, context);
     Numbered numbered { std::move(styled), std::move(labels) };
     auto framed = Framer::frame(numbered, context, false, 16);
-    auto paragraphs = test::body_paragraphs(framed);
+    auto paragraphs = quarvel::rendering::test::body_paragraphs(framed);
     std::vector<FontFamily> families;
     if (paragraphs.empty())
         return families;
@@ -170,7 +170,7 @@ TEST(EmbeddedFonts, EveryFaceOfAnEntryIsRegisteredUnderItsOwnName)
             { "w:embedItalic", font_file(BuiltinFontFile::LiberationSansItalic), "" },
             { "w:embedBoldItalic", obfuscated(font_file(BuiltinFontFile::LiberationSansBoldItalic)), "0A1B2C3D4E5F60718293A4B5C6D7E8F9" },
         }));
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     auto fonts = EmbeddedFonts::load(context, document);
     EXPECT_TRUE(context.fonts_changed);
     EXPECT_TRUE(context.font_registry.added_fonts.empty()) << "embedded faces are listed in no font menu";
@@ -205,7 +205,7 @@ TEST(EmbeddedFonts, FacesFreeTypeCannotOpenOrTooLargeAreNotRegistered)
             { "w:embedBold", obfuscated(std::string("\0\1\0\0", 4) + std::string(16, 'x')), std::string(guid) },
             { "w:embedItalic", huge, "" },
         }));
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     size_t const before = context.font_registry.library.font_bytes.size();
     auto fonts = EmbeddedFonts::load(context, document);
     EXPECT_TRUE(fonts.empty());
@@ -224,7 +224,7 @@ TEST(EmbeddedFonts, EachDocumentUsesItsOwnFaceOfAName)
     auto first = open(package("Foo Sans", { { "w:embedRegular", obfuscated(sans), std::string(guid) } }));
     auto second = open(package("Foo Sans", { { "w:embedRegular", obfuscated(mono), std::string(guid) } }));
     auto third = open(package("Foo Sans", {}));
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
 
     auto first_families = run_families(first, context);
     auto second_families = run_families(second, context);

@@ -54,7 +54,7 @@ LayoutPackage package_at(LayoutStage stage)
     return package;
 }
 
-struct Document {
+struct PackageDocument {
     LayoutContext context;
     DocumentLayout layout;
     Docx docx;
@@ -128,7 +128,7 @@ TEST(LayoutPackageDeathTest, StageMovesNeedTheStageBefore)
 
 TEST(LayoutPackage, FreshDocumentIsPaginatedInOneUpdate)
 {
-    Document document;
+    PackageDocument document;
     FontSet::prepare_frame(document.context, 1.0f, 1024);
     document.context.page_stack_extent = { 5, 9 };
     document.update();
@@ -151,7 +151,7 @@ TEST(LayoutPackage, ZoomSetsTheUnits)
     };
     Case const cases[] = { { 1, 0.8f }, { 2, 0.4f }, { 0.5f, 1.6f }, { 0, 0.8f }, { std::numeric_limits<float>::quiet_NaN(), 0.8f }, { -3, 0.8f } };
     for (auto const& c : cases) {
-        Document document;
+        PackageDocument document;
         document.update(c.zoom);
         EXPECT_FLOAT_EQ(document.context.points_per_unit, c.points_per_unit) << c.zoom;
     }
@@ -160,7 +160,7 @@ TEST(LayoutPackage, ZoomSetsTheUnits)
 
 TEST(LayoutPackage, WaitsAtFramedForTheFontSetOfItsDensity)
 {
-    Document document;
+    PackageDocument document;
     FontSet::prepare_frame(document.context, 2.0f, 1024);
     document.update(1, 1.0f);
     EXPECT_EQ(document.layout.package.stage(), LayoutStage::Framed);
@@ -169,7 +169,7 @@ TEST(LayoutPackage, WaitsAtFramedForTheFontSetOfItsDensity)
     document.update(1, 1.0f);
     EXPECT_EQ(document.layout.package.stage(), LayoutStage::Paginated);
     // A display scale of 0 lays out with the set of 1.
-    Document zero;
+    PackageDocument zero;
     FontSet::prepare_frame(zero.context, 0.0f, 1024);
     zero.update(1, 0.0f);
     EXPECT_EQ(zero.layout.package.stage(), LayoutStage::Paginated);
@@ -177,7 +177,7 @@ TEST(LayoutPackage, WaitsAtFramedForTheFontSetOfItsDensity)
 
 TEST(LayoutPackage, RegisteredFontStopsTheUpdateAtFramed)
 {
-    Document document;
+    PackageDocument document;
     FontSet::prepare_frame(document.context, 1.0f, 1024);
     document.context.fonts_changed = true;
     document.update();
@@ -190,7 +190,7 @@ TEST(LayoutPackage, RegisteredFontStopsTheUpdateAtFramed)
 
 TEST(LayoutPackage, AtlasRebuiltAfterShapingShapesAgain)
 {
-    Document document;
+    PackageDocument document;
     FontSet::prepare_frame(document.context, 1.0f, 1024);
     document.update();
     ASSERT_EQ(document.layout.package.stage(), LayoutStage::Paginated);
@@ -207,7 +207,7 @@ TEST(LayoutPackage, AtlasRebuiltAfterShapingShapesAgain)
 
 TEST(LayoutPackage, PendingEditsAreTakenOrKeptWhileFontsChange)
 {
-    Document document;
+    PackageDocument document;
     FontSet::prepare_frame(document.context, 1.0f, 1024);
     document.update();
     document.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Body, {}, 0, 3 } } };

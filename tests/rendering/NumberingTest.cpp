@@ -28,10 +28,10 @@ std::string numbered(int num_id, int ilvl, std::string const& text = "x")
 }
 
 // The label text of each body paragraph in order, "-" for none, tabs shown as "|".
-std::vector<std::string> labels_of(test::PackageParts const& parts)
+std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const& parts)
 {
-    LayoutContext context = test::builtin_font_context();
-    Styled styled = StylePass::apply(test::open_package(parts));
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
     auto labels = NumberingPass::labels(styled, context);
     std::vector<std::string> texts;
     docx::Descendants walk(styled.document.document.body.children);
@@ -50,9 +50,9 @@ std::vector<std::string> labels_of(test::PackageParts const& parts)
     return texts;
 }
 
-test::PackageParts list(std::string const& levels, std::string const& body, std::string const& instances = "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>")
+quarvel::rendering::test::PackageParts list(std::string const& levels, std::string const& body, std::string const& instances = "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>")
 {
-    test::PackageParts parts;
+    quarvel::rendering::test::PackageParts parts;
     parts.numbering = "<w:abstractNum w:abstractNumId=\"0\">" + levels + "</w:abstractNum>" + instances;
     parts.body = body;
     return parts;
@@ -67,7 +67,7 @@ TEST(Numbering, LabelsOfLevelsAndCounters)
     std::string const two_levels = level(0, "%1.") + level(1, "%1.%2");
     struct Case {
         char const* name;
-        test::PackageParts parts;
+        quarvel::rendering::test::PackageParts parts;
         Labels expected;
     };
     Case const cases[] = {
@@ -150,8 +150,8 @@ TEST(Numbering, LabelStyleAndSymbolBullet)
     auto parts = list("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xEF\x82\xB7\"/>"
                       "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/><w:color w:val=\"00FF00\"/></w:rPr></w:lvl>",
         "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:rPr><w:sz w:val=\"32\"/><w:b/></w:rPr></w:pPr></w:p>");
-    LayoutContext context = test::builtin_font_context();
-    Styled styled = StylePass::apply(test::open_package(parts));
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
     auto labels = NumberingPass::labels(styled, context);
     ASSERT_EQ(labels.size(), 1u);
     RunStyle const& label = labels.begin()->second;

@@ -57,7 +57,7 @@ docx::RPr const* first_run_properties(std::span<docx::Element const> elements)
 
 TEST(StylePass, TheCopyKeepsTheModelsBlockIdsAndCarriesTheStyles)
 {
-    test::PackageParts parts;
+    quarvel::rendering::test::PackageParts parts;
     parts.styles = "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
                    "<w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:rPr><w:b/></w:rPr></w:style>";
     parts.body = "<w:p><w:pPr><w:pStyle w:val=\"Strong\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
@@ -65,7 +65,7 @@ TEST(StylePass, TheCopyKeepsTheModelsBlockIdsAndCarriesTheStyles)
     parts.headers = { { "rH", "<w:p><w:r><w:t>h</w:t></w:r></w:p>" } };
     parts.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>";
     parts.comments = "<w:comment w:id=\"1\"><w:p><w:r><w:t>c</w:t></w:r></w:p></w:comment>";
-    docx::Docx document = test::open_package(parts);
+    docx::Docx document = quarvel::rendering::test::open_package(parts);
     std::string const saved = document.save_to_bytes().release_value();
 
     Styled styled = StylePass::apply(document);

@@ -118,7 +118,7 @@ TEST(AtomicFile, ReplacesContentAndKeepsTheMode)
     });
     ASSERT_FALSE(written.is_error()) << written.error().chain();
 
-    EXPECT_EQ(test::read_file(target), "new content");
+    EXPECT_EQ(quarvel::test::read_file(target), "new content");
     EXPECT_EQ(mode_of(target), 0640u);
     EXPECT_EQ(folder_mode, 0700u);
     // The metadata folder the save made is gone with its temporary file.
@@ -132,7 +132,7 @@ TEST(AtomicFile, GivesANewFileTheDefaultMode)
     auto target = scratch.root() / "new.docx";
     auto written = AtomicFile::write(target, std::string_view("bytes"));
     ASSERT_FALSE(written.is_error()) << written.error().chain();
-    EXPECT_EQ(test::read_file(target), "bytes");
+    EXPECT_EQ(quarvel::test::read_file(target), "bytes");
     EXPECT_EQ(mode_of(target), 0644u & ~current_umask());
 }
 
@@ -145,7 +145,7 @@ TEST(AtomicFile, UsesAnExistingTemporaryDirectory)
     auto target = scratch.root() / "a.docx";
     ASSERT_FALSE(AtomicFile::write(target, std::string_view("x")).is_error());
     EXPECT_EQ(files_in(temp_dir), std::vector<std::string> { "other-file" });
-    EXPECT_EQ(test::read_file(target), "x");
+    EXPECT_EQ(quarvel::test::read_file(target), "x");
 }
 
 TEST(AtomicFile, WritesAFreshPrivateTemporaryFile)
@@ -177,7 +177,7 @@ TEST(AtomicFile, WritesAFreshPrivateTemporaryFile)
     EXPECT_TRUE(std::regex_match(fs::path(seen_path).filename().string(), std::regex("tmp-[0-9a-f]{16}\\.docx"))) << seen_path;
     EXPECT_EQ(seen_mode, 0600u);
     EXPECT_TRUE(seen_locked);
-    EXPECT_EQ(test::read_file(target), "abc");
+    EXPECT_EQ(quarvel::test::read_file(target), "abc");
 }
 
 TEST(AtomicFile, NamesTemporaryFilesWithSixteenHexDigits)
@@ -218,10 +218,10 @@ TEST(AtomicFile, NeverFollowsASymlinkAtTheTemporaryPath)
     options.random = [&] { return next++; };
     auto written = AtomicFile::write(target, writes("new"), options);
     ASSERT_FALSE(written.is_error()) << written.error().chain();
-    EXPECT_EQ(test::read_file(victim), "victim content");
+    EXPECT_EQ(quarvel::test::read_file(victim), "victim content");
     // Nor is a symlink under a temporary name taken for a stale file.
     EXPECT_TRUE(fs::is_symlink(planted));
-    EXPECT_EQ(test::read_file(target), "new");
+    EXPECT_EQ(quarvel::test::read_file(target), "new");
     EXPECT_EQ(next, 3u);
 }
 
@@ -241,8 +241,8 @@ TEST(AtomicFile, GivesUpWhenEveryNameIsTaken)
     auto written = AtomicFile::write(target, [](int) -> stdx::ErrorOr<void> { return {}; }, options);
     ASSERT_TRUE(written.is_error());
     EXPECT_EQ(written.error().chain(), "could not create " + (temp_dir / AtomicFile::temporary_name(7)).string() + ": File exists");
-    EXPECT_EQ(test::read_file(temp_dir / AtomicFile::temporary_name(7)), "taken");
-    EXPECT_EQ(test::read_file(target), "old");
+    EXPECT_EQ(quarvel::test::read_file(temp_dir / AtomicFile::temporary_name(7)), "taken");
+    EXPECT_EQ(quarvel::test::read_file(target), "old");
 }
 
 TEST(AtomicFile, LeavesNothingBehindOnFailure)
@@ -288,7 +288,7 @@ TEST(AtomicFile, LeavesNothingBehindOnFailure)
         auto target = c.prepare(scratch.root());
         auto before_names = files_in(scratch.root());
         std::error_code ignored;
-        auto before = fs::is_regular_file(target, ignored) ? test::read_file(target) : std::string();
+        auto before = fs::is_regular_file(target, ignored) ? quarvel::test::read_file(target) : std::string();
         auto written = AtomicFile::write(target, c.writer);
         ASSERT_TRUE(written.is_error()) << c.label;
         EXPECT_TRUE(written.error().chain().starts_with(c.message_start)) << c.label << ": " << written.error().chain();
@@ -296,7 +296,7 @@ TEST(AtomicFile, LeavesNothingBehindOnFailure)
         // No temporary file, no metadata folder that was not there.
         EXPECT_EQ(files_in(scratch.root()), before_names) << c.label;
         if (fs::is_regular_file(target, ignored)) {
-            EXPECT_EQ(test::read_file(target), before) << c.label;
+            EXPECT_EQ(quarvel::test::read_file(target), before) << c.label;
         }
     }
 }
@@ -357,7 +357,7 @@ TEST(AtomicFile, SavesThroughASymlinkIntoTheRealFile)
         });
         ASSERT_FALSE(written.is_error()) << c.label << ": " << written.error().chain();
         EXPECT_TRUE(fs::is_symlink(scratch.root() / "link.docx")) << c.label;
-        EXPECT_EQ(test::read_file(real), "new") << c.label;
+        EXPECT_EQ(quarvel::test::read_file(real), "new") << c.label;
         if (c.real_exists) {
             EXPECT_EQ(mode_of(real), 0640u) << c.label;
         }
@@ -379,7 +379,7 @@ TEST(AtomicFile, AKilledSaveLeavesTheOldOrNewFileAndTheNextSaveCleansUp)
         options.stop_at = [&](Step step) { return step == stop; };
         auto stopped = AtomicFile::write(target, writes("new"), options);
         ASSERT_TRUE(stopped.is_error());
-        auto content = test::read_file(target);
+        auto content = quarvel::test::read_file(target);
         EXPECT_EQ(content, stop == Step::Renamed ? "new" : "old") << static_cast<int>(stop);
         if (stop != Step::Renamed) {
             // What a killed save leaves: its temporary file in the metadata folder.
@@ -390,7 +390,7 @@ TEST(AtomicFile, AKilledSaveLeavesTheOldOrNewFileAndTheNextSaveCleansUp)
 
         auto next = AtomicFile::write(target, std::string_view("newer"));
         ASSERT_FALSE(next.is_error()) << next.error().chain();
-        EXPECT_EQ(test::read_file(target), "newer");
+        EXPECT_EQ(quarvel::test::read_file(target), "newer");
         EXPECT_EQ(files_in(scratch.root()), std::vector<std::string> { "a.docx" }) << static_cast<int>(stop);
     }
 }
@@ -442,14 +442,14 @@ TEST(AtomicFile, AnUnprivilegedUserCannotReplaceAFileItMayNotWrite)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs a file of another user: run as root, which drops to nobody for the save";
 
-    auto refused = test::run_as_unprivileged_user([&] {
+    auto refused = quarvel::test::run_as_unprivileged_user([&] {
         auto written = AtomicFile::write(target, std::string_view("new"));
         return written.is_error() && written.error().chain() == "could not replace " + target.string() + ": the file is read-only";
     });
     if (!refused)
         GTEST_SKIP() << "cannot drop privileges to the user nobody here";
     EXPECT_TRUE(*refused);
-    EXPECT_EQ(test::read_file(target), "old");
+    EXPECT_EQ(quarvel::test::read_file(target), "old");
     EXPECT_EQ(files_in(scratch.root()), std::vector<std::string> { "owned-by-another.docx" });
 }
 
@@ -474,12 +474,12 @@ TEST(AtomicFile, LeavesTheTargetAloneWhenItsFolderIsReadOnly)
     if (::geteuid() != 0)
         refused = save();
     else
-        refused = test::run_as_unprivileged_user(save);
+        refused = quarvel::test::run_as_unprivileged_user(save);
     ::chmod(folder.c_str(), 0755);
     if (!refused)
         GTEST_SKIP() << "permissions do not bind the superuser, and it cannot drop privileges to the user nobody here";
     EXPECT_TRUE(*refused);
-    EXPECT_EQ(test::read_file(target), "old");
+    EXPECT_EQ(quarvel::test::read_file(target), "old");
 }
 
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s document.docx\n", argv[0]);
         return 2;
     }
-    auto bytes = test::read_file(argv[1]);
+    auto bytes = quarvel::test::read_file(argv[1]);
     auto opened = docx::Docx::open(bytes);
     if (opened.is_error()) {
         std::fprintf(stderr, "%s: %s\n", argv[1], opened.error().chain().c_str());

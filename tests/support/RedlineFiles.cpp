@@ -15,8 +15,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: redline_files original.docx modified.docx redline.docx\n");
         return 2;
     }
-    auto original = docx::Docx::open(test::read_file(argv[1]));
-    auto modified = docx::Docx::open(test::read_file(argv[2]));
+    auto original = docx::Docx::open(quarvel::test::read_file(argv[1]));
+    auto modified = docx::Docx::open(quarvel::test::read_file(argv[2]));
     if (original.is_error() || modified.is_error()) {
         std::fprintf(stderr, "%s\n", (original.is_error() ? original.error() : modified.error()).chain().c_str());
         return 1;

@@ -58,14 +58,6 @@ std::string_view local_name_of(std::string_view qualified_name)
     return colon == std::string_view::npos ? qualified_name : qualified_name.substr(colon + 1);
 }
 
-struct TransparentHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
-};
-
-template<typename Value>
-using NameMap = std::unordered_map<std::string, Value, TransparentHash, std::equal_to<>>;
-
 struct Occurs {
     uint32_t min { 1 };
     uint32_t max { 1 };
@@ -130,6 +122,19 @@ bool is_required(Json const& attribute)
     return required;
 }
 
+}
+
+// The pieces of the checker's model.
+namespace schema_model {
+
+struct TransparentHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
+template<typename Value>
+using NameMap = std::unordered_map<std::string, Value, TransparentHash, std::equal_to<>>;
+
 struct Position {
     uint32_t label { none }; // element label, `wildcard`, or none for a start position
     uint32_t type { none };  // type of the element, none when undescribed
@@ -162,10 +167,10 @@ struct TypeInfo {
 
 class SchemaChecker::Model {
 public:
-    std::vector<TypeInfo> types;
-    std::vector<Position> positions;
+    std::vector<schema_model::TypeInfo> types;
+    std::vector<schema_model::Position> positions;
     std::vector<uint32_t> follow;
-    NameMap<uint32_t> labels;
+    schema_model::NameMap<uint32_t> labels;
     std::vector<std::string> label_names;
     std::vector<std::vector<uint32_t>> types_by_label;
     std::set<std::string, std::less<>> prefixes;
@@ -190,6 +195,10 @@ public:
 namespace {
 
 using Model = SchemaChecker::Model;
+using schema_model::Limit;
+using schema_model::NameMap;
+using schema_model::Position;
+using schema_model::TypeInfo;
 
 // Glushkov automaton of one content model: one position per element item, with the set of
 // positions that may follow it. Bounded repeats are unrolled.

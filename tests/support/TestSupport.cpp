@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 
 namespace quarvel::test {
@@ -29,6 +30,12 @@ std::filesystem::path shared_corpus_file(std::filesystem::path const& relative)
 std::filesystem::path schemas_dir()
 {
     return QUARVEL_SCHEMAS_DEFAULT;
+}
+
+size_t heap_in_use()
+{
+    auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 std::string read_file(std::filesystem::path const& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ std::string read_file(std::filesystem::path const& path);
 
 // Every file below `root` whose extension is `extension` (".docx"), sorted.
 std::vector<std::filesystem::path> files_with_extension(std::filesystem::path const& root, std::string const& extension);
+
+// Bytes the heap holds now, as the C library counts them.
+size_t heap_in_use();
 
 // What a shell command wrote to its standard output, and its exit status (-1 when it could not
 // be started).

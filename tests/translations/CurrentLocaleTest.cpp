@@ -1,3 +1,4 @@
+#include "CurrentLocaleRestorer.h"
 #include "translations/CurrentLocale.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,7 @@
 #include <vector>
 
 using namespace quarvel::translations;
-
-namespace {
-
-class CurrentLocaleRestorer {
-public:
-    ~CurrentLocaleRestorer() { set_current_locale("en"); }
-};
-
-}
+using quarvel::translations::test::CurrentLocaleRestorer;
 
 TEST(CurrentLocale, IsEnglishUntilSet)
 {

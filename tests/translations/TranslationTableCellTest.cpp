@@ -1,3 +1,4 @@
+#include "CurrentLocaleRestorer.h"
 #include "translations/CurrentLocale.h"
 #include "translations/TranslationTable.h"
 #include "translations/TranslationTableCell.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace quarvel::translations;
+using quarvel::translations::test::CurrentLocaleRestorer;
 
 namespace {
 
@@ -20,11 +22,6 @@ std::unique_ptr<TranslationTable> counting_builder()
     builder_calls.fetch_add(1);
     return build_translation_table();
 }
-
-class CurrentLocaleRestorer {
-public:
-    ~CurrentLocaleRestorer() { set_current_locale("en"); }
-};
 
 }
 

@@ -42,7 +42,7 @@ Walk walk(std::string_view raw)
     return result;
 }
 
-struct Case {
+struct AttributeCase {
     std::string_view raw;
     std::vector<Attribute> attributes;
     std::string_view error;
@@ -51,7 +51,7 @@ struct Case {
 
 TEST(AttributeIterator, WalksAttributesAndStopsAtErrors)
 {
-    std::vector<Case> const cases {
+    std::vector<AttributeCase> const cases {
         { "", {}, "", 0 },
         { " \t\r\n", {}, "", 0 },
         { " a=\"1\"", { { "a", "1", '"' } }, "", 0 },

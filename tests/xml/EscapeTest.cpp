@@ -9,14 +9,14 @@
 namespace quarvel::xml {
 namespace {
 
-struct Case {
+struct EscapeCase {
     std::string_view in;
     std::string_view out;
 };
 
 TEST(Escape, EscapesTextAndDropsWhatXmlCannotHold)
 {
-    std::vector<Case> const cases {
+    std::vector<EscapeCase> const cases {
         { "", "" },
         { "plain text", "plain text" },
         { "a & b < c > d \" e ' f", "a &amp; b &lt; c &gt; d &quot; e &apos; f" },
@@ -52,7 +52,7 @@ TEST(Escape, EscapesTextAndDropsWhatXmlCannotHold)
 
 TEST(Escape, AttributeValuesKeepTheirReferences)
 {
-    std::vector<Case> const cases {
+    std::vector<EscapeCase> const cases {
         { "", "" },
         { "Times New Roman", "Times New Roman" },
         { "a \"b\" c", "a &quot;b&quot; c" },
@@ -71,7 +71,7 @@ TEST(Escape, AttributeValuesKeepTheirReferences)
 
 TEST(Escape, UnescapesReferences)
 {
-    std::vector<Case> const cases {
+    std::vector<EscapeCase> const cases {
         { "", "" },
         { "no references", "no references" },
         { "a&amp;b", "a&b" },

@@ -20,11 +20,6 @@ namespace {
 
 constexpr char const* no_folder_text = "No folder is currently open.";
 
-ToolOutput text_output(std::string text)
-{
-    return ToolOutput { std::move(text), {} };
-}
-
 std::optional<std::string> canonical(std::string const& path)
 {
     char* resolved = ::realpath(path.c_str(), nullptr);

@@ -8,11 +8,6 @@ namespace quarvel::assistant {
 
 namespace {
 
-ToolOutput text_output(std::string text)
-{
-    return ToolOutput { std::move(text), {} };
-}
-
 std::string not_found(uint64_t index)
 {
     return stdx::concat({ "Document index ", std::to_string(index), " not found" });

@@ -39,6 +39,12 @@ struct ToolOutput {
     std::vector<DocumentAction> actions;
 };
 
+// The output of a tool that answers with text only.
+inline ToolOutput text_output(std::string text)
+{
+    return ToolOutput { std::move(text), {} };
+}
+
 // One tool the model may call. Tools hold no state; they read documents only through the
 // context's handles, under read locks held just long enough to copy text.
 class Tool {

@@ -19,11 +19,6 @@ void release_removed(docx::Docx& document, docx::ElementList const& removed)
         remove_note(document, *it);
 }
 
-void append(docx::ElementList& to, docx::ElementList&& from)
-{
-    to.insert(to.end(), std::move(from));
-}
-
 // Whether two paths at one depth lead through the same parent.
 bool same_parent(ElementPath const& a, ElementPath const& b)
 {
@@ -48,7 +43,7 @@ std::optional<Cursor> merge_paragraphs(docx::Docx& document, Cursor const& survi
     auto* kept = paragraph_at(survivor, document);
     if (!kept)
         return std::nullopt;
-    append(kept->children, std::move(gone.children));
+    kept->children.insert(kept->children.end(), std::move(gone.children));
     docx::SectPr* section = gone.ppr() ? gone.ppr()->sect_pr() : nullptr;
     if (section)
         kept->ensure_ppr().set(std::move(*section));
@@ -164,8 +159,8 @@ docx::ElementList remove_range(docx::Docx& document, Cursor const& start, Cursor
         joined.path.last() = static_cast<uint32_t>(from);
         merge_paragraphs(document, start, joined);
     }
-    append(removed, std::move(between));
-    append(removed, std::move(head));
+    removed.insert(removed.end(), std::move(between));
+    removed.insert(removed.end(), std::move(head));
     release_removed(document, removed);
     return removed;
 }

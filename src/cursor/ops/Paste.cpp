@@ -12,11 +12,6 @@ namespace quarvel::cursor {
 
 namespace {
 
-void append(docx::ElementList& to, docx::ElementList&& from)
-{
-    to.insert(to.end(), std::move(from));
-}
-
 // The content of the pasted paragraphs; other top-level elements are dropped.
 std::vector<docx::ElementList> pasted_content(std::string_view html, std::string_view plain_text)
 {
@@ -50,11 +45,11 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
     Cursor result = caret;
     if (pasted.size() == 1) {
         result.char_i += elements_length(pasted.front());
-        append(paragraph->children, std::move(pasted.front()));
-        append(paragraph->children, std::move(tail));
+        paragraph->children.insert(paragraph->children.end(), std::move(pasted.front()));
+        paragraph->children.insert(paragraph->children.end(), std::move(tail));
         return settle_in_paragraph(result, document);
     }
-    append(paragraph->children, std::move(pasted.front()));
+    paragraph->children.insert(paragraph->children.end(), std::move(pasted.front()));
     docx::ElementList added;
     added.reserve(pasted.size() - 1);
     for (size_t k = 1; k < pasted.size(); ++k) {
@@ -67,7 +62,7 @@ Cursor paste_html(docx::Docx& document, std::string_view html, std::string_view 
         next.children = std::move(pasted[k]);
         if (k + 1 == pasted.size()) {
             result.char_i = elements_length(next.children);
-            append(next.children, std::move(tail));
+            next.children.insert(next.children.end(), std::move(tail));
         }
         added.push_back(docx::Element::make<docx::P>(std::move(next)));
     }

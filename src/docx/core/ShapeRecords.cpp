@@ -17,5 +17,16 @@ namespace quarvel::docx {
 #define QUARVEL_SHAPE_OPS_TableWidth(Record) QUARVEL_KIND_OPS(Record)
 #define QUARVEL_SHAPE_OPS_Margins(Record) QUARVEL_KIND_OPS(Record)
 #include "docx/core/ElementKinds.def"
+#undef QUARVEL_ELEMENT_KIND
+#undef QUARVEL_SHAPE_OPS_Own
+#undef QUARVEL_SHAPE_OPS_Kept
+#undef QUARVEL_SHAPE_OPS_Attributes
+#undef QUARVEL_SHAPE_OPS_Value
+#undef QUARVEL_SHAPE_OPS_PlainText
+#undef QUARVEL_SHAPE_OPS_Id
+#undef QUARVEL_SHAPE_OPS_BorderSide
+#undef QUARVEL_SHAPE_OPS_Borders
+#undef QUARVEL_SHAPE_OPS_TableWidth
+#undef QUARVEL_SHAPE_OPS_Margins
 
 }

@@ -1,5 +1,7 @@
 #include "docx/parts/Archive.h"
 
+#include "stdx/Concat.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -16,16 +18,6 @@ namespace {
 
 constexpr std::size_t read_chunk_size = 64 * 1024;
 constexpr std::size_t max_idle_handles = 8;
-
-std::string quoted(std::string_view name)
-{
-    std::string out;
-    out.reserve(name.size() + 2);
-    out += '"';
-    out += name;
-    out += '"';
-    return out;
-}
 
 // produced > ratio * compressed, without overflow. A ratio of 0 disables the check.
 bool exceeds_ratio(std::uint64_t produced, std::uint64_t compressed, std::uint64_t ratio)
@@ -295,7 +287,7 @@ stdx::ErrorOr<Archive::Handle> Archive::borrow_handle() const
 stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
 {
     if (!is_safe_name(entry.name))
-        return stdx::Report("refused entry name " + quoted(entry.name) + ": it is empty or absolute, or holds \"..\", a backslash or a NUL");
+        return stdx::Report(stdx::concat({ "refused entry name \"", entry.name, "\": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
     if (entry.encryption == Encryption::Encrypted)
         return stdx::Report("entry " + entry.name + " is encrypted");
     if (entry.method == Method::Other)
@@ -312,7 +304,7 @@ stdx::ErrorOr<void> Archive::check_inflatable(Entry const& entry) const
 stdx::ErrorOr<Archive::Entry const*> Archive::readable_entry(std::string_view name) const
 {
     if (!is_safe_name(name))
-        return stdx::Report("refused entry name " + quoted(name) + ": it is empty or absolute, or holds \"..\", a backslash or a NUL");
+        return stdx::Report(stdx::concat({ "refused entry name \"", name, "\": it is empty or absolute, or holds \"..\", a backslash or a NUL" }));
     auto const* entry = find(name);
     if (!entry)
         return stdx::Report("no entry named " + std::string(name));

@@ -1,6 +1,7 @@
 #include "docx/parts/ArchiveWriter.h"
 
 #include "stdx/AtomicFile.h"
+#include "stdx/Concat.h"
 #include "stdx/Utf8.h"
 
 #include <zip.h>
@@ -27,16 +28,6 @@ constexpr std::size_t max_name_length = 0xFFFF;
 
 // The end-of-central-directory record of an archive without entries.
 constexpr char empty_archive[22] = { 'P', 'K', 5, 6 };
-
-std::string quoted(std::string_view name)
-{
-    std::string out;
-    out.reserve(name.size() + 2);
-    out += '"';
-    out += name;
-    out += '"';
-    return out;
-}
 
 }
 
@@ -139,7 +130,7 @@ stdx::ErrorOr<void> ArchiveWriter::check_new_name(std::string_view name) const
     if (!m_state || !m_state->zip)
         return stdx::Report("could not add entry " + std::string(name) + ": the archive is finished");
     if (!Archive::is_safe_name(name) || name.size() > max_name_length || !stdx::is_valid_utf8(name))
-        return stdx::Report("refused entry name " + quoted(name) + ": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash or a NUL");
+        return stdx::Report(stdx::concat({ "refused entry name \"", name, "\": it is empty, absolute, too long or not UTF-8, or holds \"..\", a backslash or a NUL" }));
     if (m_state->names.contains(std::string(name)))
         return stdx::Report("could not add entry " + std::string(name) + ": an entry of that name was written already");
     return {};

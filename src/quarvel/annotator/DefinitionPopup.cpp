@@ -21,11 +21,6 @@ constexpr float min_content_width = 600;
 constexpr float max_content_height = 300;
 constexpr float separator_spacing = 6;
 
-bool contains(Rect const& rect, Vec2 point)
-{
-    return cursor::contains(rect, point.x, point.y);
-}
-
 // The term inside its definition: one character after the definition's position (its opening
 // quotation mark), as long as the term.
 cursor::EditTarget term_in_definition(cursor::Cursor const& definition, std::string_view term)
@@ -89,7 +84,7 @@ Vec2 popup_anchor(std::span<Rect const> line_rects, std::optional<Vec2> pointer)
         return anchor;
     float const anchor_top = std::round(anchor.y);
     for (auto const& rect : line_rects) {
-        if (!contains(rect, *pointer))
+        if (!cursor::contains(rect, *pointer))
             continue;
         if (std::round(rect.min_y) != anchor_top)
             anchor = Vec2 { rect.min_x, rect.min_y };

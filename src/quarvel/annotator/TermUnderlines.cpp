@@ -10,11 +10,6 @@ namespace quarvel::annotator {
 
 namespace {
 
-bool contains(Rect const& rect, Vec2 point)
-{
-    return cursor::contains(rect, point.x, point.y);
-}
-
 bool inside(Rect const& inner, Rect const& outer)
 {
     return inner.min_x >= outer.min_x && inner.max_x <= outer.max_x && inner.min_y >= outer.min_y && inner.max_y <= outer.max_y;
@@ -102,7 +97,7 @@ void term_activity_step(TermViewState& state, document::DocumentHandle const& ha
         }
         if (!offset_moved && frame.scrolled && frame.pointer) {
             // Scrolling inside the popup's own window leaves it open.
-            bool in_popup = state.popup && state.popup->window_rect && contains(*state.popup->window_rect, *frame.pointer);
+            bool in_popup = state.popup && state.popup->window_rect && cursor::contains(*state.popup->window_rect, *frame.pointer);
             if (!in_popup)
                 state.scroll_changed_at = frame.now;
         }
@@ -175,7 +170,7 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
             bool hovered = false;
             if (!typed && !lines.empty() && frame.pointer && frame.pointer_on_region) {
                 for (auto const& line : lines) {
-                    if (inside(line, frame.region) && contains(intersection(line, frame.clip), *frame.pointer)) {
+                    if (inside(line, frame.region) && cursor::contains(intersection(line, frame.clip), *frame.pointer)) {
                         hovered = true;
                         break;
                     }
@@ -213,9 +208,9 @@ void term_open_popup_step(TermViewState& state, TermFrame const& frame, Painter&
     if (!frame.pointer || !state.popup->window_rect)
         return;
     auto const& popup = *state.popup;
-    bool over = contains(*popup.window_rect, *frame.pointer);
+    bool over = cursor::contains(*popup.window_rect, *frame.pointer);
     for (auto const& line : popup.line_rects)
-        over = over || contains(line, *frame.pointer);
+        over = over || cursor::contains(line, *frame.pointer);
     if (over) {
         state.popup->last_inside_at = frame.now;
     } else if (frame.now > popup.last_inside_at && frame.now - popup.last_inside_at > TermUnderlines::delay) {

@@ -7,6 +7,7 @@
 #include "html/Clipboard.h"
 #include "platform/InputQueue.h"
 #include "platform/Pasteboard.h"
+#include "quarvel/application/ShortcutModifiers.h"
 
 #include <limits>
 
@@ -22,11 +23,6 @@ using platform::InputQueue;
 using platform::Key;
 using platform::Modifiers;
 namespace edit = cursor::edit;
-
-Modifiers const command = Modifiers::command();
-Modifiers const shift_command = Modifiers::shift() | Modifiers::command();
-Modifiers const alt_command = Modifiers::alt() | Modifiers::command();
-Modifiers const control = Modifiers::ctrl();
 
 struct MoveKey {
     Modifiers modifiers;

@@ -3,6 +3,7 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
+#include "quarvel/application/ShortcutModifiers.h"
 
 namespace quarvel::app {
 
@@ -12,11 +13,6 @@ using platform::InputEventKind;
 using platform::InputQueue;
 using platform::Key;
 using platform::Modifiers;
-
-Modifiers const command = Modifiers::command();
-Modifiers const shift_command = Modifiers::shift() | Modifiers::command();
-Modifiers const control = Modifiers::ctrl();
-Modifiers const shift_control = Modifiers::shift() | Modifiers::ctrl();
 
 // Step 1: only while the find bar is open.
 void find_bar_keys(SearchBar& bar, InputQueue& input, std::optional<document::DocumentHandle> const& focused)

@@ -24,14 +24,6 @@ namespace quarvel::app {
 namespace {
 
 using platform::Icon;
-constexpr float separator_spacing = 6;
-
-void menu_separator()
-{
-    ImGui::Dummy(ImVec2(0, separator_spacing / 2));
-    ImGui::Separator();
-    ImGui::Dummy(ImVec2(0, separator_spacing / 2));
-}
 
 bool row(platform::InterfaceFonts const& fonts, std::string_view key, std::optional<Icon> icon, bool enabled = true, stdx::Color color = Palette::grey)
 {

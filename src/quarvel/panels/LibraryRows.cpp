@@ -22,7 +22,7 @@ namespace {
 constexpr float name_margin = 10;
 constexpr float modified_badge_room = 14;
 constexpr float ocr_badge_room = 39;
-constexpr float icon_points = 12;
+constexpr float status_icon_points = 12;
 constexpr float spinner_points = 12.5f;
 constexpr float rename_field_margin = 25;
 // Longer than any name the file system takes, so an over-long name can be typed and refused.
@@ -36,7 +36,7 @@ void status_label(platform::InterfaceFonts const& fonts, DocumentStatus status, 
         spinner(spinner_points, ImGui::GetColorU32(ImGuiCol_Text));
         return;
     }
-    ImGui::PushFont(fonts.font(icon_points));
+    ImGui::PushFont(fonts.font(status_icon_points));
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(half_opacity(icon->color)));
     ImGui::TextUnformatted(icon->glyph.data(), icon->glyph.data() + icon->glyph.size());
     ImGui::PopStyleColor();

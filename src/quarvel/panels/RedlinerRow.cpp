@@ -17,7 +17,7 @@ namespace quarvel::app {
 
 namespace {
 
-constexpr float icon_points = 12;
+constexpr float note_icon_points = 12;
 
 // The note glyph at half opacity.
 stdx::Color row_icon_color(bool read_only)
@@ -79,7 +79,7 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
 bool redliner_document_row(document::OpenDocument const& document, platform::InterfaceFonts const& fonts)
 {
     auto glyph = platform::icon_text(platform::Icon::Note);
-    ImGui::PushFont(fonts.font(icon_points));
+    ImGui::PushFont(fonts.font(note_icon_points));
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(row_icon_color(document.read_only)));
     ImGui::TextUnformatted(glyph.c_str());
     ImGui::PopStyleColor();

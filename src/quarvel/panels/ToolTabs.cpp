@@ -6,6 +6,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/ShortcutModifiers.h"
 #include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/RedlinerPanel.h"
 #include "quarvel/panels/SearcherPanel.h"
@@ -26,20 +27,15 @@ constexpr float tab_spacing = 22;
 // The Settings tab sits this far above the bottom of the strip's content, after the spacing.
 constexpr float settings_raise = 62;
 
-Modifiers shift_command()
-{
-    return Modifiers::shift() | Modifiers::command();
-}
-
 }
 
 std::array<ToolTab, 4> const& ToolTabs::tabs()
 {
     static std::array<ToolTab, 4> const list { {
-        { ToolPanel::Library, Icon::Library, { shift_command(), Key::L } },
-        { ToolPanel::Searcher, Icon::Search, { shift_command(), Key::F } },
-        { ToolPanel::Redliner, Icon::Redline, { shift_command(), Key::G } },
-        { ToolPanel::Settings, Icon::Settings, { shift_command(), Key::J } },
+        { ToolPanel::Library, Icon::Library, { shift_command, Key::L } },
+        { ToolPanel::Searcher, Icon::Search, { shift_command, Key::F } },
+        { ToolPanel::Redliner, Icon::Redline, { shift_command, Key::G } },
+        { ToolPanel::Settings, Icon::Settings, { shift_command, Key::J } },
     } };
     return list;
 }

@@ -24,7 +24,7 @@ std::string FontFamily::debug_text() const
     std::string text;
     text.reserve(name().size() + 9);
     text.append("Named(");
-    text.append(quoted(name()));
+    text.append(rendering::quoted(name()));
     text.push_back(')');
     return text;
 }

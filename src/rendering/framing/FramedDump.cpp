@@ -45,7 +45,7 @@ std::string_view line_rule_name(LineRule rule)
     return "none";
 }
 
-class Dumper {
+class FramedDumper {
 public:
     std::string out;
 
@@ -254,7 +254,7 @@ std::string FramedDump::dump_format(RunFormat const& format)
 
 std::string FramedDump::dump(std::vector<FramedSection> const& sections, bool even_and_odd_headers)
 {
-    Dumper dumper;
+    FramedDumper dumper;
     dumper.line(0, even_and_odd_headers ? "even-and-odd-headers on" : "even-and-odd-headers off");
     for (size_t i = 0; i < sections.size(); ++i)
         dumper.section(i, sections[i]);
@@ -268,7 +268,7 @@ std::string FramedDump::dump(FramedDocument const& framed)
 
 std::string FramedDump::dump_blocks(std::vector<FramedBlock> const& blocks)
 {
-    Dumper dumper;
+    FramedDumper dumper;
     dumper.blocks(0, blocks);
     return std::move(dumper.out);
 }

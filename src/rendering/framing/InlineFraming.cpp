@@ -11,6 +11,7 @@
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/Relationships.h"
+#include "rendering/Geometry.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr stdx::Color inserted_color { 0x00, 0x00, 0xff, 0xff };
 constexpr stdx::Color deleted_color { 0xff, 0x00, 0x00, 0xff };
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // The size of a drawing's frame (its first child, inline or anchored) in EMU.
 std::optional<docx::EmuSize> drawing_extent(docx::Element const& drawing)

@@ -9,6 +9,7 @@
 #include "docx/elements/table/Tr.h"
 #include "docx/elements/table/TrPr.h"
 #include "docx/parts/Relationships.h"
+#include "rendering/Geometry.h"
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 
@@ -19,7 +20,6 @@ namespace quarvel::rendering {
 
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
 // A border without w:sz is one point wide.
 constexpr double default_border_twips = 20;
 

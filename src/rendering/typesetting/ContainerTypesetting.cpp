@@ -18,14 +18,6 @@ float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
     return height;
 }
 
-void translate_counted(std::vector<LayoutNode>& nodes, float dy)
-{
-    for (auto& node : nodes) {
-        if (node.is_counted())
-            node.translate_y(dy);
-    }
-}
-
 // Moves a cell's content down within the row's height: by half the free space for centred
 // content, by all of it for content at the bottom.
 void align_vertically(ShapedContainer& cell)

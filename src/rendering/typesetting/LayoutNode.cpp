@@ -10,13 +10,6 @@ namespace quarvel::rendering {
 
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-bool is_finite(Rect const& rect)
-{
-    return std::isfinite(rect.min_x) && std::isfinite(rect.min_y) && std::isfinite(rect.max_x) && std::isfinite(rect.max_y);
-}
-
 // The x range of a box and an empty y range, for its content to widen.
 Rect box_start(float x0, float x1)
 {
@@ -31,15 +24,6 @@ float counted_items_height(std::vector<LayoutNode> const& items)
             height += item.height();
     }
     return height;
-}
-
-
-void translate_counted(std::vector<LayoutNode>& nodes, float dy)
-{
-    for (auto& node : nodes) {
-        if (node.is_counted())
-            node.translate_y(dy);
-    }
 }
 
 HorizontalExtent unknown_extent()
@@ -66,7 +50,7 @@ bool finite_and_not_negative(float value)
 // or has a negative height is not known.
 HorizontalExtent extent_of_rect(Rect const& rect)
 {
-    if (!is_finite(rect) || !(rect.min_y <= rect.max_y))
+    if (!rect.is_finite() || !(rect.min_y <= rect.max_y))
         return unknown_extent();
     if (rect.min_x == 0 && rect.max_x == 0 && rect.min_y == rect.max_y)
         return unknown_extent();
@@ -174,6 +158,14 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
     slot = node.clone();
 }
 
+}
+
+void translate_counted(std::vector<LayoutNode>& nodes, float dy)
+{
+    for (auto& node : nodes) {
+        if (node.is_counted())
+            node.translate_y(dy);
+    }
 }
 
 std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const& nodes)
@@ -372,7 +364,7 @@ Rect LayoutNode::bounds() const
             return zero_rect;
         Rect rect = line.row_text->rows.front().rect;
         rect = Rect { rect.min_x + line.x, rect.min_y + line.y, rect.max_x + line.x, rect.max_y + line.y };
-        return is_finite(rect) ? rect : zero_rect;
+        return rect.is_finite() ? rect : zero_rect;
     }
     case LayoutNodeKind::Comment: {
         auto const& comment = *as_comment();
@@ -403,7 +395,7 @@ HorizontalExtent LayoutNode::horizontal_extent() const
     case LayoutNodeKind::Line: {
         // A line without a finite row is left out wherever it stands.
         auto const& line = *as_line();
-        if (!line.row_text || line.row_text->rows.empty() || !is_finite(line.row_text->rows.front().rect))
+        if (!line.row_text || line.row_text->rows.empty() || !line.row_text->rows.front().rect.is_finite())
             return left_out_extent();
         if (!std::isfinite(line.x) || !std::isfinite(line.y))
             return unknown_extent();

@@ -378,4 +378,7 @@ inline constexpr Rect zero_rect {};
 std::vector<LayoutNode> clone_nodes(std::vector<LayoutNode> const&);
 std::vector<ShapedNote> clone_notes(std::vector<ShapedNote> const&);
 
+// Moves the counted nodes down by `dy`.
+void translate_counted(std::vector<LayoutNode>&, float dy);
+
 }

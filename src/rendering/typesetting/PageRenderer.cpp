@@ -11,11 +11,6 @@ Rect moved(Rect rect, Vec2 offset)
     return Rect { rect.min_x + offset.x, rect.min_y + offset.y, rect.max_x + offset.x, rect.max_y + offset.y };
 }
 
-bool is_finite(Rect const& rect)
-{
-    return std::isfinite(rect.min_x) && std::isfinite(rect.min_y) && std::isfinite(rect.max_x) && std::isfinite(rect.max_y);
-}
-
 uint32_t packed(stdx::Color color)
 {
     return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
@@ -51,7 +46,7 @@ Rect area_rect(std::vector<LayoutNode> const& nodes, Vec2 offset)
     Rect rect = Rect::empty();
     for (auto const& node : nodes)
         rect.unite(node.bounds());
-    if (nodes.empty() || !is_finite(rect))
+    if (nodes.empty() || !rect.is_finite())
         rect = zero_rect;
     return moved(rect, offset);
 }

@@ -23,11 +23,6 @@ float separator_height(ShapedSection const& section)
     return section.footnote_separator ? section.footnote_separator->area_height() : 0.0f;
 }
 
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
-
 bool same_style(ShapedParagraph const& a, ShapedParagraph const& b)
 {
     return a.style_id == b.style_id;

@@ -59,11 +59,6 @@ float spaced_height(float height, LineRule rule, float spacing)
     return height;
 }
 
-float finite_or_zero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
-}
-
 }
 
 namespace {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> corpus_documents()
 {
-    return test::files_with_extension(test::corpus_dir(), ".docx");
+    return quarvel::test::files_with_extension(quarvel::test::corpus_dir(), ".docx");
 }
 
 bool is_deliberately_broken(std::string const& file_name)
@@ -33,21 +33,21 @@ bool is_clear_open_error(std::string const& message)
     return message.starts_with("not a valid ZIP archive: ") || message.starts_with("the document is encrypted");
 }
 
+}
+
 class ArchiveCorpus : public testing::TestWithParam<fs::path> {
 };
 
-}
-
 TEST(ArchiveCorpusFiles, AreThere)
 {
-    EXPECT_FALSE(corpus_documents().empty()) << "no .docx files below " << test::corpus_dir();
+    EXPECT_FALSE(corpus_documents().empty()) << "no .docx files below " << quarvel::test::corpus_dir();
 }
 
 TEST_P(ArchiveCorpus, OpensAndReadsOrFailsClearly)
 {
     auto const& path = GetParam();
     auto const file_name = path.filename().string();
-    auto bytes = std::make_shared<std::string const>(test::read_file(path));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
     auto archive = Archive::open(bytes);
 
     if (is_encrypted_package(file_name)) {
@@ -84,7 +84,7 @@ TEST_P(ArchiveCorpus, OpensAndReadsOrFailsClearly)
 TEST_P(ArchiveCorpus, CopiesIntoANewArchiveWithTheSameContent)
 {
     auto const& path = GetParam();
-    auto archive = Archive::open(std::make_shared<std::string const>(test::read_file(path)));
+    auto archive = Archive::open(std::make_shared<std::string const>(quarvel::test::read_file(path)));
     if (archive.is_error()) {
         // Opening is judged above; nothing to copy.
         EXPECT_TRUE(is_clear_open_error(archive.error().chain())) << archive.error().chain();
@@ -116,7 +116,7 @@ TEST_P(ArchiveCorpus, CopiesIntoANewArchiveWithTheSameContent)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ArchiveCorpus, testing::ValuesIn(corpus_documents()), [](testing::TestParamInfo<fs::path> const& info) {
     // Unique and made of letters, digits and underscores: the path below the corpus folder, sanitized, and the index.
-    auto relative = info.param.lexically_relative(test::corpus_dir()).string();
+    auto relative = info.param.lexically_relative(quarvel::test::corpus_dir()).string();
     std::string name;
     for (char c : relative)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

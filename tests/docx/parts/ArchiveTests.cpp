@@ -1,3 +1,4 @@
+#include "PackageFixture.h"
 #include "ZipBytes.h"
 
 #include "docx/parts/Archive.h"
@@ -11,12 +12,9 @@ namespace quarvel::docx {
 
 namespace {
 
-using test::ZipBytes;
-
-std::shared_ptr<std::string const> share(std::string bytes)
-{
-    return std::make_shared<std::string const>(std::move(bytes));
-}
+using quarvel::docx::test::open_archive;
+using quarvel::docx::test::shared_bytes;
+using quarvel::docx::test::ZipBytes;
 
 struct NamedBytes {
     std::string name;
@@ -35,13 +33,6 @@ std::string write_archive(std::vector<NamedBytes> const& entries)
     auto bytes = writer->finish();
     EXPECT_FALSE(bytes.is_error()) << bytes.error().chain();
     return bytes.release_value();
-}
-
-Archive open_archive(std::string bytes, Archive::Limits limits = Archive::Limits())
-{
-    auto archive = Archive::open(share(std::move(bytes)), limits);
-    EXPECT_FALSE(archive.is_error()) << archive.error().chain();
-    return archive.release_value();
 }
 
 std::string pattern(std::size_t size, unsigned seed)
@@ -129,7 +120,7 @@ TEST(Archive, RefusesBytesThatAreNoArchive)
         { "OLE compound file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), "the document is encrypted" },
     };
     for (auto const& c : cases) {
-        auto archive = Archive::open(share(c.bytes));
+        auto archive = Archive::open(shared_bytes(c.bytes));
         ASSERT_TRUE(archive.is_error()) << c.label;
         auto message = archive.error().chain();
         EXPECT_TRUE(message.starts_with(c.message_start)) << c.label << ": " << message;
@@ -139,7 +130,7 @@ TEST(Archive, RefusesBytesThatAreNoArchive)
 
 TEST(Archive, NamesTheOleCaseAsEncryptedOrOld)
 {
-    auto archive = Archive::open(share(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+    auto archive = Archive::open(shared_bytes(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
     ASSERT_TRUE(archive.is_error());
     auto message = archive.error().chain();
     EXPECT_NE(message.find("encrypted"), std::string::npos) << message;
@@ -341,7 +332,7 @@ TEST(Archive, CapsThePackageTotalAndChargesEachEntryOnce)
 
 TEST(Archive, KeepsItsBytesAlive)
 {
-    auto bytes = share(write_archive({ { "word/document.xml", "content" } }));
+    auto bytes = shared_bytes(write_archive({ { "word/document.xml", "content" } }));
     std::weak_ptr<std::string const> watch = bytes;
     auto archive = Archive::open(std::move(bytes));
     ASSERT_FALSE(archive.is_error());

@@ -1,3 +1,4 @@
+#include "PackageFixture.h"
 #include "ZipBytes.h"
 
 #include "docx/parts/Archive.h"
@@ -13,12 +14,9 @@ namespace quarvel::docx {
 
 namespace {
 
-using test::ZipBytes;
-
-std::shared_ptr<std::string const> share(std::string bytes)
-{
-    return std::make_shared<std::string const>(std::move(bytes));
-}
+using quarvel::docx::test::open_archive;
+using quarvel::docx::test::shared_bytes;
+using quarvel::docx::test::ZipBytes;
 
 ArchiveWriter new_writer()
 {
@@ -32,13 +30,6 @@ std::string finish(ArchiveWriter& writer)
     auto bytes = writer.finish();
     EXPECT_FALSE(bytes.is_error()) << bytes.error().chain();
     return bytes.is_error() ? std::string() : bytes.release_value();
-}
-
-Archive open_archive(std::string bytes)
-{
-    auto archive = Archive::open(share(std::move(bytes)));
-    EXPECT_FALSE(archive.is_error()) << archive.error().chain();
-    return archive.release_value();
 }
 
 std::string document_xml()
@@ -283,7 +274,7 @@ TEST(ArchiveWriter, CopyHonoursTheSourceLimits)
     ASSERT_FALSE(writer.add("zeros.xml", std::string(2 << 20, '\0')).is_error());
     auto source_bytes = finish(writer);
     ZipBytes::set_claimed_size(source_bytes, 0, 10);
-    auto source = Archive::open(share(source_bytes), Archive::Limits { .max_entry_size = 1 << 20 }).release_value();
+    auto source = Archive::open(shared_bytes(source_bytes), Archive::Limits { .max_entry_size = 1 << 20 }).release_value();
 
     auto target = new_writer();
     auto copied = target.copy_from(source, "zeros.xml");

@@ -24,13 +24,6 @@ Docx open_ok(std::string const& bytes)
     return docx.release_value();
 }
 
-std::string entry(std::string const& package, std::string const& name)
-{
-    auto archive = Archive::open(std::make_shared<std::string const>(package));
-    auto bytes = archive->read(name);
-    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
-}
-
 }
 
 TEST(Docx, RefusesWhatIsNoPackage)
@@ -95,8 +88,8 @@ TEST(Docx, MainDocumentIsFoundThroughThePackageRelationships)
     EXPECT_EQ(docx.part_path(PartKind::Document), "word/main.xml");
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
-    EXPECT_NE(entry(*saved, "word/main.xml").find("<w:body>"), std::string::npos);
-    EXPECT_EQ(entry(*saved, "word/document.xml"), "<missing>");
+    EXPECT_NE(entry_bytes(*saved, "word/main.xml").find("<w:body>"), std::string::npos);
+    EXPECT_EQ(entry_bytes(*saved, "word/document.xml"), "<missing>");
 }
 
 TEST(Docx, HeadersAreReadWhereTheirTargetsResolve)
@@ -126,8 +119,8 @@ TEST(Docx, HeadersAreReadWhereTheirTargetsResolve)
 
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
-    EXPECT_EQ(entry(*saved, "word/header1.xml"), header.substr(0, std::string(declaration).size()) + "<w:hdr " + w_namespace + "><w:p></w:p></w:hdr>");
-    EXPECT_NE(entry(*saved, "word/_rels/header1.xml.rels").find("media/a.png"), std::string::npos);
+    EXPECT_EQ(entry_bytes(*saved, "word/header1.xml"), header.substr(0, std::string(declaration).size()) + "<w:hdr " + w_namespace + "><w:p></w:p></w:hdr>");
+    EXPECT_NE(entry_bytes(*saved, "word/_rels/header1.xml.rels").find("media/a.png"), std::string::npos);
 }
 
 TEST(Docx, TwoHeaderPartsForOneEntryFailTheSave)
@@ -153,7 +146,7 @@ TEST(Docx, ForeignDocumentRootIsKeptAndNotEditable)
     ASSERT_TRUE(docx.not_editable);
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
-    EXPECT_EQ(entry(*saved, "word/document.xml"), foreign);
+    EXPECT_EQ(entry_bytes(*saved, "word/document.xml"), foreign);
 }
 
 TEST(Docx, EmptiedCommentsAreWrittenEmpty)
@@ -168,7 +161,7 @@ TEST(Docx, EmptiedCommentsAreWrittenEmpty)
     docx.comments.children.clear();
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
-    auto written = entry(*saved, "word/comments.xml");
+    auto written = entry_bytes(*saved, "word/comments.xml");
     EXPECT_EQ(written.find("secret"), std::string::npos);
     EXPECT_NE(written.find("<w:comments " + std::string(w_namespace)), std::string::npos);
 }
@@ -181,9 +174,9 @@ TEST(Docx, NewPartsGetARelationshipAndAContentType)
     docx.comments = std::move(*comments->as<Comments>());
     auto saved = docx.save_to_bytes();
     ASSERT_FALSE(saved.is_error());
-    EXPECT_NE(entry(*saved, "word/comments.xml").find("w:comment w:id=\"0\""), std::string::npos);
-    EXPECT_NE(entry(*saved, "word/_rels/document.xml.rels").find("Target=\"comments.xml\""), std::string::npos);
-    EXPECT_NE(entry(*saved, "[Content_Types].xml").find("PartName=\"/word/comments.xml\""), std::string::npos);
+    EXPECT_NE(entry_bytes(*saved, "word/comments.xml").find("w:comment w:id=\"0\""), std::string::npos);
+    EXPECT_NE(entry_bytes(*saved, "word/_rels/document.xml.rels").find("Target=\"comments.xml\""), std::string::npos);
+    EXPECT_NE(entry_bytes(*saved, "[Content_Types].xml").find("PartName=\"/word/comments.xml\""), std::string::npos);
 }
 
 TEST(Docx, SaveOfAnEmptyPackageTakesTheTemplateEntries)
@@ -199,7 +192,7 @@ TEST(Docx, SaveOfAnEmptyPackageTakesTheTemplateEntries)
     std::vector<std::string> expected = { "[Content_Types].xml", "_rels/.rels", "word/webSettings.xml", "docProps/core.xml", "docProps/app.xml", "word/document.xml" };
     EXPECT_EQ(names, expected);
     // The metadata is neutral: no author and no date.
-    auto core = entry(*saved, "docProps/core.xml");
+    auto core = entry_bytes(*saved, "docProps/core.xml");
     EXPECT_NE(core.find("<dc:creator></dc:creator>"), std::string::npos);
     EXPECT_EQ(core.find("dcterms:created"), std::string::npos);
     auto reopened = Docx::open(*saved);

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,19 +46,6 @@ std::string amplification_package(int count)
     entries.push_back({ "word/_rels/document.xml.rels", relationships_xml(relationships) });
     entries.push_back({ "word/header1.xml", large_header() });
     return make_package(entries);
-}
-
-std::string entry(std::string const& package, std::string const& name)
-{
-    auto archive = Archive::open(std::make_shared<std::string const>(package));
-    auto bytes = archive->read(name);
-    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
-}
-
-size_t heap_in_use()
-{
-    auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 class Scratch {
@@ -131,7 +117,7 @@ TEST(HostilePackage, AHeaderNamedByAThousandRelationshipsIsReadAndSavedOnce)
     for (auto const& e : archive->entries())
         headers += e.name == "word/header1.xml";
     EXPECT_EQ(headers, 1u);
-    EXPECT_EQ(entry(*saved, "word/header1.xml"), std::string(declaration) + "<w:hdr " + w_namespace + " />");
+    EXPECT_EQ(entry_bytes(*saved, "word/header1.xml"), std::string(declaration) + "<w:hdr " + w_namespace + " />");
     auto reopened = Docx::open(*saved);
     ASSERT_FALSE(reopened.is_error()) << reopened.error().chain();
     EXPECT_EQ(reopened->document.relationships.relationships.size(), 1000u);
@@ -174,7 +160,7 @@ TEST(HostilePackage, HeaderAndFooterRelationshipsAreCapped)
     // The parts not read are saved as they were.
     auto saved = docx->save_to_bytes();
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
-    EXPECT_EQ(entry(*saved, "word/header5.xml"), entry(package, "word/header5.xml"));
+    EXPECT_EQ(entry_bytes(*saved, "word/header5.xml"), entry_bytes(package, "word/header5.xml"));
 }
 
 TEST(HostilePackage, TheParsedModelHasABudget)
@@ -220,9 +206,9 @@ TEST(HostilePackage, TheModelEstimateIsAnUpperBound)
             xml += c.element;
         xml += "</w:body></w:document>";
         ReadContext context;
-        auto before = heap_in_use();
+        auto before = quarvel::test::heap_in_use();
         auto root = read_part_element(xml, context);
-        auto used = heap_in_use() - before;
+        auto used = quarvel::test::heap_in_use() - before;
         ASSERT_TRUE(root);
         EXPECT_LE(used, estimated_model_size(xml)) << c.element;
         if (std::string_view(c.element) == "<w:p/>")
@@ -238,9 +224,9 @@ TEST(HostilePackage, TheModelEstimateIsAnUpperBound)
         auto xml = archive->read(name);
         ASSERT_FALSE(xml.is_error());
         ReadContext context;
-        auto before = heap_in_use();
+        auto before = quarvel::test::heap_in_use();
         auto root = read_part_element(*xml, context);
-        auto used = heap_in_use() - before;
+        auto used = quarvel::test::heap_in_use() - before;
         EXPECT_LE(used, estimated_model_size(*xml)) << name;
     }
 }
@@ -317,9 +303,9 @@ TEST(HostilePackage, PackagesThatCannotBeSavedWholeOpenReadOnly)
         auto saved_as = docx->save_to_bytes(Docx::SaveMode::SaveAs);
         ASSERT_FALSE(saved_as.is_error()) << c.label << ": " << saved_as.error().chain();
         if (c.left_out) {
-            EXPECT_EQ(entry(*saved_as, c.left_out), "<missing>") << c.label;
+            EXPECT_EQ(entry_bytes(*saved_as, c.left_out), "<missing>") << c.label;
         }
-        EXPECT_EQ(entry(*saved_as, c.kept.first), c.kept.second) << c.label;
+        EXPECT_EQ(entry_bytes(*saved_as, c.kept.first), c.kept.second) << c.label;
         auto reopened = Docx::open(*saved_as);
         ASSERT_FALSE(reopened.is_error()) << c.label;
         EXPECT_FALSE(reopened->is_read_only()) << c.label << ": " << reopened->read_only_reasons[0].chain();

@@ -1,19 +1,13 @@
 #include "docx/core/PartReader.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <string>
 
 using namespace quarvel::docx;
 
 namespace {
-
-size_t heap_in_use()
-{
-    auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // What the heap holds for the records of `count` copies of `element` in a document part,
 // per copy.
@@ -24,9 +18,9 @@ double bytes_per_element(std::string_view element, size_t count)
         xml += element;
     xml += "</w:body></w:document>";
     ReadContext context;
-    auto before = heap_in_use();
+    auto before = quarvel::test::heap_in_use();
     auto root = read_part_element(xml, context);
-    auto used = heap_in_use() - before;
+    auto used = quarvel::test::heap_in_use() - before;
     EXPECT_TRUE(root);
     EXPECT_TRUE(context.diagnostics.empty());
     return static_cast<double>(used) / static_cast<double>(count);

@@ -1,3 +1,5 @@
+#include "PackageFixture.h"
+
 #include "docx/core/PartReader.h"
 #include "docx/elements/run/RFonts.h"
 #include "docx/parts/Builders.h"
@@ -10,15 +12,9 @@
 
 using namespace quarvel;
 using namespace quarvel::docx;
+using quarvel::docx::test::entry_bytes;
 
 namespace {
-
-std::string entry(std::string const& package, std::string const& name)
-{
-    auto archive = Archive::open(std::make_shared<std::string const>(package));
-    auto bytes = archive->read(name);
-    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
-}
 
 std::string saved(Docx const& docx)
 {
@@ -30,7 +26,7 @@ std::string saved(Docx const& docx)
 // Every XML part of a saved package conforms to the schema and reads without diagnostics.
 void expect_conforming(std::string const& package)
 {
-    auto const& checker = test::SchemaChecker::shared();
+    auto const& checker = quarvel::test::SchemaChecker::shared();
     ASSERT_FALSE(checker.is_error()) << checker.error().chain();
     auto archive = Archive::open(std::make_shared<std::string const>(package));
     ASSERT_FALSE(archive.is_error());
@@ -49,7 +45,7 @@ void expect_conforming(std::string const& package)
         if (e.name.ends_with(".xml") || e.name.ends_with(".rels"))
             parts.emplace_back(e.name, *archive->read(e.name));
     }
-    if (auto errors = test::xmllint_errors(parts)) {
+    if (auto errors = quarvel::test::xmllint_errors(parts)) {
         EXPECT_EQ(*errors, "");
     }
     auto reopened = Docx::open(package);
@@ -73,16 +69,16 @@ TEST(NewDocument, PackageHoldsTheMinimumAndConforms)
     std::string package = saved(docx);
     expect_conforming(package);
     // The document part declares w before r, and the relationships come in their fixed order.
-    EXPECT_NE(entry(package, "word/document.xml").find("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    EXPECT_NE(entry_bytes(package, "word/document.xml").find("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                                                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"),
         std::string::npos);
-    auto relationships = entry(package, "word/_rels/document.xml.rels");
+    auto relationships = entry_bytes(package, "word/_rels/document.xml.rels");
     EXPECT_LT(relationships.find("rId1"), relationships.find("rId5"));
     for (char const* part : { "word/styles.xml", "word/settings.xml", "word/fontTable.xml", "word/theme/theme1.xml", "word/webSettings.xml", "_rels/.rels" })
-        EXPECT_NE(entry(package, part), "<missing>") << part;
+        EXPECT_NE(entry_bytes(package, part), "<missing>") << part;
     // Parts that hold nothing are not written.
     for (char const* part : { "word/numbering.xml", "word/footnotes.xml", "word/comments.xml" })
-        EXPECT_EQ(entry(package, part), "<missing>") << part;
+        EXPECT_EQ(entry_bytes(package, part), "<missing>") << part;
 }
 
 TEST(NewDocument, ContentTypesNameOnlyPartsThePackageWrites)
@@ -133,7 +129,7 @@ TEST(NewDocument, BlankPackageHasOneEmptyParagraph)
     EXPECT_GT(second.document.body.children[0].as<P>()->block_id, paragraph->block_id);
     std::string package = saved(first);
     expect_conforming(package);
-    EXPECT_NE(entry(package, "word/document.xml").find("<w:body><w:p><w:r><w:t /></w:r></w:p><w:sectPr>"), std::string::npos);
+    EXPECT_NE(entry_bytes(package, "word/document.xml").find("<w:body><w:p><w:r><w:t /></w:r></w:p><w:sectPr>"), std::string::npos);
 }
 
 TEST(NewDocument, RedlinePackageHoldsTheWholeText)
@@ -152,8 +148,8 @@ TEST(NewDocument, RedlinePackageHoldsTheWholeText)
         ASSERT_EQ(docx.document.body.children.size(), 1u);
         std::string package = saved(docx);
         expect_conforming(package);
-        EXPECT_NE(entry(package, "word/document.xml").find(c.written), std::string::npos) << c.text;
-        auto styles = entry(package, "word/styles.xml");
+        EXPECT_NE(entry_bytes(package, "word/document.xml").find(c.written), std::string::npos) << c.text;
+        auto styles = entry_bytes(package, "word/styles.xml");
         EXPECT_NE(styles.find("<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" /></w:rPr></w:rPrDefault></w:docDefaults>"),
             std::string::npos)
             << styles;
@@ -211,7 +207,7 @@ TEST(NewDocument, NotesAndCommentsAddedToANewPackageConform)
         expect_conforming(package);
         // The new parts declare the prefixes their content uses.
         for (char const* part : { "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml" })
-            EXPECT_NE(entry(package, part).find("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""), std::string::npos) << part;
+            EXPECT_NE(entry_bytes(package, part).find("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""), std::string::npos) << part;
     }
 }
 

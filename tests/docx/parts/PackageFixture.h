@@ -3,6 +3,9 @@
 #include "docx/parts/ArchiveWriter.h"
 #include "docx/parts/Docx.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +67,27 @@ inline std::vector<std::pair<std::string, std::string>> minimal_entries(std::str
         { "_rels/.rels", package_relationships_xml() },
         { "word/document.xml", document_xml(body) },
     };
+}
+
+// The bytes of the package's entry `name`, or "<missing>".
+inline std::string entry_bytes(std::string const& package, std::string const& name)
+{
+    auto archive = Archive::open(std::make_shared<std::string const>(package));
+    auto bytes = archive->read(name);
+    return bytes.is_error() ? std::string("<missing>") : bytes.release_value();
+}
+
+inline std::shared_ptr<std::string const> shared_bytes(std::string bytes)
+{
+    return std::make_shared<std::string const>(std::move(bytes));
+}
+
+// The archive of `bytes`; a failure to open it fails the test.
+inline Archive open_archive(std::string bytes, Archive::Limits limits = Archive::Limits())
+{
+    auto archive = Archive::open(shared_bytes(std::move(bytes)), limits);
+    EXPECT_FALSE(archive.is_error()) << archive.error().chain();
+    return archive.release_value();
 }
 
 }

@@ -14,7 +14,7 @@ namespace support = quarvel::test;
 
 namespace {
 
-Docx open_corpus(char const* name)
+Docx open_picture_document(char const* name)
 {
     auto docx = Docx::open(support::read_file(support::shared_corpus_file(name)));
     EXPECT_FALSE(docx.is_error()) << name << ": " << docx.error().chain();
@@ -96,14 +96,14 @@ std::string external_relationship(char const* id, char const* target)
 
 TEST(PictureLookup, FindsThePictureOfTheDocument)
 {
-    auto docx = open_corpus("docx/mammoth/tiny-picture.docx");
+    auto docx = open_picture_document("docx/mammoth/tiny-picture.docx");
     Expected const expected[] = { { "rId5", "word/media/image1.png", 110, Format::Png } };
     expect_pictures(docx, PictureLookup::Host::document(), docx.document.body.children, expected);
 }
 
 TEST(PictureLookup, FindsEveryInlinePicture)
 {
-    auto docx = open_corpus("docx/pandoc/inline_images.docx");
+    auto docx = open_picture_document("docx/pandoc/inline_images.docx");
     Expected const expected[] = {
         { "rId4", "word/media/image1.jpg", 1733, Format::Jpeg },
         { "rId6", "word/media/image2.jpg", 1378, Format::Jpeg },
@@ -113,7 +113,7 @@ TEST(PictureLookup, FindsEveryInlinePicture)
 
 TEST(PictureLookup, FindsThePictureOfAHeaderInTheHeadersRelationships)
 {
-    auto docx = open_corpus("docx/poi/headerPic.docx");
+    auto docx = open_picture_document("docx/poi/headerPic.docx");
     std::optional<std::string> header_id;
     for (auto const& relationship : docx.document.relationships.relationships) {
         if (relationship.type == RelationshipType::Known::Header)

@@ -299,9 +299,9 @@ std::string test_name(std::filesystem::path const& path)
     return name;
 }
 
-class RoundTripCorpus : public ::testing::TestWithParam<std::filesystem::path> { };
-
 }
+
+class RoundTripCorpus : public ::testing::TestWithParam<std::filesystem::path> { };
 
 TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
 {

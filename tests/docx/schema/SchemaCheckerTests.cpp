@@ -32,13 +32,13 @@ std::vector<std::string> violations_of(std::string const& xml)
     return lines;
 }
 
-struct Case {
+struct SchemaCase {
     char const* what;
     std::string xml;
     std::vector<std::string> expected;
 };
 
-void run(std::vector<Case> const& cases)
+void run(std::vector<SchemaCase> const& cases)
 {
     for (auto const& c : cases)
         EXPECT_EQ(violations_of(c.xml), c.expected) << c.what << "\n"

@@ -8,13 +8,13 @@ using quarvel::docx::test::StyleFixture;
 
 namespace {
 
-struct Case {
+struct StylePassCase {
     char const* name;
     char const* body;
     char const* styled;
 };
 
-void expect_styled(StyleFixture const& fixture, std::initializer_list<Case> cases)
+void expect_styled(StyleFixture const& fixture, std::initializer_list<StylePassCase> cases)
 {
     for (auto const& test : cases)
         EXPECT_EQ(fixture.styled(test.body), test.styled) << test.name;

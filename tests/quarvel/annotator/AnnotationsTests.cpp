@@ -27,7 +27,7 @@ std::string run(std::string_view text)
     return "<w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
 }
 
-std::string paragraph(std::string_view runs)
+std::string paragraph_of_runs(std::string_view runs)
 {
     return "<w:p>" + std::string(runs) + "</w:p>";
 }
@@ -75,13 +75,13 @@ std::vector<std::string> describe_all(DocumentHandle const& handle, std::vector<
 TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
 {
     auto here = laid_out_handle(
-        paragraph(run("\"Lender\" and \"Agent\" are defined here."))
-            + paragraph(run("The Lenders agree, the Lendersx do not, theLender neither; Borrower pays"))
-            + paragraph(picture + run("Lender follows a picture."))
-            + paragraph(run("word") + marker + run("Lender follows a marker."))
-            + paragraph(run("Paid to the Agent")),
+        paragraph_of_runs(run("\"Lender\" and \"Agent\" are defined here."))
+            + paragraph_of_runs(run("The Lenders agree, the Lendersx do not, theLender neither; Borrower pays"))
+            + paragraph_of_runs(picture + run("Lender follows a picture."))
+            + paragraph_of_runs(run("word") + marker + run("Lender follows a marker."))
+            + paragraph_of_runs(run("Paid to the Agent")),
         "here.docx");
-    auto elsewhere = laid_out_handle(paragraph(run("\"Borrower\" and \"Lender\" are defined elsewhere.")), "elsewhere.docx");
+    auto elsewhere = laid_out_handle(paragraph_of_runs(run("\"Borrower\" and \"Lender\" are defined elsewhere.")), "elsewhere.docx");
 
     document::DefinedTerms terms(later());
     // The other document first: its definition of "Lender" comes first in the index.
@@ -137,7 +137,7 @@ TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
 TEST(Annotations, AGlyphNumberCountsEveryEntryOfTheItems)
 {
     // Every glyph of the first paragraph's lines, its mark too, comes before the second use.
-    auto handle = laid_out_handle(paragraph(run("\"Seller\" first.")) + paragraph(run("Then the Seller.")), "marks.docx");
+    auto handle = laid_out_handle(paragraph_of_runs(run("\"Seller\" first.")) + paragraph_of_runs(run("Then the Seller.")), "marks.docx");
     document::DefinedTerms terms(later());
     update_defined_terms(terms, std::span(&handle, 1));
     auto uses = build_annotations(terms, handle, *handle.read());
@@ -158,7 +158,7 @@ TEST(Annotations, AGlyphNumberCountsEveryEntryOfTheItems)
 
 TEST(Annotations, NoMatcherGivesAnEmptyList)
 {
-    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "alone.docx");
+    auto handle = laid_out_handle(paragraph_of_runs(run("\"Lender\" and the Lender.")), "alone.docx");
     document::DefinedTerms terms(later());
     EXPECT_EQ(terms.matcher(), nullptr);
     EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
@@ -171,7 +171,7 @@ TEST(Annotations, NoMatcherGivesAnEmptyList)
 
 TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
 {
-    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "cached.docx");
+    auto handle = laid_out_handle(paragraph_of_runs(run("\"Lender\" and the Lender.")), "cached.docx");
     document::DefinedTerms terms(later());
     update_defined_terms(terms, std::span(&handle, 1));
     refresh_annotations(terms, handle, rendering::monotonic_now());
@@ -184,7 +184,7 @@ TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
     EXPECT_TRUE(handle.read()->annotations->uses.empty());
 
     // A new term in another document rebuilds the matcher and drops the cached list.
-    auto other = laid_out_handle(paragraph(run("\"Agent\" elsewhere.")), "other.docx");
+    auto other = laid_out_handle(paragraph_of_runs(run("\"Agent\" elsewhere.")), "other.docx");
     DocumentHandle const open[] = { handle, other };
     update_defined_terms(terms, open);
     EXPECT_FALSE(handle.read()->annotations);
@@ -199,9 +199,9 @@ TEST(Annotations, TheCacheFollowsTheChangeStampAndTheMatcher)
 
 TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
 {
-    auto laid = test::laid_out(cursor::test::make_document(paragraph(run("\"Lender\" and the Lender."))), "pages.docx");
+    auto laid = test::laid_out(cursor::test::make_document(paragraph_of_runs(run("\"Lender\" and the Lender."))), "pages.docx");
     ASSERT_TRUE(laid.canvas.has_pages());
-    auto record = document::OpenDocument::from_docx("pages.docx", cursor::test::make_document(paragraph(run("\"Lender\" and the Lender."))));
+    auto record = document::OpenDocument::from_docx("pages.docx", cursor::test::make_document(paragraph_of_runs(run("\"Lender\" and the Lender."))));
     // Pages given, items not yet built from them.
     record.canvas.set_pages(std::vector<rendering::SharedPage>(laid.canvas.pages().begin(), laid.canvas.pages().end()), rendering::monotonic_now());
     ASSERT_TRUE(record.canvas.has_pages());
@@ -209,7 +209,7 @@ TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
     auto handle = DocumentHandle::make(std::move(record));
 
     document::DefinedTerms terms(later());
-    auto definer = laid_out_handle(paragraph(run("\"Lender\" here.")), "definer.docx");
+    auto definer = laid_out_handle(paragraph_of_runs(run("\"Lender\" here.")), "definer.docx");
     update_defined_terms(terms, std::span(&definer, 1));
     ASSERT_NE(terms.matcher(), nullptr);
     EXPECT_TRUE(build_annotations(terms, handle, *handle.read()).empty());
@@ -225,7 +225,7 @@ TEST(Annotations, AnUnbuiltCanvasSkipsTheFrame)
 
 TEST(Annotations, AChangeKeepsTheOldUsesUntilTheCanvasStandsStill)
 {
-    auto handle = laid_out_handle(paragraph(run("\"Lender\" and the Lender.")), "typing.docx");
+    auto handle = laid_out_handle(paragraph_of_runs(run("\"Lender\" and the Lender.")), "typing.docx");
     document::DefinedTerms terms(later());
     update_defined_terms(terms, std::span(&handle, 1));
     auto const laid_out_at = handle.read()->canvas.laid_out_at();

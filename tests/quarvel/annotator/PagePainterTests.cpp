@@ -64,7 +64,7 @@ Tessellator tessellator_at(float x, float y)
     return tessellator;
 }
 
-struct Case {
+struct PainterCase {
     char const* name;
     std::function<void(Tessellator&, Painter&)> paint;
 };
@@ -74,7 +74,7 @@ struct Case {
 // Each case painted on a trace, all of them in one golden dump.
 TEST(PagePainter, EdgeCases)
 {
-    std::vector<Case> const cases {
+    std::vector<PainterCase> const cases {
         { "text run inside the view: one mesh, offset snapped to half points", [](Tessellator& t, Painter& p) {
              paint_layout_node(t, line_at(10.3f, 20.2f, { row_of(3) }), p);
          } },

@@ -65,7 +65,7 @@ struct LoadedPdf {
     }
 };
 
-CanvasRegion region_at(Vec2 cursor, Rect clip)
+CanvasRegion unscrolled_region_at(Vec2 cursor, Rect clip)
 {
     CanvasRegion region;
     region.cursor = cursor;
@@ -77,7 +77,7 @@ CanvasPlacement place(OpenDocument& document, TracePainter& painter, Vec2 origin
 {
     Tessellator tessellator;
     tessellator.page_images = images;
-    return place_and_paint_pages(document, tessellator, painter, region_at(origin, clip));
+    return place_and_paint_pages(document, tessellator, painter, unscrolled_region_at(origin, clip));
 }
 
 // The first glyph of the canvas's first line that has a place.
@@ -284,7 +284,7 @@ TEST(PdfCanvas, DebugOutlinesShowLinesGlyphsAndBlocks)
     tessellator.debug_outlines = true;
     TracePainter painter;
     // Only the first page shows.
-    place_and_paint_pages(document, tessellator, painter, region_at({ 0, 0 }, Rect { 0, 0, 800, 300 }));
+    place_and_paint_pages(document, tessellator, painter, unscrolled_region_at({ 0, 0 }, Rect { 0, 0, 800, 300 }));
     std::map<std::string, size_t> counts;
     for (auto const& line : painter.lines()) {
         auto colour = line.substr(line.rfind(' ') + 1);

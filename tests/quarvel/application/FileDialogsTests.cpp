@@ -15,6 +15,8 @@ namespace {
 std::string const docx_source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
 std::string const pdf_source = quarvel::test::shared_corpus_file("pdf/py-pdf/pdflatex-4-pages.pdf").string();
 
+}
+
 class FileDialogs : public quarvel::test::FrameFixture {
 protected:
     FileDialogs()
@@ -69,8 +71,6 @@ protected:
 
     TemporaryDirectory folder { "quarvel-dialogs" };
 };
-
-}
 
 TEST(FileDialogHelpers, TraceDurations)
 {

@@ -15,11 +15,6 @@ using quarvel::test::TemporaryDirectory;
 
 namespace {
 
-std::string corpus(std::string const& name)
-{
-    return quarvel::test::shared_corpus_file(name).string();
-}
-
 // The path of a Preload request; empty for other kinds.
 std::string preload_path(document::ServerRequest const& request)
 {
@@ -27,9 +22,9 @@ std::string preload_path(document::ServerRequest const& request)
     return preload ? preload->path : std::string();
 }
 
-class FrameLoop : public FrameFixture { };
-
 }
+
+class FrameLoop : public FrameFixture { };
 
 TEST_F(FrameLoop, PickedFilesOpenOnePerFrameInOrder)
 {
@@ -98,11 +93,11 @@ TEST_F(FrameLoop, DroppedPathsOpenByKind)
 
 TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
 {
-    auto first = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    auto first = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
     frame();
     ASSERT_EQ(application->document_manager.focused(), first);
 
-    auto second = application->document_manager.add_loaded(load(corpus("docx/mammoth/single-paragraph.docx")));
+    auto second = application->document_manager.add_loaded(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
     second.write()->focus_requested = true;
     settings.credentials.stores = 0;
     frame();
@@ -110,7 +105,7 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     EXPECT_FALSE(second.read()->focus_requested);
     auto stored = settings.file.read();
     ASSERT_FALSE(stored.panels.empty());
-    EXPECT_EQ(stored.panels.back().back(), corpus("docx/mammoth/single-paragraph.docx"));
+    EXPECT_EQ(stored.panels.back().back(), quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());
 }
 
 TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
@@ -131,7 +126,7 @@ TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
 
 TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
 {
-    auto handle = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
     for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
@@ -147,7 +142,7 @@ TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
     EXPECT_TRUE(std::holds_alternative<document::request::Reset>(sent_reset[0]));
 
     auto loaded = [&] {
-        (void)loader_answers.send(document::response::Loaded { std::make_unique<document::OpenDocument>(load(corpus("docx/pandoc/headers.docx"))), true });
+        (void)loader_answers.send(document::response::Loaded { std::make_unique<document::OpenDocument>(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string())), true });
     };
     loaded();
     frame();
@@ -271,7 +266,7 @@ TEST(DocumentFonts, TheFontSetKeyIsHundredthsOfAPixel)
 
 TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
 {
-    auto handle = application->open_focused(load(corpus("docx/pandoc/headers.docx")));
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
     frame();
     // A pass that loaded nothing is shown.
     application->layout_context.fonts_changed = false;

@@ -11,6 +11,7 @@
 #include "quarvel/application/FrameHost.h"
 #include "rendering/Device.h"
 #include "rendering/fonts/GlyphAtlas.h"
+#include "support/TestSupport.h"
 
 #include <deque>
 #include <map>
@@ -230,5 +231,8 @@ protected:
     std::unique_ptr<app::Application> application;
     app::Frame context { window, input, toolkit.fonts, nullptr, &host };
 };
+
+// A one-paragraph document of the shared corpus, for the tests that open, save and compare.
+inline std::string const single_paragraph_source = shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
 
 }

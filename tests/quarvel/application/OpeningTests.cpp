@@ -12,7 +12,9 @@ using Answer = quarvel::test::ScriptedDialogs::Answer;
 
 namespace {
 
-std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+using quarvel::test::single_paragraph_source;
+
+}
 
 class Opening : public quarvel::test::FrameFixture {
 protected:
@@ -35,7 +37,7 @@ protected:
     document::DocumentHandle open_edited(std::string const& name)
     {
         auto path = folder.path() / name;
-        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(single_paragraph_source, path, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         auto handle = application->open_focused(load(path.string()));
         frame();
@@ -49,8 +51,6 @@ protected:
 
     TemporaryDirectory folder { "quarvel-opening" };
 };
-
-}
 
 TEST_F(Opening, TheFileNameDecidesWhatLoads)
 {
@@ -275,7 +275,7 @@ TEST_F(Opening, NewDocumentsWithoutAFolderHaveNoPath)
 TEST_F(Opening, ALoadedCopyOfAnOpenDocumentFocusesTheOpenOne)
 {
     std::string const path = (folder.path() / "a.docx").string();
-    std::filesystem::copy_file(source, path);
+    std::filesystem::copy_file(single_paragraph_source, path);
     auto first = application->open_focused(load(path));
     frame();
     application->new_document(std::nullopt);

@@ -12,7 +12,9 @@ using quarvel::test::TemporaryDirectory;
 
 namespace {
 
-std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+using quarvel::test::single_paragraph_source;
+
+}
 
 class Saving : public quarvel::test::FrameFixture {
 protected:
@@ -20,7 +22,7 @@ protected:
     document::DocumentHandle open_edited(std::string const& name, std::function<void(document::OpenDocument&)> adjust = {})
     {
         auto path = folder.path() / name;
-        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(single_paragraph_source, path, std::filesystem::copy_options::overwrite_existing);
         // The corpus is read-only; the copy is the user's own file.
         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         auto document = load(path.string());
@@ -43,8 +45,6 @@ protected:
 
     TemporaryDirectory folder { "quarvel-saving" };
 };
-
-}
 
 TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
 {

@@ -19,8 +19,8 @@ TEST(SelfUpdate, AGoodSignatureHandsOverToTheUpdaterAndEndsTheProcessOnce)
     EXPECT_EQ(std::filesystem::status(directory).permissions(), std::filesystem::perms::owner_all);
     EXPECT_EQ(call[1], fixture.installation.string());
     EXPECT_EQ(call[2], (directory / "quarvel-linux-x86_64.zip").string());
-    EXPECT_EQ(test::read_file(call[2]), fixture.archive);
-    EXPECT_EQ(test::read_file(call[2] + ".sig"), fixture.signer.sign(fixture.archive));
+    EXPECT_EQ(quarvel::test::read_file(call[2]), fixture.archive);
+    EXPECT_EQ(quarvel::test::read_file(call[2] + ".sig"), fixture.signer.sign(fixture.archive));
     EXPECT_EQ(fixture.recorded_arguments(), (std::vector<std::string> { call[1], call[2] }));
     EXPECT_EQ(fixture.exits, 1);
     EXPECT_EQ(fixture.clean_exit_writes, (std::vector<bool> { true }));
@@ -38,7 +38,7 @@ TEST(SelfUpdate, ABadDownloadHandsNothingOverAndLeavesNothingBehind)
     };
     std::vector<Case> const cases = {
         { "a changed byte", [](SelfUpdateFixture& f) { f.files["/static/quarvel-linux-x86_64.zip"].body[10] ^= 1; } },
-        { "another key", [](SelfUpdateFixture& f) { f.files["/static/quarvel-linux-x86_64.zip.sig"].body = test::TestSigner().sign(f.archive); } },
+        { "another key", [](SelfUpdateFixture& f) { f.files["/static/quarvel-linux-x86_64.zip.sig"].body = quarvel::test::TestSigner().sign(f.archive); } },
         { "no signature", [](SelfUpdateFixture& f) { f.files.erase("/static/quarvel-linux-x86_64.zip.sig"); } },
         { "a short signature", [](SelfUpdateFixture& f) { f.files["/static/quarvel-linux-x86_64.zip.sig"].body.resize(63); } },
         { "an oversized archive", [](SelfUpdateFixture& f) { f.files["/static/quarvel-linux-x86_64.zip"].body += std::string(2 << 20, 'x'); } },
@@ -57,7 +57,7 @@ TEST(SelfUpdate, ABadDownloadHandsNothingOverAndLeavesNothingBehind)
         EXPECT_EQ(fixture.exits, 0) << c.what;
         // The guard against reopening after a crash stays armed.
         EXPECT_TRUE(fixture.clean_exit_writes.empty()) << c.what;
-        EXPECT_TRUE(test::directory_names(fixture.temporary).empty()) << c.what;
+        EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty()) << c.what;
     }
 }
 
@@ -70,14 +70,14 @@ TEST(SelfUpdate, AFailedHandOverPutsTheCleanExitBackAndRemovesTheDownload)
     EXPECT_EQ(fixture.started.size(), 1u);
     EXPECT_EQ(fixture.exits, 0);
     EXPECT_EQ(fixture.clean_exit_writes, (std::vector<bool> { true, false }));
-    EXPECT_TRUE(test::directory_names(fixture.temporary).empty());
+    EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty());
 }
 
 TEST(SelfUpdate, ALinkPlantedInTheTemporaryDirectoryIsLeftAlone)
 {
     SelfUpdateFixture fixture;
     auto victim = fixture.root.path() / "victim.txt";
-    test::write_text(victim, "precious");
+    quarvel::test::write_text(victim, "precious");
     std::filesystem::create_symlink(victim, fixture.temporary / "updater");
     std::filesystem::create_symlink(victim, fixture.temporary / "quarvel-linux-x86_64.zip");
     auto update = SelfUpdate::start(fixture.setup());
@@ -85,7 +85,7 @@ TEST(SelfUpdate, ALinkPlantedInTheTemporaryDirectoryIsLeftAlone)
     ASSERT_EQ(fixture.started.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_symlink(fixture.temporary / "updater"));
     EXPECT_EQ(std::filesystem::read_symlink(fixture.temporary / "updater"), victim);
-    EXPECT_EQ(test::read_file(victim), "precious");
+    EXPECT_EQ(quarvel::test::read_file(victim), "precious");
     EXPECT_NE(fixture.started[0][0], (fixture.temporary / "updater").string());
 }
 
@@ -136,9 +136,9 @@ TEST(SelfUpdate, UnsavedWorkIsAskedAboutBeforeAnyHandOver)
         (*fixture.close_answer)(false);
         EXPECT_EQ(update->poll([] { return true; }), SelfUpdate::Progress::Deferred);
         EXPECT_TRUE(fixture.started.empty());
-        EXPECT_EQ(test::directory_names(fixture.temporary).size(), 1u);
+        EXPECT_EQ(quarvel::test::directory_names(fixture.temporary).size(), 1u);
         update.reset();
-        EXPECT_TRUE(test::directory_names(fixture.temporary).empty());
+        EXPECT_TRUE(quarvel::test::directory_names(fixture.temporary).empty());
     }
 }
 

@@ -10,8 +10,8 @@
 
 namespace quarvel::updater {
 
-using test::make_zip;
-using test::ZipEntry;
+using quarvel::test::make_zip;
+using quarvel::test::ZipEntry;
 
 TEST(Updater, OnlyArchivesOfPlainRelativeFilesPass)
 {
@@ -56,40 +56,40 @@ TEST(Updater, SizeAndCountCapsRefuseTheWholeArchive)
 namespace {
 
 // The key compiled into the test build of the updater.
-test::TestSigner test_key()
+quarvel::test::TestSigner test_key()
 {
-    return test::TestSigner::from_seed("updater test key: not a release!");
+    return quarvel::test::TestSigner::from_seed("updater test key: not a release!");
 }
 
 // An installation "app" beside other things, and a private download directory.
 struct Installation {
-    test::TemporaryDirectory root { "quarvel-install" };
+    quarvel::test::TemporaryDirectory root { "quarvel-install" };
     std::filesystem::path installation = root.path() / "app";
     std::filesystem::path download = root.path() / "download";
     std::filesystem::path record = root.path() / "started.txt";
 
     Installation()
     {
-        test::write_text(installation / "quarvel", test::recording_script(record.string(), "\"old $QUARVEL_SKIP_DELEGATION\""));
+        quarvel::test::write_text(installation / "quarvel", quarvel::test::recording_script(record.string(), "\"old $QUARVEL_SKIP_DELEGATION\""));
         std::filesystem::permissions(installation / "quarvel", std::filesystem::perms(0755));
-        test::write_text(installation / "old-only.txt", "old");
+        quarvel::test::write_text(installation / "old-only.txt", "old");
         std::filesystem::create_directories(download);
     }
 
-    std::string new_program() const { return test::recording_script(record.string(), "\"new $QUARVEL_SKIP_DELEGATION\""); }
+    std::string new_program() const { return quarvel::test::recording_script(record.string(), "\"new $QUARVEL_SKIP_DELEGATION\""); }
 
     // Puts the archive, its signature and the updater's copy into the download directory and
     // runs it; its exit status.
     int run(std::string const& archive, std::string const& signature, std::vector<std::string> extra = {})
     {
-        test::write_text(download / "quarvel-linux-x86_64.zip", archive);
-        test::write_text(download / "quarvel-linux-x86_64.zip.sig", signature);
+        quarvel::test::write_text(download / "quarvel-linux-x86_64.zip", archive);
+        quarvel::test::write_text(download / "quarvel-linux-x86_64.zip.sig", signature);
         std::filesystem::copy_file(QUARVEL_TEST_UPDATER, download / "updater");
         std::vector<std::string> arguments { installation.string(), (download / "quarvel-linux-x86_64.zip").string() };
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         auto pid = platform::Process::spawn((download / "updater").string(), arguments);
         EXPECT_FALSE(pid.is_error());
-        return pid.is_error() ? -1 : test::wait_for_exit(*pid);
+        return pid.is_error() ? -1 : quarvel::test::wait_for_exit(*pid);
     }
 };
 
@@ -100,12 +100,12 @@ TEST(Updater, TheNewInstallationIsSwappedInAndStarted)
     Installation setup;
     auto archive = make_zip({ { "quarvel", setup.new_program(), 0100755 }, { "updater", "tool", 0100755 }, { "share/", "", 040755 }, { "share/notes.txt", "notes" } });
     EXPECT_EQ(setup.run(archive, test_key().sign(archive)), 0);
-    EXPECT_EQ(test::wait_for_file(setup.record), "new 1\n");
-    EXPECT_EQ(test::directory_names(setup.installation), (std::vector<std::string> { "quarvel", "share", "updater" }));
-    EXPECT_EQ(test::read_file(setup.installation / "share/notes.txt"), "notes");
+    EXPECT_EQ(quarvel::test::wait_for_file(setup.record), "new 1\n");
+    EXPECT_EQ(quarvel::test::directory_names(setup.installation), (std::vector<std::string> { "quarvel", "share", "updater" }));
+    EXPECT_EQ(quarvel::test::read_file(setup.installation / "share/notes.txt"), "notes");
     EXPECT_EQ(std::filesystem::status(setup.installation / "quarvel").permissions() & std::filesystem::perms::owner_exec, std::filesystem::perms::owner_exec);
     // Neither the old installation nor the staging directory nor the download is left.
-    EXPECT_EQ(test::directory_names(setup.root.path()), (std::vector<std::string> { "app", "started.txt" }));
+    EXPECT_EQ(quarvel::test::directory_names(setup.root.path()), (std::vector<std::string> { "app", "started.txt" }));
 }
 
 TEST(Updater, AnArchiveWithAParentEntryLeavesTheOldInstallationIntact)
@@ -113,22 +113,22 @@ TEST(Updater, AnArchiveWithAParentEntryLeavesTheOldInstallationIntact)
     Installation setup;
     auto archive = make_zip({ { "quarvel", setup.new_program(), 0100755 }, { "../escape.txt", "planted" } });
     EXPECT_EQ(setup.run(archive, test_key().sign(archive)), 1);
-    EXPECT_EQ(test::wait_for_file(setup.record), "old 1\n");
-    EXPECT_EQ(test::directory_names(setup.installation), (std::vector<std::string> { "old-only.txt", "quarvel" }));
-    EXPECT_EQ(test::directory_names(setup.root.path()), (std::vector<std::string> { "app", "started.txt" }));
+    EXPECT_EQ(quarvel::test::wait_for_file(setup.record), "old 1\n");
+    EXPECT_EQ(quarvel::test::directory_names(setup.installation), (std::vector<std::string> { "old-only.txt", "quarvel" }));
+    EXPECT_EQ(quarvel::test::directory_names(setup.root.path()), (std::vector<std::string> { "app", "started.txt" }));
 }
 
 TEST(Updater, AnotherSignerOrAChangedByteIsRefused)
 {
     auto archive = make_zip({ { "quarvel", "#!/bin/sh\n", 0100755 } });
-    test::TestSigner stranger;
+    quarvel::test::TestSigner stranger;
     std::string changed = archive;
     changed[changed.size() / 2] ^= 1;
     for (auto const& [bytes, signature] : { std::pair { archive, stranger.sign(archive) }, std::pair { changed, test_key().sign(archive) } }) {
         Installation setup;
         EXPECT_EQ(setup.run(bytes, signature, { "--no-restart" }), 1);
-        EXPECT_EQ(test::directory_names(setup.installation), (std::vector<std::string> { "old-only.txt", "quarvel" }));
-        EXPECT_EQ(test::directory_names(setup.root.path()), (std::vector<std::string> { "app" }));
+        EXPECT_EQ(quarvel::test::directory_names(setup.installation), (std::vector<std::string> { "old-only.txt", "quarvel" }));
+        EXPECT_EQ(quarvel::test::directory_names(setup.root.path()), (std::vector<std::string> { "app" }));
     }
 }
 
@@ -137,7 +137,7 @@ TEST(Updater, WithoutRestartNothingIsStarted)
     Installation setup;
     auto archive = make_zip({ { "quarvel", setup.new_program(), 0100755 } });
     EXPECT_EQ(setup.run(archive, test_key().sign(archive), { "--no-restart" }), 0);
-    EXPECT_EQ(test::read_file(setup.installation / "quarvel"), setup.new_program());
+    EXPECT_EQ(quarvel::test::read_file(setup.installation / "quarvel"), setup.new_program());
     EXPECT_FALSE(std::filesystem::exists(setup.record));
 }
 

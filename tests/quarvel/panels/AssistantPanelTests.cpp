@@ -51,6 +51,8 @@ Variant const* last_as(std::vector<ChatEntry> const& entries)
     return std::get_if<Variant>(&entries.back().value);
 }
 
+}
+
 class Assistant : public PanelFixture {
 protected:
     // The input box takes the keyboard.
@@ -66,8 +68,6 @@ protected:
         frame();
     }
 };
-
-}
 
 TEST(AssistantInput, TheMessageLosesItsWhiteSpaceAtBothEnds)
 {

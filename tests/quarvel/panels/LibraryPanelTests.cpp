@@ -30,6 +30,8 @@ void write_file(std::filesystem::path const& path, std::string_view bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+}
+
 // The application's panels without a window, on a library folder in a temporary place; backups
 // go to a data folder of the test's own.
 class LibraryInterface : public testing::Test {
@@ -72,13 +74,13 @@ protected:
         toolkit.frame(pointer, down, [&] { application->update(context); });
     }
 
-    test::SettingsFixture settings;
-    test::TemporaryDirectory folder { "quarvel-library" };
-    test::TemporaryDirectory data { "quarvel-library-data" };
-    test::ScriptedDialogs dialogs;
+    quarvel::test::SettingsFixture settings;
+    quarvel::test::TemporaryDirectory folder { "quarvel-library" };
+    quarvel::test::TemporaryDirectory data { "quarvel-library-data" };
+    quarvel::test::ScriptedDialogs dialogs;
     platform::MemoryPasteboard pasteboard;
-    test::HeadlessToolkit toolkit;
-    test::FakeWindowCommands window;
+    quarvel::test::HeadlessToolkit toolkit;
+    quarvel::test::FakeWindowCommands window;
     platform::InputQueue input;
     std::unique_ptr<Application> application;
     Frame context { window, input, toolkit.fonts };
@@ -86,6 +88,8 @@ protected:
 private:
     std::optional<std::string> m_previous_data_home;
 };
+
+namespace {
 
 ImGuiWindow* tree_window()
 {
@@ -189,8 +193,8 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     EXPECT_TRUE(library.rename_focus_requested);
     ASSERT_FALSE(application->errors.empty());
     EXPECT_NE(application->errors.back().find("b.docx"), std::string::npos);
-    EXPECT_EQ(test::read_file(folder.path() / "a.docx"), "mine");
-    EXPECT_EQ(test::read_file(folder.path() / "b.docx"), "theirs");
+    EXPECT_EQ(quarvel::test::read_file(folder.path() / "a.docx"), "mine");
+    EXPECT_EQ(quarvel::test::read_file(folder.path() / "b.docx"), "theirs");
 
     // Another name goes through: the file, its record and its entry move; the field closes.
     library.renaming = std::pair(a, std::string("c.docx"));
@@ -198,7 +202,7 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     EXPECT_FALSE(library.renaming.has_value());
     EXPECT_FALSE(library.rename_message.has_value());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.docx"));
-    EXPECT_EQ(test::read_file(folder.path() / "c.docx"), "mine");
+    EXPECT_EQ(quarvel::test::read_file(folder.path() / "c.docx"), "mine");
     EXPECT_EQ(a.read()->path, (folder.path() / "c.docx").string());
     EXPECT_EQ(a.read()->file_name, "c.docx");
     // The backup went to the data folder.

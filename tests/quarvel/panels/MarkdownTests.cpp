@@ -8,7 +8,7 @@ namespace quarvel::app {
 
 namespace {
 
-struct Case {
+struct MarkdownCase {
     char const* name;
     std::string markdown;
     std::string dump;
@@ -19,7 +19,7 @@ struct Case {
 // What each construct becomes; raw HTML and images stay text, nothing is fetched.
 TEST(Markdown, ParsesIntoBlocksOfStyledSpans)
 {
-    Case const cases[] = {
+    MarkdownCase const cases[] = {
         { "heading and emphasis", "# Term\n\nThe *tenant* pays **rent** and `fees`.",
             "heading h1: []Term\n"
             "paragraph: []The [em]tenant[] pays [strong]rent[] and [code]fees[].\n" },
@@ -96,7 +96,7 @@ TEST(Markdown, OnlyWebLinksMayBeOpened)
 // A click on a link hands web addresses to the opener and nothing else.
 TEST(MarkdownView, AClickOpensOnlyWebLinks)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     MarkdownCache cache;
     std::vector<std::string> opened;
     cache.open_link = [&](std::string const& url) { opened.push_back(url); };
@@ -120,7 +120,7 @@ TEST(MarkdownView, AClickOpensOnlyWebLinks)
 
 TEST(MarkdownView, ATextIsParsedOnceAndForgottenWhenNoLongerShown)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     MarkdownCache cache;
     std::string text = "**Answer** with a table\n\n| a | b |\n|---|---|\n| 1 | 2 |";
     auto frame_showing = [&](std::vector<std::string> const& texts) {

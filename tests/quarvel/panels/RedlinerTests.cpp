@@ -17,7 +17,7 @@ using quarvel::test::TemporaryDirectory;
 
 namespace {
 
-std::string const source = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+using quarvel::test::single_paragraph_source;
 std::string const locked_source = quarvel::test::shared_corpus_file("docx/poi/bug53475-password-is-pass.docx").string();
 
 void type_into(document::DocumentHandle const& handle, std::string text)
@@ -25,6 +25,8 @@ void type_into(document::DocumentHandle const& handle, std::string text)
     document::Editor editor;
     auto outcome = document::apply(editor, handle, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertText { std::move(text) })));
     (void)outcome;
+}
+
 }
 
 class Redliner : public quarvel::test::FrameFixture {
@@ -38,7 +40,7 @@ protected:
 
     // A copy of the corpus file in the test folder, loaded as a record that may be saved over
     // its file.
-    document::OpenDocument copy_and_load(std::string const& name, std::string const& from = source)
+    document::OpenDocument copy_and_load(std::string const& name, std::string const& from = single_paragraph_source)
     {
         auto path = folder.path() / name;
         std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing);
@@ -85,6 +87,8 @@ protected:
 
     TemporaryDirectory folder { "quarvel-redliner" };
 };
+
+namespace {
 
 // The first row of the Redliner in the 1280 by 720 window: below the tool's title and its
 // separator, at the panel's left margin.
@@ -163,7 +167,7 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
     };
     std::vector<Case> cases {
         // Nothing to go back to: the file is not rewritten either.
-        { "never edited", "unedited.docx", source, [](auto const&) {}, RevertOutcome::NothingRestored },
+        { "never edited", "unedited.docx", single_paragraph_source, [](auto const&) {}, RevertOutcome::NothingRestored },
         // Opens as a blank locked package; its encrypted bytes must survive.
         { "locked package", "locked.docx", locked_source, [](auto const& handle) {
              auto record = handle.write();
@@ -171,18 +175,18 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
              record->history.emplace(record->docx.clone());
          },
             RevertOutcome::NothingRestored },
-        { "read-only record", "read-only.docx", source, [](auto const& handle) {
+        { "read-only record", "read-only.docx", single_paragraph_source, [](auto const& handle) {
              type_into(handle, "edit ");
              handle.write()->read_only = true;
          },
             RevertOutcome::NotWritable },
-        { "from a .zip library", "archived.docx", source, [](auto const& handle) {
+        { "from a .zip library", "archived.docx", single_paragraph_source, [](auto const& handle) {
              type_into(handle, "edit ");
              handle.write()->file_stamp.reset();
          },
             RevertOutcome::NotWritable },
-        { "converted", "converted.doc", source, [](auto const& handle) { type_into(handle, "edit "); }, RevertOutcome::NotWritable },
-        { "a PDF", "scan.pdf", source, [](auto const& handle) {
+        { "converted", "converted.doc", single_paragraph_source, [](auto const& handle) { type_into(handle, "edit "); }, RevertOutcome::NotWritable },
+        { "a PDF", "scan.pdf", single_paragraph_source, [](auto const& handle) {
              type_into(handle, "edit ");
              handle.write()->is_pdf = true;
          },

@@ -157,8 +157,6 @@ TEST(Searcher, TheHitMenuOpensOnlyDocumentsThatNoPaneShows)
     EXPECT_FALSE(SearcherPanel::may_open(f.manager, hidden, Placement::ToTheSide));
 }
 
-namespace {
-
 class SearcherFrames : public quarvel::test::FrameFixture {
 protected:
     document::DocumentHandle open(std::string path, std::initializer_list<std::string_view> texts)
@@ -182,6 +180,8 @@ protected:
         input.clear();
     }
 };
+
+namespace {
 
 // In the 1280 by 720 window the Searcher's first hit row lies below the title, the query
 // field and the first document's header.

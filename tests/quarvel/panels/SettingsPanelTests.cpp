@@ -33,6 +33,8 @@ Provider const& preset(ProviderKind kind)
     return provider_presets().front();
 }
 
+}
+
 class Settings : public PanelFixture {
 protected:
     Settings()
@@ -41,8 +43,6 @@ protected:
         frames(2);
     }
 };
-
-}
 
 TEST_F(Settings, ALanguageChoiceWritesTheFileOnce)
 {

@@ -12,7 +12,7 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
 
 }
 
@@ -24,7 +24,7 @@ TEST(FontSet, KeyIsHundredthsOfAPixelPerPoint)
     };
     Case const cases[] = {
         { 1.0f, 100 }, { 2.0f, 200 }, { 2.004f, 200 }, { 1.999f, 199 }, { 2.5f, 250 },
-        { 655.36f, 65535 }, { 1000.0f, 65535 }, { 0.0f, 0 }, { -1.0f, 0 }, { nan, 0 },
+        { 655.36f, 65535 }, { 1000.0f, 65535 }, { 0.0f, 0 }, { -1.0f, 0 }, { not_a_number, 0 },
     };
     for (auto const& c : cases)
         EXPECT_EQ(font_set_key(c.pixels_per_point), c.key) << c.pixels_per_point;
@@ -37,7 +37,7 @@ TEST(FontSet, DisplayScalesOutsideTheUsableRangeReadAsOne)
         float out;
     };
     Case const cases[] = {
-        { 0.0f, 1.0f }, { nan, 1.0f }, { -2.0f, 1.0f }, { 100.0f, 1.0f }, { std::numeric_limits<float>::infinity(), 1.0f },
+        { 0.0f, 1.0f }, { not_a_number, 1.0f }, { -2.0f, 1.0f }, { 100.0f, 1.0f }, { std::numeric_limits<float>::infinity(), 1.0f },
         { 99.99f, 99.99f }, { 2.0f, 2.0f }, { 0.5f, 0.5f },
     };
     for (auto const& c : cases)
@@ -97,7 +97,7 @@ TEST(FontSet, PrepareFrameMakesOneSlotPerDensityAndRebuildsStaleOnes)
 
     // A display scale of 0 or NaN lays out at 1.
     FontSet::prepare_frame(context, 0.0f, 4096);
-    FontSet::prepare_frame(context, nan, 4096);
+    FontSet::prepare_frame(context, not_a_number, 4096);
     EXPECT_EQ(context.font_sets.size(), 2u);
     ASSERT_TRUE(context.font_set(100));
     EXPECT_EQ(context.font_set(100)->font_set->pixels_per_point(), 1.0f);

@@ -165,4 +165,9 @@ std::string run_paragraph(std::string const& text, std::string const& run_proper
     return "<w:p>" + run + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
 }
 
+std::string run_xml(std::string const& content, std::string const& run_properties)
+{
+    return "<w:r>" + (run_properties.empty() ? std::string() : "<w:rPr>" + run_properties + "</w:rPr>") + content + "</w:r>";
+}
+
 }

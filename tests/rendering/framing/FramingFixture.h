@@ -62,5 +62,7 @@ std::string paragraph_text(FramedParagraph const&);
 
 // A w:p with one run of text and optional run properties (their content).
 std::string run_paragraph(std::string const& text, std::string const& run_properties = {});
+// A w:r of `content` with optional run properties (their content).
+std::string run_xml(std::string const& content, std::string const& run_properties = {});
 
 }

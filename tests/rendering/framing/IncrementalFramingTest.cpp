@@ -10,19 +10,14 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-std::string run(std::string const& content)
-{
-    return "<w:r>" + content + "</w:r>";
-}
-
 std::string text_paragraph(std::string const& text)
 {
-    return "<w:p>" + run("<w:t>" + text + "</w:t>") + "</w:p>";
+    return "<w:p>" + run_xml("<w:t>" + text + "</w:t>") + "</w:p>";
 }
 
 std::string note_paragraph(std::string const& text, int note_id)
 {
-    return "<w:p>" + run("<w:t>" + text + "</w:t>") + run("<w:footnoteReference w:id=\"" + std::to_string(note_id) + "\"/>") + "</w:p>";
+    return "<w:p>" + run_xml("<w:t>" + text + "</w:t>") + run_xml("<w:footnoteReference w:id=\"" + std::to_string(note_id) + "\"/>") + "</w:p>";
 }
 
 PackageParts document_with_notes()
@@ -37,7 +32,7 @@ PackageParts document_with_notes()
     parts.body = note_paragraph("a", 9) + text_paragraph("b")
         + "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/><w:headerReference w:type=\"even\" r:id=\"rH2\"/>"
           "<w:footerReference w:type=\"first\" r:id=\"rF1\"/><w:titlePg/></w:sectPr></w:pPr></w:p>"
-        + note_paragraph("c", 4) + "<w:p>" + run("<w:t>d</w:t>") + run("<w:commentReference w:id=\"3\"/>") + "</w:p>" + note_paragraph("e", 9)
+        + note_paragraph("c", 4) + "<w:p>" + run_xml("<w:t>d</w:t>") + run_xml("<w:commentReference w:id=\"3\"/>") + "</w:p>" + note_paragraph("e", 9)
         + "<w:sectPr/>";
     return parts;
 }

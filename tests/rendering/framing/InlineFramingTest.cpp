@@ -16,7 +16,7 @@ namespace {
 constexpr Color blue { 0, 0, 255, 255 };
 constexpr Color red { 255, 0, 0, 255 };
 
-std::string run(std::string const& value, std::string const& properties = {})
+std::string text_run(std::string const& value, std::string const& properties = {})
 {
     return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + value + "</w:t></w:r>";
 }
@@ -54,7 +54,7 @@ int group_depth(FramedBlock const& block)
 
 TEST(InlineFraming, HyperlinkTextFlowsAndLeavesAnEmptyGroup)
 {
-    auto stages = framed("<w:hyperlink r:id=\"rId9\">" + run("one ") + run("two") + "</w:hyperlink>" + run(" after"));
+    auto stages = framed("<w:hyperlink r:id=\"rId9\">" + text_run("one ") + text_run("two") + "</w:hyperlink>" + text_run(" after"));
     auto const& p = only(stages);
     EXPECT_EQ(p.segments[0].text, "one two after");
     ASSERT_EQ(p.segments[0].objects.size(), 1u);
@@ -65,8 +65,8 @@ TEST(InlineFraming, HyperlinkTextFlowsAndLeavesAnEmptyGroup)
 
 TEST(InlineFraming, TrackedChangesShowInColour)
 {
-    std::string content = "<w:ins w:id=\"1\" w:author=\"a\">" + run("new") + "</w:ins><w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>old</w:delText></w:r></w:del>"
-        + "<w:moveTo w:id=\"3\" w:author=\"a\">" + run("here") + "</w:moveTo><w:moveFrom w:id=\"4\" w:author=\"a\">" + run("there") + "</w:moveFrom>" + run("same");
+    std::string content = "<w:ins w:id=\"1\" w:author=\"a\">" + text_run("new") + "</w:ins><w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>old</w:delText></w:r></w:del>"
+        + "<w:moveTo w:id=\"3\" w:author=\"a\">" + text_run("here") + "</w:moveTo><w:moveFrom w:id=\"4\" w:author=\"a\">" + text_run("there") + "</w:moveFrom>" + text_run("same");
     auto stages = framed(content);
     auto const& segment = only(stages).segments[0];
     EXPECT_EQ(segment.text, "newoldheretheresame");
@@ -134,25 +134,25 @@ TEST(InlineFraming, AlternateContentDrawingNestsFiveGroups)
 
 TEST(InlineFraming, AlternateContentWithoutADrawingChoiceShowsItsFallback)
 {
-    std::string content = "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + run("choice") + "</mc:Choice><mc:Fallback>" + run("fallback")
+    std::string content = "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + text_run("choice") + "</mc:Choice><mc:Fallback>" + text_run("fallback")
         + "</mc:Fallback></mc:AlternateContent>";
     EXPECT_EQ(only(framed(content)).segments[0].text, "fallback");
-    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Fallback>" + run("only") + "</mc:Fallback></mc:AlternateContent>")).segments[0].text, "only");
-    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Choice Requires=\"w14\">" + run("choice") + "</mc:Choice></mc:AlternateContent>")).segments[0].text, "");
+    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Fallback>" + text_run("only") + "</mc:Fallback></mc:AlternateContent>")).segments[0].text, "only");
+    EXPECT_EQ(only(framed("<mc:AlternateContent><mc:Choice Requires=\"w14\">" + text_run("choice") + "</mc:Choice></mc:AlternateContent>")).segments[0].text, "");
 }
 
 TEST(InlineFraming, WrappersLetTheirTextFlow)
 {
-    std::string content = "<w:sdt><w:sdtPr/><w:sdtContent>" + run("control ") + "</w:sdtContent></w:sdt>"
-        + "<w:smartTag w:uri=\"u\" w:element=\"place\"><w:smartTagPr/>" + run("tag ") + "<w:smartTag w:element=\"city\">" + run("nested ") + "</w:smartTag></w:smartTag>"
-        + "<w:customXml w:element=\"c\">" + run("custom ") + "</w:customXml>" + "<w:dir w:val=\"rtl\">" + run("dir ") + "</w:dir>"
-        + "<w:bdo w:val=\"ltr\">" + run("bdo") + "</w:bdo>";
+    std::string content = "<w:sdt><w:sdtPr/><w:sdtContent>" + text_run("control ") + "</w:sdtContent></w:sdt>"
+        + "<w:smartTag w:uri=\"u\" w:element=\"place\"><w:smartTagPr/>" + text_run("tag ") + "<w:smartTag w:element=\"city\">" + text_run("nested ") + "</w:smartTag></w:smartTag>"
+        + "<w:customXml w:element=\"c\">" + text_run("custom ") + "</w:customXml>" + "<w:dir w:val=\"rtl\">" + text_run("dir ") + "</w:dir>"
+        + "<w:bdo w:val=\"ltr\">" + text_run("bdo") + "</w:bdo>";
     EXPECT_EQ(only(framed(content)).segments[0].text, "control tag nested custom dir bdo");
 }
 
 TEST(InlineFraming, SimpleFieldClearsAnOpenField)
 {
-    auto stages = framed("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:fldSimple w:instr=\"PAGE\">" + run("4") + "</w:fldSimple>" + run("x"));
+    auto stages = framed("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:fldSimple w:instr=\"PAGE\">" + text_run("4") + "</w:fldSimple>" + text_run("x"));
     auto const& segment = only(stages).segments[0];
     EXPECT_EQ(segment.text, "4x");
     EXPECT_EQ(segment.sections[0].format.color, reference_color);
@@ -161,7 +161,7 @@ TEST(InlineFraming, SimpleFieldClearsAnOpenField)
 
 TEST(InlineFraming, CommentRangesCountBytes)
 {
-    auto stages = framed(run("abc") + "<w:commentRangeStart w:id=\"1\"/>" + run("d\u00e9") + "<w:commentRangeEnd w:id=\"1\"/>" + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>");
+    auto stages = framed(text_run("abc") + "<w:commentRangeStart w:id=\"1\"/>" + text_run("d\u00e9") + "<w:commentRangeEnd w:id=\"1\"/>" + "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>");
     auto const& p = only(stages);
     ASSERT_EQ(p.comments.size(), 1u);
     EXPECT_EQ(p.comments[0].range_start, 3u);
@@ -172,7 +172,7 @@ TEST(InlineFraming, CommentRangesCountBytes)
 
 TEST(InlineFraming, VmlPictureIsAGroupOfItsChildren)
 {
-    auto stages = framed("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + std::string("<w:p>") + run("boxed") + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
+    auto stages = framed("<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + std::string("<w:p>") + text_run("boxed") + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>");
     auto const& p = only(stages);
     EXPECT_EQ(p.segments[0].text, "");
     ASSERT_EQ(p.segments[0].objects.size(), 1u);

@@ -28,11 +28,6 @@ FramedParagraph const& first_paragraph(FramedStages const& stages)
     return *body_paragraphs(stages.framed).front();
 }
 
-std::string run(std::string const& content, std::string const& properties = {})
-{
-    return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + properties + "</w:rPr>") + content + "</w:r>";
-}
-
 std::string text(std::string const& value)
 {
     return "<w:t xml:space=\"preserve\">" + value + "</w:t>";
@@ -45,7 +40,7 @@ std::string paragraph(std::string const& content)
 
 std::string footnote(int id, std::string const& content)
 {
-    return "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:footnoteRef/></w:r>" + run(text(content)) + "</w:p></w:footnote>";
+    return "<w:footnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r><w:footnoteRef/></w:r>" + run_xml(text(content)) + "</w:p></w:footnote>";
 }
 
 // The sections of a paragraph's segment as text and format summary.
@@ -61,8 +56,8 @@ std::vector<std::string> sections_of(FramedSegment const& segment)
 
 TEST(RunFraming, ComplexFieldShowsItsResultAsGeneratedText)
 {
-    std::string body = paragraph(run("<w:fldChar w:fldCharType=\"begin\"/>") + run("<w:instrText> PAGE </w:instrText>") + run("<w:fldChar w:fldCharType=\"separate\"/>")
-        + run(text("3") + "<w:tab/>") + run("<w:fldChar w:fldCharType=\"end\"/>") + run(text("after")));
+    std::string body = paragraph(run_xml("<w:fldChar w:fldCharType=\"begin\"/>") + run_xml("<w:instrText> PAGE </w:instrText>") + run_xml("<w:fldChar w:fldCharType=\"separate\"/>")
+        + run_xml(text("3") + "<w:tab/>") + run_xml("<w:fldChar w:fldCharType=\"end\"/>") + run_xml(text("after")));
     auto stages = framed_body(body);
     auto const& segment = first_paragraph(stages).segments[0];
     EXPECT_EQ(segment.text, "3\tafter");
@@ -75,8 +70,8 @@ TEST(RunFraming, ComplexFieldShowsItsResultAsGeneratedText)
 
 TEST(RunFraming, AnOpenFieldColoursLaterParagraphsUntilASimpleFieldEnds)
 {
-    std::string body = paragraph(run("<w:fldChar w:fldCharType=\"begin\"/>") + run(text("in field"))) + paragraph(run(text("still")))
-        + paragraph("<w:fldSimple w:instr=\"DATE\">" + run(text("today")) + "</w:fldSimple>" + run(text("plain")));
+    std::string body = paragraph(run_xml("<w:fldChar w:fldCharType=\"begin\"/>") + run_xml(text("in field"))) + paragraph(run_xml(text("still")))
+        + paragraph("<w:fldSimple w:instr=\"DATE\">" + run_xml(text("today")) + "</w:fldSimple>" + run_xml(text("plain")));
     auto stages = framed_body(body);
     auto paragraphs = body_paragraphs(stages.framed);
     EXPECT_EQ(paragraphs[1]->segments[0].sections[0].format.glyph_kind, 1);
@@ -88,7 +83,7 @@ TEST(RunFraming, AnOpenFieldColoursLaterParagraphsUntilASimpleFieldEnds)
 
 TEST(RunFraming, PageFieldMarkReachesTheFormat)
 {
-    auto document = open_package(PackageParts { paragraph(run(text("7"))) });
+    auto document = open_package(PackageParts { paragraph(run_xml(text("7"))) });
     auto& t = *document.document.body.children[0].as<docx::P>()->children[0].as<docx::R>()->children[0].as<docx::T>();
     t.marked = true;
     LayoutContext context = builtin_font_context();
@@ -98,7 +93,7 @@ TEST(RunFraming, PageFieldMarkReachesTheFormat)
 
 TEST(RunFraming, Breaks)
 {
-    auto stages = framed_body(paragraph(run(text("a") + "<w:br/>" + text("b") + "<w:br w:type=\"column\"/>" + text("c") + "<w:br w:type=\"page\"/>" + text("d"))));
+    auto stages = framed_body(paragraph(run_xml(text("a") + "<w:br/>" + text("b") + "<w:br w:type=\"column\"/>" + text("c") + "<w:br w:type=\"page\"/>" + text("d"))));
     auto const& p = first_paragraph(stages);
     ASSERT_EQ(p.segments.size(), 2u);
     EXPECT_EQ(p.segments[0].text, "a\nbc");
@@ -110,7 +105,7 @@ TEST(RunFraming, Breaks)
 
 TEST(RunFraming, SpecialCharactersOfRuns)
 {
-    auto stages = framed_body(paragraph(run(text("a") + "<w:noBreakHyphen/>" + text("b") + "<w:cr/>" + text("c") + "<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>"
+    auto stages = framed_body(paragraph(run_xml(text("a") + "<w:noBreakHyphen/>" + text("b") + "<w:cr/>" + text("c") + "<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>"
         + text("d") + "<w:softHyphen/><w:lastRenderedPageBreak/><w:proofErr w:type=\"spellStart\"/>")));
     auto const& p = first_paragraph(stages);
     EXPECT_EQ(p.segments[0].text, "a\u2011b\nc\td");
@@ -118,7 +113,7 @@ TEST(RunFraming, SpecialCharactersOfRuns)
 
 TEST(RunFraming, SymbolsTakeOnlyTheirFont)
 {
-    auto stages = framed_body(paragraph(run("<w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym w:font=\"Symbol\" w:char=\"0041\"/>", "<w:sz w:val=\"40\"/><w:b/>")));
+    auto stages = framed_body(paragraph(run_xml("<w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym w:font=\"Symbol\" w:char=\"0041\"/>", "<w:sz w:val=\"40\"/><w:b/>")));
     auto pieces = sections_of(first_paragraph(stages).segments[0]);
     ASSERT_GE(pieces.size(), 2u);
     EXPECT_EQ(pieces[0], "\u2022 Named(\"wingdings\") 12.5 #000000ff");
@@ -127,8 +122,8 @@ TEST(RunFraming, SymbolsTakeOnlyTheirFont)
 
 TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)
 {
-    std::string body = paragraph(run(text("ab")) + run("<w:footnoteReference w:id=\"7\"/>") + run("<w:footnoteReference w:id=\"2\"/>"))
-        + paragraph(run("<w:footnoteReference w:id=\"99\"/>") + run("<w:footnoteReference w:id=\"2\"/>"));
+    std::string body = paragraph(run_xml(text("ab")) + run_xml("<w:footnoteReference w:id=\"7\"/>") + run_xml("<w:footnoteReference w:id=\"2\"/>"))
+        + paragraph(run_xml("<w:footnoteReference w:id=\"99\"/>") + run_xml("<w:footnoteReference w:id=\"2\"/>"));
     auto stages = framed_body(body, footnote(2, "second") + footnote(7, "seventh"));
     auto paragraphs = body_paragraphs(stages.framed);
     auto const& first = *paragraphs[0];
@@ -160,7 +155,7 @@ TEST(RunFraming, EndnotesAreRomanThenDecimalAndKeepTheirNote)
     std::string references;
     for (int i = 0; i < 4001; ++i)
         references += "<w:endnoteReference w:id=\"5\"/>";
-    auto stages = framed_body(paragraph(run(references)), {}, "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r></w:p></w:endnote>");
+    auto stages = framed_body(paragraph(run_xml(references)), {}, "<w:endnote w:id=\"5\"><w:p><w:r><w:endnoteRef/></w:r></w:p></w:endnote>");
     auto const& p = first_paragraph(stages);
     EXPECT_TRUE(p.segments[0].text.starts_with("iiiiiiivv"));
     EXPECT_TRUE(p.segments[0].text.ends_with("mmmcmxcix40004001"));
@@ -172,7 +167,7 @@ TEST(RunFraming, EndnotesAreRomanThenDecimalAndKeepTheirNote)
 
 TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
 {
-    auto stages = framed_body(paragraph(run("<w:footnoteReference w:id=\"1\"/>")),
+    auto stages = framed_body(paragraph(run_xml("<w:footnoteReference w:id=\"1\"/>")),
         "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p></w:footnote>",
         {}, "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
     auto const& note = first_paragraph(stages).footnotes.at(0);
@@ -182,7 +177,7 @@ TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
     EXPECT_EQ(inner[0]->footnotes[0].id, 1);
     EXPECT_TRUE(inner[0]->footnotes[0].blocks.empty());
 
-    auto comment = framed_body(paragraph(run("<w:commentReference w:id=\"3\"/>")), {}, {},
+    auto comment = framed_body(paragraph(run_xml("<w:commentReference w:id=\"3\"/>")), {}, {},
         "<w:comment w:id=\"3\" w:author=\"A\"><w:p><w:r><w:commentReference w:id=\"3\"/></w:r></w:p></w:comment>");
     auto const& entry = first_paragraph(comment).comments.at(0);
     auto comment_paragraphs = paragraphs_of(entry.blocks);
@@ -192,8 +187,8 @@ TEST(RunFraming, ANoteThatRefersToItselfIsFramedOnce)
 
 TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
 {
-    std::string body = paragraph("<w:commentRangeStart w:id=\"5\"/>" + run(text("abc")) + run(text("d\u00e9f")) + "<w:commentRangeEnd w:id=\"5\"/>" + run("<w:commentReference w:id=\"5\"/>"));
-    std::string comments = "<w:comment w:id=\"5\" w:author=\"Ann &amp; Co\" w:date=\"2024-01-05T09:30:00Z\">" + paragraph(run(text("Check this"))) + "</w:comment>";
+    std::string body = paragraph("<w:commentRangeStart w:id=\"5\"/>" + run_xml(text("abc")) + run_xml(text("d\u00e9f")) + "<w:commentRangeEnd w:id=\"5\"/>" + run_xml("<w:commentReference w:id=\"5\"/>"));
+    std::string comments = "<w:comment w:id=\"5\" w:author=\"Ann &amp; Co\" w:date=\"2024-01-05T09:30:00Z\">" + paragraph(run_xml(text("Check this"))) + "</w:comment>";
     auto stages = framed_body(body, {}, {}, comments);
     auto const& p = first_paragraph(stages);
     ASSERT_EQ(p.comments.size(), 1u);
@@ -218,9 +213,9 @@ TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
 
 TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
 {
-    auto undated = framed_body(paragraph(run("<w:commentReference w:id=\"1\"/>")), {}, {}, "<w:comment w:id=\"1\" w:author=\"Bo\" w:date=\"yesterday\"/>");
+    auto undated = framed_body(paragraph(run_xml("<w:commentReference w:id=\"1\"/>")), {}, {}, "<w:comment w:id=\"1\" w:author=\"Bo\" w:date=\"yesterday\"/>");
     EXPECT_EQ(paragraph_text(*first_paragraph(undated).comments[0].header), "Bo");
-    auto missing = framed_body(paragraph(run(text("x")) + run("<w:commentReference w:id=\"9\"/>")));
+    auto missing = framed_body(paragraph(run_xml(text("x")) + run_xml("<w:commentReference w:id=\"9\"/>")));
     auto const& entry = first_paragraph(missing).comments.at(0);
     EXPECT_FALSE(entry.header);
     EXPECT_TRUE(entry.blocks.empty());

@@ -127,7 +127,7 @@ private:
     }
 };
 
-docx::Element text_paragraph(std::string text)
+docx::Element text_paragraph_element(std::string text)
 {
     docx::P paragraph;
     docx::R run;
@@ -188,14 +188,14 @@ TEST(CorpusShaping, EveryDocumentShapesWithEveryCharacterAndNoteInPlace)
 
 TEST(CorpusShaping, ATableNested200DeepShapesAndArrangesWithinTheDepthBound)
 {
-    docx::Element content = text_paragraph("deepest");
+    docx::Element content = text_paragraph_element("deepest");
     for (int depth = 0; depth < 200; ++depth) {
         std::vector<uint32_t> const widths { 2000 };
         docx::Tbl table = docx::Tbl::make(widths);
         docx::Tr row = docx::Tr::make();
         docx::Tc cell = docx::Tc::make();
         cell.children.push_back(std::move(content));
-        cell.children.push_back(text_paragraph("level " + std::to_string(depth)));
+        cell.children.push_back(text_paragraph_element("level " + std::to_string(depth)));
         row.children.push_back(docx::Element::make<docx::Tc>(std::move(cell)));
         table.children.push_back(docx::Element::make<docx::Tr>(std::move(row)));
         content = docx::Element::make<docx::Tbl>(std::move(table));

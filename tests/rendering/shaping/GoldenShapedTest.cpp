@@ -15,7 +15,7 @@ namespace {
 // The shaped stage of a corpus document and its sections placed as galleys and rendered,
 // compared with tests/rendering/golden/shaped/<name>.txt so that a change to shaping or
 // typesetting shows its effect.
-void check_golden(std::string const& relative_path)
+void check_shaped_golden(std::string const& relative_path)
 {
     LayoutContext context = builtin_font_context();
     auto stages = frame_document(open_corpus_document(relative_path), context);
@@ -31,10 +31,10 @@ void check_golden(std::string const& relative_path)
 
 }
 
-TEST(GoldenShaped, Tables) { check_golden("mammoth/tables.docx"); }
-TEST(GoldenShaped, TableCellAlignment) { check_golden("poi/TestTableCellAlign.docx"); }
-TEST(GoldenShaped, TableColumns) { check_golden("poi/TestTableColumns.docx"); }
-TEST(GoldenShaped, TableOfVariableWidth) { check_golden("pandoc/table_variable_width.docx"); }
-TEST(GoldenShaped, Footnotes) { check_golden("mammoth/footnotes.docx"); }
-TEST(GoldenShaped, Comments) { check_golden("poi/comment.docx"); }
-TEST(GoldenShaped, Tabs) { check_golden("poi/WithTabs.docx"); }
+TEST(GoldenShaped, Tables) { check_shaped_golden("mammoth/tables.docx"); }
+TEST(GoldenShaped, TableCellAlignment) { check_shaped_golden("poi/TestTableCellAlign.docx"); }
+TEST(GoldenShaped, TableColumns) { check_shaped_golden("poi/TestTableColumns.docx"); }
+TEST(GoldenShaped, TableOfVariableWidth) { check_shaped_golden("pandoc/table_variable_width.docx"); }
+TEST(GoldenShaped, Footnotes) { check_shaped_golden("mammoth/footnotes.docx"); }
+TEST(GoldenShaped, Comments) { check_shaped_golden("poi/comment.docx"); }
+TEST(GoldenShaped, Tabs) { check_shaped_golden("poi/WithTabs.docx"); }

@@ -13,7 +13,7 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-ShapeOptions const body { 0, PageNumbers::AsFramed, 0 };
+ShapeOptions const body_options { 0, PageNumbers::AsFramed, 0 };
 
 std::shared_ptr<TextLayoutJob const> job_of(ShapedParagraph const& paragraph)
 {
@@ -28,10 +28,10 @@ TEST(TextCache, EqualInputsShareOneLaidOutText)
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "the same words" });
     framed.tab_stops = { 20, 40 };
-    ShapedParagraph first = shaper.shape_paragraph(framed, body);
+    ShapedParagraph first = shaper.shape_paragraph(framed, body_options);
     FramedParagraph twin = framed;
     twin.block_id = 99;
-    ShapedParagraph second = shaper.shape_paragraph(twin, body);
+    ShapedParagraph second = shaper.shape_paragraph(twin, body_options);
     EXPECT_EQ(job_of(first), job_of(second));
     EXPECT_EQ(slot->text_cache.size(), 1u);
     EXPECT_EQ(slot->text_cache.begin()->second.generation, slot->generation);
@@ -52,8 +52,8 @@ TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
         FramedParagraph framed = mono_paragraph({ "some words to wrap" });
         FramedParagraph changed = framed;
         changes[i](changed);
-        ShapedParagraph first = shaper.shape_paragraph(framed, body);
-        ShapedParagraph second = shaper.shape_paragraph(changed, body);
+        ShapedParagraph first = shaper.shape_paragraph(framed, body_options);
+        ShapedParagraph second = shaper.shape_paragraph(changed, body_options);
         EXPECT_NE(job_of(first), job_of(second)) << i;
         EXPECT_EQ(slot->text_cache.size(), 2u) << i;
     }
@@ -102,9 +102,9 @@ TEST(TextCache, AHitIsCheckedSoThatACollidingKeyNeverShowsAnotherText)
     auto slot = test_slot();
     slot->keying = TextCacheKeying::SameKeyForAll;
     Shaper shaper(*slot, 1, false);
-    ShapedParagraph first = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body);
-    ShapedParagraph second = shaper.shape_paragraph(mono_paragraph({ "second one" }), body);
-    ShapedParagraph first_again = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body);
+    ShapedParagraph first = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body_options);
+    ShapedParagraph second = shaper.shape_paragraph(mono_paragraph({ "second one" }), body_options);
+    ShapedParagraph first_again = shaper.shape_paragraph(mono_paragraph({ "first paragraph" }), body_options);
     EXPECT_EQ(item_texts(first), (std::vector<std::string> { "first paragraph" }));
     EXPECT_EQ(item_texts(second), (std::vector<std::string> { "second one" }));
     EXPECT_EQ(item_texts(first_again), (std::vector<std::string> { "first paragraph" }));
@@ -118,10 +118,10 @@ TEST(TextCache, PrepareFrameDropsTextsUnusedInThePreviousFrame)
     auto slot = context_slot(context);
     ASSERT_TRUE(slot);
     Shaper shaper(*slot, 1, false);
-    shaper.shape_paragraph(mono_paragraph({ "kept" }), body);
-    shaper.shape_paragraph(mono_paragraph({ "dropped" }), body);
+    shaper.shape_paragraph(mono_paragraph({ "kept" }), body_options);
+    shaper.shape_paragraph(mono_paragraph({ "dropped" }), body_options);
     FontSet::prepare_frame(context, 1, 4096);
-    shaper.shape_paragraph(mono_paragraph({ "kept" }), body);
+    shaper.shape_paragraph(mono_paragraph({ "kept" }), body_options);
     FontSet::prepare_frame(context, 1, 4096);
     EXPECT_EQ(slot->text_cache.size(), 1u);
 }
@@ -134,9 +134,9 @@ TEST(TextCache, TheSameTextWithAnotherLineSpacingGetsLinesOfItsOwn)
     FramedParagraph exact = single;
     exact.line_rule = LineRule::Exact;
     exact.line_spacing = 30;
-    ShapedParagraph first = shaper.shape_paragraph(single, body);
-    ShapedParagraph second = shaper.shape_paragraph(exact, body);
-    ShapedParagraph third = shaper.shape_paragraph(exact, body);
+    ShapedParagraph first = shaper.shape_paragraph(single, body_options);
+    ShapedParagraph second = shaper.shape_paragraph(exact, body_options);
+    ShapedParagraph third = shaper.shape_paragraph(exact, body_options);
     EXPECT_EQ(LayoutNode(std::move(second)).height(), 30);
     EXPECT_LT(LayoutNode(first.clone()).height(), 30);
     EXPECT_EQ(item_texts(third), (std::vector<std::string> { "spaced" }));

@@ -7,8 +7,8 @@ using quarvel::stdx::Color;
 
 namespace {
 
-constexpr Color red { 200, 0, 0, 255 };
-constexpr Color blue { 0, 0, 200, 255 };
+constexpr Color dark_red { 200, 0, 0, 255 };
+constexpr Color dark_blue { 0, 0, 200, 255 };
 constexpr Color yellow { 255, 255, 0, 255 };
 
 // A glyph at x with `advance`, its row top at 0 (ascent 8, baseline 8), line height 10.
@@ -59,16 +59,16 @@ TEST(RowTessellator, RowWithoutGlyphsHasAnEmptyMesh)
 TEST(RowTessellator, GlyphQuadsSnapTheirCornerToThePixelGrid)
 {
     RunFormat format;
-    format.color = red;
+    format.color = dark_red;
     auto row = tessellate({ glyph(10.3f, 5, 0), glyph(15.3f, 5, 0, false) }, job_with({ format }), 2);
     auto const& mesh = row.mesh;
     ASSERT_EQ(mesh.vertices.size(), 4u);
     EXPECT_EQ(mesh.indices, (std::vector<uint32_t> { 0, 1, 2, 2, 1, 3 }));
     // (10.55, 1.6) snaps to (10.5, 1.5) at two pixels per point; the size is not snapped.
-    EXPECT_EQ(mesh.vertices[0], (Vertex { { 10.5f, 1.5f }, { 10, 20 }, red }));
-    EXPECT_EQ(mesh.vertices[1], (Vertex { { 14.5f, 1.5f }, { 14, 20 }, red }));
-    EXPECT_EQ(mesh.vertices[2], (Vertex { { 10.5f, 7.5f }, { 10, 26 }, red }));
-    EXPECT_EQ(mesh.vertices[3], (Vertex { { 14.5f, 7.5f }, { 14, 26 }, red }));
+    EXPECT_EQ(mesh.vertices[0], (Vertex { { 10.5f, 1.5f }, { 10, 20 }, dark_red }));
+    EXPECT_EQ(mesh.vertices[1], (Vertex { { 14.5f, 1.5f }, { 14, 20 }, dark_red }));
+    EXPECT_EQ(mesh.vertices[2], (Vertex { { 10.5f, 7.5f }, { 10, 26 }, dark_red }));
+    EXPECT_EQ(mesh.vertices[3], (Vertex { { 14.5f, 7.5f }, { 14, 26 }, dark_red }));
     EXPECT_EQ(row.glyph_index_start, 0u);
     EXPECT_EQ(row.glyph_vertex_start, 0u);
     EXPECT_EQ(row.glyph_vertex_end, 4u);
@@ -105,7 +105,7 @@ TEST(RowTessellator, OneHighlightSpansARunOfOneBackground)
 TEST(RowTessellator, DecorationsMergeIntoOneStrokePerRun)
 {
     RunFormat underlined;
-    underlined.underline = Stroke { 2, blue };
+    underlined.underline = Stroke { 2, dark_blue };
     auto row = tessellate({ glyph(0, 5, 0), glyph(5, 5, 0, false), glyph(10, 5, 0) }, job_with({ underlined }));
     // One thick stroke: eight vertices after the two glyph quads, from x 0 to 15 at y 10.
     ASSERT_EQ(row.mesh.vertices.size(), 8u + 8u);
@@ -114,7 +114,7 @@ TEST(RowTessellator, DecorationsMergeIntoOneStrokePerRun)
     auto const& end_inner = row.mesh.vertices[13];
     EXPECT_EQ(inner.position, (Vec2 { 0, 10.5f }));
     EXPECT_EQ(end_inner.position, (Vec2 { 15, 10.5f }));
-    EXPECT_EQ(inner.color, blue);
+    EXPECT_EQ(inner.color, dark_blue);
     EXPECT_EQ(first.color, Color {});
     EXPECT_EQ(row.mesh_bounds, (Rect { -1, 2, 16, 11.5f })); // glyph tops snap from 1.6 to 2
 
@@ -144,14 +144,14 @@ TEST(RowTessellator, DecorationLinesSitOnTheLineBox)
     };
     for (auto const& c : cases) {
         RunFormat format;
-        format.*c.stroke = Stroke { 1, red };
+        format.*c.stroke = Stroke { 1, dark_red };
         auto row = tessellate({ glyph(0, 5, 0, false) }, job_with({ format }));
         // Thin strokes: three vertices a point, the middle one on the line.
         ASSERT_EQ(row.mesh.vertices.size(), 6 * c.ys.size()) << c.what;
         for (size_t i = 0; i < c.ys.size(); ++i) {
             EXPECT_EQ(row.mesh.vertices[6 * i + 1].position, (Vec2 { 0, c.ys[i] })) << c.what;
             EXPECT_EQ(row.mesh.vertices[6 * i + 4].position, (Vec2 { 5, c.ys[i] })) << c.what;
-            EXPECT_EQ(row.mesh.vertices[6 * i + 1].color, red) << c.what;
+            EXPECT_EQ(row.mesh.vertices[6 * i + 1].color, dark_red) << c.what;
         }
     }
 }
@@ -159,9 +159,9 @@ TEST(RowTessellator, DecorationLinesSitOnTheLineBox)
 TEST(RowTessellator, ZeroWidthStrokeTakesPartInMergingButDrawsNothing)
 {
     RunFormat hairless;
-    hairless.underline = Stroke { 0, red };
+    hairless.underline = Stroke { 0, dark_red };
     RunFormat drawn;
-    drawn.underline = Stroke { 1, red };
+    drawn.underline = Stroke { 1, dark_red };
     EXPECT_TRUE(hairless.underline.is_present());
     EXPECT_TRUE(tessellate({ glyph(0, 5, 0, false), glyph(5, 5, 0, false) }, job_with({ hairless })).mesh.vertices.empty());
     // The zero-width run ends where the drawn one starts.

@@ -52,7 +52,7 @@ RunStyle apply(LayoutContext& context, std::string const& text, std::string cons
 
 RunStyle apply(std::string const& text, std::string const& properties)
 {
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     return apply(context, text, properties);
 }
 
@@ -107,7 +107,7 @@ TEST(FontChoice, FamilyByNameScriptAndFace)
 
 TEST(FontChoice, AChosenFontIsLoadedAndRegisteredOnce)
 {
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     ASSERT_TRUE(context.font_registry.system_fonts.contains("arial bold"));
     RunStyle style = apply(context, "abc", "<w:rFonts w:ascii=\"Arial\"/><w:b/>");
     EXPECT_EQ(style.font_family, FontFamily::named("arial bold"));
@@ -123,7 +123,7 @@ TEST(FontChoice, AChosenFontIsLoadedAndRegisteredOnce)
 
 TEST(FontChoice, AFontThatFailsToLoadLeavesTheFamily)
 {
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     SystemFont missing;
     missing.display_name = "Gone";
     missing.path = "/nonexistent/gone.ttf";
@@ -202,7 +202,7 @@ TEST(RunProperties, UnknownBoldFontKeepsNotoAndItsShade)
 
 TEST(RunProperties, NoPropertiesChangeNothing)
 {
-    LayoutContext context = test::builtin_font_context();
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
     auto theme_record = theme();
     FontChooser fonts(context, theme_record);
     RunStyle style = RunStyle::plain("abc", 0.8f);

@@ -9,13 +9,13 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-constexpr float size = 10;
-constexpr float mono_advance = 1229.0f / 2048.0f * size;
+constexpr float lookup_size = 10;
+constexpr float lookup_mono_advance = 1229.0f / 2048.0f * lookup_size;
 constexpr uint8_t marks_shown = 1;
 
 struct Mono {
     std::unique_ptr<FontSet> set = test_font_set();
-    SizedFamily& family = set->sized_family(size, FontFamily::named("mono"));
+    SizedFamily& family = set->sized_family(lookup_size, FontFamily::named("mono"));
     SizedFace& face = *family.faces()[0];
 };
 
@@ -54,8 +54,8 @@ TEST(GlyphLookup, ThinSpaceIsAtMostASixthOfTheRowHeight)
     EXPECT_FALSE(thin->rect.has_image());
     // Half the space wins when it is smaller (Liberation Serif's space is a quarter em).
     auto set = test_font_set();
-    auto& serif = *set->sized_family(size, FontFamily::named("serif")).faces()[0];
-    EXPECT_NEAR(serif.glyph_entry(GlyphKey { 0x2009 })->advance, 0.5f * 0.25f * size, 1e-4);
+    auto& serif = *set->sized_family(lookup_size, FontFamily::named("serif")).faces()[0];
+    EXPECT_NEAR(serif.glyph_entry(GlyphKey { 0x2009 })->advance, 0.5f * 0.25f * lookup_size, 1e-4);
 }
 
 TEST(GlyphLookup, FormattingMarksStandInForInvisibleCharacters)
@@ -70,14 +70,14 @@ TEST(GlyphLookup, FormattingMarksStandInForInvisibleCharacters)
         bool image;
     };
     Case const cases[] = {
-        { ' ', 0, own(' '), mono_advance, false },
-        { ' ', marks_shown, own(0xB7), mono_advance, true },
-        { '\t', 0, own(' '), mono_advance, false },
-        { '\t', marks_shown, own(0x2192), mono_advance, true }, // the advance of glyph 0: Liberation Mono has no tab glyph
-        { 0xA0, 0, own(0xA0), mono_advance, false },
-        { 0xA0, marks_shown, own(0xB0), mono_advance, true },
-        { 0xB6, marks_shown, own(0xB6), mono_advance, true },
-        { 'a', marks_shown, own('a'), mono_advance, true },
+        { ' ', 0, own(' '), lookup_mono_advance, false },
+        { ' ', marks_shown, own(0xB7), lookup_mono_advance, true },
+        { '\t', 0, own(' '), lookup_mono_advance, false },
+        { '\t', marks_shown, own(0x2192), lookup_mono_advance, true }, // the advance of glyph 0: Liberation Mono has no tab glyph
+        { 0xA0, 0, own(0xA0), lookup_mono_advance, false },
+        { 0xA0, marks_shown, own(0xB0), lookup_mono_advance, true },
+        { 0xB6, marks_shown, own(0xB6), lookup_mono_advance, true },
+        { 'a', marks_shown, own('a'), lookup_mono_advance, true },
     };
     for (auto const& c : cases) {
         auto entry = mono.face.glyph_entry(GlyphKey { c.c, 0, c.marks, 0 });
@@ -92,7 +92,7 @@ TEST(GlyphLookup, FormattingMarksStandInForInvisibleCharacters)
 
     // In a proportional face the shown space keeps the room of the space.
     auto set = test_font_set();
-    auto& serif = *set->sized_family(size, FontFamily::named("serif")).faces()[0];
+    auto& serif = *set->sized_family(lookup_size, FontFamily::named("serif")).faces()[0];
     auto dot = serif.glyph_entry(GlyphKey { ' ', 0, marks_shown, 0 });
     EXPECT_EQ(dot->advance, serif.glyph_entry(GlyphKey { ' ' })->advance);
     EXPECT_NE(dot->advance, serif.glyph_entry(GlyphKey { 0xB7 })->advance);
@@ -123,7 +123,7 @@ TEST(GlyphLookup, SuperscriptAndSubscriptAreSmallerAndMoved)
     EXPECT_NEAR(raised.advance, 0.58f * normal.advance, 1e-4);
     EXPECT_EQ(lowered.advance, raised.advance);
     EXPECT_LT(raised.rect.height, normal.rect.height);
-    // Raised by 0.45 of the full-size ascent (1825 / 2048 em), lowered by 0.35 of the descent.
+    // Raised by 0.45 of the full-lookup_size ascent (1825 / 2048 em), lowered by 0.35 of the descent.
     float ascent = 1825.0f / 2048 * 20;
     float descent = 443.0f / 2048 * 20;
     float raised_bottom = raised.rect.offset_y + raised.rect.height;

@@ -9,7 +9,7 @@ using namespace quarvel::rendering;
 
 namespace {
 
-void put16(std::string& out, uint32_t value)
+void put_u16(std::string& out, uint32_t value)
 {
     out.push_back(char((value >> 8) & 0xff));
     out.push_back(char(value & 0xff));
@@ -24,14 +24,14 @@ struct Pair {
 std::string format0_body(std::vector<Pair> const& pairs)
 {
     std::string body;
-    put16(body, uint16_t(pairs.size()));
-    put16(body, 0);
-    put16(body, 0);
-    put16(body, 0);
+    put_u16(body, uint16_t(pairs.size()));
+    put_u16(body, 0);
+    put_u16(body, 0);
+    put_u16(body, 0);
     for (auto const& pair : pairs) {
-        put16(body, pair.left);
-        put16(body, pair.right);
-        put16(body, uint16_t(pair.value));
+        put_u16(body, pair.left);
+        put_u16(body, pair.right);
+        put_u16(body, uint16_t(pair.value));
     }
     return body;
 }
@@ -40,13 +40,13 @@ std::string format0_body(std::vector<Pair> const& pairs)
 std::string microsoft_table(std::vector<std::pair<uint16_t, std::vector<Pair>>> const& subtables)
 {
     std::string table;
-    put16(table, 0);
-    put16(table, uint16_t(subtables.size()));
+    put_u16(table, 0);
+    put_u16(table, uint16_t(subtables.size()));
     for (auto const& [coverage, pairs] : subtables) {
         std::string body = format0_body(pairs);
-        put16(table, 0);
-        put16(table, uint16_t(6 + body.size()));
-        put16(table, coverage);
+        put_u16(table, 0);
+        put_u16(table, uint16_t(6 + body.size()));
+        put_u16(table, coverage);
         table.append(body);
     }
     return table;
@@ -55,16 +55,16 @@ std::string microsoft_table(std::vector<std::pair<uint16_t, std::vector<Pair>>> 
 std::string apple_table(uint16_t coverage, std::vector<Pair> const& pairs)
 {
     std::string table;
-    put16(table, 1);
-    put16(table, 0);
-    put16(table, 0);
-    put16(table, 1);
+    put_u16(table, 1);
+    put_u16(table, 0);
+    put_u16(table, 0);
+    put_u16(table, 1);
     std::string body = format0_body(pairs);
     uint32_t length = uint32_t(8 + body.size());
-    put16(table, length >> 16);
-    put16(table, length & 0xffff);
-    put16(table, coverage);
-    put16(table, 0);
+    put_u16(table, length >> 16);
+    put_u16(table, length & 0xffff);
+    put_u16(table, coverage);
+    put_u16(table, 0);
     table.append(body);
     return table;
 }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr Color black { 0, 0, 0, 255 };
 constexpr Color white { 255, 255, 255, 255 };
-constexpr Color red { 255, 0, 0, 255 };
+constexpr Color pure_red { 255, 0, 0, 255 };
 
 class DarkModeScope {
 public:
@@ -59,7 +59,7 @@ TEST(RunStyle, ColourOfTheFormat)
         { "bold Noto, dark", FontFamily::noto(), true, std::nullopt, DarkMode::On, Color { 0xa0, 0xa0, 0xa0, 0xff } },
         { "bold arial bold", FontFamily::named("arial bold"), true, std::nullopt, DarkMode::Off, black },
         { "bold arial bold, dark", FontFamily::named("arial bold"), true, std::nullopt, DarkMode::On, white },
-        { "bold in red", FontFamily::noto(), true, red, DarkMode::Off, red },
+        { "bold in red", FontFamily::noto(), true, pure_red, DarkMode::Off, pure_red },
         { "bold in a face named Bold", FontFamily::named("Arial Bold"), true, std::nullopt, DarkMode::Off, Color { 0x14, 0x14, 0x14, 0xff } },
     };
     for (auto const& c : cases) {
@@ -78,12 +78,12 @@ TEST(RunStyle, OnlySingleAndDoubleUnderlinesDraw)
     for (uint8_t code = 0; code <= 17; ++code) {
         RunStyle style = RunStyle::plain("x", 0.8f);
         style.underline = code;
-        style.color = red;
+        style.color = pure_red;
         auto format = style.to_format();
         EXPECT_EQ(format.underline.is_present(), code == 0) << int(code);
         EXPECT_EQ(format.double_underline.is_present(), code == 2) << int(code);
         if (code == 0) {
-            EXPECT_EQ(format.underline, (Stroke { 1.0f, red }));
+            EXPECT_EQ(format.underline, (Stroke { 1.0f, pure_red }));
         }
     }
 }

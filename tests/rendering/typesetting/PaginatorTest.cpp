@@ -77,7 +77,7 @@ std::vector<FramedBlock> blocks_of(std::vector<std::string> const& texts)
     return blocks;
 }
 
-struct Document {
+struct PaginatedDocument {
     std::vector<ShapedSection> shaped;
     std::vector<FramedSection> framed;
     PaginationSettings settings;
@@ -150,7 +150,7 @@ float first_line_top(PaginatedPage const& page)
 
 TEST(Paginator, AContinuousFirstSectionStillGetsAPage)
 {
-    Document document;
+    PaginatedDocument document;
     document.add(nodes()).starts_new_page = false;
     auto& section = document.add(nodes());
     section.starts_new_page = false;
@@ -178,7 +178,7 @@ TEST(Paginator, HeaderChoiceByPage)
         { "even header without the setting", false, false, true, false, { { "D" }, { "D" }, { "D" } } },
     };
     for (auto const& c : cases) {
-        Document document;
+        PaginatedDocument document;
         document.settings.even_and_odd_headers = c.even_and_odd;
         auto& section = document.add(nodes(named_paragraph("a", 50)));
         section.title_page = c.title_page;
@@ -198,7 +198,7 @@ TEST(Paginator, HeaderChoiceByPage)
 
 TEST(Paginator, EverySectionsFirstPageTakesItsFirstPageHeader)
 {
-    Document document;
+    PaginatedDocument document;
     for (int s = 0; s < 2; ++s) {
         auto& section = document.add(nodes(named_paragraph(label("s", s, "_"), 30)));
         section.title_page = true;
@@ -219,7 +219,7 @@ TEST(Paginator, EverySectionsFirstPageTakesItsFirstPageHeader)
 
 TEST(Paginator, ATallHeaderPushesTheBodyDown)
 {
-    Document document;
+    PaginatedDocument document;
     document.add(nodes(named_paragraph("a", 3)));
     // Twelve lines of 10-unit mono text from y 20: 120 units against the 80 above the body.
     std::vector<std::string> lines;
@@ -236,7 +236,7 @@ TEST(Paginator, ATallHeaderPushesTheBodyDown)
 
 TEST(Paginator, HeaderBlocksPastHalfThePageAreLeftOut)
 {
-    Document document;
+    PaginatedDocument document;
     document.add(nodes(named_paragraph("a", 1)));
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i)
@@ -272,7 +272,7 @@ TEST(Paginator, ContextualSpacingBetweenParagraphsOfOneStyle)
         second.style_id = c.second_style;
         second.space_before = 12;
         second.contextual_spacing = c.contextual;
-        Document document;
+        PaginatedDocument document;
         document.add(nodes(std::move(first), std::move(second)));
         auto pages = document.paginate();
         ASSERT_EQ(pages.size(), 1u);
@@ -302,7 +302,7 @@ TEST(Paginator, WidowAndOrphanControl)
     for (auto const& c : cases) {
         auto paragraph = named_paragraph("p", c.lines);
         paragraph.widow_control = c.widow_control;
-        Document document;
+        PaginatedDocument document;
         document.add(nodes(named_paragraph("f", c.filler), std::move(paragraph)));
         auto pages = document.paginate();
         EXPECT_EQ(lines_per_page(pages), c.per_page) << c.name;
@@ -313,7 +313,7 @@ TEST(Paginator, KeepLinesMovesTheWholeParagraph)
 {
     auto paragraph = named_paragraph("p", 5);
     paragraph.keep_lines = true;
-    Document document;
+    PaginatedDocument document;
     document.add(nodes(named_paragraph("f", 17), std::move(paragraph)));
     auto pages = document.paginate();
     EXPECT_EQ(lines_per_page(pages), (std::vector<size_t> { 17, 5 }));
@@ -327,7 +327,7 @@ TEST(Paginator, APageBreakEndsThePageButAZeroHeightNodeStays)
     body.emplace_back(std::move(broken));
     body.push_back(LayoutNode::empty());
     body.emplace_back(named_paragraph("b", 1));
-    Document document;
+    PaginatedDocument document;
     document.add(std::move(body));
     auto pages = document.paginate();
     ASSERT_EQ(pages.size(), 2u);
@@ -342,7 +342,7 @@ TEST(Paginator, APageBreakEndsThePageButAZeroHeightNodeStays)
     second.emplace_back(std::move(last));
     second.push_back(LayoutNode::empty());
     second.emplace_back(named_paragraph("d", 1));
-    Document other;
+    PaginatedDocument other;
     other.add(std::move(second));
     pages = other.paginate();
     ASSERT_EQ(pages.size(), 2u);
@@ -367,7 +367,7 @@ TEST(Paginator, AFootnotePullsTheSeparatorIntoThePageBudget)
     for (auto const& c : cases) {
         auto noted = named_paragraph("n", 1);
         noted.items[0].as_line()->footnotes.push_back(note_of(7, { 20 }));
-        Document document;
+        PaginatedDocument document;
         auto& section = document.add(nodes(named_paragraph("f", c.filler), std::move(noted)));
         if (c.separator) {
             section.footnote_separator = note_of(-1, { 30 });
@@ -407,7 +407,7 @@ LayoutNode table_of_rows(size_t rows, float row_height, std::string const& prefi
 
 TEST(Paginator, ATableSplitsBetweenRows)
 {
-    Document document;
+    PaginatedDocument document;
     std::vector<LayoutNode> body;
     body.push_back(table_of_rows(50, 20));
     document.add(std::move(body));
@@ -428,7 +428,7 @@ TEST(Paginator, ATableRowSplitsBetweenTheLinesOfItsCells)
     std::vector<LayoutNode> body;
     body.emplace_back(named_paragraph("f", 5));
     body.push_back(container_node(50, 550, std::move(rows)));
-    Document document;
+    PaginatedDocument document;
     document.add(std::move(body));
     auto pages = document.paginate();
     auto counts = lines_per_page(pages);
@@ -444,7 +444,7 @@ TEST(Paginator, AnOverflowingFirstRowStaysOnItsPage)
     table.as_container()->children[0].as_container()->min_height = 450;
     std::vector<LayoutNode> body;
     body.push_back(std::move(table));
-    Document document;
+    PaginatedDocument document;
     document.add(std::move(body));
     auto pages = document.paginate();
     ASSERT_GE(pages.size(), 1u);
@@ -458,7 +458,7 @@ TEST(Paginator, AnOverflowingFirstRowStaysOnItsPage)
 TEST(Paginator, EndnotesAtSectionOrDocumentEnd)
 {
     for (bool section_end : { true, false }) {
-        Document document;
+        PaginatedDocument document;
         document.settings.endnotes_at_section_end = section_end;
         for (int s = 0; s < 2; ++s) {
             auto paragraph = named_paragraph(label("s", s, "_"), 1);
@@ -497,7 +497,7 @@ TEST(Paginator, ASectionOnAnEvenOrOddPageGetsABlankPageWhenNeeded)
     // The first section takes page 1; the second starts on page 2 unless it must be odd.
     Case const cases[] = { { PageParity::Any, 2 }, { PageParity::Even, 2 }, { PageParity::Odd, 3 } };
     for (auto const& c : cases) {
-        Document document;
+        PaginatedDocument document;
         document.add(nodes(named_paragraph("a", 1)));
         document.framed.back().header_default = blocks_of({ "H" });
         document.add(nodes(named_paragraph("b", 1))).start_parity = c.parity;
@@ -516,7 +516,7 @@ TEST(Paginator, ASectionOnAnEvenOrOddPageGetsABlankPageWhenNeeded)
 
 TEST(Paginator, NothingIsLostFromALongParagraphOrTable)
 {
-    Document document;
+    PaginatedDocument document;
     std::vector<LayoutNode> body;
     body.emplace_back(named_paragraph("p", 500, 17));
     body.push_back(table_of_rows(2000, 13));
@@ -537,7 +537,7 @@ TEST(Paginator, NothingIsLostFromALongParagraphOrTable)
 
 TEST(Paginator, ALineTallerThanThePageOverflowsItInsteadOfMovingOn)
 {
-    Document document;
+    PaginatedDocument document;
     document.add(nodes(named_paragraph("a", 1), named_paragraph("t", 2, 900), named_paragraph("b", 1)));
     auto pages = document.paginate();
     EXPECT_EQ(lines_per_page(pages), (std::vector<size_t> { 1, 1, 1, 1 }));
@@ -545,7 +545,7 @@ TEST(Paginator, ALineTallerThanThePageOverflowsItInsteadOfMovingOn)
 
 TEST(Paginator, LooseRunsAndPicturesInAHeaderArePassedOver)
 {
-    Document document;
+    PaginatedDocument document;
     document.add(nodes(named_paragraph("a", 1)));
     std::vector<FramedBlock> header = blocks_of({ "H" });
     header.insert(header.begin(), FramedBlock::image(FramedImage { "bytes://word/media/a.png#0", nullptr, FramedRect { 50, 0, 100, 40 } }));

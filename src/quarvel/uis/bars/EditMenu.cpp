@@ -10,6 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/bars/MenuEntry.h"
 
 #include <imgui.h>
 
@@ -25,7 +26,6 @@ using platform::Modifiers;
 namespace edit = cursor::edit;
 
 constexpr stdx::Color highlight_yellow { 255, 255, 31, 255 };
-constexpr float separator_spacing = 6;
 
 MenuEntry entry(std::string_view key, std::optional<Icon> icon, stdx::Color color, std::optional<KeyboardShortcut> shortcut)
 {
@@ -298,9 +298,7 @@ std::optional<MenuAction> show_rows(std::span<MenuItem const> rows, platform::In
     for (auto const& row : rows) {
         switch (row.action) {
         case MenuAction::Separator:
-            ImGui::Dummy(ImVec2(0, separator_spacing / 2));
-            ImGui::Separator();
-            ImGui::Dummy(ImVec2(0, separator_spacing / 2));
+            menu_separator();
             continue;
         case MenuAction::FormatEntries:
             if (hooks && hooks->format_entries && held)

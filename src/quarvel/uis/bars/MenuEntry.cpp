@@ -15,11 +15,6 @@ namespace {
 constexpr float icon_gap = 6;
 constexpr float shortcut_gap = 24;
 
-ImVec2 text_size(ImFont* font, float points, std::string_view text)
-{
-    return font->CalcTextSizeA(points, FLT_MAX, 0, text.data(), text.data() + text.size());
-}
-
 std::string label_text(MenuEntry const& entry)
 {
     std::string text(entry.label);
@@ -40,8 +35,8 @@ MenuEntryLayout MenuEntryButton::layout(MenuEntry const& entry, platform::Interf
     ImFont* icon_font = fonts.font(icon_size);
     ImFont* text_font = fonts.font(platform::TextStyle::Body);
     // Every row measures the placeholder glyph, so labels line up with or without an icon.
-    auto icon = text_size(icon_font, icon_size, platform::icon_text(platform::Icon::Placeholder));
-    auto label = text_size(text_font, platform::InterfaceFonts::body_size, label_text(entry));
+    auto icon = platform::text_size(icon_font, icon_size, platform::icon_text(platform::Icon::Placeholder));
+    auto label = platform::text_size(text_font, platform::InterfaceFonts::body_size, label_text(entry));
 
     MenuEntryLayout layout;
     layout.icon_x = 0;
@@ -49,7 +44,7 @@ MenuEntryLayout MenuEntryButton::layout(MenuEntry const& entry, platform::Interf
     layout.height = std::max(icon.y, label.y);
     float natural = layout.label_x + label.x;
     if (entry.shortcut) {
-        auto shortcut = text_size(text_font, platform::InterfaceFonts::body_size, entry.shortcut->format());
+        auto shortcut = platform::text_size(text_font, platform::InterfaceFonts::body_size, entry.shortcut->format());
         natural += shortcut_gap + shortcut.x;
         layout.width = std::max(natural, available_width);
         layout.shortcut_x = layout.width - shortcut.x;
@@ -67,12 +62,12 @@ void MenuEntryButton::paint_atoms(MenuEntry const& entry, platform::InterfaceFon
 
     stdx::Color icon_color = entry.icon ? entry.icon_color.value_or(Palette::white) : stdx::Color { 0, 0, 0, 0 };
     auto glyph = glyph_of(entry);
-    float icon_height = text_size(icon_font, icon_size, glyph).y;
+    float icon_height = platform::text_size(icon_font, icon_size, glyph).y;
     draw_list->AddText(icon_font, icon_size, ImVec2(origin_x + layout.icon_x, origin_y + (layout.height - icon_height) / 2),
         platform::toolkit_color(icon_color), glyph.c_str());
 
     auto label = label_text(entry);
-    float label_height = text_size(text_font, platform::InterfaceFonts::body_size, label).y;
+    float label_height = platform::text_size(text_font, platform::InterfaceFonts::body_size, label).y;
     float text_y = origin_y + (layout.height - label_height) / 2;
     draw_list->AddText(text_font, platform::InterfaceFonts::body_size, ImVec2(origin_x + layout.label_x, text_y),
         platform::toolkit_color(entry.enabled ? Palette::white : Palette::grey), label.c_str());
@@ -121,6 +116,14 @@ bool MenuEntryButton::begin_submenu(MenuEntry const& entry, platform::InterfaceF
 bool menu_entry(MenuEntry const& entry, platform::InterfaceFonts const& fonts)
 {
     return MenuEntryButton::show(entry, fonts);
+}
+
+void menu_separator()
+{
+    constexpr float spacing = 6;
+    ImGui::Dummy(ImVec2(0, spacing / 2));
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, spacing / 2));
 }
 
 }

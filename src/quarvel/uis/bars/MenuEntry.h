@@ -65,4 +65,7 @@ public:
 // The menus' way to show a row: MenuEntryButton::show.
 bool menu_entry(MenuEntry const&, platform::InterfaceFonts const&);
 
+// The line between groups of a menu's rows, with space above and below.
+void menu_separator();
+
 }

@@ -11,7 +11,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <limits>
 #include <string>
 
 namespace quarvel::app {
@@ -26,13 +25,6 @@ constexpr float name_size = 12;
 constexpr float modified_gap = 12;
 constexpr stdx::Color focused_fill = platform::opaque(0x121212);
 constexpr stdx::Color tab_fill = platform::opaque(0x161616);
-
-constexpr float no_wrap = std::numeric_limits<float>::max();
-
-ImVec2 text_size(ImFont* font, float size, std::string const& text)
-{
-    return font->CalcTextSizeA(size, no_wrap, 0, text.c_str(), text.c_str() + text.size());
-}
 
 // Text drawn at `at`; slanted by moving each vertex right by a fifth of its height above the
 // line's bottom (the interface has no italic face).
@@ -59,7 +51,7 @@ stdx::Color default_text_color()
 bool glyph_button(char const* id, platform::Icon icon, ImFont* font, float size, float height)
 {
     std::string const glyph = platform::icon_text(icon);
-    ImVec2 const glyph_size = text_size(font, size, glyph);
+    ImVec2 const glyph_size = platform::text_size(font, size, glyph);
     ImVec2 const at = ImGui::GetCursorScreenPos();
     ImVec2 const box(glyph_size.x + 2 * tab_margin, height);
     bool const clicked = ImGui::InvisibleButton(id, box);
@@ -85,15 +77,15 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     float const body_size = ImGui::GetFontSize();
     auto const& icon = shows_pdf_icon(document) ? pdf_icon : word_icon;
     TabName const name = tab_name(document, focused);
-    ImVec2 const icon_size = text_size(font, icon.size, icon.text);
-    ImVec2 const blank_size = text_size(body, body_size, " ");
+    ImVec2 const icon_size = platform::text_size(font, icon.size, icon.text);
+    ImVec2 const blank_size = platform::text_size(body, body_size, " ");
     float const name_points = name.modified ? name_size : body_size;
     ImFont* name_font = name.modified ? font : body;
-    ImVec2 const name_extent = text_size(name_font, name_points, name.text);
+    ImVec2 const name_extent = platform::text_size(name_font, name_points, name.text);
     float label_width = icon_size.x + blank_size.x + name_extent.x;
     std::string const mark = "M";
     if (name.modified)
-        label_width += modified_gap + text_size(font, name_size, mark).x;
+        label_width += modified_gap + platform::text_size(font, name_size, mark).x;
 
     ImGui::PushID(&document);
     ImVec2 const label_at(start.x + tab_margin, start.y);

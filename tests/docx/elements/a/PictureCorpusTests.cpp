@@ -108,9 +108,9 @@ std::vector<CanonicalNode> graphics(Archive const& archive)
     return found;
 }
 
-class PictureCorpus : public ::testing::TestWithParam<char const*> { };
-
 }
+
+class PictureCorpus : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(PictureCorpus, EveryPictureIsTypedAndComesBackAsRead)
 {

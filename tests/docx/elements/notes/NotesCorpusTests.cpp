@@ -20,7 +20,7 @@ using namespace quarvel::docx;
 namespace {
 
 // Kinds met, and the ids that references and notes carry, over the parts a reader sees.
-struct Census {
+struct NotesCensus {
     std::map<Kind, size_t> kinds;
     std::set<std::string> generic_names;
     std::set<int64_t> footnote_ids, endnote_ids, comment_ids;
@@ -51,7 +51,7 @@ struct Census {
         }
     }
 
-    explicit Census(Docx const& docx)
+    explicit NotesCensus(Docx const& docx)
     {
         walk(docx.document.body.children);
         walk(docx.footnotes.children);
@@ -95,7 +95,7 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
         auto reopened = Docx::open(*saved);
         ASSERT_FALSE(reopened.is_error()) << c.file;
         for (Docx const* each : { &*docx, &*reopened }) {
-            Census census(*each);
+            NotesCensus census(*each);
             for (Kind kind : c.expected)
                 EXPECT_GT(census.kinds[kind], 0u) << c.file << " " << kind_xml_name(kind);
             for (auto const& name : census.generic_names)
@@ -104,7 +104,7 @@ TEST(NotesCorpus, TypedRecordsAndEveryReferenceFindsItsTarget)
             EXPECT_TRUE(includes(census.endnote_ids, census.endnote_references)) << c.file;
             EXPECT_TRUE(includes(census.comment_ids, census.comment_references)) << c.file;
         }
-        EXPECT_EQ(Census(*docx).kinds, Census(*reopened).kinds) << c.file;
+        EXPECT_EQ(NotesCensus(*docx).kinds, NotesCensus(*reopened).kinds) << c.file;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(NotesCorpus, EmptiedPartsAreWrittenEmpty)
         ASSERT_FALSE(saved.is_error());
         auto reopened = Docx::open(*saved);
         ASSERT_FALSE(reopened.is_error());
-        Census census(*reopened);
+        NotesCensus census(*reopened);
         EXPECT_EQ(census.kinds[Kind::Footnote], 0u);
         EXPECT_EQ(census.kinds[Kind::Comment], 0u);
     }

@@ -31,12 +31,12 @@ bool is_written_part(std::string_view name)
 
 TEST(ParagraphsAndRunsOfTheCorpus, AreWrittenInSchemaOrder)
 {
-    auto const& checker = test::SchemaChecker::shared();
+    auto const& checker = quarvel::test::SchemaChecker::shared();
     ASSERT_FALSE(checker.is_error()) << checker.error().chain();
     std::set<std::string_view> const containers { "w:p", "w:r", "w:pPr", "w:rPr" };
     size_t parts = 0;
-    for (auto const& path : test::files_with_extension(test::corpus_dir(), ".docx")) {
-        auto opened = Docx::open(test::read_file(path));
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir(), ".docx")) {
+        auto opened = Docx::open(quarvel::test::read_file(path));
         if (opened.is_error())
             continue;
         auto saved = opened->save_to_bytes();
@@ -53,14 +53,14 @@ TEST(ParagraphsAndRunsOfTheCorpus, AreWrittenInSchemaOrder)
             ASSERT_FALSE(violations.is_error()) << path << " " << entry.name;
             ++parts;
             for (auto const& violation : *violations) {
-                bool ordering = violation.kind == test::SchemaRule::ChildOutOfOrder || violation.kind == test::SchemaRule::TooManyChildren;
+                bool ordering = violation.kind == quarvel::test::SchemaRule::ChildOutOfOrder || violation.kind == quarvel::test::SchemaRule::TooManyChildren;
                 if (ordering && containers.contains(last_element_of(violation.path)))
                     ADD_FAILURE() << path.filename() << " " << entry.name << ": " << violation.to_string();
             }
         }
     }
     // Counts of the shared corpus; a folder given in $QUARVEL_CORPUS holds what it holds.
-    if (test::corpus_is_shared()) {
+    if (quarvel::test::corpus_is_shared()) {
         EXPECT_GT(parts, 500u);
     }
 }

@@ -33,14 +33,14 @@ bool is_typed_here(std::string_view name)
     return names.contains(name);
 }
 
-struct Counts {
+struct SectionCounts {
     size_t typed { 0 };
     size_t sdts { 0 };
 };
 
 // The children of every property container of the part (w:sectPr, w:pPr, w:rPr), each read on
 // its own: those of these kinds must be typed.
-void check_properties(std::string const& file, std::string const& xml, Counts& counts)
+void check_properties(std::string const& file, std::string const& xml, SectionCounts& counts)
 {
     for (std::string_view name : { "w:sectPr", "w:pPr", "w:rPr" }) {
         std::string open;
@@ -71,7 +71,7 @@ void check_properties(std::string const& file, std::string const& xml, Counts& c
     }
 }
 
-void check_part(std::string const& file, std::string_view part_name, std::string const& xml, Counts& counts)
+void check_part(std::string const& file, std::string_view part_name, std::string const& xml, SectionCounts& counts)
 {
     ReadContext context;
     auto root = read_part_element(xml, context);
@@ -94,11 +94,11 @@ void check_part(std::string const& file, std::string_view part_name, std::string
     check_properties(file, xml, counts);
 }
 
-Counts check_file(std::filesystem::path const& path)
+SectionCounts check_file(std::filesystem::path const& path)
 {
-    Counts counts;
+    SectionCounts counts;
     std::string file = path.filename().string();
-    auto bytes = std::make_shared<std::string const>(test::read_file(path));
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(path));
     EXPECT_FALSE(bytes->empty()) << file;
     auto archive = Archive::open(bytes);
     if (archive.is_error()) {
@@ -135,7 +135,7 @@ TEST(SectionDetailsCorpus, ReadsEveryElementOfTheseKindsTyped)
              { "docx/pandoc/tabs.docx", 0 },
              { "docx/poi/bib-chernigovka.netdo.ru_download_docs_17459.docx", 0 },
          }) {
-        auto counts = check_file(test::shared_corpus_file(c.file));
+        auto counts = check_file(quarvel::test::shared_corpus_file(c.file));
         EXPECT_GT(counts.typed, 0u) << c.file;
         EXPECT_GE(counts.sdts, c.min_sdts) << c.file;
     }
@@ -143,7 +143,7 @@ TEST(SectionDetailsCorpus, ReadsEveryElementOfTheseKindsTyped)
 
 TEST(SectionDetailsCorpus, SectionFilesHoldTypedSectionDetails)
 {
-    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/python-docx", ".docx")) {
+    for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir() / "docx/python-docx", ".docx")) {
         std::string name = path.filename().string();
         if (name.find("sct-") == std::string::npos && name.find("hdr") == std::string::npos)
             continue;

@@ -129,9 +129,9 @@ std::vector<CanonicalNode*> table_trees(CanonicalNode& root)
     return tables;
 }
 
-class WordTables : public ::testing::TestWithParam<char const*> { };
-
 }
+
+class WordTables : public ::testing::TestWithParam<char const*> { };
 
 TEST_P(WordTables, RoundTripExactlyWithEveryTableKindTyped)
 {

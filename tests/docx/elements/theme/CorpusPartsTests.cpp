@@ -51,7 +51,7 @@ void expect_parts_round_trip(std::string_view entry_name, Kind root_kind, size_t
         auto xml = archive->read(entry_name);
         if (xml.is_error())
             continue;
-        auto original = test::canonicalize(*xml);
+        auto original = quarvel::docx::test::canonicalize(*xml);
         if (!original)
             continue; // broken on purpose
 
@@ -66,9 +66,9 @@ void expect_parts_round_trip(std::string_view entry_name, Kind root_kind, size_t
             ADD_FAILURE() << where << ": " << diagnostic.error.chain();
 
         std::string written = write_element_to_string(*root);
-        auto canonical = test::canonicalize(written);
+        auto canonical = quarvel::docx::test::canonicalize(written);
         ASSERT_TRUE(canonical) << where << " is not well-formed when written";
-        EXPECT_EQ(test::first_difference(*original, *canonical), "") << where;
+        EXPECT_EQ(quarvel::docx::test::first_difference(*original, *canonical), "") << where;
         // Writing breaks no schema rule the original kept.
         auto before = violations(*xml);
         for (auto const& key : violations(written))

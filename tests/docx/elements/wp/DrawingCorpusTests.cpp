@@ -22,14 +22,14 @@ namespace support = quarvel::test;
 
 namespace {
 
-struct Counts {
+struct DrawingCounts {
     std::map<Kind, size_t> kinds;
     std::vector<Element const*> drawings;
     std::vector<WpAnchor const*> anchors;
     std::vector<WpInline const*> inlines;
 };
 
-void count(Element const& root, Counts& counts)
+void count(Element const& root, DrawingCounts& counts)
 {
     std::span<Element const> list(&root, 1);
     if (auto const* document = root.as<Document>())
@@ -66,7 +66,7 @@ std::vector<std::string_view> drawings_in(std::string_view xml)
 // Every story part of the file read and written back; the roots are kept for the checks.
 struct ReadParts {
     ElementList roots;
-    Counts counts;
+    DrawingCounts counts;
 };
 
 ReadParts round_trip(std::string const& name)
@@ -97,18 +97,18 @@ ReadParts round_trip(std::string const& name)
         }
         for (auto const& diagnostic : context.diagnostics)
             ADD_FAILURE() << where << ": " << diagnostic.error.chain();
-        Counts part;
+        DrawingCounts part;
         count(*root, part);
         auto originals = drawings_in(*xml);
         EXPECT_EQ(part.drawings.size(), originals.size()) << where;
         for (size_t i = 0; i < std::min(originals.size(), part.drawings.size()); ++i) {
-            auto original = test::canonicalize(originals[i]);
-            auto written = test::canonicalize(write_element_to_string(*part.drawings[i]));
+            auto original = quarvel::docx::test::canonicalize(originals[i]);
+            auto written = quarvel::docx::test::canonicalize(write_element_to_string(*part.drawings[i]));
             if (!original || !written) {
                 ADD_FAILURE() << where << ": drawing " << i << " is not well-formed";
                 continue;
             }
-            EXPECT_EQ(test::first_difference(*original, *written), "") << where << ": drawing " << i;
+            EXPECT_EQ(quarvel::docx::test::first_difference(*original, *written), "") << where << ": drawing " << i;
         }
         std::string written = write_element_to_string(*root);
         ReadContext again;

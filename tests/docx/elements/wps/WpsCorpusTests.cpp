@@ -26,13 +26,13 @@ namespace {
 constexpr Kind shape_kinds[] = { Kind::WpsWsp, Kind::WpsSpPr, Kind::WpsTxbx, Kind::TxbxContent, Kind::WpsBodyPr, Kind::WpsCNvSpPr,
     Kind::WpsCNvPr, Kind::WpsCNvCnPr, Kind::WpsStyle, Kind::WpsExtLst };
 
-struct Census {
+struct WpsCensus {
     std::map<Kind, size_t> kinds;
     std::set<std::string> generic_names;
     std::vector<BlockId> paragraph_ids;
     std::string text_box_text;
 
-    explicit Census(Docx const& docx)
+    explicit WpsCensus(Docx const& docx)
     {
         walk(docx.document.body.children);
         for (auto const& [id, part] : docx.document.relationships.parts)
@@ -74,9 +74,9 @@ private:
 };
 
 // The document, header and footer entries of a package, each in canonical form.
-std::map<std::string, std::optional<test::CanonicalNode>> canonical_story_parts(std::shared_ptr<std::string const> bytes)
+std::map<std::string, std::optional<quarvel::docx::test::CanonicalNode>> canonical_story_parts(std::shared_ptr<std::string const> bytes)
 {
-    std::map<std::string, std::optional<test::CanonicalNode>> parts;
+    std::map<std::string, std::optional<quarvel::docx::test::CanonicalNode>> parts;
     auto archive = Archive::open(std::move(bytes));
     if (archive.is_error())
         return parts;
@@ -84,7 +84,7 @@ std::map<std::string, std::optional<test::CanonicalNode>> canonical_story_parts(
         if (name != "word/document.xml" && !name.starts_with("word/header") && !name.starts_with("word/footer"))
             continue;
         auto xml = archive->read(name);
-        parts[std::string(name)] = xml.is_error() ? std::nullopt : test::canonicalize(*xml);
+        parts[std::string(name)] = xml.is_error() ? std::nullopt : quarvel::docx::test::canonicalize(*xml);
     }
     return parts;
 }
@@ -115,7 +115,7 @@ TEST(WpsCorpus, ShapesAndTextBoxesAreTypedAndComeBackUnchanged)
         auto docx = Docx::open(bytes);
         ASSERT_FALSE(docx.is_error()) << c.file;
         EXPECT_TRUE(docx->diagnostics.empty()) << c.file;
-        Census census(*docx);
+        WpsCensus census(*docx);
         EXPECT_EQ(census.count(Kind::WpsWsp), c.shapes) << c.file;
         EXPECT_EQ(census.count(Kind::WpsSpPr), census.count(Kind::WpsWsp)) << c.file;
         for (auto const& name : census.generic_names)
@@ -130,12 +130,12 @@ TEST(WpsCorpus, ShapesAndTextBoxesAreTypedAndComeBackUnchanged)
         ASSERT_FALSE(original.empty()) << c.file;
         for (auto const& [name, part] : original) {
             ASSERT_TRUE(part && written.contains(name) && written[name]) << c.file << " " << name;
-            EXPECT_EQ(test::first_difference(*part, *written[name]), "") << c.file << " " << name;
+            EXPECT_EQ(quarvel::docx::test::first_difference(*part, *written[name]), "") << c.file << " " << name;
         }
 
         auto reopened = Docx::open(*saved);
         ASSERT_FALSE(reopened.is_error()) << c.file;
-        Census again(*reopened);
+        WpsCensus again(*reopened);
         EXPECT_EQ(again.kinds, census.kinds) << c.file;
         EXPECT_EQ(again.text_box_text, census.text_box_text) << c.file;
     }

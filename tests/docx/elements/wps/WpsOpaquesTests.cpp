@@ -44,13 +44,13 @@ std::string with_name(std::string_view pattern, std::string_view name)
     return result;
 }
 
-struct Case {
+struct OpaqueCase {
     char const* input;
     char const* output;
     std::vector<std::string> messages {};
 };
 
-Case const opaque_cases[] = {
+OpaqueCase const opaque_cases[] = {
     { "<N/>", "<N />" },
     { "<N></N>", "<N />" },
     { "<N> \n\t </N>", "<N />" },
@@ -155,12 +155,12 @@ TEST(WpsOpaques, WritingStopsAtTheFirstFailure)
 
 TEST(WpsOpaques, CopiesAreDeep)
 {
-    struct Case {
+    struct OpaqueCase {
         char const* input;
         char const* copy;
         char const* emptied;
     };
-    Case const cases[] = {
+    OpaqueCase const cases[] = {
         { "<wps:spPr a=\"1\"><a:xfrm><a:off x=\"1\"/></a:xfrm></wps:spPr>", "<wps:spPr a=\"1\"><a:xfrm><a:off x=\"1\" /></a:xfrm></wps:spPr>",
             "<wps:spPr a=\"1\" />" },
         { "<wps:wsp><wps:spPr><a:xfrm/></wps:spPr><wps:bodyPr/></wps:wsp>", "<wps:wsp><wps:spPr><a:xfrm /></wps:spPr><wps:bodyPr /></wps:wsp>",

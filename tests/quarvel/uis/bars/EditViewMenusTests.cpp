@@ -8,9 +8,7 @@ using app::EditViewRow;
 using app::ToolPanel;
 using Row = EditViewRow;
 
-namespace {
-
-class EditViewMenus : public test::MenuFixture {
+class EditViewMenus : public quarvel::test::MenuFixture {
 protected:
     void perform(Row row) { app::perform_edit_view_row(row, targets(), { 640, 360 }); }
     app::ShortcutTargets& targets()
@@ -22,8 +20,6 @@ protected:
 private:
     std::optional<app::ShortcutTargets> m_targets;
 };
-
-}
 
 TEST_F(EditViewMenus, DocumentRowsNeedAFocusedDocument)
 {

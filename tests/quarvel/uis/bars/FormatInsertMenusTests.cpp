@@ -23,16 +23,20 @@ std::string const footnotes = "docx/mammoth/footnotes.docx";
 std::string const no_settings = "docx/python-docx/features_steps_test_files_set-no-settings-part.docx";
 std::string const theme_fonts = "docx/poi/Bug54771a.docx";
 
-std::string written(docx::RPr const& properties)
+std::string written_rpr(docx::RPr const& properties)
 {
     return docx::write_element_to_string(docx::Element::make<docx::RPr>(cursor::values::clone(properties)));
 }
 
-class FormatInsertMenus : public test::MenuFixture {
+}
+
+class FormatInsertMenus : public quarvel::test::MenuFixture {
 protected:
     void format_body(app::HeldDocument const* held) { app::format_menu(*application, context, held); }
     void insert_body(app::HeldDocument const* held) { app::insert_menu_items(*application, context, held); }
 };
+
+namespace {
 
 // Ends the process when `work` has not finished in time: a drawing that waits for a lock it
 // already holds would otherwise hang the test run.
@@ -195,9 +199,9 @@ TEST_F(FormatInsertMenus, TheFontDialogKeepsTheThemeFontsOfTheRun)
     ASSERT_TRUE(font);
     // The caret's run names its fonts by the theme's major font: the dialog keeps those
     // attributes as they are, unresolved.
-    EXPECT_NE(written(*run).find("w:asciiTheme=\"majorHAnsi\""), std::string::npos) << written(*run);
-    EXPECT_EQ(written(font->run_properties), written(*run));
-    EXPECT_EQ(written(font->initial_run_properties), written(*run));
+    EXPECT_NE(written_rpr(*run).find("w:asciiTheme=\"majorHAnsi\""), std::string::npos) << written_rpr(*run);
+    EXPECT_EQ(written_rpr(font->run_properties), written_rpr(*run));
+    EXPECT_EQ(written_rpr(font->initial_run_properties), written_rpr(*run));
     EXPECT_FALSE(font->font_names.empty());
     EXPECT_TRUE(std::is_sorted(font->font_names.begin(), font->font_names.end()));
 }

@@ -26,16 +26,16 @@ std::vector<std::string> lines_of(std::string const& text)
     }
 }
 
-class HelpMenu : public test::MenuFixture {
+}
+
+class HelpMenu : public quarvel::test::MenuFixture {
 protected:
     HelpMenu()
-        : MenuFixture(test::FixtureDialogs::Scripted)
+        : MenuFixture(quarvel::test::FixtureDialogs::Scripted)
     {
     }
     ~HelpMenu() override { translations::set_current_locale("en"); }
 };
-
-}
 
 TEST(HelpPages, AddressesDifferOnlyInTheirPathAndCarryTheInstallIdEncoded)
 {
@@ -93,7 +93,7 @@ TEST(AboutBox, TheBuildDescribesItself)
 TEST_F(HelpMenu, RowsOpenThePagesThroughXdgOpenAndAboutShowsTheBox)
 {
     // A stand-in for xdg-open first on the path, recording its arguments.
-    test::TemporaryDirectory bin("help-menu");
+    quarvel::test::TemporaryDirectory bin("help-menu");
     auto record = bin.path() / "record";
     std::ofstream(bin.path() / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" << record.string() << "'\n";
     std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
@@ -103,7 +103,7 @@ TEST_F(HelpMenu, RowsOpenThePagesThroughXdgOpenAndAboutShowsTheBox)
     application->open_url = [](std::string const& url) {
         auto pid = platform::UrlOpener::start(url);
         ASSERT_FALSE(pid.is_error()) << pid.error().chain();
-        EXPECT_EQ(test::wait_for_exit(pid.value()), 0);
+        EXPECT_EQ(quarvel::test::wait_for_exit(pid.value()), 0);
     };
     application->storage.install_id = "id with&more";
     auto body = [&] {
@@ -113,7 +113,7 @@ TEST_F(HelpMenu, RowsOpenThePagesThroughXdgOpenAndAboutShowsTheBox)
     click(row(0), body);
     click(row(3), body);
     setenv("PATH", saved_path.value_or("/usr/bin:/bin").c_str(), 1);
-    EXPECT_EQ(test::read_text(record), "1\nhttps://quarvel.invalid/docs?id=id+with%26more\n1\nhttps://quarvel.invalid/license?id=id+with%26more\n");
+    EXPECT_EQ(quarvel::test::read_text(record), "1\nhttps://quarvel.invalid/docs?id=id+with%26more\n1\nhttps://quarvel.invalid/license?id=id+with%26more\n");
 
     // About is below the separator, the last row.
     float const last = ImGui::FindWindowByName("##menu_body")->Size.y - ImGui::GetStyle().WindowPadding.y - 6;

@@ -14,12 +14,12 @@ using Kind = StatusItem::Kind;
 
 namespace {
 
-docx::RPr rpr(std::string_view children)
+docx::RPr parsed_rpr(std::string_view children)
 {
     return docx::parse_fixed<docx::RPr>("<w:rPr>" + std::string(children) + "</w:rPr>");
 }
 
-docx::PPr ppr(std::string_view children)
+docx::PPr parsed_ppr(std::string_view children)
 {
     return docx::parse_fixed<docx::PPr>("<w:pPr>" + std::string(children) + "</w:pPr>");
 }
@@ -77,7 +77,7 @@ TEST(StatusBar, Labels)
         char const* label;
     };
     for (auto const& c : { SizeCase { "<w:sz w:val=\"21\"/>", 10, " 10 pt" }, { "<w:sz w:val=\"24\"/>", 12, " 12 pt" }, { "<w:sz w:val=\"3276\"/>", 1638, "1638 pt" }, { "<w:b/>", 0, "  0 pt" } }) {
-        auto properties = rpr(c.rpr);
+        auto properties = parsed_rpr(c.rpr);
         EXPECT_EQ(status::font_size_points(&properties), c.points) << c.rpr;
         EXPECT_EQ(status::font_size_label(c.points), c.label) << c.rpr;
     }
@@ -129,7 +129,7 @@ TEST(StatusBar, StyleIndicatorsFollowTheToggles)
     };
     for (auto const& c : cases) {
         cursor::CursorFormatting formatting;
-        formatting.run = rpr(c.rpr);
+        formatting.run = parsed_rpr(c.rpr);
         auto items = StatusBar::items(focused.manager, formatting, {});
         // Zoom, separator, then the four indicators.
         ASSERT_GE(items.size(), 6u);
@@ -150,8 +150,8 @@ TEST(StatusBar, RowsInOrder)
     translations::set_current_locale("en");
     Focused focused;
     cursor::CursorFormatting formatting;
-    formatting.run = rpr("<w:sz w:val=\"21\"/>");
-    formatting.paragraph = ppr("<w:jc w:val=\"distribute\"/>");
+    formatting.run = parsed_rpr("<w:sz w:val=\"21\"/>");
+    formatting.paragraph = parsed_ppr("<w:jc w:val=\"distribute\"/>");
     focused.handle.write()->zoom = 0.9f;
 
     // Not laid out yet (no statistics), not read-only: the closing separator only.

@@ -12,8 +12,6 @@ using namespace quarvel::app;
 using document::DocumentHandle;
 using Answer = quarvel::test::ScriptedDialogs::Answer;
 
-namespace {
-
 class Tabs : public quarvel::test::FrameFixture {
 protected:
     Tabs()
@@ -88,6 +86,8 @@ protected:
         draw_strip(centre, false);
     }
 };
+
+namespace {
 
 std::vector<TabAction> actions(std::vector<TabMenuRow> const& rows, bool enabled_only = false)
 {

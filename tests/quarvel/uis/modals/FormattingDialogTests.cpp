@@ -33,7 +33,9 @@ std::string const two_paragraphs = "<w:p><w:pPr><w:spacing w:after=\"100\"/><w:i
                                    "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:eastAsia=\"MS Mincho\"/><w:sz w:val=\"32\"/><w:u w:val=\"wave\" w:color=\"FF0000\"/></w:rPr>"
                                    "<w:t>xyz</w:t></w:r></w:p>";
 
-class FormattingDialog : public test::FrameFixture {
+}
+
+class FormattingDialog : public quarvel::test::FrameFixture {
 protected:
     document::DocumentHandle open_body(std::string const& body)
     {
@@ -73,8 +75,6 @@ protected:
         return kinds;
     }
 };
-
-}
 
 TEST_F(FormattingDialog, FontOkWithoutAChangeQueuesNothing)
 {
@@ -154,7 +154,7 @@ TEST_F(FormattingDialog, ParagraphOkWithoutAChangeQueuesNothing)
 
 TEST_F(FormattingDialog, EveryTabDrawsOnACorpusDocument)
 {
-    auto handle = application->open_focused(load(test::shared_corpus_file("docx/poi/Bug54771a.docx").string()));
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/poi/Bug54771a.docx").string()));
     frame();
     auto formatting = [&] {
         auto record = handle.read();
@@ -188,7 +188,7 @@ TEST_F(FormattingDialog, EveryTabDrawsOnACorpusDocument)
 
 TEST_F(FormattingDialog, AnOpenStyleListTakesEscapeBeforeTheDialog)
 {
-    auto handle = application->open_focused(load(test::shared_corpus_file("docx/poi/bug65649.docx").string()));
+    auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string()));
     frame();
     auto formatting = [&] {
         auto record = handle.read();

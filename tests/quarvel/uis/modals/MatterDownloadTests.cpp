@@ -13,17 +13,15 @@
 #include <iterator>
 
 using namespace quarvel;
-using namespace quarvel::test::dms_stub;
+namespace dms_stub = quarvel::test::dms_stub;
 using app::Modal;
 namespace fs = std::filesystem;
 
-namespace {
-
-class MatterSubmit : public test::FrameFixture {
+class MatterSubmit : public quarvel::test::FrameFixture {
 protected:
     MatterSubmit()
     {
-        store_credentials(settings.credentials);
+        dms_stub::store_credentials(settings.credentials);
         auto& downloads = app::matter_downloads(*application);
         downloads.account = service.account();
         downloads.loader = &loader;
@@ -45,11 +43,9 @@ protected:
         return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
     }
 
-    MatterService service;
+    dms_stub::MatterService service;
     dms::CredentialsLoader loader;
 };
-
-}
 
 TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryAndTheDocumentsArriveInIt)
 {
@@ -93,7 +89,7 @@ TEST_F(MatterSubmit, AFailedSignInLeavesTheFolderAsTheLibraryWithAnEntry)
     EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0042").string());
     ASSERT_EQ(application->errors.size(), 1u);
     EXPECT_TRUE(application->errors[0].starts_with("Sign-in failed")) << application->errors[0];
-    for (char const* secret : { client_secret, password, access_token })
+    for (char const* secret : { dms_stub::client_secret, dms_stub::password, dms_stub::access_token })
         EXPECT_EQ(application->errors[0].find(secret), std::string::npos);
 }
 
@@ -123,8 +119,8 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
     auto fill = [](auto& field, std::string_view text) { std::copy(text.begin(), text.end(), field.begin()); };
 
     // A field left empty stores nothing.
-    fill(form.client_secret, client_secret);
-    fill(form.username, user_name);
+    fill(form.client_secret, dms_stub::client_secret);
+    fill(form.username, dms_stub::user_name);
     app::save_dms_sign_in(form, store, loader);
     EXPECT_EQ(form.outcome, "Fill in every field: imanage_password is empty.");
     EXPECT_EQ(*store.load("imanage_client_secret"), std::nullopt);
@@ -132,19 +128,19 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
 
     // A load before the sign-in fails; after it, the loader reads the store again.
     EXPECT_TRUE(std::holds_alternative<dms::CredentialsError>(loader.get(store)));
-    fill(form.client_secret, client_secret);
-    fill(form.username, user_name);
-    fill(form.password, password);
+    fill(form.client_secret, dms_stub::client_secret);
+    fill(form.username, dms_stub::user_name);
+    fill(form.password, dms_stub::password);
     app::save_dms_sign_in(form, store, loader);
     EXPECT_EQ(form.outcome, "Saved in the credential store.");
-    EXPECT_EQ(**store.load("imanage_client_secret"), client_secret);
-    EXPECT_EQ(**store.load("imanage_username"), user_name);
-    EXPECT_EQ(**store.load("imanage_password"), password);
+    EXPECT_EQ(**store.load("imanage_client_secret"), dms_stub::client_secret);
+    EXPECT_EQ(**store.load("imanage_username"), dms_stub::user_name);
+    EXPECT_EQ(**store.load("imanage_password"), dms_stub::password);
     for (auto const* field : { &form.client_secret, &form.username, &form.password })
         EXPECT_TRUE(std::all_of(field->begin(), field->end(), [](char c) { return c == '\0'; }));
     auto loaded = loader.get(store);
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<dms::Credentials const>>(loaded));
-    EXPECT_EQ(std::get<std::shared_ptr<dms::Credentials const>>(loaded)->imanage_password, password);
+    EXPECT_EQ(std::get<std::shared_ptr<dms::Credentials const>>(loaded)->imanage_password, dms_stub::password);
 
     // Signing in anew replaces what the loader held; Clear removes the entries.
     fill(form.client_secret, "other secret");

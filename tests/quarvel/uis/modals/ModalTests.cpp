@@ -17,16 +17,9 @@ using app::Modal;
 using platform::Key;
 using platform::Modifiers;
 
-namespace {
-
-std::string corpus(std::string const& name)
-{
-    return quarvel::test::shared_corpus_file(name).string();
-}
-
-class ModalStep : public test::FrameFixture {
+class ModalStep : public quarvel::test::FrameFixture {
 protected:
-    document::DocumentHandle open(std::string const& name) { return application->open_focused(load(corpus(name))); }
+    document::DocumentHandle open(std::string const& name) { return application->open_focused(load(quarvel::test::shared_corpus_file(name).string())); }
 
     // One frame with a key pressed.
     void press(Key key, Modifiers modifiers = Modifiers::none())
@@ -60,6 +53,8 @@ protected:
     static constexpr size_t edit_hyperlink = 7;
     static constexpr size_t set_properties = 25;
 };
+
+namespace {
 
 Modal hyperlink(std::string display, std::string link)
 {

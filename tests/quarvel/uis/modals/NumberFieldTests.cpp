@@ -94,7 +94,7 @@ TEST(NumberField, ShowsTheStoredValueInItsUnit)
 
 TEST(NumberField, TypedTextIsStoredAtOnceAndJunkLeavesTheValue)
 {
-    test::HeadlessToolkit toolkit;
+    quarvel::test::HeadlessToolkit toolkit;
     int32_t value = 1440;
     bool changed = false;
     auto draw = [&] {

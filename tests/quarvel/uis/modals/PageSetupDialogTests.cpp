@@ -113,14 +113,12 @@ TEST(PageSetupDialog, SeveralSectionsAreNoticed)
     EXPECT_TRUE(dialog.get<Modal::PageSetup>()->several_sections);
 }
 
-namespace {
-
-class PageSetupSubmit : public test::FrameFixture {
+class PageSetupSubmit : public quarvel::test::FrameFixture {
 protected:
     // Focused in the frame after it opened.
     document::DocumentHandle open(std::string const& name)
     {
-        auto handle = application->open_focused(load(test::shared_corpus_file(name).string()));
+        auto handle = application->open_focused(load(quarvel::test::shared_corpus_file(name).string()));
         frame();
         EXPECT_EQ(application->document_manager.focused(), handle);
         return handle;
@@ -146,6 +144,8 @@ protected:
         return kinds;
     }
 };
+
+namespace {
 
 using Change = cursor::PropertyChange::Kind;
 
