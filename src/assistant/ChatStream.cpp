@@ -18,20 +18,23 @@ stdx::ErrorOr<void> ChatStream::append_limited(std::string& to, std::string cons
     return {};
 }
 
+std::optional<std::string_view> event_data(std::string_view line)
+{
+    if (line.starts_with("data: "))
+        return trim_white_space(line.substr(6));
+    if (line.starts_with("data:"))
+        return trim_white_space(line.substr(5));
+    return std::nullopt;
+}
+
 stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
 {
     if (!stdx::is_valid_utf8(line))
         return stdx::Report("stream did not contain valid UTF-8");
-    if (line.empty() || line.front() == ':')
+    auto const data = event_data(line);
+    if (!data)
         return true;
-    std::string_view payload;
-    if (line.starts_with("data: "))
-        payload = line.substr(6);
-    else if (line.starts_with("data:"))
-        payload = line.substr(5);
-    else
-        return true;
-    payload = trim_white_space(payload);
+    std::string_view const payload = *data;
     if (payload == "[DONE]")
         return false;
     // A payload that is not JSON is passed over.

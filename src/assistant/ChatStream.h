@@ -30,6 +30,10 @@ struct LlmResponse {
     }
 };
 
+// The trimmed payload of a "data:" line of a server-sent event stream (with or without the blank
+// after the colon); none for empty, comment and other field lines.
+std::optional<std::string_view> event_data(std::string_view line);
+
 // Reads the server-sent events of one streamed chat-completions answer line by line and
 // assembles it. Answer text is handed to `on_text` piece by piece as its line arrives.
 class ChatStream {

@@ -22,19 +22,12 @@ public:
     {
         if (!stdx::is_valid_utf8(line))
             return stdx::Report("stream did not contain valid UTF-8");
-        if (line.empty() || line.front() == ':')
+        auto const payload = event_data(line);
+        if (!payload)
             return true;
-        std::string_view payload;
-        if (line.starts_with("data: "))
-            payload = line.substr(6);
-        else if (line.starts_with("data:"))
-            payload = line.substr(5);
-        else
-            return true;
-        payload = trim_white_space(payload);
-        if (payload == "[DONE]")
+        if (*payload == "[DONE]")
             return false;
-        Json chunk = Json::parse(payload.begin(), payload.end(), nullptr, false);
+        Json chunk = Json::parse(payload->begin(), payload->end(), nullptr, false);
         if (chunk.is_discarded())
             return true;
         if (auto taken = take_chunk(chunk); taken.is_error())
