@@ -113,7 +113,6 @@ stdx::ErrorOr<void> StreamChunk::read(std::string_view payload)
     has_choice = false;
     has_finish_reason = false;
     has_content = false;
-    has_calls = false;
     calls.clear();
     usage.reset();
     error.reset();
@@ -187,7 +186,6 @@ stdx::ErrorOr<void> StreamChunk::read_choices(stdx::JsonReader& reader)
     has_choice = false;
     has_finish_reason = false;
     has_content = false;
-    has_calls = false;
     calls.clear();
     if (reader.peek() != Kind::Array) {
         TRY(reader.skip_value());
@@ -215,8 +213,7 @@ stdx::ErrorOr<void> StreamChunk::read_choice(stdx::JsonReader& reader)
             TRY(read_text(reader, has_finish_reason, finish_reason));
         } else if (m_name == "delta") {
             has_content = false;
-            has_calls = false;
-            calls.clear();
+                    calls.clear();
             if (reader.peek() == Kind::Object)
                 TRY(read_delta(reader));
             else
@@ -237,8 +234,7 @@ stdx::ErrorOr<void> StreamChunk::read_delta(stdx::JsonReader& reader)
             TRY(read_text(reader, has_content, content));
         } else if (m_name == "tool_calls") {
             calls.clear();
-            has_calls = reader.peek() == Kind::Array;
-            if (has_calls)
+            if (reader.peek() == Kind::Array)
                 TRY(read_calls(reader));
             else
                 TRY(reader.skip_value());

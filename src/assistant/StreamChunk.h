@@ -42,7 +42,6 @@ struct StreamChunk {
     bool has_content { false };
     std::string content;
     // "delta" then "tool_calls" is an array; `calls` holds its elements in order.
-    bool has_calls { false };
     std::vector<Call> calls;
     // The chunk has a "usage" member.
     std::optional<Usage> usage;

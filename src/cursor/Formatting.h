@@ -56,7 +56,6 @@ public:
     // The element set (or the attributes merged); null for NoChange and Remove.
     docx::Element const* value() const { return m_value ? &*m_value : nullptr; }
     // The attribute names a merge removes.
-    std::vector<std::string> const& removed_attributes() const { return m_removed; }
 
     // Applies the field to a property list (a w:rPr's, w:pPr's or w:sectPr's children, through
     // the record's own `set_child` and `remove_children`).

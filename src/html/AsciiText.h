@@ -1,6 +1,10 @@
 #pragma once
 
+#include "stdx/AsciiCase.h"
+
 namespace quarvel::html {
+
+using stdx::ascii_lower;
 
 // The blanks of HTML and CSS: space, tab, line feed, carriage return and form feed.
 inline bool is_blank(char c)
@@ -11,11 +15,6 @@ inline bool is_blank(char c)
 inline bool is_ascii_letter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-inline char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }

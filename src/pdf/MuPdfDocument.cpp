@@ -146,12 +146,12 @@ struct Affine {
     }
 };
 
-// The outline points of a glyph in em units (end and control points), with their bounds.
 }
 
 // The glyph outlines ParsedPdf keeps for its pages.
 namespace mupdf {
 
+// The outline points of a glyph in em units (end and control points), with their bounds.
 struct OutlinePoints {
     std::vector<float> xy;
     float min_x { 0 }, min_y { 0 }, max_x { 0 }, max_y { 0 };

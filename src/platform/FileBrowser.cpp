@@ -1,5 +1,6 @@
 #include "platform/FileBrowser.h"
 
+#include "stdx/AsciiCase.h"
 #include "stdx/Paths.h"
 
 #include <algorithm>
@@ -10,10 +11,7 @@ namespace quarvel::platform {
 
 namespace {
 
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+using stdx::ascii_lower;
 
 bool less_ignoring_case(std::string const& a, std::string const& b)
 {

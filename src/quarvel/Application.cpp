@@ -106,7 +106,6 @@ bool Application::build_state(StartupContext& context)
         pasteboard = own_pasteboard.get();
     }
     editor.identity = storage.identity;
-    assistant_panel.provider = storage.provider;
     frame_started_at = rendering::monotonic_now();
     caret_epoch = rendering::monotonic_now();
 

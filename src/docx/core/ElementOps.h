@@ -32,7 +32,6 @@ bool kind_has_child_list(Kind);
 
 namespace kind_ops {
 
-// The attribute step makes the record, which is then read in its place.
 // The record returned by the attribute step is made in its arena piece, not moved there.
 template<typename Record>
 Element read(StartTag const& tag, ElementReader& reader)

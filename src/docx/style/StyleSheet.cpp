@@ -9,15 +9,6 @@
 
 namespace quarvel::docx {
 
-namespace {
-
-size_t id_hash(std::string_view id)
-{
-    return std::hash<std::string_view>()(id);
-}
-
-}
-
 StyleSheet::StyleSheet(Styles const& styles)
 {
     size_t count = 0;
@@ -27,7 +18,7 @@ StyleSheet::StyleSheet(Styles const& styles)
     size_t const mask = m_styles.size() - 1;
     styles.for_each_style([&](Style const& style) {
         std::string_view const id = style.id();
-        for (size_t at = id_hash(id) & mask;; at = (at + 1) & mask) {
+        for (size_t at = Hash {}(id) & mask;; at = (at + 1) & mask) {
             Slot& slot = m_styles[at];
             if (!slot.style) {
                 slot = Slot { id, &style };
@@ -66,7 +57,7 @@ StyleSheet::StyleSheet(Styles const& styles)
 Style const* StyleSheet::find(std::string_view id) const
 {
     size_t const mask = m_styles.size() - 1;
-    for (size_t at = id_hash(id) & mask;; at = (at + 1) & mask) {
+    for (size_t at = Hash {}(id) & mask;; at = (at + 1) & mask) {
         Slot const& slot = m_styles[at];
         if (!slot.style)
             return nullptr;

@@ -195,7 +195,7 @@ void chat_view(Application& application, Frame& frame)
         small_label(std::to_string(*percent) + "% of context window used", frame, Palette::red);
 }
 
-void header(Application& application, Frame& frame)
+void header(Application& application)
 {
     auto& state = application.assistant;
     auto title = tr("tools.assistant");
@@ -216,7 +216,6 @@ void header(Application& application, Frame& frame)
         if (application.assistant_visible && !application.assistant_panel.input_has_focus)
             application.assistant_focus_request = true;
     }
-    (void)frame;
 }
 
 void input_box(Application& application, Frame& frame)
@@ -310,7 +309,7 @@ std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(Applic
 bool AssistantPanel::send_message(Application& application, std::string const& text)
 {
     auto& state = application.assistant;
-    auto provider = application.assistant_panel.provider;
+    auto provider = application.storage.provider;
     if (auto problem = load_token_file(provider)) {
         state.chat_entries.push_back({ ChatEntry::Error { std::move(*problem) } });
         return false;
@@ -367,7 +366,7 @@ void AssistantPanel::show(Application& application, Frame& frame)
     }
     ImGui::SetWindowFontScale(panel.text_scale);
 
-    header(application, frame);
+    header(application);
     ImGui::Separator();
     auto add = platform::icon_text(platform::Icon::Add) + " New Chat";
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
@@ -391,7 +390,7 @@ void AssistantPanel::show(Application& application, Frame& frame)
     entry_frame(4, input_fill, ImGui::GetStyle().FrameRounding, [&](float) { input_box(application, frame); });
     std::string disclaimer(tr("tools.assistant.disclaimer"));
     disclaimer += " ";
-    disclaimer += panel.provider.configuration.name;
+    disclaimer += application.storage.provider.configuration.name;
     disclaimer += ".";
     small_label(disclaimer, frame);
     panel.input_height = ImGui::GetCursorPosY() - before_input;

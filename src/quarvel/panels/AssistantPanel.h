@@ -23,8 +23,6 @@ struct Frame;
 // The assistant chat panel's own state; the run, the chat entries and the conversation are
 // the pump's (AssistantState).
 struct AssistantPanel {
-    // The provider the next run copies; the settings' provider rows edit it.
-    assistant::Provider provider;
     std::string input;
     // Every text of the panel is this much larger; pinching over the panel changes it.
     float text_scale { 1.0f };

@@ -100,7 +100,6 @@ std::optional<std::string> address_refusal(Provider const& provider)
 
 void ProviderEdits::choose_preset(Application& application, Provider const& preset)
 {
-    application.assistant_panel.provider = preset;
     application.storage.provider = preset;
     application.settings_unsaved = false;
     application.settings.write(application.storage);
@@ -108,17 +107,13 @@ void ProviderEdits::choose_preset(Application& application, Provider const& pres
 
 void ProviderEdits::model(Application& application, std::string const& text)
 {
-    application.assistant_panel.provider.configuration.model = text;
     application.storage.provider.configuration.model = text;
     application.settings_unsaved = true;
 }
 
 void ProviderEdits::url(Application& application, std::string const& text)
 {
-    auto& live = application.assistant_panel.provider;
     auto& stored = application.storage.provider;
-    if (live.kind == ProviderKind::Custom)
-        live.configuration.url = text;
     if (stored.kind == ProviderKind::Custom)
         stored.configuration.url = text;
     application.settings_unsaved = true;
@@ -126,7 +121,6 @@ void ProviderEdits::url(Application& application, std::string const& text)
 
 void ProviderEdits::token_from_file(Application& application, bool from_file)
 {
-    set_token_from_file(application.assistant_panel.provider, from_file);
     set_token_from_file(application.storage.provider, from_file);
     application.settings_unsaved = false;
     application.settings.write(application.storage);
@@ -134,29 +128,27 @@ void ProviderEdits::token_from_file(Application& application, bool from_file)
 
 void ProviderEdits::token_path(Application& application, std::string const& text)
 {
-    application.assistant_panel.provider.set_token_path(text);
     application.storage.provider.set_token_path(text);
     application.settings_unsaved = true;
 }
 
 void ProviderEdits::token(Application& application, std::string const& text)
 {
-    application.assistant_panel.provider.set_token(text);
     application.storage.provider.set_token(text);
     application.settings_unsaved = true;
 }
 
 void assistant_settings(Application& application)
 {
-    auto const& live = application.assistant_panel.provider;
+    auto const& live = application.storage.provider;
     bool focused = false;
 
-    // 1. The provider: a choice replaces the whole configuration, token and location included.
+    // The provider: a choice replaces the whole configuration, token and location included.
     begin_settings_row("tools.settings.assistant_provider", "tools.settings.assistant_provider.hover_text");
     if (auto preset = preset_combo(live))
         ProviderEdits::choose_preset(application, *preset);
 
-    // 2. The model, for every provider but the relay.
+    // The model, for every provider but the relay.
     if (live.configuration.model) {
         begin_settings_row("tools.settings.assistant.model");
         std::string model = *live.configuration.model;
@@ -166,7 +158,7 @@ void assistant_settings(Application& application)
         focused = focused || turn.holds_keyboard;
     }
 
-    // 3. The address, editable for Custom only, with the agent's refusal under it.
+    // The address, editable for Custom only, with the agent's refusal under it.
     begin_settings_row("tools.settings.assistant.provider.url");
     {
         std::string url = live.configuration.url;
@@ -185,7 +177,7 @@ void assistant_settings(Application& application)
         }
     }
 
-    // 4. Where the token comes from.
+    // Where the token comes from.
     bool from_file = live.configuration.location.kind == TokenLocation::Kind::File;
     begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
     if (ImGui::Checkbox("##token_from_file", &from_file))
@@ -193,7 +185,7 @@ void assistant_settings(Application& application)
     focused = focused || ImGui::IsItemActive();
 
     if (live.configuration.location.kind == TokenLocation::Kind::File) {
-        // 5. The token file's path.
+        // The token file's path.
         begin_settings_row("tools.settings.assistant.authentication_path", "tools.settings.assistant.authentication_path.hover_text");
         std::string path = live.configuration.location.path;
         auto turn = provider_field("##token_path", path);
@@ -201,7 +193,7 @@ void assistant_settings(Application& application)
             ProviderEdits::token_path(application, path);
         focused = focused || turn.holds_keyboard;
     } else {
-        // 6. The token itself, never shown.
+        // The token itself, never shown.
         begin_settings_row("tools.settings.assistant.bearer_authentication_token", "tools.settings.assistant.bearer_authentication_token.hover_text");
         std::string token = live.configuration.token.value_or(std::string());
         auto turn = provider_field("##token", token, ImGuiInputTextFlags_Password);

@@ -23,7 +23,7 @@ void set_token_from_file(assistant::Provider&, bool from_file);
 // computer); nothing when it accepts it or the address is still empty.
 std::optional<std::string> address_refusal(assistant::Provider const&);
 
-// What the provider rows do on a change, to the live provider and the stored one alike. A
+// What the provider rows do on a change to the stored provider, which the next run copies. A
 // choice (preset, read-from-file box) writes the settings at once; typed text only marks them
 // unsaved.
 struct ProviderEdits {
@@ -36,8 +36,8 @@ struct ProviderEdits {
     static void token(Application&, std::string const&);
 };
 
-// The provider rows at the end of the settings grid. They change the live provider (the
-// assistant panel's, taken by the next run) and the stored one alike. A choice in the combo box
+// The provider rows at the end of the settings grid. They change the stored provider, which the
+// next run copies. A choice in the combo box
 // or the checkbox writes the settings at once; typed text is written when its field loses the
 // keyboard (or at exit), not per keystroke.
 void assistant_settings(Application&);

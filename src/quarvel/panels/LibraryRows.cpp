@@ -176,7 +176,6 @@ RowButton library_row_button(platform::InterfaceFonts const& fonts, stdx::Color 
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     RowButton result;
     result.clicked = ImGui::Selectable("##library_row", selected, 0, ImVec2(size.x, size.y));
-    result.secondary_clicked = ImGui::IsItemClicked(ImGuiMouseButton_Right);
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

@@ -47,10 +47,9 @@ std::optional<StatusIcon> status_icon(DocumentStatus, bool locked);
 std::string elide_to_width(std::string_view text, float width);
 
 // The row's button: the name (cut to fit) and its badge, selected when asked; whether it was
-// clicked this frame, with the primary or the secondary button.
+// clicked this frame.
 struct RowButton {
     bool clicked { false };
-    bool secondary_clicked { false };
 };
 RowButton library_row_button(platform::InterfaceFonts const&, stdx::Color text, std::string_view name, bool selected, bool modified, DocumentStatus);
 

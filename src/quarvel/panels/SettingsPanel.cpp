@@ -71,7 +71,7 @@ void settings_panel(Application& application)
     auto& storage = application.storage;
     bool focused = false;
 
-    // 1. The language: a choice writes the file at once, and the texts after it are in it.
+    // The language: a choice writes the file at once, and the texts after it are in it.
     begin_settings_row("tools.settings.language");
     {
         std::string current = storage.language.value_or("en");
@@ -84,12 +84,12 @@ void settings_panel(Application& application)
         }
     }
 
-    // 2.-4. The names: in memory until the next write of the file.
+    // The names: in memory until the next write of the file.
     focused = name_row(application, "tools.settings.first_name", "##first_name", storage.identity.first_name) || focused;
     focused = name_row(application, "tools.settings.last_name", "##last_name", storage.identity.last_name) || focused;
     focused = name_row(application, "tools.settings.organization", "##organization", storage.organization) || focused;
 
-    // 5. Dark mode: the text colours are fixed when a document is laid out.
+    // Dark mode: the text colours are fixed when a document is laid out.
     begin_settings_row("tools.settings.dark_mode");
     bool dark = DARK_MODE;
     if (ImGui::Checkbox("##dark_mode", &dark)) {
@@ -100,7 +100,7 @@ void settings_panel(Application& application)
     }
     focused = focused || ImGui::IsItemActive();
 
-    // 6. Blackline mode: only redlines made from now on.
+    // Blackline mode: only redlines made from now on.
     begin_settings_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
     bool blackline = comparison::BLACKLINE_MODE;
     if (ImGui::Checkbox("##blackline_mode", &blackline)) {
@@ -109,7 +109,7 @@ void settings_panel(Application& application)
     }
     focused = focused || ImGui::IsItemActive();
 
-    // 8. Formatting marks.
+    // Formatting marks.
     begin_settings_row("tools.settings.formatting_marks", "tools.settings.formatting_marks.hover_text");
     if (ImGui::Checkbox("##formatting_marks", &storage.formatting_marks)) {
         application.document_manager.reset_all_layouts();
@@ -117,10 +117,10 @@ void settings_panel(Application& application)
     }
     focused = focused || ImGui::IsItemActive();
 
-    // 7. What holds the keyboard; the provider rows add theirs.
+    // What holds the keyboard; the provider rows add theirs.
     application.settings_focused = focused;
 
-    // 9. The assistant provider rows.
+    // The assistant provider rows.
     assistant_settings(application);
 }
 

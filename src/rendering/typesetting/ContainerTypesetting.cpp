@@ -51,7 +51,7 @@ ContainerRowWalk::ContainerRowWalk(ShapedContainer const& container)
 float ContainerRowWalk::width_of(size_t child) const
 {
     float const w = std::floor(m_container.children[child].width());
-    return std::isfinite(w) ? w : 0.0f;
+    return finite_or_zero(w);
 }
 
 std::optional<ContainerRow> ContainerRowWalk::next()

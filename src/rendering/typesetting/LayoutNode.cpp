@@ -243,7 +243,7 @@ float ShapedLine::row_height() const
         Rect const& rect = row_text->rows.front().rect;
         height = rect.max_y - rect.min_y;
     }
-    measured_height = std::isfinite(height) ? height : 0.0f;
+    measured_height = finite_or_zero(height);
     measured_text = row_text.get();
     return measured_height;
 }

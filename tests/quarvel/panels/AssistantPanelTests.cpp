@@ -189,8 +189,8 @@ TEST(AssistantToken, OnlyASmallRegularFileGivesTheToken)
 TEST_F(Assistant, AnUnusableTokenFileIsAnErrorEntryAndNoRun)
 {
     quarvel::test::TemporaryDirectory folder("quarvel-token-dir");
-    application->assistant_panel.provider.kind = ProviderKind::OpenAI;
-    application->assistant_panel.provider.set_token_path(folder.string());
+    application->storage.provider.kind = ProviderKind::OpenAI;
+    application->storage.provider.set_token_path(folder.string());
     focus_input();
     type("Summarise the lease");
     press_enter();
@@ -229,7 +229,7 @@ TEST_F(Assistant, ShiftEnterSendsNothing)
 TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
 {
     LoopbackHttpServer server(LoopbackHttpServer::scripted({ streamed({ "The lease ", "runs **two** years." }) }));
-    application->assistant_panel.provider = custom_at(server);
+    application->storage.provider = custom_at(server);
     open_document("/docs/Lease\n2024.docx", "The term is two years.");
     focus_input();
     type("  How long is the term? ");

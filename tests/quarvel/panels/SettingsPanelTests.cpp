@@ -91,7 +91,7 @@ TEST_F(Settings, ATypedTokenIsWrittenOnceOnFocusLossNeverIntoTheFile)
     type("sk-");
     type("sec");
     type("ret");
-    EXPECT_EQ(application->assistant_panel.provider.configuration.token, "sk-secret");
+    EXPECT_EQ(application->storage.provider.configuration.token, "sk-secret");
     EXPECT_EQ(application->storage.provider.configuration.token, "sk-secret");
     EXPECT_TRUE(application->settings_focused);
     EXPECT_FALSE(settings_written_since_removed()) << "written per keystroke";
@@ -158,7 +158,7 @@ TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)
     frame();
     forget_settings_file();
     click(from_file_box);
-    for (auto const* provider : { &application->assistant_panel.provider, &application->storage.provider }) {
+    for (auto const* provider : { &application->storage.provider }) {
         EXPECT_EQ(provider->configuration.location, TokenLocation::file({}));
         EXPECT_FALSE(provider->configuration.token);
     }
@@ -168,22 +168,22 @@ TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)
     quarvel::test::TemporaryDirectory folder("quarvel-token");
     quarvel::test::write_text(folder.path() / "token", "sk-file\n");
     ProviderEdits::token_path(*application, (folder.path() / "token").string());
-    auto copy = application->assistant_panel.provider;
+    auto copy = application->storage.provider;
     EXPECT_EQ(copy.resolve_token(), "sk-file");
 
     // Clearing the box brings the token row back, empty (after the double-click time).
     frames(20);
     click(from_file_box_ticked);
-    EXPECT_EQ(application->assistant_panel.provider.configuration.location, TokenLocation::memory());
+    EXPECT_EQ(application->storage.provider.configuration.location, TokenLocation::memory());
 }
 
 TEST_F(Settings, TheRelayIgnoresTheFileBoxAndStillWrites)
 {
-    ASSERT_TRUE(application->assistant_panel.provider.is_relay());
+    ASSERT_TRUE(application->storage.provider.is_relay());
     forget_settings_file();
     // The relay has no model row: the box sits one row higher.
     click({ checkbox_x, 276 });
-    EXPECT_EQ(application->assistant_panel.provider.configuration.location, TokenLocation::memory());
+    EXPECT_EQ(application->storage.provider.configuration.location, TokenLocation::memory());
     EXPECT_TRUE(settings_written_since_removed());
 }
 
@@ -197,14 +197,14 @@ TEST_F(Settings, ChoosingAPresetReplacesTheWholeConfiguration)
     forget_settings_file();
     click(provider_combo);
     click_popup_entry(5);
-    auto const& live = application->assistant_panel.provider;
+    auto const& live = application->storage.provider;
     EXPECT_EQ(live, preset(ProviderKind::Custom));
     EXPECT_EQ(application->storage.provider, live);
     EXPECT_TRUE(settings_written_since_removed());
 
     click(provider_combo);
     click_popup_entry(1);
-    EXPECT_EQ(application->assistant_panel.provider.kind, ProviderKind::Claude);
+    EXPECT_EQ(application->storage.provider.kind, ProviderKind::Claude);
 }
 
 TEST_F(Settings, ANameTypedIsStoredAndGivenToTheEditorWithoutAWrite)

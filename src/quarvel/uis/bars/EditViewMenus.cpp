@@ -4,6 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/ShortcutModifiers.h"
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/uis/bars/EditMenu.h"
 
@@ -39,8 +40,6 @@ void rows(std::span<Row const> list, bool has_document, ShortcutTargets& targets
 
 MenuEntry edit_view_entry(EditViewRow r, bool has_document)
 {
-    auto const command = Modifiers::command();
-    auto const shift_command = Modifiers::shift() | command;
     switch (r) {
     case Row::Undo:
         return row(tr("menus.edit.undo"), Icon::Undo, command, Key::Z, has_document);
@@ -49,11 +48,11 @@ MenuEntry edit_view_entry(EditViewRow r, bool has_document)
     case Row::Find:
         return row(tr("menus.edit.find"), Icon::Find, command, Key::F, has_document);
     case Row::Replace:
-        return row(tr("menus.edit.replace"), Icon::FindReplace, Modifiers::ctrl(), Key::H, has_document);
+        return row(tr("menus.edit.replace"), Icon::FindReplace, control, Key::H, has_document);
     case Row::FindInFiles:
         return row(tr("menus.edit.find_in_files"), Icon::Search, shift_command, Key::F);
     case Row::ReplaceInFiles:
-        return row(tr("menus.edit.replace_in_files"), std::nullopt, Modifiers::ctrl() | Modifiers::shift(), Key::H);
+        return row(tr("menus.edit.replace_in_files"), std::nullopt, shift_control, Key::H);
     case Row::Library:
         return row(library_title(), Icon::Library, shift_command, Key::L);
     case Row::Searcher:

@@ -5,6 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/ShortcutModifiers.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/PageSetupDialog.h"
 #include "rendering/fonts/FontRegistry.h"
@@ -19,7 +20,6 @@ namespace {
 using platform::Icon;
 using platform::Key;
 using platform::KeyboardShortcut;
-using platform::Modifiers;
 namespace edit = cursor::edit;
 
 constexpr InsertEntry first_group[] = { InsertEntry::Table, InsertEntry::Comment, InsertEntry::Footnote, InsertEntry::Endnote, InsertEntry::Hyperlink,
@@ -124,14 +124,13 @@ std::vector<std::string> font_dialog_names(rendering::FontRegistry const& fonts)
 
 MenuEntry insert_menu_entry(InsertEntry insert)
 {
-    auto const command = Modifiers::command();
     switch (insert) {
     case InsertEntry::Table:
         return entry("menus.insert.table", Icon::Table, std::nullopt, false);
     case InsertEntry::Comment:
         return entry("menus.insert.comment", Icon::Comment, KeyboardShortcut { command, Key::Q }, false);
     case InsertEntry::Footnote:
-        return entry("menus.insert.footnote", std::nullopt, KeyboardShortcut { Modifiers::alt() | command, Key::F }, false);
+        return entry("menus.insert.footnote", std::nullopt, KeyboardShortcut { alt_command, Key::F }, false);
     case InsertEntry::Endnote:
         return entry("menus.insert.endnote", std::nullopt, std::nullopt, false);
     case InsertEntry::Hyperlink:

@@ -154,7 +154,7 @@ void icon_label(platform::InterfaceFonts const& fonts, platform::Icon icon, stdx
 {
     ImFont* font = fonts.font(StatusBar::icon_size);
     std::string const text = platform::icon_text(icon);
-    ImVec2 const size = font->CalcTextSizeA(StatusBar::icon_size, std::numeric_limits<float>::max(), 0, text.c_str());
+    ImVec2 const size = platform::text_size(font, StatusBar::icon_size, text);
     ImVec2 const at = ImGui::GetCursorScreenPos();
     // Centred on the row's text line.
     float const lift = (ImGui::GetTextLineHeight() - size.y) / 2;

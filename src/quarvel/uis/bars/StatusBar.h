@@ -60,8 +60,8 @@ public:
     static void show_panel(Application&, Frame&);
     static void show(Application&, Frame&);
 
-    // The row as it stands: the focused document is read under its read lock twice (zoom;
-    // then its counts and notice), the caret's formatting and the errors without locks.
+    // The row as it stands: the focused document is read under one read lock (zoom, counts and
+    // notice), the caret's formatting and the errors without locks.
     static std::vector<StatusItem> items(document::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors);
 };
 

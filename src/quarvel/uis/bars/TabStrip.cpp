@@ -23,7 +23,6 @@ constexpr float tab_margin = 8;
 constexpr float name_size = 12;
 // Space between the gold name and its "M".
 constexpr float modified_gap = 12;
-constexpr stdx::Color focused_fill = platform::opaque(0x121212);
 constexpr stdx::Color tab_fill = platform::opaque(0x161616);
 
 // Text drawn at `at`; slanted by moving each vertex right by a fifth of its height above the
@@ -117,7 +116,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
 
     ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
     list.ChannelsSetCurrent(0);
-    list.AddRectFilled(start, end, platform::toolkit_color(focused ? focused_fill : tab_fill));
+    list.AddRectFilled(start, end, platform::toolkit_color(focused ? Palette::panel_fill : tab_fill));
     if (focused) {
         list.AddLine(ImVec2(start.x, start.y + 1), ImVec2(end.x, start.y + 1), platform::toolkit_color(Palette::accent), 1);
         if (document.needs_redraw)
