@@ -200,8 +200,8 @@ TEST(NewDocument, NotesAndCommentsAddedToANewPackageConform)
 {
     for (auto make : { new_blank_package, +[] { return new_redline_package("Text"); } }) {
         Docx docx = make();
-        add_footnote(docx.footnotes, 0);
-        add_endnote(docx.endnotes, 0);
+        add_footnote(docx.footnotes, 1);
+        add_endnote(docx.endnotes, 1);
         add_comment(docx.comments, "A. Author", "AA", "2026-12-16T00:00:00Z", "A remark");
         std::string package = saved(docx);
         expect_conforming(package);
@@ -215,8 +215,8 @@ TEST(NewDocument, ContentMadeByTheBuildersConforms)
 {
     Docx docx = new_blank_package();
     docx.styles.add_style(hyperlink_style());
-    int64_t footnote = add_footnote(docx.footnotes, 0);
-    int64_t endnote = add_endnote(docx.endnotes, 0);
+    int64_t footnote = add_footnote(docx.footnotes, 1);
+    int64_t endnote = add_endnote(docx.endnotes, 1);
 
     R run;
     RPr& properties = run.ensure_rpr();
