@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +118,117 @@ TEST(AttributeIterator, FindsDuplicatesAmongManyAttributes)
         EXPECT_EQ(result.attributes.size(), 40u);
         EXPECT_EQ(result.error, "duplicate attribute: a" + std::to_string(repeated));
         EXPECT_EQ(result.error_offset, raw.size() + 1);
+    }
+}
+
+// The walk spelt out byte by byte, as the iterator must behave.
+Walk reference_walk(std::string_view raw)
+{
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_start = [&](char c) { return is_letter(c) || c == '_' || c == ':' || static_cast<unsigned char>(c) >= 0x80; };
+    auto is_name = [&](char c) { return is_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    Walk result;
+    std::set<std::string> seen;
+    size_t pos = 0;
+    auto fail = [&](size_t at, std::string message) {
+        result.error = std::move(message);
+        result.error_offset = at;
+        return result;
+    };
+    for (;;) {
+        size_t p = pos;
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size())
+            return result;
+        if (p == pos && pos != 0)
+            return fail(p, "expected white space between attributes");
+        if (!is_start(raw[p]))
+            return fail(p, "expected an attribute name");
+        size_t const name_begin = p++;
+        while (p < raw.size() && is_name(raw[p]))
+            ++p;
+        std::string const name(raw.substr(name_begin, p - name_begin));
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size() || raw[p] != '=')
+            return fail(p, "expected '=' after attribute: " + name);
+        ++p;
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size() || (raw[p] != '"' && raw[p] != '\''))
+            return fail(p, "expected a quoted value for attribute: " + name);
+        char const quote = raw[p];
+        size_t end = p + 1;
+        while (end < raw.size() && raw[end] != quote && raw[end] != '<')
+            ++end;
+        if (end == raw.size())
+            return fail(p, "unterminated value of attribute: " + name);
+        if (raw[end] == '<')
+            return fail(end, "'<' in the value of attribute: " + name);
+        if (!seen.insert(name).second)
+            return fail(name_begin, "duplicate attribute: " + name);
+        result.attributes.push_back({ name, std::string(raw.substr(p + 1, end - p - 1)), quote });
+        pos = end + 1;
+    }
+}
+
+void expect_same_walk(std::string const& raw)
+{
+    // A copy of its own size, so that a read past the end shows under the sanitizers.
+    std::unique_ptr<char[]> const exact = std::make_unique<char[]>(raw.size() + 1);
+    std::memcpy(exact.get(), raw.data(), raw.size());
+    Walk const got = walk(std::string_view(exact.get(), raw.size()));
+    Walk const expected = reference_walk(raw);
+    ASSERT_EQ(got.attributes, expected.attributes) << "raw: " << raw;
+    ASSERT_EQ(got.error, expected.error) << "raw: " << raw;
+    ASSERT_EQ(got.error_offset, expected.error_offset) << "raw: " << raw;
+}
+
+TEST(AttributeIterator, MatchesTheByteWalkOnEveryShortTag)
+{
+    // Every string of up to six bytes over an alphabet that holds each byte class.
+    std::string_view const alphabet = " \ta1=\"'<\xC3";
+    std::string raw;
+    auto grow = [&](auto& self, size_t length) -> void {
+        expect_same_walk(raw);
+        if (length == 0 || testing::Test::HasFatalFailure())
+            return;
+        for (char c : alphabet) {
+            raw.push_back(c);
+            self(self, length - 1);
+            raw.pop_back();
+        }
+    };
+    grow(grow, 6);
+}
+
+TEST(AttributeIterator, MatchesTheByteWalkOnLongHostileTags)
+{
+    // Attribute lists of up to a few hundred bytes, mostly well formed, with a fault or
+    // two put in at random places, so that problems fall on both sides of every block edge.
+    std::mt19937 random(19);
+    std::vector<std::string> const pieces {
+        " ", "\t", "\r\n", "  ", "w:val", "w:rsidR", "a", "b", "x:y.z-1", "_n", "\xC3\xA9t\xC3\xA9", "=", " = ",
+        "\"1\"", "'2'", "\"Times New Roman\"", "'it\"s'", "\"a'b\"", "\"\"", "\"" + std::string(70, 'v') + "\"",
+    };
+    std::string_view const faults = "<'\"=/1 \xFF>";
+    for (int round = 0; round < 20000; ++round) {
+        std::string raw;
+        size_t const target = std::uniform_int_distribution<size_t>(0, 300)(random);
+        while (raw.size() < target) {
+            if (random() % 4 == 0)
+                raw += " ";
+            raw += " " + pieces[4 + random() % 7] + (random() % 8 == 0 ? pieces[11 + random() % 2] : "=") + pieces[13 + random() % 7];
+        }
+        if (random() % 8 == 0)
+            raw += pieces[random() % pieces.size()];
+        for (size_t faulty = random() % 3; faulty > 0 && !raw.empty(); --faulty)
+            raw[random() % raw.size()] = faults[random() % faults.size()];
+        expect_same_walk(raw);
+        if (HasFatalFailure())
+            return;
     }
 }
 
