@@ -21,6 +21,10 @@ struct RawAttribute {
 // `raw` is the data of a start or empty tag: white space separates the attributes and
 // may surround '='; a value holds no '<' and no quote of its own kind. Nothing is
 // allocated for tags with up to 8 attributes.
+//
+// A tag of 8 to 64 bytes is first classed as a whole into bit masks, one bit a byte. When it
+// has the usual shape (` name="value"` pieces) the attributes are read off the masks; any
+// other tag is walked byte by byte, which finds what is wrong and where.
 class AttributeIterator {
 public:
     explicit AttributeIterator(std::string_view raw)
@@ -29,7 +33,23 @@ public:
     }
 
     // Next attribute into `out`; false at the end or on an error (see error()).
-    bool next(RawAttribute& out);
+    bool next(RawAttribute& out)
+    {
+        if (m_walk == Walk::Masks)
+            return next_from_masks(out);
+        return next_slow(out);
+    }
+
+    // True when no byte of the raw text is above 0x7F. Next to free for a tag of 8 to 64
+    // bytes when asked before the first next().
+    bool is_ascii()
+    {
+        if (m_walk == Walk::NotStarted)
+            start();
+        if (m_ascii != Ascii::Unknown)
+            return m_ascii == Ascii::Yes;
+        return is_ascii_by_bytes();
+    }
 
     // Empty while no error was met; else the problem ("duplicate attribute: w:val", ...).
     std::string_view error() const { return m_error; }
@@ -37,9 +57,55 @@ public:
     size_t error_offset() const { return m_error_offset; }
 
 private:
+    enum class Walk : uint8_t {
+        NotStarted,
+        Masks,
+        Bytes,
+    };
+
+    // Picks the walk; for a tag that fits the masks, classes its bytes and checks its shape.
+    void start();
+    bool start_masks();
+    bool next_slow(RawAttribute& out);
+    bool is_ascii_by_bytes();
+    bool next_from_masks(RawAttribute& out)
+    {
+        if (m_equals == 0)
+            return false;
+        size_t const name_begin = static_cast<size_t>(__builtin_ctzll(m_name_starts));
+        size_t const equals = static_cast<size_t>(__builtin_ctzll(m_equals));
+        size_t const value_end = static_cast<size_t>(__builtin_ctzll(m_closing_quotes));
+        m_name_starts &= m_name_starts - 1;
+        m_equals &= m_equals - 1;
+        m_closing_quotes &= m_closing_quotes - 1;
+        std::string_view const name(m_raw.data() + name_begin, equals - name_begin);
+        // The masks only know name bytes; which of them may start one is checked here.
+        if (!starts_name(m_raw[name_begin]) || !remember(name))
+            return fail_from_masks(name_begin, name);
+        out.name = name;
+        out.value = std::string_view(m_raw.data() + equals + 2, value_end - equals - 2);
+        out.quote = '"';
+        return true;
+    }
+    // Whether a byte known to be a name byte may start a name: digits, '-' and '.' may not.
+    static bool starts_name(char c) { return static_cast<uint8_t>(c - '-') > '9' - '-'; }
+    bool fail_from_masks(size_t name_begin, std::string_view name);
+    bool next_from_bytes(RawAttribute& out);
     bool fail(size_t offset, std::string_view message, std::string_view name = {});
     // False when `name` was seen before; else remembers it.
-    bool remember(std::string_view name);
+    bool remember(std::string_view name)
+    {
+        // A name of a size not seen yet is new (names of 63 bytes and more share a bit).
+        uint64_t const size_bit = uint64_t { 1 } << (name.size() < 63 ? name.size() : 63);
+        if ((m_seen_sizes & size_bit) == 0 && m_seen_count < inline_names) {
+            m_seen_sizes |= size_bit;
+            m_seen_inline[m_seen_count++] = { name.data(), name.size() };
+            return true;
+        }
+        m_seen_sizes |= size_bit;
+        return remember_by_bytes(name);
+    }
+    bool remember_by_bytes(std::string_view name);
 
     static constexpr size_t inline_names = 8;
 
@@ -49,14 +115,30 @@ private:
         size_t size;
     };
 
+    enum class Ascii : uint8_t {
+        Unknown,
+        Yes,
+        No,
+    };
+
     std::string_view m_raw;
-    size_t m_pos { 0 };
+    Walk m_walk { Walk::NotStarted };
+    Ascii m_ascii { Ascii::Unknown };
     bool m_failed { false };
+    // The masks walk, bit i for byte i: where the names not yet delivered start, their '=',
+    // and the closing quotes of their values. Set when the walk is picked.
+    uint64_t m_name_starts;
+    uint64_t m_equals;
+    uint64_t m_closing_quotes;
+    // The byte walk.
+    size_t m_pos { 0 };
     std::string m_error;
     size_t m_error_offset { 0 };
     // Names seen so far: the first few inline, the rest in an ordered set so that a tag with
     // very many attributes stays O(n log n).
     size_t m_seen_count { 0 };
+    // Bit i set once a name of i bytes was seen.
+    uint64_t m_seen_sizes { 0 };
     SeenName m_seen_inline[inline_names];
     std::unique_ptr<std::set<std::string_view>> m_seen_more;
 };

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +91,19 @@ TEST(AttributeIterator, WalksAttributesAndStopsAtErrors)
         { " 1a=\"x\"", {}, "expected an attribute name", 1 },
         { " =\"x\"", {}, "expected an attribute name", 1 },
         { " a=\"x<y\"", {}, "'<' in the value of attribute: a", 5 },
+        // Eight bytes and more, as read off bit masks when of the usual shape.
+        { " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"",
+            { { "w:val", "single", '"' }, { "w:sz", "4", '"' }, { "w:space", "0", '"' }, { "w:color", "auto", '"' } }, "", 0 },
+        { "\tw:val=\"1\"\r\n\xC3\xA9=\"\xC3\xA9'\" ", { { "w:val", "1", '"' }, { "\xC3\xA9", "\xC3\xA9'", '"' } }, "", 0 },
+        { " a=\"1\" b='2' c=\"3\"", { { "a", "1", '"' }, { "b", "2", '\'' }, { "c", "3", '"' } }, "", 0 },
+        { "=\"1\" a=\"2\"", {}, "expected an attribute name", 0 },
+        { " 1a=\"x\" b=\"y\"", {}, "expected an attribute name", 1 },
+        { " a=\"x\" -b=\"y\"", { { "a", "x", '"' } }, "expected an attribute name", 7 },
+        { " a=\"1\"b=\"2\" c=\"3\"", { { "a", "1", '"' } }, "expected white space between attributes", 6 },
+        { " a=\"1\" b=\"2\" /", { { "a", "1", '"' }, { "b", "2", '"' } }, "expected an attribute name", 13 },
+        { " a=\"1\" b=\"x<y\"", { { "a", "1", '"' } }, "'<' in the value of attribute: b", 11 },
+        { " a=\"1\" b=\"2\" a=\"3\"", { { "a", "1", '"' }, { "b", "2", '"' } }, "duplicate attribute: a", 13 },
+        { " a=\"1\" b=\"2\" c\"3\"", { { "a", "1", '"' }, { "b", "2", '"' } }, "expected '=' after attribute: c", 14 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << "raw: " << c.raw);
@@ -94,6 +111,34 @@ TEST(AttributeIterator, WalksAttributesAndStopsAtErrors)
         EXPECT_EQ(result.attributes, c.attributes);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.error_offset, c.error_offset);
+    }
+}
+
+TEST(AttributeIterator, TagsOfAboutOneBlockEndWhereTheyShould)
+{
+    // Lengths around 64 and 128 bytes, the sizes classed at once, each well formed or cut
+    // short after its last '=', quote or name.
+    for (size_t length : { 10, 11, 63, 64, 65, 66, 127, 128, 129, 130 }) {
+        std::string const head = " a=\"" + std::string(length - 10, 'x') + "\" b=";
+        std::string const whole = head + "\"\"";
+        SCOPED_TRACE(testing::Message() << "length: " << whole.size());
+        Walk const complete = walk(whole);
+        EXPECT_EQ(complete.attributes, (std::vector<Attribute> { { "a", std::string(length - 10, 'x'), '"' }, { "b", "", '"' } }));
+        EXPECT_EQ(complete.error, "");
+
+        Walk const after_equals = walk(head);
+        EXPECT_EQ(after_equals.attributes.size(), 1u);
+        EXPECT_EQ(after_equals.error, "expected a quoted value for attribute: b");
+        EXPECT_EQ(after_equals.error_offset, head.size());
+
+        Walk const open_quote = walk(head + "\"");
+        EXPECT_EQ(open_quote.error, "unterminated value of attribute: b");
+        EXPECT_EQ(open_quote.error_offset, head.size());
+
+        std::string const bare_name = head.substr(0, head.size() - 1) + "bc";
+        Walk const no_equals = walk(bare_name);
+        EXPECT_EQ(no_equals.error, "expected '=' after attribute: bbc");
+        EXPECT_EQ(no_equals.error_offset, bare_name.size());
     }
 }
 
@@ -114,6 +159,195 @@ TEST(AttributeIterator, FindsDuplicatesAmongManyAttributes)
         EXPECT_EQ(result.attributes.size(), 40u);
         EXPECT_EQ(result.error, "duplicate attribute: a" + std::to_string(repeated));
         EXPECT_EQ(result.error_offset, raw.size() + 1);
+    }
+
+    // Names of twelve sizes, then a repeat of the first, the eighth and the tenth, and a name
+    // of a new size.
+    std::string sized;
+    for (size_t size = 1; size <= 12; ++size)
+        sized += " " + std::string(size, 'n') + "=\"\"";
+    for (size_t repeated : { 1, 8, 10 }) {
+        Walk const result = walk(sized + " " + std::string(repeated, 'n') + "=\"\"");
+        EXPECT_EQ(result.attributes.size(), 12u);
+        EXPECT_EQ(result.error, "duplicate attribute: " + std::string(repeated, 'n'));
+        EXPECT_EQ(result.error_offset, sized.size() + 1);
+    }
+    EXPECT_EQ(walk(sized + " " + std::string(13, 'n') + "=\"\"").attributes.size(), 13u);
+}
+
+// The walk spelt out byte by byte, as the iterator must behave.
+Walk reference_walk(std::string_view raw)
+{
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_start = [&](char c) { return is_letter(c) || c == '_' || c == ':' || static_cast<unsigned char>(c) >= 0x80; };
+    auto is_name = [&](char c) { return is_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    Walk result;
+    std::set<std::string> seen;
+    size_t pos = 0;
+    auto fail = [&](size_t at, std::string message) {
+        result.error = std::move(message);
+        result.error_offset = at;
+        return result;
+    };
+    for (;;) {
+        size_t p = pos;
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size())
+            return result;
+        if (p == pos && pos != 0)
+            return fail(p, "expected white space between attributes");
+        if (!is_start(raw[p]))
+            return fail(p, "expected an attribute name");
+        size_t const name_begin = p++;
+        while (p < raw.size() && is_name(raw[p]))
+            ++p;
+        std::string const name(raw.substr(name_begin, p - name_begin));
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size() || raw[p] != '=')
+            return fail(p, "expected '=' after attribute: " + name);
+        ++p;
+        while (p < raw.size() && is_space(raw[p]))
+            ++p;
+        if (p == raw.size() || (raw[p] != '"' && raw[p] != '\''))
+            return fail(p, "expected a quoted value for attribute: " + name);
+        char const quote = raw[p];
+        size_t end = p + 1;
+        while (end < raw.size() && raw[end] != quote && raw[end] != '<')
+            ++end;
+        if (end == raw.size())
+            return fail(p, "unterminated value of attribute: " + name);
+        if (raw[end] == '<')
+            return fail(end, "'<' in the value of attribute: " + name);
+        if (!seen.insert(name).second)
+            return fail(name_begin, "duplicate attribute: " + name);
+        result.attributes.push_back({ name, std::string(raw.substr(p + 1, end - p - 1)), quote });
+        pos = end + 1;
+    }
+}
+
+void expect_same_walk(std::string const& raw)
+{
+    // A copy of its own size, so that a read past the end shows under the sanitizers.
+    std::unique_ptr<char[]> const exact = std::make_unique<char[]>(raw.size());
+    std::memcpy(exact.get(), raw.data(), raw.size());
+    Walk const got = walk(std::string_view(exact.get(), raw.size()));
+    Walk const expected = reference_walk(raw);
+    ASSERT_EQ(got.attributes, expected.attributes) << "raw: " << raw;
+    ASSERT_EQ(got.error, expected.error) << "raw: " << raw;
+    ASSERT_EQ(got.error_offset, expected.error_offset) << "raw: " << raw;
+}
+
+TEST(AttributeIterator, MatchesTheByteWalkOnEveryShortTag)
+{
+    // Every string of up to six bytes over an alphabet that holds each byte class.
+    std::string_view const alphabet = " \ta1=\"'<\xC3";
+    std::string raw;
+    auto grow = [&](auto& self, size_t length) -> void {
+        expect_same_walk(raw);
+        if (length == 0 || testing::Test::HasFatalFailure())
+            return;
+        for (char c : alphabet) {
+            raw.push_back(c);
+            self(self, length - 1);
+            raw.pop_back();
+        }
+    };
+    grow(grow, 6);
+}
+
+TEST(AttributeIterator, MatchesTheByteWalkAtEveryAttributeOfLongTags)
+{
+    // Tags of about 200 bytes in pieces of up to 64: at each attribute in turn the white
+    // space before it is dropped, its name is made a repeat, a digit starts it, or a
+    // single quote or a '<' goes in its value.
+    for (size_t shift = 0; shift < 8; ++shift) {
+        std::vector<std::string> attributes;
+        size_t total = 0;
+        for (size_t i = 0; total < 200; ++i) {
+            attributes.push_back(" n" + std::to_string(i) + "=\"" + std::string((i * 7 + shift) % 13, 'v') + "\"");
+            total += attributes.back().size();
+        }
+        auto joined = [&](size_t changed, std::string const& replacement) {
+            std::string raw;
+            for (size_t i = 0; i < attributes.size(); ++i)
+                raw += i == changed ? replacement : attributes[i];
+            return raw;
+        };
+        expect_same_walk(joined(attributes.size(), ""));
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            std::string const& attribute = attributes[i];
+            size_t const equals = attribute.find('=');
+            expect_same_walk(joined(i, attribute.substr(1)));
+            expect_same_walk(joined(i, " n0" + attribute.substr(equals)));
+            expect_same_walk(joined(i, " 1" + attribute.substr(1)));
+            expect_same_walk(joined(i, attribute.substr(0, equals + 1) + "'" + attribute.substr(equals + 2, attribute.size() - equals - 3) + "'"));
+            expect_same_walk(joined(i, attribute.substr(0, attribute.size() - 1) + "<\""));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(AttributeIterator, MatchesTheByteWalkOnLongHostileTags)
+{
+    // Attribute lists of up to a few hundred bytes, with a fault or two put in at random
+    // places, so that problems fall on both sides of every block edge. Two lists in three
+    // are of the usual shape (double quotes, nothing around '='), half of them up to 70
+    // bytes long.
+    std::mt19937 random(19);
+    std::vector<std::string> const spaces { " ", "\t", "\r\n", "  " };
+    std::vector<std::string> const names { "w:val", "w:rsidR", "a", "b", "x:y.z-1", "_n", "\xC3\xA9t\xC3\xA9" };
+    std::vector<std::string> const equals { "=", " = ", "\n=" };
+    std::vector<std::string> const values {
+        "\"1\"", "\"Times New Roman\"", "\"a'b\"", "\"\"", "\"" + std::string(70, 'v') + "\"", "'2'", "'it\"s'",
+    };
+    std::string_view const faults = "<'\"=/1 \xFF>";
+    auto pick = [&](std::vector<std::string> const& from, size_t count) -> std::string const& { return from[random() % count]; };
+    for (int round = 0; round < 30000; ++round) {
+        bool const usual = round % 3 != 2;
+        std::string raw;
+        size_t const target = std::uniform_int_distribution<size_t>(0, round % 3 == 0 ? 70 : 300)(random);
+        while (raw.size() < target) {
+            raw += pick(spaces, spaces.size()) + pick(names, names.size());
+            raw += usual ? equals[0] : pick(equals, equals.size());
+            raw += pick(values, usual ? 4 : values.size());
+        }
+        if (random() % 8 == 0)
+            raw += pick(spaces, spaces.size());
+        for (size_t faulty = random() % (usual ? 4 : 3); faulty > 0 && faulty < 3 && !raw.empty(); --faulty)
+            raw[random() % raw.size()] = faults[random() % faults.size()];
+        expect_same_walk(raw);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(AttributeIterator, TellsWhetherEveryByteIsAscii)
+{
+    // Well formed lists and others, of every length up to past two blocks, with one high
+    // byte at each place in turn; asked before the walk and after it.
+    for (char quote : { '"', '\'' }) {
+        std::string all;
+        for (int i = 0; all.size() < 140; ++i)
+            all += " n" + std::to_string(i) + "=" + quote + "1" + quote;
+        for (size_t size = 0; size <= all.size(); ++size) {
+            std::string raw = all.substr(0, size);
+            AttributeIterator ascii(raw);
+            EXPECT_TRUE(ascii.is_ascii()) << raw;
+            for (size_t at = 0; at < size; ++at) {
+                std::string with_high = raw;
+                with_high[at] = '\xC3';
+                AttributeIterator before(with_high);
+                EXPECT_FALSE(before.is_ascii()) << with_high;
+                AttributeIterator after(with_high);
+                RawAttribute attribute;
+                while (after.next(attribute)) { }
+                EXPECT_FALSE(after.is_ascii()) << with_high;
+            }
+        }
     }
 }
 

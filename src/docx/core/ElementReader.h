@@ -39,8 +39,9 @@ public:
     {
         if (tag.raw_attributes.empty())
             return;
-        check_utf8(tag);
         xml::AttributeIterator it(tag.raw_attributes);
+        if (!it.is_ascii())
+            check_utf8(tag);
         xml::RawAttribute attribute;
         while (it.next(attribute))
             callback(attribute);
