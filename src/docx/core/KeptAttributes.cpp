@@ -63,7 +63,7 @@ void KeptAttributes::Gatherer::keep_apart(xml::RawAttribute const& attribute)
     put_attribute(m_spelt.data() + at, attribute.name, attribute.value);
 }
 
-KeptAttributes KeptAttributes::Gatherer::finish()
+KeptAttributes KeptAttributes::Gatherer::finish_kept()
 {
     // Stored at its size once the walk is over, since taking an attribute into its field may
     // allocate from the arena in between.

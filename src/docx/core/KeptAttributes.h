@@ -47,10 +47,12 @@ public:
             }
             keep_apart(attribute);
         }
-        KeptAttributes finish();
+        // What was kept, stored at its size; empty (and no call) when every attribute was taken.
+        KeptAttributes finish() { return m_begin || m_apart ? finish_kept() : KeptAttributes(); }
 
     private:
         void keep_apart(xml::RawAttribute const&);
+        KeptAttributes finish_kept();
 
         std::string_view m_raw;
         char const* m_begin { nullptr };

@@ -160,6 +160,21 @@ struct HexFormat {
         return Hex { *value };
     }
     static void write(TextSink& sink, Hex value) { Number::fmt(sink, value.value); }
+    // All its digits, upper case: the value's own text.
+    static bool read_plain(std::string_view text, Hex& out)
+    {
+        if (text.size() != 2 * sizeof out.value)
+            return false;
+        uint32_t value = 0;
+        for (char c : text) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value << 4 | static_cast<uint32_t>(digit);
+        }
+        out.value = static_cast<decltype(out.value)>(value);
+        return true;
+    }
     static bool is_own_text(Hex value, std::string_view text)
     {
         TextSink own;
@@ -191,12 +206,18 @@ std::optional<HexColor> six_hex_digits(std::string_view text)
     return HexColor { false, stdx::Color { channels[0], channels[1], channels[2], 255 } };
 }
 
+// "auto", compared in place.
+bool is_auto_text(std::string_view text)
+{
+    return text.size() == 4 && text[0] == 'a' && text[1] == 'u' && text[2] == 't' && text[3] == 'o';
+}
+
 template<>
 struct Format<HexColor> {
     // "auto" or a colour; any other text is not understood (and written back as it stood).
     static std::optional<HexColor> read(std::string_view text)
     {
-        if (text == "auto")
+        if (is_auto_text(text))
             return HexColor {};
         if (auto plain = six_hex_digits(text))
             return *plain;
@@ -210,7 +231,7 @@ struct Format<HexColor> {
     static bool is_own_text(HexColor value, std::string_view text)
     {
         if (value.is_auto)
-            return text == "auto";
+            return is_auto_text(text);
         if (text.size() != 6)
             return false;
         constexpr char digits[] = "0123456789ABCDEF";

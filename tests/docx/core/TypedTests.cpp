@@ -159,6 +159,15 @@ TEST(Typed, NumbersReadAndSetAlikeAcrossTheWidthHeldInPlace)
     EXPECT_EQ(Typed<MeasurementOrPercent>::of(MeasurementOrPercent { -12.5f }).value(), MeasurementOrPercent { -12.5f });
     EXPECT_EQ(Typed<MeasurementOrPercent>::read("-1234567").value(), MeasurementOrPercent { -1234567.0f });
     EXPECT_EQ(Typed<LongHex>::read("89ABCDEF").value(), LongHex { 0x89ABCDEF });
+    EXPECT_EQ(Typed<LongHex>::read("89ABCDEF").kept_text(), "");
+    EXPECT_EQ(Typed<LongHex>::read("89ABCDEF"), Typed<LongHex>::of(LongHex { 0x89ABCDEF }));
+    // Hexadecimal numbers spelt otherwise keep their text.
+    EXPECT_EQ(Typed<LongHex>::read("89abcdef").value(), LongHex { 0x89ABCDEF });
+    EXPECT_EQ(Typed<LongHex>::read("89abcdef").kept_text(), "89abcdef");
+    EXPECT_EQ(Typed<ShortHex>::read("+0A1").value(), ShortHex { 0xA1 });
+    EXPECT_EQ(Typed<ShortHex>::read("+0A1").text(), "+0A1");
+    EXPECT_FALSE(Typed<UcharHex>::read("0G").understood());
+    EXPECT_EQ(Typed<UcharHex>::read("0F").value(), UcharHex { 0x0F });
 }
 
 TEST(Typed, KeptAttributesAreSpeltAlikeWhereverTheyStand)
