@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace quarvel::docx {
 
@@ -45,36 +44,34 @@ size_t written_size(std::string_view name, std::string_view value)
 
 KeptAttributes KeptAttributes::read_all(StartTag const& tag, ElementReader& reader)
 {
-    return read(tag, reader, [](std::string_view, std::string_view) { return false; });
+    if (tag.raw_attributes.empty())
+        return {};
+    Gatherer kept(tag.raw_attributes);
+    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) { kept.keep(attribute); });
+    return kept.finish();
 }
 
-KeptAttributes KeptAttributes::read_filtered(StartTag const& tag, ElementReader& reader, Filter take, void* context)
+void KeptAttributes::Gatherer::keep_apart(xml::RawAttribute const& attribute)
 {
-    KeptAttributes kept;
-    if (tag.raw_attributes.empty())
-        return kept;
-    // What is kept is at most the raw text with a blank more per attribute and each double
-    // quote inside a value spelt out: six bytes more per quote of either kind is a safe bound.
-    // It is gathered apart and stored at its size, since taking an attribute into its field
-    // may allocate from the arena in between.
-    std::string_view raw = tag.raw_attributes;
-    char on_stack[4096];
-    // A short tag fits whatever it holds; only a long one is counted.
-    size_t capacity = 7 * raw.size() + 1;
-    if (capacity > sizeof on_stack)
-        capacity = raw.size() + 1 + 6 * static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](char c) { return c == '"' || c == '\''; }));
-    std::unique_ptr<char[]> on_heap;
-    char* start = on_stack;
-    if (capacity > sizeof on_stack) {
-        on_heap = std::make_unique<char[]>(capacity);
-        start = on_heap.get();
+    if (!m_apart) {
+        m_apart = true;
+        m_spelt.reserve(2 * m_raw.size());
+        m_spelt.assign(m_begin, m_end);
     }
-    char* out = start;
-    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
-        if (!take(context, attribute.name, attribute.value))
-            out = put_attribute(out, attribute.name, attribute.value);
-    });
-    kept.m_text = Text(std::string_view(start, static_cast<size_t>(out - start)));
+    size_t at = m_spelt.size();
+    m_spelt.resize(at + written_size(attribute.name, attribute.value));
+    put_attribute(m_spelt.data() + at, attribute.name, attribute.value);
+}
+
+KeptAttributes KeptAttributes::Gatherer::finish_kept()
+{
+    // Stored at its size once the walk is over, since taking an attribute into its field may
+    // allocate from the arena in between.
+    KeptAttributes kept;
+    if (m_apart)
+        kept.m_text = Text(m_spelt);
+    else if (m_begin)
+        kept.m_text = Text(std::string_view(m_begin, static_cast<size_t>(m_end - m_begin)));
     return kept;
 }
 

@@ -3,11 +3,11 @@
 #include "docx/core/Attribute.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/Text.h"
+#include "xml/AttributeIterator.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace quarvel::docx {
 
@@ -23,20 +23,43 @@ public:
 
     // Every attribute of a start tag (checked as the reader walks them).
     static KeptAttributes read_all(StartTag const&, ElementReader&);
-    // Every attribute that `take(name, value)` does not claim: it stores those its record
-    // models and returns true for them.
-    template<typename Take>
-    static KeptAttributes read(StartTag const& tag, ElementReader& reader, Take&& take)
-    {
-        if (tag.raw_attributes.empty())
-            return {};
-        return read_filtered(
-            tag, reader,
-            [](void* context, std::string_view name, std::string_view value) {
-                return (*static_cast<std::remove_reference_t<Take>*>(context))(name, value);
-            },
-            &take);
-    }
+
+    // Gathers the attributes a record keeps while its start tag is walked. While they stand
+    // in the tag as they are written (` name="value"`, one after the other) they are a span
+    // of it, copied once at the end; otherwise they are spelt out apart.
+    class Gatherer {
+    public:
+        explicit Gatherer(std::string_view raw_attributes)
+            : m_raw(raw_attributes)
+        {
+        }
+
+        void keep(xml::RawAttribute const& attribute)
+        {
+            char const* name = attribute.name.data();
+            char const* after_name = name + attribute.name.size();
+            if (!m_apart && attribute.quote == '"' && name > m_raw.data() && name[-1] == ' ' && (!m_end || m_end == name - 1)
+                && attribute.value.data() == after_name + 2 && after_name[0] == '=') {
+                if (!m_begin)
+                    m_begin = name - 1;
+                m_end = attribute.value.data() + attribute.value.size() + 1;
+                return;
+            }
+            keep_apart(attribute);
+        }
+        // What was kept, stored at its size; empty (and no call) when every attribute was taken.
+        KeptAttributes finish() { return m_begin || m_apart ? finish_kept() : KeptAttributes(); }
+
+    private:
+        void keep_apart(xml::RawAttribute const&);
+        KeptAttributes finish_kept();
+
+        std::string_view m_raw;
+        char const* m_begin { nullptr };
+        char const* m_end { nullptr };
+        bool m_apart { false };
+        std::string m_spelt;
+    };
 
     bool empty() const { return m_text.empty(); }
     // The attribute text as it is written, from the blank before the first name.
@@ -61,9 +84,6 @@ public:
     bool operator==(KeptAttributes const&) const = default;
 
 private:
-    using Filter = bool (*)(void* context, std::string_view name, std::string_view value);
-    static KeptAttributes read_filtered(StartTag const&, ElementReader&, Filter, void* context);
-
     Text m_text;
 };
 

@@ -9,13 +9,6 @@
 
 namespace quarvel::docx {
 
-uint32_t Text::length() const
-{
-    uint32_t size;
-    std::memcpy(&size, m_piece, sizeof size);
-    return size;
-}
-
 char* Text::allocate(size_t capacity)
 {
     release();

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -55,6 +56,29 @@ public:
     std::string str() const { return std::string(view()); }
     void clear() { release(); }
 
+    // The arena piece of a text that is not empty (null for an empty one), for a holder that
+    // packs it with other bits: taken out of the text, read by view_of_piece and given back
+    // by free_piece.
+    char* take_piece()
+    {
+        char* piece = m_piece;
+        m_piece = nullptr;
+        return piece;
+    }
+    static std::string_view view_of_piece(char const* piece)
+    {
+        if (!piece)
+            return {};
+        uint32_t size;
+        std::memcpy(&size, piece, sizeof size);
+        return std::string_view(piece + header, size);
+    }
+    static void free_piece(char* piece)
+    {
+        if (piece)
+            arena_free(piece);
+    }
+
     friend bool operator==(Text const& a, Text const& b) { return a.view() == b.view(); }
     friend bool operator==(Text const& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(Text const& a, char const* b) { return a.view() == std::string_view(b); }
@@ -64,7 +88,12 @@ public:
 private:
     static constexpr size_t header = sizeof(uint32_t);
 
-    uint32_t length() const;
+    uint32_t length() const
+    {
+        uint32_t size;
+        std::memcpy(&size, m_piece, sizeof size);
+        return size;
+    }
     char* allocate(size_t capacity);
     void finish(size_t capacity, size_t used);
     void release()

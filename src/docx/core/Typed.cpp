@@ -5,6 +5,8 @@
 #include "docx/core/TextSink.h"
 
 #include <charconv>
+#include <concepts>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -32,8 +34,41 @@ size_t plain_whole_number_digits(std::string_view text)
     return text.size() - at;
 }
 
+// A whole number as the writer spells it (see above) with at most `max_digits` digits, few
+// enough for `Number` to hold it exactly: into `out`, true. False for any other text, which
+// the full reading then takes.
+template<typename Number, size_t max_digits = 9>
+bool read_plain_number(std::string_view text, Number& out)
+{
+    static_assert(max_digits <= 9);
+    size_t at = 0;
+    if constexpr (std::is_signed_v<Number>) {
+        if (!text.empty() && text[0] == '-')
+            at = 1;
+    }
+    size_t digits = text.size() - at;
+    if (digits == 0 || digits > max_digits)
+        return false;
+    if (text[at] == '0') {
+        if (text.size() != 1)
+            return false;
+        out = 0;
+        return true;
+    }
+    int32_t value = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + static_cast<int32_t>(digit);
+    }
+    out = static_cast<Number>(at ? -value : value);
+    return true;
+}
+
 template<typename Integer>
 struct NumberFormat {
+    static bool read_plain(std::string_view text, Integer& out) { return read_plain_number(text, out); }
     static void write(TextSink& sink, Integer value) { sink.append_number(value); }
     // `value` was read from `text`: the text is the value's own when it is spelt plainly.
     static bool is_own_text(Integer, std::string_view text) { return plain_whole_number_digits(text) != 0; }
@@ -94,6 +129,7 @@ template<MeasureUnit unit, typename Integer>
 struct Format<Measure<unit, Integer>> {
     using M = Measure<unit, Integer>;
     static std::optional<M> read(std::string_view text) { return read_measure<M>(text); }
+    static bool read_plain(std::string_view text, M& out) { return read_plain_number(text, out.value); }
     static bool is_own_text(M value, std::string_view text) { return NumberFormat<Integer>::is_own_text(value.value, text); }
     static void write(TextSink& sink, M value) { sink.append_number(value.value); }
 };
@@ -101,6 +137,8 @@ struct Format<Measure<unit, Integer>> {
 template<>
 struct Format<MeasurementOrPercent> {
     static std::optional<MeasurementOrPercent> read(std::string_view text) { return read_measurement_or_percent(text); }
+    // Up to seven digits: held exactly, and written as read.
+    static bool read_plain(std::string_view text, MeasurementOrPercent& out) { return read_plain_number<float, 7>(text, out.value); }
     static bool is_own_text(MeasurementOrPercent value, std::string_view text)
     {
         // A plain whole number of up to seven digits is held exactly and written as read.
@@ -122,6 +160,21 @@ struct HexFormat {
         return Hex { *value };
     }
     static void write(TextSink& sink, Hex value) { Number::fmt(sink, value.value); }
+    // All its digits, upper case: the value's own text.
+    static bool read_plain(std::string_view text, Hex& out)
+    {
+        if (text.size() != 2 * sizeof out.value)
+            return false;
+        uint32_t value = 0;
+        for (char c : text) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value << 4 | static_cast<uint32_t>(digit);
+        }
+        out.value = static_cast<decltype(out.value)>(value);
+        return true;
+    }
     static bool is_own_text(Hex value, std::string_view text)
     {
         TextSink own;
@@ -153,12 +206,18 @@ std::optional<HexColor> six_hex_digits(std::string_view text)
     return HexColor { false, stdx::Color { channels[0], channels[1], channels[2], 255 } };
 }
 
+// "auto", compared in place.
+bool is_auto_text(std::string_view text)
+{
+    return text.size() == 4 && text[0] == 'a' && text[1] == 'u' && text[2] == 't' && text[3] == 'o';
+}
+
 template<>
 struct Format<HexColor> {
     // "auto" or a colour; any other text is not understood (and written back as it stood).
     static std::optional<HexColor> read(std::string_view text)
     {
-        if (text == "auto")
+        if (is_auto_text(text))
             return HexColor {};
         if (auto plain = six_hex_digits(text))
             return *plain;
@@ -172,7 +231,7 @@ struct Format<HexColor> {
     static bool is_own_text(HexColor value, std::string_view text)
     {
         if (value.is_auto)
-            return text == "auto";
+            return is_auto_text(text);
         if (text.size() != 6)
             return false;
         constexpr char digits[] = "0123456789ABCDEF";
@@ -193,68 +252,194 @@ struct Format<Word> {
     static void write(TextSink& sink, Word value) { sink.append(word_text(value)); }
 };
 
+// Whether a value type reads its commonest spelling on a shorter way.
+template<typename T>
+concept HasPlainReading = requires(std::string_view text, T& out) {
+    { Format<T>::read_plain(text, out) } -> std::same_as<bool>;
+};
+
+// How a value in its own form sits in the upper seven bytes of a Typed's word, the lowest
+// bit set. A value type of up to seven bytes always fits, byte for byte.
+template<typename T>
+struct Packing {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 7);
+    static bool fits(T) { return true; }
+    static uint64_t pack(T value)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof value);
+        uint64_t bits = 1;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            bits |= static_cast<uint64_t>(bytes[i]) << (8 * (i + 1));
+        return bits;
+    }
+    static T unpack(uint64_t bits)
+    {
+        unsigned char bytes[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i)
+            bytes[i] = static_cast<unsigned char>(bits >> (8 * (i + 1)));
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+};
+
+// A 64-bit number fits when it takes at most 56 bits.
+template<typename Integer>
+    requires(std::is_integral_v<Integer> && sizeof(Integer) == 8)
+struct Packing<Integer> {
+    static constexpr Integer limit = Integer(1) << 55;
+    static bool fits(Integer value)
+    {
+        if constexpr (std::is_signed_v<Integer>)
+            return value >= -limit && value < limit;
+        else
+            return value < 2 * limit;
+    }
+    static uint64_t pack(Integer value) { return static_cast<uint64_t>(value) << 8 | 1; }
+    static Integer unpack(uint64_t bits)
+    {
+        if constexpr (std::is_signed_v<Integer>)
+            return static_cast<Integer>(static_cast<int64_t>(bits) >> 8);
+        else
+            return static_cast<Integer>(bits >> 8);
+    }
+};
+
+template<MeasureUnit unit, typename Integer>
+    requires(sizeof(Integer) == 8)
+struct Packing<Measure<unit, Integer>> {
+    using M = Measure<unit, Integer>;
+    static bool fits(M value) { return Packing<Integer>::fits(value.value); }
+    static uint64_t pack(M value) { return Packing<Integer>::pack(value.value); }
+    static M unpack(uint64_t bits) { return M { Packing<Integer>::unpack(bits) }; }
+};
+
+}
+
+template<typename T>
+Typed<T>::Typed(Typed const& other)
+{
+    if (other.m_bits & 1)
+        m_bits = other.m_bits;
+    else if (other.m_bits)
+        hold_text(other.state(), Text(other.piece_text()));
+}
+
+template<typename T>
+Typed<T>& Typed<T>::operator=(Typed const& other)
+{
+    if (this != &other) {
+        Typed copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+template<typename T>
+void Typed<T>::hold_text(State state, Text text)
+{
+    release();
+    // ValueWithText, Text and OwnText as 1, 2 and 3, above the bit of a held value.
+    auto code = static_cast<uint64_t>(static_cast<uint8_t>(state) - 1);
+    m_bits = reinterpret_cast<uintptr_t>(text.take_piece()) | code << 1;
 }
 
 template<typename T>
 Typed<T> Typed<T>::read(std::string_view stored)
 {
     Typed typed;
-    if (auto value = Format<T>::read(stored)) {
-        typed.m_value = *value;
-        if (Format<T>::is_own_text(*value, stored)) {
-            typed.m_state = State::Value;
+    if constexpr (HasPlainReading<T>) {
+        T value {};
+        if (Format<T>::read_plain(stored, value)) {
+            typed.m_bits = Packing<T>::pack(value);
             return typed;
         }
-        typed.m_state = State::ValueWithText;
-    } else {
-        typed.m_state = State::Text;
     }
-    typed.m_text = Text(stored);
+    if (auto value = Format<T>::read(stored)) {
+        if (!Format<T>::is_own_text(*value, stored))
+            typed.hold_text(State::ValueWithText, Text(stored));
+        else if (Packing<T>::fits(*value))
+            typed.m_bits = Packing<T>::pack(*value);
+        else
+            typed.hold_text(State::OwnText, Text(stored));
+        return typed;
+    }
+    typed.hold_text(State::Text, Text(stored));
     return typed;
+}
+
+template<typename T>
+Typed<T> Typed<T>::of(T value)
+{
+    Typed typed;
+    if (Packing<T>::fits(value)) {
+        typed.m_bits = Packing<T>::pack(value);
+        return typed;
+    }
+    TextSink sink;
+    Format<T>::write(sink, value);
+    typed.hold_text(State::OwnText, Text(sink.buffer()));
+    return typed;
+}
+
+template<typename T>
+std::optional<T> Typed<T>::value() const
+{
+    switch (state()) {
+    case State::Value:
+        return Packing<T>::unpack(m_bits);
+    case State::ValueWithText:
+    case State::OwnText:
+        return Format<T>::read(piece_text());
+    case State::Absent:
+    case State::Text:
+        break;
+    }
+    return std::nullopt;
 }
 
 template<typename T>
 std::string Typed<T>::text() const
 {
-    switch (m_state) {
-    case State::Absent:
-        return {};
-    case State::Value: {
+    if (m_bits & 1) {
         TextSink sink;
-        Format<T>::write(sink, m_value);
+        Format<T>::write(sink, Packing<T>::unpack(m_bits));
         return sink.take_buffer();
     }
-    case State::ValueWithText:
-    case State::Text:
-        break;
-    }
-    return m_text.str();
+    return std::string(piece_text());
 }
 
 template<typename T>
 void Typed<T>::write(TextSink& sink, std::string_view name) const
 {
-    switch (m_state) {
-    case State::Absent:
-        return;
-    case State::Value:
+    if (m_bits & 1) {
         sink.append(' ');
         sink.append(name);
         sink.append(std::string_view("=\""));
-        Format<T>::write(sink, m_value);
+        Format<T>::write(sink, Packing<T>::unpack(m_bits));
         sink.append('"');
         return;
-    case State::ValueWithText:
-    case State::Text:
-        write_attribute(sink, name, m_text);
-        return;
     }
+    if (m_bits)
+        write_attribute(sink, name, piece_text());
+}
+
+template<typename T>
+bool Typed<T>::operator==(Typed const& other) const
+{
+    State held = state();
+    if (held != other.state())
+        return false;
+    if (held == State::Value)
+        return Packing<T>::unpack(m_bits) == Packing<T>::unpack(other.m_bits);
+    return piece_text() == other.piece_text();
 }
 
 void Typed<Text>::write(TextSink& sink, std::string_view name) const
 {
-    if (m_present)
-        write_attribute(sink, name, m_text);
+    if (present())
+        write_attribute(sink, name, text());
 }
 
 bool toggle_is_on(Typed<OnOff> const& val)

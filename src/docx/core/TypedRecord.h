@@ -4,6 +4,7 @@
 #include "docx/core/ChildOrder.h"
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
+#include "docx/core/ElementReader.h"
 #include "docx/core/ElementWriter.h"
 #include "docx/core/KeptAttributes.h"
 #include "docx/core/RecordKinds.h"
@@ -18,7 +19,6 @@
 
 namespace quarvel::docx {
 
-class ElementReader;
 class TextSink;
 
 // The record shapes of the element model (docs/element-records.md). A record lists its typed
@@ -70,7 +70,18 @@ bool take_field(Record& record, std::string_view name, std::string_view value)
 template<typename Record>
 void read_fields(StartTag const& tag, ElementReader& reader, Record& record)
 {
-    record.attributes = KeptAttributes::read(tag, reader, [&](std::string_view name, std::string_view value) { return take_field(record, name, value); });
+    if constexpr (!HasFields<Record>) {
+        record.attributes = KeptAttributes::read_all(tag, reader);
+    } else {
+        if (tag.raw_attributes.empty())
+            return;
+        KeptAttributes::Gatherer kept(tag.raw_attributes);
+        reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+            if (!take_field(record, attribute.name, attribute.value))
+                kept.keep(attribute);
+        });
+        record.attributes = kept.finish();
+    }
 }
 
 // "<name", the typed attributes present, then the kept ones; the caller closes the tag.

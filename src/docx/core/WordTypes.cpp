@@ -1,7 +1,6 @@
 #include "docx/core/WordTypes.h"
 
 #include <array>
-#include <cstring>
 
 namespace quarvel::docx {
 
@@ -32,7 +31,14 @@ std::optional<WordType> parse_word(std::string_view text)
 {
     auto const& words = WordList<WordType>::words;
     for (size_t i = 0; i < std::size(words); ++i) {
-        if (words[i].size() == text.size() && (text.empty() || words[i][0] == text[0]) && std::memcmp(words[i].data(), text.data(), text.size()) == 0)
+        // Words are short: compared in place rather than by a call.
+        std::string_view word = words[i];
+        if (word.size() != text.size())
+            continue;
+        size_t at = 0;
+        while (at < word.size() && word[at] == text[at])
+            ++at;
+        if (at == word.size())
             return static_cast<WordType>(i);
     }
     return std::nullopt;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using namespace quarvel::docx;
 
 namespace {
@@ -13,6 +16,29 @@ std::string written(Value value, Fmt fmt)
     TextSink sink;
     fmt(sink, value);
     return sink.take_buffer();
+}
+
+// Every word of a list reads as its first place in the list; the word cut short, grown or
+// with its last letter changed does not read unless the list holds that too.
+template<typename WordType>
+void expect_every_word_found(char const* type)
+{
+    auto place_of = [](std::string_view text) -> std::optional<WordType> {
+        for (size_t i = 0; i < word_count<WordType>(); ++i) {
+            if (word_text(static_cast<WordType>(i)) == text)
+                return static_cast<WordType>(i);
+        }
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < word_count<WordType>(); ++i) {
+        std::string text(word_text(static_cast<WordType>(i)));
+        EXPECT_EQ(parse_word<WordType>(text), place_of(text)) << type << ": " << text;
+        ASSERT_TRUE(place_of(text)) << type << ": " << text;
+        std::string changed = text;
+        changed.back() = static_cast<char>(changed.back() ^ 0x20);
+        for (std::string const& other : { text + "x", text.substr(0, text.size() - 1), changed })
+            EXPECT_EQ(parse_word<WordType>(other), place_of(other)) << type << ": " << other;
+    }
 }
 
 }
@@ -28,6 +54,17 @@ TEST(WordTypes, BorderWords)
         auto word = static_cast<ST_Border>(i);
         EXPECT_EQ(parse_word<ST_Border>(word_text(word)), word);
     }
+}
+
+TEST(WordTypes, EveryWordOfEveryListIsFound)
+{
+#define QUARVEL_WORD_TYPE_BEGIN(Type) expect_every_word_found<Type>(#Type);
+#define QUARVEL_WORD(word, Enumerator)
+#define QUARVEL_WORD_TYPE_END(Type)
+#include "docx/core/WordTypes.def"
+#undef QUARVEL_WORD_TYPE_BEGIN
+#undef QUARVEL_WORD
+#undef QUARVEL_WORD_TYPE_END
 }
 
 TEST(WordTypes, EveryListReadsBackToItsOwnValues)

@@ -64,6 +64,10 @@ TEST(Typed, EveryValueAndTextComesBackAsRead)
         { "4611686018427387904", int64_t(1) << 62 },
         { "-4611686018427387904", -(int64_t(1) << 62) },
         { "-4611686018427387905", -(int64_t(1) << 62) - 1 },
+        { "36028797018963967", (int64_t(1) << 55) - 1 },
+        { "36028797018963968", int64_t(1) << 55 },
+        { "-36028797018963968", -(int64_t(1) << 55) },
+        { "-36028797018963969", -(int64_t(1) << 55) - 1 },
         { "9223372036854775807", max },
         { "-9223372036854775808", min },
         { "9223372036854775808", std::nullopt },
@@ -83,6 +87,8 @@ TEST(Typed, EveryValueAndTextComesBackAsRead)
         { "18446744073709551615", std::numeric_limits<uint64_t>::max() },
         { "13835058055282163712", uint64_t(3) << 62 },
         { "9223372036854775808", uint64_t(1) << 63 },
+        { "72057594037927935", (uint64_t(1) << 56) - 1 },
+        { "72057594037927936", uint64_t(1) << 56 },
         { "12pt", 24 },
         { "-2", std::nullopt },
     };
@@ -120,6 +126,76 @@ TEST(Typed, ValuesSetByTheProgramKeepTheirWholeRange)
     EXPECT_EQ(Typed<int64_t>::read("24"), Typed<int64_t>::of(24));
     EXPECT_NE(Typed<int64_t>::read("x"), Typed<int64_t>::read("y"));
     EXPECT_NE(Typed<int64_t>(), Typed<int64_t>::of(0));
+}
+
+TEST(Typed, NumbersReadAndSetAlikeAcrossTheWidthHeldInPlace)
+{
+    // Up to 56 bits are held in the field itself, wider numbers as their own text: either way
+    // a number read in its own form equals the same number set, and keeps no text.
+    for (int64_t value : { (int64_t(1) << 55) - 1, int64_t(1) << 55, -(int64_t(1) << 55), -(int64_t(1) << 55) - 1, int64_t(-7), int64_t(0) }) {
+        std::string text = std::to_string(value);
+        SCOPED_TRACE(text);
+        auto read = Typed<Coordinate>::read(text);
+        EXPECT_EQ(read, Typed<Coordinate>::of(Coordinate { value }));
+        EXPECT_EQ(read.value(), Coordinate { value });
+        EXPECT_TRUE(read.understood());
+        EXPECT_EQ(read.kept_text(), "");
+        EXPECT_EQ(written(read), " w:v=\"" + text + "\"");
+        EXPECT_NE(read, Typed<Coordinate>::of(Coordinate { value + 1 }));
+    }
+    for (uint64_t value : { (uint64_t(1) << 56) - 1, uint64_t(1) << 56, std::numeric_limits<uint64_t>::max() }) {
+        std::string text = std::to_string(value);
+        SCOPED_TRACE(text);
+        auto read = Typed<uint64_t>::read(text);
+        EXPECT_EQ(read, Typed<uint64_t>::of(value));
+        EXPECT_EQ(read.value(), value);
+        EXPECT_EQ(read.kept_text(), "");
+        EXPECT_NE(read, Typed<uint64_t>::of(value - 1));
+    }
+    // Values of several bytes come back whole.
+    HexColor color { false, { 0x01, 0x80, 0xFE, 255 } };
+    EXPECT_EQ(Typed<HexColor>::of(color).value(), color);
+    EXPECT_EQ(Typed<HexColor>::of(color).text(), "0180FE");
+    EXPECT_EQ(Typed<MeasurementOrPercent>::of(MeasurementOrPercent { -12.5f }).value(), MeasurementOrPercent { -12.5f });
+    EXPECT_EQ(Typed<MeasurementOrPercent>::read("-1234567").value(), MeasurementOrPercent { -1234567.0f });
+    EXPECT_EQ(Typed<LongHex>::read("89ABCDEF").value(), LongHex { 0x89ABCDEF });
+    EXPECT_EQ(Typed<LongHex>::read("89ABCDEF").kept_text(), "");
+    EXPECT_EQ(Typed<LongHex>::read("89ABCDEF"), Typed<LongHex>::of(LongHex { 0x89ABCDEF }));
+    // Hexadecimal numbers spelt otherwise keep their text.
+    EXPECT_EQ(Typed<LongHex>::read("89abcdef").value(), LongHex { 0x89ABCDEF });
+    EXPECT_EQ(Typed<LongHex>::read("89abcdef").kept_text(), "89abcdef");
+    EXPECT_EQ(Typed<ShortHex>::read("+0A1").value(), ShortHex { 0xA1 });
+    EXPECT_EQ(Typed<ShortHex>::read("+0A1").text(), "+0A1");
+    EXPECT_FALSE(Typed<UcharHex>::read("0G").understood());
+    EXPECT_EQ(Typed<UcharHex>::read("0F").value(), UcharHex { 0x0F });
+}
+
+TEST(Typed, KeptAttributesAreSpeltAlikeWhereverTheyStand)
+{
+    // Each kept attribute is written ` name="value"` after the typed ones, however the tag
+    // spaces and quotes it and wherever a typed one stands among them.
+    struct Case {
+        char const* xml;
+        char const* written;
+    };
+    Case const cases[] = {
+        { "<w:jc w:val=\"end\" w:x=\"1\" w:y=\"2\"/>", "<w:jc w:val=\"end\" w:x=\"1\" w:y=\"2\" />" },
+        { "<w:jc w:x=\"1\" w:y=\"2\" w:val=\"end\"/>", "<w:jc w:val=\"end\" w:x=\"1\" w:y=\"2\" />" },
+        { "<w:jc w:x=\"1\" w:val=\"end\" w:y=\"2\"/>", "<w:jc w:val=\"end\" w:x=\"1\" w:y=\"2\" />" },
+        { "<w:jc w:x=\"1\"  w:y=\"2\"   />", "<w:jc w:x=\"1\" w:y=\"2\" />" },
+        { "<w:jc\tw:x=\"1\"\n w:y = \"2\"/>", "<w:jc w:x=\"1\" w:y=\"2\" />" },
+        { "<w:jc w:x='a\"b' w:y=\"2\" w:z='3'/>", "<w:jc w:x=\"a&quot;b\" w:y=\"2\" w:z=\"3\" />" },
+        { "<w:jc w:x=\"1\" w:y=\"\"/>", "<w:jc w:x=\"1\" w:y=\"\" />" },
+        { "<w:jc w:val=\"end\" w:val=\"start\" w:x=\"1\"/>", "<w:jc w:val=\"end\" />" },
+        { "<w:jc w:x=\"1\" w:y=\"2\" w:x=\"3\" w:z=\"4\"/>", "<w:jc w:x=\"1\" w:y=\"2\" />" },
+        { "<w:r w:rsidR=\"00A1\" w:rsidRPr=\"00B2\"/>", "<w:r w:rsidR=\"00A1\" w:rsidRPr=\"00B2\"></w:r>" },
+        { "<w:r w:rsidR=\"00A1\"\tw:rsidRPr=\"00B2\"/>", "<w:r w:rsidR=\"00A1\" w:rsidRPr=\"00B2\"></w:r>" },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        EXPECT_EQ(result.written(), c.written) << c.xml;
+    }
 }
 
 TEST(Typed, ACopyChangesApartFromItsOriginal)
