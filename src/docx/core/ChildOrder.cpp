@@ -209,21 +209,10 @@ bool ChildOrder::drop_repeats(ElementList& children) const
 // no typed child repeated where its place holds one. Most lists are; one pass tells.
 static bool is_settled(ChildOrder const& order, std::span<Element const> children)
 {
-    uint8_t previous = 0;
-    uint64_t seen[4] = {};
+    ChildOrder::SettledCheck check(&order);
     for (auto const& child : children) {
-        uint8_t own = order.place(child);
-        if (own == ChildOrder::unplaced)
-            continue;
-        if (own < previous)
+        if (!check.add(child))
             return false;
-        previous = own;
-        if (order.keeps_one_of_each() && !child.is(Kind::GenericElement) && order.holds_one(own)) {
-            uint64_t bit = uint64_t(1) << (own & 63);
-            if (seen[own >> 6] & bit)
-                return false;
-            seen[own >> 6] |= bit;
-        }
     }
     return true;
 }
