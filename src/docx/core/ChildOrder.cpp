@@ -23,7 +23,8 @@ namespace {
 constexpr Kind one_of_each[] = { Kind::PPr, Kind::RPr };
 
 struct ChildOrderTable {
-    std::array<std::unique_ptr<ChildOrder>, kind_count> orders;
+    std::vector<std::unique_ptr<ChildOrder>> held;
+    std::array<ChildOrder const*, kind_count> orders {};
 
     ChildOrderTable()
     {
@@ -69,7 +70,8 @@ struct ChildOrderTable {
                 seen[static_cast<size_t>(kind)] = true;
             }
         }
-        orders[static_cast<size_t>(parent)] = std::move(order);
+        orders[static_cast<size_t>(parent)] = order.get();
+        held.push_back(std::move(order));
     }
 };
 
@@ -88,7 +90,12 @@ std::string_view element_name(Element const& element)
 
 ChildOrder const* ChildOrder::of(Kind parent)
 {
-    return table().orders[static_cast<size_t>(parent)].get();
+    return table().orders[static_cast<size_t>(parent)];
+}
+
+std::span<ChildOrder const* const, kind_count> ChildOrder::of_every_kind()
+{
+    return table().orders;
 }
 
 uint8_t ChildOrder::place_of_name(std::string_view name) const

@@ -29,6 +29,8 @@ public:
 
     // The order of `parent`'s children; null for a kind whose content model has none.
     static ChildOrder const* of(Kind parent);
+    // The same, by kind.
+    static std::span<ChildOrder const* const, kind_count> of_every_kind();
 
     uint8_t place(Element const&) const;
     uint8_t place_of_name(std::string_view name) const;

@@ -13,6 +13,7 @@ namespace quarvel::docx {
 ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     : m_xml(xml)
     , m_context(context)
+    , m_child_orders(ChildOrder::of_every_kind())
     , m_input_begin(xml.input().data())
 {
 }
@@ -178,10 +179,15 @@ Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t 
 
 void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Take take, void* context)
 {
+    if (self.is_empty()) {
+        if (!children.empty())
+            order_read_children(self_kind, children);
+        return;
+    }
     size_t mark = m_gathered.size();
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
-    ChildOrder const* order = ChildOrder::of(self_kind);
+    ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
     bool following = order && children.empty();
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);

@@ -10,12 +10,15 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace quarvel::docx {
+
+class ChildOrder;
 
 // Reads the elements of one part from its XML events, noting structural problems as
 // diagnostics and going on.
@@ -167,6 +170,7 @@ private:
     ReadContext& m_context;
     char const* m_input_begin;
     uint32_t m_depth { 0 };
+    std::span<ChildOrder const* const, kind_count> m_child_orders;
     // The children of the elements being read, innermost last, owned here: each list is
     // gathered here and moved into its record once complete, so that it is allocated once,
     // at its size.
