@@ -23,7 +23,8 @@ namespace {
 constexpr Kind one_of_each[] = { Kind::PPr, Kind::RPr };
 
 struct ChildOrderTable {
-    std::array<std::unique_ptr<ChildOrder>, kind_count> orders;
+    std::vector<std::unique_ptr<ChildOrder>> held;
+    std::array<ChildOrder const*, kind_count> orders {};
 
     ChildOrderTable()
     {
@@ -69,7 +70,8 @@ struct ChildOrderTable {
                 seen[static_cast<size_t>(kind)] = true;
             }
         }
-        orders[static_cast<size_t>(parent)] = std::move(order);
+        orders[static_cast<size_t>(parent)] = order.get();
+        held.push_back(std::move(order));
     }
 };
 
@@ -88,7 +90,12 @@ std::string_view element_name(Element const& element)
 
 ChildOrder const* ChildOrder::of(Kind parent)
 {
-    return table().orders[static_cast<size_t>(parent)].get();
+    return table().orders[static_cast<size_t>(parent)];
+}
+
+std::span<ChildOrder const* const, kind_count> ChildOrder::of_every_kind()
+{
+    return table().orders;
 }
 
 uint8_t ChildOrder::place_of_name(std::string_view name) const
@@ -209,21 +216,10 @@ bool ChildOrder::drop_repeats(ElementList& children) const
 // no typed child repeated where its place holds one. Most lists are; one pass tells.
 static bool is_settled(ChildOrder const& order, std::span<Element const> children)
 {
-    uint8_t previous = 0;
-    uint64_t seen[4] = {};
+    ChildOrder::SettledCheck check(&order);
     for (auto const& child : children) {
-        uint8_t own = order.place(child);
-        if (own == ChildOrder::unplaced)
-            continue;
-        if (own < previous)
+        if (!check.add(child))
             return false;
-        previous = own;
-        if (order.keeps_one_of_each() && !child.is(Kind::GenericElement) && order.holds_one(own)) {
-            uint64_t bit = uint64_t(1) << (own & 63);
-            if (seen[own >> 6] & bit)
-                return false;
-            seen[own >> 6] |= bit;
-        }
     }
     return true;
 }

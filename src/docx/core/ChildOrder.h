@@ -29,6 +29,8 @@ public:
 
     // The order of `parent`'s children; null for a kind whose content model has none.
     static ChildOrder const* of(Kind parent);
+    // The same, by kind.
+    static std::span<ChildOrder const* const, kind_count> of_every_kind();
 
     uint8_t place(Element const&) const;
     uint8_t place_of_name(std::string_view name) const;
@@ -45,6 +47,41 @@ public:
     // In a property list (w:pPr, w:rPr), a typed child read again where its place holds one:
     // the later one replaces the earlier, in the earlier one's place. True when any was dropped.
     bool drop_repeats(ElementList&) const;
+
+    // Follows a list child by child: whether it is settled so far, its children in order and,
+    // in a property list, no typed child repeated where its place holds one (see
+    // order_read_children), so that a list read so needs no second look.
+    class SettledCheck {
+    public:
+        // `order` is not null once a child is added.
+        explicit SettledCheck(ChildOrder const* order)
+            : m_order(order)
+        {
+        }
+        // False when the list with `child` added is not settled.
+        bool add(Element const& child)
+        {
+            bool typed = !child.is(Kind::GenericElement);
+            uint8_t own = typed ? m_order->place_of_kind(child.kind()) : m_order->place(child);
+            if (own == unplaced)
+                return true;
+            if (own < m_previous)
+                return false;
+            m_previous = own;
+            if (typed && m_order->m_one_of_each && m_order->holds_one(own)) {
+                uint64_t bit = uint64_t(1) << (own & 63);
+                if (m_seen[own >> 6] & bit)
+                    return false;
+                m_seen[own >> 6] |= bit;
+            }
+            return true;
+        }
+
+    private:
+        ChildOrder const* m_order;
+        uint8_t m_previous { 0 };
+        uint64_t m_seen[4] {};
+    };
 
 private:
     friend struct ChildOrderTable;

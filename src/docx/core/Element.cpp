@@ -14,24 +14,19 @@ namespace quarvel::docx {
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
 
-namespace {
-
-constexpr std::array<KindOps const*, kind_count> kind_ops_table = { {
+constexpr KindOps const* kind_ops_table[kind_count] = {
 #define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) &Record##_kind_ops,
 #include "docx/core/ElementKinds.def"
 #undef QUARVEL_ELEMENT_KIND
-} };
+};
+
+namespace {
 
 KindOps const& ops(Kind kind)
 {
     return *kind_ops_table[static_cast<size_t>(kind)];
 }
 
-}
-
-Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader)
-{
-    return ops(kind).read(tag, reader);
 }
 
 bool kind_has_child_list(Kind kind)

@@ -15,6 +15,13 @@ class ElementList;
 class TextSink;
 struct GenericElement;
 
+// An element taken apart: its kind and its record, owned by whoever holds them until an
+// Element adopts them again.
+struct ElementParts {
+    Kind kind;
+    void* record;
+};
+
 // One element of a part: its kind and the record of that kind, which it owns together with
 // the record's whole subtree. It moves; a copy, which copies the whole subtree, is spelled
 // out (`clone()`).
@@ -41,6 +48,9 @@ public:
     // Takes ownership of a record of the given kind, made by `arena_new` as the kind's
     // record type.
     static Element adopt(Kind kind, void* record) { return Element(kind, record); }
+    static Element adopt(ElementParts parts) { return Element(parts.kind, parts.record); }
+    // Gives up the record, which the caller then owns; the element is left empty.
+    ElementParts release() { return { m_kind, std::exchange(m_record, nullptr) }; }
 
     template<typename Record, typename... Args>
     static Element make(Args&&... args)

@@ -74,16 +74,14 @@ void ElementList::push_back(Element element)
     ++m_size;
 }
 
-void ElementList::append_moved(std::span<Element> elements)
+void ElementList::append_adopted(std::span<ElementParts const> elements)
 {
     if (elements.empty())
         return;
     reserve(m_size + elements.size());
     Element* to = m_data + m_size;
-    for (auto& element : elements) {
-        new (to++) Element(element.m_kind, element.m_record);
-        element.m_record = nullptr;
-    }
+    for (auto const& parts : elements)
+        new (to++) Element(parts.kind, parts.record);
     m_size += static_cast<uint32_t>(elements.size());
 }
 

@@ -65,8 +65,8 @@ public:
         push_back(std::move(element));
         return back();
     }
-    // Moves `elements` (held elsewhere) to the end in one piece; they are left empty.
-    void append_moved(std::span<Element> elements);
+    // Adopts the records of `elements` at the end, in one piece.
+    void append_adopted(std::span<ElementParts const> elements);
     iterator insert(const_iterator position, Element);
     // Moves every element of `elements` in before `position`; `elements` is left empty.
     iterator insert(const_iterator position, ElementList&& elements);

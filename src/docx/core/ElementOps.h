@@ -17,7 +17,8 @@ class TextSink;
 // entries of the kinds whose records it declares (QUARVEL_KIND_OPS in its Kinds.cpp), so that
 // the core never includes a family.
 struct KindOps {
-    Element (*read)(StartTag const&, ElementReader&);
+    // The record read, owned by the caller.
+    void* (*read)(StartTag const&, ElementReader&);
     stdx::ErrorOr<void> (*write)(void const*, TextSink&);
     void* (*clone)(void const*);
     void (*destroy)(void*);
@@ -25,8 +26,15 @@ struct KindOps {
     ElementList* (*children)(void*);
 };
 
-// Reads the element that `tag` opens as a record of `kind` (attribute step, then reading step).
-Element read_element_as(Kind kind, StartTag const& tag, ElementReader& reader);
+// The table entry of each kind, by kind.
+extern KindOps const* const kind_ops_table[kind_count];
+
+// Reads the element that `tag` opens as a record of `kind` (attribute step, then reading step);
+// the record, which the caller owns (an Element adopts it).
+inline void* read_element_as(Kind kind, StartTag const& tag, ElementReader& reader)
+{
+    return kind_ops_table[static_cast<size_t>(kind)]->read(tag, reader);
+}
 // Whether the records of a kind hold a child list.
 bool kind_has_child_list(Kind);
 
@@ -34,7 +42,7 @@ namespace kind_ops {
 
 // The record returned by the attribute step is made in its arena piece, not moved there.
 template<typename Record>
-Element read(StartTag const& tag, ElementReader& reader)
+void* read(StartTag const& tag, ElementReader& reader)
 {
     static_assert(alignof(Record) <= 8, "arena pieces are aligned to 8 bytes");
     void* piece = arena_allocate(sizeof(Record));
@@ -47,7 +55,7 @@ Element read(StartTag const& tag, ElementReader& reader)
     }
     Element element = Element::adopt(RecordKind<Record>::value, record);
     record->read(tag, reader);
-    return element;
+    return element.release().record;
 }
 
 template<typename Record>

@@ -6,13 +6,23 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarvel::docx {
 
 ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     : m_xml(xml)
     , m_context(context)
+    , m_child_orders(ChildOrder::of_every_kind())
+    , m_input_begin(xml.input().data())
 {
+}
+
+ElementReader::~ElementReader()
+{
+    // Left here only when reading was cut short by an exception.
+    for (auto parts : m_gathered)
+        Element::adopt(parts);
 }
 
 void ElementReader::note(std::string message)
@@ -84,33 +94,131 @@ static bool is_blank(std::string_view text)
     return true;
 }
 
-void ElementReader::collect(size_t mark, ElementList& children)
+inline void ElementReader::gather(Element& child)
+{
+    // Until it is in place the element keeps its record, should the list fail to grow.
+    m_gathered.push_back({ child.kind(), child.record() });
+    (void)child.release();
+}
+
+inline void ElementReader::collect(size_t mark, ElementList& children)
 {
     size_t count = m_gathered.size() - mark;
     if (count == 0)
         return;
-    children.append_moved(std::span<Element>(m_gathered.data() + mark, count));
-    m_gathered.erase(m_gathered.begin() + static_cast<std::ptrdiff_t>(mark), m_gathered.end());
+    children.append_adopted(std::span<ElementParts const>(m_gathered.data() + mark, count));
+    m_gathered.resize(mark);
+}
+
+namespace {
+
+// For a name of each size up to 16, which bytes of the 16 that end with it are the name's.
+struct TailMask {
+    uint64_t low;
+    uint64_t high;
+};
+constexpr std::array<TailMask, 17> tail_masks = [] {
+    std::array<TailMask, 17> masks {};
+    for (size_t size = 0; size <= 16; ++size) {
+        for (size_t at = 16 - size; at < 16; ++at) {
+            if (at < 8)
+                masks[size].low |= uint64_t(0xff) << (8 * at);
+            else
+                masks[size].high |= uint64_t(0xff) << (8 * (at - 8));
+        }
+    }
+    return masks;
+}();
+
+}
+
+inline bool ElementReader::has_name(Kind kind, std::string_view name) const
+{
+    KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
+    size_t size = name.size();
+    char const* end = name.data() + size;
+    if (size > 16 || end - m_input_begin < 16)
+        return kind_xml_name(kind) == name;
+    // The 16 bytes that end with the name, those before it masked off.
+    uint64_t low;
+    uint64_t high;
+    std::memcpy(&low, end - 16, 8);
+    std::memcpy(&high, end - 8, 8);
+    TailMask const& mask = tail_masks[size];
+    uint64_t differ = ((low & mask.low) ^ tail.low) | ((high & mask.high) ^ tail.high) | (tail.size ^ size);
+    return differ == 0;
+}
+
+inline void* ElementReader::read_child_record(StartTag const& tag, Kind kind)
+{
+    if (m_depth >= max_depth) [[unlikely]] {
+        skip_too_deep(tag);
+        return nullptr;
+    }
+    ++m_depth;
+    void* record = read_element_as(kind, tag, *this);
+    --m_depth;
+    return record;
+}
+
+inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
+{
+    KindGuess const& guessed = m_kind_guesses[guess];
+    if (guessed.parent == parent && has_name(guessed.kind, name)) [[likely]]
+        return guessed.kind;
+    return learn_child_kind(name, parent, guess);
+}
+
+Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
+{
+    Kind kind = resolve_kind(name, parent);
+    if (kind != Kind::GenericElement && kind_xml_name(kind) == name)
+        m_kind_guesses[guess] = { parent, kind };
+    return kind;
 }
 
 void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Take take, void* context)
 {
+    if (self.is_empty()) {
+        if (!children.empty())
+            order_read_children(self_kind, children);
+        return;
+    }
     size_t mark = m_gathered.size();
+    size_t guess = kind_count + static_cast<size_t>(self_kind);
+    // A list read in its order is seen to be so as it is read; any other is put in order after.
+    ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
+    bool following = order && children.empty();
+    bool reorder = order && !following;
+    ChildOrder::SettledCheck settled(order);
     read_content(
         self, self.name,
-        [&](StartTag const& child) {
-            if (auto element = read_child(child, self_kind)) {
-                if (!take || !take(context, *element))
-                    m_gathered.push_back(std::move(*element));
+        [&](StartTag const& tag) {
+            Kind kind = child_kind(tag.name, self_kind, guess);
+            guess = static_cast<size_t>(kind);
+            void* record = read_child_record(tag, kind);
+            if (!record)
+                return;
+            Element child = Element::adopt(kind, record);
+            if (take && take(context, child))
+                return;
+            if (following && !settled.add(child)) {
+                following = false;
+                reorder = true;
             }
+            gather(child);
         },
         [&](xml::Event const& event) {
+            // A text node has no place in the order.
             bool content = (event.kind == xml::EventKind::Text && !is_blank(event.data)) || event.kind == xml::EventKind::CData;
-            if (content)
-                m_gathered.push_back(GenericElement::text_node(event.data));
+            if (content) {
+                Element text = GenericElement::text_node(event.data);
+                gather(text);
+            }
         });
     collect(mark, children);
-    order_read_children(self_kind, children);
+    if (reorder)
+        order_read_children(self_kind, children);
 }
 
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
@@ -118,9 +226,12 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
     size_t mark = m_gathered.size();
     read_content(
         self, self.name,
-        [&](StartTag const& child) {
-            if (auto element = read_child(child, self_kind))
-                m_gathered.push_back(std::move(*element));
+        [&](StartTag const& tag) {
+            Kind kind = resolve_kind(tag.name, self_kind);
+            if (void* record = read_child_record(tag, kind)) {
+                Element child = Element::adopt(kind, record);
+                gather(child);
+            }
         },
         [&](xml::Event const& event) {
             if (event.kind == xml::EventKind::Text && m_gathered.size() == mark && children.empty()) {
@@ -130,7 +241,8 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
                     leading_text = Text(std::string(leading_text.view()) + std::string(event.data));
                 return;
             }
-            m_gathered.push_back(GenericElement::text_node(event.data));
+            Element text = GenericElement::text_node(event.data);
+            gather(text);
         });
     collect(mark, children);
 }
@@ -212,16 +324,18 @@ Kind ElementReader::resolve_kind(std::string_view name, Kind parent)
 
 std::optional<Element> ElementReader::read_child(StartTag const& tag, Kind parent)
 {
-    if (m_depth >= max_depth) {
-        note("element nesting deeper than " + std::to_string(max_depth) + " levels, skipped: " + printable_name(tag.name));
-        ++m_context.skipped_deep_elements;
-        skip(tag);
+    Kind kind = resolve_kind(tag.name, parent);
+    void* record = read_child_record(tag, kind);
+    if (!record)
         return std::nullopt;
-    }
-    ++m_depth;
-    Element element = read_element_as(resolve_kind(tag.name, parent), tag, *this);
-    --m_depth;
-    return element;
+    return Element::adopt(kind, record);
+}
+
+void ElementReader::skip_too_deep(StartTag const& tag)
+{
+    note("element nesting deeper than " + std::to_string(max_depth) + " levels, skipped: " + printable_name(tag.name));
+    ++m_context.skipped_deep_elements;
+    skip(tag);
 }
 
 }

@@ -8,13 +8,17 @@
 #include "docx/core/Text.h"
 #include "xml/Reader.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace quarvel::docx {
+
+class ChildOrder;
 
 // Reads the elements of one part from its XML events, noting structural problems as
 // diagnostics and going on.
@@ -23,6 +27,7 @@ public:
     static constexpr uint32_t max_depth = 256;
 
     ElementReader(xml::Reader&, ReadContext&);
+    ~ElementReader();
 
     xml::Reader& xml() { return m_xml; }
     ReadContext& context() { return m_context; }
@@ -54,6 +59,7 @@ public:
 
     // The child loop: `on_child(StartTag)` for every child tag, `on_text(xml::Event)` for
     // text and other markup items, until the element's end tag or the end of input.
+    // `on_child` reads the child to its end (read_child, skip).
     template<typename OnChild, typename OnText>
     void read_content(StartTag const& self, std::string_view own_name, OnChild&& on_child, OnText&& on_text)
     {
@@ -64,10 +70,10 @@ public:
             switch (event.kind) {
             case xml::EventKind::StartTag:
             case xml::EventKind::EmptyTag:
-                on_child(StartTag { event.name, event.data, event.kind == xml::EventKind::EmptyTag ? TagForm::Empty : TagForm::Open, event.offset });
+                on_child(start_tag_of(event));
                 break;
             case xml::EventKind::EndTag:
-                if (event.name != own_name)
+                if (!is_own_end_tag(self, own_name, event.name))
                     note_invalid_end_tag(own_name, event.name);
                 return;
             case xml::EventKind::Error:
@@ -121,8 +127,40 @@ public:
 private:
     using Take = bool (*)(void* context, Element& child);
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Take, void* context);
+    // The kind of a child of `parent` read where the child at `guess` in `m_kind_guesses` was
+    // read before (see there).
+    Kind child_kind(std::string_view name, Kind parent, size_t guess);
+    Kind learn_child_kind(std::string_view name, Kind parent, size_t guess);
+    bool has_name(Kind, std::string_view name) const;
+    // The record of a child of `kind`; null when the nesting limit was reached.
+    void* read_child_record(StartTag const&, Kind kind);
+    void skip_too_deep(StartTag const&);
+    // Takes `child` into the children being gathered.
+    void gather(Element& child);
     // Moves the children gathered since `mark` into `children`, in one piece.
     void collect(size_t mark, ElementList& children);
+
+    // The views of a start tag event, copied a word at a time: the reader has just stored
+    // them so, and a wider load would wait for those stores to reach the cache.
+    static StartTag start_tag_of(xml::Event const& event)
+    {
+        return StartTag {
+            std::string_view(event.name.data(), event.name.size()),
+            std::string_view(event.data.data(), event.data.size()),
+            event.kind == xml::EventKind::EmptyTag ? TagForm::Empty : TagForm::Open,
+            event.offset,
+        };
+    }
+    // Whether an end tag is that of `self`. The XML reader delivers an end tag only when it
+    // closes the element the reader has open; until it drops one for a wrong end tag (an
+    // error with an offset past the start), that is the element read here, so the end tag
+    // of a child loop over `self.name` is its own.
+    bool is_own_end_tag(StartTag const& self, std::string_view own_name, std::string_view end_name) const
+    {
+        if (own_name.data() == self.name.data() && own_name.size() == self.name.size() && m_xml.error_position() == 0)
+            return true;
+        return end_name == own_name;
+    }
 
     void check_utf8(StartTag const&);
     void note_attribute_error(StartTag const&, xml::AttributeIterator const&);
@@ -131,10 +169,21 @@ private:
 
     xml::Reader& m_xml;
     ReadContext& m_context;
+    char const* m_input_begin;
     uint32_t m_depth { 0 };
-    // The children of the elements being read, innermost last: each list is gathered here
-    // and moved into its record once complete, so that it is allocated once, at its size.
-    std::vector<Element> m_gathered;
+    std::span<ChildOrder const* const, kind_count> m_child_orders;
+    // The children of the elements being read, innermost last, owned here: each list is
+    // gathered here and moved into its record once complete, so that it is allocated once,
+    // at its size.
+    std::vector<ElementParts> m_gathered;
+    // The kind read last after a child of each kind, then the kind read last first in a list
+    // of each kind, with the parent it was read under: lists are mostly like the lists before
+    // them, so most children find their kind in one compare of their name.
+    struct KindGuess {
+        Kind parent { Kind::GenericElement };
+        Kind kind { Kind::GenericElement };
+    };
+    std::array<KindGuess, 2 * kind_count> m_kind_guesses {};
 };
 
 }

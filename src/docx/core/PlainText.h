@@ -56,7 +56,7 @@ struct PlainTextKind : PlainText {
         record.read_start(tag, reader);
         return record;
     }
-    void read(StartTag const& tag, ElementReader& reader) { read_text(tag, reader, kind_xml_name(RecordKind<Record>::value)); }
+    void read(StartTag const& tag, ElementReader& reader) { read_text(tag, reader, tag.name); }
     stdx::ErrorOr<void> write(TextSink& sink) const { return write_text(sink, kind_xml_name(RecordKind<Record>::value)); }
 };
 

@@ -1,5 +1,6 @@
 #include "ReadHelpers.h"
 
+#include "docx/core/ChildOrder.h"
 #include "docx/core/ElementReader.h"
 #include "docx/core/GenericElement.h"
 #include "docx/core/ShapeRecords.h"
@@ -94,6 +95,50 @@ TEST(ElementReader, SharedNamesAreReadByTheirParent)
     };
     for (auto const& c : cases)
         EXPECT_EQ(ElementReader::resolve_kind(c.name, c.parent), c.kind) << c.name << " under " << kind_xml_name(c.parent);
+}
+
+TEST(ElementReader, ChildKindsDoNotCarryOverFromListToList)
+{
+    // The last list of each document follows lists that hold other kinds after the same child.
+    struct Case {
+        char const* xml;
+        std::vector<Kind> kinds;
+        std::vector<std::string_view> names;
+    };
+    Case const cases[] = {
+        // A name shared by several kinds, after the same child under another parent.
+        { "<x:c><w:pBdr><w:p/><w:top/></w:pBdr><w:body><w:p/><w:top/></w:body></x:c>", { Kind::P, Kind::GenericElement }, { "w:p", "w:top" } },
+        { "<x:c><w:body><w:p/><w:top/></w:body><w:pBdr><w:p/><w:top/></w:pBdr></x:c>", { Kind::P, Kind::TblBordersTop }, { "w:p", "w:top" } },
+        { "<x:c><w:tcBorders><w:top/><w:start/></w:tcBorders><w:tcMar><w:top/><w:start/></w:tcMar></x:c>",
+            { Kind::TblCellMarTop, Kind::TblCellMarStart }, { "w:top", "w:start" } },
+        // Names that end like the name read before, or differ from it in one byte.
+        { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><xw:szCs/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "xw:szCs" } },
+        { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><x:szCs/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "x:szCs" } },
+        { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><w:szC/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "w:szC" } },
+        { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><szCs/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "szCs" } },
+        { "<x:c><w:r><w:t>a</w:t></w:r><w:r><w:x>b</w:x></w:r></x:c>", { Kind::GenericElement }, { "w:x" } },
+        // Names longer than sixteen bytes.
+        { "<x:c><w:sectPr><w:headerReference/><w:footerReference/></w:sectPr><w:sectPr><w:headerReference/><w:footerReferencf/></w:sectPr></x:c>",
+            { Kind::HeaderReference, Kind::GenericElement }, { "w:headerReference", "w:footerReferencf" } },
+        { "<x:c><w:sectPr><w:headerReference/><w:footerReference/></w:sectPr><w:sectPr><w:headerReference/><w:footerReference/></w:sectPr></x:c>",
+            { Kind::HeaderReference, Kind::FooterReference }, { "w:headerReference", "w:footerReference" } },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
+        EXPECT_EQ(result.written(), quarvel::docx::test::read(result.written()).written()) << c.xml;
+        auto list = result.root->generic()->children.back().children();
+        ASSERT_TRUE(list) << c.xml;
+        std::vector<Kind> kinds;
+        std::vector<std::string_view> names;
+        for (auto const& child : *list) {
+            kinds.push_back(child.kind());
+            names.push_back(element_name(child));
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.xml;
+        EXPECT_EQ(names, c.names) << c.xml;
+    }
 }
 
 TEST(ElementReader, BorderAndMarginSidesKeepEveryAttribute)

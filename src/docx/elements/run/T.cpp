@@ -23,7 +23,8 @@ T T::read_attributes(StartTag const& tag, ElementReader& reader)
 
 void T::read(StartTag const& tag, ElementReader& reader)
 {
-    read_character_data(tag, reader, "w:t", text);
+    // The tag's own name (its kind's): its end tag is then known without a compare.
+    read_character_data(tag, reader, tag.name, text);
 }
 
 stdx::ErrorOr<void> T::write(TextSink& sink) const
