@@ -13,8 +13,8 @@ namespace quarvel::docx {
 ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     : m_xml(xml)
     , m_context(context)
-    , m_child_orders(ChildOrder::of_every_kind())
     , m_input_begin(xml.input().data())
+    , m_child_orders(ChildOrder::of_every_kind())
 {
 }
 
