@@ -144,7 +144,7 @@ bool AttributeIterator::fail_from_masks(size_t name_begin, std::string_view name
 
 bool AttributeIterator::is_ascii_by_bytes()
 {
-    // 16 or 8 bytes at a time, the last load overlapping the one before.
+    // 16 bytes at a time, the last load overlapping the one before; byte by byte below 16.
     char const* const p = m_raw.data();
     size_t const n = m_raw.size();
     bool high = false;

@@ -68,7 +68,7 @@ public:
             if (own < m_previous)
                 return false;
             m_previous = own;
-            if (typed && m_order->m_one_of_each && m_order->holds_one(own)) {
+            if (typed && m_order->keeps_one_of_each() && m_order->holds_one(own)) {
                 uint64_t bit = uint64_t(1) << (own & 63);
                 if (m_seen[own >> 6] & bit)
                     return false;

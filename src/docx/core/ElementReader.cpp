@@ -172,7 +172,7 @@ inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t
 Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
 {
     Kind kind = resolve_kind(name, parent);
-    if (kind != Kind::GenericElement && kind_xml_name(kind) == name)
+    if (kind != Kind::GenericElement)
         m_kind_guesses[guess] = { parent, kind };
     return kind;
 }
@@ -227,11 +227,8 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
     read_content(
         self, self.name,
         [&](StartTag const& tag) {
-            Kind kind = resolve_kind(tag.name, self_kind);
-            if (void* record = read_child_record(tag, kind)) {
-                Element child = Element::adopt(kind, record);
-                gather(child);
-            }
+            if (auto child = read_child(tag, self_kind))
+                gather(*child);
         },
         [&](xml::Event const& event) {
             if (event.kind == xml::EventKind::Text && m_gathered.size() == mark && children.empty()) {

@@ -3,6 +3,7 @@
 #include "docx/core/ElementWriter.h"
 #include "docx/core/Measures.h"
 #include "docx/core/TextSink.h"
+#include "stdx/Hex.h"
 
 #include <charconv>
 #include <concepts>
@@ -167,7 +168,7 @@ struct HexFormat {
             return false;
         uint32_t value = 0;
         for (char c : text) {
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int digit = c >= 'a' && c <= 'f' ? -1 : stdx::hex_digit_value(c);
             if (digit < 0)
                 return false;
             value = value << 4 | static_cast<uint32_t>(digit);
@@ -197,8 +198,7 @@ std::optional<HexColor> six_hex_digits(std::string_view text)
         return std::nullopt;
     uint8_t channels[3] {};
     for (size_t i = 0; i < 6; ++i) {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = stdx::hex_digit_value(text[i]);
         if (digit < 0)
             return std::nullopt;
         channels[i / 2] = static_cast<uint8_t>(channels[i / 2] << 4 | digit);

@@ -70,18 +70,17 @@ bool take_field(Record& record, std::string_view name, std::string_view value)
 template<typename Record>
 void read_fields(StartTag const& tag, ElementReader& reader, Record& record)
 {
-    if constexpr (!HasFields<Record>) {
-        record.attributes = KeptAttributes::read_all(tag, reader);
-    } else {
-        if (tag.raw_attributes.empty())
-            return;
-        KeptAttributes::Gatherer kept(tag.raw_attributes);
-        reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
-            if (!take_field(record, attribute.name, attribute.value))
-                kept.keep(attribute);
-        });
-        record.attributes = kept.finish();
+    if (tag.raw_attributes.empty()) {
+        record.attributes = {};
+        return;
     }
+    // take_field takes nothing for a record without typed fields: every attribute is kept.
+    KeptAttributes::Gatherer kept(tag.raw_attributes);
+    reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
+        if (!take_field(record, attribute.name, attribute.value))
+            kept.keep(attribute);
+    });
+    record.attributes = kept.finish();
 }
 
 // "<name", the typed attributes present, then the kept ones; the caller closes the tag.
