@@ -4,23 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#    define QUARVEL_ARENA_PASSTHROUGH 1
-#elif defined(__has_feature)
-#    if __has_feature(address_sanitizer)
-#        define QUARVEL_ARENA_PASSTHROUGH 1
-#    endif
-#endif
-
 namespace quarvel::docx {
+
+thread_local constinit ArenaCursor arena_cursor;
 
 #if defined(QUARVEL_ARENA_PASSTHROUGH)
 
 // Under the address sanitizer every piece is an allocation of its own, so that a use after
 // free or an overrun in the model is caught.
-void* arena_allocate(size_t bytes)
+void* arena_allocate_slow(size_t bytes)
 {
-    void* piece = std::malloc(bytes ? bytes : 1);
+    void* piece = std::malloc(bytes);
     if (!piece)
         throw std::bad_alloc();
     return piece;
@@ -41,8 +35,6 @@ namespace {
 
 constexpr size_t block_size = 64 * 1024;
 constexpr uintptr_t block_mask = ~static_cast<uintptr_t>(block_size - 1);
-// Pieces larger than this get a block of their own.
-constexpr size_t large_piece = 8 * 1024;
 // A block in use by its thread counts this many pieces more than it holds, so that frees on
 // other threads cannot bring it to zero before the thread hands it over.
 constexpr int64_t open_bias = int64_t(1) << 40;
@@ -62,12 +54,10 @@ void* allocate_block(size_t bytes)
     return block;
 }
 
-// The block a thread carves from; handed over when it is full or the thread ends.
+// The block a thread carves from (its free end in arena_cursor); handed over when it is full
+// or the thread ends.
 struct CurrentBlock {
     char* block { nullptr };
-    char* next { nullptr };
-    char* end { nullptr };
-    int64_t carved { 0 };
 
     ~CurrentBlock() { hand_over(); }
 
@@ -75,13 +65,13 @@ struct CurrentBlock {
     {
         if (!block)
             return;
+        ArenaCursor& cursor = arena_cursor;
         auto* header = reinterpret_cast<BlockHeader*>(block);
-        int64_t settle = open_bias - carved;
+        int64_t settle = open_bias - cursor.carved;
         if (header->live.fetch_sub(settle, std::memory_order_acq_rel) == settle)
             std::free(block);
         block = nullptr;
-        next = end = nullptr;
-        carved = 0;
+        cursor = {};
     }
 
     void start_new()
@@ -89,8 +79,7 @@ struct CurrentBlock {
         hand_over();
         block = static_cast<char*>(allocate_block(block_size));
         new (block) BlockHeader { open_bias };
-        next = block + header_size;
-        end = block + block_size;
+        arena_cursor = { block + header_size, block + block_size, 0 };
     }
 };
 
@@ -98,22 +87,18 @@ thread_local CurrentBlock current;
 
 }
 
-void* arena_allocate(size_t bytes)
+void* arena_allocate_slow(size_t bytes)
 {
-    bytes = (bytes + 7) & ~size_t(7);
-    if (bytes == 0)
-        bytes = 8;
-    if (bytes > large_piece) {
+    if (bytes > arena_large_piece) {
         char* block = static_cast<char*>(allocate_block(header_size + bytes));
         new (block) BlockHeader { 1 };
         return block + header_size;
     }
-    CurrentBlock& here = current;
-    if (static_cast<size_t>(here.end - here.next) < bytes)
-        here.start_new();
-    char* piece = here.next;
-    here.next += bytes;
-    ++here.carved;
+    current.start_new();
+    ArenaCursor& cursor = arena_cursor;
+    char* piece = cursor.next;
+    cursor.next += bytes;
+    ++cursor.carved;
     return piece;
 }
 
@@ -133,9 +118,9 @@ void arena_shrink(void* piece, size_t old_bytes, size_t new_bytes) noexcept
     new_bytes = (new_bytes + 7) & ~size_t(7);
     if (new_bytes == 0)
         new_bytes = 8;
-    CurrentBlock& here = current;
-    if (static_cast<char*>(piece) + old_bytes == here.next && new_bytes <= old_bytes)
-        here.next = static_cast<char*>(piece) + new_bytes;
+    ArenaCursor& cursor = arena_cursor;
+    if (static_cast<char*>(piece) + old_bytes == cursor.next && new_bytes <= old_bytes)
+        cursor.next = static_cast<char*>(piece) + new_bytes;
 }
 
 #endif

@@ -1,8 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#    define QUARVEL_ARENA_PASSTHROUGH 1
+#elif defined(__has_feature)
+#    if __has_feature(address_sanitizer)
+#        define QUARVEL_ARENA_PASSTHROUGH 1
+#    endif
+#endif
 
 namespace quarvel::docx {
 
@@ -11,11 +20,43 @@ namespace quarvel::docx {
 // per record, and a part's records lie together in document order. A block goes back to the
 // system once everything carved from it is freed; freeing may happen on any thread.
 // Pieces are aligned to 8 bytes.
-void* arena_allocate(size_t bytes);
+inline void* arena_allocate(size_t bytes);
 void arena_free(void*) noexcept;
 // Gives back the end of the latest allocation of this thread (`old_bytes` long, still
 // `new_bytes` used); elsewhere nothing happens.
 void arena_shrink(void*, size_t old_bytes, size_t new_bytes) noexcept;
+
+// Where the thread carves its next piece: the free end of its current block, and how many
+// pieces it carved from that block. Empty until the first allocation.
+struct ArenaCursor {
+    char* next { nullptr };
+    char* end { nullptr };
+    int64_t carved { 0 };
+};
+extern thread_local constinit ArenaCursor arena_cursor;
+
+// Pieces larger than this get a block of their own.
+constexpr size_t arena_large_piece = 8 * 1024;
+
+// A new block, a piece of a block of its own, or (under the address sanitizer) an allocation
+// of its own; `bytes` rounded up to 8.
+void* arena_allocate_slow(size_t bytes);
+
+// A piece is a pointer bump in the thread's block, inlined.
+inline void* arena_allocate(size_t bytes)
+{
+    bytes = bytes == 0 ? 8 : (bytes + 7) & ~size_t(7);
+#if !defined(QUARVEL_ARENA_PASSTHROUGH)
+    ArenaCursor& cursor = arena_cursor;
+    if (bytes <= arena_large_piece && static_cast<size_t>(cursor.end - cursor.next) >= bytes) [[likely]] {
+        char* piece = cursor.next;
+        cursor.next = piece + bytes;
+        ++cursor.carved;
+        return piece;
+    }
+#endif
+    return arena_allocate_slow(bytes);
+}
 
 template<typename T, typename... Args>
 T* arena_new(Args&&... args)
