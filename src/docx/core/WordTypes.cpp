@@ -24,21 +24,44 @@ struct WordList;
 #undef QUARVEL_WORD
 #undef QUARVEL_WORD_TYPE_END
 
+// Up to eight bytes of a text: its first four and last four, or the first, middle and last
+// of a shorter one. With the size they tell apart texts of up to eight bytes.
+constexpr uint64_t word_key(std::string_view text)
+{
+    size_t size = text.size();
+    auto byte = [&](size_t at) { return static_cast<uint64_t>(static_cast<unsigned char>(text[at])); };
+    auto four = [&](size_t at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
+    if (size >= 4)
+        return four(0) | four(size - 4) << 32;
+    if (size == 0)
+        return 0;
+    return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
+struct WordEntry {
+    uint64_t key;
+    size_t size;
+};
+
+template<typename WordType>
+constexpr auto word_entries = [] {
+    auto const& words = WordList<WordType>::words;
+    std::array<WordEntry, std::size(WordList<WordType>::words)> entries {};
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = { word_key(words[i]), words[i].size() };
+    return entries;
+}();
+
 }
 
 template<typename WordType>
 std::optional<WordType> parse_word(std::string_view text)
 {
-    auto const& words = WordList<WordType>::words;
-    for (size_t i = 0; i < std::size(words); ++i) {
-        // Words are short: compared in place rather than by a call.
-        std::string_view word = words[i];
-        if (word.size() != text.size())
-            continue;
-        size_t at = 0;
-        while (at < word.size() && word[at] == text[at])
-            ++at;
-        if (at == word.size())
+    // Each word's key and size matched first, a word longer than its key then compared whole.
+    auto const& entries = word_entries<WordType>;
+    uint64_t key = word_key(text);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key == key && entries[i].size == text.size() && (text.size() <= 8 || WordList<WordType>::words[i] == text))
             return static_cast<WordType>(i);
     }
     return std::nullopt;

@@ -19,7 +19,7 @@ std::string written(Value value, Fmt fmt)
 }
 
 // Every word of a list reads as its first place in the list; the word cut short, grown or
-// with its last letter changed does not read unless the list holds that too.
+// with its last or middle letter changed does not read unless the list holds that too.
 template<typename WordType>
 void expect_every_word_found(char const* type)
 {
@@ -36,7 +36,9 @@ void expect_every_word_found(char const* type)
         ASSERT_TRUE(place_of(text)) << type << ": " << text;
         std::string changed = text;
         changed.back() = static_cast<char>(changed.back() ^ 0x20);
-        for (std::string const& other : { text + "x", text.substr(0, text.size() - 1), changed })
+        std::string middle_changed = text;
+        middle_changed[text.size() / 2] = static_cast<char>(middle_changed[text.size() / 2] ^ 0x01);
+        for (std::string const& other : { text + "x", text.substr(0, text.size() - 1), changed, middle_changed })
             EXPECT_EQ(parse_word<WordType>(other), place_of(other)) << type << ": " << other;
     }
 }
