@@ -40,6 +40,14 @@ size_t written_size(std::string_view name, std::string_view value)
     return name.size() + value.size() + 4 + 5 * static_cast<size_t>(std::count(value.begin(), value.end(), '"'));
 }
 
+// Where a gatherer spells out what it keeps apart: one walk at a time on a thread, and kept
+// between walks so that it is allocated once.
+std::string& spelt_buffer()
+{
+    thread_local std::string spelt;
+    return spelt;
+}
+
 }
 
 KeptAttributes KeptAttributes::read_all(StartTag const& tag, ElementReader& reader)
@@ -53,14 +61,15 @@ KeptAttributes KeptAttributes::read_all(StartTag const& tag, ElementReader& read
 
 void KeptAttributes::Gatherer::keep_apart(xml::RawAttribute const& attribute)
 {
+    std::string& spelt = spelt_buffer();
     if (!m_apart) {
         m_apart = true;
-        m_spelt.reserve(2 * m_raw.size());
-        m_spelt.assign(m_begin, m_end);
+        spelt.reserve(2 * m_raw.size());
+        spelt.assign(m_begin, m_end);
     }
-    size_t at = m_spelt.size();
-    m_spelt.resize(at + written_size(attribute.name, attribute.value));
-    put_attribute(m_spelt.data() + at, attribute.name, attribute.value);
+    size_t at = spelt.size();
+    spelt.resize(at + written_size(attribute.name, attribute.value));
+    put_attribute(spelt.data() + at, attribute.name, attribute.value);
 }
 
 KeptAttributes KeptAttributes::Gatherer::finish_kept()
@@ -69,7 +78,7 @@ KeptAttributes KeptAttributes::Gatherer::finish_kept()
     // allocate from the arena in between.
     KeptAttributes kept;
     if (m_apart)
-        kept.m_text = Text(m_spelt);
+        kept.m_text = Text(spelt_buffer());
     else if (m_begin)
         kept.m_text = Text(std::string_view(m_begin, static_cast<size_t>(m_end - m_begin)));
     return kept;

@@ -47,18 +47,21 @@ public:
             }
             keep_apart(attribute);
         }
+        // Whether any attribute was kept.
+        bool holds_any() const { return m_begin || m_apart; }
         // What was kept, stored at its size; empty (and no call) when every attribute was taken.
-        KeptAttributes finish() { return m_begin || m_apart ? finish_kept() : KeptAttributes(); }
+        KeptAttributes finish() { return holds_any() ? finish_kept() : KeptAttributes(); }
+        // The same when holds_any().
+        KeptAttributes finish_kept();
 
     private:
         void keep_apart(xml::RawAttribute const&);
-        KeptAttributes finish_kept();
 
         std::string_view m_raw;
         char const* m_begin { nullptr };
         char const* m_end { nullptr };
+        // Attributes spelt out apart are gathered in a buffer of the thread's (`spelt_buffer`).
         bool m_apart { false };
-        std::string m_spelt;
     };
 
     bool empty() const { return m_text.empty(); }

@@ -337,36 +337,29 @@ Typed<T>& Typed<T>::operator=(Typed const& other)
 }
 
 template<typename T>
-void Typed<T>::hold_text(State state, Text text)
+uint64_t Typed<T>::text_bits(State state, Text text)
 {
-    release();
     // ValueWithText, Text and OwnText as 1, 2 and 3, above the bit of a held value.
     auto code = static_cast<uint64_t>(static_cast<uint8_t>(state) - 1);
-    m_bits = reinterpret_cast<uintptr_t>(text.take_piece()) | code << 1;
+    return reinterpret_cast<uintptr_t>(text.take_piece()) | code << 1;
 }
 
 template<typename T>
-Typed<T> Typed<T>::read(std::string_view stored)
+uint64_t Typed<T>::read_bits(std::string_view stored)
 {
-    Typed typed;
     if constexpr (HasPlainReading<T>) {
         T value {};
-        if (Format<T>::read_plain(stored, value)) {
-            typed.m_bits = Packing<T>::pack(value);
-            return typed;
-        }
+        if (Format<T>::read_plain(stored, value))
+            return Packing<T>::pack(value);
     }
     if (auto value = Format<T>::read(stored)) {
         if (!Format<T>::is_own_text(*value, stored))
-            typed.hold_text(State::ValueWithText, Text(stored));
-        else if (Packing<T>::fits(*value))
-            typed.m_bits = Packing<T>::pack(*value);
-        else
-            typed.hold_text(State::OwnText, Text(stored));
-        return typed;
+            return text_bits(State::ValueWithText, Text(stored));
+        if (Packing<T>::fits(*value))
+            return Packing<T>::pack(*value);
+        return text_bits(State::OwnText, Text(stored));
     }
-    typed.hold_text(State::Text, Text(stored));
-    return typed;
+    return text_bits(State::Text, Text(stored));
 }
 
 template<typename T>

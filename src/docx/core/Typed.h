@@ -48,7 +48,14 @@ public:
     ~Typed() { release(); }
 
     // The attribute's stored text (escaped form).
-    static Typed read(std::string_view stored);
+    static Typed read(std::string_view stored)
+    {
+        Typed typed;
+        typed.m_bits = read_bits(stored);
+        return typed;
+    }
+    // The same reading into this field, which must be absent (there is nothing to release).
+    void read_into_absent(std::string_view stored) { m_bits = read_bits(stored); }
     static Typed of(T value);
 
     bool present() const { return m_bits != 0; }
@@ -98,7 +105,14 @@ private:
         return static_cast<State>(((m_bits & state_mask) >> 1) + 1);
     }
     std::string_view piece_text() const { return Text::view_of_piece(reinterpret_cast<char const*>(m_bits & ~state_mask)); }
-    void hold_text(State, Text);
+    static uint64_t read_bits(std::string_view stored);
+    // The word of a text kept in `state` (not Absent nor Value).
+    static uint64_t text_bits(State, Text);
+    void hold_text(State state, Text text)
+    {
+        release();
+        m_bits = text_bits(state, std::move(text));
+    }
     void release()
     {
         if (m_bits && !(m_bits & 1))
@@ -141,9 +155,14 @@ public:
     static Typed read(std::string_view stored)
     {
         Typed typed;
-        char* piece = Text(stored).take_piece();
-        typed.m_bits = piece ? reinterpret_cast<uintptr_t>(piece) : present_empty;
+        typed.read_into_absent(stored);
         return typed;
+    }
+    // The same reading into this field, which must be absent.
+    void read_into_absent(std::string_view stored)
+    {
+        char* piece = Text(stored).take_piece();
+        m_bits = piece ? reinterpret_cast<uintptr_t>(piece) : present_empty;
     }
     // `escaped` in the stored form of attribute values.
     static Typed of(std::string_view escaped) { return read(escaped); }

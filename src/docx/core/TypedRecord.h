@@ -12,6 +12,8 @@
 #include "docx/core/Typed.h"
 #include "stdx/ErrorOr.h"
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,12 +40,28 @@ class TextSink;
 template<typename Record>
 concept HasFields = requires(Record& record) { Record::fields(record, [](std::string_view, auto&) {}); };
 
-// Names of one record's attributes mostly share their prefix: compared in place, from the end.
-inline bool is_same_attribute_name(std::string_view a, std::string_view b)
+// Whether an attribute's name is that of a field. Inlined, the field's name is a constant:
+// names of up to sixteen bytes are then compared by two loads each, the last bytes (where
+// the names of one record differ) first.
+[[gnu::always_inline]] inline bool is_field_name(std::string_view name, std::string_view field_name)
 {
-    if (a.size() != b.size())
+    size_t size = field_name.size();
+    if (name.size() != size)
         return false;
-    for (size_t i = a.size(); i-- > 0;) {
+    char const* a = name.data();
+    char const* b = field_name.data();
+    auto same = [&]<typename Word>(size_t at) {
+        Word x;
+        Word y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (size >= 8 && size <= 16)
+        return same.template operator()<uint64_t>(size - 8) && same.template operator()<uint64_t>(0);
+    if (size >= 4 && size < 8)
+        return same.template operator()<uint32_t>(size - 4) && same.template operator()<uint32_t>(0);
+    for (size_t i = size; i-- > 0;) {
         if (a[i] != b[i])
             return false;
     }
@@ -51,15 +69,20 @@ inline bool is_same_attribute_name(std::string_view a, std::string_view b)
 }
 
 // The attribute step of a record with typed fields: an attribute of a listed name goes to its
-// field (the first of that name only); true when it was taken.
+// field (the first of that name only); true when it was taken. The visit is inlined whole, so
+// that the names are matched in place and the walk ends at the first match.
 template<typename Record>
-bool take_field(Record& record, std::string_view name, std::string_view value)
+[[gnu::flatten]] bool take_field(Record& record, std::string_view name, std::string_view value)
 {
+    bool matched = false;
     bool taken = false;
     if constexpr (HasFields<Record>) {
         Record::fields(record, [&](std::string_view field_name, auto& field) {
-            if (!taken && is_same_attribute_name(field_name, name) && !field.present()) {
-                field = std::decay_t<decltype(field)>::read(value);
+            if (matched || !is_field_name(name, field_name))
+                return;
+            matched = true;
+            if (!field.present()) {
+                field.read_into_absent(value);
                 taken = true;
             }
         });
@@ -67,20 +90,20 @@ bool take_field(Record& record, std::string_view name, std::string_view value)
     return taken;
 }
 
+// Reads the attributes of a new record (fields absent, nothing kept) into it.
 template<typename Record>
 void read_fields(StartTag const& tag, ElementReader& reader, Record& record)
 {
-    if (tag.raw_attributes.empty()) {
-        record.attributes = {};
+    if (tag.raw_attributes.empty())
         return;
-    }
     // take_field takes nothing for a record without typed fields: every attribute is kept.
     KeptAttributes::Gatherer kept(tag.raw_attributes);
     reader.for_each_attribute(tag, [&](xml::RawAttribute const& attribute) {
         if (!take_field(record, attribute.name, attribute.value))
             kept.keep(attribute);
     });
-    record.attributes = kept.finish();
+    if (kept.holds_any())
+        record.attributes = kept.finish_kept();
 }
 
 // "<name", the typed attributes present, then the kept ones; the caller closes the tag.

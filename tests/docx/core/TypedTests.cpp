@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 using namespace quarvel::docx;
 using quarvel::docx::test::read;
@@ -264,4 +265,39 @@ TEST(Typed, RecordsWithManyFieldsKeepTheirAttributesInOrder)
     for (size_t i = 0; i < long_value.size(); ++i)
         quoted += "&quot;";
     EXPECT_EQ(side.written(), "<w:pBdr><w:top w:val=\"single\" w:color=\"auto\" w:sz=\"4\" w:x=\"" + quoted + "\" /></w:pBdr>");
+}
+
+TEST(Typed, AnAttributeGoesOnlyToTheFieldOfItsExactName)
+{
+    // Names of every length a record lists, each also with one byte changed: the exact name
+    // fills its field, any other is kept as written and fills none.
+    auto fields_present = [](auto const& record) {
+        int present = 0;
+        std::remove_cvref_t<decltype(record)>::fields(record, [&](std::string_view, auto const& field) { present += field.present() ? 1 : 0; });
+        return present;
+    };
+    auto expect_matches = [&]<typename Record>(std::type_identity<Record>, std::string_view element, std::string_view name, std::string_view value) {
+        auto exact = read("<" + std::string(element) + " " + std::string(name) + "=\"" + std::string(value) + "\"/>");
+        ASSERT_TRUE(exact.root) << name;
+        auto const* taken = exact.root->as<Record>();
+        ASSERT_TRUE(taken) << name;
+        EXPECT_EQ(fields_present(*taken), 1) << name;
+        EXPECT_TRUE(taken->attributes.empty()) << name;
+        for (size_t at = 0; at < name.size(); ++at) {
+            std::string other(name);
+            other[at] = other[at] == 'q' ? 'Q' : 'q';
+            auto kept = read("<" + std::string(element) + " " + other + "=\"" + std::string(value) + "\"/>");
+            ASSERT_TRUE(kept.root) << other;
+            auto const* record = kept.root->as<Record>();
+            ASSERT_TRUE(record) << other;
+            EXPECT_EQ(fields_present(*record), 0) << other;
+            EXPECT_EQ(record->attributes.find(other), value) << other;
+        }
+    };
+    for (std::string_view name : { "w:start", "w:end", "w:left", "w:hanging", "w:leftChars", "w:startChars", "w:hangingChars", "w:firstLineChars" })
+        expect_matches(std::type_identity<Ind> {}, "w:ind", name, "12");
+    for (std::string_view name : { "w:cs", "w:hint", "w:ascii", "w:hAnsi", "w:cstheme", "w:eastAsia", "w:asciiTheme", "w:eastAsiaTheme" })
+        expect_matches(std::type_identity<RFonts> {}, "w:rFonts", name, "minorHAnsi");
+    for (std::string_view name : { "w:w", "w:type" })
+        expect_matches(std::type_identity<TcW> {}, "w:tcW", name, "120");
 }
