@@ -33,10 +33,34 @@ void Text::finish(size_t capacity, size_t used)
 
 Text::Text(std::string_view text)
 {
-    if (text.empty())
+    size_t size = text.size();
+    if (size == 0)
         return;
-    std::memcpy(allocate(text.size()), text.data(), text.size());
-    finish(text.size(), text.size());
+    assert(size < std::numeric_limits<uint32_t>::max());
+    m_piece = static_cast<char*>(arena_allocate(header + size + 1));
+    auto length = static_cast<uint32_t>(size);
+    std::memcpy(m_piece, &length, sizeof length);
+    char* bytes = m_piece + header;
+    char const* from = text.data();
+    // Names and values are mostly short: copied by two loads that may overlap.
+    if (size >= 8 && size <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(bytes, &head, 8);
+        std::memcpy(bytes + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(bytes, &head, 4);
+        std::memcpy(bytes + size - 4, &tail, 4);
+    } else {
+        std::memcpy(bytes, from, size);
+    }
+    bytes[size] = '\0';
 }
 
 Text::Text(Text const& other)

@@ -214,6 +214,25 @@ bool is_auto_text(std::string_view text)
 
 template<>
 struct Format<HexColor> {
+    // "auto" or six upper-case hexadecimal digits: the value's own text.
+    static bool read_plain(std::string_view text, HexColor& out)
+    {
+        if (is_auto_text(text)) {
+            out = HexColor {};
+            return true;
+        }
+        if (text.size() != 6)
+            return false;
+        uint8_t channels[3] {};
+        for (size_t i = 0; i < 6; ++i) {
+            int digit = text[i] >= 'a' && text[i] <= 'f' ? -1 : stdx::hex_digit_value(text[i]);
+            if (digit < 0)
+                return false;
+            channels[i / 2] = static_cast<uint8_t>(channels[i / 2] << 4 | digit);
+        }
+        out = HexColor { false, stdx::Color { channels[0], channels[1], channels[2], 255 } };
+        return true;
+    }
     // "auto" or a colour; any other text is not understood (and written back as it stood).
     static std::optional<HexColor> read(std::string_view text)
     {

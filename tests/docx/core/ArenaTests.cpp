@@ -67,3 +67,19 @@ TEST(Text, HoldsItsBytesAndComparesAsText)
     EXPECT_EQ(built, "abc");
     EXPECT_TRUE(Text::build(4, [](char*) { return size_t(0); }).empty());
 }
+
+TEST(Text, KeepsEveryByteOfTextsOfEverySize)
+{
+    // Each size copied its own way (a few bytes, two words that may overlap, a long copy):
+    // every byte kept, and the closing NUL right after the last.
+    std::string source;
+    for (size_t i = 0; i < 40; ++i)
+        source.push_back(static_cast<char>('a' + i % 26));
+    for (size_t size = 1; size <= source.size(); ++size) {
+        std::string_view wanted(source.data() + 1, size - 1);
+        Text text(wanted);
+        EXPECT_EQ(text.view(), wanted) << size;
+        EXPECT_EQ(text.data()[text.size()], '\0') << size;
+        EXPECT_EQ(std::strlen(text.data()), wanted.size()) << size;
+    }
+}

@@ -102,6 +102,8 @@ TEST(Typed, EveryValueAndTextComesBackAsRead)
     expect_round_trip<HexColor>("auto", HexColor {});
     expect_round_trip<HexColor>("FF0000", HexColor { false, { 255, 0, 0, 255 } });
     expect_round_trip<HexColor>("ff0000", HexColor { false, { 255, 0, 0, 255 } });
+    expect_round_trip<HexColor>("0A0b0C", HexColor { false, { 10, 11, 12, 255 } });
+    expect_round_trip<HexColor>("0A0B0G", std::nullopt);
     expect_round_trip<HexColor>("red", std::nullopt);
     expect_round_trip<ST_Jc>("center", ST_Jc::Center);
     expect_round_trip<ST_Jc>("middle", std::nullopt);
