@@ -32,13 +32,6 @@ void P::add_run(R run)
     children.push_back(Element::make<R>(std::move(run)));
 }
 
-P P::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    P record;
-    read_fields(tag, reader, record);
-    return record;
-}
-
 void P::read(StartTag const& tag, ElementReader& reader)
 {
     read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, children, [](Element& held, Element& later) {

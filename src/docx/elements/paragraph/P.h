@@ -39,7 +39,12 @@ struct P {
     // A deep copy: this paragraph and the blocks inside draw fresh ids, in document order.
     P clone_with_new_id() const { return P(*this); }
 
-    static P read_attributes(StartTag const&, ElementReader&);
+    static P read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        P record;
+        read_fields(tag, reader, record);
+        return record;
+    }
     // The child loop; a w:pPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The ids, the other attributes, the properties, the children; never an empty element.

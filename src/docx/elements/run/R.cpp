@@ -38,13 +38,6 @@ void R::add_t(T text)
     children.push_back(Element::make<T>(std::move(text)));
 }
 
-R R::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    R record;
-    record.attributes = KeptAttributes::read_all(tag, reader);
-    return record;
-}
-
 void R::read(StartTag const& tag, ElementReader& reader)
 {
     read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children, [](Element& held, Element& later) {

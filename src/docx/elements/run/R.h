@@ -26,7 +26,12 @@ struct R {
     void add_text(std::string_view text);
     void add_t(T);
 
-    static R read_attributes(StartTag const&, ElementReader&);
+    static R read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        R record;
+        read_fields(tag, reader, record);
+        return record;
+    }
     // The child loop; a w:rPr becomes the properties (a second one joins them).
     void read(StartTag const&, ElementReader&);
     // The attributes, the properties, the children; never an empty element.

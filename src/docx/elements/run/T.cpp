@@ -14,13 +14,6 @@ T T::from_text(std::string_view text)
     return record;
 }
 
-T T::read_attributes(StartTag const& tag, ElementReader& reader)
-{
-    T record;
-    read_fields(tag, reader, record);
-    return record;
-}
-
 void T::read(StartTag const& tag, ElementReader& reader)
 {
     // The tag's own name (its kind's): its end tag is then known without a compare.

@@ -26,7 +26,12 @@ struct T {
     // A text from a plain string, without attributes.
     static T from_text(std::string_view text);
 
-    static T read_attributes(StartTag const&, ElementReader&);
+    static T read_attributes(StartTag const& tag, ElementReader& reader)
+    {
+        T record;
+        read_fields(tag, reader, record);
+        return record;
+    }
     // Every piece of character data (CDATA sections included) joined in order; a nested
     // element is passed over whole.
     void read(StartTag const&, ElementReader&);
