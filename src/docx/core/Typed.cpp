@@ -151,6 +151,24 @@ struct Format<MeasurementOrPercent> {
     static void write(TextSink& sink, MeasurementOrPercent value) { sink.append(number_text(value.value)); }
 };
 
+// Up to eight hexadecimal digits, upper case only (the writer's spelling); nothing for any
+// other text.
+std::optional<uint32_t> read_upper_hex_digits(std::string_view text)
+{
+    uint32_t value = 0;
+    for (char c : text) {
+        auto digit = static_cast<uint32_t>(static_cast<unsigned char>(c) - '0');
+        if (digit > 9) {
+            digit = static_cast<uint32_t>(static_cast<unsigned char>(c) - 'A');
+            if (digit > 5)
+                return std::nullopt;
+            digit += 10;
+        }
+        value = value << 4 | digit;
+    }
+    return value;
+}
+
 template<typename Hex, typename Number>
 struct HexFormat {
     static std::optional<Hex> read(std::string_view text)
@@ -166,14 +184,10 @@ struct HexFormat {
     {
         if (text.size() != 2 * sizeof out.value)
             return false;
-        uint32_t value = 0;
-        for (char c : text) {
-            int digit = c >= 'a' && c <= 'f' ? -1 : stdx::hex_digit_value(c);
-            if (digit < 0)
-                return false;
-            value = value << 4 | static_cast<uint32_t>(digit);
-        }
-        out.value = static_cast<decltype(out.value)>(value);
+        auto value = read_upper_hex_digits(text);
+        if (!value)
+            return false;
+        out.value = static_cast<decltype(out.value)>(*value);
         return true;
     }
     static bool is_own_text(Hex value, std::string_view text)
@@ -223,14 +237,10 @@ struct Format<HexColor> {
         }
         if (text.size() != 6)
             return false;
-        uint8_t channels[3] {};
-        for (size_t i = 0; i < 6; ++i) {
-            int digit = text[i] >= 'a' && text[i] <= 'f' ? -1 : stdx::hex_digit_value(text[i]);
-            if (digit < 0)
-                return false;
-            channels[i / 2] = static_cast<uint8_t>(channels[i / 2] << 4 | digit);
-        }
-        out = HexColor { false, stdx::Color { channels[0], channels[1], channels[2], 255 } };
+        auto rgb = read_upper_hex_digits(text);
+        if (!rgb)
+            return false;
+        out = HexColor { false, stdx::Color { static_cast<uint8_t>(*rgb >> 16), static_cast<uint8_t>(*rgb >> 8), static_cast<uint8_t>(*rgb), 255 } };
         return true;
     }
     // "auto" or a colour; any other text is not understood (and written back as it stood).
