@@ -59,6 +59,20 @@ public:
     explicit Reader(std::string_view input);
 
     Event next();
+    // The same events as next(), with the tests that lead to a start or end tag made at the
+    // caller: for a loop that reads mostly tags.
+    Event next_tag()
+    {
+        size_t const start = m_pos;
+        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
+            char const after = m_input[start + 1];
+            if (after == '/')
+                return read_end_tag(start);
+            if (after != '?' && after != '!')
+                return read_start_tag(start);
+        }
+        return next();
+    }
 
     // Bytes consumed so far (the offset just past the last event delivered). A markup item
     // that failed is not consumed: after such an error this is the offset of its '<'.
