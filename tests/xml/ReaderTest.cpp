@@ -408,7 +408,7 @@ TEST(Reader, LongItemsCrossScanningBlocks)
 
 TEST(Reader, NextTagDeliversWhatNextDoes)
 {
-    std::vector<std::string_view> const inputs {
+    std::vector<std::string_view> inputs {
         "",
         "<",
         "\xEF\xBB\xBF<r/>",
@@ -421,7 +421,26 @@ TEST(Reader, NextTagDeliversWhatNextDoes)
         "<r><!x></r>",
         "<r>\n  <a/>\n</r>  ",
         "<r></r",
+        "<r></r >",
+        "<r></r>x</r>",
+        "<ab></a>",
+        "<a></ab>",
+        "</a>",
     };
+    // End tags of names of every size up to past 16 bytes, matching or wrong at each byte.
+    std::vector<std::string> generated;
+    for (size_t size = 1; size <= 20; ++size) {
+        std::string const name(size, 'n');
+        generated.push_back("<" + name + "></" + name + ">");
+        generated.push_back("<" + name + "></" + name);
+        for (size_t wrong = 0; wrong < size; ++wrong) {
+            std::string other = name;
+            other[wrong] = 'm';
+            generated.push_back("<" + name + "></" + other + ">");
+        }
+    }
+    for (auto const& input : generated)
+        inputs.push_back(input);
     for (auto input : inputs) {
         SCOPED_TRACE(testing::Message() << "input: " << input);
         Reader expected(input);
