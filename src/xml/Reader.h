@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,20 @@ public:
     explicit Reader(std::string_view input);
 
     Event next();
+    // The same events as next(), with the tests that lead to a start or end tag made at the
+    // caller: for a loop that reads mostly tags.
+    Event next_tag()
+    {
+        size_t const start = m_pos;
+        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
+            char const after = m_input[start + 1];
+            if (after == '/')
+                return read_own_end_tag(start);
+            if (after != '?' && after != '!')
+                return read_start_tag(start);
+        }
+        return next();
+    }
 
     // Bytes consumed so far (the offset just past the last event delivered). A markup item
     // that failed is not consumed: after such an error this is the offset of its '<'.
@@ -76,6 +91,42 @@ public:
     std::string_view input() const { return m_input; }
 
 private:
+    // An end tag of the element open last, as written at `start` ("</name>"), read inline;
+    // anything else as read_end_tag reads it.
+    Event read_own_end_tag(size_t start)
+    {
+        if (!m_stack.empty()) {
+            std::string_view const open = m_stack.back();
+            size_t const size = open.size();
+            char const* const name = m_input.data() + start + 2;
+            if (m_input.size() - start - 2 > size && name[size] == '>' && same_bytes(name, open.data(), size)) {
+                m_pos = start + 3 + size;
+                m_stack.pop_back();
+                return Event { .kind = EventKind::EndTag, .name = std::string_view(name, size), .offset = start };
+            }
+        }
+        return read_end_tag(start);
+    }
+    // Whether two runs of `size` bytes (at least one) are the same, in a few loads for up to 16.
+    static bool same_bytes(char const* a, char const* b, size_t size)
+    {
+        if (size >= 8) {
+            if (size > 16)
+                return std::memcmp(a, b, size) == 0;
+            return load_word<uint64_t>(a) == load_word<uint64_t>(b) && load_word<uint64_t>(a + size - 8) == load_word<uint64_t>(b + size - 8);
+        }
+        if (size >= 4)
+            return load_word<uint32_t>(a) == load_word<uint32_t>(b) && load_word<uint32_t>(a + size - 4) == load_word<uint32_t>(b + size - 4);
+        return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+    }
+    template<typename Word>
+    static Word load_word(char const* bytes)
+    {
+        Word word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
     Event fail(uint64_t at, std::string_view message);
     Event end_tag_error(size_t start, std::string_view name);
     Event read_text();

@@ -70,6 +70,8 @@ struct ChildOrderTable {
                 seen[static_cast<size_t>(kind)] = true;
             }
         }
+        for (size_t kind = 0; kind < kind_count; ++kind)
+            order->m_kind_held_once[kind] = order->m_one_of_each && order->holds_one(order->m_kind_place[kind]);
         orders[static_cast<size_t>(parent)] = order.get();
         held.push_back(std::move(order));
     }

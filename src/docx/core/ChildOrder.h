@@ -58,21 +58,25 @@ public:
             : m_order(order)
         {
         }
-        // False when the list with `child` added is not settled.
+        // False when the list with `child` added is not settled. The places seen rise, so a
+        // repeat can only be of the place seen last.
         bool add(Element const& child)
         {
-            bool typed = !child.is(Kind::GenericElement);
-            uint8_t own = typed ? m_order->place_of_kind(child.kind()) : m_order->place(child);
+            Kind kind = child.kind();
+            bool typed = kind != Kind::GenericElement;
+            uint8_t own = typed ? m_order->place_of_kind(kind) : m_order->place(child);
             if (own == unplaced)
                 return true;
             if (own < m_previous)
                 return false;
-            m_previous = own;
-            if (typed && m_order->keeps_one_of_each() && m_order->holds_one(own)) {
-                uint64_t bit = uint64_t(1) << (own & 63);
-                if (m_seen[own >> 6] & bit)
+            if (own != m_previous) {
+                m_previous = own;
+                m_one_held = false;
+            }
+            if (typed && m_order->m_kind_held_once[static_cast<size_t>(kind)]) {
+                if (m_one_held)
                     return false;
-                m_seen[own >> 6] |= bit;
+                m_one_held = true;
             }
             return true;
         }
@@ -80,7 +84,8 @@ public:
     private:
         ChildOrder const* m_order;
         uint8_t m_previous { 0 };
-        uint64_t m_seen[4] {};
+        // Whether a typed child held once is at the place seen last.
+        bool m_one_held { false };
     };
 
 private:
@@ -88,6 +93,8 @@ private:
 
     Kind m_parent { Kind::GenericElement };
     std::array<uint8_t, kind_count> m_kind_place {};
+    // Whether a typed child of a kind is held once: its place holds one in a property list.
+    std::array<bool, kind_count> m_kind_held_once {};
     std::bitset<256> m_single; // places that hold one child
     bool m_one_of_each { false };
     struct NamedPlace {

@@ -132,23 +132,6 @@ constexpr std::array<TailMask, 17> tail_masks = [] {
 
 }
 
-inline bool ElementReader::has_name(Kind kind, std::string_view name) const
-{
-    KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
-    size_t size = name.size();
-    char const* end = name.data() + size;
-    if (size > 16 || end - m_input_begin < 16)
-        return kind_xml_name(kind) == name;
-    // The 16 bytes that end with the name, those before it masked off.
-    uint64_t low;
-    uint64_t high;
-    std::memcpy(&low, end - 16, 8);
-    std::memcpy(&high, end - 8, 8);
-    TailMask const& mask = tail_masks[size];
-    uint64_t differ = ((low & mask.low) ^ tail.low) | ((high & mask.high) ^ tail.high) | (tail.size ^ size);
-    return differ == 0;
-}
-
 inline void* ElementReader::read_child_record(StartTag const& tag, Kind kind)
 {
     if (m_depth >= max_depth) [[unlikely]] {
@@ -164,20 +147,37 @@ inline void* ElementReader::read_child_record(StartTag const& tag, Kind kind)
 inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
-    if (guessed.parent == parent && has_name(guessed.kind, name)) [[likely]]
-        return guessed.kind;
+    if (guessed.parent == parent) [[likely]] {
+        size_t size = name.size();
+        char const* end = name.data() + size;
+        if (size <= 16 && end - m_input_begin >= 16) [[likely]] {
+            // The 16 bytes that end with the name, those before it masked off.
+            uint64_t low;
+            uint64_t high;
+            std::memcpy(&low, end - 16, 8);
+            std::memcpy(&high, end - 8, 8);
+            TailMask const& mask = tail_masks[size];
+            uint64_t differ = ((low & mask.low) ^ guessed.low) | ((high & mask.high) ^ guessed.high) | (guessed.size ^ size);
+            if (differ == 0)
+                return guessed.kind;
+        } else if (kind_xml_name(guessed.kind) == name) {
+            return guessed.kind;
+        }
+    }
     return learn_child_kind(name, parent, guess);
 }
 
 Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
 {
     Kind kind = resolve_kind(name, parent);
-    if (kind != Kind::GenericElement)
-        m_kind_guesses[guess] = { parent, kind };
+    if (kind != Kind::GenericElement) {
+        KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
+        m_kind_guesses[guess] = { tail.low, tail.high, tail.size, parent, kind };
+    }
     return kind;
 }
 
-void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Take take, void* context)
+void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Kind taken, Take take, void* context)
 {
     if (self.is_empty()) {
         if (!children.empty())
@@ -191,31 +191,45 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     bool following = order && children.empty();
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);
-    read_content(
-        self, self.name,
-        [&](StartTag const& tag) {
+    for (;;) {
+        xml::Event event = m_xml.next_tag();
+        if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
+            StartTag tag = start_tag_of(event);
             Kind kind = child_kind(tag.name, self_kind, guess);
             guess = static_cast<size_t>(kind);
             void* record = read_child_record(tag, kind);
             if (!record)
-                return;
+                continue;
             Element child = Element::adopt(kind, record);
-            if (take && take(context, child))
-                return;
+            if (kind == taken && take && take(context, child)) [[unlikely]]
+                continue;
             if (following && !settled.add(child)) {
                 following = false;
                 reorder = true;
             }
             gather(child);
-        },
-        [&](xml::Event const& event) {
-            // A text node has no place in the order.
-            bool content = (event.kind == xml::EventKind::Text && !is_blank(event.data)) || event.kind == xml::EventKind::CData;
-            if (content) {
-                Element text = GenericElement::text_node(event.data);
-                gather(text);
-            }
-        });
+            continue;
+        }
+        if (event.kind == xml::EventKind::EndTag) {
+            if (!is_own_end_tag(self, self.name, event.name))
+                note_invalid_end_tag(self.name, event.name);
+            break;
+        }
+        if (event.kind == xml::EventKind::Error) {
+            note_reader_error();
+            continue;
+        }
+        if (event.kind == xml::EventKind::EndOfInput) {
+            note_missing_end_tag(self.name);
+            break;
+        }
+        // A text node has no place in the order.
+        bool content = (event.kind == xml::EventKind::Text && !is_blank(event.data)) || event.kind == xml::EventKind::CData;
+        if (content) {
+            Element text = GenericElement::text_node(event.data);
+            gather(text);
+        }
+    }
     collect(mark, children);
     if (reorder)
         order_read_children(self_kind, children);
@@ -259,7 +273,7 @@ void ElementReader::skip(StartTag const& tag)
     // Count levels without recursion; only an end tag at the element's own level ends it.
     size_t level = 1;
     for (;;) {
-        xml::Event event = m_xml.next();
+        xml::Event event = m_xml.next_tag();
         switch (event.kind) {
         case xml::EventKind::StartTag:
             ++level;

@@ -66,7 +66,7 @@ public:
         if (self.is_empty())
             return;
         for (;;) {
-            xml::Event event = m_xml.next();
+            xml::Event event = m_xml.next_tag();
             switch (event.kind) {
             case xml::EventKind::StartTag:
             case xml::EventKind::EmptyTag:
@@ -90,19 +90,20 @@ public:
     }
 
     // The child loop of a container kind: each child is read by the dispatcher as a child of
-    // `self_kind`; `take(Element&)` may take it into a field of the record (and says so), else
-    // it joins `children`. Character data that is not blank, and CDATA sections, are kept in
-    // their places as text nodes. Children read out of the schema's order are put in order.
+    // `self_kind`; `take(Element&)`, called for the children of kind `taken` only, may take one
+    // into a field of the record (and says so), else it joins `children`. Character data that
+    // is not blank, and CDATA sections, are kept in their places as text nodes. Children read
+    // out of the schema's order are put in order.
     template<typename Take>
-    void read_children(StartTag const& self, Kind self_kind, ElementList& children, Take&& take)
+    void read_children(StartTag const& self, Kind self_kind, ElementList& children, Kind taken, Take&& take)
     {
         read_children_taking(
-            self, self_kind, children,
+            self, self_kind, children, taken,
             [](void* context, Element& child) { return (*static_cast<std::remove_reference_t<Take>*>(context))(child); }, &take);
     }
     void read_children(StartTag const& self, Kind self_kind, ElementList& children)
     {
-        read_children_taking(self, self_kind, children, nullptr, nullptr);
+        read_children_taking(self, self_kind, children, Kind::GenericElement, nullptr, nullptr);
     }
     // The child loop of an element held whole (GenericElement): character data before the
     // first child goes to `leading_text`; every later piece of text or markup, blank or not,
@@ -126,12 +127,11 @@ public:
 
 private:
     using Take = bool (*)(void* context, Element& child);
-    void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Take, void* context);
+    void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Kind taken, Take, void* context);
     // The kind of a child of `parent` read where the child at `guess` in `m_kind_guesses` was
     // read before (see there).
     Kind child_kind(std::string_view name, Kind parent, size_t guess);
     Kind learn_child_kind(std::string_view name, Kind parent, size_t guess);
-    bool has_name(Kind, std::string_view name) const;
     // The record of a child of `kind`; null when the nesting limit was reached.
     void* read_child_record(StartTag const&, Kind kind);
     void skip_too_deep(StartTag const&);
@@ -177,9 +177,13 @@ private:
     // at its size.
     std::vector<ElementParts> m_gathered;
     // The kind read last after a child of each kind, then the kind read last first in a list
-    // of each kind, with the parent it was read under: lists are mostly like the lists before
-    // them, so most children find their kind in one compare of their name.
+    // of each kind, with the parent it was read under and its name as the last bytes of 16
+    // (see KindNameTail): lists are mostly like the lists before them, so most children find
+    // their kind in one compare of their name.
     struct KindGuess {
+        uint64_t low { 0 };
+        uint64_t high { 0 };
+        uint8_t size { 0 };
         Kind parent { Kind::GenericElement };
         Kind kind { Kind::GenericElement };
     };

@@ -25,7 +25,7 @@ Body Body::read_attributes(StartTag const& tag, ElementReader& reader)
 
 void Body::read(StartTag const& tag, ElementReader& reader)
 {
-    reader.read_children(tag, Kind::Body, children, [&](Element& child) {
+    reader.read_children(tag, Kind::Body, children, Kind::SectPr, [&](Element& child) {
         auto* section = child.as<SectPr>();
         if (section)
             sect_pr = std::move(*section);

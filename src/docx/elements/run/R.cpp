@@ -55,7 +55,7 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
     ElementList& children, AbsorbProperties absorb)
 {
-    reader.read_children(tag, self, children, [&](Element& child) {
+    reader.read_children(tag, self, children, properties_kind, [&](Element& child) {
         if (!child.is(properties_kind))
             return false;
         if (properties)

@@ -1,0 +1,78 @@
+#include "docx/core/ChildOrder.h"
+#include "docx/core/PartReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quarvel::docx;
+
+namespace {
+
+struct SettledCase {
+    Kind parent;
+    std::vector<std::string_view> children;
+    bool settled;
+};
+
+bool is_settled_by_check(Kind parent, ElementList const& children)
+{
+    ChildOrder::SettledCheck check(ChildOrder::of(parent));
+    for (auto const& child : children) {
+        if (!check.add(child))
+            return false;
+    }
+    return true;
+}
+
+std::string names_of(ElementList const& children)
+{
+    std::string names;
+    for (auto const& child : children) {
+        names += element_name(child);
+        names += ' ';
+    }
+    return names;
+}
+
+}
+
+TEST(ChildOrder, SettledCheckFindsChildrenOutOfOrderAndRepeatedProperties)
+{
+    std::vector<SettledCase> const cases {
+        { Kind::RPr, { "<w:b/>", "<w:sz w:val=\"2\"/>", "<w:szCs w:val=\"2\"/>" }, true },
+        { Kind::RPr, { "<w:sz w:val=\"2\"/>", "<w:b/>" }, false },
+        // A property list holds a property once, whatever comes between.
+        { Kind::RPr, { "<w:b/>", "<w:b/>" }, false },
+        { Kind::RPr, { "<w:b/>", "<w14:x/>", "<w:b/>" }, false },
+        { Kind::RPr, { "<w:rFonts/>", "<w:b/>", "<w:rFonts/>" }, false },
+        { Kind::RPr, { "<w:b/>", "<w:bCs/>", "<w:i/>", "<w:i/>" }, false },
+        // Unplaced children stay where they stand; elements the model lacks may repeat.
+        { Kind::RPr, { "<w:b/>", "<w14:x/>", "<w14:x/>", "<w:sz w:val=\"2\"/>" }, true },
+        { Kind::RPr, { "<w:b/>", "<w:lang/>", "<w:lang/>" }, true },
+        { Kind::RPr, { "<w:lang/>", "<w:b/>" }, false },
+        // Another list keeps every child as it came, in order.
+        { Kind::TcPr, { "<w:tcW/>", "<w:tcW/>", "<w:vAlign/>" }, true },
+        { Kind::TcPr, { "<w:vAlign/>", "<w:tcW/>" }, false },
+        { Kind::PPr, { "<w:jc/>", "<w:jc/>" }, false },
+        { Kind::PPr, { "<w:ind/>", "<w:jc/>", "<w:rPr/>" }, true },
+    };
+    for (auto const& c : cases) {
+        ElementList children;
+        for (auto xml : c.children)
+            children.push_back(parse_fixed_element(xml));
+        SCOPED_TRACE(testing::Message() << kind_xml_name(c.parent) << ": " << names_of(children));
+        EXPECT_EQ(is_settled_by_check(c.parent, children), c.settled);
+
+        // A settled list is left as it is; any other is put in order or loses a repeat.
+        std::string before = names_of(children);
+        size_t size = children.size();
+        order_read_children(c.parent, children);
+        if (c.settled)
+            EXPECT_EQ(names_of(children), before);
+        else
+            EXPECT_TRUE(names_of(children) != before || children.size() != size);
+    }
+}
