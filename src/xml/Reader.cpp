@@ -34,7 +34,7 @@ Reader::Reader(std::string_view input)
     m_stack.reserve(initial_stack_capacity);
 }
 
-Event Reader::next()
+Event Reader::next_other()
 {
     if (m_failed || m_pos >= m_input.size())
         return Event { .kind = EventKind::EndOfInput, .offset = m_pos };
@@ -88,7 +88,7 @@ Event Reader::read_markup()
         return fail(start, "unterminated tag");
     switch (m_input[start + 1]) {
     case '/':
-        return read_end_tag(start);
+        return read_own_end_tag(start);
     case '?':
         return read_processing_instruction(start);
     case '!':

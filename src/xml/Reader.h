@@ -59,10 +59,9 @@ class Reader {
 public:
     explicit Reader(std::string_view input);
 
-    Event next();
-    // The same events as next(), with the tests that lead to a start or end tag made at the
-    // caller: for a loop that reads mostly tags.
-    Event next_tag()
+    // The next item. Start tags and the end tag of the element open last are read on a short
+    // way inlined at the caller; everything else out of line.
+    Event next()
     {
         size_t const start = m_pos;
         if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
@@ -72,7 +71,7 @@ public:
             if (after != '?' && after != '!')
                 return read_start_tag(start);
         }
-        return next();
+        return next_other();
     }
 
     // Bytes consumed so far (the offset just past the last event delivered). A markup item
@@ -91,6 +90,8 @@ public:
     std::string_view input() const { return m_input; }
 
 private:
+    // Text, other markup, errors and the end of input.
+    Event next_other();
     // An end tag of the element open last, as written at `start` ("</name>"), read inline;
     // anything else as read_end_tag reads it.
     Event read_own_end_tag(size_t start)

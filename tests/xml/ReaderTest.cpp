@@ -406,58 +406,55 @@ TEST(Reader, LongItemsCrossScanningBlocks)
     }
 }
 
-TEST(Reader, NextTagDeliversWhatNextDoes)
+TEST(Reader, EndTagsOfEveryNameSizeMatchedByteForByte)
 {
-    std::vector<std::string_view> inputs {
-        "",
-        "<",
-        "\xEF\xBB\xBF<r/>",
-        "<?xml version='1.0'?>\n<r a='1'>t<!-- c --><![CDATA[x]]><e/><?pi y?></r>",
-        "<!DOCTYPE r [<!ENTITY a 'b'>]><r/>",
-        "<r><a></b>x</a></r></r>",
-        "<r>text</",
-        "<r></ r>",
-        "<r><a b='x<y'/></r>",
-        "<r><!x></r>",
-        "<r>\n  <a/>\n</r>  ",
-        "<r></r",
-        "<r></r >",
-        "<r></r>x</r>",
-        "<ab></a>",
-        "<a></ab>",
-        "</a>",
-    };
-    // End tags of names of every size up to past 16 bytes, matching or wrong at each byte.
-    std::vector<std::string> generated;
+    // Names of every size to past 16 bytes: the end tag as written, unterminated, with one
+    // wrong byte at each place, and with white space before '>'.
     for (size_t size = 1; size <= 20; ++size) {
         std::string const name(size, 'n');
-        generated.push_back("<" + name + "></" + name + ">");
-        generated.push_back("<" + name + "></" + name);
+        SCOPED_TRACE(testing::Message() << "name size " << size);
+        {
+            std::string const input = "<" + name + "></" + name + ">";
+            Reader reader(input);
+            EXPECT_EQ(reader.next().kind, StartTag);
+            Event end = reader.next();
+            EXPECT_EQ(end.kind, EndTag);
+            EXPECT_EQ(end.name, name);
+            EXPECT_EQ(end.offset, size + 2);
+            EXPECT_EQ(reader.position(), input.size());
+            EXPECT_EQ(reader.depth(), 0u);
+            EXPECT_EQ(reader.next().kind, EndOfInput);
+        }
+        {
+            std::string const input = "<" + name + "></" + name + " >";
+            Reader reader(input);
+            reader.next();
+            Event end = reader.next();
+            EXPECT_EQ(end.kind, EndTag);
+            EXPECT_EQ(end.name, name);
+            EXPECT_EQ(reader.position(), input.size());
+        }
+        {
+            std::string const input = "<" + name + "></" + name;
+            Reader reader(input);
+            reader.next();
+            Event error = reader.next();
+            EXPECT_EQ(error.kind, Error);
+            EXPECT_EQ(reader.error_message(), "unterminated end tag");
+            EXPECT_EQ(reader.error_position(), size + 2);
+        }
         for (size_t wrong = 0; wrong < size; ++wrong) {
             std::string other = name;
             other[wrong] = 'm';
-            generated.push_back("<" + name + "></" + other + ">");
-        }
-    }
-    for (auto const& input : generated)
-        inputs.push_back(input);
-    for (auto input : inputs) {
-        SCOPED_TRACE(testing::Message() << "input: " << input);
-        Reader expected(input);
-        Reader reader(input);
-        for (size_t i = 0; i <= input.size() + 1; ++i) {
-            Event want = expected.next();
-            Event got = reader.next_tag();
-            EXPECT_EQ(got.kind, want.kind);
-            EXPECT_EQ(got.name, want.name);
-            EXPECT_EQ(got.data, want.data);
-            EXPECT_EQ(got.offset, want.offset);
-            EXPECT_EQ(reader.position(), expected.position());
-            EXPECT_EQ(reader.error_position(), expected.error_position());
-            EXPECT_EQ(reader.error_message(), expected.error_message());
-            EXPECT_EQ(reader.depth(), expected.depth());
-            if (want.kind == EndOfInput)
-                break;
+            std::string const input = "<" + name + "></" + other + ">";
+            Reader reader(input);
+            reader.next();
+            Event error = reader.next();
+            EXPECT_EQ(error.kind, Error);
+            EXPECT_EQ(error.name, other);
+            EXPECT_EQ(reader.error_message(), "unexpected end tag: " + other + ", expected: " + name);
+            EXPECT_EQ(reader.error_position(), size + 2);
+            EXPECT_EQ(reader.depth(), 0u);
         }
     }
 }

@@ -192,7 +192,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);
     for (;;) {
-        xml::Event event = m_xml.next_tag();
+        xml::Event event = m_xml.next();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
             StartTag tag = start_tag_of(event);
             Kind kind = child_kind(tag.name, self_kind, guess);
@@ -273,7 +273,7 @@ void ElementReader::skip(StartTag const& tag)
     // Count levels without recursion; only an end tag at the element's own level ends it.
     size_t level = 1;
     for (;;) {
-        xml::Event event = m_xml.next_tag();
+        xml::Event event = m_xml.next();
         switch (event.kind) {
         case xml::EventKind::StartTag:
             ++level;

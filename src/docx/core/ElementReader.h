@@ -66,7 +66,7 @@ public:
         if (self.is_empty())
             return;
         for (;;) {
-            xml::Event event = m_xml.next_tag();
+            xml::Event event = m_xml.next();
             switch (event.kind) {
             case xml::EventKind::StartTag:
             case xml::EventKind::EmptyTag:
