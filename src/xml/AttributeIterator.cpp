@@ -85,9 +85,11 @@ struct TagClassifier {
             uint64_t last;
             std::memcpy(&first, p + begin, 8);
             std::memcpy(&last, p + end - 8, 8);
-            LaneClasses both = classify(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
-            classes.put({ both.quote & 0xFF, both.equals & 0xFF, both.space & 0xFF, both.name & 0xFF }, 0);
-            classes.put({ both.quote >> 8, both.equals >> 8, both.space >> 8, both.name >> 8 }, n - 8);
+            // The last eight bytes without those the first eight hold, zeros above: byte i
+            // lands in lane i, and a zero byte is of no class.
+            last = (last >> 8) >> (8 * (15 - n));
+            LaneClasses const both = classify(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+            classes.put(both, 0);
         }
         return classes;
     }
@@ -207,6 +209,7 @@ void AttributeIterator::start()
         m_walk = Walk::WideMasks;
     else
         m_walk = Walk::Bytes;
+    m_pos = 0;
 }
 
 bool AttributeIterator::fail_from_masks(size_t name_begin, std::string_view name)
@@ -256,10 +259,18 @@ bool AttributeIterator::next_slow(RawAttribute& out)
 bool AttributeIterator::fail(size_t offset, std::string_view message, std::string_view name)
 {
     m_failed = true;
-    m_error_offset = offset;
-    m_error.assign(message);
-    m_error.append(name);
+    Rare& more = rare();
+    more.error_offset = offset;
+    more.error.assign(message);
+    more.error.append(name);
     return false;
+}
+
+AttributeIterator::Rare& AttributeIterator::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 // Names are short: compared in place, from the end (names of one tag mostly share their prefix).
@@ -285,10 +296,8 @@ bool AttributeIterator::remember_by_bytes(std::string_view name)
         m_seen_inline[m_seen_count++] = { name.data(), name.size() };
         return true;
     }
-    if (!m_seen_more)
-        m_seen_more = std::make_unique<std::set<std::string_view>>();
     ++m_seen_count;
-    return m_seen_more->insert(name).second;
+    return rare().seen_more.insert(name).second;
 }
 
 bool AttributeIterator::next_from_bytes(RawAttribute& out)

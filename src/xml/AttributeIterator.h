@@ -52,9 +52,9 @@ public:
     }
 
     // Empty while no error was met; else the problem ("duplicate attribute: w:val", ...).
-    std::string_view error() const { return m_error; }
+    std::string_view error() const { return m_rare ? std::string_view(m_rare->error) : std::string_view {}; }
     // Offset of the problem within the raw attribute bytes.
-    size_t error_offset() const { return m_error_offset; }
+    size_t error_offset() const { return m_rare ? m_rare->error_offset : 0; }
 
 private:
     enum class Walk : uint8_t {
@@ -162,17 +162,22 @@ private:
     // Set when the masks walk is picked.
     Masks<uint64_t> m_masks;
     Masks<WideBits> m_wide_masks;
-    // The byte walk.
-    size_t m_pos { 0 };
-    std::string m_error;
-    size_t m_error_offset { 0 };
-    // Names seen so far: the first few inline, the rest in an ordered set so that a tag with
-    // very many attributes stays O(n log n).
+    // The byte walk; set when the walk is picked.
+    size_t m_pos;
+    // Names seen so far: the first few inline, the rest in an ordered set (see Rare) so that a
+    // tag with very many attributes stays O(n log n).
     size_t m_seen_count { 0 };
     // Bit i set once a name of i bytes was seen.
     uint64_t m_seen_sizes { 0 };
     SeenName m_seen_inline[inline_names];
-    std::unique_ptr<std::set<std::string_view>> m_seen_more;
+    // What few tags need, allocated on first use: an error, names beyond the inline ones.
+    struct Rare {
+        std::string error;
+        size_t error_offset { 0 };
+        std::set<std::string_view> seen_more;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> m_rare;
 };
 
 }
