@@ -73,8 +73,14 @@ struct TagClassifier {
         WordClasses classes;
         size_t const n = end - begin;
         if (n >= 16) {
-            for (size_t at = 0; at + 16 < n; at += 16)
-                classes.put(classify_at(p + begin + at), at);
+            // Written out rather than looped: the constants stay operands in memory instead of
+            // being copied to the stack.
+            classes.put(classify_at(p + begin), 0);
+            if (n > 32) {
+                classes.put(classify_at(p + begin + 16), 16);
+                if (n > 48)
+                    classes.put(classify_at(p + begin + 32), 32);
+            }
             classes.put(classify_at(p + end - 16), n - 16);
         } else if (end >= 16) {
             LaneClasses const last = classify_at(p + end - 16);
