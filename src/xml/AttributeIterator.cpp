@@ -150,21 +150,22 @@ std::optional<UsualShape<Word>> usual_shape(TagClasses<Word> const& classes, siz
     //
     // Every '"' right after '=' is taken to open a value and every other one to close it:
     // then the values run from each opening quote up to the closing one that follows. The
-    // guess holds when those runs start and end at those quotes.
+    // guess holds when those runs start at those quotes and none runs to the end (then they
+    // also end at the closing quotes).
     Word const all = ~Word { 0 } >> (8 * sizeof(Word) - n);
     Word const opening = classes.quote & (classes.equals << 1);
-    Word const closing = classes.quote & ~opening;
+    Word const closing = classes.quote ^ opening;
     Word const in_value = closing - opening;
-    Word const outside = all & ~in_value & ~closing;
+    Word const outside = all & ~(in_value | closing);
     Word const name = classes.name & outside;
     Word const equals = classes.equals & outside;
-    Word const space = classes.space & outside;
     Word const name_starts = name & ~(name << 1);
     Word const name_ends = name & ~(name >> 1);
-    Word const wrong = static_cast<Word>(classes.less) | (in_value >> (n - 1))
-        | (opening ^ (in_value & ~(in_value << 1))) | (closing ^ ((in_value << 1) & ~in_value))
-        | (outside & ~(name | equals | space)) | (opening ^ (equals << 1)) | (equals & (1 | Word { 1 } << (n - 1)))
-        | (name_ends ^ (equals >> 1)) | (name_starts & ~(space << 1) & ~Word { 1 });
+    // Outside the values only names, '=' and white space; every '=' between a name and a
+    // quote; no name right after a closing quote (else white space is before it).
+    Word const wrong = static_cast<Word>(classes.less) | (in_value >> (n - 1)) | (opening ^ (in_value & ~(in_value << 1)))
+        | (outside & ~(classes.name | classes.equals | classes.space)) | ((equals << 1) & ~classes.quote)
+        | (equals & (1 | Word { 1 } << (n - 1))) | (name_ends ^ (equals >> 1)) | (name_starts & (closing << 1));
     if (wrong != 0)
         return std::nullopt;
     return UsualShape<Word> { name_starts, equals, closing };
