@@ -30,6 +30,12 @@ public:
     explicit AttributeIterator(std::string_view raw)
         : m_raw(raw)
     {
+        // An empty list is a finished masks walk from the start.
+        if (raw.empty()) {
+            m_walk = Walk::Masks;
+            m_ascii = Ascii::Yes;
+            m_masks.equals = 0;
+        }
     }
 
     // Next attribute into `out`; false at the end or on an error (see error()).
