@@ -20,7 +20,7 @@ struct RawAttribute {
 //
 // `raw` is the data of a start or empty tag: white space separates the attributes and
 // may surround '='; a value holds no '<' and no quote of its own kind. Nothing is
-// allocated for tags with up to 8 attributes.
+// allocated for a well-formed tag with up to 8 attributes.
 //
 // A tag of 8 to 128 bytes is first classed as a whole into bit masks, one bit a byte. When it
 // has the usual shape (` name="value"` pieces) the attributes are read off the masks; any
