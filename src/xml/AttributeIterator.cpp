@@ -3,6 +3,7 @@
 #include "xml/Scan.h"
 
 #include <cstring>
+#include <optional>
 
 namespace quarvel::xml {
 
@@ -17,12 +18,24 @@ struct LaneClasses {
     unsigned name;   // a byte that may be part of a name
 };
 
-// Classes of the bytes of a tag, bit i for byte i.
-struct TagClasses {
+// Classes of up to 64 bytes of a tag, bit i for byte i.
+struct WordClasses {
     uint64_t quote { 0 };
     uint64_t equals { 0 };
     uint64_t space { 0 };
     uint64_t name { 0 };
+
+    void put(LaneClasses const& lanes, size_t at)
+    {
+        quote |= static_cast<uint64_t>(lanes.quote) << at;
+        equals |= static_cast<uint64_t>(lanes.equals) << at;
+        space |= static_cast<uint64_t>(lanes.space) << at;
+        name |= static_cast<uint64_t>(lanes.name) << at;
+    }
+};
+
+// Classes the bytes of a tag; notes '<' and bytes above 0x7F anywhere.
+struct TagClassifier {
     // Lanes that held '<', and the top bits of all bytes.
     __m128i less = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
@@ -50,45 +63,112 @@ struct TagClasses {
             .name = static_cast<unsigned>(_mm_movemask_epi8(name)),
         };
     }
+    LaneClasses classify_at(char const* p) { return classify(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p))); }
 
-    void put(LaneClasses const& lanes, size_t at)
+    // Bytes `begin` to `end` of the tag at p, as bits from 0: 8 <= end - begin <= 64, or fewer
+    // after the first 16 bytes. Loads stay inside the tag: the last one ends at `end` and
+    // overlaps the one before.
+    [[gnu::always_inline]] WordClasses range(char const* p, size_t begin, size_t end)
     {
-        quote |= static_cast<uint64_t>(lanes.quote) << at;
-        equals |= static_cast<uint64_t>(lanes.equals) << at;
-        space |= static_cast<uint64_t>(lanes.space) << at;
-        name |= static_cast<uint64_t>(lanes.name) << at;
-    }
-
-    // Classes n bytes from p, 8 <= n <= 64. Loads stay inside the bytes: the last one ends at
-    // the end and overlaps the one before.
-    void put_all(char const* p, size_t n)
-    {
-        if (n < 16) {
+        WordClasses classes;
+        size_t const n = end - begin;
+        if (n >= 16) {
+            // Written out rather than looped: the constants stay operands in memory instead of
+            // being copied to the stack.
+            classes.put(classify_at(p + begin), 0);
+            if (n > 32) {
+                classes.put(classify_at(p + begin + 16), 16);
+                if (n > 48)
+                    classes.put(classify_at(p + begin + 32), 32);
+            }
+            classes.put(classify_at(p + end - 16), n - 16);
+        } else if (end >= 16) {
+            LaneClasses const last = classify_at(p + end - 16);
+            size_t const drop = 16 - n;
+            classes.put({ last.quote >> drop, last.equals >> drop, last.space >> drop, last.name >> drop }, 0);
+        } else {
             uint64_t first;
             uint64_t last;
-            std::memcpy(&first, p, 8);
-            std::memcpy(&last, p + n - 8, 8);
-            LaneClasses both = classify(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
-            put({ both.quote & 0xFF, both.equals & 0xFF, both.space & 0xFF, both.name & 0xFF }, 0);
-            put({ both.quote >> 8, both.equals >> 8, both.space >> 8, both.name >> 8 }, n - 8);
-            return;
+            std::memcpy(&first, p + begin, 8);
+            std::memcpy(&last, p + end - 8, 8);
+            // The last eight bytes without those the first eight hold, zeros above: byte i
+            // lands in lane i, and a zero byte is of no class.
+            last = (last >> 8) >> (8 * (15 - n));
+            LaneClasses const both = classify(_mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+            classes.put(both, 0);
         }
-        for (size_t at = 0; at + 16 < n; at += 16)
-            put(classify(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p + at))), at);
-        put(classify(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p + n - 16))), n - 16);
+        return classes;
     }
 };
 
-// Bit i set when bits 0 to i hold an odd number of ones.
-uint64_t prefix_xor(uint64_t x)
+// Classes of the bytes of a tag, bit i of a Word for byte i.
+template<typename Word>
+struct TagClasses {
+    Word quote;
+    Word equals;
+    Word space;
+    Word name;
+    bool less;
+    bool high;
+};
+
+// 8 to 64 bytes.
+TagClasses<uint64_t> classify_tag(char const* p, size_t n, uint64_t)
 {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
+    TagClassifier classifier;
+    WordClasses const c = classifier.range(p, 0, n);
+    return { c.quote, c.equals, c.space, c.name, _mm_movemask_epi8(classifier.less) != 0, _mm_movemask_epi8(classifier.high) != 0 };
+}
+
+__extension__ using WideWord = unsigned __int128;
+
+// 65 to 128 bytes.
+TagClasses<WideWord> classify_tag(char const* p, size_t n, WideWord)
+{
+    TagClassifier classifier;
+    WordClasses const low = classifier.range(p, 0, 64);
+    WordClasses const high = classifier.range(p, 64, n);
+    auto join = [](uint64_t low_word, uint64_t high_word) { return static_cast<WideWord>(low_word) | static_cast<WideWord>(high_word) << 64; };
+    return { join(low.quote, high.quote), join(low.equals, high.equals), join(low.space, high.space), join(low.name, high.name),
+        _mm_movemask_epi8(classifier.less) != 0, _mm_movemask_epi8(classifier.high) != 0 };
+}
+
+template<typename Word>
+struct UsualShape {
+    Word name_starts;
+    Word equals;
+    Word closing_quotes;
+};
+
+// The masks of a tag of the usual shape (see start_masks below); none for any other tag.
+template<typename Word>
+std::optional<UsualShape<Word>> usual_shape(TagClasses<Word> const& classes, size_t n)
+{
+
+    // The usual shape only: names right before '=', '=' right before '"', white space
+    // before every name but the first, no '<' and no single quote.
+    //
+    // Every '"' right after '=' is taken to open a value and every other one to close it:
+    // then the values run from each opening quote up to the closing one that follows. The
+    // guess holds when those runs start at those quotes and none runs to the end (then they
+    // also end at the closing quotes).
+    Word const all = ~Word { 0 } >> (8 * sizeof(Word) - n);
+    Word const opening = classes.quote & (classes.equals << 1);
+    Word const closing = classes.quote ^ opening;
+    Word const in_value = closing - opening;
+    Word const outside = all & ~(in_value | closing);
+    Word const name = classes.name & outside;
+    Word const equals = classes.equals & outside;
+    Word const name_starts = name & ~(name << 1);
+    Word const name_ends = name & ~(name >> 1);
+    // Outside the values only names, '=' and white space; every '=' between a name and a
+    // quote; no name right after a closing quote (else white space is before it).
+    Word const wrong = static_cast<Word>(classes.less) | (in_value >> (n - 1)) | (opening ^ (in_value & ~(in_value << 1)))
+        | (outside & ~(classes.name | classes.equals | classes.space)) | ((equals << 1) & ~classes.quote)
+        | (equals & (1 | Word { 1 } << (n - 1))) | (name_ends ^ (equals >> 1)) | (name_starts & (closing << 1));
+    if (wrong != 0)
+        return std::nullopt;
+    return UsualShape<Word> { name_starts, equals, closing };
 }
 
 }
@@ -98,30 +178,29 @@ bool AttributeIterator::start_masks()
 {
 #if defined(__SSE2__)
     size_t const n = m_raw.size();
-    TagClasses classes;
-    classes.put_all(m_raw.data(), n);
-    m_ascii = _mm_movemask_epi8(classes.high) == 0 ? Ascii::Yes : Ascii::No;
-
-    // The usual shape only: names right before '=', '=' right before '"', white space
-    // before every name but the first, no '<' and no single quote.
-    uint64_t const all = ~uint64_t { 0 } >> (64 - n);
-    uint64_t const in_value = prefix_xor(classes.quote); // from an opening quote up to its closing one
-    uint64_t const opening = classes.quote & in_value;
-    uint64_t const closing = classes.quote & ~in_value;
-    uint64_t const outside = all & ~in_value & ~closing;
-    uint64_t const name = classes.name & outside;
-    uint64_t const equals = classes.equals & outside;
-    uint64_t const space = classes.space & outside;
-    uint64_t const name_starts = name & ~(name << 1);
-    uint64_t const name_ends = name & ~(name >> 1);
-    uint64_t const wrong = static_cast<uint64_t>(_mm_movemask_epi8(classes.less)) | (in_value >> (n - 1))
-        | (outside & ~(name | equals | space)) | (opening ^ (equals << 1)) | (equals & (1 | uint64_t { 1 } << (n - 1)))
-        | (name_ends ^ (equals >> 1)) | (name_starts & ~(space << 1) & ~uint64_t { 1 });
-    if (wrong != 0)
+    TagClasses<uint64_t> const classes = classify_tag(m_raw.data(), n, uint64_t {});
+    m_ascii = classes.high ? Ascii::No : Ascii::Yes;
+    std::optional<UsualShape<uint64_t>> const shape = usual_shape(classes, n);
+    if (!shape)
         return false;
-    m_name_starts = name_starts;
-    m_equals = equals;
-    m_closing_quotes = closing;
+    m_masks = { shape->name_starts, shape->equals, shape->closing_quotes };
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool AttributeIterator::start_wide_masks()
+{
+#if defined(__SSE2__)
+    size_t const n = m_raw.size();
+    TagClasses<WideWord> const classes = classify_tag(m_raw.data(), n, WideWord {});
+    m_ascii = classes.high ? Ascii::No : Ascii::Yes;
+    std::optional<UsualShape<WideWord>> const shape = usual_shape(classes, n);
+    if (!shape)
+        return false;
+    auto split = [](WideWord bits) { return WideBits { static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64) }; };
+    m_wide_masks = { split(shape->name_starts), split(shape->equals), split(shape->closing_quotes) };
     return true;
 #else
     return false;
@@ -131,7 +210,13 @@ bool AttributeIterator::start_masks()
 void AttributeIterator::start()
 {
     size_t const n = m_raw.size();
-    m_walk = n >= 8 && n <= 64 && start_masks() ? Walk::Masks : Walk::Bytes;
+    if (n >= 8 && n <= 64 && start_masks())
+        m_walk = Walk::Masks;
+    else if (n > 64 && n <= 128 && start_wide_masks())
+        m_walk = Walk::WideMasks;
+    else
+        m_walk = Walk::Bytes;
+    m_pos = 0;
 }
 
 bool AttributeIterator::fail_from_masks(size_t name_begin, std::string_view name)
@@ -171,18 +256,28 @@ bool AttributeIterator::next_slow(RawAttribute& out)
     if (m_walk == Walk::NotStarted) {
         start();
         if (m_walk == Walk::Masks)
-            return next_from_masks(out);
+            return next_from_masks(m_masks, out);
     }
+    if (m_walk == Walk::WideMasks)
+        return next_from_masks(m_wide_masks, out);
     return next_from_bytes(out);
 }
 
 bool AttributeIterator::fail(size_t offset, std::string_view message, std::string_view name)
 {
     m_failed = true;
-    m_error_offset = offset;
-    m_error.assign(message);
-    m_error.append(name);
+    Rare& more = rare();
+    more.error_offset = offset;
+    more.error.assign(message);
+    more.error.append(name);
     return false;
+}
+
+AttributeIterator::Rare& AttributeIterator::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 // Names are short: compared in place, from the end (names of one tag mostly share their prefix).
@@ -208,10 +303,8 @@ bool AttributeIterator::remember_by_bytes(std::string_view name)
         m_seen_inline[m_seen_count++] = { name.data(), name.size() };
         return true;
     }
-    if (!m_seen_more)
-        m_seen_more = std::make_unique<std::set<std::string_view>>();
     ++m_seen_count;
-    return m_seen_more->insert(name).second;
+    return rare().seen_more.insert(name).second;
 }
 
 bool AttributeIterator::next_from_bytes(RawAttribute& out)

@@ -20,9 +20,9 @@ struct RawAttribute {
 //
 // `raw` is the data of a start or empty tag: white space separates the attributes and
 // may surround '='; a value holds no '<' and no quote of its own kind. Nothing is
-// allocated for tags with up to 8 attributes.
+// allocated for a well-formed tag with up to 8 attributes.
 //
-// A tag of 8 to 64 bytes is first classed as a whole into bit masks, one bit a byte. When it
+// A tag of 8 to 128 bytes is first classed as a whole into bit masks, one bit a byte. When it
 // has the usual shape (` name="value"` pieces) the attributes are read off the masks; any
 // other tag is walked byte by byte, which finds what is wrong and where.
 class AttributeIterator {
@@ -30,17 +30,23 @@ public:
     explicit AttributeIterator(std::string_view raw)
         : m_raw(raw)
     {
+        // An empty list is a finished masks walk from the start.
+        if (raw.empty()) {
+            m_walk = Walk::Masks;
+            m_ascii = Ascii::Yes;
+            m_masks.equals = 0;
+        }
     }
 
     // Next attribute into `out`; false at the end or on an error (see error()).
     bool next(RawAttribute& out)
     {
         if (m_walk == Walk::Masks)
-            return next_from_masks(out);
+            return next_from_masks(m_masks, out);
         return next_slow(out);
     }
 
-    // True when no byte of the raw text is above 0x7F. Next to free for a tag of 8 to 64
+    // True when no byte of the raw text is above 0x7F. Next to free for a tag of 8 to 128
     // bytes when asked before the first next().
     bool is_ascii()
     {
@@ -52,32 +58,66 @@ public:
     }
 
     // Empty while no error was met; else the problem ("duplicate attribute: w:val", ...).
-    std::string_view error() const { return m_error; }
+    std::string_view error() const { return m_rare ? std::string_view(m_rare->error) : std::string_view {}; }
     // Offset of the problem within the raw attribute bytes.
-    size_t error_offset() const { return m_error_offset; }
+    size_t error_offset() const { return m_rare ? m_rare->error_offset : 0; }
 
 private:
     enum class Walk : uint8_t {
         NotStarted,
         Masks,
+        WideMasks,
         Bytes,
     };
+
+    // The masks walk, bit i for byte i: where the names not yet delivered start, their '=',
+    // and the closing quotes of their values.
+    template<typename Word>
+    struct Masks {
+        Word name_starts;
+        Word equals;
+        Word closing_quotes;
+    };
+    // The bits of 128 bytes, the first 64 in `low`.
+    struct WideBits {
+        uint64_t low;
+        uint64_t high;
+    };
+    static bool is_zero(uint64_t bits) { return bits == 0; }
+    static bool is_zero(WideBits bits) { return (bits.low | bits.high) == 0; }
+    static size_t lowest_bit(uint64_t bits) { return static_cast<size_t>(__builtin_ctzll(bits)); }
+    static size_t lowest_bit(WideBits bits)
+    {
+        if (bits.low != 0)
+            return static_cast<size_t>(__builtin_ctzll(bits.low));
+        return 64 + static_cast<size_t>(__builtin_ctzll(bits.high));
+    }
+    static void clear_lowest_bit(uint64_t& bits) { bits &= bits - 1; }
+    static void clear_lowest_bit(WideBits& bits)
+    {
+        if (bits.low != 0)
+            bits.low &= bits.low - 1;
+        else
+            bits.high &= bits.high - 1;
+    }
 
     // Picks the walk; for a tag that fits the masks, classes its bytes and checks its shape.
     void start();
     bool start_masks();
+    bool start_wide_masks();
     bool next_slow(RawAttribute& out);
     bool is_ascii_by_bytes();
-    bool next_from_masks(RawAttribute& out)
+    template<typename Word>
+    bool next_from_masks(Masks<Word>& masks, RawAttribute& out)
     {
-        if (m_equals == 0)
+        if (is_zero(masks.equals))
             return false;
-        size_t const name_begin = static_cast<size_t>(__builtin_ctzll(m_name_starts));
-        size_t const equals = static_cast<size_t>(__builtin_ctzll(m_equals));
-        size_t const value_end = static_cast<size_t>(__builtin_ctzll(m_closing_quotes));
-        m_name_starts &= m_name_starts - 1;
-        m_equals &= m_equals - 1;
-        m_closing_quotes &= m_closing_quotes - 1;
+        size_t const name_begin = lowest_bit(masks.name_starts);
+        size_t const equals = lowest_bit(masks.equals);
+        size_t const value_end = lowest_bit(masks.closing_quotes);
+        clear_lowest_bit(masks.name_starts);
+        clear_lowest_bit(masks.equals);
+        clear_lowest_bit(masks.closing_quotes);
         std::string_view const name(m_raw.data() + name_begin, equals - name_begin);
         // The masks only know name bytes; which of them may start one is checked here.
         if (!starts_name(m_raw[name_begin]) || !remember(name))
@@ -125,22 +165,25 @@ private:
     Walk m_walk { Walk::NotStarted };
     Ascii m_ascii { Ascii::Unknown };
     bool m_failed { false };
-    // The masks walk, bit i for byte i: where the names not yet delivered start, their '=',
-    // and the closing quotes of their values. Set when the walk is picked.
-    uint64_t m_name_starts;
-    uint64_t m_equals;
-    uint64_t m_closing_quotes;
-    // The byte walk.
-    size_t m_pos { 0 };
-    std::string m_error;
-    size_t m_error_offset { 0 };
-    // Names seen so far: the first few inline, the rest in an ordered set so that a tag with
-    // very many attributes stays O(n log n).
+    // Set when the masks walk is picked.
+    Masks<uint64_t> m_masks;
+    Masks<WideBits> m_wide_masks;
+    // The byte walk; set when the walk is picked.
+    size_t m_pos;
+    // Names seen so far: the first few inline, the rest in an ordered set (see Rare) so that a
+    // tag with very many attributes stays O(n log n).
     size_t m_seen_count { 0 };
     // Bit i set once a name of i bytes was seen.
     uint64_t m_seen_sizes { 0 };
     SeenName m_seen_inline[inline_names];
-    std::unique_ptr<std::set<std::string_view>> m_seen_more;
+    // What few tags need, allocated on first use: an error, names beyond the inline ones.
+    struct Rare {
+        std::string error;
+        size_t error_offset { 0 };
+        std::set<std::string_view> seen_more;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> m_rare;
 };
 
 }

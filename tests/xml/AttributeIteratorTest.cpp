@@ -325,6 +325,54 @@ TEST(AttributeIterator, MatchesTheByteWalkOnLongHostileTags)
     }
 }
 
+TEST(AttributeIterator, MatchesTheByteWalkWithOneByteChangedAnywhere)
+{
+    // Lists of the usual shape from under 16 bytes to 128 (one or two words of masks), with
+    // each byte in turn made into each byte that breaks the shape or only looks like it does:
+    // a '=' or a quote inside a value, white space inside a name, a digit starting a name.
+    std::vector<std::string> const lists {
+        " w:val=\"24\"",
+        " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"",
+        " w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Arial\"",
+        " w:rsidR=\"00A77B3E\" w:rsidRDefault=\"00A77B3E\" w:rsidP=\"00A77B3E\" w:rsidRPr=\"00B2\"",
+        " a=\"" + std::string(120, 'v') + "\"",
+        " w:a=\"" + std::string(50, 'v') + "\" w:b=\"" + std::string(50, 'v') + "\" w:c=\"1\"",
+    };
+    std::string_view const replacements = "=\"'< \t/1-.:_\xC3>x";
+    for (std::string const& list : lists) {
+        ASSERT_LE(list.size(), 128u);
+        expect_same_walk(list);
+        for (size_t at = 0; at < list.size(); ++at) {
+            for (char replacement : replacements) {
+                std::string changed = list;
+                changed[at] = replacement;
+                expect_same_walk(changed);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(AttributeIterator, KeepsValuesThatEndInEquals)
+{
+    // A '"' right after a '=' inside a value closes that value.
+    std::string const long_list = " a=\"" + std::string(70, '=') + "\" b=\"=\"";
+    std::vector<AttributeCase> const cases {
+        { " a=\"x=\" b=\"y\"", { { "a", "x=", '"' }, { "b", "y", '"' } }, "", 0 },
+        { " w:instr=\" = \" w:val=\"a=\" w:other=\"b=\"", { { "w:instr", " = ", '"' }, { "w:val", "a=", '"' }, { "w:other", "b=", '"' } }, "", 0 },
+        { long_list, { { "a", std::string(70, '='), '"' }, { "b", "=", '"' } }, "", 0 },
+        { " a=\"x=\" a=\"y\"", { { "a", "x=", '"' } }, "duplicate attribute: a", 8 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "raw: " << c.raw);
+        Walk const result = walk(c.raw);
+        EXPECT_EQ(result.attributes, c.attributes);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.error_offset, c.error_offset);
+    }
+}
+
 TEST(AttributeIterator, TellsWhetherEveryByteIsAscii)
 {
     // Well formed lists and others, of every length up to past two blocks, with one high
