@@ -1,10 +1,10 @@
 #pragma once
 
+#include "stdx/Bytes.h"
 #include "xml/AttributeIterator.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +100,7 @@ private:
             std::string_view const open = m_stack.back();
             size_t const size = open.size();
             char const* const name = m_input.data() + start + 2;
-            if (m_input.size() - start - 2 > size && name[size] == '>' && same_bytes(name, open.data(), size)) {
+            if (m_input.size() - start - 2 > size && name[size] == '>' && stdx::same_short_bytes(name, open.data(), size)) {
                 m_pos = start + 3 + size;
                 m_stack.pop_back();
                 return Event { .kind = EventKind::EndTag, .name = std::string_view(name, size), .offset = start };
@@ -108,26 +108,6 @@ private:
         }
         return read_end_tag(start);
     }
-    // Whether two runs of `size` bytes (at least one) are the same, in a few loads for up to 16.
-    static bool same_bytes(char const* a, char const* b, size_t size)
-    {
-        if (size >= 8) {
-            if (size > 16)
-                return std::memcmp(a, b, size) == 0;
-            return load_word<uint64_t>(a) == load_word<uint64_t>(b) && load_word<uint64_t>(a + size - 8) == load_word<uint64_t>(b + size - 8);
-        }
-        if (size >= 4)
-            return load_word<uint32_t>(a) == load_word<uint32_t>(b) && load_word<uint32_t>(a + size - 4) == load_word<uint32_t>(b + size - 4);
-        return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
-    }
-    template<typename Word>
-    static Word load_word(char const* bytes)
-    {
-        Word word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
-
     Event fail(uint64_t at, std::string_view message);
     Event end_tag_error(size_t start, std::string_view name);
     Event read_text();

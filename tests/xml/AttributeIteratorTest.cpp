@@ -53,6 +53,17 @@ struct AttributeCase {
     size_t error_offset;
 };
 
+void expect_walks(std::vector<AttributeCase> const& cases)
+{
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "raw: " << c.raw);
+        Walk const result = walk(c.raw);
+        EXPECT_EQ(result.attributes, c.attributes);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.error_offset, c.error_offset);
+    }
+}
+
 TEST(AttributeIterator, WalksAttributesAndStopsAtErrors)
 {
     std::vector<AttributeCase> const cases {
@@ -105,13 +116,7 @@ TEST(AttributeIterator, WalksAttributesAndStopsAtErrors)
         { " a=\"1\" b=\"2\" a=\"3\"", { { "a", "1", '"' }, { "b", "2", '"' } }, "duplicate attribute: a", 13 },
         { " a=\"1\" b=\"2\" c\"3\"", { { "a", "1", '"' }, { "b", "2", '"' } }, "expected '=' after attribute: c", 14 },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(testing::Message() << "raw: " << c.raw);
-        Walk const result = walk(c.raw);
-        EXPECT_EQ(result.attributes, c.attributes);
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_EQ(result.error_offset, c.error_offset);
-    }
+    expect_walks(cases);
 }
 
 TEST(AttributeIterator, TagsOfAboutOneBlockEndWhereTheyShould)
@@ -364,13 +369,7 @@ TEST(AttributeIterator, KeepsValuesThatEndInEquals)
         { long_list, { { "a", std::string(70, '='), '"' }, { "b", "=", '"' } }, "", 0 },
         { " a=\"x=\" a=\"y\"", { { "a", "x=", '"' } }, "duplicate attribute: a", 8 },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(testing::Message() << "raw: " << c.raw);
-        Walk const result = walk(c.raw);
-        EXPECT_EQ(result.attributes, c.attributes);
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_EQ(result.error_offset, c.error_offset);
-    }
+    expect_walks(cases);
 }
 
 TEST(AttributeIterator, TellsWhetherEveryByteIsAscii)

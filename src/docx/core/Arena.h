@@ -42,7 +42,9 @@ constexpr size_t arena_large_piece = 8 * 1024;
 // of its own; `bytes` rounded up to 8.
 void* arena_allocate_slow(size_t bytes);
 
-// A piece is a pointer bump in the thread's block, inlined.
+// A piece is a pointer bump in the thread's block, inlined. Only arena_allocate_slow sets up
+// blocks, so whether pieces are allocations of their own is decided in Arena.cpp alone: a
+// caller built with other sanitizer flags still frees what it gets.
 inline void* arena_allocate(size_t bytes)
 {
     bytes = bytes == 0 ? 8 : (bytes + 7) & ~size_t(7);

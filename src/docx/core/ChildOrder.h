@@ -37,8 +37,6 @@ public:
     uint8_t place_of_kind(Kind kind) const { return m_kind_place[static_cast<size_t>(kind)]; }
     // Whether a place holds one child at most.
     bool holds_one(uint8_t place) const { return place != unplaced && m_single.test(place); }
-    // Whether a typed child read twice is held once (the property lists).
-    bool keeps_one_of_each() const { return m_one_of_each; }
 
     // The indices of the children in schema order (stable); nothing when they are in order.
     std::optional<std::vector<uint32_t>> permutation(std::span<Element const>) const;

@@ -201,7 +201,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             if (!record)
                 continue;
             Element child = Element::adopt(kind, record);
-            if (kind == taken && take && take(context, child)) [[unlikely]]
+            if (kind == taken && take && take(context, child))
                 continue;
             if (following && !settled.add(child)) {
                 following = false;

@@ -1,6 +1,7 @@
 #include "docx/core/Text.h"
 
 #include "docx/core/Arena.h"
+#include "stdx/Bytes.h"
 
 #include <cassert>
 #include <cstring>
@@ -43,23 +44,12 @@ Text::Text(std::string_view text)
     char* bytes = m_piece + header;
     char const* from = text.data();
     // Names and values are mostly short: copied by two loads that may overlap.
-    if (size >= 8 && size <= 16) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(bytes, &head, 8);
-        std::memcpy(bytes + size - 8, &tail, 8);
-    } else if (size >= 4 && size < 8) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(bytes, &head, 4);
-        std::memcpy(bytes + size - 4, &tail, 4);
-    } else {
+    if (size >= 8 && size <= 16)
+        stdx::copy_by_two_words<uint64_t>(bytes, from, size);
+    else if (size >= 4 && size < 8)
+        stdx::copy_by_two_words<uint32_t>(bytes, from, size);
+    else
         std::memcpy(bytes, from, size);
-    }
     bytes[size] = '\0';
 }
 

@@ -151,8 +151,8 @@ struct Format<MeasurementOrPercent> {
     static void write(TextSink& sink, MeasurementOrPercent value) { sink.append(number_text(value.value)); }
 };
 
-// Up to eight hexadecimal digits, upper case only (the writer's spelling); nothing for any
-// other text.
+// Up to eight hexadecimal digits (callers check the size), upper case only (the writer's
+// spelling); nothing for any other text.
 std::optional<uint32_t> read_upper_hex_digits(std::string_view text)
 {
     uint32_t value = 0;

@@ -3,6 +3,7 @@
 #include "docx/core/SimpleTypes.h"
 #include "docx/core/Text.h"
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,7 +56,11 @@ public:
         return typed;
     }
     // The same reading into this field, which must be absent (there is nothing to release).
-    void read_into_absent(std::string_view stored) { m_bits = read_bits(stored); }
+    void read_into_absent(std::string_view stored)
+    {
+        assert(!present());
+        m_bits = read_bits(stored);
+    }
     static Typed of(T value);
 
     bool present() const { return m_bits != 0; }
@@ -161,6 +166,7 @@ public:
     // The same reading into this field, which must be absent.
     void read_into_absent(std::string_view stored)
     {
+        assert(!present());
         char* piece = Text(stored).take_piece();
         m_bits = piece ? reinterpret_cast<uintptr_t>(piece) : present_empty;
     }

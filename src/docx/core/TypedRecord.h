@@ -10,6 +10,7 @@
 #include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/Typed.h"
+#include "stdx/Bytes.h"
 #include "stdx/ErrorOr.h"
 
 #include <cstdint>
@@ -48,29 +49,12 @@ concept HasFields = requires(Record& record) { Record::fields(record, [](std::st
     size_t size = field_name.size();
     if (name.size() != size)
         return false;
-    char const* a = name.data();
-    char const* b = field_name.data();
-    auto same = [&]<typename Word>(size_t at) {
-        Word x;
-        Word y;
-        std::memcpy(&x, a + at, sizeof x);
-        std::memcpy(&y, b + at, sizeof y);
-        return x == y;
-    };
-    if (size >= 8 && size <= 16)
-        return same.template operator()<uint64_t>(size - 8) && same.template operator()<uint64_t>(0);
-    if (size >= 4 && size < 8)
-        return same.template operator()<uint32_t>(size - 4) && same.template operator()<uint32_t>(0);
-    for (size_t i = size; i-- > 0;) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
+    return stdx::same_short_bytes(name.data(), field_name.data(), size);
 }
 
 // The attribute step of a record with typed fields: an attribute of a listed name goes to its
 // field (the first of that name only); true when it was taken. The visit is inlined whole, so
-// that the names are matched in place and the walk ends at the first match.
+// that the names are matched in place and the fields after the first match are passed over.
 template<typename Record>
 [[gnu::flatten]] bool take_field(Record& record, std::string_view name, std::string_view value)
 {

@@ -49,6 +49,8 @@ TEST(ChildOrder, SettledCheckFindsChildrenOutOfOrderAndRepeatedProperties)
         { Kind::RPr, { "<w:b/>", "<w14:x/>", "<w:b/>" }, false },
         { Kind::RPr, { "<w:rFonts/>", "<w:b/>", "<w:rFonts/>" }, false },
         { Kind::RPr, { "<w:b/>", "<w:bCs/>", "<w:i/>", "<w:i/>" }, false },
+        { Kind::PPr, { "<w:pStyle/>", "<w:pStyle/>" }, false },
+        { Kind::PPr, { "<w:pStyle/>", "<w:keepNext/>", "<w:pStyle/>" }, false },
         // Unplaced children stay where they stand; elements the model lacks may repeat.
         { Kind::RPr, { "<w:b/>", "<w14:x/>", "<w14:x/>", "<w:sz w:val=\"2\"/>" }, true },
         { Kind::RPr, { "<w:b/>", "<w:lang/>", "<w:lang/>" }, true },
@@ -74,5 +76,33 @@ TEST(ChildOrder, SettledCheckFindsChildrenOutOfOrderAndRepeatedProperties)
             EXPECT_EQ(names_of(children), before);
         else
             EXPECT_TRUE(names_of(children) != before || children.size() != size);
+    }
+}
+
+TEST(ChildOrder, ListsReadOutOfOrderOrWithRepeatsComeOutSettled)
+{
+    // Read through the element reader, which checks the order as it reads.
+    struct ReadCase {
+        std::string_view xml;
+        std::string_view names;
+    };
+    std::vector<ReadCase> const cases {
+        { "<w:rPr><w:b/><w:i/><w:sz w:val=\"2\"/></w:rPr>", "w:b w:i w:sz " },
+        { "<w:rPr><w:sz w:val=\"2\"/><w:b/></w:rPr>", "w:b w:sz " },
+        { "<w:rPr><w:b/><w:i/><w:b w:val=\"0\"/></w:rPr>", "w:b w:i " },
+        { "<w:pPr><w:pStyle w:val=\"A\"/><w:pStyle w:val=\"B\"/></w:pPr>", "w:pStyle " },
+        { "<w:tcPr><w:tcW/><w:tcW/></w:tcPr>", "w:tcW w:tcW " },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Element element = parse_fixed_element(c.xml);
+        auto children = element.children();
+        ASSERT_TRUE(children);
+        std::string names;
+        for (auto const& child : *children) {
+            names += element_name(child);
+            names += ' ';
+        }
+        EXPECT_EQ(names, c.names);
     }
 }

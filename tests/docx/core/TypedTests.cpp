@@ -5,6 +5,7 @@
 #include "docx/core/TextSink.h"
 #include "docx/core/Typed.h"
 #include "docx/elements/paragraph/Ind.h"
+#include "docx/elements/paragraph/Spacing.h"
 #include "docx/elements/run/RFonts.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +259,7 @@ TEST(Typed, RecordsWithManyFieldsKeepTheirAttributesInOrder)
     EXPECT_EQ(record->hanging.value(), SignedTwipsMeasure { 360 });
     EXPECT_FALSE(record->first_line_chars.understood());
 
-    // A start tag whose kept attributes are longer than the reader's scratch space.
+    // Kept attributes spelt out apart, longer than the tag itself.
     std::string long_value(600, '"');
     std::string xml = "<w:top w:val=\"single\" w:sz=\"4\" w:x='" + long_value + "' w:color=\"auto\"/>";
     auto side = read("<w:pBdr>" + xml + "</w:pBdr>");
@@ -302,4 +303,8 @@ TEST(Typed, AnAttributeGoesOnlyToTheFieldOfItsExactName)
         expect_matches(std::type_identity<RFonts> {}, "w:rFonts", name, "minorHAnsi");
     for (std::string_view name : { "w:w", "w:type" })
         expect_matches(std::type_identity<TcW> {}, "w:tcW", name, "120");
+    // Eight bytes, and past sixteen.
+    for (std::string_view name : { "w:before", "w:beforeAutospacing", "w:afterAutospacing" })
+        expect_matches(std::type_identity<Spacing> {}, "w:spacing", name, "1");
+
 }

@@ -56,8 +56,7 @@ void read_properties_and_children(StartTag const& tag, ElementReader& reader, Ki
     ElementList& children, AbsorbProperties absorb)
 {
     reader.read_children(tag, self, children, properties_kind, [&](Element& child) {
-        if (!child.is(properties_kind))
-            return false;
+        assert(child.is(properties_kind));
         if (properties)
             absorb(*properties, child);
         else
