@@ -1,5 +1,6 @@
 #include "xml/AttributeIterator.h"
 
+#include "stdx/Bytes.h"
 #include "xml/Scan.h"
 
 #include <cstring>
@@ -140,13 +141,12 @@ struct UsualShape {
     Word closing_quotes;
 };
 
-// The masks of a tag of the usual shape (see start_masks below); none for any other tag.
+// The masks of a tag of the usual shape; none for any other tag.
 template<typename Word>
 std::optional<UsualShape<Word>> usual_shape(TagClasses<Word> const& classes, size_t n)
 {
-
     // The usual shape only: names right before '=', '=' right before '"', white space
-    // before every name but the first, no '<' and no single quote.
+    // before every name but the first, no '<' and no single quote outside the values.
     //
     // Every '"' right after '=' is taken to open a value and every other one to close it:
     // then the values run from each opening quote up to the closing one that follows. The
@@ -280,23 +280,12 @@ AttributeIterator::Rare& AttributeIterator::rare()
     return *m_rare;
 }
 
-// Names are short: compared in place, from the end (names of one tag mostly share their prefix).
-static bool same_bytes(char const* a, char const* b, size_t size)
-{
-    while (size > 0) {
-        --size;
-        if (a[size] != b[size])
-            return false;
-    }
-    return true;
-}
-
 bool AttributeIterator::remember_by_bytes(std::string_view name)
 {
     size_t const inline_count = m_seen_count < inline_names ? m_seen_count : inline_names;
     for (size_t i = 0; i < inline_count; ++i) {
         SeenName const& seen = m_seen_inline[i];
-        if (seen.size == name.size() && same_bytes(seen.data, name.data(), name.size()))
+        if (seen.size == name.size() && stdx::same_short_bytes(seen.data, name.data(), name.size()))
             return false;
     }
     if (m_seen_count < inline_names) {

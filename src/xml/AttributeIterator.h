@@ -37,6 +37,9 @@ public:
             m_masks.equals = 0;
         }
     }
+    // Its masks are left unset until a walk needs them: not to be copied or moved.
+    AttributeIterator(AttributeIterator const&) = delete;
+    AttributeIterator& operator=(AttributeIterator const&) = delete;
 
     // Next attribute into `out`; false at the end or on an error (see error()).
     bool next(RawAttribute& out)

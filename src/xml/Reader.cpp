@@ -81,6 +81,8 @@ Event Reader::read_text()
     return deliver(EventKind::Text, {}, m_pos, static_cast<size_t>(lt - base));
 }
 
+// Markup at the reading position. next() reads tags itself, so this mostly sees declarations,
+// comments, processing instructions and a '<' that ends the input.
 Event Reader::read_markup()
 {
     size_t const start = m_pos;

@@ -59,8 +59,8 @@ class Reader {
 public:
     explicit Reader(std::string_view input);
 
-    // The next item. Start tags and the end tag of the element open last are read on a short
-    // way inlined at the caller; everything else out of line.
+    // The next item. Start tags and the end tag of the element open last are picked out inline
+    // at the caller, and such an end tag read there too; everything else out of line.
     Event next()
     {
         size_t const start = m_pos;

@@ -335,7 +335,7 @@ TEST(AttributeIterator, MatchesTheByteWalkWithOneByteChangedAnywhere)
     // Lists of the usual shape from under 16 bytes to 128 (one or two words of masks), with
     // each byte in turn made into each byte that breaks the shape or only looks like it does:
     // a '=' or a quote inside a value, white space inside a name, a digit starting a name.
-    std::vector<std::string> const lists {
+    std::vector<std::string> lists {
         " w:val=\"24\"",
         " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"",
         " w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Arial\"",
@@ -343,6 +343,13 @@ TEST(AttributeIterator, MatchesTheByteWalkWithOneByteChangedAnywhere)
         " a=\"" + std::string(120, 'v') + "\"",
         " w:a=\"" + std::string(50, 'v') + "\" w:b=\"" + std::string(50, 'v') + "\" w:c=\"1\"",
     };
+    // Every size at the edges of the mask walks: one value grown to the size.
+    for (size_t size : { 7, 8, 9, 15, 16, 17, 63, 64, 65, 127, 128 }) {
+        std::string list = size < 12 ? " a=\"\"" : " a=\"\" bb=\"\"";
+        list.insert(list.size() - 1, size - list.size(), 'v');
+        ASSERT_EQ(list.size(), size);
+        lists.push_back(list);
+    }
     std::string_view const replacements = "=\"'< \t/1-.:_\xC3>x";
     for (std::string const& list : lists) {
         ASSERT_LE(list.size(), 128u);

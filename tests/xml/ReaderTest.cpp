@@ -406,6 +406,44 @@ TEST(Reader, LongItemsCrossScanningBlocks)
     }
 }
 
+TEST(Reader, EndTagsThatAlmostMatchTheOpenElement)
+{
+    struct Case {
+        std::string_view input;
+        std::string_view error;
+        uint64_t error_position;
+        size_t depth;
+    };
+    std::vector<Case> const cases {
+        { "<nnn></nn>", "unexpected end tag: nn, expected: nnn", 5, 0 },
+        { "<nnn></nnnn>", "unexpected end tag: nnnn, expected: nnn", 5, 0 },
+        { "<nnn></nnn ", "unterminated end tag", 5, 1 },
+        { "<nnn></nnn/", "invalid character in end tag", 10, 1 },
+        { "<\xC3\xA9></\xC3\xA8>", "unexpected end tag: \xC3\xA8, expected: \xC3\xA9", 4, 0 },
+        { "<a:x><b:x></a:x>", "unexpected end tag: a:x, expected: b:x", 10, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.input);
+        Reader reader(c.input);
+        Event event;
+        do
+            event = reader.next();
+        while (event.kind != Error && event.kind != EndOfInput);
+        EXPECT_EQ(event.kind, Error);
+        EXPECT_EQ(reader.error_message(), c.error);
+        EXPECT_EQ(reader.error_position(), c.error_position);
+        EXPECT_EQ(reader.depth(), c.depth);
+    }
+    // A name of bytes above 0x7F, matched.
+    Reader reader("<a><\xC3\xA9></\xC3\xA9></a>");
+    reader.next();
+    reader.next();
+    Event end = reader.next();
+    EXPECT_EQ(end.kind, EndTag);
+    EXPECT_EQ(end.name, "\xC3\xA9");
+    EXPECT_EQ(reader.depth(), 1u);
+}
+
 TEST(Reader, EndTagsOfEveryNameSizeMatchedByteForByte)
 {
     // Names of every size to past 16 bytes: the end tag as written, unterminated, with one
