@@ -76,7 +76,10 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
     for (size_t i = 0; i < 40; ++i)
         source.push_back(static_cast<char>('a' + i % 26));
     for (size_t size = 1; size <= source.size(); ++size) {
-        std::string_view wanted(source.data() + 1, size - 1);
+        // Copied into a buffer of exactly its size, so that a read past its end is one a
+        // sanitizer sees.
+        std::vector<char> exact(source.begin() + 1, source.begin() + static_cast<std::ptrdiff_t>(size));
+        std::string_view wanted(exact.data(), exact.size());
         Text text(wanted);
         EXPECT_EQ(text.view(), wanted) << size;
         EXPECT_EQ(text.data()[text.size()], '\0') << size;
