@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +12,19 @@ struct RawAttribute {
     std::string_view name;  // qualified name as written
     std::string_view value; // between the quotes, references unexpanded
     char quote { '"' };     // the quote character used in the source
+};
+
+// The attribute masks of a start tag that the reader classed as it read the tag
+// (Reader::next_classed): for a list of the usual shape of up to 128 bytes, what the masks walk
+// of AttributeIterator starts from. They stand for the list of `size` bytes at `data` only.
+struct ClassedAttributes {
+    char const* data { nullptr };
+    size_t size { 0 };
+    bool ascii { true };
+    // Bit i of word i / 64 for byte i; the second words are set for lists over 64 bytes only.
+    uint64_t name_starts[2] {};
+    uint64_t equals[2] {};
+    uint64_t closing_quotes[2] {};
 };
 
 // Strict iteration over the attributes of one start tag: every attribute must be
@@ -36,6 +48,18 @@ public:
             m_ascii = Ascii::Yes;
             m_masks.equals = 0;
         }
+    }
+    // Starts from the reader's masks when they are those of `raw`; else as above.
+    AttributeIterator(std::string_view raw, ClassedAttributes const* classed)
+        : AttributeIterator(raw)
+    {
+        if (classed && classed->data == raw.data() && classed->size == raw.size() && !raw.empty())
+            start_classed(*classed);
+    }
+    ~AttributeIterator()
+    {
+        if (m_rare) [[unlikely]]
+            drop_rare();
     }
     // Its masks are left unset until a walk needs them: not to be copied or moved.
     AttributeIterator(AttributeIterator const&) = delete;
@@ -106,6 +130,18 @@ private:
 
     // Picks the walk; for a tag that fits the masks, classes its bytes and checks its shape.
     void start();
+    [[gnu::always_inline]] void start_classed(ClassedAttributes const& classed)
+    {
+        m_ascii = classed.ascii ? Ascii::Yes : Ascii::No;
+        if (classed.size <= 64) {
+            m_walk = Walk::Masks;
+            m_masks = { classed.name_starts[0], classed.equals[0], classed.closing_quotes[0] };
+        } else {
+            m_walk = Walk::WideMasks;
+            m_wide_masks = { { classed.name_starts[0], classed.name_starts[1] }, { classed.equals[0], classed.equals[1] },
+                { classed.closing_quotes[0], classed.closing_quotes[1] } };
+        }
+    }
     bool start_masks();
     bool start_wide_masks();
     bool next_slow(RawAttribute& out);
@@ -138,14 +174,16 @@ private:
     // False when `name` was seen before; else remembers it.
     bool remember(std::string_view name)
     {
-        // A name of a size not seen yet is new (names of 63 bytes and more share a bit).
-        uint64_t const size_bit = uint64_t { 1 } << (name.size() < 63 ? name.size() : 63);
-        if ((m_seen_sizes & size_bit) == 0 && m_seen_count < inline_names) {
-            m_seen_sizes |= size_bit;
-            m_seen_inline[m_seen_count++] = { name.data(), name.size() };
+        // A name whose bit (of its size, middle and last bytes) was not seen yet is new.
+        size_t const size = name.size();
+        auto const byte = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(name[at])); };
+        uint64_t const bit = uint64_t { 1 } << ((size + 3 * byte(size - 1) + 7 * byte(size / 2)) & 63);
+        if ((m_seen_bits & bit) == 0 && m_seen_count < inline_names) {
+            m_seen_bits |= bit;
+            m_seen_inline[m_seen_count++] = { name.data(), size };
             return true;
         }
-        m_seen_sizes |= size_bit;
+        m_seen_bits |= bit;
         return remember_by_bytes(name);
     }
     bool remember_by_bytes(std::string_view name);
@@ -176,8 +214,8 @@ private:
     // Names seen so far: the first few inline, the rest in an ordered set (see Rare) so that a
     // tag with very many attributes stays O(n log n).
     size_t m_seen_count { 0 };
-    // Bit i set once a name of i bytes was seen.
-    uint64_t m_seen_sizes { 0 };
+    // The bits of the names seen (see remember()).
+    uint64_t m_seen_bits { 0 };
     SeenName m_seen_inline[inline_names];
     // What few tags need, allocated on first use: an error, names beyond the inline ones.
     struct Rare {
@@ -186,7 +224,9 @@ private:
         std::set<std::string_view> seen_more;
     };
     Rare& rare();
-    std::unique_ptr<Rare> m_rare;
+    void drop_rare();
+    // Owned; a plain pointer so that an iterator that never needed it ends in one test.
+    Rare* m_rare { nullptr };
 };
 
 }

@@ -1,8 +1,11 @@
 #include "xml/Reader.h"
 
 #include "xml/Scan.h"
+#include "xml/TagClasses.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace quarvel::xml {
 
@@ -23,6 +26,107 @@ size_t common_prefix(std::string_view a, std::string_view b)
         ++i;
     return i;
 }
+
+#if defined(__SSE2__)
+
+// The classes of the bytes from a tag's name on, bit i for byte i (see scan::WindowClasses).
+template<typename Word>
+struct Window {
+    Word quote;
+    Word equals;
+    Word space;
+    Word name;
+    Word odd;
+    Word high;
+};
+
+// Adds the classes of the 32 bytes at p as bits `at` on.
+template<typename Word>
+[[gnu::always_inline]] inline void add_window(Window<Word>& window, char const* p, unsigned at)
+{
+    scan::WindowClasses const c = scan::classify_window(p);
+    window.quote |= static_cast<Word>(c.quote) << at;
+    window.equals |= static_cast<Word>(c.equals) << at;
+    window.space |= static_cast<Word>(c.space) << at;
+    window.name |= static_cast<Word>(c.name) << at;
+    window.odd |= static_cast<Word>(c.odd) << at;
+    window.high |= static_cast<Word>(c.high) << at;
+}
+
+template<typename Word>
+[[gnu::always_inline]] inline Window<Word> shifted(Window<Word> const& w, size_t by)
+{
+    return { w.quote >> by, w.equals >> by, w.space >> by, w.name >> by, w.odd >> by, w.high >> by };
+}
+
+Window<scan::WideWord> widen(Window<uint64_t> const& w)
+{
+    return { w.quote, w.equals, w.space, w.name, w.odd, w.high };
+}
+
+size_t lowest_bit(uint64_t bits) { return static_cast<size_t>(__builtin_ctzll(bits)); }
+size_t lowest_bit(scan::WideWord bits)
+{
+    auto const low = static_cast<uint64_t>(bits);
+    return low != 0 ? lowest_bit(low) : 64 + lowest_bit(static_cast<uint64_t>(bits >> 64));
+}
+
+// The first byte from `from` on, outside the values, that is no name byte, white space, '=' or
+// '"': in a tag of the usual shape its closing '>' or '/'. At or past the bytes classed when none.
+// Quotes are paired as the attribute iterator pairs them (see usual_shape); a tag where that
+// guess is wrong fails the shape check that follows.
+template<typename Word>
+[[gnu::always_inline]] inline size_t classed_stop(Window<Word> const& window, size_t from)
+{
+    Word const opening = window.quote & (window.equals << 1);
+    Word const in_value = (window.quote ^ opening) - opening;
+    Word const stops = ~(window.name | window.space | window.equals | window.quote | in_value) & (~Word { 0 } << from);
+    return stops == 0 ? 8 * sizeof(Word) : lowest_bit(stops);
+}
+
+// Notes the masks of `n` attribute bytes at `data` (1 <= n < bits of Word), given their classes
+// from bit 0 on; false when they are not of the usual shape or hold a '<'.
+template<typename Word>
+bool note_classed_attributes(ClassedAttributes& out, char const* data, Window<Word> const& classes, size_t n)
+{
+    Word const all = ~Word { 0 } >> (8 * sizeof(Word) - n);
+    if ((classes.odd & all) != 0)
+        return false;
+    bool const high = (classes.high & all) != 0;
+    if constexpr (sizeof(Word) == sizeof(uint64_t)) {
+        // Many tags hold only ` w:val="..."`: one compare of its first bytes and of where the
+        // quotes are.
+        constexpr uint64_t val_only = 0x223D6C61763A7720; // ` w:val="` as read on a little-endian machine
+        if (n >= 9 && n <= 64 && std::endian::native == std::endian::little && stdx::load_word<uint64_t>(data) == val_only
+            && (classes.quote & all) == (uint64_t { 1 } << 7 | uint64_t { 1 } << (n - 1))) {
+            out.data = data;
+            out.size = n;
+            out.ascii = !high;
+            out.name_starts[0] = uint64_t { 1 } << 1;
+            out.equals[0] = uint64_t { 1 } << 6;
+            out.closing_quotes[0] = uint64_t { 1 } << (n - 1);
+            return true;
+        }
+    }
+    auto const shape = scan::usual_shape(scan::TagClasses<Word> { classes.quote & all, classes.equals & all, classes.space & all, classes.name & all, false, high }, n);
+    if (!shape)
+        return false;
+    out.data = data;
+    out.size = n;
+    out.ascii = !high;
+    out.name_starts[0] = static_cast<uint64_t>(shape->name_starts);
+    out.equals[0] = static_cast<uint64_t>(shape->equals);
+    out.closing_quotes[0] = static_cast<uint64_t>(shape->closing_quotes);
+    // Lists of up to 64 bytes use the first words only.
+    if constexpr (sizeof(Word) > sizeof(uint64_t)) {
+        out.name_starts[1] = static_cast<uint64_t>(shape->name_starts >> 64);
+        out.equals[1] = static_cast<uint64_t>(shape->equals >> 64);
+        out.closing_quotes[1] = static_cast<uint64_t>(shape->closing_quotes >> 64);
+    }
+    return true;
+}
+
+#endif
 
 }
 
@@ -143,6 +247,73 @@ Event Reader::read_start_tag(size_t start)
     if (!empty)
         m_stack.push_back(name);
     return event;
+}
+
+// A start tag classed once for its end and its attributes. Any tag not of the usual shape, or
+// longer than the two windows, is read again as next() reads it, which finds any error.
+Event Reader::read_classed_start_tag(size_t start)
+{
+#if defined(__SSE2__)
+    char const* const base = m_input.data();
+    char const* const p = base + start + 1;
+    size_t const left = m_input.size() - start - 1;
+    // Classed 32 bytes at a time up to 128; the byte after those classed is read for a "/>"
+    // at their end.
+    if (left <= 32 || !scan::is_name_start(*p)) [[unlikely]]
+        return read_start_tag(start);
+    Window<uint64_t> narrow {};
+    add_window(narrow, p, 0);
+    size_t const name_size = lowest_bit(~narrow.name);
+    if (name_size >= 32) [[unlikely]]
+        return read_start_tag(start);
+    size_t stop = classed_stop(narrow, name_size);
+    Window<scan::WideWord> wide;
+    bool is_wide = false;
+    if (stop >= 32) {
+        if (left <= 64)
+            return read_start_tag(start);
+        add_window(narrow, p + 32, 32);
+        stop = classed_stop(narrow, name_size);
+        if (stop >= 64) {
+            if (left <= 128)
+                return read_start_tag(start);
+            wide = widen(narrow);
+            add_window(wide, p + 64, 64);
+            add_window(wide, p + 96, 96);
+            stop = classed_stop(wide, name_size);
+            if (stop >= 128)
+                return read_start_tag(start);
+            is_wide = true;
+        }
+    }
+    char const* const at = p + stop;
+    bool const empty = *at == '/';
+    if (*at != '>' && !(empty && at[1] == '>'))
+        return read_start_tag(start);
+    char const* const data = p + name_size;
+    size_t const size = stop - name_size;
+    if (size != 0) {
+        bool const usual = is_wide
+            ? note_classed_attributes(m_classed, data, shifted(wide, name_size), size)
+            : note_classed_attributes(m_classed, data, shifted(narrow, name_size), size);
+        if (!usual)
+            return read_start_tag(start);
+    }
+
+    std::string_view const name(p, name_size);
+    Event event {
+        .kind = empty ? EventKind::EmptyTag : EventKind::StartTag,
+        .name = name,
+        .data = std::string_view(data, size),
+        .offset = start,
+    };
+    m_pos = static_cast<size_t>(at - base) + (empty ? 2 : 1);
+    if (!empty)
+        m_stack.push_back(name);
+    return event;
+#else
+    return read_start_tag(start);
+#endif
 }
 
 Event Reader::read_end_tag(size_t start)

@@ -74,6 +74,24 @@ public:
         return next_other();
     }
 
+    // As next(), with each start tag of the usual shape classed once for both its end and its
+    // attributes: classed_attributes() then holds the masks an AttributeIterator over the
+    // tag's data starts from. Events, errors and positions are those next() gives.
+    Event next_classed()
+    {
+        size_t const start = m_pos;
+        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
+            char const after = m_input[start + 1];
+            if (after == '/')
+                return read_own_end_tag(start);
+            if (after != '?' && after != '!')
+                return read_classed_start_tag(start);
+        }
+        return next_other();
+    }
+    // The masks of the last start tag next_classed() classed; they name the data they are of.
+    ClassedAttributes const* classed_attributes() const { return &m_classed; }
+
     // Bytes consumed so far (the offset just past the last event delivered). A markup item
     // that failed is not consumed: after such an error this is the offset of its '<'.
     uint64_t position() const { return m_pos; }
@@ -113,6 +131,7 @@ private:
     Event read_text();
     Event read_markup();
     Event read_start_tag(size_t start);
+    Event read_classed_start_tag(size_t start);
     Event read_end_tag(size_t start);
     Event read_processing_instruction(size_t start);
     Event read_markup_declaration(size_t start);
@@ -125,6 +144,7 @@ private:
     uint64_t m_error_position { 0 };
     std::string m_error_message;
     std::vector<std::string_view> m_stack;
+    ClassedAttributes m_classed;
 };
 
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -414,6 +415,166 @@ TEST(AttributeIterator, ReadsTheDataOfReaderTags)
     EXPECT_EQ(result.attributes,
         (std::vector<Attribute> { { "w:ascii", "Times New Roman", '"' }, { "w:hAnsi", "Times", '\'' } }));
     EXPECT_EQ(result.error, "");
+}
+
+}
+}
+
+namespace quarvel::xml {
+namespace {
+
+Walk classed_walk(std::string_view raw, ClassedAttributes const* classed, bool& ascii)
+{
+    Walk result;
+    AttributeIterator it(raw, classed);
+    ascii = it.is_ascii();
+    RawAttribute attribute;
+    for (size_t i = 0; i <= raw.size() && it.next(attribute); ++i)
+        result.attributes.push_back({ std::string(attribute.name), std::string(attribute.value), attribute.quote });
+    result.error = std::string(it.error());
+    result.error_offset = it.error_offset();
+    EXPECT_FALSE(it.next(attribute));
+    return result;
+}
+
+// Reads `input` with next() and with next_classed() side by side: the same events, positions and
+// errors, and each tag's attributes walked from the classed masks as the byte walk reads them.
+// Returns how many tags with attributes the classed reading handed masks for.
+size_t expect_same_classed_reading(std::string const& input)
+{
+    // A copy of its own size, so that a read past the end shows under the sanitizers.
+    std::unique_ptr<char[]> const exact = std::make_unique<char[]>(input.size());
+    std::memcpy(exact.get(), input.data(), input.size());
+    std::string_view const view(exact.get(), input.size());
+    Reader plain(view);
+    Reader classed(view);
+    size_t with_masks = 0;
+    for (size_t i = 0; i <= input.size() + 1; ++i) {
+        Event const expected = plain.next();
+        Event const got = classed.next_classed();
+        EXPECT_EQ(got.kind, expected.kind) << "input: " << input;
+        EXPECT_EQ(got.name, expected.name) << "input: " << input;
+        EXPECT_EQ(got.data.data(), expected.data.data()) << "input: " << input;
+        EXPECT_EQ(got.data.size(), expected.data.size()) << "input: " << input;
+        EXPECT_EQ(got.offset, expected.offset) << "input: " << input;
+        EXPECT_EQ(classed.position(), plain.position()) << "input: " << input;
+        EXPECT_EQ(classed.error_position(), plain.error_position()) << "input: " << input;
+        EXPECT_EQ(classed.error_message(), plain.error_message()) << "input: " << input;
+        EXPECT_EQ(classed.depth(), plain.depth()) << "input: " << input;
+        if (testing::Test::HasFailure() || expected.kind == EventKind::EndOfInput)
+            break;
+        if ((got.kind == EventKind::StartTag || got.kind == EventKind::EmptyTag) && !got.data.empty()) {
+            ClassedAttributes const* masks = classed.classed_attributes();
+            if (masks->data == got.data.data() && masks->size == got.data.size())
+                ++with_masks;
+            bool ascii = false;
+            Walk const walked = classed_walk(got.data, masks, ascii);
+            Walk const reference = reference_walk(got.data);
+            EXPECT_EQ(walked.attributes, reference.attributes) << "data: " << got.data;
+            EXPECT_EQ(walked.error, reference.error) << "data: " << got.data;
+            EXPECT_EQ(walked.error_offset, reference.error_offset) << "data: " << got.data;
+            bool const expected_ascii = std::none_of(got.data.begin(), got.data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_EQ(ascii, expected_ascii) << "data: " << got.data;
+        }
+    }
+    return with_masks;
+}
+
+TEST(AttributeIterator, ClassedReadingMatchesOnHostileTags)
+{
+    // Tags of up to about 150 bytes, mostly of the usual shape, with a fault or two put in at
+    // random places (also in the name and at the tag's end), followed by a few bytes or by the
+    // end of input, so that the tag end falls on both sides of every window edge.
+    std::mt19937 random(23);
+    std::vector<std::string> const tag_names { "w:p", "a", "w:rFonts", "x", "_n", "w:tblW", "\xC3\xA9l", std::string(30, 'n'), std::string(33, 'n') };
+    std::vector<std::string> const names { "w:val", "w:rsidR", "a", "b", "x:y.z-1", "_n", "\xC3\xA9t" };
+    std::vector<std::string> const values { "\"1\"", "\"Times New Roman\"", "\"a'b\"", "\"\"", "\"x=\"", "\"a>b\"", "\"" + std::string(40, 'v') + "\"", "'2'" };
+    std::vector<std::string> const tails { "", "<b/>", "<b/></a>", "text", std::string(140, 't'), "<b>" + std::string(70, ' ') };
+    std::string_view const faults = "<'\"=/1 \t\xFF>?";
+    size_t with_masks = 0;
+    for (int round = 0; round < 40000; ++round) {
+        std::string raw;
+        size_t const target = std::uniform_int_distribution<size_t>(0, 130)(random);
+        while (raw.size() < target) {
+            raw += " " + names[random() % names.size()] + "=";
+            raw += values[random() % (round % 4 == 0 ? values.size() : values.size() - 1)];
+        }
+        if (random() % 8 == 0)
+            raw += " ";
+        std::string tag = "<" + tag_names[random() % tag_names.size()] + raw + (random() % 2 ? "/>" : ">");
+        for (size_t faulty = random() % 4; faulty > 0 && faulty < 3; --faulty)
+            tag[1 + random() % (tag.size() - 1)] = faults[random() % faults.size()];
+        with_masks += expect_same_classed_reading(tag + tails[random() % tails.size()]);
+        if (HasFailure())
+            return;
+    }
+    // Most tags kept their shape: the masks were used, not only the slow way.
+    EXPECT_GT(with_masks, 2000u);
+}
+
+TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
+{
+    // Tags whose name and attributes end at each byte around the edges of the windows (32, 64
+    // and 128 bytes from the name on), with the end of input at each distance after them, and
+    // each byte in turn made into one that breaks the shape.
+    std::string const tail = "<b/></a>" + std::string(140, ' ');
+    size_t with_masks = 0;
+    size_t expected_masks = 0;
+    for (size_t length = 1; length <= 132; ++length) {
+        for (std::string_view close : { ">", "/>" }) {
+            std::string tag = "<a";
+            if (length >= 7) {
+                tag += " b=\"";
+                tag += std::string(length - 6, 'v');
+                tag += "\"";
+            } else {
+                tag += std::string(length - 1, 'n');
+            }
+            tag += close;
+            for (size_t left : { 0, 1, 2, 3, 30, 31, 32, 33, 34, 62, 63, 64, 65, 66, 126, 127, 128, 129, 130, 140 }) {
+                // Masks for a tag of the usual shape that ends inside the windows classed, with
+                // a byte to read after them.
+                size_t const window = length < 32 ? 32 : length < 64 ? 64 : 128;
+                if (length >= 7 && length < 128 && length + close.size() + left > window)
+                    ++expected_masks;
+                with_masks += expect_same_classed_reading(tag + tail.substr(0, left));
+                if (HasFailure())
+                    return;
+            }
+            for (size_t at = 1; at < tag.size(); ++at) {
+                for (char replacement : std::string_view("=\"'< \t/>1")) {
+                    std::string changed = tag;
+                    changed[at] = replacement;
+                    expect_same_classed_reading(changed + tail);
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(with_masks, expected_masks);
+}
+
+TEST(AttributeIterator, ClassedMasksAreOnlyThoseOfTheirTag)
+{
+    // Masks left from one tag are not taken for another's attributes, nor for a copy of the
+    // same bytes elsewhere.
+    std::string const input = "<a b=\"1\" c=\"2\"><d e=\"3\"/></a>" + std::string(40, ' ');
+    Reader reader(input);
+    Event const first = reader.next_classed();
+    ASSERT_EQ(first.kind, EventKind::StartTag);
+    ClassedAttributes const* masks = reader.classed_attributes();
+    ASSERT_EQ(masks->data, first.data.data());
+    std::string const copy(first.data);
+    bool ascii = false;
+    Walk const from_copy = classed_walk(copy, masks, ascii);
+    EXPECT_EQ(from_copy.attributes, (std::vector<Attribute> { { "b", "1", '"' }, { "c", "2", '"' } }));
+    Event const second = reader.next_classed();
+    ASSERT_EQ(second.kind, EventKind::EmptyTag);
+    Walk const stale = classed_walk(first.data, masks, ascii);
+    EXPECT_EQ(stale.attributes, (std::vector<Attribute> { { "b", "1", '"' }, { "c", "2", '"' } }));
+    Walk const own = classed_walk(second.data, masks, ascii);
+    EXPECT_EQ(own.attributes, (std::vector<Attribute> { { "e", "3", '"' } }));
 }
 
 }

@@ -192,9 +192,9 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);
     for (;;) {
-        xml::Event event = m_xml.next();
+        xml::Event event = m_xml.next_classed();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
-            StartTag tag = start_tag_of(event);
+            StartTag tag = classed_start_tag_of(event);
             Kind kind = child_kind(tag.name, self_kind, guess);
             guess = static_cast<size_t>(kind);
             void* record = read_child_record(tag, kind);

@@ -44,7 +44,7 @@ public:
     {
         if (tag.raw_attributes.empty())
             return;
-        xml::AttributeIterator it(tag.raw_attributes);
+        xml::AttributeIterator it(tag.raw_attributes, tag.classed);
         if (!it.is_ascii())
             check_utf8(tag);
         xml::RawAttribute attribute;
@@ -150,6 +150,13 @@ private:
             event.kind == xml::EventKind::EmptyTag ? TagForm::Empty : TagForm::Open,
             event.offset,
         };
+    }
+    // The same, with the masks of a tag read by next_classed().
+    StartTag classed_start_tag_of(xml::Event const& event) const
+    {
+        StartTag tag = start_tag_of(event);
+        tag.classed = m_xml.classed_attributes();
+        return tag;
     }
     // Whether an end tag is that of `self`. The XML reader delivers an end tag only when it
     // closes the element the reader has open; until it drops one for a wrong end tag (an

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xml/AttributeIterator.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +18,8 @@ struct StartTag {
     std::string_view raw_attributes;
     TagForm form { TagForm::Open };
     uint64_t offset { 0 };
+    // The reader's masks of the attributes, when it classed the tag (see AttributeIterator).
+    xml::ClassedAttributes const* classed { nullptr };
 
     bool is_empty() const { return form == TagForm::Empty; }
 };
