@@ -123,7 +123,8 @@ void BM_CloneDocumentPart(benchmark::State& state)
 }
 BENCHMARK(BM_CloneDocumentPart)->Unit(benchmark::kMillisecond);
 
-// The tokenizer with every attribute of every tag walked, as the element readers do.
+// The tokenizer with every attribute of every tag walked, as the element readers do: each start
+// tag classed once for its end and its attributes.
 void BM_TokenizeWithAttributes(benchmark::State& state)
 {
     std::string const& input = large_document();
@@ -135,12 +136,12 @@ void BM_TokenizeWithAttributes(benchmark::State& state)
         quarvel::xml::Reader reader(input);
         uint64_t attributes = 0;
         for (;;) {
-            quarvel::xml::Event event = reader.next();
+            quarvel::xml::Event event = reader.next_classed();
             if (event.kind == quarvel::xml::EventKind::EndOfInput)
                 break;
             if (event.kind != quarvel::xml::EventKind::StartTag && event.kind != quarvel::xml::EventKind::EmptyTag)
                 continue;
-            quarvel::xml::AttributeIterator it(event.data);
+            quarvel::xml::AttributeIterator it(event.data, reader.classed_attributes());
             quarvel::xml::RawAttribute attribute;
             while (it.next(attribute)) {
                 benchmark::DoNotOptimize(attribute);
