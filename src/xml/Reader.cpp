@@ -40,11 +40,11 @@ struct Window {
     Word high;
 };
 
-// Adds the classes of the 32 bytes at p as bits `at` on.
+// Adds the classes of the 16 bytes at p as bits `at` on.
 template<typename Word>
-[[gnu::always_inline]] inline void add_window(Window<Word>& window, char const* p, unsigned at)
+[[gnu::always_inline]] inline void add_block(Window<Word>& window, char const* p, unsigned at)
 {
-    scan::WindowClasses const c = scan::classify_window(p);
+    scan::BlockClasses const c = scan::classify_block(p);
     window.quote |= static_cast<Word>(c.quote) << at;
     window.equals |= static_cast<Word>(c.equals) << at;
     window.space |= static_cast<Word>(c.space) << at;
@@ -257,33 +257,42 @@ Event Reader::read_classed_start_tag(size_t start)
     char const* const base = m_input.data();
     char const* const p = base + start + 1;
     size_t const left = m_input.size() - start - 1;
-    // Classed 32 bytes at a time up to 128; the byte after those classed is read for a "/>"
+    // Classed 16 bytes, then 32, 64 and 128; the byte after those classed is read for a "/>"
     // at their end.
-    if (left <= 32 || !scan::is_name_start(*p)) [[unlikely]]
+    if (left <= 16 || !scan::is_name_start(*p)) [[unlikely]]
         return read_start_tag(start);
     Window<uint64_t> narrow {};
-    add_window(narrow, p, 0);
+    add_block(narrow, p, 0);
     size_t const name_size = lowest_bit(~narrow.name);
-    if (name_size >= 32) [[unlikely]]
+    if (name_size >= 16) [[unlikely]]
         return read_start_tag(start);
     size_t stop = classed_stop(narrow, name_size);
     Window<scan::WideWord> wide;
     bool is_wide = false;
-    if (stop >= 32) {
-        if (left <= 64)
+    if (stop >= 16) {
+        if (left <= 32)
             return read_start_tag(start);
-        add_window(narrow, p + 32, 32);
+        add_block(narrow, p + 16, 16);
         stop = classed_stop(narrow, name_size);
-        if (stop >= 64) {
-            if (left <= 128)
+        if (stop >= 32) {
+            if (left <= 64)
                 return read_start_tag(start);
-            wide = widen(narrow);
-            add_window(wide, p + 64, 64);
-            add_window(wide, p + 96, 96);
-            stop = classed_stop(wide, name_size);
-            if (stop >= 128)
-                return read_start_tag(start);
-            is_wide = true;
+            add_block(narrow, p + 32, 32);
+            add_block(narrow, p + 48, 48);
+            stop = classed_stop(narrow, name_size);
+            if (stop >= 64) {
+                if (left <= 128)
+                    return read_start_tag(start);
+                wide = widen(narrow);
+                add_block(wide, p + 64, 64);
+                add_block(wide, p + 80, 80);
+                add_block(wide, p + 96, 96);
+                add_block(wide, p + 112, 112);
+                stop = classed_stop(wide, name_size);
+                if (stop >= 128)
+                    return read_start_tag(start);
+                is_wide = true;
+            }
         }
     }
     char const* const at = p + stop;

@@ -176,10 +176,10 @@ struct TagClassifier {
     }
 };
 
-// The classes of 32 bytes from p (all readable) as the reader sees a start tag, bit i for byte i.
+// The classes of 16 bytes from p (all readable) as the reader sees a start tag, bit i for byte i.
 // Only ' ' counts as white space here (a tag with other white space between its attributes is
 // read the slow way); `odd` is '<', `high` a byte above 0x7F.
-struct WindowClasses {
+struct BlockClasses {
     uint32_t quote;
     uint32_t equals;
     uint32_t space;
@@ -188,35 +188,24 @@ struct WindowClasses {
     uint32_t high;
 };
 
-[[gnu::always_inline]] inline WindowClasses classify_window(char const* p)
+[[gnu::always_inline]] inline BlockClasses classify_block(char const* p)
 {
-    auto lanes = [](__m128i c) {
-        auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
-        auto in_range = [](__m128i x, uint8_t first, uint8_t count) {
-            __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
-            return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count ^ 0x80)));
-        };
-        __m128i const letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
-        __m128i const punctuation = _mm_andnot_si128(is('/'), in_range(c, '-', ':' - '-' + 1));
-        __m128i const name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(is('_'), c));
-        return WindowClasses {
-            static_cast<uint32_t>(_mm_movemask_epi8(is('"'))),
-            static_cast<uint32_t>(_mm_movemask_epi8(is('='))),
-            static_cast<uint32_t>(_mm_movemask_epi8(is(' '))),
-            static_cast<uint32_t>(_mm_movemask_epi8(name)),
-            static_cast<uint32_t>(_mm_movemask_epi8(is('<'))),
-            static_cast<uint32_t>(_mm_movemask_epi8(c)),
-        };
+    __m128i const c = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
+    auto in_range = [](__m128i x, uint8_t first, uint8_t count) {
+        __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
+        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count ^ 0x80)));
     };
-    WindowClasses const low = lanes(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p)));
-    WindowClasses const high = lanes(_mm_loadu_si128(reinterpret_cast<__m128i const*>(p + 16)));
-    return {
-        low.quote | high.quote << 16,
-        low.equals | high.equals << 16,
-        low.space | high.space << 16,
-        low.name | high.name << 16,
-        low.odd | high.odd << 16,
-        low.high | high.high << 16,
+    __m128i const letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
+    __m128i const punctuation = _mm_andnot_si128(is('/'), in_range(c, '-', ':' - '-' + 1));
+    __m128i const name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(is('_'), c));
+    return BlockClasses {
+        static_cast<uint32_t>(_mm_movemask_epi8(is('"'))),
+        static_cast<uint32_t>(_mm_movemask_epi8(is('='))),
+        static_cast<uint32_t>(_mm_movemask_epi8(is(' '))),
+        static_cast<uint32_t>(_mm_movemask_epi8(name)),
+        static_cast<uint32_t>(_mm_movemask_epi8(is('<'))),
+        static_cast<uint32_t>(_mm_movemask_epi8(c)),
     };
 }
 

@@ -486,7 +486,7 @@ TEST(AttributeIterator, ClassedReadingMatchesOnHostileTags)
     // random places (also in the name and at the tag's end), followed by a few bytes or by the
     // end of input, so that the tag end falls on both sides of every window edge.
     std::mt19937 random(23);
-    std::vector<std::string> const tag_names { "w:p", "a", "w:rFonts", "x", "_n", "w:tblW", "\xC3\xA9l", std::string(30, 'n'), std::string(33, 'n') };
+    std::vector<std::string> const tag_names { "w:p", "a", "w:rFonts", "x", "_n", "w:tblW", "\xC3\xA9l", std::string(15, 'n'), std::string(16, 'n'), std::string(30, 'n') };
     std::vector<std::string> const names { "w:val", "w:rsidR", "a", "b", "x:y.z-1", "_n", "\xC3\xA9t" };
     std::vector<std::string> const values { "\"1\"", "\"Times New Roman\"", "\"a'b\"", "\"\"", "\"x=\"", "\"a>b\"", "\"" + std::string(40, 'v') + "\"", "'2'" };
     std::vector<std::string> const tails { "", "<b/>", "<b/></a>", "text", std::string(140, 't'), "<b>" + std::string(70, ' ') };
@@ -514,8 +514,8 @@ TEST(AttributeIterator, ClassedReadingMatchesOnHostileTags)
 
 TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
 {
-    // Tags whose name and attributes end at each byte around the edges of the windows (32, 64
-    // and 128 bytes from the name on), with the end of input at each distance after them, and
+    // Tags whose name and attributes end at each byte around the edges of the windows (16, 32,
+    // 64 and 128 bytes from the name on), with the end of input at each distance after them, and
     // each byte in turn made into one that breaks the shape.
     std::string const tail = "<b/></a>" + std::string(140, ' ');
     size_t with_masks = 0;
@@ -531,10 +531,10 @@ TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
                 tag += std::string(length - 1, 'n');
             }
             tag += close;
-            for (size_t left : { 0, 1, 2, 3, 30, 31, 32, 33, 34, 62, 63, 64, 65, 66, 126, 127, 128, 129, 130, 140 }) {
+            for (size_t left : { 0, 1, 2, 3, 14, 15, 16, 17, 18, 30, 31, 32, 33, 34, 62, 63, 64, 65, 66, 126, 127, 128, 129, 130, 140 }) {
                 // Masks for a tag of the usual shape that ends inside the windows classed, with
                 // a byte to read after them.
-                size_t const window = length < 32 ? 32 : length < 64 ? 64 : 128;
+                size_t const window = length < 16 ? 16 : length < 32 ? 32 : length < 64 ? 64 : 128;
                 if (length >= 7 && length < 128 && length + close.size() + left > window)
                     ++expected_masks;
                 with_masks += expect_same_classed_reading(tag + tail.substr(0, left));
