@@ -249,8 +249,9 @@ Event Reader::read_start_tag(size_t start)
     return event;
 }
 
-// A start tag classed once for its end and its attributes. Any tag not of the usual shape, or
-// longer than the two windows, is read again as next() reads it, which finds any error.
+// A start tag classed once for its end and its attributes. Any tag not of the usual shape, with
+// a name of 16 bytes or more, ending 128 bytes or more after its '<' or too near the end of
+// input is read again as next() reads it, which finds any error.
 Event Reader::read_classed_start_tag(size_t start)
 {
 #if defined(__SSE2__)
