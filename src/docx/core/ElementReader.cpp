@@ -16,13 +16,14 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     , m_input_begin(xml.input().data())
     , m_child_orders(ChildOrder::of_every_kind())
 {
+    m_generic_guess.read = record_reader(Kind::GenericElement);
 }
 
 ElementReader::~ElementReader()
 {
     // Left here only when reading was cut short by an exception.
-    for (auto parts : m_gathered)
-        Element::adopt(parts);
+    for (size_t i = 0; i < m_gathered_size; ++i)
+        Element::adopt(m_gathered[i]);
 }
 
 void ElementReader::note(std::string message)
@@ -97,17 +98,23 @@ static bool is_blank(std::string_view text)
 inline void ElementReader::gather(Element& child)
 {
     // Until it is in place the element keeps its record, should the list fail to grow.
-    m_gathered.push_back({ child.kind(), child.record() });
-    (void)child.release();
+    if (m_gathered_size == m_gathered.size()) [[unlikely]]
+        grow_gathered();
+    m_gathered[m_gathered_size++] = child.release();
+}
+
+void ElementReader::grow_gathered()
+{
+    m_gathered.resize(std::max<size_t>(64, 2 * m_gathered.size()));
 }
 
 inline void ElementReader::collect(size_t mark, ElementList& children)
 {
-    size_t count = m_gathered.size() - mark;
+    size_t count = m_gathered_size - mark;
     if (count == 0)
         return;
     children.append_adopted(std::span<ElementParts const>(m_gathered.data() + mark, count));
-    m_gathered.resize(mark);
+    m_gathered_size = mark;
 }
 
 namespace {
@@ -132,19 +139,19 @@ constexpr std::array<TailMask, 17> tail_masks = [] {
 
 }
 
-inline void* ElementReader::read_child_record(StartTag const& tag, Kind kind)
+inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord read)
 {
     if (m_depth >= max_depth) [[unlikely]] {
         skip_too_deep(tag);
         return nullptr;
     }
     ++m_depth;
-    void* record = read_element_as(kind, tag, *this);
+    void* record = read(tag, *this);
     --m_depth;
     return record;
 }
 
-inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
+inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
     if (guessed.parent == parent) [[likely]] {
@@ -159,24 +166,36 @@ inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t
             TailMask const& mask = tail_masks[size];
             uint64_t differ = ((low & mask.low) ^ guessed.low) | ((high & mask.high) ^ guessed.high) | (guessed.size ^ size);
             if (differ == 0)
-                return guessed.kind;
+                return guessed;
         } else if (kind_xml_name(guessed.kind) == name) {
-            return guessed.kind;
+            return guessed;
         }
     }
     return learn_child_kind(name, parent, guess);
 }
 
-Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
+ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
 {
     Kind kind = resolve_kind(name, parent);
-    if (kind != Kind::GenericElement) {
-        KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
-        m_kind_guesses[guess] = { tail.low, tail.high, tail.size, parent, kind };
-    }
-    return kind;
+    if (kind == Kind::GenericElement)
+        return m_generic_guess;
+    KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
+    ChildOrder const* order = m_child_orders[static_cast<size_t>(parent)];
+    KindGuess& learned = m_kind_guesses[guess];
+    learned = {
+        tail.low,
+        tail.high,
+        record_reader(kind),
+        tail.size,
+        order ? order->place_of_kind(kind) : ChildOrder::unplaced,
+        order && order->held_once(kind),
+        parent,
+        kind,
+    };
+    return learned;
 }
 
+template<ElementReader::Taking taking>
 void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Kind taken, Take take, void* context)
 {
     if (self.is_empty()) {
@@ -184,7 +203,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             order_read_children(self_kind, children);
         return;
     }
-    size_t mark = m_gathered.size();
+    size_t mark = m_gathered_size;
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
     ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
@@ -195,17 +214,24 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
         xml::Event event = m_xml.next();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
             StartTag tag = start_tag_of(event);
-            Kind kind = child_kind(tag.name, self_kind, guess);
+            KindGuess const& guessed = child_kind(tag.name, self_kind, guess);
+            // Read before the child, whose reading may learn other guesses in its place.
+            Kind kind = guessed.kind;
+            uint8_t place = guessed.place;
+            bool held_once = guessed.held_once;
             guess = static_cast<size_t>(kind);
-            void* record = read_child_record(tag, kind);
+            void* record = read_child_record(tag, guessed.read);
             if (!record)
                 continue;
             Element child = Element::adopt(kind, record);
-            if (kind == taken && take && take(context, child))
+            if (taking == Taking::Some && kind == taken && take && take(context, child))
                 continue;
-            if (following && !settled.add(child)) {
-                following = false;
-                reorder = true;
+            if (following) {
+                bool in_order = kind == Kind::GenericElement ? settled.add(child) : settled.add_typed(place, held_once);
+                if (!in_order) {
+                    following = false;
+                    reorder = true;
+                }
             }
             gather(child);
             continue;
@@ -235,9 +261,12 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
         order_read_children(self_kind, children);
 }
 
+template void ElementReader::read_children_taking<ElementReader::Taking::None>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+template void ElementReader::read_children_taking<ElementReader::Taking::Some>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
 {
-    size_t mark = m_gathered.size();
+    size_t mark = m_gathered_size;
     read_content(
         self, self.name,
         [&](StartTag const& tag) {
@@ -245,7 +274,7 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
                 gather(*child);
         },
         [&](xml::Event const& event) {
-            if (event.kind == xml::EventKind::Text && m_gathered.size() == mark && children.empty()) {
+            if (event.kind == xml::EventKind::Text && m_gathered_size == mark && children.empty()) {
                 if (leading_text.empty())
                     leading_text = Text(event.data);
                 else
@@ -336,7 +365,7 @@ Kind ElementReader::resolve_kind(std::string_view name, Kind parent)
 std::optional<Element> ElementReader::read_child(StartTag const& tag, Kind parent)
 {
     Kind kind = resolve_kind(tag.name, parent);
-    void* record = read_child_record(tag, kind);
+    void* record = read_child_record(tag, record_reader(kind));
     if (!record)
         return std::nullopt;
     return Element::adopt(kind, record);
