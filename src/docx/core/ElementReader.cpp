@@ -22,8 +22,8 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
 ElementReader::~ElementReader()
 {
     // Left here only when reading was cut short by an exception.
-    for (size_t i = 0; i < m_gathered_size; ++i)
-        Element::adopt(m_gathered[i]);
+    for (ElementParts* parts = m_gathered.data(); parts != m_gathered_top; ++parts)
+        Element::adopt(*parts);
 }
 
 void ElementReader::note(std::string message)
@@ -95,48 +95,38 @@ static bool is_blank(std::string_view text)
     return true;
 }
 
-inline void ElementReader::gather(Element& child)
+inline void ElementReader::gather(Kind kind, void* record)
 {
-    // Until it is in place the element keeps its record, should the list fail to grow.
-    if (m_gathered_size == m_gathered.size()) [[unlikely]]
-        grow_gathered();
-    m_gathered[m_gathered_size++] = child.release();
+    if (m_gathered_top == m_gathered_limit) [[unlikely]]
+        grow_gathered(kind, record);
+    *m_gathered_top++ = { kind, record };
 }
 
-void ElementReader::grow_gathered()
+inline void ElementReader::gather(Element& child)
 {
+    gather(child.kind(), child.record());
+    (void)child.release();
+}
+
+void ElementReader::grow_gathered(Kind kind, void* record)
+{
+    // Should the stack fail to grow, the record goes with the exception.
+    Element owner = Element::adopt(kind, record);
+    size_t count = gathered_count();
     m_gathered.resize(std::max<size_t>(64, 2 * m_gathered.size()));
+    m_gathered_top = m_gathered.data() + count;
+    m_gathered_limit = m_gathered.data() + m_gathered.size();
+    (void)owner.release();
 }
 
 inline void ElementReader::collect(size_t mark, ElementList& children)
 {
-    size_t count = m_gathered_size - mark;
+    ElementParts* first = m_gathered.data() + mark;
+    size_t count = static_cast<size_t>(m_gathered_top - first);
     if (count == 0)
         return;
-    children.append_adopted(std::span<ElementParts const>(m_gathered.data() + mark, count));
-    m_gathered_size = mark;
-}
-
-namespace {
-
-// For a name of each size up to 16, which bytes of the 16 that end with it are the name's.
-struct TailMask {
-    uint64_t low;
-    uint64_t high;
-};
-constexpr std::array<TailMask, 17> tail_masks = [] {
-    std::array<TailMask, 17> masks {};
-    for (size_t size = 0; size <= 16; ++size) {
-        for (size_t at = 16 - size; at < 16; ++at) {
-            if (at < 8)
-                masks[size].low |= uint64_t(0xff) << (8 * at);
-            else
-                masks[size].high |= uint64_t(0xff) << (8 * (at - 8));
-        }
-    }
-    return masks;
-}();
-
+    children.append_adopted(std::span<ElementParts const>(first, count));
+    m_gathered_top = first;
 }
 
 inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord read)
@@ -154,45 +144,53 @@ inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord re
 inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
-    if (guessed.parent == parent) [[likely]] {
-        size_t size = name.size();
-        char const* end = name.data() + size;
-        if (size <= 16 && end - m_input_begin >= 16) [[likely]] {
-            // The 16 bytes that end with the name, those before it masked off.
-            uint64_t low;
-            uint64_t high;
-            std::memcpy(&low, end - 16, 8);
-            std::memcpy(&high, end - 8, 8);
-            TailMask const& mask = tail_masks[size];
-            uint64_t differ = ((low & mask.low) ^ guessed.low) | ((high & mask.high) ^ guessed.high) | (guessed.size ^ size);
-            if (differ == 0)
-                return guessed;
-        } else if (kind_xml_name(guessed.kind) == name) {
+    char const* end = name.data() + name.size();
+    if (guessed.parent == parent && end - m_input_begin >= 16) [[likely]] {
+        // A name of another size has its '<' elsewhere in the 16 bytes.
+        uint64_t low;
+        uint64_t high;
+        std::memcpy(&low, end - 16, 8);
+        std::memcpy(&high, end - 8, 8);
+        if ((((low & guessed.low_mask) ^ guessed.low) | ((high & guessed.high_mask) ^ guessed.high)) == 0)
             return guessed;
-        }
     }
     return learn_child_kind(name, parent, guess);
 }
 
 ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
 {
+    KindGuess& guessed = m_kind_guesses[guess];
+    // A name too long for the compare in 16 bytes, or one at the start of the input.
+    if (guessed.parent == parent && kind_xml_name(guessed.kind) == name)
+        return guessed;
     Kind kind = resolve_kind(name, parent);
     if (kind == Kind::GenericElement)
         return m_generic_guess;
-    KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
+    std::string_view kind_name = kind_xml_name(kind);
+    // Bytes of 16 as they lie in memory, "<name" at the end; a longer name leaves '<' as the
+    // last byte, which no name ends with.
+    char bytes[16] = {};
+    char masks[16] = {};
+    if (kind_name.size() < 16) {
+        size_t at = 15 - kind_name.size();
+        bytes[at] = '<';
+        std::memcpy(bytes + at + 1, kind_name.data(), kind_name.size());
+        std::memset(masks + at, '\xff', 16 - at);
+    } else {
+        bytes[15] = '<';
+        masks[15] = '\xff';
+    }
     ChildOrder const* order = m_child_orders[static_cast<size_t>(parent)];
-    KindGuess& learned = m_kind_guesses[guess];
-    learned = {
-        tail.low,
-        tail.high,
-        record_reader(kind),
-        tail.size,
-        order ? order->place_of_kind(kind) : ChildOrder::unplaced,
-        order && order->held_once(kind),
-        parent,
-        kind,
-    };
-    return learned;
+    guessed.parent = parent;
+    guessed.kind = kind;
+    std::memcpy(&guessed.low, bytes, 8);
+    std::memcpy(&guessed.high, bytes + 8, 8);
+    std::memcpy(&guessed.low_mask, masks, 8);
+    std::memcpy(&guessed.high_mask, masks + 8, 8);
+    guessed.read = record_reader(kind);
+    guessed.place = order ? order->place_of_kind(kind) : ChildOrder::unplaced;
+    guessed.held_once = order && order->held_once(kind);
+    return guessed;
 }
 
 template<ElementReader::Taking taking>
@@ -203,7 +201,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             order_read_children(self_kind, children);
         return;
     }
-    size_t mark = m_gathered_size;
+    size_t mark = gathered_count();
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
     ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
@@ -223,17 +221,27 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             void* record = read_child_record(tag, guessed.read);
             if (!record)
                 continue;
-            Element child = Element::adopt(kind, record);
-            if (taking == Taking::Some && kind == taken && take && take(context, child))
-                continue;
+            if (taking == Taking::Some && kind == taken && take) {
+                Element child = Element::adopt(kind, record);
+                if (take(context, child))
+                    continue;
+                record = child.release().record;
+            }
             if (following) {
-                bool in_order = kind == Kind::GenericElement ? settled.add(child) : settled.add_typed(place, held_once);
+                bool in_order;
+                if (kind == Kind::GenericElement) [[unlikely]] {
+                    Element child = Element::adopt(kind, record);
+                    in_order = settled.add(child);
+                    (void)child.release();
+                } else {
+                    in_order = settled.add_typed(place, held_once);
+                }
                 if (!in_order) {
                     following = false;
                     reorder = true;
                 }
             }
-            gather(child);
+            gather(kind, record);
             continue;
         }
         if (event.kind == xml::EventKind::EndTag) {
@@ -266,7 +274,7 @@ template void ElementReader::read_children_taking<ElementReader::Taking::Some>(S
 
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
 {
-    size_t mark = m_gathered_size;
+    size_t mark = gathered_count();
     read_content(
         self, self.name,
         [&](StartTag const& tag) {
@@ -274,7 +282,7 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
                 gather(*child);
         },
         [&](xml::Event const& event) {
-            if (event.kind == xml::EventKind::Text && m_gathered_size == mark && children.empty()) {
+            if (event.kind == xml::EventKind::Text && gathered_count() == mark && children.empty()) {
                 if (leading_text.empty())
                     leading_text = Text(event.data);
                 else

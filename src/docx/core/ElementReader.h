@@ -145,7 +145,11 @@ private:
     void skip_too_deep(StartTag const&);
     // Takes `child` into the children being gathered.
     void gather(Element& child);
-    void grow_gathered();
+    // The same for a child's record, owned by the caller until it is gathered.
+    void gather(Kind kind, void* record);
+    void grow_gathered(Kind kind, void* record);
+    // How many children are being gathered, in all the lists being read.
+    size_t gathered_count() const { return static_cast<size_t>(m_gathered_top - m_gathered.data()); }
     // Moves the children gathered since `mark` into `children`, in one piece.
     void collect(size_t mark, ElementList& children);
 
@@ -184,19 +188,23 @@ private:
     // The children of the elements being read, innermost last, owned here: each list is
     // gathered here and moved into its record once complete, so that it is allocated once,
     // at its size.
-    // The first `m_gathered_size` entries of `m_gathered` are in use; it only grows.
+    // The entries of `m_gathered` up to `m_gathered_top` are in use; it only grows.
     std::vector<ElementParts> m_gathered;
-    size_t m_gathered_size { 0 };
+    ElementParts* m_gathered_top { nullptr };
+    ElementParts* m_gathered_limit { nullptr };
     // The kind read last after a child of each kind, then the kind read last first in a list
     // of each kind, with the parent it was read under and its name as the last bytes of 16
-    // (see KindNameTail): lists are mostly like the lists before them, so most children find
+    // with the '<' before it: lists are mostly like the lists before them, so most children find
     // their kind in one compare of their name, and with it how its record is read and its
     // place under the parent (see ChildOrder::SettledCheck).
     struct KindGuess {
+        // The 16 bytes that end with "<name", those before it masked off, in two little-endian
+        // words. A name of 16 bytes and over matches none (see learn_child_kind).
         uint64_t low { 0 };
         uint64_t high { 0 };
+        uint64_t low_mask { 0 };
+        uint64_t high_mask { 0 };
         ReadRecord read { nullptr };
-        uint8_t size { 0 };
         uint8_t place { 0xff };
         bool held_once { false };
         // None at first: a kind past the last matches no parent.
