@@ -208,6 +208,9 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     bool following = order && children.empty();
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);
+    // The children's level, counted once for the whole list (see read_child_record).
+    bool too_deep = m_depth >= max_depth;
+    ++m_depth;
     for (;;) {
         xml::Event event = m_xml.next();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
@@ -218,9 +221,11 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             uint8_t place = guessed.place;
             bool held_once = guessed.held_once;
             guess = static_cast<size_t>(kind);
-            void* record = read_child_record(tag, guessed.read);
-            if (!record)
+            if (too_deep) [[unlikely]] {
+                skip_too_deep(tag);
                 continue;
+            }
+            void* record = guessed.read(tag, *this);
             if (taking == Taking::Some && kind == taken && take) {
                 Element child = Element::adopt(kind, record);
                 if (take(context, child))
@@ -264,6 +269,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             gather(text);
         }
     }
+    --m_depth;
     collect(mark, children);
     if (reorder)
         order_read_children(self_kind, children);
