@@ -35,6 +35,8 @@ public:
     uint8_t place(Element const&) const;
     uint8_t place_of_name(std::string_view name) const;
     uint8_t place_of_kind(Kind kind) const { return m_kind_place[static_cast<size_t>(kind)]; }
+    // Whether a typed child of `kind` is held once (its place holds one, in a property list).
+    bool held_once(Kind kind) const { return m_kind_held_once[static_cast<size_t>(kind)]; }
     // Whether a place holds one child at most.
     bool holds_one(uint8_t place) const { return place != unplaced && m_single.test(place); }
 
@@ -61,8 +63,16 @@ public:
         bool add(Element const& child)
         {
             Kind kind = child.kind();
-            bool typed = kind != Kind::GenericElement;
-            uint8_t own = typed ? m_order->place_of_kind(kind) : m_order->place(child);
+            if (kind != Kind::GenericElement)
+                return add_typed(m_order->place_of_kind(kind), m_order->held_once(kind));
+            return add_placed(m_order->place(child), false);
+        }
+        // The same for a typed child whose place and whether it is held once are known.
+        bool add_typed(uint8_t own, bool held_once) { return add_placed(own, held_once); }
+
+    private:
+        bool add_placed(uint8_t own, bool held_once)
+        {
             if (own == unplaced)
                 return true;
             if (own < m_previous)
@@ -71,7 +81,7 @@ public:
                 m_previous = own;
                 m_one_held = false;
             }
-            if (typed && m_order->m_kind_held_once[static_cast<size_t>(kind)]) {
+            if (held_once) {
                 if (m_one_held)
                     return false;
                 m_one_held = true;
@@ -79,7 +89,6 @@ public:
             return true;
         }
 
-    private:
         ChildOrder const* m_order;
         uint8_t m_previous { 0 };
         // Whether a typed child held once is at the place seen last.

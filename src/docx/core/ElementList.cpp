@@ -74,7 +74,7 @@ void ElementList::push_back(Element element)
     ++m_size;
 }
 
-void ElementList::append_adopted(std::span<ElementParts const> elements)
+void ElementList::append_adopted_growing(std::span<ElementParts const> elements)
 {
     if (elements.empty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/core/Arena.h"
 #include "docx/core/Element.h"
 
 #include <cstddef>
@@ -65,8 +66,21 @@ public:
         push_back(std::move(element));
         return back();
     }
-    // Adopts the records of `elements` at the end, in one piece.
-    void append_adopted(std::span<ElementParts const> elements);
+    // Adopts the records of `elements` at the end, in one piece. A list that holds no memory
+    // yet (most, as read) takes them at their size, inlined.
+    void append_adopted(std::span<ElementParts const> elements)
+    {
+        if (m_data || elements.empty()) {
+            append_adopted_growing(elements);
+            return;
+        }
+        size_t count = elements.size();
+        auto* data = static_cast<Element*>(arena_allocate(count * sizeof(Element)));
+        for (size_t i = 0; i < count; ++i)
+            new (data + i) Element(elements[i].kind, elements[i].record);
+        m_data = data;
+        m_size = m_capacity = static_cast<uint32_t>(count);
+    }
     iterator insert(const_iterator position, Element);
     // Moves every element of `elements` in before `position`; `elements` is left empty.
     iterator insert(const_iterator position, ElementList&& elements);
@@ -93,6 +107,7 @@ public:
     }
 
 private:
+    void append_adopted_growing(std::span<ElementParts const> elements);
     void grow(size_t at_least);
     void truncate(size_t size);
     void release();

@@ -29,11 +29,11 @@ struct KindOps {
 // The table entry of each kind, by kind.
 extern KindOps const* const kind_ops_table[kind_count];
 
-// Reads the element that `tag` opens as a record of `kind` (attribute step, then reading step);
-// the record, which the caller owns (an Element adopts it).
-inline void* read_element_as(Kind kind, StartTag const& tag, ElementReader& reader)
+// How the element that a tag opens is read as a record of `kind` (attribute step, then reading
+// step); the record, which the caller owns (an Element adopts it).
+inline auto record_reader(Kind kind)
 {
-    return kind_ops_table[static_cast<size_t>(kind)]->read(tag, reader);
+    return kind_ops_table[static_cast<size_t>(kind)]->read;
 }
 // Whether the records of a kind hold a child list.
 bool kind_has_child_list(Kind);

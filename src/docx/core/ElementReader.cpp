@@ -16,13 +16,14 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     , m_input_begin(xml.input().data())
     , m_child_orders(ChildOrder::of_every_kind())
 {
+    m_generic_guess.read = record_reader(Kind::GenericElement);
 }
 
 ElementReader::~ElementReader()
 {
     // Left here only when reading was cut short by an exception.
-    for (auto parts : m_gathered)
-        Element::adopt(parts);
+    for (ElementParts* parts = m_gathered.data(); parts != m_gathered_top; ++parts)
+        Element::adopt(*parts);
 }
 
 void ElementReader::note(std::string message)
@@ -94,89 +95,105 @@ static bool is_blank(std::string_view text)
     return true;
 }
 
+inline void ElementReader::gather(Kind kind, void* record)
+{
+    if (m_gathered_top == m_gathered_limit) [[unlikely]]
+        grow_gathered(kind, record);
+    *m_gathered_top++ = { kind, record };
+}
+
 inline void ElementReader::gather(Element& child)
 {
-    // Until it is in place the element keeps its record, should the list fail to grow.
-    m_gathered.push_back({ child.kind(), child.record() });
+    gather(child.kind(), child.record());
     (void)child.release();
+}
+
+void ElementReader::grow_gathered(Kind kind, void* record)
+{
+    // Should the stack fail to grow, the record goes with the exception.
+    Element owner = Element::adopt(kind, record);
+    size_t count = gathered_count();
+    m_gathered.resize(std::max<size_t>(64, 2 * m_gathered.size()));
+    m_gathered_top = m_gathered.data() + count;
+    m_gathered_limit = m_gathered.data() + m_gathered.size();
+    (void)owner.release();
 }
 
 inline void ElementReader::collect(size_t mark, ElementList& children)
 {
-    size_t count = m_gathered.size() - mark;
+    ElementParts* first = m_gathered.data() + mark;
+    size_t count = static_cast<size_t>(m_gathered_top - first);
     if (count == 0)
         return;
-    children.append_adopted(std::span<ElementParts const>(m_gathered.data() + mark, count));
-    m_gathered.resize(mark);
+    children.append_adopted(std::span<ElementParts const>(first, count));
+    m_gathered_top = first;
 }
 
-namespace {
-
-// For a name of each size up to 16, which bytes of the 16 that end with it are the name's.
-struct TailMask {
-    uint64_t low;
-    uint64_t high;
-};
-constexpr std::array<TailMask, 17> tail_masks = [] {
-    std::array<TailMask, 17> masks {};
-    for (size_t size = 0; size <= 16; ++size) {
-        for (size_t at = 16 - size; at < 16; ++at) {
-            if (at < 8)
-                masks[size].low |= uint64_t(0xff) << (8 * at);
-            else
-                masks[size].high |= uint64_t(0xff) << (8 * (at - 8));
-        }
-    }
-    return masks;
-}();
-
-}
-
-inline void* ElementReader::read_child_record(StartTag const& tag, Kind kind)
+inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord read)
 {
     if (m_depth >= max_depth) [[unlikely]] {
         skip_too_deep(tag);
         return nullptr;
     }
     ++m_depth;
-    void* record = read_element_as(kind, tag, *this);
+    void* record = read(tag, *this);
     --m_depth;
     return record;
 }
 
-inline Kind ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
+inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
-    if (guessed.parent == parent) [[likely]] {
-        size_t size = name.size();
-        char const* end = name.data() + size;
-        if (size <= 16 && end - m_input_begin >= 16) [[likely]] {
-            // The 16 bytes that end with the name, those before it masked off.
-            uint64_t low;
-            uint64_t high;
-            std::memcpy(&low, end - 16, 8);
-            std::memcpy(&high, end - 8, 8);
-            TailMask const& mask = tail_masks[size];
-            uint64_t differ = ((low & mask.low) ^ guessed.low) | ((high & mask.high) ^ guessed.high) | (guessed.size ^ size);
-            if (differ == 0)
-                return guessed.kind;
-        } else if (kind_xml_name(guessed.kind) == name) {
-            return guessed.kind;
-        }
+    char const* end = name.data() + name.size();
+    if (guessed.parent == parent && end - m_input_begin >= 16) [[likely]] {
+        // A name of another size has its '<' elsewhere in the 16 bytes.
+        uint64_t low;
+        uint64_t high;
+        std::memcpy(&low, end - 16, 8);
+        std::memcpy(&high, end - 8, 8);
+        if ((((low & guessed.low_mask) ^ guessed.low) | ((high & guessed.high_mask) ^ guessed.high)) == 0)
+            return guessed;
     }
     return learn_child_kind(name, parent, guess);
 }
 
-Kind ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
+ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view name, Kind parent, size_t guess)
 {
+    KindGuess& guessed = m_kind_guesses[guess];
+    // A name too long for the compare in 16 bytes, or one at the start of the input.
+    if (guessed.parent == parent && kind_xml_name(guessed.kind) == name)
+        return guessed;
     Kind kind = resolve_kind(name, parent);
-    if (kind != Kind::GenericElement) {
-        KindNameTail const& tail = kind_name_tails[static_cast<size_t>(kind)];
-        m_kind_guesses[guess] = { tail.low, tail.high, tail.size, parent, kind };
+    if (kind == Kind::GenericElement)
+        return m_generic_guess;
+    std::string_view kind_name = kind_xml_name(kind);
+    // Bytes of 16 as they lie in memory, "<name" at the end; a longer name leaves '<' as the
+    // last byte, which no name ends with.
+    char bytes[16] = {};
+    char masks[16] = {};
+    if (kind_name.size() < 16) {
+        size_t at = 15 - kind_name.size();
+        bytes[at] = '<';
+        std::memcpy(bytes + at + 1, kind_name.data(), kind_name.size());
+        std::memset(masks + at, '\xff', 16 - at);
+    } else {
+        bytes[15] = '<';
+        masks[15] = '\xff';
     }
-    return kind;
+    ChildOrder const* order = m_child_orders[static_cast<size_t>(parent)];
+    guessed.parent = parent;
+    guessed.kind = kind;
+    std::memcpy(&guessed.low, bytes, 8);
+    std::memcpy(&guessed.high, bytes + 8, 8);
+    std::memcpy(&guessed.low_mask, masks, 8);
+    std::memcpy(&guessed.high_mask, masks + 8, 8);
+    guessed.read = record_reader(kind);
+    guessed.place = order ? order->place_of_kind(kind) : ChildOrder::unplaced;
+    guessed.held_once = order && order->held_once(kind);
+    return guessed;
 }
 
+template<ElementReader::Taking taking>
 void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, ElementList& children, Kind taken, Take take, void* context)
 {
     if (self.is_empty()) {
@@ -184,30 +201,52 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             order_read_children(self_kind, children);
         return;
     }
-    size_t mark = m_gathered.size();
+    size_t mark = gathered_count();
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
     ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
     bool following = order && children.empty();
     bool reorder = order && !following;
     ChildOrder::SettledCheck settled(order);
+    // The children's level, counted once for the whole list (see read_child_record).
+    bool too_deep = m_depth >= max_depth;
+    ++m_depth;
     for (;;) {
         xml::Event event = m_xml.next_classed();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
             StartTag tag = classed_start_tag_of(event);
-            Kind kind = child_kind(tag.name, self_kind, guess);
+            KindGuess const& guessed = child_kind(tag.name, self_kind, guess);
+            // Read before the child, whose reading may learn other guesses in its place.
+            Kind kind = guessed.kind;
+            uint8_t place = guessed.place;
+            bool held_once = guessed.held_once;
             guess = static_cast<size_t>(kind);
-            void* record = read_child_record(tag, kind);
-            if (!record)
+            if (too_deep) [[unlikely]] {
+                skip_too_deep(tag);
                 continue;
-            Element child = Element::adopt(kind, record);
-            if (kind == taken && take && take(context, child))
-                continue;
-            if (following && !settled.add(child)) {
-                following = false;
-                reorder = true;
             }
-            gather(child);
+            void* record = guessed.read(tag, *this);
+            if (taking == Taking::Some && kind == taken && take) {
+                Element child = Element::adopt(kind, record);
+                if (take(context, child))
+                    continue;
+                record = child.release().record;
+            }
+            if (following) {
+                bool in_order;
+                if (kind == Kind::GenericElement) [[unlikely]] {
+                    Element child = Element::adopt(kind, record);
+                    in_order = settled.add(child);
+                    (void)child.release();
+                } else {
+                    in_order = settled.add_typed(place, held_once);
+                }
+                if (!in_order) {
+                    following = false;
+                    reorder = true;
+                }
+            }
+            gather(kind, record);
             continue;
         }
         if (event.kind == xml::EventKind::EndTag) {
@@ -230,14 +269,18 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
             gather(text);
         }
     }
+    --m_depth;
     collect(mark, children);
     if (reorder)
         order_read_children(self_kind, children);
 }
 
+template void ElementReader::read_children_taking<ElementReader::Taking::None>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+template void ElementReader::read_children_taking<ElementReader::Taking::Some>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
 {
-    size_t mark = m_gathered.size();
+    size_t mark = gathered_count();
     read_content(
         self, self.name,
         [&](StartTag const& tag) {
@@ -245,7 +288,7 @@ void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, Ele
                 gather(*child);
         },
         [&](xml::Event const& event) {
-            if (event.kind == xml::EventKind::Text && m_gathered.size() == mark && children.empty()) {
+            if (event.kind == xml::EventKind::Text && gathered_count() == mark && children.empty()) {
                 if (leading_text.empty())
                     leading_text = Text(event.data);
                 else
@@ -336,7 +379,7 @@ Kind ElementReader::resolve_kind(std::string_view name, Kind parent)
 std::optional<Element> ElementReader::read_child(StartTag const& tag, Kind parent)
 {
     Kind kind = resolve_kind(tag.name, parent);
-    void* record = read_child_record(tag, kind);
+    void* record = read_child_record(tag, record_reader(kind));
     if (!record)
         return std::nullopt;
     return Element::adopt(kind, record);

@@ -97,13 +97,13 @@ public:
     template<typename Take>
     void read_children(StartTag const& self, Kind self_kind, ElementList& children, Kind taken, Take&& take)
     {
-        read_children_taking(
+        read_children_taking<Taking::Some>(
             self, self_kind, children, taken,
             [](void* context, Element& child) { return (*static_cast<std::remove_reference_t<Take>*>(context))(child); }, &take);
     }
     void read_children(StartTag const& self, Kind self_kind, ElementList& children)
     {
-        read_children_taking(self, self_kind, children, Kind::GenericElement, nullptr, nullptr);
+        read_children_taking<Taking::None>(self, self_kind, children, Kind::GenericElement, nullptr, nullptr);
     }
     // The child loop of an element held whole (GenericElement): character data before the
     // first child goes to `leading_text`; every later piece of text or markup, blank or not,
@@ -127,16 +127,29 @@ public:
 
 private:
     using Take = bool (*)(void* context, Element& child);
+    using ReadRecord = void* (*)(StartTag const&, ElementReader&);
+    // Whether a child loop may take children into fields (see read_children).
+    enum class Taking : uint8_t {
+        None,
+        Some,
+    };
+    template<Taking>
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Kind taken, Take, void* context);
+    struct KindGuess;
     // The kind of a child of `parent` read where the child at `guess` in `m_kind_guesses` was
-    // read before (see there).
-    Kind child_kind(std::string_view name, Kind parent, size_t guess);
-    Kind learn_child_kind(std::string_view name, Kind parent, size_t guess);
-    // The record of a child of `kind`; null when the nesting limit was reached.
-    void* read_child_record(StartTag const&, Kind kind);
+    // read before (see there), with what reading it takes.
+    KindGuess const& child_kind(std::string_view name, Kind parent, size_t guess);
+    KindGuess const& learn_child_kind(std::string_view name, Kind parent, size_t guess);
+    // The record of a child read by `read`; null when the nesting limit was reached.
+    void* read_child_record(StartTag const&, ReadRecord read);
     void skip_too_deep(StartTag const&);
     // Takes `child` into the children being gathered.
     void gather(Element& child);
+    // The same for a child's record, owned by the caller until it is gathered.
+    void gather(Kind kind, void* record);
+    void grow_gathered(Kind kind, void* record);
+    // How many children are being gathered, in all the lists being read.
+    size_t gathered_count() const { return static_cast<size_t>(m_gathered_top - m_gathered.data()); }
     // Moves the children gathered since `mark` into `children`, in one piece.
     void collect(size_t mark, ElementList& children);
 
@@ -182,19 +195,32 @@ private:
     // The children of the elements being read, innermost last, owned here: each list is
     // gathered here and moved into its record once complete, so that it is allocated once,
     // at its size.
+    // The entries of `m_gathered` up to `m_gathered_top` are in use; it only grows.
     std::vector<ElementParts> m_gathered;
+    ElementParts* m_gathered_top { nullptr };
+    ElementParts* m_gathered_limit { nullptr };
     // The kind read last after a child of each kind, then the kind read last first in a list
     // of each kind, with the parent it was read under and its name as the last bytes of 16
-    // (see KindNameTail): lists are mostly like the lists before them, so most children find
-    // their kind in one compare of their name.
+    // with the '<' before it: lists are mostly like the lists before them, so most children find
+    // their kind in one compare of their name, and with it how its record is read and its
+    // place under the parent (see ChildOrder::SettledCheck).
     struct KindGuess {
+        // The 16 bytes that end with "<name", those before it masked off, in two little-endian
+        // words. A name of 16 bytes and over matches none (see learn_child_kind).
         uint64_t low { 0 };
         uint64_t high { 0 };
-        uint8_t size { 0 };
-        Kind parent { Kind::GenericElement };
+        uint64_t low_mask { 0 };
+        uint64_t high_mask { 0 };
+        ReadRecord read { nullptr };
+        uint8_t place { 0xff };
+        bool held_once { false };
+        // None at first: a kind past the last matches no parent.
+        Kind parent { static_cast<Kind>(kind_count) };
         Kind kind { Kind::GenericElement };
     };
     std::array<KindGuess, 2 * kind_count> m_kind_guesses {};
+    // What a child of no kind of its own is read as.
+    KindGuess m_generic_guess;
 };
 
 }

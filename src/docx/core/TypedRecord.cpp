@@ -9,11 +9,6 @@ void read_leaf_content(StartTag const& tag, ElementReader& reader)
     reader.read_leaf(tag, tag.name);
 }
 
-void read_child_list(StartTag const& tag, ElementReader& reader, Kind self, ElementList& children)
-{
-    reader.read_children(tag, self, children);
-}
-
 void absorb_repeat(Kind kind, KeptAttributes& attributes, ElementList& children, KeptAttributes&& later_attributes, ElementList&& later_children)
 {
     for (auto const& attribute : later_attributes.list())

@@ -103,7 +103,10 @@ void write_start_with_fields(TextSink& sink, std::string_view name, Record const
 // The leaf loop: what the element holds is passed over, nested elements whole.
 void read_leaf_content(StartTag const&, ElementReader&);
 // The child loop of a container kind (see ElementReader::read_children).
-void read_child_list(StartTag const&, ElementReader&, Kind self, ElementList&);
+inline void read_child_list(StartTag const& tag, ElementReader& reader, Kind self, ElementList& children)
+{
+    reader.read_children(tag, self, children);
+}
 // The attributes and children of a repeated element join those of the one held.
 void absorb_repeat(Kind, KeptAttributes& attributes, ElementList& children, KeptAttributes&& later_attributes, ElementList&& later_children);
 // After the start tag and its attributes: " />" for an element that holds nothing (unless its

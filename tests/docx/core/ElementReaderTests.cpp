@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace quarvel::docx;
 using quarvel::docx::test::read;
 
@@ -117,6 +120,18 @@ TEST(ElementReader, ChildKindsDoNotCarryOverFromListToList)
         { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><w:szC/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "w:szC" } },
         { "<x:c><w:rPr><w:sz/><w:szCs/></w:rPr><w:rPr><w:sz/><szCs/></w:rPr></x:c>", { Kind::Sz, Kind::GenericElement }, { "w:sz", "szCs" } },
         { "<x:c><w:r><w:t>a</w:t></w:r><w:r><w:x>b</w:x></w:r></x:c>", { Kind::GenericElement }, { "w:x" } },
+        // Names of fifteen bytes, the longest compared within sixteen with the '<' before them,
+        // of sixteen, and one that ends like one of fifteen.
+        { "<x:c><w:pPr><w:ind/><w:mirrorIndents/></w:pPr><w:pPr><w:ind/><w:mirrorIndents/></w:pPr></x:c>",
+            { Kind::Ind, Kind::MirrorIndents }, { "w:ind", "w:mirrorIndents" } },
+        { "<x:c><w:pPr><w:ind/><w:mirrorIndents/></w:pPr><w:pPr><w:ind/><w:mirrorIndentz/></w:pPr></x:c>",
+            { Kind::Ind, Kind::GenericElement }, { "w:ind", "w:mirrorIndentz" } },
+        { "<x:c><w:pPr><w:ind/><w:mirrorIndents/></w:pPr><w:pPr><w:ind/><xw:mirrorIndents/></w:pPr></x:c>",
+            { Kind::Ind, Kind::GenericElement }, { "w:ind", "xw:mirrorIndents" } },
+        { "<x:c><w:pPr><w:bidi/><w:adjustRightInd/></w:pPr><w:pPr><w:bidi/><w:adjustRightInd/></w:pPr></x:c>",
+            { Kind::Bidi, Kind::AdjustRightInd }, { "w:bidi", "w:adjustRightInd" } },
+        { "<x:c><w:pPr><w:bidi/><w:adjustRightInd/></w:pPr><w:pPr><w:bidi/><w:adjustRightIne/></w:pPr></x:c>",
+            { Kind::Bidi, Kind::GenericElement }, { "w:bidi", "w:adjustRightIne" } },
         // Names longer than sixteen bytes.
         { "<x:c><w:sectPr><w:headerReference/><w:footerReference/></w:sectPr><w:sectPr><w:headerReference/><w:footerReferencf/></w:sectPr></x:c>",
             { Kind::HeaderReference, Kind::GenericElement }, { "w:headerReference", "w:footerReferencf" } },
@@ -139,6 +154,48 @@ TEST(ElementReader, ChildKindsDoNotCarryOverFromListToList)
         EXPECT_EQ(kinds, c.kinds) << c.xml;
         EXPECT_EQ(names, c.names) << c.xml;
     }
+}
+
+TEST(ElementReader, ChildrenNearTheStartOfTheInputAreReadByTheirKind)
+{
+    // The first name ends before the sixteenth byte of the input, the second after it.
+    for (char const* xml : { "<w:rPr><w:b/><w:b/><w:i/></w:rPr>", "<w:rPr><w:i/><w:b/><w:b/></w:rPr>" }) {
+        auto result = read(xml);
+        ASSERT_TRUE(result.root) << xml;
+        EXPECT_TRUE(result.context.diagnostics.empty()) << xml;
+        auto children = result.root->children();
+        ASSERT_TRUE(children) << xml;
+        std::vector<Kind> kinds;
+        for (auto const& child : *children)
+            kinds.push_back(child.kind());
+        // A repeated property is read once, the later one kept.
+        EXPECT_EQ(kinds, (std::vector<Kind> { Kind::B, Kind::I })) << xml;
+    }
+}
+
+TEST(ElementReader, LongListsInsideLongListsKeepEveryChildInPlace)
+{
+    // Lists past the first sizes of the stack the children are gathered in, nested so that it
+    // grows while outer lists are being gathered.
+    std::string xml = "<w:body>";
+    for (int p = 0; p < 150; ++p) {
+        xml += "<w:p>";
+        for (int r = 0; r < (p == 70 ? 300 : 2); ++r)
+            xml += "<w:r><w:t>" + std::to_string(p) + "." + std::to_string(r) + "</w:t></w:r>";
+        xml += "</w:p>";
+    }
+    xml += "</w:body>";
+    auto result = read(xml);
+    ASSERT_TRUE(result.root);
+    EXPECT_TRUE(result.context.diagnostics.empty());
+    // Every paragraph as written, in order; the body then gains its section properties.
+    std::string paragraphs_written = xml.substr(0, xml.size() - std::string_view("</w:body>").size());
+    EXPECT_EQ(result.written().substr(0, paragraphs_written.size()), paragraphs_written);
+    auto paragraphs = result.root->children();
+    ASSERT_TRUE(paragraphs);
+    ASSERT_EQ(paragraphs->size(), 150u);
+    EXPECT_EQ((*paragraphs)[70].children()->size(), 300u);
+    EXPECT_EQ((*paragraphs)[71].children()->size(), 2u);
 }
 
 TEST(ElementReader, BorderAndMarginSidesKeepEveryAttribute)
