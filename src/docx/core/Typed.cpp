@@ -2,6 +2,7 @@
 
 #include "docx/core/ElementWriter.h"
 #include "docx/core/Measures.h"
+#include "docx/core/HexDigits.h"
 #include "docx/core/TextSink.h"
 #include "stdx/Hex.h"
 
@@ -231,16 +232,16 @@ struct Format<HexColor> {
     // "auto" or six upper-case hexadecimal digits: the value's own text.
     static bool read_plain(std::string_view text, HexColor& out)
     {
-        if (is_auto_text(text)) {
-            out = HexColor {};
+        if (text.size() == 6) {
+            uint32_t rgb = 0;
+            if (!read_six_upper_hex_digits(text.data(), rgb))
+                return false;
+            out = HexColor { false, stdx::Color { static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255 } };
             return true;
         }
-        if (text.size() != 6)
+        if (!is_auto_text(text))
             return false;
-        auto rgb = read_upper_hex_digits(text);
-        if (!rgb)
-            return false;
-        out = HexColor { false, stdx::Color { static_cast<uint8_t>(*rgb >> 16), static_cast<uint8_t>(*rgb >> 8), static_cast<uint8_t>(*rgb), 255 } };
+        out = HexColor {};
         return true;
     }
     // "auto" or a colour; any other text is not understood (and written back as it stood).
@@ -277,6 +278,14 @@ template<typename Word>
     requires std::is_enum_v<Word>
 struct Format<Word> {
     static std::optional<Word> read(std::string_view text) { return parse_word<Word>(text); }
+    static bool read_plain(std::string_view text, Word& out)
+    {
+        auto word = parse_word<Word>(text);
+        if (!word)
+            return false;
+        out = *word;
+        return true;
+    }
     static bool is_own_text(Word, std::string_view) { return true; }
     static void write(TextSink& sink, Word value) { sink.append(word_text(value)); }
 };
@@ -378,9 +387,16 @@ uint64_t Typed<T>::read_bits(std::string_view stored)
 {
     if constexpr (HasPlainReading<T>) {
         T value {};
-        if (Format<T>::read_plain(stored, value))
+        if (Format<T>::read_plain(stored, value)) [[likely]]
             return Packing<T>::pack(value);
     }
+    return read_other_bits(stored);
+}
+
+// Apart, so that the commonest readings above need no stack frame.
+template<typename T>
+[[gnu::noinline]] uint64_t Typed<T>::read_other_bits(std::string_view stored)
+{
     if (auto value = Format<T>::read(stored)) {
         if (!Format<T>::is_own_text(*value, stored))
             return text_bits(State::ValueWithText, Text(stored));

@@ -111,6 +111,8 @@ private:
     }
     std::string_view piece_text() const { return Text::view_of_piece(reinterpret_cast<char const*>(m_bits & ~state_mask)); }
     static uint64_t read_bits(std::string_view stored);
+    // read_bits for a text without a plain reading.
+    static uint64_t read_other_bits(std::string_view stored);
     // The word of a text kept in `state` (not Absent nor Value).
     static uint64_t text_bits(State, Text);
     void hold_text(State state, Text text)

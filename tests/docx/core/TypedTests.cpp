@@ -1,5 +1,6 @@
 #include "ReadHelpers.h"
 
+#include "docx/core/HexDigits.h"
 #include "docx/core/Measures.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/core/TextSink.h"
@@ -307,4 +308,55 @@ TEST(Typed, AnAttributeGoesOnlyToTheFieldOfItsExactName)
     for (std::string_view name : { "w:before", "w:beforeAutospacing", "w:afterAutospacing" })
         expect_matches(std::type_identity<Spacing> {}, "w:spacing", name, "1");
 
+}
+
+TEST(HexDigits, SixUpperCaseDigitsReadAsTheDigitsOneByOne)
+{
+    // Every byte value at every place, the other places valid digits: read as a byte-by-byte
+    // reading of upper-case digits would, at the boundaries of "0"-"9" and "A"-"F" too.
+    auto expected = [](std::string const& text) -> std::optional<uint32_t> {
+        uint32_t value = 0;
+        for (char c : text) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value << 4 | static_cast<uint32_t>(digit);
+        }
+        return value;
+    };
+    for (std::string base : { "000000", "FFFFFF", "9A0F5B" }) {
+        for (size_t place = 0; place < 6; ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text = base;
+                text[place] = static_cast<char>(byte);
+                uint32_t value = 0;
+                bool read = read_six_upper_hex_digits(text.data(), value);
+                auto want = expected(text);
+                ASSERT_EQ(read, want.has_value()) << place << " " << byte;
+                if (want) {
+                    EXPECT_EQ(value, *want) << text;
+                }
+            }
+        }
+    }
+    uint32_t value = 0;
+    ASSERT_TRUE(read_six_upper_hex_digits("0180FE", value));
+    EXPECT_EQ(value, 0x0180FEu);
+    for (char const* text : { "ff0000", "0A0b0C", "0A0B0G", "/09@AG", "FF FF ", "\x80\x80\x80\x80\x80\x80" })
+        EXPECT_FALSE(read_six_upper_hex_digits(text, value)) << text;
+}
+
+TEST(Typed, ColoursInOtherCaseKeepTheirText)
+{
+    // Only the writer's spelling is held as a value alone; any other case keeps its text.
+    struct Case {
+        char const* text;
+        bool kept;
+    };
+    Case const cases[] = { { "FFFFFF", false }, { "000000", false }, { "auto", false }, { "ffffff", true }, { "FfFFFF", true }, { "Auto", true } };
+    for (auto const& c : cases) {
+        auto color = Typed<HexColor>::read(c.text);
+        EXPECT_EQ(!color.kept_text().empty(), c.kept) << c.text;
+        EXPECT_EQ(written(color), std::string(" w:v=\"") + c.text + "\"") << c.text;
+    }
 }
