@@ -3,6 +3,7 @@
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -58,6 +59,20 @@ public:
             : m_order(order)
         {
         }
+        // A child's place and whether it is held once, folded into two numbers: the list follows
+        // in order with the child while it has got below `bound`, and has got to `reached` after.
+        // Where a place is twice the place number, a child held once reaches the odd number past
+        // it, which bars another held once there.
+        struct Mark {
+            uint16_t bound { 0 };
+            uint16_t reached { 0 };
+        };
+        static constexpr Mark mark_of(uint8_t place, bool held_once)
+        {
+            if (place == unplaced)
+                return { 0xffff, 0 };
+            return { static_cast<uint16_t>(2 * place + (held_once ? 1 : 2)), static_cast<uint16_t>(2 * place + (held_once ? 1 : 0)) };
+        }
         // False when the list with `child` added is not settled. The places seen rise, so a
         // repeat can only be of the place seen last.
         bool add(Element const& child)
@@ -65,34 +80,22 @@ public:
             Kind kind = child.kind();
             if (kind != Kind::GenericElement)
                 return add_typed(m_order->place_of_kind(kind), m_order->held_once(kind));
-            return add_placed(m_order->place(child), false);
+            return add_typed(m_order->place(child), false);
         }
         // The same for a typed child whose place and whether it is held once are known.
-        bool add_typed(uint8_t own, bool held_once) { return add_placed(own, held_once); }
-
-    private:
-        bool add_placed(uint8_t own, bool held_once)
+        bool add_typed(uint8_t own, bool held_once) { return add_marked(mark_of(own, held_once)); }
+        bool add_marked(Mark mark)
         {
-            if (own == unplaced)
-                return true;
-            if (own < m_previous)
+            if (mark.bound <= m_reached)
                 return false;
-            if (own != m_previous) {
-                m_previous = own;
-                m_one_held = false;
-            }
-            if (held_once) {
-                if (m_one_held)
-                    return false;
-                m_one_held = true;
-            }
+            m_reached = std::max(m_reached, mark.reached);
             return true;
         }
 
+    private:
         ChildOrder const* m_order;
-        uint8_t m_previous { 0 };
-        // Whether a typed child held once is at the place seen last.
-        bool m_one_held { false };
+        // How far the list has got (see Mark).
+        uint16_t m_reached { 0 };
     };
 
 private:

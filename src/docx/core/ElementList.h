@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -76,8 +77,11 @@ public:
         }
         size_t count = elements.size();
         auto* data = static_cast<Element*>(arena_allocate(count * sizeof(Element)));
+        // An element is its parts, laid out alike: each is copied whole.
+        static_assert(sizeof(Element) == sizeof(ElementParts) && offsetof(Element, m_kind) == offsetof(ElementParts, kind)
+            && offsetof(Element, m_record) == offsetof(ElementParts, record));
         for (size_t i = 0; i < count; ++i)
-            new (data + i) Element(elements[i].kind, elements[i].record);
+            std::memcpy(static_cast<void*>(data + i), &elements[i], sizeof(Element));
         m_data = data;
         m_size = m_capacity = static_cast<uint32_t>(count);
     }

@@ -14,6 +14,7 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     : m_xml(xml)
     , m_context(context)
     , m_input_begin(xml.input().data())
+    , m_input_size(xml.input().size())
     , m_child_orders(ChildOrder::of_every_kind())
 {
     m_generic_guess.read = record_reader(Kind::GenericElement);
@@ -141,11 +142,11 @@ inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord re
     return record;
 }
 
-inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, size_t guess)
+inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, Kind compared_parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
     char const* end = name.data() + name.size();
-    if (guessed.parent == parent && end - m_input_begin >= 16) [[likely]] {
+    if (guessed.parent == compared_parent) [[likely]] {
         // A name of another size has its '<' elsewhere in the 16 bytes.
         uint64_t low;
         uint64_t high;
@@ -188,8 +189,7 @@ ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view
     std::memcpy(&guessed.low_mask, masks, 8);
     std::memcpy(&guessed.high_mask, masks + 8, 8);
     guessed.read = record_reader(kind);
-    guessed.place = order ? order->place_of_kind(kind) : ChildOrder::unplaced;
-    guessed.held_once = order && order->held_once(kind);
+    guessed.settled_mark = ChildOrder::SettledCheck::mark_of(order ? order->place_of_kind(kind) : ChildOrder::unplaced, order && order->held_once(kind));
     return guessed;
 }
 
@@ -205,9 +205,15 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
     ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
-    bool following = order && children.empty();
-    bool reorder = order && !following;
+    // (Children held before are put in order with the new ones after.)
+    bool reorder = order && !children.empty();
     ChildOrder::SettledCheck settled(order);
+    // The guesses compare the 16 bytes that end with a child's name. A child's name ends three
+    // bytes past its parent's at the least ("><c"), so past the first 16 bytes of the input
+    // when the parent's ends past the first 13; a list nearer the start compares no guess
+    // (a kind past those that guesses start with matches none).
+    auto self_end = reinterpret_cast<uintptr_t>(self.name.data() + self.name.size()) - reinterpret_cast<uintptr_t>(m_input_begin);
+    Kind compared_parent = self_end >= 13 && self_end <= m_input_size ? self_kind : static_cast<Kind>(kind_count + 1);
     // The children's level, counted once for the whole list (see read_child_record).
     bool too_deep = m_depth >= max_depth;
     ++m_depth;
@@ -215,36 +221,44 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
         xml::Event event = m_xml.next_classed();
         if (event.kind == xml::EventKind::StartTag || event.kind == xml::EventKind::EmptyTag) [[likely]] {
             StartTag tag = classed_start_tag_of(event);
-            KindGuess const& guessed = child_kind(tag.name, self_kind, guess);
+            KindGuess const& guessed = child_kind(tag.name, self_kind, compared_parent, guess);
             // Read before the child, whose reading may learn other guesses in its place.
             Kind kind = guessed.kind;
-            uint8_t place = guessed.place;
-            bool held_once = guessed.held_once;
+            ChildOrder::SettledCheck::Mark settled_mark = guessed.settled_mark;
             guess = static_cast<size_t>(kind);
             if (too_deep) [[unlikely]] {
                 skip_too_deep(tag);
                 continue;
             }
             void* record = guessed.read(tag, *this);
-            if (taking == Taking::Some && kind == taken && take) {
-                Element child = Element::adopt(kind, record);
-                if (take(context, child))
-                    continue;
-                record = child.release().record;
-            }
-            if (following) {
-                bool in_order;
-                if (kind == Kind::GenericElement) [[unlikely]] {
+            if constexpr (taking == Taking::Some) {
+                if (kind == taken && take) {
                     Element child = Element::adopt(kind, record);
-                    in_order = settled.add(child);
+                    if (take(context, child))
+                        continue;
+                    record = child.release().record;
+                }
+            }
+            if constexpr (taking == Taking::Properties) {
+                if (kind == taken) {
+                    auto const& target = *static_cast<PropertiesTarget const*>(context);
+                    if (!target.properties) [[likely]]
+                        target.properties = Element::adopt(kind, record);
+                    else
+                        absorb_properties(target, kind, record);
+                    continue;
+                }
+            }
+            // A generic child's mark is never in order: its place is looked up by its name.
+            if (!settled.add_marked(settled_mark)) [[unlikely]] {
+                bool in_order = false;
+                if (kind == Kind::GenericElement) {
+                    Element child = Element::adopt(kind, record);
+                    in_order = !order || settled.add(child);
                     (void)child.release();
-                } else {
-                    in_order = settled.add_typed(place, held_once);
                 }
-                if (!in_order) {
-                    following = false;
+                if (!in_order)
                     reorder = true;
-                }
             }
             gather(kind, record);
             continue;
@@ -277,6 +291,13 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
 
 template void ElementReader::read_children_taking<ElementReader::Taking::None>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
 template void ElementReader::read_children_taking<ElementReader::Taking::Some>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+template void ElementReader::read_children_taking<ElementReader::Taking::Properties>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
+
+void ElementReader::absorb_properties(PropertiesTarget const& target, Kind kind, void* record)
+{
+    Element later = Element::adopt(kind, record);
+    target.absorb(*target.properties, later);
+}
 
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)
 {

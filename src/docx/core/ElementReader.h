@@ -1,9 +1,11 @@
 #pragma once
 
 #include "docx/core/Attribute.h"
+#include "docx/core/ChildOrder.h"
 #include "docx/core/Diagnostic.h"
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
+#include "docx/core/ElementSlot.h"
 #include "docx/core/StartTag.h"
 #include "docx/core/Text.h"
 #include "xml/Reader.h"
@@ -17,8 +19,6 @@
 #include <vector>
 
 namespace quarvel::docx {
-
-class ChildOrder;
 
 // Reads the elements of one part from its XML events, noting structural problems as
 // diagnostics and going on.
@@ -101,6 +101,16 @@ public:
             self, self_kind, children, taken,
             [](void* context, Element& child) { return (*static_cast<std::remove_reference_t<Take>*>(context))(child); }, &take);
     }
+    // The child loop of an element with properties of its own (a paragraph, a run): the first
+    // child of kind `properties_kind` goes to `properties`, a later one is absorbed into it
+    // (`absorb(held, later)`); every other child joins `children`.
+    using AbsorbProperties = void (*)(Element& held, Element& later);
+    void read_children_and_properties(StartTag const& self, Kind self_kind, ElementList& children, Kind properties_kind,
+        ElementSlot& properties, AbsorbProperties absorb)
+    {
+        PropertiesTarget target { properties, absorb };
+        read_children_taking<Taking::Properties>(self, self_kind, children, properties_kind, nullptr, &target);
+    }
     void read_children(StartTag const& self, Kind self_kind, ElementList& children)
     {
         read_children_taking<Taking::None>(self, self_kind, children, Kind::GenericElement, nullptr, nullptr);
@@ -132,13 +142,21 @@ private:
     enum class Taking : uint8_t {
         None,
         Some,
+        // Into the properties of a PropertiesTarget (the context).
+        Properties,
     };
+    struct PropertiesTarget {
+        ElementSlot& properties;
+        AbsorbProperties absorb;
+    };
+    static void absorb_properties(PropertiesTarget const&, Kind kind, void* record);
     template<Taking>
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Kind taken, Take, void* context);
     struct KindGuess;
     // The kind of a child of `parent` read where the child at `guess` in `m_kind_guesses` was
-    // read before (see there), with what reading it takes.
-    KindGuess const& child_kind(std::string_view name, Kind parent, size_t guess);
+    // read before (see there), with what reading it takes. The guess is compared when it was
+    // learnt under `compared_parent` (`parent`, or no kind where it must not be compared).
+    KindGuess const& child_kind(std::string_view name, Kind parent, Kind compared_parent, size_t guess);
     KindGuess const& learn_child_kind(std::string_view name, Kind parent, size_t guess);
     // The record of a child read by `read`; null when the nesting limit was reached.
     void* read_child_record(StartTag const&, ReadRecord read);
@@ -190,6 +208,7 @@ private:
     xml::Reader& m_xml;
     ReadContext& m_context;
     char const* m_input_begin;
+    size_t m_input_size;
     uint32_t m_depth { 0 };
     std::span<ChildOrder const* const, kind_count> m_child_orders;
     // The children of the elements being read, innermost last, owned here: each list is
@@ -212,8 +231,9 @@ private:
         uint64_t low_mask { 0 };
         uint64_t high_mask { 0 };
         ReadRecord read { nullptr };
-        uint8_t place { 0xff };
-        bool held_once { false };
+        // The child's place and whether it is held once, as SettledCheck compares them; a
+        // generic child's is never in order (its place goes by its name).
+        ChildOrder::SettledCheck::Mark settled_mark {};
         // None at first: a kind past the last matches no parent.
         Kind parent { static_cast<Kind>(kind_count) };
         Kind kind { Kind::GenericElement };

@@ -55,14 +55,7 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
     ElementList& children, AbsorbProperties absorb)
 {
-    reader.read_children(tag, self, children, properties_kind, [&](Element& child) {
-        assert(child.is(properties_kind));
-        if (properties)
-            absorb(*properties, child);
-        else
-            properties = std::move(child);
-        return true;
-    });
+    reader.read_children_and_properties(tag, self, children, properties_kind, properties, absorb);
 }
 
 stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, ElementSlot const& properties, std::span<Element const> children)

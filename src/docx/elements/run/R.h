@@ -45,7 +45,7 @@ private:
 // its w:rPr): a child of `properties` becomes the properties, every other child goes to
 // `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
 // nothing of it is lost and the later properties are in effect.
-using AbsorbProperties = void (*)(Element& held, Element& later);
+using AbsorbProperties = ElementReader::AbsorbProperties;
 void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children, AbsorbProperties absorb);
 // ">", the properties, the children in schema order and the end tag.
 stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, std::span<Element const> children);
