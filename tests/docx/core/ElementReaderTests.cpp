@@ -173,6 +173,32 @@ TEST(ElementReader, ChildrenNearTheStartOfTheInputAreReadByTheirKind)
     }
 }
 
+TEST(ElementReader, ChildrenOfAParentEndingNearTheSixteenthByteAreReadByTheirKind)
+{
+    // The parent's name ends at the 12th, 13th and 14th byte: its children's compares start
+    // either side of where the first child's name ends at the 16th byte.
+    struct Case {
+        char const* xml;
+        std::vector<Kind> kinds;
+    };
+    std::vector<Case> const cases {
+        { "<w:tcBorders><w:top/><w:left/><w:bottom/></w:tcBorders>", { Kind::TblBordersTop, Kind::TblBordersLeft, Kind::TblBordersBottom } },
+        { "<w:tblBorders><w:top/><w:left/><w:bottom/></w:tblBorders>", { Kind::TblBordersTop, Kind::TblBordersLeft, Kind::TblBordersBottom } },
+        { "<w:tblCellMar><w:top/><w:start/><w:bottom/></w:tblCellMar>", { Kind::TblCellMarTop, Kind::TblCellMarStart, Kind::TblCellMarBottom } },
+    };
+    for (auto const& c : cases) {
+        auto result = read(c.xml);
+        ASSERT_TRUE(result.root) << c.xml;
+        EXPECT_TRUE(result.context.diagnostics.empty()) << c.xml;
+        auto children = result.root->children();
+        ASSERT_TRUE(children) << c.xml;
+        std::vector<Kind> kinds;
+        for (auto const& child : *children)
+            kinds.push_back(child.kind());
+        EXPECT_EQ(kinds, c.kinds) << c.xml;
+    }
+}
+
 TEST(ElementReader, LongListsInsideLongListsKeepEveryChildInPlace)
 {
     // Lists past the first sizes of the stack the children are gathered in, nested so that it
