@@ -204,6 +204,20 @@ Event Reader::read_markup()
     }
 }
 
+// A start or empty tag whose name of `name_size` bytes from start + 1 is followed by its '>'
+// or "/>".
+inline Event Reader::start_tag_without_attributes(size_t start, size_t name_size, EventKind kind)
+{
+    std::string_view const name(m_input.data() + start + 1, name_size);
+    if (kind == EventKind::StartTag) {
+        m_pos = start + 2 + name_size;
+        m_stack.push_back(name);
+    } else {
+        m_pos = start + 3 + name_size;
+    }
+    return Event { .kind = kind, .name = name, .data = std::string_view(name.data() + name_size, 0), .offset = start };
+}
+
 Event Reader::read_start_tag(size_t start)
 {
     char const* const base = m_input.data();
@@ -214,6 +228,11 @@ Event Reader::read_start_tag(size_t start)
     char const* const name_end = scan::skip_name_chars(name_begin + 1, end);
     if (name_end == end)
         return fail(start, "unterminated tag");
+    // Most tags without attributes end right after their name.
+    if (*name_end == '>')
+        return start_tag_without_attributes(start, static_cast<size_t>(name_end - name_begin), EventKind::StartTag);
+    if (*name_end == '/' && name_end + 1 != end && name_end[1] == '>')
+        return start_tag_without_attributes(start, static_cast<size_t>(name_end - name_begin), EventKind::EmptyTag);
     if (!scan::is_space(*name_end) && *name_end != '/' && *name_end != '>')
         return fail(static_cast<size_t>(name_end - base), "invalid character in tag name");
 
@@ -262,11 +281,24 @@ Event Reader::read_classed_start_tag(size_t start)
     // at their end.
     if (left <= 16 || !scan::is_name_start(*p)) [[unlikely]]
         return read_start_tag(start);
-    Window<uint64_t> narrow {};
-    add_block(narrow, p, 0);
-    size_t const name_size = lowest_bit(~narrow.name);
+    __m128i const first = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    uint32_t const first_names = scan::block_name_bits(first);
+    size_t const name_size = static_cast<size_t>(__builtin_ctz(~first_names));
     if (name_size >= 16) [[unlikely]]
         return read_start_tag(start);
+    // A tag without attributes ends right after its name: no more classes needed.
+    if (p[name_size] == '>')
+        return start_tag_without_attributes(start, name_size, EventKind::StartTag);
+    if (p[name_size] == '/' && p[name_size + 1] == '>')
+        return start_tag_without_attributes(start, name_size, EventKind::EmptyTag);
+    Window<uint64_t> narrow {};
+    scan::BlockClasses const c = scan::classify_block_with(first, first_names);
+    narrow.quote = c.quote;
+    narrow.equals = c.equals;
+    narrow.space = c.space;
+    narrow.name = c.name;
+    narrow.odd = c.odd;
+    narrow.high = c.high;
     size_t stop = classed_stop(narrow, name_size);
     Window<scan::WideWord> wide;
     bool is_wide = false;
