@@ -27,6 +27,8 @@ size_t common_prefix(std::string_view a, std::string_view b)
     return i;
 }
 
+constexpr uint64_t val_only_attribute = 0x223D6C61763A7720; // ` w:val="` as read on a little-endian machine
+
 #if defined(__SSE2__)
 
 // The classes of the bytes from a tag's name on, bit i for byte i (see scan::WindowClasses).
@@ -96,7 +98,7 @@ bool note_classed_attributes(ClassedAttributes& out, char const* data, Window<Wo
     if constexpr (sizeof(Word) == sizeof(uint64_t)) {
         // Many tags hold only ` w:val="..."`: one compare of its first bytes and of where the
         // quotes are.
-        constexpr uint64_t val_only = 0x223D6C61763A7720; // ` w:val="` as read on a little-endian machine
+        constexpr uint64_t val_only = val_only_attribute;
         if (n >= 9 && n <= 64 && std::endian::native == std::endian::little && stdx::load_word<uint64_t>(data) == val_only
             && (classes.quote & all) == (uint64_t { 1 } << 7 | uint64_t { 1 } << (n - 1))) {
             out.data = data;
@@ -204,6 +206,20 @@ Event Reader::read_markup()
     }
 }
 
+// A start or empty tag whose name of `name_size` bytes from start + 1 is followed by its '>'
+// or "/>".
+inline Event Reader::start_tag_without_attributes(size_t start, size_t name_size, EventKind kind)
+{
+    std::string_view const name(m_input.data() + start + 1, name_size);
+    if (kind == EventKind::StartTag) {
+        m_pos = start + 2 + name_size;
+        m_stack.push_back(name);
+    } else {
+        m_pos = start + 3 + name_size;
+    }
+    return Event { .kind = kind, .name = name, .data = std::string_view(name.data() + name_size, 0), .offset = start };
+}
+
 Event Reader::read_start_tag(size_t start)
 {
     char const* const base = m_input.data();
@@ -214,6 +230,11 @@ Event Reader::read_start_tag(size_t start)
     char const* const name_end = scan::skip_name_chars(name_begin + 1, end);
     if (name_end == end)
         return fail(start, "unterminated tag");
+    // Most tags without attributes end right after their name.
+    if (*name_end == '>')
+        return start_tag_without_attributes(start, static_cast<size_t>(name_end - name_begin), EventKind::StartTag);
+    if (*name_end == '/' && name_end + 1 != end && name_end[1] == '>')
+        return start_tag_without_attributes(start, static_cast<size_t>(name_end - name_begin), EventKind::EmptyTag);
     if (!scan::is_space(*name_end) && *name_end != '/' && *name_end != '>')
         return fail(static_cast<size_t>(name_end - base), "invalid character in tag name");
 
@@ -262,11 +283,58 @@ Event Reader::read_classed_start_tag(size_t start)
     // at their end.
     if (left <= 16 || !scan::is_name_start(*p)) [[unlikely]]
         return read_start_tag(start);
-    Window<uint64_t> narrow {};
-    add_block(narrow, p, 0);
-    size_t const name_size = lowest_bit(~narrow.name);
+    __m128i const first = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    uint32_t const first_names = scan::block_name_bits(first);
+    size_t const name_size = static_cast<size_t>(__builtin_ctz(~first_names));
     if (name_size >= 16) [[unlikely]]
         return read_start_tag(start);
+    // A tag without attributes ends right after its name: no more classes needed.
+    if (p[name_size] == '>')
+        return start_tag_without_attributes(start, name_size, EventKind::StartTag);
+    if (p[name_size] == '/' && p[name_size + 1] == '>')
+        return start_tag_without_attributes(start, name_size, EventKind::EmptyTag);
+    // Many tags hold only ` w:val="..."`: their value found by one compare and one block.
+    if (left >= name_size + 8 + 18 && std::endian::native == std::endian::little
+        && stdx::load_word<uint64_t>(p + name_size) == val_only_attribute) {
+        size_t const value = name_size + 8;
+        __m128i const block = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + value));
+        auto const quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
+        if (quotes != 0) {
+            auto const value_size = static_cast<unsigned>(__builtin_ctz(quotes));
+            uint32_t const before = (uint32_t { 1 } << value_size) - 1;
+            auto const less = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
+            char const* const at = p + value + value_size + 1;
+            bool const empty = *at == '/';
+            if ((less & before) == 0 && (*at == '>' || (empty && at[1] == '>'))) {
+                char const* const data = p + name_size;
+                size_t const size = 8 + value_size + 1;
+                m_classed.data = data;
+                m_classed.size = size;
+                m_classed.ascii = (static_cast<uint32_t>(_mm_movemask_epi8(block)) & before) == 0;
+                m_classed.name_starts[0] = uint64_t { 1 } << 1;
+                m_classed.equals[0] = uint64_t { 1 } << 6;
+                m_classed.closing_quotes[0] = uint64_t { 1 } << (size - 1);
+                std::string_view const name(p, name_size);
+                m_pos = static_cast<size_t>(at - base) + (empty ? 2 : 1);
+                if (!empty)
+                    m_stack.push_back(name);
+                return Event {
+                    .kind = empty ? EventKind::EmptyTag : EventKind::StartTag,
+                    .name = name,
+                    .data = std::string_view(data, size),
+                    .offset = start,
+                };
+            }
+        }
+    }
+    Window<uint64_t> narrow {};
+    scan::BlockClasses const c = scan::classify_block_with(first, first_names);
+    narrow.quote = c.quote;
+    narrow.equals = c.equals;
+    narrow.space = c.space;
+    narrow.name = c.name;
+    narrow.odd = c.odd;
+    narrow.high = c.high;
     size_t stop = classed_stop(narrow, name_size);
     Window<scan::WideWord> wide;
     bool is_wide = false;

@@ -132,6 +132,7 @@ private:
     Event read_markup();
     Event read_start_tag(size_t start);
     Event read_classed_start_tag(size_t start);
+    Event start_tag_without_attributes(size_t start, size_t name_size, EventKind);
     Event read_end_tag(size_t start);
     Event read_processing_instruction(size_t start);
     Event read_markup_declaration(size_t start);

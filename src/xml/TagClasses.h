@@ -188,9 +188,9 @@ struct BlockClasses {
     uint32_t high;
 };
 
-[[gnu::always_inline]] inline BlockClasses classify_block(char const* p)
+// The name bytes of 16 bytes, bit i for byte i (as in BlockClasses).
+[[gnu::always_inline]] inline uint32_t block_name_bits(__m128i c)
 {
-    __m128i const c = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
     auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
     auto in_range = [](__m128i x, uint8_t first, uint8_t count) {
         __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
@@ -199,14 +199,27 @@ struct BlockClasses {
     __m128i const letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
     __m128i const punctuation = _mm_andnot_si128(is('/'), in_range(c, '-', ':' - '-' + 1));
     __m128i const name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(is('_'), c));
+    return static_cast<uint32_t>(_mm_movemask_epi8(name));
+}
+
+// The classes of 16 bytes but their name bits, given those.
+[[gnu::always_inline]] inline BlockClasses classify_block_with(__m128i c, uint32_t name)
+{
+    auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
     return BlockClasses {
         static_cast<uint32_t>(_mm_movemask_epi8(is('"'))),
         static_cast<uint32_t>(_mm_movemask_epi8(is('='))),
         static_cast<uint32_t>(_mm_movemask_epi8(is(' '))),
-        static_cast<uint32_t>(_mm_movemask_epi8(name)),
+        name,
         static_cast<uint32_t>(_mm_movemask_epi8(is('<'))),
         static_cast<uint32_t>(_mm_movemask_epi8(c)),
     };
+}
+
+[[gnu::always_inline]] inline BlockClasses classify_block(char const* p)
+{
+    __m128i const c = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+    return classify_block_with(c, block_name_bits(c));
 }
 
 #endif

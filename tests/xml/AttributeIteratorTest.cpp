@@ -555,6 +555,42 @@ TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
     EXPECT_EQ(with_masks, expected_masks);
 }
 
+TEST(AttributeIterator, ClassedReadingMatchesOnLoneValsAndBareTags)
+{
+    // Tags without attributes and tags holding only ` w:val="..."` (both read without the full
+    // classes) with values of every size around a block, the end of input at each distance after
+    // them, and each byte in turn changed to one that breaks the tag.
+    std::string const tail = "<b/></a>" + std::string(40, ' ');
+    size_t with_masks = 0;
+    size_t tags = 0;
+    for (std::string_view tag_name : { std::string_view("w:p"), std::string_view("a"), std::string_view("nnnnnnnnnnnnnnn") }) {
+        for (size_t length = 0; length <= 20; ++length) {
+            for (std::string_view close : { ">", "/>" }) {
+                std::string const value = std::string(length, length % 3 == 0 ? '\xC3' : 'v');
+                for (std::string const& tag : { "<" + std::string(tag_name) + std::string(close), "<" + std::string(tag_name) + " w:val=\"" + value + "\"" + std::string(close) }) {
+                    for (size_t left = 0; left <= 30; ++left) {
+                        with_masks += expect_same_classed_reading(tag + tail.substr(0, left));
+                        ++tags;
+                        if (HasFailure())
+                            return;
+                    }
+                    for (size_t at = 1; at < tag.size(); ++at) {
+                        for (char replacement : std::string_view("=\"'< \t/>1")) {
+                            std::string changed = tag;
+                            changed[at] = replacement;
+                            expect_same_classed_reading(changed + tail);
+                            if (HasFailure())
+                                return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The lone values of tags followed by enough bytes came with masks.
+    EXPECT_GT(with_masks, tags / 4);
+}
+
 TEST(AttributeIterator, ClassedMasksAreOnlyThoseOfTheirTag)
 {
     // Masks left from one tag are not taken for another's attributes, nor for a copy of the
