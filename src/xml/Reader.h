@@ -61,34 +61,12 @@ public:
 
     // The next item. Start tags and the end tag of the element open last are picked out inline
     // at the caller, and such an end tag read there too; everything else out of line.
-    Event next()
-    {
-        size_t const start = m_pos;
-        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
-            char const after = m_input[start + 1];
-            if (after == '/')
-                return read_own_end_tag(start);
-            if (after != '?' && after != '!')
-                return read_start_tag(start);
-        }
-        return next_other();
-    }
+    Event next() { return next_reading_start_tags_by<&Reader::read_start_tag>(); }
 
     // As next(), with each start tag of the usual shape classed once for both its end and its
     // attributes: classed_attributes() then holds the masks an AttributeIterator over the
     // tag's data starts from. Events, errors and positions are those next() gives.
-    Event next_classed()
-    {
-        size_t const start = m_pos;
-        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
-            char const after = m_input[start + 1];
-            if (after == '/')
-                return read_own_end_tag(start);
-            if (after != '?' && after != '!')
-                return read_classed_start_tag(start);
-        }
-        return next_other();
-    }
+    Event next_classed() { return next_reading_start_tags_by<&Reader::read_classed_start_tag>(); }
     // The masks of the last start tag next_classed() classed; they name the data they are of.
     ClassedAttributes const* classed_attributes() const { return &m_classed; }
 
@@ -108,6 +86,21 @@ public:
     std::string_view input() const { return m_input; }
 
 private:
+    // Start tags read by `read_start`, and the end tag of the element open last, picked out
+    // inline; everything else out of line.
+    template<Event (Reader::*read_start)(size_t)>
+    Event next_reading_start_tags_by()
+    {
+        size_t const start = m_pos;
+        if (!m_failed && m_input.size() - start >= 2 && m_input[start] == '<') [[likely]] {
+            char const after = m_input[start + 1];
+            if (after == '/')
+                return read_own_end_tag(start);
+            if (after != '?' && after != '!')
+                return (this->*read_start)(start);
+        }
+        return next_other();
+    }
     // Text, other markup, errors and the end of input.
     Event next_other();
     // An end tag of the element open last, as written at `start` ("</name>"), read inline;

@@ -78,22 +78,28 @@ struct LaneVectors {
     __m128i name;   // a byte that may be part of a name
 };
 
+// Lanes where first <= x < first + count, compared unsigned.
+[[gnu::always_inline]] inline __m128i lanes_in_range(__m128i x, uint8_t first, uint8_t count)
+{
+    __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count ^ 0x80)));
+}
+
+// Lanes of a byte that may be part of a name. Every byte from 0x80 up may: its own top bit
+// says so (only the top bit of a lane counts).
+[[gnu::always_inline]] inline __m128i name_lanes(__m128i c)
+{
+    __m128i const letter = lanes_in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
+    // From '-' to ':' all but '/': '-', '.', the digits and ':'.
+    __m128i const punctuation = _mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')), lanes_in_range(c, '-', ':' - '-' + 1));
+    return _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('_')), c));
+}
+
 [[gnu::always_inline]] inline LaneVectors lane_vectors(__m128i c)
 {
     auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
-    // Lanes where first <= x < first + count, compared unsigned.
-    auto in_range = [](__m128i x, uint8_t first, uint8_t count) {
-        __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
-        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count ^ 0x80)));
-    };
-    __m128i const letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
-    // From '-' to ':' all but '/': '-', '.', the digits and ':'.
-    __m128i const punctuation = _mm_andnot_si128(is('/'), in_range(c, '-', ':' - '-' + 1));
-    // Every byte from 0x80 up may be part of a name: its own top bit says so (only the top
-    // bit of a lane counts).
-    __m128i const name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(is('_'), c));
-    __m128i const space = _mm_or_si128(_mm_or_si128(is(' '), is('\r')), in_range(c, '\t', 2));
-    return { is('"'), is('='), space, name };
+    __m128i const space = _mm_or_si128(_mm_or_si128(is(' '), is('\r')), lanes_in_range(c, '\t', 2));
+    return { is('"'), is('='), space, name_lanes(c) };
 }
 
 // Byte classes of 16 bytes, bit i for byte i.
@@ -191,15 +197,7 @@ struct BlockClasses {
 // The name bytes of 16 bytes, bit i for byte i (as in BlockClasses).
 [[gnu::always_inline]] inline uint32_t block_name_bits(__m128i c)
 {
-    auto is = [c](char x) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(x)); };
-    auto in_range = [](__m128i x, uint8_t first, uint8_t count) {
-        __m128i const shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(first ^ 0x80)));
-        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count ^ 0x80)));
-    };
-    __m128i const letter = in_range(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26);
-    __m128i const punctuation = _mm_andnot_si128(is('/'), in_range(c, '-', ':' - '-' + 1));
-    __m128i const name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(is('_'), c));
-    return static_cast<uint32_t>(_mm_movemask_epi8(name));
+    return static_cast<uint32_t>(_mm_movemask_epi8(name_lanes(c)));
 }
 
 // The classes of 16 bytes but their name bits, given those.

@@ -512,6 +512,20 @@ TEST(AttributeIterator, ClassedReadingMatchesOnHostileTags)
     EXPECT_GT(with_masks, 2000u);
 }
 
+// The same reading with each byte of `tag` after its '<' changed in turn to one that breaks it.
+void expect_same_with_each_byte_broken(std::string const& tag, std::string const& tail)
+{
+    for (size_t at = 1; at < tag.size(); ++at) {
+        for (char replacement : std::string_view("=\"'< \t/>1")) {
+            std::string changed = tag;
+            changed[at] = replacement;
+            expect_same_classed_reading(changed + tail);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
 TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
 {
     // Tags whose name and attributes end at each byte around the edges of the windows (16, 32,
@@ -541,15 +555,9 @@ TEST(AttributeIterator, ClassedReadingMatchesAtEveryWindowEdge)
                 if (HasFailure())
                     return;
             }
-            for (size_t at = 1; at < tag.size(); ++at) {
-                for (char replacement : std::string_view("=\"'< \t/>1")) {
-                    std::string changed = tag;
-                    changed[at] = replacement;
-                    expect_same_classed_reading(changed + tail);
-                    if (HasFailure())
-                        return;
-                }
-            }
+            expect_same_with_each_byte_broken(tag, tail);
+            if (HasFailure())
+                return;
         }
     }
     EXPECT_EQ(with_masks, expected_masks);
@@ -574,15 +582,9 @@ TEST(AttributeIterator, ClassedReadingMatchesOnLoneValsAndBareTags)
                         if (HasFailure())
                             return;
                     }
-                    for (size_t at = 1; at < tag.size(); ++at) {
-                        for (char replacement : std::string_view("=\"'< \t/>1")) {
-                            std::string changed = tag;
-                            changed[at] = replacement;
-                            expect_same_classed_reading(changed + tail);
-                            if (HasFailure())
-                                return;
-                        }
-                    }
+                    expect_same_with_each_byte_broken(tag, tail);
+                    if (HasFailure())
+                        return;
                 }
             }
         }
