@@ -31,10 +31,10 @@ struct Walk {
     size_t error_offset { 0 };
 };
 
-Walk walk(std::string_view raw)
+// Every attribute `it` gives over `raw`, and its error.
+Walk walk_with(AttributeIterator& it, std::string_view raw)
 {
     Walk result;
-    AttributeIterator it(raw);
     RawAttribute attribute;
     // Bounded so that an iterator that never ends fails instead of hanging.
     for (size_t i = 0; i <= raw.size() && it.next(attribute); ++i)
@@ -45,6 +45,12 @@ Walk walk(std::string_view raw)
     EXPECT_FALSE(it.next(attribute));
     EXPECT_EQ(it.error(), result.error);
     return result;
+}
+
+Walk walk(std::string_view raw)
+{
+    AttributeIterator it(raw);
+    return walk_with(it, raw);
 }
 
 struct AttributeCase {
@@ -425,16 +431,9 @@ namespace {
 
 Walk classed_walk(std::string_view raw, ClassedAttributes const* classed, bool& ascii)
 {
-    Walk result;
     AttributeIterator it(raw, classed);
     ascii = it.is_ascii();
-    RawAttribute attribute;
-    for (size_t i = 0; i <= raw.size() && it.next(attribute); ++i)
-        result.attributes.push_back({ std::string(attribute.name), std::string(attribute.value), attribute.quote });
-    result.error = std::string(it.error());
-    result.error_offset = it.error_offset();
-    EXPECT_FALSE(it.next(attribute));
-    return result;
+    return walk_with(it, raw);
 }
 
 // Reads `input` with next() and with next_classed() side by side: the same events, positions and

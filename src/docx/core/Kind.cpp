@@ -132,30 +132,7 @@ private:
 
 constexpr NameTable name_table;
 
-constexpr KindNameTail name_tail(std::string_view name)
-{
-    KindNameTail tail { 0, 0, 0 };
-    if (name.size() < 3 || name.size() > 16)
-        return tail;
-    tail.size = static_cast<uint8_t>(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
-        size_t at = 16 - name.size() + i;
-        uint64_t byte = static_cast<uint8_t>(name[i]);
-        if (at < 8)
-            tail.low |= byte << (8 * at);
-        else
-            tail.high |= byte << (8 * (at - 8));
-    }
-    return tail;
 }
-
-}
-
-constexpr KindNameTail kind_name_tails[kind_count] = {
-#define QUARVEL_ELEMENT_KIND(number, xml_name, Record, list, shape, Value) name_tail(xml_name),
-#include "docx/core/ElementKinds.def"
-#undef QUARVEL_ELEMENT_KIND
-};
 
 std::string_view kind_xml_name(Kind kind)
 {

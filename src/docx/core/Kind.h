@@ -32,15 +32,6 @@ std::string_view kind_record_name(Kind);
 // Whether the kind has a child list reachable by the tree access.
 bool kind_has_children(Kind);
 
-// The XML name of a kind of 3 to 16 bytes as the last bytes of 16, in two little-endian words
-// (the bytes before it zero), for a compare with two loads; `size` is 0 for other names.
-struct KindNameTail {
-    uint64_t low;
-    uint64_t high;
-    uint8_t size;
-};
-extern KindNameTail const kind_name_tails[kind_count];
-
 // The kind that an element name stands for, without regard to its parent, or nothing.
 // Names shared by several kinds (w:top, w:start, ...) are left to the reader; see
 // `ElementReader`.
