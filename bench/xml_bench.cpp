@@ -8,10 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,7 +78,7 @@ BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 // The same part read into typed records, to set beside the tokenizer: building the model is
 // what it costs beyond reading the XML. Dropping the tree is not timed; one untimed read first
 // brings the allocator's pages in.
-void BM_ParseDocument(benchmark::State& state)
+void parse_document(benchmark::State& state, quarvel::docx::RepeatedElements repeated)
 {
     std::string const& xml = large_document();
     if (xml.empty()) {
@@ -84,6 +87,7 @@ void BM_ParseDocument(benchmark::State& state)
     }
     auto parse = [&](std::optional<quarvel::docx::Element>& root) {
         quarvel::docx::ReadContext context;
+        context.repeated_elements = repeated;
         root = quarvel::docx::read_part_element(xml, context);
         return root && context.diagnostics.empty();
     };
@@ -100,7 +104,81 @@ void BM_ParseDocument(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
+void BM_ParseDocument(benchmark::State& state)
+{
+    parse_document(state, quarvel::docx::RepeatedElements::Copied);
+}
 BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+
+// The same with every element read, none copied from an earlier one with the same bytes.
+void BM_ParseDocumentReadingEveryElement(benchmark::State& state)
+{
+    parse_document(state, quarvel::docx::RepeatedElements::ReadAgain);
+}
+BENCHMARK(BM_ParseDocumentReadingEveryElement)->Unit(benchmark::kMillisecond);
+
+// The main document part of every .docx in the corpus ($QUARVEL_CORPUS, else the shared one)
+// but the large one above, read once: documents of every kind, repeating less.
+std::vector<std::string> const& corpus_documents()
+{
+    static std::vector<std::string> const documents = [] {
+        std::vector<std::string> found;
+        char const* folder = std::getenv("QUARVEL_CORPUS");
+        std::filesystem::path root = folder && *folder ? folder : QUARVEL_CORPUS_DEFAULT;
+        std::error_code error;
+        std::vector<std::filesystem::path> paths;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+            if (entry.path().extension() == ".docx" && entry.path().filename() != "bug65649.docx")
+                paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (auto const& path : paths) {
+            std::string xml = read_zip_entry(path, "word/document.xml");
+            if (!xml.empty())
+                found.push_back(std::move(xml));
+        }
+        return found;
+    }();
+    return documents;
+}
+
+void parse_corpus(benchmark::State& state, quarvel::docx::RepeatedElements repeated)
+{
+    auto const& documents = corpus_documents();
+    if (documents.empty()) {
+        state.SkipWithError("no documents in the corpus");
+        return;
+    }
+    int64_t bytes = 0;
+    for (auto const& xml : documents)
+        bytes += static_cast<int64_t>(xml.size());
+    std::vector<std::optional<quarvel::docx::Element>> roots(documents.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& root : roots)
+            root.reset();
+        state.ResumeTiming();
+        for (size_t i = 0; i < documents.size(); ++i) {
+            quarvel::docx::ReadContext context;
+            context.repeated_elements = repeated;
+            roots[i] = quarvel::docx::read_part_element(documents[i], context);
+        }
+    }
+    state.counters["documents"] = static_cast<double>(documents.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_ParseCorpusDocuments(benchmark::State& state)
+{
+    parse_corpus(state, quarvel::docx::RepeatedElements::Copied);
+}
+BENCHMARK(BM_ParseCorpusDocuments)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCorpusDocumentsReadingEveryElement(benchmark::State& state)
+{
+    parse_corpus(state, quarvel::docx::RepeatedElements::ReadAgain);
+}
+BENCHMARK(BM_ParseCorpusDocumentsReadingEveryElement)->Unit(benchmark::kMillisecond);
 
 // A copy of the document part's model, to set beside its parse.
 void BM_CloneDocumentPart(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include "stdx/Bytes.h"
 #include "xml/AttributeIterator.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,16 @@ public:
     Event next_classed() { return next_reading_start_tags_by<&Reader::read_classed_start_tag>(); }
     // The masks of the last start tag next_classed() classed; they name the data they are of.
     ClassedAttributes const* classed_attributes() const { return &m_classed; }
+
+    // Moves past the content and the end tag of the element whose start tag was read last,
+    // to `end`: for a caller that knows those bytes, having read the same bytes before as one
+    // whole element without an error.
+    void pass_over_content(uint64_t end)
+    {
+        assert(!m_stack.empty() && end >= m_pos && end <= m_input.size());
+        m_pos = end;
+        m_stack.pop_back();
+    }
 
     // Bytes consumed so far (the offset just past the last event delivered). A markup item
     // that failed is not consumed: after such an error this is the offset of its '<'.

@@ -127,12 +127,7 @@ inline std::optional<docx::Docx> open_corpus_document(std::string_view relative)
 // The name of a corpus test case: its document's path, every other character an underscore.
 inline std::string corpus_case_name(::testing::TestParamInfo<char const*> const& info)
 {
-    std::string name = info.param;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
+    return quarvel::test::as_test_name(info.param);
 }
 
 inline std::string xml_of(docx::Element const& element)

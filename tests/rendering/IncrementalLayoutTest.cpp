@@ -15,6 +15,7 @@
 #include "rendering/framing/FramedDump.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/typesetting/PageRenderer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -461,10 +462,7 @@ TEST_P(EachEdit, EqualsAWholeRebuild)
 }
 
 INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EachEdit, testing::ValuesIn(corpus_files), [](testing::TestParamInfo<char const*> const& info) {
-    std::string name;
-    for (char c : std::string_view(info.param))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+    return quarvel::test::as_test_name(info.param);
 });
 
 TEST(IncrementalLayout, RandomSequencesOfEditsEqualWholeRebuilds)

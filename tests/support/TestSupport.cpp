@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,16 @@ std::vector<std::filesystem::path> files_with_extension(std::filesystem::path co
     }
     std::sort(result.begin(), result.end());
     return result;
+}
+
+std::string as_test_name(std::string_view text)
+{
+    std::string name(text);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 CommandOutput run_command(std::string const& command)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::test {
@@ -25,6 +26,9 @@ std::string read_file(std::filesystem::path const& path);
 
 // Every file below `root` whose extension is `extension` (".docx"), sorted.
 std::vector<std::filesystem::path> files_with_extension(std::filesystem::path const& root, std::string const& extension);
+
+// A text as a test case's name: every character but letters and digits an underscore.
+std::string as_test_name(std::string_view text);
 
 // Bytes the heap holds now, as the C library counts them.
 size_t heap_in_use();

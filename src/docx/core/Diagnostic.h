@@ -18,8 +18,17 @@ struct Diagnostic {
 
 using Diagnostics = std::vector<Diagnostic>;
 
+// How an element is read whose bytes are those of one read a little before in its list's
+// kind (a run's properties as the run before had them): copied from that one, or read again.
+// Both give the same records and notes; reading again is there to compare against.
+enum class RepeatedElements : uint8_t {
+    Copied,
+    ReadAgain,
+};
+
 // What one opening of a package gathers.
 struct ReadContext {
+    RepeatedElements repeated_elements { RepeatedElements::Copied };
     std::vector<stdx::Report> errors;
     Diagnostics diagnostics;
     // Elements passed over for lying deeper than the nesting limit: content a save would lose.

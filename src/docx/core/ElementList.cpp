@@ -17,9 +17,20 @@ static void relocate(Element* to, Element* from, size_t count)
 
 ElementList::ElementList(ElementList const& other)
 {
-    reserve(other.m_size);
-    for (auto const& element : other)
-        push_back(element.clone());
+    if (other.m_size == 0)
+        return;
+    m_data = static_cast<Element*>(arena_allocate(other.m_size * sizeof(Element)));
+    m_capacity = other.m_size;
+    // Each copy is the list's as soon as it is made, so that a copy that fails leaks nothing.
+    try {
+        for (auto const& element : other) {
+            new (m_data + m_size) Element(element.clone());
+            ++m_size;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 ElementList& ElementList::operator=(ElementList&& other) noexcept

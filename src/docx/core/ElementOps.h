@@ -35,6 +35,11 @@ inline auto record_reader(Kind kind)
 {
     return kind_ops_table[static_cast<size_t>(kind)]->read;
 }
+// How a record of `kind` is copied.
+inline auto record_cloner(Kind kind)
+{
+    return kind_ops_table[static_cast<size_t>(kind)]->clone;
+}
 // Whether the records of a kind hold a child list.
 bool kind_has_child_list(Kind);
 

@@ -1,5 +1,6 @@
 #include "docx/core/ElementReader.h"
 
+#include "docx/core/BlockId.h"
 #include "docx/core/ChildOrder.h"
 #include "docx/core/ElementOps.h"
 #include "docx/core/GenericElement.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quarvel::docx {
 
@@ -18,10 +20,18 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     , m_child_orders(ChildOrder::of_every_kind())
 {
     m_generic_guess.read = record_reader(Kind::GenericElement);
+    if (context.repeated_elements == RepeatedElements::Copied)
+        m_repeats.resize(kind_count);
 }
 
 ElementReader::~ElementReader()
 {
+    for (size_t kind = 0; kind < m_repeats.size(); ++kind) {
+        for (Repeat& repeat : m_repeats[kind].latest) {
+            if (repeat.copy)
+                Element::adopt(static_cast<Kind>(kind), repeat.copy);
+        }
+    }
     // Left here only when reading was cut short by an exception.
     for (ElementParts* parts = m_gathered.data(); parts != m_gathered_top; ++parts)
         Element::adopt(*parts);
@@ -142,6 +152,82 @@ inline void* ElementReader::read_child_record(StartTag const& tag, ReadRecord re
     return record;
 }
 
+namespace {
+
+// What reading an element may leave behind besides its record.
+struct ReadTrace {
+    size_t diagnostics;
+    size_t errors;
+    uint64_t skipped_deep_elements;
+    BlockId next_block_id;
+
+    static ReadTrace of(ReadContext const& context)
+    {
+        return { context.diagnostics.size(), context.errors.size(), context.skipped_deep_elements, next_block_id_to_draw() };
+    }
+    bool operator==(ReadTrace const&) const = default;
+};
+
+}
+
+void* ElementReader::read_repeatable(StartTag const& tag, Kind kind, ReadRecord read)
+{
+    Repeats& kept = m_repeats[static_cast<size_t>(kind)];
+    if (!kept.compared()) {
+        ++kept.misses;
+        return read(tag, *this);
+    }
+    auto& repeats = kept.latest;
+    uint64_t const offset = tag.offset;
+    char const* const bytes = m_input_begin + offset;
+    uint64_t const left = m_input_size - offset;
+    size_t found = 0;
+    while (found < repeats_per_kind) {
+        Repeat const& repeat = repeats[found];
+        if (repeat.size == 0)
+            break;
+        if (left >= repeat.size && std::memcmp(bytes, m_input_begin + repeat.offset, repeat.size) == 0)
+            break;
+        ++found;
+    }
+    bool const same = found < repeats_per_kind && repeats[found].size != 0;
+    if (same) {
+        kept.misses = 0;
+        // Latest first.
+        std::rotate(repeats.begin(), repeats.begin() + found, repeats.begin() + found + 1);
+        Repeat const& repeat = repeats[0];
+        // Each level of nesting takes four bytes at the least.
+        if (repeat.copy && m_depth + repeat.size / 4 + 2 <= max_depth) [[likely]] {
+            m_xml.pass_over_content(offset + repeat.size);
+            return record_cloner(kind)(repeat.copy);
+        }
+    } else {
+        ++kept.misses;
+    }
+    ReadTrace const before = ReadTrace::of(m_context);
+    Element record = Element::adopt(kind, read(tag, *this));
+    uint64_t const size = m_xml.position() - offset;
+    bool const clean = ReadTrace::of(m_context) == before;
+    if (same) {
+        Repeat& repeat = repeats[0];
+        if (clean && size == repeat.size) {
+            if (!repeat.copy)
+                repeat.copy = record_cloner(kind)(record.record());
+        } else {
+            if (repeat.copy)
+                Element::adopt(kind, std::exchange(repeat.copy, nullptr));
+            repeat.size = 0;
+        }
+    } else if (clean) {
+        Repeat& last = repeats[repeats_per_kind - 1];
+        if (last.copy)
+            Element::adopt(kind, std::exchange(last.copy, nullptr));
+        std::rotate(repeats.begin(), repeats.end() - 1, repeats.end());
+        repeats[0] = Repeat { offset, size, nullptr };
+    }
+    return record.release().record;
+}
+
 inline ElementReader::KindGuess const& ElementReader::child_kind(std::string_view name, Kind parent, Kind compared_parent, size_t guess)
 {
     KindGuess const& guessed = m_kind_guesses[guess];
@@ -189,6 +275,7 @@ ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view
     std::memcpy(&guessed.low_mask, masks, 8);
     std::memcpy(&guessed.high_mask, masks + 8, 8);
     guessed.read = record_reader(kind);
+    guessed.repeatable = !m_repeats.empty() && kind_has_child_list(kind);
     guessed.settled_mark = ChildOrder::SettledCheck::mark_of(order ? order->place_of_kind(kind) : ChildOrder::unplaced, order && order->held_once(kind));
     return guessed;
 }
@@ -230,7 +317,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
                 skip_too_deep(tag);
                 continue;
             }
-            void* record = guessed.read(tag, *this);
+            void* record = guessed.repeatable && !tag.is_empty() ? read_repeatable(tag, kind, guessed.read) : guessed.read(tag, *this);
             if constexpr (taking == Taking::Some) {
                 if (kind == taken && take) {
                     Element child = Element::adopt(kind, record);

@@ -160,6 +160,9 @@ private:
     KindGuess const& learn_child_kind(std::string_view name, Kind parent, size_t guess);
     // The record of a child read by `read`; null when the nesting limit was reached.
     void* read_child_record(StartTag const&, ReadRecord read);
+    // The record of a child of a kind whose lists repeat: a copy when the same bytes were
+    // read before (see m_repeats), else read by `read`.
+    void* read_repeatable(StartTag const&, Kind, ReadRecord read);
     void skip_too_deep(StartTag const&);
     // Takes `child` into the children being gathered.
     void gather(Element& child);
@@ -237,10 +240,31 @@ private:
         // None at first: a kind past the last matches no parent.
         Kind parent { static_cast<Kind>(kind_count) };
         Kind kind { Kind::GenericElement };
+        // Whether the kind's elements are read through m_repeats.
+        bool repeatable { false };
     };
     std::array<KindGuess, 2 * kind_count> m_kind_guesses {};
     // What a child of no kind of its own is read as.
     KindGuess m_generic_guess;
+    // The elements of each kind read last in full, latest first, each as a span of the input
+    // from its '<' to past its end tag, and once the same bytes came again, a copy of its
+    // record: an element whose bytes are those again is a copy of that (a document repeats
+    // its properties run after run, cell after cell). An element is kept so only when reading
+    // it noted nothing and drew no block id.
+    struct Repeat {
+        uint64_t offset { 0 };
+        uint64_t size { 0 };
+        void* copy { nullptr };
+    };
+    static constexpr size_t repeats_per_kind = 4;
+    struct Repeats {
+        std::array<Repeat, repeats_per_kind> latest;
+        // Elements in a row that matched none. A kind whose elements seldom repeat (runs,
+        // with their text) is compared for a few elements in every 64 only.
+        uint32_t misses { 0 };
+        bool compared() const { return misses < 16 || (misses & 63) < 4; }
+    };
+    std::vector<Repeats> m_repeats;
 };
 
 }

@@ -356,12 +356,10 @@ struct Packing<Measure<unit, Integer>> {
 }
 
 template<typename T>
-Typed<T>::Typed(Typed const& other)
+void Typed<T>::copy_text_of(Typed const& other)
 {
-    if (other.m_bits & 1)
-        m_bits = other.m_bits;
-    else if (other.m_bits)
-        hold_text(other.state(), Text(other.piece_text()));
+    m_bits = 0;
+    hold_text(other.state(), Text(other.piece_text()));
 }
 
 template<typename T>

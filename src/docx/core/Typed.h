@@ -30,7 +30,13 @@ template<typename T>
 class Typed {
 public:
     Typed() = default;
-    Typed(Typed const& other);
+    // A value held in the word is copied with it; a kept text gets a piece of its own.
+    Typed(Typed const& other)
+        : m_bits(other.m_bits)
+    {
+        if (m_bits && !(m_bits & 1)) [[unlikely]]
+            copy_text_of(other);
+    }
     Typed(Typed&& other) noexcept
         : m_bits(other.m_bits)
     {
@@ -111,6 +117,7 @@ private:
     }
     std::string_view piece_text() const { return Text::view_of_piece(reinterpret_cast<char const*>(m_bits & ~state_mask)); }
     static uint64_t read_bits(std::string_view stored);
+    void copy_text_of(Typed const& other);
     // read_bits for a text without a plain reading.
     static uint64_t read_other_bits(std::string_view stored);
     // The word of a text kept in `state` (not Absent nor Value).

@@ -116,11 +116,7 @@ TEST_P(ArchiveCorpus, CopiesIntoANewArchiveWithTheSameContent)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ArchiveCorpus, testing::ValuesIn(corpus_documents()), [](testing::TestParamInfo<fs::path> const& info) {
     // Unique and made of letters, digits and underscores: the path below the corpus folder, sanitized, and the index.
-    auto relative = info.param.lexically_relative(quarvel::test::corpus_dir()).string();
-    std::string name;
-    for (char c : relative)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name + "_" + std::to_string(info.index);
+    return quarvel::test::as_test_name(info.param.lexically_relative(quarvel::test::corpus_dir()).string()) + "_" + std::to_string(info.index);
 });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ArchiveCorpus);
 

@@ -2,11 +2,14 @@
 // saves again: the two saves are identical and every XML part of the first is the original
 // part up to canonical form, less the normalisations listed below. Every XML part written
 // breaks no schema rule (SchemaChecker) that the original part kept; a new part breaks none.
+// Every XML part reads the same whether elements that repeat earlier ones are copied or read
+// again.
 
 #include "CanonicalXml.h"
 
 #include "docx/core/ChildOrder.h"
 #include "docx/core/ElementReader.h"
+#include "docx/core/PartReader.h"
 #include "docx/parts/Docx.h"
 #include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
@@ -289,14 +292,27 @@ bool is_xml_entry(std::string_view name)
     return ends_with(".xml") || ends_with(".rels");
 }
 
+// What reading a part gives: the tree written out, and every note with where it was made.
+std::string reading_of(std::string_view xml, RepeatedElements repeated_elements)
+{
+    ReadContext context;
+    context.repeated_elements = repeated_elements;
+    auto root = read_part_element(xml, context);
+    std::string reading = root ? write_element_to_string(*root) : std::string();
+    for (auto const& diagnostic : context.diagnostics)
+        reading += "\n" + std::to_string(diagnostic.error_position) + "/" + std::to_string(diagnostic.position) + " " + diagnostic.error.message();
+    return reading + "\nskipped " + std::to_string(context.skipped_deep_elements);
+}
+
+void expect_repeats_read_as_again(std::string const& name, std::string_view xml)
+{
+    EXPECT_TRUE(reading_of(xml, RepeatedElements::Copied) == reading_of(xml, RepeatedElements::ReadAgain))
+        << name << " reads otherwise when repeated elements are copied";
+}
+
 std::string test_name(std::filesystem::path const& path)
 {
-    std::string name = std::filesystem::relative(path, support::corpus_dir()).string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
+    return support::as_test_name(std::filesystem::relative(path, support::corpus_dir()).string());
 }
 
 }
@@ -364,6 +380,7 @@ TEST_P(RoundTripCorpus, OpensSavesAndReopensWithNothingLost)
         auto original_bytes = opened->archive->read(entry.name);
         if (original_bytes.is_error())
             continue;
+        expect_repeats_read_as_again(entry.name, *original_bytes);
         if (*original_bytes != *written_bytes)
             written_parts.emplace_back(entry.name, *written_bytes);
         auto original_violations = schema_violations(*original_bytes);

@@ -139,8 +139,5 @@ TEST_P(PictureCorpus, EveryPictureIsTypedAndComesBackAsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, PictureCorpus, ::testing::ValuesIn(picture_documents), [](auto const& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (auto& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+    return quarvel::test::as_test_name(std::filesystem::path(info.param).stem().string());
 });

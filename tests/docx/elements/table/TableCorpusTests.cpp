@@ -170,12 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, WordTables,
     ::testing::Values("docx/pandoc/tables.docx", "docx/pandoc/table_header_rowspan.docx", "docx/pandoc/table_variable_width.docx",
         "docx/poi/bug65649.docx"),
     [](auto const& info) {
-        std::string name = info.param;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        }
-        return name;
+        return quarvel::test::as_test_name(info.param);
     });
 
 TEST(WordTables, SimpleTablesWithAStyle)
