@@ -1,6 +1,7 @@
 #include "docx/core/ElementList.h"
 
 #include "docx/core/Arena.h"
+#include "docx/core/ElementOps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +25,8 @@ ElementList::ElementList(ElementList const& other)
     // Each copy is the list's as soon as it is made, so that a copy that fails leaks nothing.
     try {
         for (auto const& element : other) {
-            new (m_data + m_size) Element(element.clone());
+            Kind kind = element.kind();
+            new (m_data + m_size) Element(kind, record_cloner(kind)(element.record()));
             ++m_size;
         }
     } catch (...) {
