@@ -289,6 +289,9 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
         return;
     }
     size_t mark = gathered_count();
+    uint8_t& expected = m_children_expected[static_cast<size_t>(self_kind)];
+    if (expected && children.capacity() == 0)
+        children.reserve(expected);
     size_t guess = kind_count + static_cast<size_t>(self_kind);
     // A list read in its order is seen to be so as it is read; any other is put in order after.
     ChildOrder const* order = m_child_orders[static_cast<size_t>(self_kind)];
@@ -372,6 +375,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
     }
     --m_depth;
     collect(mark, children);
+    expected = static_cast<uint8_t>(std::min<size_t>(children.size(), most_children_expected));
     if (reorder)
         order_read_children(self_kind, children);
 }

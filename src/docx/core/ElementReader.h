@@ -256,6 +256,11 @@ private:
         uint64_t size { 0 };
         void* copy { nullptr };
     };
+    // How many children the last list of each kind read had, up to a few: a list's memory
+    // is taken for that many before its children are read, so that a record, its list and
+    // its children lie in that order, as a copy walks them.
+    static constexpr uint32_t most_children_expected = 16;
+    std::array<uint8_t, kind_count> m_children_expected {};
     static constexpr size_t repeats_per_kind = 4;
     struct Repeats {
         std::array<Repeat, repeats_per_kind> latest;
