@@ -54,8 +54,27 @@ Text::Text(std::string_view text)
 }
 
 Text::Text(Text const& other)
-    : Text(other.view())
+    : m_piece(copy_of_piece(other.m_piece))
 {
+}
+
+char* Text::copy_of_piece(char const* piece)
+{
+    if (!piece)
+        return nullptr;
+    uint32_t size;
+    std::memcpy(&size, piece, sizeof size);
+    // A piece is the arena's bytes rounded up to words: copied a word at a time, the bytes
+    // past the text's end included.
+    size_t bytes = (header + size + 1 + 7) & ~size_t(7);
+    auto* copy = static_cast<char*>(arena_allocate(bytes));
+    if (bytes <= 32) {
+        for (size_t at = 0; at < bytes; at += 8)
+            std::memcpy(copy + at, piece + at, 8);
+    } else {
+        std::memcpy(copy, piece, bytes);
+    }
+    return copy;
 }
 
 Text& Text::operator=(Text const& other)

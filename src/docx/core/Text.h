@@ -73,6 +73,8 @@ public:
         std::memcpy(&size, piece, sizeof size);
         return std::string_view(piece + header, size);
     }
+    // A piece of its own holding the same text (null for null).
+    static char* copy_of_piece(char const* piece);
     static void free_piece(char* piece)
     {
         if (piece)

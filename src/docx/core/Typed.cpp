@@ -358,8 +358,8 @@ struct Packing<Measure<unit, Integer>> {
 template<typename T>
 void Typed<T>::copy_text_of(Typed const& other)
 {
-    m_bits = 0;
-    hold_text(other.state(), Text(other.piece_text()));
+    char const* piece = reinterpret_cast<char const*>(other.m_bits & ~state_mask);
+    m_bits = reinterpret_cast<uintptr_t>(Text::copy_of_piece(piece)) | (other.m_bits & state_mask);
 }
 
 template<typename T>

@@ -143,7 +143,10 @@ template<>
 class Typed<Text> {
 public:
     Typed() = default;
-    Typed(Typed const& other) { *this = other; }
+    Typed(Typed const& other)
+        : m_bits(other.m_bits > present_empty ? reinterpret_cast<uintptr_t>(Text::copy_of_piece(reinterpret_cast<char const*>(other.m_bits))) : other.m_bits)
+    {
+    }
     Typed(Typed&& other) noexcept
         : m_bits(other.m_bits)
     {
