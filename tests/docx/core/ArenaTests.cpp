@@ -70,8 +70,8 @@ TEST(Text, HoldsItsBytesAndComparesAsText)
 
 TEST(Text, KeepsEveryByteOfTextsOfEverySize)
 {
-    // Each size copied its own way (a few bytes, two words that may overlap, a long copy):
-    // every byte kept, and the closing NUL right after the last.
+    // Each size copied its own way (a few bytes, two words that may overlap, a long copy), and
+    // copied again from its piece: every byte kept, and the closing NUL right after the last.
     std::string source;
     for (size_t i = 0; i < 40; ++i)
         source.push_back(static_cast<char>('a' + i % 26));
@@ -84,5 +84,11 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
         EXPECT_EQ(text.view(), wanted) << size;
         EXPECT_EQ(text.data()[text.size()], '\0') << size;
         EXPECT_EQ(std::strlen(text.data()), wanted.size()) << size;
+        // A copy is copied a word at a time, with its own piece.
+        Text copy = text;
+        EXPECT_EQ(copy.view(), wanted) << size;
+        EXPECT_EQ(copy.data()[copy.size()], '\0') << size;
+        if (!wanted.empty())
+            EXPECT_NE(copy.data(), text.data()) << size;
     }
 }
