@@ -71,12 +71,13 @@ public:
     // The masks of the last start tag next_classed() classed; they name the data they are of.
     ClassedAttributes const* classed_attributes() const { return &m_classed; }
 
-    // Moves past the content and the end tag of the element whose start tag was read last,
-    // to `end`: for a caller that knows those bytes, having read the same bytes before as one
-    // whole element without an error.
-    void pass_over_content(uint64_t end)
+    // Moves past the content and the end tag of the element open last, whose start tag at
+    // `start` was the last item read, to `end`: for a caller that knows those bytes, having
+    // read the same bytes before as one whole element without an error.
+    void pass_over_content([[maybe_unused]] uint64_t start, uint64_t end)
     {
-        assert(!m_stack.empty() && end >= m_pos && end <= m_input.size());
+        assert(!m_stack.empty() && m_stack.back().data() == m_input.data() + start + 1);
+        assert(end >= m_pos && end <= m_input.size());
         m_pos = end;
         m_stack.pop_back();
     }

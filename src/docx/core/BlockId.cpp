@@ -6,14 +6,17 @@ namespace quarvel::docx {
 
 static std::atomic<uint32_t> NEXT_BLOCK_ID { 666 };
 
+static thread_local uint64_t drawn_on_this_thread = 0;
+
 BlockId next_block_id()
 {
+    ++drawn_on_this_thread;
     return NEXT_BLOCK_ID.fetch_add(1, std::memory_order_relaxed);
 }
 
-BlockId next_block_id_to_draw()
+uint64_t block_ids_drawn_on_this_thread()
 {
-    return NEXT_BLOCK_ID.load(std::memory_order_relaxed);
+    return drawn_on_this_thread;
 }
 
 }

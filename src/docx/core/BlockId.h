@@ -10,8 +10,8 @@ using BlockId = uint32_t;
 
 // Draws the next id from the process-wide counter (the first is 666; wraps after 2^32).
 BlockId next_block_id();
-// The id the next draw gives, drawing none.
-BlockId next_block_id_to_draw();
+// How many ids this thread has drawn.
+uint64_t block_ids_drawn_on_this_thread();
 
 // A block's id as its record holds it: drawn when the record comes into being and drawn
 // afresh when the record is copied; moving keeps it. As the first field of a block record,

@@ -18,9 +18,9 @@ struct Diagnostic {
 
 using Diagnostics = std::vector<Diagnostic>;
 
-// How an element is read whose bytes are those of one read a little before in its list's
-// kind (a run's properties as the run before had them): copied from that one, or read again.
-// Both give the same records and notes; reading again is there to compare against.
+// How an element is read whose bytes are those of an element of its kind read a little
+// before (a run's properties as the run before had them): copied from that one, or read
+// again. Both give the same records and notes; reading again is there to compare against.
 enum class RepeatedElements : uint8_t {
     Copied,
     ReadAgain,
@@ -33,6 +33,8 @@ struct ReadContext {
     Diagnostics diagnostics;
     // Elements passed over for lying deeper than the nesting limit: content a save would lose.
     uint64_t skipped_deep_elements { 0 };
+    // Elements copied from an earlier one with the same bytes (see RepeatedElements).
+    uint64_t copied_elements { 0 };
 };
 
 }

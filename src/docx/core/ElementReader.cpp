@@ -20,18 +20,11 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     , m_child_orders(ChildOrder::of_every_kind())
 {
     m_generic_guess.read = record_reader(Kind::GenericElement);
-    if (context.repeated_elements == RepeatedElements::Copied)
-        m_repeats.resize(kind_count);
+    m_copies_repeats = context.repeated_elements == RepeatedElements::Copied;
 }
 
 ElementReader::~ElementReader()
 {
-    for (size_t kind = 0; kind < m_repeats.size(); ++kind) {
-        for (Repeat& repeat : m_repeats[kind].latest) {
-            if (repeat.copy)
-                Element::adopt(static_cast<Kind>(kind), repeat.copy);
-        }
-    }
     // Left here only when reading was cut short by an exception.
     for (ElementParts* parts = m_gathered.data(); parts != m_gathered_top; ++parts)
         Element::adopt(*parts);
@@ -159,11 +152,11 @@ struct ReadTrace {
     size_t diagnostics;
     size_t errors;
     uint64_t skipped_deep_elements;
-    BlockId next_block_id;
+    uint64_t block_ids;
 
     static ReadTrace of(ReadContext const& context)
     {
-        return { context.diagnostics.size(), context.errors.size(), context.skipped_deep_elements, next_block_id_to_draw() };
+        return { context.diagnostics.size(), context.errors.size(), context.skipped_deep_elements, block_ids_drawn_on_this_thread() };
     }
     bool operator==(ReadTrace const&) const = default;
 };
@@ -172,8 +165,10 @@ struct ReadTrace {
 
 void* ElementReader::read_repeatable(StartTag const& tag, Kind kind, ReadRecord read)
 {
+    if (m_repeats.empty()) [[unlikely]]
+        m_repeats.resize(kind_count);
     Repeats& kept = m_repeats[static_cast<size_t>(kind)];
-    if (!kept.compared()) {
+    if (!kept.should_compare()) {
         ++kept.misses;
         return read(tag, *this);
     }
@@ -198,8 +193,9 @@ void* ElementReader::read_repeatable(StartTag const& tag, Kind kind, ReadRecord 
         Repeat const& repeat = repeats[0];
         // Each level of nesting takes four bytes at the least.
         if (repeat.copy && m_depth + repeat.size / 4 + 2 <= max_depth) [[likely]] {
-            m_xml.pass_over_content(offset + repeat.size);
-            return record_cloner(kind)(repeat.copy);
+            m_xml.pass_over_content(offset, offset + repeat.size);
+            ++m_context.copied_elements;
+            return record_cloner(kind)(repeat.copy->record());
         }
     } else {
         ++kept.misses;
@@ -207,23 +203,22 @@ void* ElementReader::read_repeatable(StartTag const& tag, Kind kind, ReadRecord 
     ReadTrace const before = ReadTrace::of(m_context);
     Element record = Element::adopt(kind, read(tag, *this));
     uint64_t const size = m_xml.position() - offset;
-    bool const clean = ReadTrace::of(m_context) == before;
+    ReadTrace const after = ReadTrace::of(m_context);
+    bool const clean = after == before;
+    if (after.block_ids != before.block_ids)
+        kept.holds_blocks = true;
     if (same) {
-        Repeat& repeat = repeats[0];
-        if (clean && size == repeat.size) {
-            if (!repeat.copy)
-                repeat.copy = record_cloner(kind)(record.record());
+        if (clean && size == repeats[0].size) {
+            if (!repeats[0].copy)
+                repeats[0].copy = record.clone();
         } else {
-            if (repeat.copy)
-                Element::adopt(kind, std::exchange(repeat.copy, nullptr));
-            repeat.size = 0;
+            // Forgotten, behind the others.
+            std::rotate(repeats.begin(), repeats.begin() + 1, repeats.end());
+            repeats.back() = Repeat {};
         }
     } else if (clean) {
-        Repeat& last = repeats[repeats_per_kind - 1];
-        if (last.copy)
-            Element::adopt(kind, std::exchange(last.copy, nullptr));
         std::rotate(repeats.begin(), repeats.end() - 1, repeats.end());
-        repeats[0] = Repeat { offset, size, nullptr };
+        repeats[0] = Repeat { offset, size, {} };
     }
     return record.release().record;
 }
@@ -275,7 +270,7 @@ ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view
     std::memcpy(&guessed.low_mask, masks, 8);
     std::memcpy(&guessed.high_mask, masks + 8, 8);
     guessed.read = record_reader(kind);
-    guessed.repeatable = !m_repeats.empty() && kind_has_child_list(kind);
+    guessed.repeatable = m_copies_repeats && kind_has_child_list(kind);
     guessed.settled_mark = ChildOrder::SettledCheck::mark_of(order ? order->place_of_kind(kind) : ChildOrder::unplaced, order && order->held_once(kind));
     return guessed;
 }

@@ -246,30 +246,37 @@ private:
     std::array<KindGuess, 2 * kind_count> m_kind_guesses {};
     // What a child of no kind of its own is read as.
     KindGuess m_generic_guess;
+    // How many children the last list of each kind read had, up to a few: a list's memory
+    // is taken for that many before its children are read, so that a record, its list and
+    // its children lie in that order, as a copy walks them. (A list that has fewer keeps the
+    // rest unused; one that has more is moved.)
+    static constexpr uint32_t most_children_expected = 16;
+    std::array<uint8_t, kind_count> m_children_expected {};
     // The elements of each kind read last in full, latest first, each as a span of the input
     // from its '<' to past its end tag, and once the same bytes came again, a copy of its
     // record: an element whose bytes are those again is a copy of that (a document repeats
     // its properties run after run, cell after cell). An element is kept so only when reading
-    // it noted nothing and drew no block id.
+    // it left nothing behind but its record: no note, no error, no element passed over for
+    // its depth, no block id drawn.
     struct Repeat {
         uint64_t offset { 0 };
         uint64_t size { 0 };
-        void* copy { nullptr };
+        ElementSlot copy;
     };
-    // How many children the last list of each kind read had, up to a few: a list's memory
-    // is taken for that many before its children are read, so that a record, its list and
-    // its children lie in that order, as a copy walks them.
-    static constexpr uint32_t most_children_expected = 16;
-    std::array<uint8_t, kind_count> m_children_expected {};
     static constexpr size_t repeats_per_kind = 4;
     struct Repeats {
         std::array<Repeat, repeats_per_kind> latest;
-        // Elements in a row that matched none. A kind whose elements seldom repeat (runs,
-        // with their text) is compared for a few elements in every 64 only.
+        // Elements in a row that were compared and matched none, and those read since without
+        // a compare: a kind whose elements seldom repeat (runs, with their text) is compared
+        // for a few elements in every 64 only.
         uint32_t misses { 0 };
-        bool compared() const { return misses < 16 || (misses & 63) < 4; }
+        // Set once an element of the kind drew a block id: none of its kind is kept.
+        bool holds_blocks { false };
+        bool should_compare() const { return !holds_blocks && (misses < 16 || (misses & 63) < 4); }
     };
+    // By kind; made when the first element is read through it.
     std::vector<Repeats> m_repeats;
+    bool m_copies_repeats { false };
 };
 
 }

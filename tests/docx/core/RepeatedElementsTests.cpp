@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,9 @@ TEST(RepeatedElements, ReadAsTheyWouldReadAgain)
                 + "</w:tr></w:tbl>" },
         { "a paragraph inside kept properties", "<w:p>" + repeated("<w:r><w:rPr><x:y><w:p/></x:y></w:rPr></w:r>", 4) + "</w:p>" },
         { "a repeat that the input cuts short", "<w:p>" + repeated(run, 3) + run.substr(0, run.size() - 10) },
+        { "a copy right before a wrong end tag of its parent", "<w:p>" + repeated(run, 3) + "</w:x></w:p>" + "<w:p>" + repeated(run, 3) + "</w:p>" },
+        { "repeats after a wrong end tag dropped an element", "<w:p><w:r>" + run + "</w:p></w:r>" + "<w:p>" + repeated(run, 4) + "</w:p>" },
+        { "a copy where the input ends", "<w:p>" + repeated(run, 3) },
         { "repeats deeper than the nesting limit",
             "<w:p>" + repeated(run, 3) + "</w:p><x:deep>" + deep_nest + "<w:p>" + repeated(run, 3) + "</w:p>" + deep_close + "</x:deep>" },
     };
@@ -130,7 +135,78 @@ TEST(RepeatedElements, ReadAsTheyWouldReadAgain)
         EXPECT_EQ(copied.written(), again.written()) << test.what;
         EXPECT_EQ(copied.notes(), again.notes()) << test.what;
         EXPECT_EQ(copied.context.skipped_deep_elements, again.context.skipped_deep_elements) << test.what;
+        EXPECT_EQ(again.context.copied_elements, 0u) << test.what;
     }
+}
+
+TEST(RepeatedElements, AreCopiedFromTheThirdOn)
+{
+    // The second time a run's properties come, a copy is kept aside; from the third they are
+    // copied from it.
+    std::string const run = "<w:r><w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr><w:t>x</w:t></w:r>";
+    Reading reading = read_with("<w:p>" + repeated(run, 6) + "</w:p>", RepeatedElements::Copied);
+    ASSERT_TRUE(reading.root);
+    EXPECT_EQ(reading.context.copied_elements, 4u);
+}
+
+// Random parts made of pieces that repeat, some malformed, some nested near the depth limit,
+// some cut short: both ways of reading them agree.
+TEST(RepeatedElements, RandomPartsReadAsTheyWouldReadAgain)
+{
+    char const* const runs[] = {
+        "<w:r><w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr><w:t>x</w:t></w:r>",
+        "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> y </w:t></w:r>",
+        "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>",
+        "<w:r><w:rPr><w:sz w:val=\"20\"/><w:b/></w:rPr></w:r>",
+        "<w:r><w:rPr><w:b w:val=\"1\" w:val=\"0\"/></w:rPr></w:r>",
+        "<w:r><w:rPr><w:b></w:i></w:rPr></w:r>",
+        "<w:r><w:rPr>text<![CDATA[cd]]><!--c--><?pi x?></w:rPr></w:r>",
+        "<w:r><w:rPr><x:y><w:p/></x:y></w:rPr></w:r>",
+        "<w:hyperlink r:id=\"rId1\"><w:r><w:t>h</w:t></w:r></w:hyperlink>",
+        "<w:ins w:id=\"1\"><w:r><w:t>i</w:t></w:r></w:ins>",
+        "<w:r><w:rPr><w:rFonts w:ascii=\"\xff\"/></w:rPr></w:r>",
+        "<w:smartTag><w:r><w:t>s</w:t></w:r></w:smartTag>",
+        "<w:r >\n<w:rPr ><w:b /></w:rPr ></w:r >",
+        "</w:x>",
+        "<w:r><w:rPr><w:b/></w:rPr></w:r ",
+        "<w:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><w:tab/></w:r>",
+        "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>",
+    };
+    char const* const paragraph_properties[] = { "", "<w:pPr><w:jc w:val=\"center\"/></w:pPr>", "<w:pPr><w:rPr><w:b/></w:rPr></w:pPr>",
+        "<w:pPr><w:sectPr><w:pgSz w:w=\"100\"/></w:sectPr></w:pPr>" };
+    std::mt19937 random(12345);
+    auto below = [&](size_t bound) { return static_cast<size_t>(random() % bound); };
+    uint64_t copied_in_all = 0;
+    for (int part = 0; part < 3000; ++part) {
+        std::string xml = document_start;
+        size_t nesting = below(8) == 0 ? 240 + below(20) : 0;
+        for (size_t i = 0; i < nesting; ++i)
+            xml += "<x:n>";
+        for (size_t paragraphs = 1 + below(6); paragraphs > 0; --paragraphs) {
+            bool in_table = below(4) == 0;
+            if (in_table)
+                xml += "<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1\"/></w:tcPr>";
+            xml += "<w:p>";
+            xml += paragraph_properties[below(std::size(paragraph_properties))];
+            for (size_t count = below(8); count > 0; --count)
+                xml += runs[below(std::size(runs))];
+            xml += "</w:p>";
+            if (in_table)
+                xml += "</w:tc></w:tr></w:tbl>";
+        }
+        for (size_t i = 0; i < nesting; ++i)
+            xml += "</x:n>";
+        xml += document_end;
+        if (below(5) == 0)
+            xml.resize(below(xml.size()));
+        Reading copied = read_with(xml, RepeatedElements::Copied);
+        Reading again = read_with(xml, RepeatedElements::ReadAgain);
+        copied_in_all += copied.context.copied_elements;
+        ASSERT_EQ(copied.written(), again.written()) << xml;
+        ASSERT_EQ(copied.notes(), again.notes()) << xml;
+        ASSERT_EQ(copied.context.skipped_deep_elements, again.context.skipped_deep_elements) << xml;
+    }
+    EXPECT_GT(copied_in_all, 1000u);
 }
 
 TEST(RepeatedElements, NotesOfARepeatedElementAreMadeAtEachOccurrence)
@@ -170,6 +246,7 @@ TEST(RepeatedElements, BlocksInsideRepeatsDrawTheirIdsInDocumentOrder)
     ASSERT_TRUE(reading.root);
     std::vector<BlockId> ids = block_ids(*reading.root);
     ASSERT_EQ(ids.size(), 8u);
+    // One after the other: none drawn for a copy kept aside.
     for (size_t i = 1; i < ids.size(); ++i)
-        EXPECT_LT(ids[i - 1], ids[i]) << i;
+        EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
 }

@@ -306,8 +306,13 @@ std::string reading_of(std::string_view xml, RepeatedElements repeated_elements)
 
 void expect_repeats_read_as_again(std::string const& name, std::string_view xml)
 {
-    EXPECT_TRUE(reading_of(xml, RepeatedElements::Copied) == reading_of(xml, RepeatedElements::ReadAgain))
-        << name << " reads otherwise when repeated elements are copied";
+    std::string copied = reading_of(xml, RepeatedElements::Copied);
+    std::string again = reading_of(xml, RepeatedElements::ReadAgain);
+    if (copied == again)
+        return;
+    size_t at = static_cast<size_t>(std::mismatch(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(std::min(copied.size(), again.size())), again.begin()).first - copied.begin());
+    ADD_FAILURE() << name << " reads otherwise when repeated elements are copied, from byte " << at << " of its reading: "
+                  << copied.substr(at, 80) << " | read again: " << again.substr(at, 80);
 }
 
 std::string test_name(std::filesystem::path const& path)
