@@ -88,7 +88,8 @@ TEST(Text, KeepsEveryByteOfTextsOfEverySize)
         Text copy = text;
         EXPECT_EQ(copy.view(), wanted) << size;
         EXPECT_EQ(copy.data()[copy.size()], '\0') << size;
-        if (!wanted.empty())
+        if (!wanted.empty()) {
             EXPECT_NE(copy.data(), text.data()) << size;
+        }
     }
 }
