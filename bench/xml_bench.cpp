@@ -4,13 +4,12 @@
 #include "xml/Reader.h"
 
 #include "BenchmarkMain.h"
+#include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <filesystem>
 #include <string>
@@ -123,16 +122,9 @@ std::vector<std::string> const& corpus_documents()
 {
     static std::vector<std::string> const documents = [] {
         std::vector<std::string> found;
-        char const* folder = std::getenv("QUARVEL_CORPUS");
-        std::filesystem::path root = folder && *folder ? folder : QUARVEL_CORPUS_DEFAULT;
-        std::error_code error;
-        std::vector<std::filesystem::path> paths;
-        for (auto const& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-            if (entry.path().extension() == ".docx" && entry.path().filename() != "bug65649.docx")
-                paths.push_back(entry.path());
-        }
-        std::sort(paths.begin(), paths.end());
-        for (auto const& path : paths) {
+        for (auto const& path : quarvel::test::files_with_extension(quarvel::test::corpus_dir(), ".docx")) {
+            if (path.filename() == "bug65649.docx")
+                continue;
             std::string xml = read_zip_entry(path, "word/document.xml");
             if (!xml.empty())
                 found.push_back(std::move(xml));

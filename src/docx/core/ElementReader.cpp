@@ -20,7 +20,6 @@ ElementReader::ElementReader(xml::Reader& xml, ReadContext& context)
     , m_child_orders(ChildOrder::of_every_kind())
 {
     m_generic_guess.read = record_reader(Kind::GenericElement);
-    m_copies_repeats = context.repeated_elements == RepeatedElements::Copied;
 }
 
 ElementReader::~ElementReader()
@@ -270,7 +269,7 @@ ElementReader::KindGuess const& ElementReader::learn_child_kind(std::string_view
     std::memcpy(&guessed.low_mask, masks, 8);
     std::memcpy(&guessed.high_mask, masks + 8, 8);
     guessed.read = record_reader(kind);
-    guessed.repeatable = m_copies_repeats && kind_has_child_list(kind);
+    guessed.repeatable = m_context.repeated_elements == RepeatedElements::Copied && kind_has_child_list(kind);
     guessed.settled_mark = ChildOrder::SettledCheck::mark_of(order ? order->place_of_kind(kind) : ChildOrder::unplaced, order && order->held_once(kind));
     return guessed;
 }

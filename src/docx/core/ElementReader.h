@@ -276,7 +276,6 @@ private:
     };
     // By kind; made when the first element is read through it.
     std::vector<Repeats> m_repeats;
-    bool m_copies_repeats { false };
 };
 
 }

@@ -22,11 +22,20 @@ struct ReadResult {
         return result;
     }
     std::string written() const { return root ? write_element_to_string(*root) : std::string(); }
+    // Every note with where it was made: the reader's error position, the position read to.
+    std::string notes() const
+    {
+        std::string all;
+        for (auto const& diagnostic : context.diagnostics)
+            all += std::to_string(diagnostic.error_position) + "/" + std::to_string(diagnostic.position) + " " + diagnostic.error.message() + "\n";
+        return all;
+    }
 };
 
-inline ReadResult read(std::string_view xml)
+inline ReadResult read(std::string_view xml, RepeatedElements repeated_elements = RepeatedElements::Copied)
 {
     ReadResult result;
+    result.context.repeated_elements = repeated_elements;
     result.root = read_part_element(xml, result.context);
     return result;
 }

@@ -6,6 +6,7 @@
 // again.
 
 #include "CanonicalXml.h"
+#include "docx/core/ReadHelpers.h"
 
 #include "docx/core/ChildOrder.h"
 #include "docx/core/ElementReader.h"
@@ -295,13 +296,8 @@ bool is_xml_entry(std::string_view name)
 // What reading a part gives: the tree written out, and every note with where it was made.
 std::string reading_of(std::string_view xml, RepeatedElements repeated_elements)
 {
-    ReadContext context;
-    context.repeated_elements = repeated_elements;
-    auto root = read_part_element(xml, context);
-    std::string reading = root ? write_element_to_string(*root) : std::string();
-    for (auto const& diagnostic : context.diagnostics)
-        reading += "\n" + std::to_string(diagnostic.error_position) + "/" + std::to_string(diagnostic.position) + " " + diagnostic.error.message();
-    return reading + "\nskipped " + std::to_string(context.skipped_deep_elements);
+    auto reading = quarvel::docx::test::read(xml, repeated_elements);
+    return reading.written() + "\n" + reading.notes() + "skipped " + std::to_string(reading.context.skipped_deep_elements);
 }
 
 void expect_repeats_read_as_again(std::string const& name, std::string_view xml)
