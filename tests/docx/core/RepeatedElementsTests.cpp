@@ -29,7 +29,7 @@ std::string repeated(std::string const& piece, size_t count)
     return all;
 }
 
-using Reading = test::ReadResult;
+using Reading = quarvel::docx::test::ReadResult;
 
 // The ids of the paragraphs of a body and of those kept inside their runs' properties, in
 // document order; nothing where the tree is not so.
@@ -109,8 +109,8 @@ TEST(RepeatedElements, ReadAsTheyWouldReadAgain)
     };
     for (auto const& test : cases) {
         std::string xml = document_start + test.xml + document_end;
-        Reading copied = test::read(xml, RepeatedElements::Copied);
-        Reading again = test::read(xml, RepeatedElements::ReadAgain);
+        Reading copied = quarvel::docx::test::read(xml, RepeatedElements::Copied);
+        Reading again = quarvel::docx::test::read(xml, RepeatedElements::ReadAgain);
         ASSERT_TRUE(copied.root) << test.what;
         ASSERT_TRUE(again.root) << test.what;
         EXPECT_EQ(copied.written(), again.written()) << test.what;
@@ -125,7 +125,7 @@ TEST(RepeatedElements, AreCopiedFromTheThirdOn)
     // The second time a run's properties come, a copy is kept aside; from the third they are
     // copied from it.
     std::string const run = "<w:r><w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr><w:t>x</w:t></w:r>";
-    Reading reading = test::read("<w:p>" + repeated(run, 6) + "</w:p>", RepeatedElements::Copied);
+    Reading reading = quarvel::docx::test::read("<w:p>" + repeated(run, 6) + "</w:p>", RepeatedElements::Copied);
     ASSERT_TRUE(reading.root);
     EXPECT_EQ(reading.context.copied_elements, 4u);
 }
@@ -180,8 +180,8 @@ TEST(RepeatedElements, RandomPartsReadAsTheyWouldReadAgain)
         xml += document_end;
         if (below(5) == 0)
             xml.resize(below(xml.size()));
-        Reading copied = test::read(xml, RepeatedElements::Copied);
-        Reading again = test::read(xml, RepeatedElements::ReadAgain);
+        Reading copied = quarvel::docx::test::read(xml, RepeatedElements::Copied);
+        Reading again = quarvel::docx::test::read(xml, RepeatedElements::ReadAgain);
         copied_in_all += copied.context.copied_elements;
         ASSERT_EQ(copied.written(), again.written()) << xml;
         ASSERT_EQ(copied.notes(), again.notes()) << xml;
@@ -193,7 +193,7 @@ TEST(RepeatedElements, RandomPartsReadAsTheyWouldReadAgain)
 TEST(RepeatedElements, NotesOfARepeatedElementAreMadeAtEachOccurrence)
 {
     std::string xml = document_start + "<w:p>" + repeated("<w:r><w:rPr><w:b w:val=\"1\" w:val=\"0\"/></w:rPr></w:r>", 3) + "</w:p>" + document_end;
-    Reading reading = test::read(xml, RepeatedElements::Copied);
+    Reading reading = quarvel::docx::test::read(xml, RepeatedElements::Copied);
     ASSERT_EQ(reading.context.diagnostics.size(), 3u) << reading.notes();
     EXPECT_LT(reading.context.diagnostics[0].position, reading.context.diagnostics[1].position);
     EXPECT_LT(reading.context.diagnostics[1].position, reading.context.diagnostics[2].position);
@@ -202,7 +202,7 @@ TEST(RepeatedElements, NotesOfARepeatedElementAreMadeAtEachOccurrence)
 TEST(RepeatedElements, CopiesAreRecordsOfTheirOwn)
 {
     std::string const run = "<w:r><w:rPr><w:b/><w:sz w:val=\"20\"/></w:rPr><w:t>x</w:t></w:r>";
-    Reading reading = test::read("<w:p>" + repeated(run, 4) + "</w:p>", RepeatedElements::Copied);
+    Reading reading = quarvel::docx::test::read("<w:p>" + repeated(run, 4) + "</w:p>", RepeatedElements::Copied);
     ASSERT_TRUE(reading.root);
     auto* paragraph = reading.root->as<P>();
     ASSERT_TRUE(paragraph);
@@ -217,13 +217,13 @@ TEST(RepeatedElements, CopiesAreRecordsOfTheirOwn)
     }
     // A change to one copy is seen in that run alone.
     runs[3]->rpr()->children.clear();
-    Reading expected = test::read("<w:p>" + repeated(run, 3) + "<w:r><w:rPr/><w:t>x</w:t></w:r></w:p>", RepeatedElements::ReadAgain);
+    Reading expected = quarvel::docx::test::read("<w:p>" + repeated(run, 3) + "<w:r><w:rPr/><w:t>x</w:t></w:r></w:p>", RepeatedElements::ReadAgain);
     EXPECT_EQ(reading.written(), expected.written());
 }
 
 TEST(RepeatedElements, BlocksInsideRepeatsDrawTheirIdsInDocumentOrder)
 {
-    Reading reading = test::read("<w:body>" + repeated("<w:p><w:r><w:rPr><x:y><w:p/></x:y></w:rPr></w:r></w:p>", 4) + "</w:body>", RepeatedElements::Copied);
+    Reading reading = quarvel::docx::test::read("<w:body>" + repeated("<w:p><w:r><w:rPr><x:y><w:p/></x:y></w:rPr></w:r></w:p>", 4) + "</w:body>", RepeatedElements::Copied);
     ASSERT_TRUE(reading.root);
     std::vector<BlockId> ids = block_ids(*reading.root);
     ASSERT_EQ(ids.size(), 8u);
