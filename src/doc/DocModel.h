@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/PictureFinder.h"
+#include "docx/core/Element.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/RPr.h"
@@ -51,6 +52,8 @@ struct DocStyle {
 };
 
 using DocStory = std::vector<docx::P>;
+// The blocks of a story: paragraphs and tables (w:p, w:tbl).
+using DocBlocks = std::vector<docx::Element>;
 
 // The six header and footer stories of a section; an empty list means none.
 struct HeaderFooterSet {
@@ -97,7 +100,7 @@ struct DocMedia {
 struct DocModel {
     docx::RPr default_run_properties;
     docx::PPr default_paragraph_properties;
-    DocStory body;
+    DocBlocks body;
     std::vector<DocSection> sections;
     std::vector<DocStyle> styles;
     std::vector<DocStory> footnotes;

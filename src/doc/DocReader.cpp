@@ -11,6 +11,7 @@
 #include "doc/StoryFinish.h"
 #include "doc/StoryHelpers.h"
 #include "doc/Stylesheet.h"
+#include "doc/Tables.h"
 #include "doc/TextWalk.h"
 #include "doc/cfb/CompoundFile.h"
 
@@ -145,7 +146,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
 
     // 7: the property pages.
     std::vector<ChpxRun> chpx = read_chpx_runs(word, tables, fib->plcf_bte_chpx, font_names.size());
-    std::vector<PapxRun> papx = read_papx_runs(word, tables, fib->plcf_bte_papx, styles);
+    std::vector<PapxRun> papx = read_papx_runs(word, tables, fib->plcf_bte_papx, styles, pictures.data);
 
     // 8: the piece table. No more characters are walked than the stories hold, nor than the
     // WordDocument stream has bytes.
@@ -180,9 +181,14 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
         }
     }
 
+    std::vector<TableMark> table_marks;
+    table_marks.reserve(body.size());
+    for (DocParagraph& paragraph : body)
+        table_marks.push_back(std::move(paragraph.table));
+
     DocxRecords records(font_names, styles, authors, revisions, &pictures.media);
     DocModel model;
-    model.body = records.story(std::move(body));
+    DocStory paragraphs = records.story(std::move(body));
     model.footnotes = made_stories(records, stories.footnotes);
     model.endnotes = made_stories(records, stories.endnotes);
     std::vector<DocStory> textboxes = made_stories(records, stories.textboxes);
@@ -193,8 +199,9 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
     for (auto anchor = stories.main_anchors.rbegin(); anchor != stories.main_anchors.rend(); ++anchor) {
         auto [paragraph, box] = *anchor;
         if (box < textboxes.size())
-            attach_textbox(model.body, paragraph, textboxes[box], widths.of_paragraph(paragraph));
+            attach_textbox(paragraphs, paragraph, textboxes[box], widths.of_paragraph(paragraph));
     }
+    model.body = build_tables(std::move(paragraphs), table_marks);
     for (auto anchor = stories.header_anchors.rbegin(); anchor != stories.header_anchors.rend(); ++anchor) {
         if (anchor->textbox >= header_textboxes.size() || anchor->story >= headers.size())
             continue;

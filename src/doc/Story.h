@@ -6,6 +6,7 @@
 #include "doc/PropertyPages.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,9 +77,28 @@ struct ParagraphPropertiesHash {
     }
 };
 
+// Where a paragraph stands in the tables: how deep (0 outside any) and whether its mark ends a
+// cell or a row (whose properties the row-end mark gives).
+enum class TableEnd : uint8_t {
+    None,
+    Cell,
+    Row,
+};
+
+struct TableMark {
+    uint32_t depth { 0 };
+    TableEnd end { TableEnd::None };
+    std::shared_ptr<RowFormat const> row;
+};
+
+// The place in the tables of a paragraph that the character `mark` (a cell mark 7, a
+// paragraph mark 13 or another end) ends, from the paragraph's properties.
+TableMark table_mark(char32_t mark, PapxRun const&);
+
 struct DocParagraph {
     std::vector<DocRun> runs;
     std::optional<ParagraphProperties> properties;
+    TableMark table;
 
     bool has_children() const { return !runs.empty(); }
     bool has_section() const { return properties && properties->section; }

@@ -97,7 +97,7 @@ TEST(DocReader, TableStreamFollowsTheFlagEvenWhenBothExist)
     file.add_stream("1Table", one.table_stream());
     auto model = doc_read(file.build());
     ASSERT_FALSE(model.is_error()) << model.error().message();
-    EXPECT_EQ(dump_story(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"zero\"\n");
+    EXPECT_EQ(dump_blocks(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"zero\"\n");
 }
 
 TEST(DocReader, DefaultsStylesAndSettings)
@@ -291,22 +291,44 @@ void append_run_text(std::string& out, docx::R const& run, bool fields)
     }
 }
 
+void append_paragraph_text(std::string& out, docx::P const& paragraph, bool fields)
+{
+    for (auto const& child : paragraph.children) {
+        if (auto const* run = child.as<docx::R>())
+            append_run_text(out, *run, fields);
+        else if (auto const* ins = child.as<docx::Ins>()) {
+            for (auto const& inner : ins->children) {
+                if (auto const* run = inner.as<docx::R>())
+                    append_run_text(out, *run, fields);
+            }
+        }
+    }
+    out += '\n';
+}
+
 std::string oracle_text(DocStory const& story, bool fields)
 {
     std::string out;
-    for (auto const& paragraph : story) {
-        for (auto const& child : paragraph.children) {
-            if (auto const* run = child.as<docx::R>())
-                append_run_text(out, *run, fields);
-            else if (auto const* ins = child.as<docx::Ins>()) {
-                for (auto const& inner : ins->children) {
-                    if (auto const* run = inner.as<docx::R>())
-                        append_run_text(out, *run, fields);
-                }
-            }
-        }
-        out += '\n';
+    for (auto const& paragraph : story)
+        append_paragraph_text(out, paragraph, fields);
+    return out;
+}
+
+// The paragraphs of tables in order, a cell after the other.
+void append_blocks_text(std::string& out, std::span<docx::Element const> blocks, bool fields)
+{
+    for (auto const& block : blocks) {
+        if (auto const* paragraph = block.as<docx::P>())
+            append_paragraph_text(out, *paragraph, fields);
+        else if (block.is(docx::Kind::Tbl) || block.is(docx::Kind::Tr) || block.is(docx::Kind::Tc))
+            append_blocks_text(out, block.children().value_or(std::span<docx::Element const> {}), fields);
     }
+}
+
+std::string oracle_text(DocBlocks const& blocks, bool fields)
+{
+    std::string out;
+    append_blocks_text(out, blocks, fields);
     return out;
 }
 
@@ -318,8 +340,8 @@ std::string notes_text(DocModel const& model)
         for (auto const& note : *notes)
             out += oracle_text(note, false);
     }
-    for (auto const& paragraph : model.body) {
-        docx::Descendants boxes(paragraph.children);
+    {
+        docx::Descendants boxes(model.body);
         while (auto step = boxes.next()) {
             if (step->type != docx::WalkStep::Type::Visit || !step->element->is(docx::Kind::TxbxContent))
                 continue;

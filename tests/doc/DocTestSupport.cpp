@@ -50,4 +50,12 @@ DocStory story_of(std::vector<std::string> const& texts)
     return out;
 }
 
+DocBlocks blocks_of(std::vector<std::string> const& texts)
+{
+    DocBlocks blocks;
+    for (docx::P& paragraph : story_of(texts))
+        blocks.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    return blocks;
+}
+
 }

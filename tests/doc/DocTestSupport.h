@@ -22,5 +22,7 @@ std::filesystem::path data_dir();
 
 // A story of paragraphs each holding one run with one text ("" for an empty paragraph).
 DocStory story_of(std::vector<std::string> const& texts);
+// The same as blocks of a body.
+DocBlocks blocks_of(std::vector<std::string> const& texts);
 
 }

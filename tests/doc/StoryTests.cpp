@@ -218,13 +218,13 @@ TEST(StoryFinish, TextBoxesAttachToTheirAnchors)
     ASSERT_FALSE(model.is_error()) << model.error().message();
     ASSERT_EQ(model->body.size(), 1u);
     // The box's cells keep their words apart (a cell mark ends its paragraph).
-    EXPECT_EQ(dump_story(model->body),
+    EXPECT_EQ(dump_blocks(model->body),
         "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n  r <w:pict><v:shape style=\"width:432.00pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent>"
         "<w:p><w:pPr><w:rPr /></w:pPr><w:r><w:rPr /><w:t>in</w:t></w:r></w:p><w:p><w:r><w:rPr /><w:t>cells</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>\n");
     // A box of empty paragraphs is not attached.
     auto empty = doc_read(textbox_document(u"\r\r").build());
     ASSERT_FALSE(empty.is_error());
-    EXPECT_EQ(dump_story(empty->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n");
+    EXPECT_EQ(dump_blocks(empty->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n");
 }
 
 // A damaged table that claims more notes than the main text has characters, or more sections,
