@@ -51,9 +51,8 @@ struct DocStyle {
     uint16_t base { no_base };
 };
 
-using DocStory = std::vector<docx::P>;
 // The blocks of a story: paragraphs and tables (w:p, w:tbl).
-using DocBlocks = std::vector<docx::Element>;
+using DocStory = std::vector<docx::Element>;
 
 // The six header and footer stories of a section; an empty list means none.
 struct HeaderFooterSet {
@@ -100,7 +99,7 @@ struct DocMedia {
 struct DocModel {
     docx::RPr default_run_properties;
     docx::PPr default_paragraph_properties;
-    DocBlocks body;
+    DocStory body;
     std::vector<DocSection> sections;
     std::vector<DocStyle> styles;
     std::vector<DocStory> footnotes;

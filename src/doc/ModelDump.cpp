@@ -125,15 +125,7 @@ void dump_block(std::string& out, docx::Element const& block, std::string const&
 
 }
 
-std::string dump_story(DocStory const& story)
-{
-    std::string out;
-    for (auto const& paragraph : story)
-        dump_paragraph(out, paragraph, "");
-    return out;
-}
-
-std::string dump_blocks(DocBlocks const& blocks)
+std::string dump_story(DocStory const& blocks)
 {
     std::string out;
     for (auto const& block : blocks)
@@ -181,7 +173,7 @@ std::string dump_model(DocModel const& model)
         out += "pictures left out " + std::to_string(model.pictures_left_out) + '\n';
     if (model.pictures_not_converted > 0)
         out += "pictures not converted " + std::to_string(model.pictures_not_converted) + '\n';
-    out += dump_blocks(model.body);
+    out += dump_story(model.body);
     for (size_t i = 0; i < model.footnotes.size(); ++i)
         out += "footnote " + std::to_string(i + 1) + '\n' + dump_story(model.footnotes[i]);
     for (size_t i = 0; i < model.endnotes.size(); ++i)
@@ -228,15 +220,7 @@ void append_blocks_text(std::string& out, std::span<docx::Element const> blocks)
 
 }
 
-std::string story_text(DocStory const& story)
-{
-    std::string out;
-    for (auto const& paragraph : story)
-        append_paragraph_text(out, paragraph);
-    return out;
-}
-
-std::string story_text(DocBlocks const& blocks)
+std::string story_text(DocStory const& blocks)
 {
     std::string out;
     append_blocks_text(out, blocks);

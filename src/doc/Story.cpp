@@ -151,13 +151,14 @@ void append_revision_char(DocParagraph& paragraph, char32_t ch, ChpxRun const& p
     append_char(paragraph, ch, properties, open_revision);
 }
 
-void end_paragraph(Story& story, uint32_t fc, PropertyLookup& lookup)
+void end_paragraph(Story& story, uint32_t fc, PropertyLookup& lookup, char32_t mark)
 {
     if (!story.paragraphs.empty()) {
         ParagraphProperties properties;
         properties.format = lookup.paragraph_properties_at(fc);
         properties.mark = lookup.run_properties_at(fc);
         story.paragraphs.back().properties = std::move(properties);
+        story.paragraphs.back().table = table_mark(mark, lookup.papx_at(fc));
     }
     story.paragraphs.emplace_back();
 }

@@ -192,9 +192,9 @@ void append_char(DocParagraph&, char32_t, ChpxRun const&, uint32_t revision = 0)
 // than the container came last.
 void append_revision_char(DocParagraph&, char32_t, ChpxRun const&, uint32_t& open_revision, Revisions&);
 
-// Gives the open paragraph its properties at the mark (with the mark's run properties) and
-// opens a new one.
-void end_paragraph(Story&, uint32_t fc, PropertyLookup&);
+// Gives the open paragraph its properties at the mark (with the mark's run properties) and its
+// place in the tables, and opens a new one. `mark` is the character that ends it (13 or 7).
+void end_paragraph(Story&, uint32_t fc, PropertyLookup&, char32_t mark = 13);
 
 // Inserts a run as the first of the paragraph.
 void prepend_run(DocParagraph&, DocRun);

@@ -239,9 +239,9 @@ bool ends_with_paragraph(Blocks const& blocks)
 
 class TableBuilder {
 public:
-    DocBlocks build(std::vector<docx::P>&& paragraphs, std::vector<TableMark> const& marks)
+    DocStory build(std::vector<docx::P>&& paragraphs, std::vector<TableMark> const& marks)
     {
-        DocBlocks out;
+        DocStory out;
         std::vector<Level> open;
         for (size_t i = 0; i < paragraphs.size(); ++i) {
             TableMark const none;
@@ -307,7 +307,7 @@ private:
         }
     }
 
-    void close(std::vector<Level>& open, DocBlocks& out)
+    void close(std::vector<Level>& open, DocStory& out)
     {
         Level level = std::move(open.back());
         open.pop_back();
@@ -405,9 +405,9 @@ private:
 
 }
 
-DocBlocks build_tables(std::vector<docx::P>&& paragraphs, std::vector<TableMark> const& marks)
+DocStory build_tables(FlatStory&& story)
 {
-    return TableBuilder().build(std::move(paragraphs), marks);
+    return TableBuilder().build(std::move(story.paragraphs), story.marks);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/DocModel.h"
+#include "doc/DocxRecords.h"
 #include "doc/Story.h"
 
 #include <vector>
@@ -15,6 +16,6 @@ constexpr uint32_t max_table_depth = 32;
 // borders and shading; a table nested in a cell goes into that cell. Row-end marks add no
 // paragraph. A row that cannot be built (no cells, cell counts other than its edges give, edges
 // that go back) and cells left open when their table ends become paragraphs in their place.
-DocBlocks build_tables(std::vector<docx::P>&& paragraphs, std::vector<TableMark> const& marks);
+DocStory build_tables(FlatStory&&);
 
 }

@@ -209,11 +209,9 @@ void TextWalk::picture_char(uint32_t fc)
 
 void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
 {
-    // A cell mark ends its paragraph, so the cells of a table keep their words apart; a row's
-    // end mark adds nothing.
+    // Cell and row-end marks end their paragraphs, which keep their places in the tables.
     if (ch == 7) {
-        if (!m_lookup.papx_at(fc).row_end)
-            end_paragraph(story, fc, m_lookup);
+        end_paragraph(story, fc, m_lookup, 7);
         return;
     }
     ChpxRun const& chpx = m_lookup.chpx_at(fc);

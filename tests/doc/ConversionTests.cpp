@@ -103,7 +103,7 @@ TEST(DocToDocx, PackageFrameAndPictures)
 {
     // Without pictures: a new package, no source archive, the five relationships.
     DocModel plain;
-    plain.body = blocks_of({ "a" });
+    plain.body = story_of({ "a" });
     docx::Docx without = doc_to_docx(std::move(plain));
     EXPECT_FALSE(without.archive);
     EXPECT_EQ(relationship_ids(without), (std::vector<std::string> { "rId1 styles.xml", "rId2 settings.xml", "rId3 webSettings.xml", "rId4 fontTable.xml", "rId5 theme/theme1.xml" }));
@@ -165,7 +165,7 @@ TEST(DocToDocx, InlinePicturesOpenInOtherWordProcessors)
     model.headers_footers[0].default_header = story_of({ "head" });
     docx::P box = paragraph("<w:p/>");
     box.children.push_back(DocxRecords::textbox_run(story_of({ "in the box" }), 2000));
-    model.headers_footers[0].default_header.push_back(std::move(box));
+    model.headers_footers[0].default_header.push_back(docx::Element::make<docx::P>(std::move(box)));
     docx::Docx package = doc_to_docx(std::move(model));
     Saved out = saved(package);
     std::string document = out.part("word/document.xml");
@@ -190,7 +190,7 @@ TEST(DocToDocx, FinalSectionAndBody)
     model.sections.resize(3);
     model.sections[2].page_width = 16838;
     model.sections[2].title_page = true;
-    model.body = blocks_of({ "one", "two" });
+    model.body = story_of({ "one", "two" });
     std::string body = body_of(saved(doc_to_docx(std::move(model))).part("word/document.xml"));
     EXPECT_EQ(body, "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"15840\" />"
                     "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\" /><w:titlePg /></w:sectPr>");

@@ -97,7 +97,7 @@ TEST(DocReader, TableStreamFollowsTheFlagEvenWhenBothExist)
     file.add_stream("1Table", one.table_stream());
     auto model = doc_read(file.build());
     ASSERT_FALSE(model.is_error()) << model.error().message();
-    EXPECT_EQ(dump_blocks(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"zero\"\n");
+    EXPECT_EQ(dump_story(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"zero\"\n");
 }
 
 TEST(DocReader, DefaultsStylesAndSettings)
@@ -306,14 +306,6 @@ void append_paragraph_text(std::string& out, docx::P const& paragraph, bool fiel
     out += '\n';
 }
 
-std::string oracle_text(DocStory const& story, bool fields)
-{
-    std::string out;
-    for (auto const& paragraph : story)
-        append_paragraph_text(out, paragraph, fields);
-    return out;
-}
-
 // The paragraphs of tables in order, a cell after the other.
 void append_blocks_text(std::string& out, std::span<docx::Element const> blocks, bool fields)
 {
@@ -325,7 +317,7 @@ void append_blocks_text(std::string& out, std::span<docx::Element const> blocks,
     }
 }
 
-std::string oracle_text(DocBlocks const& blocks, bool fields)
+std::string oracle_text(std::span<docx::Element const> blocks, bool fields)
 {
     std::string out;
     append_blocks_text(out, blocks, fields);
@@ -345,13 +337,7 @@ std::string notes_text(DocModel const& model)
         while (auto step = boxes.next()) {
             if (step->type != docx::WalkStep::Type::Visit || !step->element->is(docx::Kind::TxbxContent))
                 continue;
-            DocStory box;
-            auto children = step->element->children();
-            for (auto const& child : children.value_or(std::span<docx::Element const> {})) {
-                if (auto const* inner = child.as<docx::P>())
-                    box.push_back(inner->clone_with_new_id());
-            }
-            out += oracle_text(box, false);
+            out += oracle_text(step->element->children().value_or(std::span<docx::Element const> {}), false);
         }
     }
     return out;

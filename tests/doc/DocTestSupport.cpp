@@ -42,18 +42,18 @@ std::filesystem::path data_dir()
     return std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/data";
 }
 
-DocStory story_of(std::vector<std::string> const& texts)
+std::vector<docx::P> paragraphs_of(std::vector<std::string> const& texts)
 {
-    DocStory out;
+    std::vector<docx::P> out;
     for (auto const& text : texts)
         out.push_back(docx::parse_fixed<docx::P>(text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
     return out;
 }
 
-DocBlocks blocks_of(std::vector<std::string> const& texts)
+DocStory story_of(std::vector<std::string> const& texts)
 {
-    DocBlocks blocks;
-    for (docx::P& paragraph : story_of(texts))
+    DocStory blocks;
+    for (docx::P& paragraph : paragraphs_of(texts))
         blocks.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
     return blocks;
 }

@@ -79,7 +79,7 @@ TEST(StoryHelpers, CopiesTextsAndTextBoxes)
     stories.push_back(story_of({ "a", "b" }));
     DocStory copy = copy_story(stories, 0);
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_NE(copy[0].block_id, stories[0][0].block_id);
+    EXPECT_NE(copy[0].as<docx::P>()->block_id, stories[0][0].as<docx::P>()->block_id);
     EXPECT_EQ(story_text(copy), "a\nb\n");
     EXPECT_TRUE(copy_story(stories, 1).empty());
 
@@ -88,13 +88,15 @@ TEST(StoryHelpers, CopiesTextsAndTextBoxes)
     EXPECT_TRUE(same_story_text(story_of({}), story_of({ "" })));
     EXPECT_TRUE(same_story_text(story_of({}), story_of({})));
     // Formatting plays no part.
-    EXPECT_TRUE(same_story_text(DocStory { docx::parse_fixed<docx::P>("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>") }, story_of({ "x" })));
+    DocStory bold;
+    bold.push_back(docx::parse_fixed_element("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>"));
+    EXPECT_TRUE(same_story_text(bold, story_of({ "x" })));
 
     EXPECT_EQ(capitalize_first("normal"), "Normal");
     EXPECT_EQ(capitalize_first("1st"), "1st");
     EXPECT_EQ(capitalize_first("ß"), "SS");
 
-    DocStory body = story_of({ "anchor" });
+    std::vector<docx::P> body = paragraphs_of({ "anchor" });
     DocStory box = story_of({ "one", "two" });
     ASSERT_TRUE(attach_textbox(body, 0, box, 9000));
     EXPECT_TRUE(box.empty());
@@ -174,7 +176,7 @@ TEST(StoryFinish, HeaderFooterSetsOfTheSections)
     EXPECT_EQ(texts(sets[0].even_footer), "none");
     EXPECT_EQ(texts(sets[0].first_header), "H\n");
     EXPECT_EQ(texts(sets[0].first_footer), "first footer\n");
-    EXPECT_NE(sets[0].default_header[0].block_id, headers[7][0].block_id);
+    EXPECT_NE(sets[0].default_header[0].as<docx::P>()->block_id, headers[7][0].as<docx::P>()->block_id);
     // A section repeating the previous one's six texts takes those over.
     for (auto const* list : { &sets[1].even_header, &sets[1].default_header, &sets[1].even_footer, &sets[1].default_footer, &sets[1].first_header, &sets[1].first_footer })
         EXPECT_TRUE(list->empty());
@@ -218,13 +220,13 @@ TEST(StoryFinish, TextBoxesAttachToTheirAnchors)
     ASSERT_FALSE(model.is_error()) << model.error().message();
     ASSERT_EQ(model->body.size(), 1u);
     // The box's cells keep their words apart (a cell mark ends its paragraph).
-    EXPECT_EQ(dump_blocks(model->body),
+    EXPECT_EQ(dump_story(model->body),
         "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n  r <w:pict><v:shape style=\"width:432.00pt;height:1pt\"><v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent>"
         "<w:p><w:pPr><w:rPr /></w:pPr><w:r><w:rPr /><w:t>in</w:t></w:r></w:p><w:p><w:r><w:rPr /><w:t>cells</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>\n");
     // A box of empty paragraphs is not attached.
     auto empty = doc_read(textbox_document(u"\r\r").build());
     ASSERT_FALSE(empty.is_error());
-    EXPECT_EQ(dump_blocks(empty->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n");
+    EXPECT_EQ(dump_story(empty->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"ab\"\n");
 }
 
 // A damaged table that claims more notes than the main text has characters, or more sections,

@@ -2,6 +2,7 @@
 #include "doc/DocReader.h"
 #include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
+#include "doc/Tables.h"
 #include "doc/TextWalk.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 std::string read(DocBuilder const& doc)
 {
     auto model = doc_read(doc.build());
-    return model.is_error() ? "error: " + model.error().message() : dump_blocks(model->body);
+    return model.is_error() ? "error: " + model.error().message() : dump_story(model->body);
 }
 
 std::u16string repeat(char16_t c, size_t n)
@@ -111,7 +112,7 @@ TEST(Text, FieldsNestedBeyondTheLimitAreDroppedTheirTextKept)
     doc.text = repeat(u'\x13', 70) + u"x" + repeat(u'\x15', 70) + u"y\r";
     auto model = doc_read(doc.build());
     ASSERT_FALSE(model.is_error());
-    std::string body = dump_blocks(model->body);
+    std::string body = dump_story(model->body);
     auto count = [&](std::string const& needle) {
         size_t n = 0;
         for (size_t at = body.find(needle); at != std::string::npos; at = body.find(needle, at + 1))
@@ -160,7 +161,7 @@ TEST(Text, CellMarksAfterParagraphMarks)
     doc.papx = { { 0, 3, 0, in_table }, { 3, 4, 0, row_end } };
     auto model = doc_read(doc.build());
     ASSERT_FALSE(model.is_error());
-    EXPECT_EQ(dump_blocks(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"t\"\np <w:pPr><w:rPr /></w:pPr>\n");
+    EXPECT_EQ(dump_story(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"t\"\np <w:pPr><w:rPr /></w:pPr>\n");
 
     // A cell mark right after a row-end mark at the very start reads no paragraph before the first.
     DocBuilder first;
@@ -326,10 +327,10 @@ struct StoryWalk {
         std::vector<StyleSlot> const no_styles;
         std::vector<std::string> const no_authors;
         DocxRecords records(no_fonts, no_styles, no_authors, revisions);
-        std::string out = dump_story(records.story(std::move(body)));
+        std::string out = dump_story(build_tables(records.flat_story(std::move(body))));
         for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes, &stories.headers }) {
             for (auto& story : *list)
-                out += "story\n" + dump_story(records.story(std::move(story.paragraphs)));
+                out += "story\n" + dump_story(build_tables(records.flat_story(std::move(story.paragraphs))));
         }
         return out;
     }
