@@ -188,17 +188,10 @@ std::string row_properties_xml(RowFormat const& row, size_t before, int32_t befo
     return xml.empty() ? xml : "<w:trPr>" + xml + "</w:trPr>";
 }
 
-std::string cell_properties_xml(Span const& span, size_t columns)
+// A cell's properties but its width and grid span, which go first.
+std::string cell_properties_xml(CellFormat const& cell)
 {
-    CellFormat const& cell = *span.format;
-    std::string xml = "<w:tcPr><w:tcW";
-    number(xml, "w:w", span.right - span.left);
-    xml += " w:type=\"dxa\"/>";
-    if (columns > 1) {
-        xml += "<w:gridSpan";
-        number(xml, "w:val", static_cast<int64_t>(columns));
-        xml += "/>";
-    }
+    std::string xml = "<w:tcPr>";
     if (cell.vertical_merge == 3)
         xml += "<w:vMerge w:val=\"restart\"/>";
     else if (cell.vertical_merge == 1)
@@ -214,6 +207,18 @@ std::string cell_properties_xml(Span const& span, size_t columns)
     xml += "</w:tcPr>";
     return xml;
 }
+
+struct CellFormatHash {
+    size_t operator()(CellFormat const& cell) const
+    {
+        size_t hash = cell.horizontal_merge | cell.vertical_merge << 2 | cell.vertical_align << 4 | size_t { cell.has_shading } << 6 | size_t { cell.fill } << 8;
+        for (BorderFormat const& border : cell.borders)
+            FormatHash::mix(hash, uint64_t { border.present } | uint64_t { border.type } << 1 | uint64_t { border.width } << 9 | uint64_t { border.space } << 17 | uint64_t { border.color } << 25);
+        for (size_t side = 0; side < 4; ++side)
+            FormatHash::mix(hash, uint64_t { cell.margins.present[side] } | uint64_t { cell.margins.twips[side] } << 1);
+        return hash;
+    }
+};
 
 // Whether a row can be written as a row: cells, edges for each, none going back, and a
 // width for each cell that is not merged into the one before it.
@@ -379,7 +384,7 @@ private:
                 row.children.push_back(cached(properties).clone());
             for (Span& span : spans[r]) {
                 docx::Tc cell = docx::Tc::make();
-                cell.children.push_back(cached(cell_properties_xml(span, column(span.right) - column(span.left))).clone());
+                cell.children.push_back(cell_properties(span, column(span.right) - column(span.left)));
                 // A cell ends with a paragraph.
                 if (!ends_with_paragraph(span.blocks))
                     span.blocks.push_back(docx::Element::make<docx::P>());
@@ -392,6 +397,28 @@ private:
         return docx::Element::make<docx::Tbl>(std::move(table));
     }
 
+    // Made from the properties of the same cell format, copied; the width and span added.
+    docx::Element cell_properties(Span const& span, size_t columns)
+    {
+        auto found = m_cells.find(*span.format);
+        if (found == m_cells.end())
+            found = m_cells.emplace(*span.format, docx::parse_fixed_element(cell_properties_xml(*span.format))).first;
+        docx::Element properties = found->second.clone();
+        auto& children = *properties.children_mut();
+        if (columns > 1)
+            children.insert(children.begin(), numbered(m_spans, "<w:gridSpan w:val=\"", static_cast<int64_t>(columns), "\"/>").clone());
+        children.insert(children.begin(), numbered(m_widths, "<w:tcW w:w=\"", span.right - span.left, "\" w:type=\"dxa\"/>").clone());
+        return properties;
+    }
+
+    static docx::Element const& numbered(std::unordered_map<int64_t, docx::Element>& made, char const* before, int64_t value, char const* after)
+    {
+        auto found = made.find(value);
+        if (found == made.end())
+            found = made.emplace(value, docx::parse_fixed_element(before + std::to_string(value) + after)).first;
+        return found->second;
+    }
+
     docx::Element const& cached(std::string const& xml)
     {
         auto found = m_cache.find(xml);
@@ -401,6 +428,9 @@ private:
     }
 
     std::unordered_map<std::string, docx::Element> m_cache;
+    std::unordered_map<CellFormat, docx::Element, CellFormatHash> m_cells;
+    std::unordered_map<int64_t, docx::Element> m_widths;
+    std::unordered_map<int64_t, docx::Element> m_spans;
 };
 
 }
