@@ -6,7 +6,9 @@
 #include "doc/DocToDocx.h"
 #include "docx/core/Kind.h"
 #include "docx/elements/run/T.h"
+#include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
+#include "support/SchemaChecker.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,10 +140,26 @@ Tally compare_folder(std::filesystem::path const& folder, std::function<std::fil
             ADD_FAILURE() << name << ": " << converted.error().chain();
             continue;
         }
+        // The saved document part keeps the schema's rules, and reopens without a diagnostic.
+        auto saved = converted->save_to_bytes(docx::Docx::SaveMode::SaveAs);
+        auto reopened = saved.is_error() ? stdx::ErrorOr<docx::Docx>(saved.release_error()) : docx::Docx::open(*saved);
+        if (reopened.is_error()) {
+            ADD_FAILURE() << name << ": the save does not reopen: " << reopened.error().chain();
+            continue;
+        }
+        EXPECT_TRUE(reopened->diagnostics.empty()) << name;
+        auto document = reopened->archive->read("word/document.xml");
+        auto violations = quarvel::test::SchemaChecker::shared()->check(document.is_error() ? std::string() : *document);
+        if (violations.is_error())
+            ADD_FAILURE() << name << ": the document part is not well-formed";
+        else
+            for (auto const& violation : *violations)
+                ADD_FAILURE() << name << ": " << violation.to_string();
+
         std::vector<Shape> expected;
         std::vector<Shape> got;
         collect(source->document.body.children, expected);
-        collect(converted->document.body.children, got);
+        collect(reopened->document.body.children, got);
         size_t equal = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             if (i < got.size() && got[i] == expected[i])
