@@ -52,15 +52,6 @@ void attribute(std::string& xml, char const* name, std::string_view plain)
     xml += '"';
 }
 
-void number(std::string& xml, char const* name, int64_t value)
-{
-    xml += ' ';
-    xml += name;
-    xml += "=\"";
-    xml += std::to_string(value);
-    xml += '"';
-}
-
 char const* underline_word(uint8_t code)
 {
     switch (code) {
@@ -86,13 +77,6 @@ char const* underline_word(uint8_t code)
 
 char const* const highlight_words[16] = { "black", "blue", "cyan", "green", "magenta", "red", "yellow", "white",
     "darkBlue", "darkCyan", "darkGreen", "darkMagenta", "darkRed", "darkYellow", "darkGray", "lightGray" };
-
-std::string hex_color(uint32_t rgb)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
-    return text;
-}
 
 std::string section_xml(DocSection section)
 {
@@ -121,6 +105,22 @@ std::string section_xml(DocSection section)
     return xml;
 }
 
+}
+
+void number(std::string& xml, char const* name, int64_t value)
+{
+    xml += ' ';
+    xml += name;
+    xml += "=\"";
+    xml += std::to_string(value);
+    xml += '"';
+}
+
+std::string hex_color(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
+    return text;
 }
 
 std::string dttm_text(uint32_t dttm)

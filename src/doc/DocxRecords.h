@@ -68,6 +68,12 @@ docx::SectPr section_properties(DocSection const&);
 // The relationship id that names picture `index` of the model: "rId100" for the first.
 std::string picture_relationship_id(size_t index);
 
+// Appends ` name="value"` to the program's own XML.
+void number(std::string& xml, char const* name, int64_t value);
+
+// A colour 0xRRGGBB as six upper-case hexadecimal digits.
+std::string hex_color(uint32_t rgb);
+
 // The w:date text of a packed date (DTTM); empty when it names no valid date.
 std::string dttm_text(uint32_t dttm);
 

@@ -8,7 +8,6 @@
 #include "docx/parts/Sections.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
@@ -56,22 +55,6 @@ char const* border_word(uint8_t type)
     return type < 28 ? words[type] : "single";
 }
 
-std::string hex(uint32_t rgb)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
-    return text;
-}
-
-void number(std::string& xml, char const* name, int64_t value)
-{
-    xml += ' ';
-    xml += name;
-    xml += "=\"";
-    xml += std::to_string(value);
-    xml += '"';
-}
-
 void border_xml(std::string& xml, char const* side, BorderFormat const& border)
 {
     if (!border.present)
@@ -87,7 +70,7 @@ void border_xml(std::string& xml, char const* side, BorderFormat const& border)
     xml += '"';
     number(xml, "w:sz", std::clamp<int>(border.width, 2, 96));
     number(xml, "w:space", border.space);
-    xml += " w:color=\"" + (border.has_color ? hex(border.color) : std::string("auto")) + "\"/>";
+    xml += " w:color=\"" + (border.has_color ? hex_color(border.color) : std::string("auto")) + "\"/>";
 }
 
 // A group of border sides, written only when one of them is given.
@@ -198,7 +181,7 @@ std::string cell_properties_xml(CellFormat const& cell)
         xml += "<w:vMerge/>";
     borders_xml(xml, "tcBorders", cell.borders, 4);
     if (cell.has_shading)
-        xml += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + hex(cell.fill) + "\"/>";
+        xml += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + hex_color(cell.fill) + "\"/>";
     margins_xml(xml, "tcMar", cell.margins);
     if (cell.vertical_align == 1)
         xml += "<w:vAlign w:val=\"center\"/>";
