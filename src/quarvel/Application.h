@@ -13,6 +13,7 @@
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/PageTextures.h"
+#include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
@@ -79,7 +80,7 @@ inline std::optional<document::ServerRequest> send_loader_request(stdx::ChannelS
 
 // What start-up takes from the process; tests give their own.
 struct StartupContext {
-    platform::CredentialStore& credentials;
+    Services services;
     // The settings directory; nothing without a home directory.
     std::optional<std::string> settings_directory;
     std::vector<std::string> preferred_languages;
@@ -96,10 +97,6 @@ struct StartupContext {
     stdx::ChannelReceiver<document::ServerResponse> loader_responses;
     // Shared with the folder watcher thread; a record of its own when absent.
     std::shared_ptr<document::WatcherState> watcher_state;
-    // File and message dialogs; none leaves Save As and the closing question unasked.
-    platform::Dialogs* dialogs { nullptr };
-    // The clipboard; a memory one of the application's own when absent.
-    platform::Pasteboard* pasteboard { nullptr };
     // Asks the maker's service for a newer version on a thread of its own (the program sets
     // it; tests leave it off). Never with `CI` set.
     bool check_for_updates { false };
@@ -207,11 +204,10 @@ public:
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
-    // Starts the open dialog's reading of the picked files; a detached thread when empty
-    // (tests run it in place).
-    std::function<void(std::function<void()>)> start_worker;
+    // Starts the open dialog's reading of the picked files (tests run it in place).
+    WorkerStart start_worker;
     // Opens a web address in the browser (xdg-open); tests record it instead.
-    std::function<void(std::string const&)> open_url { [](std::string const& url) { (void)platform::UrlOpener::open(url); } };
+    UrlOpen open_url;
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
     // The open dialog; storing one drops the one open (uis/modals/Modal.h).
@@ -275,9 +271,8 @@ public:
     // Failed opens, in order; the status bar shows the last.
     std::vector<std::string> errors;
 
-    platform::Dialogs* dialogs { nullptr };
-    platform::Pasteboard* pasteboard { nullptr };
-    std::unique_ptr<platform::Pasteboard> own_pasteboard;
+    platform::Dialogs& dialogs;
+    platform::Pasteboard& pasteboard;
     ClosingQuestion closing;
     // The background pump's state: defined terms, the assistant's run, the update.
     document::DefinedTerms defined_terms;
@@ -296,7 +291,7 @@ private:
     void answer_update_close();
     std::function<void(bool)> update_close_answer;
 
-    Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);
+    Application(Services const&, std::optional<std::string> settings_directory, SettingsFile::Printer);
     // The stored clean-exit flag, before start-up cleared it.
     bool build_state(StartupContext&);
     // Saves the documents that asked for it; documents that may not be written over go to

@@ -9,12 +9,14 @@
 #include "quarvel/Entry.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/Launcher.h"
+#include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/ScriptPlayer.h"
 #include "quarvel/application/WindowHost.h"
 #include "document/DocumentServer.h"
 #include "document/Watcher.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/InAppDialogs.h"
+#include "platform/UrlOpener.h"
 
 #include <charconv>
 #include <chrono>
@@ -109,7 +111,13 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     WindowHost host(*window);
     auto application = Application::create(
         StartupContext {
-            .credentials = *credentials,
+            .services = Services {
+                .credentials = *credentials,
+                .pasteboard = *pasteboard,
+                .dialogs = dialogs,
+                .open_url = [](std::string const& url) { (void)platform::UrlOpener::open(url); },
+                .start_worker = start_short_lived,
+            },
             .settings_directory = SettingsFile::storage_dir(),
             .preferred_languages = InterfaceLanguage::preferred_languages(),
             .pointer = pointer,
@@ -118,7 +126,6 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             .loader_requests = std::move(request_sender),
             .loader_responses = std::move(answer_receiver),
             .watcher_state = watcher.release_value(),
-            .dialogs = &dialogs,
             .check_for_updates = true,
         },
         std::move(paths));

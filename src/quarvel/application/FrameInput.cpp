@@ -60,7 +60,7 @@ ShortcutTargets Application::shortcut_targets()
         .documents = document_manager,
         .editor = editor,
         .caret_commands = caret_commands,
-        .pasteboard = *pasteboard,
+        .pasteboard = pasteboard,
         .find_bar = find_bar,
         .search_panel = search_panel,
         .tool = active_tool,

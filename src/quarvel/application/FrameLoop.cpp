@@ -124,7 +124,7 @@ void Application::update(Frame& frame)
     pump_background();
 
     // 10. Shortcuts, zoom gestures and the document's keyboard input.
-    bool dialog_open = dialogs && dialogs->is_open();
+    bool dialog_open = dialogs.is_open();
     if (!dialog_open && !modal && closing.state() != ClosingQuestion::State::Asking) {
         // An open menu takes Escape and closes; the other keys wait for it to close.
         if (!toolkit_popup_open())
@@ -164,8 +164,7 @@ void Application::update(Frame& frame)
 
     // 20. The open dialog, then the platform's dialogs (the closing question among them).
     modal_step(*this, frame);
-    if (dialogs)
-        dialogs->draw();
+    dialogs.draw();
 
     // 21. The keyboard goes back to the document canvas whenever no text field holds it:
     // the document's keys are read from the input queue unless a field takes text.
