@@ -5,6 +5,7 @@
 #include "document/PendingFile.h"
 #include "document/ServerProtocol.h"
 #include "document/Watcher.h"
+#include "platform/InputRouter.h"
 #include "platform/PanelLayout.h"
 #include "platform/UrlOpener.h"
 #include "quarvel/annotator/DocumentPanel.h"
@@ -28,11 +29,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace quarvel::platform {
 class CredentialStore;
+class InputRouter;
 class Dialogs;
 class InputQueue;
 class Pasteboard;
@@ -112,6 +115,9 @@ struct Frame {
     // The display, the timing of the next frame, the glyph atlas and page textures; frames
     // without one (panel tests) run the panels only.
     FrameHost* host { nullptr };
+    // The window's keyboard router, told the owner of the next frame's keys; frames without a
+    // window put their keys in the queue themselves.
+    platform::InputRouter* router { nullptr };
 };
 
 // The application state, one per process, built before the first frame and driven by the frame
@@ -123,8 +129,13 @@ public:
     // (only after an orderly exit and without paths) or queues the given paths.
     static std::unique_ptr<Application> create(StartupContext context, std::vector<std::string> paths);
 
-    // One frame of the interface, in a fixed order of steps (application/FrameLoop.cpp).
+    // One frame of the interface: the steps of application/FrameSteps.def in their order.
     void update(Frame&);
+    // The steps' names in the order they run.
+    static std::span<char const* const> frame_step_names();
+#define FRAME_STEP(name, summary) void frame_step_##name(Frame&, FrameHost&);
+#include "quarvel/application/FrameSteps.def"
+#undef FRAME_STEP
 
     // The orderly end (the window closed, File > Exit): records the clean exit and writes the
     // settings.
@@ -199,6 +210,14 @@ public:
     bool focused_document_laid_out() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
+    // Who takes the keyboard as the frame's state stands, and the keys the application takes
+    // from a text field (application/FrameInput.cpp).
+    platform::KeyboardState keyboard_state() const;
+    platform::KeyboardOwner keyboard_owner() const { return platform::pick_keyboard_owner(keyboard_state()); }
+    platform::FieldKeyClaims field_key_claims() const;
+    // Called inside a side panel's window: a click there takes the keyboard from the
+    // document's canvas, whatever it lands on (a field, greyed or not, a button, nothing).
+    void release_canvas_on_click();
 
     Storage storage;
     SettingsFile settings;
@@ -234,9 +253,6 @@ public:
     bool assistant_focus_request { false };
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.
     AssistantPanel assistant_panel;
-    // A widget of the settings panel held the keyboard when it was last drawn: typed keys
-    // do not reach the document.
-    bool settings_focused { false };
     // The provider rows changed the settings since the file was last written; written once
     // their field gives up the keyboard (flush_provider_settings), or at exit.
     bool settings_unsaved { false };
@@ -320,6 +336,8 @@ private:
 
     // Steps of the frame (application/FrameLoop.cpp).
     void handle_frame_input(Frame&);
+    // Step 21: the owner of the next frame's keys.
+    void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
 };
