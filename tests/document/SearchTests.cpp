@@ -135,6 +135,7 @@ TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)
     SearchState empty_match;
     DocumentSearchResults results;
     results.document = handle;
+    results.searched_at = handle.read()->stamp();
     results.matches.push_back({ body_at({ 0 }, 1), body_at({ 0 }, 1) });
     results.previews.push_back({});
     empty_match.results = std::vector<DocumentSearchResults> { results };
