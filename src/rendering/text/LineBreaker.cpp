@@ -112,6 +112,14 @@ TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, 
 
 void LineBreaker::append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows)
 {
+    size_t const first_row = rows.size();
+    cut_paragraph(paragraph, wrap_width, rows);
+    if (first_row < rows.size())
+        rows[first_row].label_overhang = paragraph.label_overhang;
+}
+
+void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std::vector<TextRow>& rows)
+{
     auto& glyphs = paragraph.glyphs;
     if (glyphs.empty()) {
         rows.push_back(empty_row(paragraph.cursor_x, paragraph.empty_paragraph_height, paragraph.section_index_at_start));

@@ -12,6 +12,9 @@ namespace quarvel::rendering {
 class LineBreaker {
 public:
     static void append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows);
+
+private:
+    static void cut_paragraph(TextParagraph&, float wrap_width, std::vector<TextRow>& rows);
 };
 
 }

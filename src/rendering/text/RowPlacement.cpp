@@ -18,7 +18,7 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         if (row.glyphs.empty())
             continue;
         float leading = r == 0 && !job.sections.empty() ? job.sections.front().leading_space : 0.0f;
-        float min_x = row.glyphs.front().x - leading;
+        float min_x = row.glyphs.front().x - leading + row.label_overhang;
         float width = 0;
         for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
             if (it->kind < paragraph_mark_glyph) {

@@ -53,6 +53,7 @@ RunFormat RunStyle::to_format() const
         page_field,
         vertical_align,
         glyph_kind,
+        label_alignment,
     };
 }
 

@@ -32,6 +32,7 @@ struct RunStyle {
     uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
     uint8_t glyph_kind { 0 };     // GlyphKind
     uint8_t underline { 17 };     // w:u code; 17 is none
+    uint8_t label_alignment { 0 }; // LabelAlignment of a list label
 
     // The style every producer starts from: `Noto` at 10 points, no colours, no flags.
     static RunStyle plain(std::string text, float points_per_unit);

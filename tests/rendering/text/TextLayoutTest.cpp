@@ -121,6 +121,47 @@ TEST(TextLayout, TabsAdvanceToTheNextStop)
     }
 }
 
+TEST(TextLayout, ListLabelsStandAtTheNumberPositionByTheirAlignment)
+{
+    // The label "12." begins at the number position (-10: a hanging indent), is centred on it,
+    // or ends there; its tab goes on to the first stop after its end. Justification keeps the
+    // label where it stands.
+    auto set = test_font_set();
+    float const label_width = 3 * mono_advance;
+    float const unchecked = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        LabelAlignment alignment;
+        Justification justification;
+        float label_x;
+        float body_x;
+    };
+    Case const cases[] = {
+        { LabelAlignment::Start, Justification::Left, -10, 36 },
+        { LabelAlignment::Centre, Justification::Left, -10 - label_width / 2, 0 },
+        { LabelAlignment::End, Justification::Left, -10 - label_width, 0 },
+        { LabelAlignment::End, Justification::Both, -10 - label_width, unchecked },
+        { LabelAlignment::End, Justification::Start, -10 - label_width, 0 },
+        { LabelAlignment::Start, Justification::Both, -10, unchecked },
+    };
+    for (auto const& c : cases) {
+        auto job = std::make_shared<TextLayoutJob>();
+        job->text = "12.\tBody text that wraps";
+        RunFormat label = format("mono", size);
+        label.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
+        label.label_alignment = static_cast<uint8_t>(c.alignment);
+        job->sections = { TextSection { label, 0, 4, -10 }, TextSection { format("mono", size), 4, job->text.size(), 0 } };
+        job->wrap_width = 100;
+        auto laid_out = lay_out(*set, job, { 0, 36, 72 }, c.justification);
+        ASSERT_GE(laid_out.rows.size(), 2u);
+        auto const& glyphs = laid_out.rows[0].glyphs;
+        EXPECT_NEAR(glyphs[0].x, c.label_x, 1e-4) << int(c.alignment) << " " << int(c.justification);
+        if (!std::isnan(c.body_x)) {
+            EXPECT_NEAR(glyphs[4].x, c.body_x, 1e-4) << int(c.alignment);
+        }
+        EXPECT_NEAR(laid_out.rows[1].glyphs[0].x, 0, 1e-4);
+    }
+}
+
 TEST(TextLayout, RowEndingExactlyAtTheWrapWidthStays)
 {
     auto set = test_font_set();
