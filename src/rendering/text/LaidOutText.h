@@ -35,6 +35,8 @@ struct TextRow {
     // How far the list label that begins the row stands left of where the row begins: its
     // alignment keeps it there.
     float label_overhang { 0 };
+    // The part of the row's height that proportional line spacing adds below its text.
+    float spacing_extra { 0 };
 };
 
 struct LaidOutText {

@@ -248,6 +248,13 @@ float ShapedLine::row_height() const
     return measured_height;
 }
 
+float ShapedLine::spacing_extra() const
+{
+    if (!row_text || row_text->rows.empty())
+        return 0;
+    return std::min(finite_or_zero(row_text->rows.front().spacing_extra), row_height());
+}
+
 float ShapedLine::footnotes_height() const
 {
     float height = 0;

@@ -157,6 +157,8 @@ struct ShapedLine {
 
     // The row's height; 0 without a row or when its rectangle is not finite.
     float row_height() const;
+    // What proportional spacing adds below the row's text: it may run past the foot of a page.
+    float spacing_extra() const;
     float footnotes_height() const;
 };
 

@@ -27,6 +27,8 @@ struct PageStart {
     bool resumable { false };
     // The first page of its section.
     bool section_first { false };
+    // The flow opened the page, so that its first paragraph has no space before.
+    bool opened_by_flow { false };
 
     bool operator==(PageStart const&) const = default;
 };

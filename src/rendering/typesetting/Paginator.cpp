@@ -153,6 +153,7 @@ void Paginator::record_start(ShapedSection const&)
     start.space_before = whole ? m_node_space_before : 0.0f;
     start.resumable = !m_blank_page && !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean));
     start.section_first = m_section_first_page;
+    start.opened_by_flow = m_cursor.opened_by_flow;
     if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && start.node >= m_previous->tail_start) {
         PageStart before = start;
         before.node -= static_cast<uint64_t>(m_previous->delta);
@@ -234,7 +235,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             if (start.item > 0) {
                 // The page starts with the rest of a paragraph that earlier pages split.
                 auto rest = body[i].as_paragraph()->clone().split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item });
-                m_cursor.new_page(section, framed_section);
+                m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
                 if (rest) {
                     rest->space_before = 0;
@@ -242,7 +243,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 }
                 ++i;
             } else {
-                m_cursor.new_page(section, framed_section);
+                m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
             }
         } else {
@@ -463,7 +464,7 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         // A picture standing alone flows as one line would.
         float const height = finite_or_zero(node.height());
         if (m_cursor.has_body_content() && m_cursor.cursor_y + height > m_cursor.body_bottom)
-            m_cursor.new_page(section, framed);
+            m_cursor.new_page(section, framed, PageOpening::Flow);
         float const top = node.bounds().min_y;
         node.translate_y(m_cursor.cursor_y - finite_or_zero(top));
         m_cursor.cursor_y += height;
@@ -524,7 +525,8 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;
         }
-        if (available < 0)
+        // Proportional spacing below the page's last line may run past the foot of the body.
+        if (available + line->spacing_extra() < 0)
             return ParagraphSplit { SplitResult::Overflow, 0, 0, i };
         if (counts_separator) {
             m_cursor.body_bottom -= separator;
@@ -547,6 +549,8 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
 void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
     while (true) {
+        if (m_cursor.drops_space_before())
+            paragraph.space_before = 0;
         bool breaks = false;
         ParagraphSplit at = fit_lines(section, paragraph, breaks);
         size_t const count = paragraph.items.size();
@@ -573,7 +577,7 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
                 at.index = std::max<size_t>(at.index, 1);
         }
         if (at.index == 0 && at.result == SplitResult::Overflow) {
-            m_cursor.new_page(section, framed);
+            m_cursor.new_page(section, framed, PageOpening::Flow);
             continue;
         }
         // The lines kept move the split point on; a note cut between the pages is carried
@@ -591,7 +595,7 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         paragraph = std::move(*rest);
         paragraph.space_before = 0;
-        m_cursor.new_page(section, framed);
+        m_cursor.new_page(section, framed, PageOpening::Flow);
     }
 }
 
@@ -637,7 +641,7 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
                 m_cursor.place_container(section, framed, std::move(container));
                 return;
             }
-            m_cursor.new_page(section, framed);
+            m_cursor.new_page(section, framed, PageOpening::Flow);
             continue;
         }
         LayoutNode kept(std::move(container));
@@ -652,7 +656,7 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             return;
         }
         container = std::move(*rest);
-        m_cursor.new_page(section, framed);
+        m_cursor.new_page(section, framed, PageOpening::Flow);
     }
 }
 
@@ -679,7 +683,7 @@ void Paginator::place_note(ShapedSection& section, FramedSection const& framed, 
         m_cursor.new_page(section, framed);
     float const height = finite_or_zero(note.area_height());
     if (m_cursor.has_body_content() && height > m_cursor.body_bottom - m_cursor.cursor_y)
-        m_cursor.new_page(section, framed);
+        m_cursor.new_page(section, framed, PageOpening::Flow);
     float y = 0;
     for (auto& node : note.nodes) {
         node.arrange();

@@ -319,6 +319,64 @@ TEST(Paginator, KeepLinesMovesTheWholeParagraph)
     EXPECT_EQ(lines_per_page(pages), (std::vector<size_t> { 17, 5 }));
 }
 
+TEST(Paginator, SpaceBeforeIsDroppedAtTheTopOfAPageTheFlowOpened)
+{
+    // 20 filler lines of 20 fill the first page; the next paragraph asks for 30 before it.
+    struct Case {
+        char const* name;
+        size_t filler;
+        bool page_break_before;
+        bool break_line;
+        float top;
+    };
+    Case const cases[] = {
+        { "moved on by the flow", 20, false, false, body_top },
+        { "the rest of the page too short", 19, false, false, body_top },
+        { "a page break before it", 2, true, false, body_top + 30 },
+        { "after a page break line", 2, false, true, body_top + 30 },
+        { "first in the document", 0, false, false, body_top + 30 },
+    };
+    for (auto const& c : cases) {
+        auto filler = named_paragraph("f", c.filler);
+        if (c.break_line)
+            filler.items.back().as_line()->closes_segment = true;
+        auto paragraph = named_paragraph("p", 2);
+        paragraph.space_before = 30;
+        paragraph.page_break_before = c.page_break_before;
+        PaginatedDocument document;
+        document.add(c.filler > 0 ? nodes(std::move(filler), std::move(paragraph)) : nodes(std::move(paragraph)));
+        auto pages = document.paginate();
+        ASSERT_FALSE(pages.empty()) << c.name;
+        EXPECT_EQ(body_lines(pages.back()).front(), "p0") << c.name;
+        EXPECT_FLOAT_EQ(first_line_top(pages.back()), c.top) << c.name;
+    }
+}
+
+TEST(Paginator, ProportionalSpacingBelowThePagesLastLineMayRunPastItsFoot)
+{
+    // 19 lines of 20 leave 20 units; the last paragraph's one line is 24 high, of which
+    // `extra` is proportional spacing below its text.
+    struct Case {
+        float extra;
+        std::vector<size_t> per_page;
+    };
+    Case const cases[] = { { 0, { 19, 1 } }, { 3, { 19, 1 } }, { 4, { 20 } }, { 6, { 20 } } };
+    for (auto const& c : cases) {
+        auto text = std::make_shared<LaidOutText>(*rows_text({ 24 }, { "p0" }));
+        text->rows.front().spacing_extra = c.extra;
+        ShapedLine line;
+        line.row_text = std::move(text);
+        line.x = 50;
+        ShapedParagraph last;
+        last.x0 = 50;
+        last.x1 = 550;
+        last.items.emplace_back(std::move(line));
+        PaginatedDocument document;
+        document.add(nodes(named_paragraph("f", 19), std::move(last)));
+        EXPECT_EQ(lines_per_page(document.paginate()), c.per_page) << c.extra;
+    }
+}
+
 TEST(Paginator, APageBreakEndsThePageButAZeroHeightNodeStays)
 {
     auto broken = named_paragraph("a", 2);
