@@ -66,8 +66,16 @@ table="$work/table.tsv"
 # Documents are copied under numbered names, so that odd characters in names reach no tool, and
 # converted in batches: starting LibreOffice costs more than converting most documents.
 mkdir "$work/in"
+# Subfolders with a table of their own (lo-body-words.tsv) are left out.
+own=()
+while IFS= read -r -d '' own_table; do
+    own+=("$(dirname "$own_table")/")
+done < <(find "$CORPUS" -mindepth 2 -name lo-body-words.tsv -type f -print0)
 names=()
 while IFS= read -r -d '' document; do
+    for folder in "${own[@]}"; do
+        [[ $document == "$folder"* ]] && continue 2
+    done
     names+=("${document#"$CORPUS"/}")
 done < <(find "$CORPUS" -name '*.docx' -type f -print0 | sort -z)
 
