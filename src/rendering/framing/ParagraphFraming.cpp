@@ -32,6 +32,7 @@ constexpr double wrap_allowance = 40;
 struct ParagraphProperties {
     docx::PStyle const* p_style { nullptr };
     docx::KeepLines const* keep_lines { nullptr };
+    docx::KeepNext const* keep_next { nullptr };
     docx::PageBreakBefore const* page_break_before { nullptr };
     docx::WidowControl const* widow_control { nullptr };
     docx::Shd const* shd { nullptr };
@@ -64,6 +65,7 @@ struct ParagraphProperties {
         switch (child.kind()) {
         case Kind::PStyle: return take_as(child, p_style);
         case Kind::KeepLines: return take_as(child, keep_lines);
+        case Kind::KeepNext: return take_as(child, keep_next);
         case Kind::PageBreakBefore: return take_as(child, page_break_before);
         case Kind::WidowControl: return take_as(child, widow_control);
         case Kind::Shd: return take_as(child, shd);
@@ -147,6 +149,7 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
         paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
     paragraph.page_break_before = values::is_on(properties.page_break_before);
     paragraph.keep_lines = values::is_on(properties.keep_lines);
+    paragraph.keep_next = values::is_on(properties.keep_next);
     paragraph.contextual_spacing = values::is_on(properties.contextual_spacing);
     paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
     paragraph.section_break = properties.sect_pr != nullptr;

@@ -213,6 +213,7 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.is_split = is_split;
     copy.widow_control = widow_control;
     copy.keep_lines = keep_lines;
+    copy.keep_next = keep_next;
     copy.page_break_before = page_break_before;
     return copy;
 }

@@ -105,6 +105,8 @@ struct ShapedParagraph {
     bool is_split { false };
     bool widow_control { true };
     bool keep_lines { false };
+    // Stays on the page where the next node starts.
+    bool keep_next { false };
     bool page_break_before { false };
 
     ShapedParagraph clone() const;
