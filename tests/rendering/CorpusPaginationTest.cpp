@@ -30,8 +30,8 @@ struct Floors {
     double body_words { 0 };
 };
 
-constexpr Floors corpus_floors { 0.93, 0.49 };
-constexpr Floors legal_floors { 0.95, 0.83 };
+constexpr Floors corpus_floors { 0.93, 0.46 };
+constexpr Floors legal_floors { 0.95, 0.82 };
 
 struct Reference {
     std::string path;

@@ -25,8 +25,6 @@ namespace {
 // A page wider than any real one still gets a bounded number of default tab stops.
 constexpr size_t max_default_tab_stops = 1000;
 constexpr double default_tab_interval = 720;
-// Segments wrap 2 points (40 twips) beyond the text area.
-constexpr double wrap_allowance = 40;
 
 // The properties of a w:pPr that framing reads, found in one pass (the later of two wins).
 struct ParagraphProperties {
@@ -271,7 +269,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
         paragraph.segments.back().append_run(mark.text, mark.to_format());
 
     frame_indentation(paragraph, properties, units);
-    float const wrap_width = available + units(wrap_allowance) - paragraph.indent_left - paragraph.indent_right;
+    // Spaces at the end of a row hang past the wrap width rather than count against it.
+    float const wrap_width = available - paragraph.indent_left - paragraph.indent_right;
     for (auto& segment : paragraph.segments)
         segment.wrap_width = wrap_width;
 

@@ -133,7 +133,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             }
             key.ch = c;
             MemoGlyph const glyph = GlyphMemo::glyph(family, family_id, key);
-            if (previous && glyph.face) {
+            if (previous && glyph.face && format.kerning) {
                 FontFace& face = glyph.face->kerning_face();
                 if (face.has_kerning()) {
                     if (int16_t kern = face.char_kerning(*previous, c); kern != 0)

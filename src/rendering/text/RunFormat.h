@@ -35,6 +35,8 @@ struct RunFormat {
     uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
     uint8_t glyph_kind { 0 };     // GlyphKind
     uint8_t label_alignment { 0 }; // LabelAlignment of a list label
+    // Pairs are kerned from the font's kerning table (w:kern asks for it at this size).
+    bool kerning { false };
     // The text continues the character before it: the later characters of one upper-cased as
     // several (ß as SS).
     bool continues_character { false };

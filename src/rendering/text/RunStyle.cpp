@@ -54,6 +54,7 @@ RunFormat RunStyle::to_format() const
         vertical_align,
         glyph_kind,
         label_alignment,
+        kerning_from && font_size >= *kerning_from,
     };
 }
 
