@@ -192,7 +192,7 @@ TokenPackage TokenPackage::from_text(std::string const& text)
     return from_pieces(pieces);
 }
 
-TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces)
+TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces, uint32_t first_block)
 {
     std::string collected;
     CharPositions positions;
@@ -200,7 +200,7 @@ TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces)
         return tokenize(collected, std::move(positions));
     cursor::Cursor at = cursor::Cursor::start_of(cursor::Story::body());
     for (size_t piece = 0; piece < pieces.size(); ++piece) {
-        at.path.offsets[0] = static_cast<uint32_t>(piece);
+        at.path.offsets[0] = first_block + static_cast<uint32_t>(piece);
         positions.start_paragraph(at);
         positions.add_characters(stdx::count_code_points(pieces[piece]) + 1);
         collected += pieces[piece];
