@@ -1,0 +1,292 @@
+#include "comparison/ContentCuts.h"
+
+#include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/RPr.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+
+namespace quarvel::comparison {
+
+namespace {
+
+// Containers divided by their children where a cut falls inside them.
+bool is_divisible(docx::Element const& element)
+{
+    return element.is(docx::Kind::Hyperlink) || element.is(docx::Kind::Ins) || element.is(docx::Kind::Del);
+}
+
+bool is_text(docx::Element const& element)
+{
+    return cursor::values::text_of(element) != nullptr;
+}
+
+// Whether a zero-width element at `at` belongs to the characters [from, to).
+bool mark_inside(docx::Element const& element, uint64_t at, CharacterRange range)
+{
+    if (range.from >= range.to)
+        return false;
+    if (range.from < at && at < range.to)
+        return true;
+    bool const closing = is_closing_mark(element);
+    return (at == range.from && !closing) || (at == range.to && closing);
+}
+
+// The list among those of `cuts` that a zero-width element at `at` goes to.
+size_t list_of_mark(std::span<uint64_t const> cuts, docx::Element const& element, uint64_t at)
+{
+    auto found = is_closing_mark(element) ? std::lower_bound(cuts.begin(), cuts.end(), at) : std::upper_bound(cuts.begin(), cuts.end(), at);
+    return static_cast<size_t>(found - cuts.begin());
+}
+
+// The list among those of `cuts` where characters from `at` on go.
+size_t list_of_start(std::span<uint64_t const> cuts, uint64_t at)
+{
+    return static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+}
+
+// A copy of a container or text without its content (children, or text): its attributes and
+// properties. The content is set aside while the rest is copied.
+docx::Element empty_copy(docx::Element& element)
+{
+    if (auto* text = cursor::values::text_of(element)) {
+        docx::Text held = std::move(*text);
+        docx::Element copy = element.clone();
+        *text = std::move(held);
+        return copy;
+    }
+    docx::ElementList* children = element.children_mut();
+    docx::ElementList held = std::move(*children);
+    *children = docx::ElementList();
+    docx::Element copy = element.clone();
+    *children = std::move(held);
+    return copy;
+}
+
+docx::Element empty_copy_of(docx::Element const& element)
+{
+    return empty_copy(const_cast<docx::Element&>(element));
+}
+
+docx::R empty_run_like(docx::R const& run)
+{
+    docx::R piece;
+    piece.attributes = run.attributes;
+    if (auto const* properties = run.rpr())
+        piece.set_rpr(cursor::values::clone(*properties));
+    return piece;
+}
+
+// A text's characters [from, to).
+std::string_view text_piece(std::string_view text, uint64_t from, uint64_t to)
+{
+    size_t const start = stdx::code_point_offset(text, static_cast<size_t>(from));
+    size_t const end = stdx::code_point_offset(text, static_cast<size_t>(to));
+    return text.substr(start, end - start);
+}
+
+// A text divided at offsets inside it (ascending), in one pass: one piece per stretch.
+std::vector<docx::Element> divided_text(docx::Element& text, std::span<uint64_t const> cuts)
+{
+    std::string_view whole = *cursor::values::text_of(text);
+    std::vector<docx::Element> pieces;
+    size_t byte = 0;
+    size_t piece_start = 0;
+    uint64_t character = 0;
+    auto piece_until = [&](size_t end) {
+        docx::Element piece = empty_copy(text);
+        *cursor::values::text_of(piece) = whole.substr(piece_start, end - piece_start);
+        pieces.push_back(std::move(piece));
+        piece_start = end;
+    };
+    for (uint64_t cut : cuts) {
+        while (character < cut && byte < whole.size()) {
+            ++byte;
+            while (byte < whole.size() && (static_cast<unsigned char>(whole[byte]) & 0xC0) == 0x80)
+                ++byte;
+            ++character;
+        }
+        piece_until(byte);
+    }
+    piece_until(whole.size());
+    return pieces;
+}
+
+template<typename Container>
+void distribute(std::vector<Container>& lists, size_t first, std::vector<docx::Element> pieces)
+{
+    for (size_t k = 0; k < pieces.size(); ++k)
+        lists[first + k].push_back(std::move(pieces[k]));
+}
+
+void patch_all_runs(docx::Element& element, cursor::RunFormatPatch const& patch)
+{
+    if (auto* run = element.as<docx::R>()) {
+        cursor::apply_format_patch(*run, patch);
+        return;
+    }
+    if (!cursor::holds_content(element.kind()))
+        return;
+    if (auto* children = element.children_mut()) {
+        for (auto& child : *children)
+            patch_all_runs(child, patch);
+    }
+}
+
+}
+
+std::vector<docx::ElementList> cut_list(docx::ElementList list, std::span<uint64_t const> cuts, ComparedText const& text)
+{
+    std::vector<docx::ElementList> lists(cuts.size() + 1);
+    uint64_t start = 0;
+    for (auto& child : list) {
+        uint64_t const length = text.length(child);
+        uint64_t const end = start + length;
+        if (length == 0) {
+            lists[list_of_mark(cuts, child, start)].push_back(std::move(child));
+            continue;
+        }
+        size_t const first = list_of_start(cuts, start);
+        size_t const last = static_cast<size_t>(std::lower_bound(cuts.begin(), cuts.end(), end) - cuts.begin());
+        bool const divisible = is_text(child) || (!text.is_unit(child) && (child.is(docx::Kind::R) || is_divisible(child)));
+        if (first >= last || !divisible) {
+            lists[first].push_back(std::move(child));
+            start = end;
+            continue;
+        }
+        std::vector<uint64_t> inside;
+        for (size_t k = first; k < last; ++k)
+            inside.push_back(cuts[k] - start);
+        if (is_text(child)) {
+            distribute(lists, first, divided_text(child, inside));
+        } else {
+            docx::ElementList* children = child.children_mut();
+            auto parts = cut_list(std::move(*children), inside, text);
+            for (size_t k = 0; k < parts.size(); ++k) {
+                if (parts[k].empty())
+                    continue;
+                docx::Element piece = empty_copy(child);
+                *piece.children_mut() = std::move(parts[k]);
+                lists[first + k].push_back(std::move(piece));
+            }
+        }
+        start = end;
+    }
+    return lists;
+}
+
+docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange range, bool whole, ComparedText const& text)
+{
+    docx::ElementList out;
+    uint64_t start = 0;
+    for (auto const& child : list) {
+        uint64_t const length = text.length(child);
+        uint64_t const end = start + length;
+        if (length == 0) {
+            if (whole || mark_inside(child, start, range))
+                out.push_back(child.clone());
+        } else if (end <= range.from || start >= range.to) {
+        } else if (start >= range.from && end <= range.to) {
+            out.push_back(child.clone());
+        } else if (text.is_unit(child) && !is_text(child)) {
+            // A unit is never cut by a token's end; one straddling the start belongs before it.
+            if (start >= range.from)
+                out.push_back(child.clone());
+        } else {
+            CharacterRange inner { range.from > start ? range.from - start : 0, std::min(range.to, end) - start };
+            if (is_text(child)) {
+                docx::Element piece = empty_copy_of(child);
+                *cursor::values::text_of(piece) = text_piece(*cursor::values::text_of(child), inner.from, inner.to);
+                out.push_back(std::move(piece));
+            } else if (auto const* run = child.as<docx::R>()) {
+                docx::R piece = empty_run_like(*run);
+                piece.children = copy_range(run->children, inner, false, text);
+                if (!piece.children.empty())
+                    out.push_back(docx::Element::make<docx::R>(std::move(piece)));
+            } else if (is_divisible(child)) {
+                docx::Element piece = empty_copy_of(child);
+                *piece.children_mut() = copy_range(*child.children(), inner, false, text);
+                if (!piece.children_mut()->empty())
+                    out.push_back(std::move(piece));
+            } else if (auto children = child.children(); children && cursor::holds_content(child.kind())) {
+                for (auto& inner_child : copy_range(*children, inner, false, text))
+                    out.push_back(std::move(inner_child));
+            }
+        }
+        start = end;
+    }
+    return out;
+}
+
+void patch_ranges(docx::ElementList& list, std::span<CharacterRange const> ranges, cursor::RunFormatPatch const& patch, ComparedText const& text)
+{
+    if (ranges.empty())
+        return;
+    docx::ElementList out;
+    out.reserve(list.size());
+    uint64_t start = 0;
+    size_t first_range = 0;
+    for (auto& child : list) {
+        uint64_t const length = text.length(child);
+        uint64_t const end = start + length;
+        // Ranges that end before this child can touch nothing from here on.
+        while (first_range < ranges.size() && ranges[first_range].to < start)
+            ++first_range;
+        if (length == 0) {
+            bool inside = false;
+            for (size_t k = first_range; k < ranges.size() && ranges[k].from <= start && !inside; ++k)
+                inside = mark_inside(child, start, ranges[k]);
+            if (inside)
+                patch_all_runs(child, patch);
+            out.push_back(std::move(child));
+            continue;
+        }
+        std::vector<CharacterRange> touching;
+        for (size_t k = first_range; k < ranges.size() && ranges[k].from < end; ++k) {
+            if (ranges[k].to > start)
+                touching.push_back({ std::max(ranges[k].from, start) - start, std::min(ranges[k].to, end) - start });
+        }
+        bool const covered = touching.size() == 1 && touching.front().from == 0 && touching.front().to == length;
+        if (touching.empty()) {
+            out.push_back(std::move(child));
+        } else if (covered || (text.is_unit(child) && !is_text(child))) {
+            if (covered || touching.front().from == 0)
+                patch_all_runs(child, patch);
+            out.push_back(std::move(child));
+        } else if (auto* run = child.as<docx::R>()) {
+            std::vector<uint64_t> cuts;
+            for (auto const& range : touching) {
+                if (range.from > 0)
+                    cuts.push_back(range.from);
+                if (range.to < length)
+                    cuts.push_back(range.to);
+            }
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            auto parts = cut_list(std::move(run->children), cuts, text);
+            uint64_t at = 0;
+            size_t next_range = 0;
+            for (auto& part : parts) {
+                uint64_t const part_length = text.length(part);
+                docx::R piece = empty_run_like(*run);
+                piece.children = std::move(part);
+                while (next_range < touching.size() && touching[next_range].to <= at)
+                    ++next_range;
+                if (part_length > 0 && next_range < touching.size() && touching[next_range].from <= at)
+                    cursor::apply_format_patch(piece, patch);
+                at += part_length;
+                if (!piece.children.empty())
+                    out.push_back(docx::Element::make<docx::R>(std::move(piece)));
+            }
+        } else {
+            if (auto* children = child.children_mut(); children && cursor::holds_content(child.kind()))
+                patch_ranges(*children, touching, patch, text);
+            out.push_back(std::move(child));
+        }
+        start = end;
+    }
+    list = std::move(out);
+}
+
+}

@@ -1,0 +1,354 @@
+// Redlines of real document pairs read back as a reviewer would: taking every change gives the
+// modified document and refusing every change the original, paragraph by paragraph and
+// character by character, in every compared story; deleted text keeps the original's run and
+// paragraph properties and unchanged text the modified document's; the marks are those of
+// Python's difflib; the saved redline is clean.
+#include "CompactXml.h"
+#include "comparison/RedlineReading.h"
+#include "comparison/Redliner.h"
+#include "comparison/StoryText.h"
+#include "cursor/Cursor.h"
+#include "cursor/ElementText.h"
+#include "cursor/StoryWalk.h"
+#include "document/Redline.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/run/T.h"
+#include "docx/parts/Builders.h"
+#include "docx/parts/Sections.h"
+#include "support/CleanSave.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace quarvel;
+using test::RedlineMark;
+
+docx::Docx open_corpus(std::string const& name)
+{
+    auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx" / name));
+    EXPECT_FALSE(opened.is_error()) << name;
+    return opened.is_error() ? docx::Docx() : opened.release_value();
+}
+
+std::vector<test::ReadParagraph> read(docx::Docx const& document, cursor::Story const& story)
+{
+    auto const* list = cursor::story_elements(cursor::Cursor::start_of(story), document);
+    return list ? test::read_story(*list) : std::vector<test::ReadParagraph> {};
+}
+
+// Where two lists of paragraphs first part: the paragraph and both texts.
+std::string first_difference(std::vector<test::ReadParagraph> const& got, std::vector<test::ReadParagraph> const& wanted)
+{
+    size_t p = 0;
+    while (p < got.size() && p < wanted.size() && got[p].text == wanted[p].text)
+        ++p;
+    auto text = [p](std::vector<test::ReadParagraph> const& list) { return p < list.size() ? "'" + list[p].text + "'" : std::string("(none)"); };
+    return "paragraph " + std::to_string(p) + " of " + std::to_string(got.size()) + "/" + std::to_string(wanted.size()) + ": " + text(got) + " for " + text(wanted);
+}
+
+// One story's redline against the two sides; problems are described in `problems`.
+void check_story(std::vector<test::ReadParagraph> marked, std::vector<test::ReadParagraph> const& before, std::vector<test::ReadParagraph> const& after, std::vector<std::string>& problems)
+{
+    auto const accepted = test::accept_all(marked);
+    auto const rejected = test::reject_all(marked);
+    if (test::texts_of(accepted) != test::texts_of(after))
+        problems.push_back("taking every change, " + first_difference(accepted, after));
+    if (test::texts_of(rejected) != test::texts_of(before))
+        problems.push_back("refusing every change, " + first_difference(rejected, before));
+    if (accepted.size() == after.size()) {
+        for (size_t p = 0; p < after.size(); ++p) {
+            if (accepted[p].paragraph_properties != after[p].paragraph_properties)
+                problems.push_back("paragraph " + std::to_string(p) + " taken: " + accepted[p].paragraph_properties + " for " + after[p].paragraph_properties);
+            for (size_t c = 0; c < after[p].properties.size() && c < accepted[p].properties.size(); ++c) {
+                auto const mark = accepted[p].marks[c];
+                if (test::properties_without_marks(accepted[p].properties[c], mark) != test::properties_without_marks(after[p].properties[c], mark)) {
+                    problems.push_back("paragraph " + std::to_string(p) + " character " + std::to_string(c) + " taken: " + test::properties_without_marks(accepted[p].properties[c], mark) + " for " + test::properties_without_marks(after[p].properties[c], mark));
+                    break;
+                }
+            }
+        }
+    }
+    if (rejected.size() == before.size()) {
+        for (size_t p = 0; p < before.size(); ++p) {
+            if (rejected[p].mark == RedlineMark::Deleted && rejected[p].paragraph_properties != before[p].paragraph_properties)
+                problems.push_back("deleted paragraph " + std::to_string(p) + ": " + rejected[p].paragraph_properties + " for " + before[p].paragraph_properties);
+            for (size_t c = 0; c < before[p].properties.size() && c < rejected[p].properties.size(); ++c) {
+                if (rejected[p].marks[c] != RedlineMark::Deleted)
+                    continue;
+                auto const kept = test::properties_without_marks(rejected[p].properties[c], RedlineMark::Deleted);
+                auto const own = test::properties_without_marks(before[p].properties[c], RedlineMark::Deleted);
+                if (kept != own) {
+                    problems.push_back("deleted paragraph " + std::to_string(p) + " character " + std::to_string(c) + ": " + kept + " for " + own);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The redline of a pair, checked story by story and saved; the problems found.
+std::vector<std::string> check_pair(docx::Docx const& original, docx::Docx const& modified)
+{
+    std::vector<std::string> problems;
+    auto redline = document::build_redline(document::OpenDocument::from_docx("/pairs/modified.docx", modified.clone()), original);
+    auto const counterparts = comparison::StoryCounterparts::of(original, modified);
+    for (auto const& story : comparison::compared_stories(modified, counterparts)) {
+        auto counterpart = comparison::original_story(story, counterparts);
+        auto marked = read(redline.docx, story);
+        // The tagline ends the body.
+        if (story.kind == cursor::StoryKind::Body && !marked.empty())
+            marked.pop_back();
+        std::vector<std::string> found;
+        check_story(std::move(marked), counterpart ? read(original, *counterpart) : std::vector<test::ReadParagraph> {}, read(modified, story), found);
+        for (auto& problem : found)
+            problems.push_back("story " + std::to_string(static_cast<int>(story.kind)) + " " + story.header_footer.id + std::to_string(story.id) + ": " + problem);
+    }
+    auto unedited = modified.save_to_bytes(docx::Docx::SaveMode::SaveAs);
+    auto report = test::check_clean_save(redline.docx, unedited.is_error() ? std::string() : unedited.value());
+    if (!report.clean())
+        problems.push_back("saved: " + report.to_string());
+    return problems;
+}
+
+std::string first_problems(std::vector<std::string> const& problems)
+{
+    std::string out;
+    for (size_t k = 0; k < problems.size() && k < 6; ++k)
+        out += problems[k] + "\n";
+    return out;
+}
+
+// The agreement templates of the corpus that come with a filled-in copy.
+std::vector<std::pair<std::string, std::string>> filled_pairs()
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
+        std::string name = path.filename().string();
+        if (!name.ends_with("-fill.docx"))
+            continue;
+        std::string blank = name.substr(0, name.size() - std::string_view("-fill.docx").size()) + ".docx";
+        if (std::filesystem::exists(path.parent_path() / blank))
+            pairs.emplace_back("legal/" + blank, "legal/" + name);
+    }
+    return pairs;
+}
+
+// Every w:t of a list, depth first.
+void texts_of_list(docx::ElementList& list, std::vector<docx::T*>& texts)
+{
+    for (auto& element : list) {
+        if (auto* text = element.as<docx::T>())
+            texts.push_back(text);
+        else if (auto* children = element.children_mut(); children && cursor::holds_content(element.kind()))
+            texts_of_list(*children, texts);
+    }
+}
+
+// A filled-in copy of a template, as a lawyer makes one: placeholders filled, a table row
+// deleted, a paragraph deleted and another written, a run made bold, a table taken out.
+docx::Docx filled_in(docx::Docx const& template_document)
+{
+    docx::Docx filled = template_document.clone();
+    auto& body = filled.document.body.children;
+    std::vector<docx::T*> texts;
+    texts_of_list(body, texts);
+    size_t filled_count = 0;
+    for (auto* text : texts) {
+        std::string value = text->text.str();
+        for (size_t open = value.find('['); open != std::string::npos && filled_count < 40; open = value.find('[', open + 1)) {
+            size_t close = value.find(']', open);
+            if (close == std::string::npos)
+                break;
+            value.replace(open, close - open + 1, filled_count % 2 ? "Acme Holdings LLC" : "12 March 2025");
+            ++filled_count;
+        }
+        if (auto blank = value.find("____"); blank != std::string::npos) {
+            size_t end = value.find_first_not_of('_', blank);
+            value.replace(blank, (end == std::string::npos ? value.size() : end) - blank, "Jane Q. Smith");
+        }
+        text->text = value;
+    }
+    for (auto& element : body) {
+        auto* table = element.children_mut();
+        if (!element.is(docx::Kind::Tbl) || !table)
+            continue;
+        std::vector<size_t> rows;
+        for (size_t k = 0; k < table->size(); ++k) {
+            if ((*table)[k].is(docx::Kind::Tr))
+                rows.push_back(k);
+        }
+        if (rows.size() >= 3) {
+            table->erase(table->begin() + static_cast<std::ptrdiff_t>(rows[rows.size() / 2]));
+            break;
+        }
+    }
+    std::vector<size_t> paragraphs;
+    for (size_t k = 0; k < body.size(); ++k) {
+        auto const* paragraph = body[k].as<docx::P>();
+        if (paragraph && !docx::ends_section(body[k]) && !cursor::elements_text(paragraph->children).empty())
+            paragraphs.push_back(k);
+    }
+    if (paragraphs.size() >= 6) {
+        auto* bold = body[paragraphs[paragraphs.size() / 2]].as<docx::P>();
+        for (auto& child : bold->children) {
+            if (auto* run = child.as<docx::R>()) {
+                docx::set_bold(run->ensure_rpr());
+                break;
+            }
+        }
+        docx::P added = body[paragraphs[2]].as<docx::P>()->clone_with_new_id();
+        added.children.clear();
+        docx::R run;
+        run.add_text("The Employee shall also keep the Employer's client lists confidential.");
+        added.add_run(std::move(run));
+        body.insert(body.begin() + static_cast<std::ptrdiff_t>(paragraphs[paragraphs.size() * 2 / 3]), docx::Element::make<docx::P>(std::move(added)));
+        body.erase(body.begin() + static_cast<std::ptrdiff_t>(paragraphs[paragraphs.size() / 3]));
+    }
+    for (size_t k = body.size(); k-- > 0;) {
+        if (body[k].is(docx::Kind::Tbl) && k + 1 < body.size()) {
+            body.erase(body.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    }
+    return filled;
+}
+
+std::string json_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_tokens(std::vector<std::string> const& tokens)
+{
+    std::string out = "[";
+    for (size_t k = 0; k < tokens.size(); ++k)
+        out += (k ? "," : "") + json_string(tokens[k]);
+    return out + "]";
+}
+
+std::string describe(std::vector<comparison::Opcode> const& opcodes)
+{
+    std::string out;
+    for (auto const& opcode : opcodes) {
+        out += out.empty() ? "" : ";";
+        out += "IDRE"[static_cast<int>(opcode.tag)];
+        out += " " + std::to_string(opcode.i1) + " " + std::to_string(opcode.i2) + " " + std::to_string(opcode.j1) + " " + std::to_string(opcode.j2);
+    }
+    return out;
+}
+
+}
+
+TEST(RedlineRoundTrip, FilledAgreementsAgainstTheirTemplates)
+{
+    auto pairs = filled_pairs();
+    ASSERT_GE(pairs.size(), 8u);
+    for (auto const& [blank, filled] : pairs) {
+        auto original = open_corpus(blank);
+        auto modified = open_corpus(filled);
+        SCOPED_TRACE(blank);
+        auto problems = check_pair(original, modified);
+        EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
+        auto backwards = check_pair(modified, original);
+        EXPECT_TRUE(backwards.empty()) << "backwards, " << backwards.size() << " problems:\n" << first_problems(backwards);
+    }
+}
+
+TEST(RedlineRoundTrip, AgreementsEditedAsFilledIn)
+{
+    size_t checked = 0;
+    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
+        std::string name = "legal/" + path.filename().string();
+        SCOPED_TRACE(name);
+        auto original = open_corpus(name);
+        auto modified = filled_in(original);
+        auto problems = check_pair(original, modified);
+        EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
+        auto backwards = check_pair(modified, original);
+        EXPECT_TRUE(backwards.empty()) << "backwards, " << backwards.size() << " problems:\n" << first_problems(backwards);
+        ++checked;
+    }
+    EXPECT_GE(checked, 50u);
+}
+
+// The state versions of one agreement differ in whole clauses, tables and headers.
+TEST(RedlineRoundTrip, AgreementVersionsAgainstEachOther)
+{
+    std::vector<std::string> versions;
+    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
+        std::string name = path.filename().string();
+        if (name.starts_with("openagreements-restrictive-covenant-") || name.starts_with("openagreements-employment-offer-letter"))
+            versions.push_back("legal/" + name);
+    }
+    std::sort(versions.begin(), versions.end());
+    ASSERT_GE(versions.size(), 20u);
+    for (size_t k = 0; k + 1 < versions.size(); k += 2) {
+        SCOPED_TRACE(versions[k] + " / " + versions[k + 1]);
+        auto problems = check_pair(open_corpus(versions[k]), open_corpus(versions[k + 1]));
+        EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
+    }
+}
+
+// The marks equal those Python's difflib gives for the same tokens, slid as documented.
+TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
+{
+    if (std::system("python3 -c 'import difflib, json' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not installed: the difflib oracle is skipped";
+    auto input = std::filesystem::temp_directory_path() / ("redline-oracle-" + std::to_string(::getpid()) + ".jsonl");
+    std::vector<std::string> expected;
+    std::vector<std::string> names;
+    {
+        std::ofstream out(input, std::ios::binary);
+        auto add = [&](std::string const& name, docx::Docx const& original, docx::Docx const& modified) {
+            auto const counterparts = comparison::StoryCounterparts::of(original, modified);
+            for (auto const& story : comparison::compared_stories(modified, counterparts)) {
+                auto counterpart = comparison::original_story(story, counterparts);
+                auto const* before_list = counterpart ? cursor::story_elements(cursor::Cursor::start_of(*counterpart), original) : nullptr;
+                auto before = before_list ? comparison::StoryText::collect(*before_list) : comparison::StoryText {};
+                auto after = comparison::StoryText::collect(*cursor::story_elements(cursor::Cursor::start_of(story), modified));
+                out << "[" << json_tokens(before.tokens) << "," << json_tokens(after.tokens) << "," << (before.has_final_mark() ? "true" : "false") << "," << (after.has_final_mark() ? "true" : "false") << "]\n";
+                expected.push_back(describe(comparison::redline_opcodes(before, after)));
+                names.push_back(name);
+            }
+        };
+        for (auto const& [blank, filled] : filled_pairs()) {
+            auto original = open_corpus(blank);
+            auto modified = open_corpus(filled);
+            add(blank, original, modified);
+            add(blank + " backwards", modified, original);
+            add(blank + " edited", original, filled_in(original));
+        }
+    }
+    std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/comparison/redline_oracle.py").string() + "' '" + input.string() + "'";
+    auto [status, output] = test::run_command(command);
+    std::filesystem::remove(input);
+    ASSERT_EQ(status, 0) << output;
+    std::istringstream lines(output);
+    size_t n = 0;
+    for (std::string line; std::getline(lines, line); ++n) {
+        ASSERT_LT(n, expected.size());
+        EXPECT_EQ(expected[n], line) << names[n];
+    }
+    EXPECT_EQ(n, expected.size());
+}
