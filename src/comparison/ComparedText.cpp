@@ -38,6 +38,13 @@ bool is_picture(docx::Element const& element)
     return element.is(docx::Kind::McAlternateContent) || element.is(docx::Kind::Pict);
 }
 
+// A note's number is its place among the references, shown by the page; its id is renumbered
+// freely by word processors (in order on every save), so a reference compares as a mark.
+bool is_note_reference(docx::Element const& element)
+{
+    return element.is(docx::Kind::FootnoteReference) || element.is(docx::Kind::EndnoteReference);
+}
+
 // The code a page-number field is compared by, or nothing for any other field: "{" and the
 // instruction's first word in capitals and "}", all word characters, so one token or part of one.
 std::string page_field_code(std::string_view instruction)
@@ -149,7 +156,7 @@ uint64_t ComparedText::length(docx::Element const& element) const
         return code->size();
     if (is_hidden(element))
         return 0;
-    if (is_picture(element))
+    if (is_picture(element) || is_note_reference(element))
         return 1;
     if (cursor::has_own_text(element.kind()))
         return cursor::text_length(element);
@@ -175,7 +182,7 @@ void ComparedText::append(std::string& out, docx::Element const& element) const
     }
     if (is_hidden(element))
         return;
-    if (is_picture(element)) {
+    if (is_picture(element) || is_note_reference(element)) {
         out += '|';
         return;
     }

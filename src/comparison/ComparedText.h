@@ -14,7 +14,8 @@ namespace quarvel::comparison {
 // editing model counts (cursor::element_text), but with what the page shows where the two
 // part. A no-break hyphen, a carriage return and a positional tab count as the characters they
 // show; a picture in alternate content or VML counts once, as a picture does, its text boxes
-// being paragraphs of their own; a page-number field (PAGE, NUMPAGES, SECTIONPAGES, PAGEREF)
+// being paragraphs of their own; a note reference counts as a mark ("|"), as its number shows
+// its place and not its id, which word processors renumber; a page-number field (PAGE, NUMPAGES, SECTIONPAGES, PAGEREF)
 // counts as its code ("{NUMPAGES}") at its end, its result nothing, since a result is only as
 // fresh as the document's last layout.
 class ComparedText {

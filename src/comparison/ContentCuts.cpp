@@ -177,12 +177,35 @@ std::vector<docx::ElementList> cut_list(docx::ElementList list, std::span<uint64
     return lists;
 }
 
-docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange range, bool whole, ComparedText const& text)
+std::vector<uint64_t> child_starts(std::span<docx::Element const> list, ComparedText const& text)
+{
+    std::vector<uint64_t> starts;
+    starts.reserve(list.size() + 1);
+    uint64_t at = 0;
+    for (auto const& child : list) {
+        starts.push_back(at);
+        at += text.length(child);
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange range, bool whole, ComparedText const& text, std::span<uint64_t const> starts)
 {
     docx::ElementList out;
+    size_t first = 0;
     uint64_t start = 0;
-    for (auto const& child : list) {
-        uint64_t const length = text.length(child);
+    bool const indexed = !whole && starts.size() == list.size() + 1;
+    if (indexed) {
+        // The first child that ends at or after the range's start.
+        first = static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), range.from) - (starts.begin() + 1));
+        start = first < list.size() ? starts[first] : 0;
+    }
+    for (size_t index = first; index < list.size(); ++index) {
+        auto const& child = list[index];
+        if (indexed && start > range.to)
+            break;
+        uint64_t const length = indexed ? starts[index + 1] - starts[index] : text.length(child);
         uint64_t const end = start + length;
         if (length == 0) {
             if (whole || mark_inside(child, start, range))

@@ -28,8 +28,10 @@ std::vector<docx::ElementList> cut_list(docx::ElementList list, std::span<uint64
 // A copy of the content of a child list from `from` to `to`: whole children where they lie
 // inside, divided runs and containers where they straddle an end, the content of a container
 // that cannot be divided where only part of it lies inside. With `whole`, every zero-width
-// element at the two ends comes along too.
-docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange, bool whole, ComparedText const&);
+// element at the two ends comes along too. Given the first character of every child (and the
+// list's length after them, child_starts(list)), the children outside are not looked at.
+docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange, bool whole, ComparedText const&, std::span<uint64_t const> starts = {});
+std::vector<uint64_t> child_starts(std::span<docx::Element const> list, ComparedText const&);
 
 // Applies the patch to the runs of a list that hold the characters of the ranges (ascending,
 // apart), dividing the runs that straddle an end; a zero-width run in a range is patched too.

@@ -9,6 +9,48 @@
 
 namespace quarvel::comparison {
 
+namespace {
+
+bool is_sound_row(docx::Element const& row)
+{
+    size_t cells = 0;
+    auto const cells_and_properties = row.children().value_or(std::span<docx::Element const> {});
+    for (auto const& cell : cells_and_properties) {
+        if (!cell.is(docx::Kind::Tc))
+            continue;
+        ++cells;
+        auto content = cell.children().value_or(std::span<docx::Element const> {});
+        if (content.empty() || !content.back().is(docx::Kind::P))
+            return false;
+    }
+    return cells > 0;
+}
+
+// A table or row that can stand as one in the redline: a table with its properties and grid
+// before its rows, rows of cells, cells ending with a paragraph. Any other comes back as its
+// paragraphs.
+bool is_sound(docx::Element const& block)
+{
+    if (block.is(docx::Kind::Tr))
+        return is_sound_row(block);
+    bool properties = false;
+    bool grid = false;
+    size_t rows = 0;
+    auto const children = block.children().value_or(std::span<docx::Element const> {});
+    for (auto const& child : children) {
+        if (child.is(docx::Kind::TblPr))
+            properties = true;
+        else if (child.is(docx::Kind::TblGrid))
+            grid = properties;
+        else if (child.is(docx::Kind::Tr) && (!grid || !is_sound_row(child)))
+            return false;
+        rows += child.is(docx::Kind::Tr) ? 1 : 0;
+    }
+    return rows > 0;
+}
+
+}
+
 DeletedContent::DeletedContent(StoryText const& original, docx::ElementList const* story, ReferenceImport& import, SourcePart from, TargetPart to)
     : m_original(original)
     , m_story(story)
@@ -33,6 +75,9 @@ std::optional<uint32_t> DeletedContent::whole_block_at(uint32_t paragraph, uint6
     std::optional<uint32_t> row;
     for (auto it = first; it != blocks.end() && it->first_paragraph == paragraph; ++it) {
         if (!it->holds_paragraphs() || m_original.paragraphs[it->last_paragraph].mark() >= to)
+            continue;
+        auto const* element = m_story ? cursor::element_at_path(*m_story, it->path) : nullptr;
+        if (!element || !is_sound(*element))
             continue;
         auto index = static_cast<uint32_t>(it - blocks.begin());
         if (!it->is_row)
@@ -117,7 +162,10 @@ docx::ElementList DeletedContent::text(DeletedPiece const& piece)
     auto const* element = paragraph_element(piece.index);
     if (!element)
         return {};
-    auto copy = copy_range(element->children, piece.range, piece.whole, m_original.compared);
+    auto& starts = m_child_starts[piece.index];
+    if (starts.empty())
+        starts = child_starts(element->children, m_original.compared);
+    auto copy = copy_range(element->children, piece.range, piece.whole, m_original.compared, starts);
     ready(copy);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include "comparison/StoryText.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::comparison {
@@ -62,6 +63,8 @@ private:
     ReferenceImport& m_import;
     SourcePart m_from;
     TargetPart m_to;
+    // The first character of each child of a paragraph, for paragraphs put back in parts.
+    std::unordered_map<uint32_t, std::vector<uint64_t>> m_child_starts;
 };
 
 }

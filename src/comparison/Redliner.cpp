@@ -7,6 +7,7 @@
 #include "cursor/ModelValues.h"
 #include "cursor/ops/FormatOps.h"
 #include "cursor/ops/Hyperlinks.h"
+#include "cursor/ops/Sections.h"
 #include "cursor/ops/Text.h"
 #include "docx/core/PartReader.h"
 #include "docx/core/ShapeRecords.h"
@@ -383,6 +384,41 @@ void mark_story(Story const& modified_story, std::optional<Story> const& counter
     StoryRedline(*story, before, after, deleted).mark(opcodes);
 }
 
+
+// A header or footer that a section of the original has of its own and the same section of
+// the modified document has none of (of its own or in force): put back as a new part of the
+// redline's section, its whole content deleted.
+void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, ReferenceImport& import)
+{
+    auto const original_sections = docx::document_sections(original);
+    auto const in_force = docx::references_in_force(redline);
+    size_t const sections = std::min(original_sections.size(), in_force.size());
+    for (size_t n = 0; n < sections; ++n) {
+        for (auto side : { docx::HeaderFooterSide::Header, docx::HeaderFooterSide::Footer }) {
+            bool const header = side == docx::HeaderFooterSide::Header;
+            for (auto type : reference_types) {
+                auto own = header ? original_sections[n]->header_id(type) : original_sections[n]->footer_id(type);
+                if (!own || !in_force[n].id(side, type).empty() || !original.header_footer(*own))
+                    continue;
+                cursor::create_header_footer_part(redline, header ? cursor::HeaderFooterKind::Header : cursor::HeaderFooterKind::Footer, type, n);
+                auto const& section = docx::section_properties_at(redline, n);
+                auto added = header ? section.header_id(type) : section.footer_id(type);
+                auto* part = added ? redline.header_footer(*added) : nullptr;
+                if (!part)
+                    continue;
+                auto const story = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*added))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*added)));
+                auto const source = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*own))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*own)));
+                docx::ElementList content = docx::as_part_root(*original.header_footer(*own))->children.clone();
+                if (content.empty())
+                    continue;
+                mark_deleted(content);
+                import.take_over(content, SourcePart::of(original, source), TargetPart::of(redline, story));
+                docx::as_part_root(*part)->children = std::move(content);
+            }
+        }
+    }
+}
+
 }
 
 void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
@@ -426,6 +462,7 @@ docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modifie
     ReferenceImport import(original, redline);
     for (Story const& story : compared_stories(modified, counterparts))
         mark_story(story, original_story(story, counterparts), original, redline, import);
+    put_back_removed_headers(original, redline, import);
     append_tagline(redline);
     return redline;
 }

@@ -146,23 +146,24 @@ std::optional<std::string> ReferenceImport::entry_in_redline(std::string const& 
         return found->second;
     std::string bytes = m_original.read_archive_file(original_entry);
     auto holds = [&](std::string const& name) { return m_redline.added_entries.contains(name) || (m_redline.archive && m_redline.archive->contains(name)); };
+    // What the original lacks itself stays a reference to the same name; a picture the redline
+    // has under the same name with other bytes goes beside it.
     std::string entry = original_entry;
-    // What the original lacks itself stays a reference to the same name.
-    if (!bytes.empty() && (!holds(entry) || m_redline.read_archive_file(entry) != bytes)) {
+    if (!bytes.empty() && holds(entry) && m_redline.read_archive_file(entry) != bytes) {
         for (int attempt = 1; holds(entry = entry_name_beside(original_entry, attempt)); ++attempt) {
             if (m_redline.read_archive_file(entry) == bytes)
                 break;
         }
-        if (!holds(entry)) {
-            std::string content_type = "application/octet-stream";
-            if (auto const* override = m_original.content_types.find_override("/" + original_entry)) {
-                content_type = override->content_type;
-            } else if (size_t dot = original_entry.rfind('.'); dot != std::string::npos) {
-                if (auto const* by_extension = m_original.content_types.find_default(std::string_view(original_entry).substr(dot + 1)))
-                    content_type = by_extension->content_type;
-            }
-            m_redline.added_entries.emplace(entry, docx::Docx::AddedEntry { std::make_shared<std::string const>(std::move(bytes)), std::move(content_type) });
+    }
+    if (!bytes.empty() && !holds(entry)) {
+        std::string content_type = "application/octet-stream";
+        if (auto const* override = m_original.content_types.find_override("/" + original_entry)) {
+            content_type = override->content_type;
+        } else if (size_t dot = original_entry.rfind('.'); dot != std::string::npos) {
+            if (auto const* by_extension = m_original.content_types.find_default(std::string_view(original_entry).substr(dot + 1)))
+                content_type = by_extension->content_type;
         }
+        m_redline.added_entries.emplace(entry, docx::Docx::AddedEntry { std::make_shared<std::string const>(std::move(bytes)), std::move(content_type) });
     }
     m_entries.emplace(original_entry, entry);
     return entry;

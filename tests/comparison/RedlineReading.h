@@ -2,6 +2,7 @@
 
 #include "docx/core/ElementList.h"
 #include "docx/elements/run/RPr.h"
+#include "docx/parts/Docx.h"
 
 #include <span>
 #include <string>
@@ -39,6 +40,10 @@ std::vector<ReadParagraph> reject_all(std::vector<ReadParagraph> const&);
 // Run properties written out, the marks' kinds of one side left out: for deleted text the
 // colour, bold and strike; for inserted text the colour, bold (both forms) and underline.
 std::string properties_without_marks(docx::RPr const*, RedlineMark);
+
+// The redline of a pair checked story by story (every compared story taken and refused, with
+// the run and paragraph properties that must stay) and saved clean; the problems found.
+std::vector<std::string> redline_problems(docx::Docx const& original, docx::Docx const& modified);
 
 // The paragraphs' texts, "|" between them.
 std::string texts_of(std::vector<ReadParagraph> const&);

@@ -29,93 +29,12 @@
 namespace {
 
 using namespace quarvel;
-using test::RedlineMark;
 
 docx::Docx open_corpus(std::string const& name)
 {
     auto opened = docx::Docx::open(test::read_file(test::corpus_dir() / "docx" / name));
     EXPECT_FALSE(opened.is_error()) << name;
     return opened.is_error() ? docx::Docx() : opened.release_value();
-}
-
-std::vector<test::ReadParagraph> read(docx::Docx const& document, cursor::Story const& story)
-{
-    auto const* list = cursor::story_elements(cursor::Cursor::start_of(story), document);
-    return list ? test::read_story(*list) : std::vector<test::ReadParagraph> {};
-}
-
-// Where two lists of paragraphs first part: the paragraph and both texts.
-std::string first_difference(std::vector<test::ReadParagraph> const& got, std::vector<test::ReadParagraph> const& wanted)
-{
-    size_t p = 0;
-    while (p < got.size() && p < wanted.size() && got[p].text == wanted[p].text)
-        ++p;
-    auto text = [p](std::vector<test::ReadParagraph> const& list) { return p < list.size() ? "'" + list[p].text + "'" : std::string("(none)"); };
-    return "paragraph " + std::to_string(p) + " of " + std::to_string(got.size()) + "/" + std::to_string(wanted.size()) + ": " + text(got) + " for " + text(wanted);
-}
-
-// One story's redline against the two sides; problems are described in `problems`.
-void check_story(std::vector<test::ReadParagraph> marked, std::vector<test::ReadParagraph> const& before, std::vector<test::ReadParagraph> const& after, std::vector<std::string>& problems)
-{
-    auto const accepted = test::accept_all(marked);
-    auto const rejected = test::reject_all(marked);
-    if (test::texts_of(accepted) != test::texts_of(after))
-        problems.push_back("taking every change, " + first_difference(accepted, after));
-    if (test::texts_of(rejected) != test::texts_of(before))
-        problems.push_back("refusing every change, " + first_difference(rejected, before));
-    if (accepted.size() == after.size()) {
-        for (size_t p = 0; p < after.size(); ++p) {
-            if (accepted[p].paragraph_properties != after[p].paragraph_properties)
-                problems.push_back("paragraph " + std::to_string(p) + " taken: " + accepted[p].paragraph_properties + " for " + after[p].paragraph_properties);
-            for (size_t c = 0; c < after[p].properties.size() && c < accepted[p].properties.size(); ++c) {
-                auto const mark = accepted[p].marks[c];
-                if (test::properties_without_marks(accepted[p].properties[c], mark) != test::properties_without_marks(after[p].properties[c], mark)) {
-                    problems.push_back("paragraph " + std::to_string(p) + " character " + std::to_string(c) + " taken: " + test::properties_without_marks(accepted[p].properties[c], mark) + " for " + test::properties_without_marks(after[p].properties[c], mark));
-                    break;
-                }
-            }
-        }
-    }
-    if (rejected.size() == before.size()) {
-        for (size_t p = 0; p < before.size(); ++p) {
-            if (rejected[p].mark == RedlineMark::Deleted && rejected[p].paragraph_properties != before[p].paragraph_properties)
-                problems.push_back("deleted paragraph " + std::to_string(p) + ": " + rejected[p].paragraph_properties + " for " + before[p].paragraph_properties);
-            for (size_t c = 0; c < before[p].properties.size() && c < rejected[p].properties.size(); ++c) {
-                if (rejected[p].marks[c] != RedlineMark::Deleted)
-                    continue;
-                auto const kept = test::properties_without_marks(rejected[p].properties[c], RedlineMark::Deleted);
-                auto const own = test::properties_without_marks(before[p].properties[c], RedlineMark::Deleted);
-                if (kept != own) {
-                    problems.push_back("deleted paragraph " + std::to_string(p) + " character " + std::to_string(c) + ": " + kept + " for " + own);
-                    break;
-                }
-            }
-        }
-    }
-}
-
-// The redline of a pair, checked story by story and saved; the problems found.
-std::vector<std::string> check_pair(docx::Docx const& original, docx::Docx const& modified)
-{
-    std::vector<std::string> problems;
-    auto redline = document::build_redline(document::OpenDocument::from_docx("/pairs/modified.docx", modified.clone()), original);
-    auto const counterparts = comparison::StoryCounterparts::of(original, modified);
-    for (auto const& story : comparison::compared_stories(modified, counterparts)) {
-        auto counterpart = comparison::original_story(story, counterparts);
-        auto marked = read(redline.docx, story);
-        // The tagline ends the body.
-        if (story.kind == cursor::StoryKind::Body && !marked.empty())
-            marked.pop_back();
-        std::vector<std::string> found;
-        check_story(std::move(marked), counterpart ? read(original, *counterpart) : std::vector<test::ReadParagraph> {}, read(modified, story), found);
-        for (auto& problem : found)
-            problems.push_back("story " + std::to_string(static_cast<int>(story.kind)) + " " + story.header_footer.id + std::to_string(story.id) + ": " + problem);
-    }
-    auto unedited = modified.save_to_bytes(docx::Docx::SaveMode::SaveAs);
-    auto report = test::check_clean_save(redline.docx, unedited.is_error() ? std::string() : unedited.value());
-    if (!report.clean())
-        problems.push_back("saved: " + report.to_string());
-    return problems;
 }
 
 std::string first_problems(std::vector<std::string> const& problems)
@@ -268,9 +187,9 @@ TEST(RedlineRoundTrip, FilledAgreementsAgainstTheirTemplates)
         auto original = open_corpus(blank);
         auto modified = open_corpus(filled);
         SCOPED_TRACE(blank);
-        auto problems = check_pair(original, modified);
+        auto problems = test::redline_problems(original, modified);
         EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
-        auto backwards = check_pair(modified, original);
+        auto backwards = test::redline_problems(modified, original);
         EXPECT_TRUE(backwards.empty()) << "backwards, " << backwards.size() << " problems:\n" << first_problems(backwards);
     }
 }
@@ -283,9 +202,9 @@ TEST(RedlineRoundTrip, AgreementsEditedAsFilledIn)
         SCOPED_TRACE(name);
         auto original = open_corpus(name);
         auto modified = filled_in(original);
-        auto problems = check_pair(original, modified);
+        auto problems = test::redline_problems(original, modified);
         EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
-        auto backwards = check_pair(modified, original);
+        auto backwards = test::redline_problems(modified, original);
         EXPECT_TRUE(backwards.empty()) << "backwards, " << backwards.size() << " problems:\n" << first_problems(backwards);
         ++checked;
     }
@@ -305,7 +224,7 @@ TEST(RedlineRoundTrip, AgreementVersionsAgainstEachOther)
     ASSERT_GE(versions.size(), 20u);
     for (size_t k = 0; k + 1 < versions.size(); k += 2) {
         SCOPED_TRACE(versions[k] + " / " + versions[k + 1]);
-        auto problems = check_pair(open_corpus(versions[k]), open_corpus(versions[k + 1]));
+        auto problems = test::redline_problems(open_corpus(versions[k]), open_corpus(versions[k + 1]));
         EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
     }
 }
