@@ -2,7 +2,7 @@
 // body tokens of docx/poi/bug65649.docx against a seeded revision (300 scattered replacements,
 // deletions, insertions and 40-token moves), and 84,000 random tokens per side from an alphabet
 // of three. The whole redline of that document (180 pages) against such a revision of its body,
-// and of one paragraph of 40,000 words against a revision of it.
+// and of one paragraph of 40,000 words against such a revision of it (4,000 changes: one in ten words).
 #include "comparison/SequenceMatcher.h"
 #include "comparison/TokenPackage.h"
 #include "document/Redline.h"
@@ -100,17 +100,18 @@ void BM_RedlineDocument(benchmark::State& state)
 BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);
 
 
-// A document of one paragraph holding the tokens, in runs of 50 tokens, every other one italic.
-docx::Docx one_paragraph(std::vector<std::string> const& tokens)
+// A document of one paragraph holding the tokens, in runs of `tokens_per_run` tokens, every
+// other one italic.
+docx::Docx one_paragraph(std::vector<std::string> const& tokens, size_t tokens_per_run)
 {
     docx::Docx document = docx::new_blank_package();
     docx::P paragraph;
-    for (size_t start = 0; start < tokens.size(); start += 50) {
+    for (size_t start = 0; start < tokens.size(); start += tokens_per_run) {
         std::string text;
-        for (size_t k = start; k < std::min(tokens.size(), start + 50); ++k)
+        for (size_t k = start; k < std::min(tokens.size(), start + tokens_per_run); ++k)
             text += tokens[k];
         docx::R run;
-        if ((start / 50) % 2)
+        if ((start / tokens_per_run) % 2)
             run.set_rpr(docx::parse_fixed<docx::RPr>("<w:rPr><w:i/></w:rPr>"));
         run.add_text(text);
         paragraph.add_run(std::move(run));
@@ -129,8 +130,9 @@ void BM_RedlineLongParagraph(benchmark::State& state)
         tokens.push_back(vocabulary[random() % vocabulary.size()]);
         tokens.push_back(word % 17 == 16 ? ", " : " ");
     }
-    auto original = one_paragraph(tokens);
-    auto modified = document::OpenDocument::from_docx("long.docx", one_paragraph(quarvel::test::revised_tokens(tokens, 52, 400)));
+    auto const tokens_per_run = static_cast<size_t>(state.range(0));
+    auto original = one_paragraph(tokens, tokens_per_run);
+    auto modified = document::OpenDocument::from_docx("long.docx", one_paragraph(quarvel::test::revised_tokens(tokens, 52, 4000), tokens_per_run));
     size_t changes = 0;
     for (auto _ : state) {
         auto redline = document::build_redline(modified, original);
@@ -140,7 +142,8 @@ void BM_RedlineLongParagraph(benchmark::State& state)
     state.counters["words"] = 40'000;
     state.counters["runs_after"] = static_cast<double>(changes);
 }
-BENCHMARK(BM_RedlineLongParagraph)->Unit(benchmark::kMillisecond);
+// The paragraph in one run, and in runs of 50 tokens.
+BENCHMARK(BM_RedlineLongParagraph)->Arg(1'000'000)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -79,14 +79,6 @@ docx::R empty_run_like(docx::R const& run)
     return piece;
 }
 
-// A text's characters [from, to).
-std::string_view text_piece(std::string_view text, uint64_t from, uint64_t to)
-{
-    size_t const start = stdx::code_point_offset(text, static_cast<size_t>(from));
-    size_t const end = stdx::code_point_offset(text, static_cast<size_t>(to));
-    return text.substr(start, end - start);
-}
-
 // A text divided at offsets inside it (ascending), in one pass: one piece per stretch.
 std::vector<docx::Element> divided_text(docx::Element& text, std::span<uint64_t const> cuts)
 {
@@ -177,68 +169,88 @@ std::vector<docx::ElementList> cut_list(docx::ElementList list, std::span<uint64
     return lists;
 }
 
-std::vector<uint64_t> child_starts(std::span<docx::Element const> list, ComparedText const& text)
+std::span<uint64_t const> RangeCopier::starts_of(std::span<docx::Element const> list)
 {
-    std::vector<uint64_t> starts;
-    starts.reserve(list.size() + 1);
-    uint64_t at = 0;
-    for (auto const& child : list) {
+    auto& starts = m_starts[list.data()];
+    if (starts.empty()) {
+        starts.reserve(list.size() + 1);
+        uint64_t at = 0;
+        for (auto const& child : list) {
+            starts.push_back(at);
+            at += m_text.length(child);
+        }
         starts.push_back(at);
-        at += text.length(child);
     }
-    starts.push_back(at);
     return starts;
 }
 
-docx::ElementList copy_range(std::span<docx::Element const> list, CharacterRange range, bool whole, ComparedText const& text, std::span<uint64_t const> starts)
+size_t RangeCopier::byte_of(docx::Element const& text, std::string_view content, uint64_t character)
+{
+    if (m_last_text != text.record() || character * 2 < m_last_character) {
+        m_last_text = text.record();
+        m_last_character = 0;
+        m_last_byte = 0;
+    }
+    auto is_continuation = [&](size_t byte) { return byte < content.size() && (static_cast<unsigned char>(content[byte]) & 0xC0) == 0x80; };
+    while (m_last_character < character && m_last_byte < content.size()) {
+        ++m_last_byte;
+        while (is_continuation(m_last_byte))
+            ++m_last_byte;
+        ++m_last_character;
+    }
+    while (m_last_character > character && m_last_byte > 0) {
+        --m_last_byte;
+        while (m_last_byte > 0 && is_continuation(m_last_byte))
+            --m_last_byte;
+        --m_last_character;
+    }
+    return m_last_byte;
+}
+
+docx::ElementList RangeCopier::copy(std::span<docx::Element const> list, CharacterRange range, bool whole)
 {
     docx::ElementList out;
-    size_t first = 0;
-    uint64_t start = 0;
-    bool const indexed = !whole && starts.size() == list.size() + 1;
-    if (indexed) {
-        // The first child that ends at or after the range's start.
-        first = static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), range.from) - (starts.begin() + 1));
-        start = first < list.size() ? starts[first] : 0;
-    }
-    for (size_t index = first; index < list.size(); ++index) {
+    auto const starts = starts_of(list);
+    // The first child that ends at or after the range's start; none past its end is looked at.
+    size_t index = whole ? 0 : static_cast<size_t>(std::lower_bound(starts.begin() + 1, starts.end(), range.from) - (starts.begin() + 1));
+    for (; index < list.size() && (whole || starts[index] <= range.to); ++index) {
         auto const& child = list[index];
-        if (indexed && start > range.to)
-            break;
-        uint64_t const length = indexed ? starts[index + 1] - starts[index] : text.length(child);
-        uint64_t const end = start + length;
-        if (length == 0) {
+        uint64_t const start = starts[index];
+        uint64_t const end = starts[index + 1];
+        if (start == end) {
             if (whole || mark_inside(child, start, range))
                 out.push_back(child.clone());
         } else if (end <= range.from || start >= range.to) {
         } else if (start >= range.from && end <= range.to) {
             out.push_back(child.clone());
-        } else if (text.is_unit(child) && !is_text(child)) {
+        } else if (m_text.is_unit(child) && !is_text(child)) {
             // A unit is never cut by a token's end; one straddling the start belongs before it.
             if (start >= range.from)
                 out.push_back(child.clone());
         } else {
             CharacterRange inner { range.from > start ? range.from - start : 0, std::min(range.to, end) - start };
             if (is_text(child)) {
+                std::string_view content = *cursor::values::text_of(child);
+                size_t const from = byte_of(child, content, inner.from);
+                size_t const to = byte_of(child, content, inner.to);
                 docx::Element piece = empty_copy_of(child);
-                *cursor::values::text_of(piece) = text_piece(*cursor::values::text_of(child), inner.from, inner.to);
+                *cursor::values::text_of(piece) = content.substr(from, to - from);
                 out.push_back(std::move(piece));
             } else if (auto const* run = child.as<docx::R>()) {
                 docx::R piece = empty_run_like(*run);
-                piece.children = copy_range(run->children, inner, false, text);
+                piece.children = copy(run->children, inner, false);
                 if (!piece.children.empty())
                     out.push_back(docx::Element::make<docx::R>(std::move(piece)));
             } else if (is_divisible(child)) {
                 docx::Element piece = empty_copy_of(child);
-                *piece.children_mut() = copy_range(*child.children(), inner, false, text);
+                *piece.children_mut() = copy(*child.children(), inner, false);
                 if (!piece.children_mut()->empty())
                     out.push_back(std::move(piece));
             } else if (auto children = child.children(); children && cursor::holds_content(child.kind())) {
-                for (auto& inner_child : copy_range(*children, inner, false, text))
+                for (auto& inner_child : copy(*children, inner, false))
                     out.push_back(std::move(inner_child));
             }
         }
-        start = end;
     }
     return out;
 }

@@ -57,6 +57,7 @@ DeletedContent::DeletedContent(StoryText const& original, docx::ElementList cons
     , m_import(import)
     , m_from(std::move(from))
     , m_to(std::move(to))
+    , m_copier(original.compared)
 {
 }
 
@@ -162,10 +163,7 @@ docx::ElementList DeletedContent::text(DeletedPiece const& piece)
     auto const* element = paragraph_element(piece.index);
     if (!element)
         return {};
-    auto& starts = m_child_starts[piece.index];
-    if (starts.empty())
-        starts = child_starts(element->children, m_original.compared);
-    auto copy = copy_range(element->children, piece.range, piece.whole, m_original.compared, starts);
+    auto copy = m_copier.copy(element->children, piece.range, piece.whole);
     ready(copy);
     return copy;
 }

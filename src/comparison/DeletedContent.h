@@ -5,7 +5,6 @@
 #include "comparison/StoryText.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace quarvel::comparison {
@@ -63,8 +62,7 @@ private:
     ReferenceImport& m_import;
     SourcePart m_from;
     TargetPart m_to;
-    // The first character of each child of a paragraph, for paragraphs put back in parts.
-    std::unordered_map<uint32_t, std::vector<uint64_t>> m_child_starts;
+    RangeCopier m_copier;
 };
 
 }
