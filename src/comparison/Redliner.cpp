@@ -3,14 +3,9 @@
 #include "comparison/DeletedContent.h"
 #include "comparison/RedlineMarks.h"
 #include "comparison/StoryText.h"
-#include "cursor/Formatting.h"
-#include "cursor/ModelValues.h"
-#include "cursor/ops/FormatOps.h"
 #include "cursor/ops/Hyperlinks.h"
 #include "cursor/ops/Sections.h"
-#include "cursor/ops/Text.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/ShapeRecords.h"
 #include "docx/elements/notes/Footnote.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
@@ -377,13 +372,12 @@ void mark_story(Story const& modified_story, std::optional<Story> const& counter
     StoryText const before = original_story ? StoryText::collect(*original_story) : StoryText {};
     StoryText const after = StoryText::collect(*story);
     auto const opcodes = redline_opcodes(before, after);
-    if (opcodes.size() == 1 && opcodes.front().tag == OpcodeTag::Equal)
+    if (std::all_of(opcodes.begin(), opcodes.end(), [](Opcode const& opcode) { return opcode.tag == OpcodeTag::Equal; }))
         return;
     SourcePart from = counterpart ? SourcePart::of(original, *counterpart) : SourcePart {};
     DeletedContent deleted(before, original_story, import, std::move(from), TargetPart::of(redline, modified_story));
     StoryRedline(*story, before, after, deleted).mark(opcodes);
 }
-
 
 // A header or footer that a section of the original has of its own and the same section of
 // the modified document has none of (of its own or in force): put back as a new part of the
@@ -398,7 +392,8 @@ void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, R
             bool const header = side == docx::HeaderFooterSide::Header;
             for (auto type : reference_types) {
                 auto own = header ? original_sections[n]->header_id(type) : original_sections[n]->footer_id(type);
-                if (!own || !in_force[n].id(side, type).empty() || !original.header_footer(*own))
+                auto const* removed = own && in_force[n].id(side, type).empty() ? original.header_footer(*own) : nullptr;
+                if (!removed || docx::as_part_root(*removed)->children.empty())
                     continue;
                 cursor::create_header_footer_part(redline, header ? cursor::HeaderFooterKind::Header : cursor::HeaderFooterKind::Footer, type, n);
                 auto const& section = docx::section_properties_at(redline, n);
@@ -408,9 +403,7 @@ void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, R
                     continue;
                 auto const story = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*added))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*added)));
                 auto const source = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*own))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*own)));
-                docx::ElementList content = docx::as_part_root(*original.header_footer(*own))->children.clone();
-                if (content.empty())
-                    continue;
+                docx::ElementList content = docx::as_part_root(*removed)->children.clone();
                 mark_deleted(content);
                 import.take_over(content, SourcePart::of(original, source), TargetPart::of(redline, story));
                 docx::as_part_root(*part)->children = std::move(content);

@@ -2,6 +2,7 @@
 
 #include "comparison/RedlineMarks.h"
 #include "cursor/ModelValues.h"
+#include "cursor/StoryWalk.h"
 #include "docx/core/KeptAttributes.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/PartPath.h"
@@ -118,6 +119,19 @@ std::optional<int64_t> ReferenceImport::note(docx::Kind reference_kind, int64_t 
     take_over(*copy.children_mut(), SourcePart::of(m_original, story), TargetPart::of(m_redline, story));
     target.children.push_back(std::move(copy));
     return new_id;
+}
+
+int64_t ReferenceImport::next_drawing_id()
+{
+    if (!m_greatest_drawing_id) {
+        int64_t greatest = 0;
+        cursor::for_each_element(m_redline, [&](docx::Element& element) {
+            if (element.is(docx::Kind::WpDocPr))
+                greatest = std::max(greatest, element.kept_attributes()->find_decimal("id").value_or(0));
+        });
+        m_greatest_drawing_id = greatest;
+    }
+    return ++*m_greatest_drawing_id;
 }
 
 std::optional<int64_t> ReferenceImport::comment(int64_t id)
@@ -256,6 +270,9 @@ void ReferenceImport::take_over_references(docx::ElementList& list, SourcePart c
         default:
             break;
         }
+        // A drawing's id is unique in a document.
+        if (element.is(docx::Kind::WpDocPr))
+            element.kept_attributes()->set("id", std::to_string(next_drawing_id()));
         if (auto* attributes = element.kept_attributes(); attributes && attributes->text().find(" r:") != std::string_view::npos) {
             for (auto const& attribute : attributes->list()) {
                 if (!std::string_view(attribute.name).starts_with("r:"))

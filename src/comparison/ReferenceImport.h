@@ -29,7 +29,8 @@ using TargetPart = PartOf<docx::Docx>;
 // nothing in the copy points nowhere or at something else: the footnotes and endnotes it
 // references (copied as deleted, under their own id when the redline has no note of it, else
 // under a new one), the comments it references, the relationships of its links and pictures
-// (a picture the redline's package lacks is added to it), and the namespaces its part declares.
+// (a picture the redline's package lacks is added to it, a drawing takes a new id), and the
+// namespaces its part declares.
 // A reference whose target the original lacks goes.
 class ReferenceImport {
 public:
@@ -44,12 +45,14 @@ private:
     std::optional<std::string> relationship(std::string_view id, SourcePart const& from, TargetPart const& to);
     std::optional<std::string> entry_in_redline(std::string const& original_entry);
     void declare_namespaces(SourcePart const& from, TargetPart const& to);
+    int64_t next_drawing_id();
 
     docx::Docx const& m_original;
     docx::Docx& m_redline;
     std::map<int64_t, int64_t> m_footnotes;
     std::map<int64_t, int64_t> m_endnotes;
     std::map<int64_t, int64_t> m_comments;
+    std::optional<int64_t> m_greatest_drawing_id;
     // The pairs of part roots whose namespaces are declared already.
     std::set<std::pair<void const*, void const*>> m_declared;
     // Original entry → redline entry, for pictures taken over.

@@ -4,6 +4,7 @@
 // paragraph properties and unchanged text the modified document's; the marks are those of
 // Python's difflib; the saved redline is clean.
 #include "CompactXml.h"
+#include "PythonOracle.h"
 #include "comparison/RedlineReading.h"
 #include "comparison/Redliner.h"
 #include "comparison/StoryText.h"
@@ -23,8 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -232,9 +231,9 @@ TEST(RedlineRoundTrip, AgreementVersionsAgainstEachOther)
 // The marks equal those Python's difflib gives for the same tokens, slid as documented.
 TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
 {
-    if (std::system("python3 -c 'import difflib, json' >/dev/null 2>&1") != 0)
+    if (!test::have_python_difflib())
         GTEST_SKIP() << "python3 is not installed: the difflib oracle is skipped";
-    auto input = std::filesystem::temp_directory_path() / ("redline-oracle-" + std::to_string(::getpid()) + ".jsonl");
+    auto input = test::oracle_input("redline-oracle");
     std::vector<std::string> expected;
     std::vector<std::string> names;
     {
@@ -259,15 +258,9 @@ TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
             add(blank + " edited", original, filled_in(original));
         }
     }
-    std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/comparison/redline_oracle.py").string() + "' '" + input.string() + "'";
-    auto [status, output] = test::run_command(command);
-    std::filesystem::remove(input);
-    ASSERT_EQ(status, 0) << output;
-    std::istringstream lines(output);
-    size_t n = 0;
-    for (std::string line; std::getline(lines, line); ++n) {
-        ASSERT_LT(n, expected.size());
-        EXPECT_EQ(expected[n], line) << names[n];
-    }
-    EXPECT_EQ(n, expected.size());
+    auto oracle = test::run_oracle("redline_oracle.py", input);
+    ASSERT_EQ(oracle.status, 0) << oracle.text;
+    ASSERT_EQ(oracle.lines.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
+        EXPECT_EQ(expected[n], oracle.lines[n]) << names[n];
 }

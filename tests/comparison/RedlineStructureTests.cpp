@@ -290,18 +290,23 @@ TEST(RedlineStructure, ADeletedPictureComesBackAsThePicture)
                                 "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
     std::string const section = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>";
     std::string const png = "\x89PNG\r\n\x1a\n original logo";
-    auto original = make_document(text_paragraph("Body.") + section);
+    // The body's own drawing has the id the header's had.
+    std::string const seal = "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"914400\"/>"
+                             "<wp:docPr id=\"1\" name=\"Seal\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"/></a:graphic></wp:inline></w:drawing></w:r>";
+    std::string const body = paragraph(run("Body.") + seal);
+    auto original = make_document(body + section);
     add_header_footer(original, "rIdH", true, paragraph(picture + run(" Acme Corp")));
     auto* part = docx::as_part_root(*original.header_footer("rIdH"));
     part->relationships.relationships.push_back(docx::Relationship::make("rIdLogo", "media/logo.png", docx::RelationshipType::Known::Image));
     original.added_entries.emplace("word/media/logo.png", docx::Docx::AddedEntry { std::make_shared<std::string const>(png), "image/png" });
-    auto modified = make_document(text_paragraph("Body.") + section);
+    auto modified = make_document(body + section);
     add_header_footer(modified, "rIdH", true, paragraph(run(" Acme Corp")));
 
     auto redline = redline_of(original, modified);
     auto const* header = docx::as_part_root(*redline.header_footer("rIdH"));
     std::string xml = test::compact_xml_of(header->children.front());
     ASSERT_TRUE(contains(xml, "<w:drawing>")) << xml;
+    EXPECT_TRUE(contains(xml, "<wp:docPr id=\"2\" name=\"Logo\"/>")) << xml;
     size_t at = xml.find("r:embed=\"") + 9;
     std::string id = xml.substr(at, xml.find('"', at) - at);
     auto const* relationship = header->relationships.find(id);
