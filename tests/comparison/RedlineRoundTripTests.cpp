@@ -139,6 +139,19 @@ docx::Docx filled_in(docx::Docx const& template_document)
     return filled;
 }
 
+// The state versions of two agreements, in name order.
+std::vector<std::string> agreement_versions()
+{
+    std::vector<std::string> versions;
+    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
+        std::string name = path.filename().string();
+        if (name.starts_with("openagreements-restrictive-covenant-") || name.starts_with("openagreements-employment-offer-letter"))
+            versions.push_back("legal/" + name);
+    }
+    std::sort(versions.begin(), versions.end());
+    return versions;
+}
+
 std::string json_string(std::string_view text)
 {
     std::string out = "\"";
@@ -213,13 +226,7 @@ TEST(RedlineRoundTrip, AgreementsEditedAsFilledIn)
 // The state versions of one agreement differ in whole clauses, tables and headers.
 TEST(RedlineRoundTrip, AgreementVersionsAgainstEachOther)
 {
-    std::vector<std::string> versions;
-    for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
-        std::string name = path.filename().string();
-        if (name.starts_with("openagreements-restrictive-covenant-") || name.starts_with("openagreements-employment-offer-letter"))
-            versions.push_back("legal/" + name);
-    }
-    std::sort(versions.begin(), versions.end());
+    auto const versions = agreement_versions();
     ASSERT_GE(versions.size(), 20u);
     for (size_t k = 0; k + 1 < versions.size(); k += 2) {
         SCOPED_TRACE(versions[k] + " / " + versions[k + 1]);
@@ -257,6 +264,9 @@ TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
             add(blank + " backwards", modified, original);
             add(blank + " edited", original, filled_in(original));
         }
+        auto const versions = agreement_versions();
+        for (size_t k = 0; k + 1 < versions.size(); k += 2)
+            add(versions[k] + " / " + versions[k + 1], open_corpus(versions[k]), open_corpus(versions[k + 1]));
     }
     auto oracle = test::run_oracle("redline_oracle.py", input);
     ASSERT_EQ(oracle.status, 0) << oracle.text;
