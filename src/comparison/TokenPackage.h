@@ -74,6 +74,10 @@ public:
     }
 };
 
+// The tokens of a text: every line break alone, a run of one repeated separator, a run of word
+// characters. Concatenated they give the text back.
+std::vector<std::string> split_tokens(std::string_view text);
+
 // Character classes of the tokenizer.
 enum class TokenClass : uint8_t {
     LineBreak,
