@@ -11,9 +11,11 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace quarvel::pdf {
@@ -88,40 +90,49 @@ void log_error(void*, char const* message)
     stdx::debug_log(std::string("pdf: error: ") + message);
 }
 
-// One MuPDF context per thread. Documents hold it, so it outlives every document opened in it
-// whichever is dropped first at thread exit.
-struct ThreadContext {
+// What the documents of one thread share: the memory their contexts hold, counted against one
+// limit, and the limits of their pages. Each context holds it, so it outlives them all.
+struct ThreadMemory {
     MemoryCounter counter;
+    size_t glyph_limit { PdfLimits {}.glyphs_per_page };
+    uint64_t page_limit { PdfLimits {}.pages };
+};
+
+// One MuPDF context per document. The library's resource store compares the keys of different
+// documents wrongly (a direct dictionary of one is looked up by object number in the other),
+// so no two documents share a store.
+struct Context {
+    std::shared_ptr<ThreadMemory> memory;
     fz_alloc_context alloc {};
     fz_context* ctx { nullptr };
-    size_t glyph_limit { 1'000'000 };
 
-    ThreadContext()
+    explicit Context(std::shared_ptr<ThreadMemory> shared)
+        : memory(std::move(shared))
     {
-        alloc = { &counter, counted_malloc, counted_realloc, counted_free };
+        alloc = { &memory->counter, counted_malloc, counted_realloc, counted_free };
         ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
         if (!ctx)
             return;
         fz_set_warning_callback(ctx, log_warning, nullptr);
         fz_set_error_callback(ctx, log_error, nullptr);
     }
-    ~ThreadContext()
+    ~Context()
     {
         if (ctx)
             fz_drop_context(ctx);
     }
-    ThreadContext(ThreadContext const&) = delete;
-    ThreadContext& operator=(ThreadContext const&) = delete;
+    Context(Context const&) = delete;
+    Context& operator=(Context const&) = delete;
 };
 
 }
 
 namespace {
 
-std::shared_ptr<mupdf::ThreadContext> const& thread_context()
+std::shared_ptr<mupdf::ThreadMemory> const& thread_memory()
 {
-    thread_local std::shared_ptr<mupdf::ThreadContext> context = std::make_shared<mupdf::ThreadContext>();
-    return context;
+    thread_local std::shared_ptr<mupdf::ThreadMemory> memory = std::make_shared<mupdf::ThreadMemory>();
+    return memory;
 }
 
 // A 2D affine transform in doubles, MuPDF's row-vector convention: (x, y) goes to
@@ -230,6 +241,13 @@ fz_path_walker const point_walker = {
     walk_rectto,
 };
 
+// What the pen needs of a font: its place among the page's fonts, and its ascent and descent.
+struct FontMetrics {
+    fz_font* font;
+    float ascent;
+    float descent;
+};
+
 // The collecting device's state, reached from the derived fz_device.
 struct Collector {
     fz_context* ctx { nullptr };
@@ -239,8 +257,9 @@ struct Collector {
     fz_cookie* cookie { nullptr };
     // Page space: user space mirrored about the page's displayed height.
     Affine mirror;
+    std::vector<FontMetrics> fonts;
     size_t glyph_limit { 0 };
-    bool over_limit { false };
+    bool capped { false };
     bool out_of_memory { false };
 };
 
@@ -355,28 +374,112 @@ uint32_t glyph_character(int ucs)
     return static_cast<uint32_t>(ucs);
 }
 
+// The direction of text whose glyph space maps to the page by `m`, as quarter turns clockwise.
+uint8_t text_rotation(Affine const& m)
+{
+    if (std::fabs(m.a * m.d) > std::fabs(m.b * m.c))
+        return (m.a > 0 || m.d < 0) ? 0 : 2;
+    return m.c > 0 ? 1 : 3;
+}
+
+// The font's place among the page's fonts, with its ascent and descent (the usual 0.95 and
+// -0.35 ems where the font says nothing believable).
+FontMetrics const& font_metrics(Collector& collector, fz_font* font, uint16_t& index)
+{
+    for (size_t i = 0; i < collector.fonts.size(); ++i) {
+        if (collector.fonts[i].font == font) {
+            index = static_cast<uint16_t>(std::min<size_t>(i, UINT16_MAX));
+            return collector.fonts[i];
+        }
+    }
+    float ascent = fz_font_ascender(collector.ctx, font);
+    float descent = fz_font_descender(collector.ctx, font);
+    if (!(ascent > 0 && ascent < 3))
+        ascent = 0.95f;
+    if (!(descent < 0 && descent > -3))
+        descent = -0.35f;
+    index = static_cast<uint16_t>(std::min<size_t>(collector.fonts.size(), UINT16_MAX));
+    collector.fonts.push_back({ font, ascent, descent });
+    return collector.fonts.back();
+}
+
+// The pen of a glyph whose glyph space (ems) maps to the page by `em_space`.
+void set_pen(PageGlyph& glyph, Affine const& em_space, float advance, bool vertical)
+{
+    double x, y;
+    em_space.map(0, 0, x, y);
+    glyph.origin = { float(x), float(y) };
+    // A vertical font's pen moves down its glyph space.
+    if (vertical)
+        glyph.advance = { float(-em_space.c * advance), float(-em_space.d * advance) };
+    else
+        glyph.advance = { float(em_space.a * advance), float(em_space.b * advance) };
+    glyph.font_size = float(std::hypot(em_space.c, em_space.d));
+    glyph.rotation = text_rotation(em_space);
+    if (vertical)
+        glyph.rotation = uint8_t((glyph.rotation + 1) & 3);
+    glyph.vertical = vertical;
+    glyph.has_pen = true;
+}
+
+// The characters [first, end) of one glyph (a ligature) share its box and its advance in equal
+// parts, in the direction of its advance.
+void share_ligature(std::vector<PageGlyph>& glyphs, size_t first)
+{
+    size_t const count = glyphs.size() - first;
+    PageGlyph const whole = glyphs[first];
+    float const width = whole.rect.max_x - whole.rect.min_x;
+    bool const backwards = whole.advance.x < 0;
+    for (size_t k = 0; k < count; ++k) {
+        PageGlyph& part = glyphs[first + k];
+        float const share = 1.0f / float(count);
+        float const from = float(backwards ? count - 1 - k : k) * share;
+        part.rect.min_x = whole.rect.min_x + width * from;
+        part.rect.max_x = whole.rect.min_x + width * (from + share);
+        part.origin = { whole.origin.x + whole.advance.x * float(k) * share, whole.origin.y + whole.advance.y * float(k) * share };
+        part.advance = { whole.advance.x * share, whole.advance.y * share };
+    }
+}
+
 void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix ctm)
 {
     Collector& collector = *reinterpret_cast<CollectingDevice*>(device)->collector;
-    if (collector.over_limit || collector.out_of_memory)
+    if (collector.capped || collector.out_of_memory)
         return;
     Affine const to_page = Affine::from(ctm).then(collector.mirror);
+    auto& glyphs = *collector.glyphs;
     try {
         for (fz_text_span const* span = text->head; span; span = span->next) {
             fz_font* font = span->font;
             bool const type3 = font->t3procs != nullptr;
+            bool const vertical = span->wmode != 0;
+            uint16_t font_index = 0;
+            FontMetrics const metrics = font_metrics(collector, font, font_index);
+            // The first character of the glyph the items without a glyph belong to.
+            std::optional<size_t> glyph_start;
             for (int i = 0; i < span->len; ++i) {
                 fz_text_item const& item = span->items[i];
-                // The second and later characters of one glyph come as items without a glyph.
-                if (item.gid < 0)
-                    continue;
                 uint32_t character = glyph_character(item.ucs);
-                if (character == 0x0A || character == 0x0D)
+                if (character == 0x0A || character == 0x0D) {
+                    if (item.gid >= 0)
+                        glyph_start.reset();
                     continue;
-                if (collector.glyphs->size() >= collector.glyph_limit) {
-                    collector.over_limit = true;
+                }
+                if (glyphs.size() >= collector.glyph_limit) {
+                    collector.capped = true;
                     collector.cookie->abort = 1;
                     return;
+                }
+                // The second and later characters of one glyph (a ligature) come as items
+                // without a glyph: each keeps a share of the glyph.
+                if (item.gid < 0) {
+                    if (!glyph_start)
+                        continue;
+                    PageGlyph part = glyphs[*glyph_start];
+                    part.character = character;
+                    glyphs.push_back(part);
+                    share_ligature(glyphs, *glyph_start);
+                    continue;
                 }
                 fz_matrix trm = span->trm;
                 trm.e = item.x;
@@ -384,18 +487,21 @@ void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix 
                 Affine const em_space = Affine::from(trm).then(to_page);
                 PageGlyph glyph;
                 glyph.character = character;
+                float advance = 0;
+                bool const has_advance = glyph_advance(ctx, font, item.gid, span->wmode, advance);
                 if (type3) {
                     glyph.rect = advance_box(Affine::from(font->t3matrix).then(em_space), 100);
-                } else if (is_white_space(character)) {
-                    float advance = 0;
-                    if (!glyph_advance(ctx, font, item.gid, span->wmode, advance))
-                        glyph.rect = outline_box(*outline_points(collector, font, item.gid), em_space);
-                    else
-                        glyph.rect = advance_box(Affine { 0.001, 0, 0, 0.001, 0, 0 }.then(em_space), advance * 1000.0);
+                } else if (is_white_space(character) && has_advance) {
+                    glyph.rect = advance_box(Affine { 0.001, 0, 0, 0.001, 0, 0 }.then(em_space), advance * 1000.0);
                 } else {
                     glyph.rect = outline_box(*outline_points(collector, font, item.gid), em_space);
                 }
-                collector.glyphs->push_back(glyph);
+                set_pen(glyph, em_space, has_advance ? advance : 0, vertical);
+                glyph.ascent = metrics.ascent;
+                glyph.descent = metrics.descent;
+                glyph.font = font_index;
+                glyph_start = glyphs.size();
+                glyphs.push_back(glyph);
             }
         }
     } catch (std::bad_alloc const&) {
@@ -429,18 +535,18 @@ PdfBox read_box(fz_context* ctx, pdf_obj* page, pdf_obj* name, bool& present)
     return { rect.x0, rect.y0, rect.x1, rect.y1 };
 }
 
-PageBoxes read_boxes(fz_context* ctx, pdf_page* page)
+PageBoxes read_boxes(fz_context* ctx, pdf_obj* page)
 {
     PageBoxes boxes;
     bool present = false;
-    boxes.media_box = read_box(ctx, page->obj, PDF_NAME(MediaBox), present);
+    boxes.media_box = read_box(ctx, page, PDF_NAME(MediaBox), present);
     // As the library itself does, a page without a media box is US Letter.
     if (!present)
         boxes.media_box = { 0, 0, 612, 792 };
-    boxes.crop_box = read_box(ctx, page->obj, PDF_NAME(CropBox), present);
+    boxes.crop_box = read_box(ctx, page, PDF_NAME(CropBox), present);
     if (!present)
         boxes.crop_box = boxes.media_box;
-    boxes.rotation = normalised_rotation(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Rotate))));
+    boxes.rotation = normalised_rotation(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))));
     return boxes;
 }
 
@@ -477,40 +583,166 @@ fz_matrix run_matrix(fz_context* ctx, pdf_page* page, Affine const& wanted)
 
 }
 
+namespace {
+
+// What a walk of the page tree found: its pages, counted as they are met (the counts the tree
+// states are not trusted).
+struct PageTreeWalk {
+    enum class Outcome : uint8_t {
+        Walked,
+        TooManyPages,
+        // Nested deeper than any real file (a cycle among them) or repeating its nodes past
+        // four per page.
+        Malformed,
+    };
+    Outcome outcome { Outcome::Walked };
+    uint64_t pages { 0 };
+};
+
+constexpr int max_tree_depth = 256;
+
+// The kids arrays on the way down a page tree, each kept by the walk while it stands here.
+struct PageTreeFrames {
+    struct Frame {
+        pdf_obj* kids;
+        int next;
+        int count;
+    };
+    Frame frames[max_tree_depth];
+    int depth { 0 };
+
+    void push(fz_context* ctx, pdf_obj* kids)
+    {
+        frames[depth++] = { pdf_keep_obj(ctx, kids), 0, pdf_array_len(ctx, kids) };
+    }
+    void pop(fz_context* ctx) { pdf_drop_obj(ctx, frames[--depth].kids); }
+    void release(fz_context* ctx)
+    {
+        while (depth > 0)
+            pop(ctx);
+    }
+};
+
+// Walks the page tree as the library reads it: a kid that is a /Pages node, or an untyped one
+// with kids and no media box, is walked into; any other kid is a page. With `numbers` the
+// pages' object numbers are written there (0 for a page that is no indirect object). Throws as
+// the library does, leaving frames for release(); call it inside fz_try only.
+PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path)
+{
+    PageTreeWalk walk;
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
+    if (!pdf_is_dict(ctx, root))
+        return walk;
+    uint64_t const max_nodes = 4 * max_pages + 1024;
+    uint64_t nodes = 0;
+    path.push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)));
+    while (path.depth > 0) {
+        auto& top = path.frames[path.depth - 1];
+        if (top.next >= top.count) {
+            path.pop(ctx);
+            continue;
+        }
+        pdf_obj* kid = pdf_array_get(ctx, top.kids, top.next++);
+        if (++nodes > max_nodes) {
+            walk.outcome = PageTreeWalk::Outcome::Malformed;
+            break;
+        }
+        pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+        bool const node = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) : pdf_dict_get(ctx, kid, PDF_NAME(Kids)) && !pdf_dict_get(ctx, kid, PDF_NAME(MediaBox));
+        if (node) {
+            if (path.depth == max_tree_depth) {
+                walk.outcome = PageTreeWalk::Outcome::Malformed;
+                break;
+            }
+            path.push(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
+            continue;
+        }
+        if (walk.pages == max_pages) {
+            walk.outcome = PageTreeWalk::Outcome::TooManyPages;
+            break;
+        }
+        if (numbers)
+            numbers[walk.pages] = pdf_to_num(ctx, kid);
+        ++walk.pages;
+    }
+    path.release(ctx);
+    return walk;
+}
+
+int by_object(void const* a, void const* b)
+{
+    int const left = static_cast<pdf_rev_page_map const*>(a)->object;
+    int const right = static_cast<pdf_rev_page_map const*>(b)->object;
+    return (left > right) - (left < right);
+}
+
+// Gives the library the page map of the walked tree, so that a page is found by its number
+// at once (without it every lookup walks the tree by the counts it states). The tree's own
+// count is left as it stands: editing the document would start an incremental section, and
+// nothing the program asks of the library reads it once the map is there. Throws as the
+// library does; call it inside fz_try only.
+void set_page_map(fz_context* ctx, pdf_document* document, int* numbers, int pages)
+{
+    auto* reverse = static_cast<pdf_rev_page_map*>(fz_malloc(ctx, sizeof(pdf_rev_page_map) * size_t(std::max(pages, 1))));
+    for (int i = 0; i < pages; ++i)
+        reverse[i] = { i, numbers[i] };
+    std::qsort(reverse, size_t(pages), sizeof *reverse, by_object);
+    document->map_page_count = pages;
+    document->fwd_page_map = numbers;
+    document->rev_page_map = reverse;
+    document->page_map_nesting = 1;
+}
+
+}
+
 struct ParsedPdf::Impl {
-    std::shared_ptr<mupdf::ThreadContext> context;
+    std::unique_ptr<mupdf::Context> context;
     std::string bytes;
     pdf_document* document { nullptr };
     uint64_t page_count { 0 };
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
 
+    // The outlines of the glyphs of at most this many fonts are kept; past it they go.
+    static constexpr size_t max_kept_fonts = 64;
+
+    void forget_outlines()
+    {
+        for (fz_font* font : kept_fonts)
+            fz_drop_font(context->ctx, font);
+        kept_fonts.clear();
+        outlines.clear();
+    }
+
     ~Impl()
     {
         fz_context* ctx = context->ctx;
-        for (fz_font* font : kept_fonts)
-            fz_drop_font(ctx, font);
-        if (document)
+        forget_outlines();
+        if (document) {
+            if (document->page_map_nesting > 0)
+                pdf_drop_page_tree(ctx, document);
             pdf_drop_document(ctx, document);
+        }
     }
 };
 
 PdfLimits thread_limits()
 {
-    auto const& context = thread_context();
-    return { context->counter.limit, context->glyph_limit };
+    auto const& memory = thread_memory();
+    return { memory->counter.limit, memory->glyph_limit, memory->page_limit };
 }
 
 void set_thread_limits(PdfLimits limits)
 {
-    auto const& context = thread_context();
-    context->counter.limit = limits.memory_bytes;
-    context->glyph_limit = limits.glyphs_per_page;
+    auto const& memory = thread_memory();
+    memory->counter.limit = limits.memory_bytes;
+    memory->glyph_limit = limits.glyphs_per_page;
+    memory->page_limit = limits.pages;
 }
 
 uint64_t thread_memory_in_use()
 {
-    return thread_context()->counter.in_use;
+    return thread_memory()->counter.in_use;
 }
 
 ParsedPdf::ParsedPdf(std::unique_ptr<Impl> impl)
@@ -525,31 +757,44 @@ ParsedPdf::~ParsedPdf() = default;
 std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::string_view password)
 {
     auto impl = std::make_unique<Impl>();
-    impl->context = thread_context();
+    impl->context = std::make_unique<mupdf::Context>(thread_memory());
     impl->bytes = std::move(bytes);
     fz_context* ctx = impl->context->ctx;
     if (!ctx)
         return ParseFailure { ParseFailure::Kind::Invalid, std::move(impl->bytes) };
     std::string password_text(password);
+    uint64_t const page_limit = std::min<uint64_t>(impl->context->memory->page_limit, INT_MAX);
 
     fz_stream* stream = nullptr;
     pdf_document* document = nullptr;
+    int* numbers = nullptr;
     int locked = 0;
-    int pages = 0;
     bool failed = false;
+    PageTreeWalk walk;
+    PageTreeFrames path;
     fz_var(stream);
     fz_var(document);
+    fz_var(numbers);
     fz_var(locked);
-    fz_var(pages);
     fz_var(failed);
+    fz_var(walk);
+    fz_var(path);
     fz_try(ctx)
     {
         stream = fz_open_memory(ctx, reinterpret_cast<unsigned char const*>(impl->bytes.data()), impl->bytes.size());
         document = pdf_open_document_with_stream(ctx, stream);
-        if (pdf_needs_password(ctx, document) && !pdf_authenticate_password(ctx, document, password_text.c_str()))
+        if (pdf_needs_password(ctx, document) && !pdf_authenticate_password(ctx, document, password_text.c_str())) {
             locked = 1;
-        else
-            pages = pdf_count_pages(ctx, document);
+        } else {
+            // Pages are counted as the tree is walked, never taken from its counts.
+            walk = walk_page_tree(ctx, document, page_limit, nullptr, path);
+            if (walk.outcome == PageTreeWalk::Outcome::Walked && walk.pages > 0) {
+                numbers = static_cast<int*>(fz_malloc(ctx, sizeof(int) * walk.pages));
+                walk = walk_page_tree(ctx, document, walk.pages, numbers, path);
+                set_page_map(ctx, document, numbers, static_cast<int>(walk.pages));
+                numbers = nullptr;
+            }
+        }
     }
     fz_always(ctx)
     {
@@ -557,16 +802,28 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     fz_catch(ctx)
     {
+        path.release(ctx);
+        fz_free(ctx, numbers);
         failed = true;
     }
     stdx::wipe(password_text);
-    if (failed || locked) {
-        if (document)
+    if (failed || locked || walk.outcome != PageTreeWalk::Outcome::Walked) {
+        if (document) {
+            if (document->page_map_nesting > 0)
+                pdf_drop_page_tree(ctx, document);
             pdf_drop_document(ctx, document);
-        return ParseFailure { locked ? ParseFailure::Kind::NeedsPassword : ParseFailure::Kind::Invalid, std::move(impl->bytes) };
+        }
+        if (locked)
+            return ParseFailure { ParseFailure::Kind::NeedsPassword, std::move(impl->bytes) };
+        if (failed)
+            return ParseFailure { ParseFailure::Kind::Invalid, std::move(impl->bytes) };
+        std::string reason = walk.outcome == PageTreeWalk::Outcome::TooManyPages
+            ? "the PDF has more than " + std::to_string(page_limit) + " pages, more than one document may hold"
+            : "the PDF's page tree is malformed: it nests or repeats its pages past any real document";
+        return ParseFailure { ParseFailure::Kind::TooLarge, std::move(impl->bytes), std::move(reason) };
     }
     impl->document = document;
-    impl->page_count = pages > 0 ? static_cast<uint64_t>(pages) : 0;
+    impl->page_count = walk.pages;
     return ParsedPdf(std::move(impl));
 }
 
@@ -584,17 +841,12 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
 {
     fz_context* ctx = m_impl->context->ctx;
     PageBoxes boxes;
-    pdf_page* page = nullptr;
-    fz_var(page);
     fz_var(boxes);
+    if (index >= m_impl->page_count)
+        return boxes;
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
-        boxes = read_boxes(ctx, page);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        boxes = read_boxes(ctx, pdf_lookup_page_obj(ctx, m_impl->document, static_cast<int>(index)));
     }
     fz_catch(ctx)
     {
@@ -611,6 +863,8 @@ PageText ParsedPdf::collect_text(uint64_t index)
         result.complete = false;
         return result;
     }
+    if (m_impl->kept_fonts.size() > Impl::max_kept_fonts)
+        m_impl->forget_outlines();
     fz_cookie cookie {};
     Collector collector;
     collector.ctx = ctx;
@@ -618,7 +872,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     collector.outlines = &m_impl->outlines;
     collector.kept_fonts = &m_impl->kept_fonts;
     collector.cookie = &cookie;
-    collector.glyph_limit = m_impl->context->glyph_limit;
+    collector.glyph_limit = m_impl->context->memory->glyph_limit;
 
     pdf_page* page = nullptr;
     CollectingDevice* device = nullptr;
@@ -630,7 +884,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     fz_try(ctx)
     {
         page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
-        boxes = read_boxes(ctx, page);
+        boxes = read_boxes(ctx, page->obj);
         collector.mirror = { 1, 0, 0, -1, 0, display_size(boxes).y };
         device = fz_new_derived_device(ctx, CollectingDevice);
         device->collector = &collector;
@@ -651,15 +905,12 @@ PageText ParsedPdf::collect_text(uint64_t index)
         failed = true;
     }
     result.boxes = boxes;
-    if (failed || collector.over_limit || collector.out_of_memory) {
-        if (collector.over_limit)
-            stdx::debug_log("pdf: page " + std::to_string(index) + " paints too many glyphs; its text is left out");
-        else
-            stdx::debug_log("pdf: page " + std::to_string(index) + " could not be interpreted; its text is left out");
-        result.glyphs.clear();
-        result.glyphs.shrink_to_fit();
-        result.complete = false;
-    }
+    result.capped = collector.capped;
+    // A page broken off keeps the glyphs painted before; one cut at the glyph cap is whole as
+    // far as the cap goes.
+    result.complete = collector.capped || (!failed && !collector.out_of_memory);
+    if (!result.complete)
+        stdx::debug_log("pdf: page " + std::to_string(index) + " could not be interpreted to its end");
     return result;
 }
 
@@ -681,7 +932,7 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_try(ctx)
     {
         loaded.page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
-        boxes = read_boxes(ctx, loaded.page);
+        boxes = read_boxes(ctx, loaded.page->obj);
     }
     fz_catch(ctx)
     {

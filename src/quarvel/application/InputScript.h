@@ -16,13 +16,13 @@ namespace quarvel::app {
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
-//        assistant-answer
+//        errors N | assistant-answer
 //                                    until the condition holds (time-limited): a dialog of
 //                                    the platform's or the program's own is open (or none); a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
-//                                    Searcher lists N hits; the assistant's run ended with
-//                                    an answer in the chat
+//                                    Searcher lists N hits; the status bar has had N errors;
+//                                    the assistant's run ended with an answer in the chat
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -43,6 +43,7 @@ struct ScriptStep {
         WaitPageImage,
         WaitFindCounter,
         WaitSearcherHits,
+        WaitErrors,
         WaitAssistantAnswer,
         Screenshot,
         Answer,

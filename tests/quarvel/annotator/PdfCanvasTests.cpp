@@ -126,7 +126,7 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     EXPECT_NEAR(document.canvas.to_view(pages[1]->page_rect).min_y, 40 + height + 20, 1.0 / 32);
     EXPECT_NEAR(placement.min_size.x, width, 0.01);
     EXPECT_NEAR(placement.min_size.y, 4 * (height + 20), 0.2);
-    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint16_t> { 0, 1 }));
+    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
     // Only visible pages are looked up; pages out of view are outlined and placed all the same.
     EXPECT_EQ(images.lookups, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1" }));
     for (auto const& page : pages)
@@ -225,7 +225,7 @@ TEST(PdfCanvas, SlotsWithoutTextLayoutKeepSpaceOnlyAndNoPathLooksUpNothing)
     EXPECT_TRUE(images.lookups.empty());
     auto const& slots = document.pdf_data.textured_pages;
     EXPECT_NEAR(placement.min_size.y, slots[0].height + 20 + slots[1].height + 20 + slots[2].height, 0.1);
-    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint16_t> { 0, 1 }));
+    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
 }
 
 TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)
