@@ -11,11 +11,13 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace quarvel::pdf {
@@ -28,6 +30,11 @@ namespace mupdf {
 struct MemoryCounter {
     uint64_t in_use { 0 };
     uint64_t limit { uint64_t(1) << 30 };
+    // While a context is made its blocks are counted but never refused: the library does not
+    // undo a context it could make only in part.
+    bool unlimited { false };
+
+    bool refuses(size_t more) const { return !unlimited && more > limit - std::min(limit, in_use); }
 };
 
 // Each block starts with its size; 16 bytes keep the payload aligned for any type.
@@ -36,7 +43,7 @@ constexpr size_t header_size = 16;
 void* counted_malloc(void* user, size_t size)
 {
     auto* counter = static_cast<MemoryCounter*>(user);
-    if (size > counter->limit - std::min(counter->limit, counter->in_use) || size > SIZE_MAX - header_size)
+    if (counter->refuses(size) || size > SIZE_MAX - header_size)
         return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(size + header_size));
     if (!block)
@@ -70,7 +77,7 @@ void* counted_realloc(void* user, void* pointer, size_t size)
     auto* block = static_cast<unsigned char*>(pointer) - header_size;
     size_t old_size;
     std::memcpy(&old_size, block, sizeof old_size);
-    if (size > old_size && (size - old_size > counter->limit - std::min(counter->limit, counter->in_use) || size > SIZE_MAX - header_size))
+    if (size > old_size && (counter->refuses(size - old_size) || size > SIZE_MAX - header_size))
         return nullptr;
     auto* grown = static_cast<unsigned char*>(std::realloc(block, size + header_size));
     if (!grown)
@@ -110,7 +117,9 @@ struct Context {
         : memory(std::move(shared))
     {
         alloc = { &memory->counter, counted_malloc, counted_realloc, counted_free };
+        memory->counter.unlimited = true;
         ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
+        memory->counter.unlimited = false;
         if (!ctx)
             return;
         fz_set_warning_callback(ctx, log_warning, nullptr);
@@ -248,6 +257,9 @@ struct FontMetrics {
     float descent;
 };
 
+// The ascent and descent of a font of the page's resources, as its dictionary states them.
+using StatedFont = FontMetrics;
+
 // The collecting device's state, reached from the derived fz_device.
 struct Collector {
     fz_context* ctx { nullptr };
@@ -258,6 +270,8 @@ struct Collector {
     // Page space: user space mirrored about the page's displayed height.
     Affine mirror;
     std::vector<FontMetrics> fonts;
+    // The fonts of the page's resources, each kept until the page is read.
+    std::vector<StatedFont> stated;
     size_t glyph_limit { 0 };
     bool capped { false };
     bool out_of_memory { false };
@@ -352,9 +366,15 @@ rendering::Rect outline_box(mupdf::OutlinePoints const& points, Affine const& em
     return { float(min_x), float(min_y), float(max_x), float(max_y) };
 }
 
-// The advance the font gives for a glyph, in em units; false when it cannot say.
+// The advance the font gives for a glyph, in em units: the file's width for it where the file
+// gives widths (as the text was set with them), else the font program's; false when neither
+// can say.
 bool glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode, float& advance)
 {
+    if (!wmode && !font->t3procs && font->width_table && gid >= 0) {
+        advance = float(gid < font->width_count ? font->width_table[gid] : font->width_default) / 1000.0f;
+        return true;
+    }
     bool ok = true;
     fz_try(ctx)
     {
@@ -392,8 +412,17 @@ FontMetrics const& font_metrics(Collector& collector, fz_font* font, uint16_t& i
             return collector.fonts[i];
         }
     }
-    float ascent = fz_font_ascender(collector.ctx, font);
-    float descent = fz_font_descender(collector.ctx, font);
+    // As the page's resources state it; a font drawn elsewhere (a form's, an annotation's) as
+    // the font program says.
+    float ascent = 0, descent = 0;
+    auto stated = std::find_if(collector.stated.begin(), collector.stated.end(), [&](StatedFont const& entry) { return entry.font == font; });
+    if (stated != collector.stated.end()) {
+        ascent = stated->ascent;
+        descent = stated->descent;
+    } else {
+        ascent = fz_font_ascender(collector.ctx, font);
+        descent = fz_font_descender(collector.ctx, font);
+    }
     if (!(ascent > 0 && ascent < 3))
         ascent = 0.95f;
     if (!(descent < 0 && descent > -3))
@@ -422,12 +451,11 @@ void set_pen(PageGlyph& glyph, Affine const& em_space, float advance, bool verti
     glyph.has_pen = true;
 }
 
-// The characters [first, end) of one glyph (a ligature) share its box and its advance in equal
-// parts, in the direction of its advance.
-void share_ligature(std::vector<PageGlyph>& glyphs, size_t first)
+// The characters [first, end) of one glyph (a ligature), `whole`, share its box and its advance
+// in equal parts, in the direction of its advance.
+void share_ligature(std::vector<PageGlyph>& glyphs, size_t first, PageGlyph const& whole)
 {
     size_t const count = glyphs.size() - first;
-    PageGlyph const whole = glyphs[first];
     float const width = whole.rect.max_x - whole.rect.min_x;
     bool const backwards = whole.advance.x < 0;
     for (size_t k = 0; k < count; ++k) {
@@ -438,6 +466,30 @@ void share_ligature(std::vector<PageGlyph>& glyphs, size_t first)
         part.rect.max_x = whole.rect.min_x + width * (from + share);
         part.origin = { whole.origin.x + whole.advance.x * float(k) * share, whole.origin.y + whole.advance.y * float(k) * share };
         part.advance = { whole.advance.x * share, whole.advance.y * share };
+    }
+}
+
+// The letters of a Latin ligature character (the presentation forms ff, fi, fl, ffi, ffl,
+// long s t and st), read as the letters they join so that search and copy find the words.
+std::u32string_view ligature_letters(uint32_t c)
+{
+    switch (c) {
+    case 0xFB00:
+        return U"ff";
+    case 0xFB01:
+        return U"fi";
+    case 0xFB02:
+        return U"fl";
+    case 0xFB03:
+        return U"ffi";
+    case 0xFB04:
+        return U"ffl";
+    case 0xFB05:
+        return U"\u017Ft";
+    case 0xFB06:
+        return U"st";
+    default:
+        return {};
     }
 }
 
@@ -455,8 +507,10 @@ void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix 
             bool const vertical = span->wmode != 0;
             uint16_t font_index = 0;
             FontMetrics const metrics = font_metrics(collector, font, font_index);
-            // The first character of the glyph the items without a glyph belong to.
+            // The first character of the glyph the items without a glyph belong to, and the
+            // glyph as drawn.
             std::optional<size_t> glyph_start;
+            PageGlyph whole;
             for (int i = 0; i < span->len; ++i) {
                 fz_text_item const& item = span->items[i];
                 uint32_t character = glyph_character(item.ucs);
@@ -475,10 +529,10 @@ void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix 
                 if (item.gid < 0) {
                     if (!glyph_start)
                         continue;
-                    PageGlyph part = glyphs[*glyph_start];
+                    PageGlyph part = whole;
                     part.character = character;
                     glyphs.push_back(part);
-                    share_ligature(glyphs, *glyph_start);
+                    share_ligature(glyphs, *glyph_start, whole);
                     continue;
                 }
                 fz_matrix trm = span->trm;
@@ -501,7 +555,17 @@ void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix 
                 glyph.descent = metrics.descent;
                 glyph.font = font_index;
                 glyph_start = glyphs.size();
-                glyphs.push_back(glyph);
+                whole = glyph;
+                std::u32string_view const letters = ligature_letters(character);
+                if (letters.empty()) {
+                    glyphs.push_back(glyph);
+                    continue;
+                }
+                for (char32_t letter : letters) {
+                    glyph.character = letter;
+                    glyphs.push_back(glyph);
+                }
+                share_ligature(glyphs, *glyph_start, whole);
             }
         }
     } catch (std::bad_alloc const&) {
@@ -523,6 +587,91 @@ void stroke_text(fz_context* ctx, fz_device* device, fz_text const* text, fz_str
 void ignore_text(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix ctm)
 {
     collect(ctx, device, text, ctm);
+}
+
+// The standard fonts' ascents and descents in ems, for fonts named after them.
+struct StandardMetrics {
+    char const* family;
+    float ascent;
+    float descent;
+};
+constexpr StandardMetrics standard_metrics[] = {
+    { "Arial", 0.718f, -0.207f },
+    { "Helvetica", 0.718f, -0.207f },
+    { "Times", 0.683f, -0.217f },
+    { "Courier", 0.629f, -0.157f },
+    { "Symbol", 1.010f, -0.293f },
+    { "ZapfDingbats", 0.820f, -0.143f },
+};
+
+// A font's ascent and descent as its dictionary states them, as pdftotext takes them: the
+// descriptor's where they are believable, those of the standard font it is named after when
+// the file does not embed it, else 0.95 and -0.35 ems. Throws as the library does.
+FontMetrics stated_metrics(fz_context* ctx, pdf_obj* font)
+{
+    FontMetrics metrics { nullptr, 0.95f, -0.35f };
+    pdf_obj* owner = font;
+    bool const composite = pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type0));
+    if (composite)
+        owner = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
+    pdf_obj* descriptor = pdf_dict_get(ctx, owner, PDF_NAME(FontDescriptor));
+    bool const embedded = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile)) || pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2)) || pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+    bool standard = false;
+    if (!composite) {
+        std::string_view name = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
+        // A subset's name starts with six capitals and a plus sign.
+        if (name.size() > 7 && name[6] == '+')
+            name.remove_prefix(7);
+        for (auto const& entry : standard_metrics) {
+            if (name.starts_with(entry.family)) {
+                metrics.ascent = entry.ascent;
+                metrics.descent = entry.descent;
+                standard = true;
+                break;
+            }
+        }
+    }
+    if (standard && !embedded)
+        return metrics;
+    if (pdf_obj* ascent = pdf_dict_get(ctx, descriptor, PDF_NAME(Ascent)); pdf_is_number(ctx, ascent)) {
+        float const value = std::fabs(pdf_to_real(ctx, ascent) / 1000);
+        if (value != 0 && value < 3)
+            metrics.ascent = value;
+    }
+    if (pdf_obj* descent = pdf_dict_get(ctx, descriptor, PDF_NAME(Descent)); pdf_is_number(ctx, descent)) {
+        float const value = -std::fabs(pdf_to_real(ctx, descent) / 1000);
+        if (value != 0 && value > -3)
+            metrics.descent = value;
+    }
+    return metrics;
+}
+
+// The fonts of a resource dictionary with their stated metrics, each kept, into `out` up to
+// its capacity (whose room is taken beforehand: nothing here may throw but the library).
+void state_fonts(fz_context* ctx, pdf_document* document, pdf_obj* resources, std::vector<StatedFont>& out)
+{
+    pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+    int const count = pdf_dict_len(ctx, fonts);
+    for (int i = 0; i < count && out.size() < out.capacity(); ++i) {
+        pdf_obj* dictionary = pdf_dict_get_val(ctx, fonts, i);
+        pdf_font_desc* font = nullptr;
+        fz_var(font);
+        fz_try(ctx)
+        {
+            FontMetrics metrics = stated_metrics(ctx, dictionary);
+            font = pdf_load_font(ctx, document, resources, dictionary);
+            metrics.font = fz_keep_font(ctx, font->font);
+            out.push_back(metrics);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_font(ctx, font);
+        }
+        fz_catch(ctx)
+        {
+            // A font that does not load is not drawn either.
+        }
+    }
 }
 
 PdfBox read_box(fz_context* ctx, pdf_obj* page, pdf_obj* name, bool& present)
@@ -873,6 +1022,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     collector.kept_fonts = &m_impl->kept_fonts;
     collector.cookie = &cookie;
     collector.glyph_limit = m_impl->context->memory->glyph_limit;
+    collector.stated.reserve(64);
 
     pdf_page* page = nullptr;
     CollectingDevice* device = nullptr;
@@ -886,6 +1036,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
         page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
         boxes = read_boxes(ctx, page->obj);
         collector.mirror = { 1, 0, 0, -1, 0, display_size(boxes).y };
+        state_fonts(ctx, m_impl->document, pdf_page_resources(ctx, page), collector.stated);
         device = fz_new_derived_device(ctx, CollectingDevice);
         device->collector = &collector;
         device->super.fill_text = fill_text;
@@ -899,6 +1050,8 @@ PageText ParsedPdf::collect_text(uint64_t index)
         if (device)
             fz_drop_device(ctx, &device->super);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        for (auto const& stated : collector.stated)
+            fz_drop_font(ctx, stated.font);
     }
     fz_catch(ctx)
     {

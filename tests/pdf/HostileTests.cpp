@@ -82,7 +82,10 @@ TEST(HostilePdf, PageTreesPastTheLimitsFailTheDocumentWithAClearError)
 
 TEST(HostilePdf, TheLoaderFailsTheOneDocumentAndOpensTheOthers)
 {
-    LoaderFixture loader(ServerOptions { nullptr, std::make_shared<MuPdfBackend>() });
+    ServerOptions options { nullptr, std::make_shared<MuPdfBackend>() };
+    // Every page is laid out at the open, however slow the machine.
+    options.pdf_open_text_time = std::chrono::hours(1);
+    LoaderFixture loader(std::move(options));
     loader.send(request::Preload { "/folder/bomb.pdf", shared(quarvel::test::page_tree_bomb_pdf()), false });
     loader.send(request::Preload { "/folder/liar.pdf", shared(quarvel::test::lying_count_pdf()), false });
     loader.send(request::Preload { "/folder/fine.pdf", shared(quarvel::test::many_pages_pdf(2)), false });

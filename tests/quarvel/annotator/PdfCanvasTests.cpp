@@ -2,6 +2,7 @@
 #include "LoaderFixture.h"
 
 #include "cursor/PageQueries.h"
+#include "document/PdfText.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/MemoryCredentialStore.h"
@@ -55,10 +56,16 @@ struct LoadedPdf {
         auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_file));
         loader.send(request::Open { "/cases/file.pdf", bytes, true });
         auto answers = loader.run();
-        EXPECT_EQ(answers.size(), 1u);
-        if (answers.empty() || !std::holds_alternative<response::Loaded>(answers[0]))
+        EXPECT_FALSE(answers.empty());
+        if (answers.empty() || !std::holds_alternative<response::Loaded>(answers[0])) {
+            ADD_FAILURE() << "the file did not load";
             return;
+        }
         auto& loaded = std::get<response::Loaded>(answers[0]);
+        // The text of pages the open left for later, as the interface takes it in.
+        for (size_t i = 1; i < answers.size(); ++i)
+            EXPECT_TRUE(document::add_pdf_page_text(*loaded.document, std::get<response::PdfPageText>(answers[i]), rendering::monotonic_now()));
+        EXPECT_EQ(loaded.document->pdf_data.pages_with_text, loaded.document->pdf_data.textured_pages.size());
         loaded.document->active = true;
         loaded.document->focused = true;
         handle = DocumentHandle::make(std::move(*loaded.document));
