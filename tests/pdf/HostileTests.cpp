@@ -2,6 +2,7 @@
 // opens within bounds, at once, with the rest of its text following.
 #include "HostilePdfs.h"
 #include "LoaderFixture.h"
+#include "support/TestSupport.h"
 
 #include "cursor/PageQueries.h"
 #include "document/PdfText.h"
@@ -9,6 +10,8 @@
 #include "pdf/PdfOpen.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace quarvel::pdf {
 namespace {
@@ -49,6 +52,25 @@ TEST(HostilePdf, ALyingPageCountOpensWithThePagesFound)
     ASSERT_EQ(document->canvas->pages().size(), 1u);
     EXPECT_EQ(page_text(*document->canvas->pages()[0]), "Hello\n");
     EXPECT_EQ(ocr.find("liar.pdf")->page_count(), 1u);
+}
+
+TEST(HostilePdf, TheFuzzSeedsOpenWithTheirPagesInOrder)
+{
+    // A tree of three levels whose nodes pass down the media box, resources, rotation and crop
+    // box; and the lying count.
+    auto const seeds = std::filesystem::path(QUARVEL_SOURCE_DIR) / "fuzz/seeds/pdf";
+    Ocr ocr = Ocr::create();
+    auto tree = pdf_open(ocr, "tree.pdf", quarvel::test::read_file(seeds / "page-tree.pdf"));
+    ASSERT_FALSE(tree.is_error());
+    ASSERT_EQ(tree->canvas->pages().size(), 5u);
+    for (size_t page = 0; page < 5; ++page)
+        EXPECT_EQ(page_text(*tree->canvas->pages()[page]), "Page " + std::to_string(page + 1) + "\n");
+    EXPECT_EQ(tree->pdf_data->textured_pages[0].rect, (rendering::Rect { 0, 0, 792, 612 }));
+    EXPECT_EQ(tree->pdf_data->textured_pages[2].rect, (rendering::Rect { 0, 0, 540, 720 }));
+    EXPECT_EQ(tree->pdf_data->textured_pages[4].rect, (rendering::Rect { 0, 0, 540, 720 }));
+    auto count = pdf_open(ocr, "count.pdf", quarvel::test::read_file(seeds / "page-count.pdf"));
+    ASSERT_FALSE(count.is_error());
+    EXPECT_EQ(count->canvas->pages().size(), 1u);
 }
 
 TEST(HostilePdf, PageTreesPastTheLimitsFailTheDocumentWithAClearError)
