@@ -142,7 +142,8 @@ void BM_ManyPagesWholeText(benchmark::State& state)
 }
 BENCHMARK(BM_ManyPagesWholeText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A 2 KB page that paints 10,000,000 glyphs: its text holds the first 200,000.
+// A 2 KB page that paints 10,000,000 glyphs: the collection stops at the glyph cap, and the
+// text reads the 100 letters it paints over one another once.
 void BM_GlyphBombPage(benchmark::State& state)
 {
     std::string const bytes = quarvel::test::glyph_bomb_pdf(10);

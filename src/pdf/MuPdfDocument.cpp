@@ -842,6 +842,41 @@ void set_page_map(fz_context* ctx, pdf_document* document, int* numbers, int pag
     document->page_map_nesting = 1;
 }
 
+// Looking a page up in the page map, the library keeps a reference to the page object that it
+// never gives back, so that the object outlives its document. These look the page up and give
+// back whatever reference beyond their own the library took. Both throw as the library does.
+
+// The page's object with a reference of the caller's (nothing for a page with no number).
+pdf_obj* load_page_object(fz_context* ctx, pdf_document* document, int index)
+{
+    if (!document->fwd_page_map || index < 0 || index >= document->map_page_count || document->fwd_page_map[index] <= 0)
+        return nullptr;
+    return pdf_load_object(ctx, document, document->fwd_page_map[index]);
+}
+
+pdf_page* load_page(fz_context* ctx, pdf_document* document, int index)
+{
+    pdf_obj* object = load_page_object(ctx, document, index);
+    int const before = object ? pdf_obj_refs(ctx, object) : 0;
+    pdf_page* page = nullptr;
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, document, index);
+        // A page loaded anew holds one reference to its object.
+        if (object && page->obj == object && pdf_obj_refs(ctx, object) > before + 1)
+            pdf_drop_obj(ctx, object);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, object);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return page;
+}
+
 }
 
 struct ParsedPdf::Impl {
@@ -990,12 +1025,19 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
 {
     fz_context* ctx = m_impl->context->ctx;
     PageBoxes boxes;
+    pdf_obj* page = nullptr;
     fz_var(boxes);
+    fz_var(page);
     if (index >= m_impl->page_count)
         return boxes;
     fz_try(ctx)
     {
-        boxes = read_boxes(ctx, pdf_lookup_page_obj(ctx, m_impl->document, static_cast<int>(index)));
+        page = load_page_object(ctx, m_impl->document, static_cast<int>(index));
+        boxes = read_boxes(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -1033,7 +1075,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
     fz_var(boxes);
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
+        page = load_page(ctx, m_impl->document, static_cast<int>(index));
         boxes = read_boxes(ctx, page->obj);
         collector.mirror = { 1, 0, 0, -1, 0, display_size(boxes).y };
         state_fonts(ctx, m_impl->document, pdf_page_resources(ctx, page), collector.stated);
@@ -1084,7 +1126,7 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_var(boxes);
     fz_try(ctx)
     {
-        loaded.page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
+        loaded.page = load_page(ctx, m_impl->document, static_cast<int>(index));
         boxes = read_boxes(ctx, loaded.page->obj);
     }
     fz_catch(ctx)

@@ -199,6 +199,21 @@ TEST(HostilePdf, DocumentsWithTheSameInlineFontKeepApart)
     EXPECT_FALSE(ocr.render_page("small.pdf", 0)->is_error());
 }
 
+TEST(HostilePdf, ADocumentGivesBackAllItsMemoryWhenItGoes)
+{
+    // Its pages' sizes, text and pictures taken: nothing of the library's outlives it.
+    uint64_t const before = thread_memory_in_use();
+    {
+        Ocr ocr = Ocr::create();
+        auto document = pdf_open(ocr, "many.pdf", quarvel::test::many_pages_pdf(200));
+        ASSERT_FALSE(document.is_error());
+        EXPECT_EQ(page_text(*document->canvas->pages()[199]), "Page text\n");
+        EXPECT_FALSE(ocr.render_page("many.pdf", 7)->is_error());
+        EXPECT_GT(thread_memory_in_use(), before);
+    }
+    EXPECT_EQ(thread_memory_in_use(), before);
+}
+
 TEST(HostilePdf, AGlyphBombPageKeepsTheFirstGlyphsWithANote)
 {
     std::string const bytes = quarvel::test::glyph_bomb_pdf(10);
