@@ -30,9 +30,6 @@ constexpr double word_spacing = 1.5;
 constexpr double char_spacing = 0.03;
 constexpr double wide_char_spacing = 1.3;
 constexpr double max_wide_char_spacing = 0.4;
-// Text drawn twice a little apart (fake bold, shadows) is read once.
-constexpr double duplicate_primary = 0.1;
-constexpr double duplicate_secondary = 0.2;
 // Words one word is compared with for duplicates, at most: pages that pile up glyphs stay fast.
 constexpr size_t duplicate_budget = 4096;
 
@@ -357,28 +354,12 @@ bool WordPool::add(int word_index)
 void Line::add(Word const& word, int index)
 {
     words.push_back(index);
-    if (x_min > x_max) {
-        x_min = word.x_min, x_max = word.x_max, y_min = word.y_min, y_max = word.y_max;
-        return;
-    }
-    x_min = std::min(x_min, word.x_min);
-    x_max = std::max(x_max, word.x_max);
-    y_min = std::min(y_min, word.y_min);
-    y_max = std::max(y_max, word.y_max);
+    take_in(*this, word);
 }
 
 int Line::primary_cmp(Line const& other) const
 {
-    switch (rotation) {
-    case 0:
-        return sign(x_min - other.x_min);
-    case 1:
-        return sign(y_min - other.y_min);
-    case 2:
-        return sign(other.x_max - x_max);
-    default:
-        return sign(other.y_max - y_max);
-    }
+    return primary_order(*this, other);
 }
 
 int Line::secondary_cmp(Line const& other) const
@@ -395,14 +376,7 @@ int Line::cmp_yx(Line const& other) const
 
 void Block::add(Word const& word)
 {
-    if (x_min > x_max) {
-        x_min = word.x_min, x_max = word.x_max, y_min = word.y_min, y_max = word.y_max;
-        return;
-    }
-    x_min = std::min(x_min, word.x_min);
-    x_max = std::max(x_max, word.x_max);
-    y_min = std::min(y_min, word.y_min);
-    y_max = std::max(y_max, word.y_max);
+    take_in(*this, word);
 }
 
 double Block::secondary_delta(Block const& other) const

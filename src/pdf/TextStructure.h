@@ -2,6 +2,7 @@
 
 #include "pdf/PageGlyph.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,47 @@
 // directions (rotation 0 reads left to right, 1 top to bottom, 2 right to left, 3 bottom to
 // top).
 namespace quarvel::pdf::text {
+
+// Text drawn twice a little apart (fake bold, shadows) is read once: a copy stands within
+// these fractions of the font size along and across the text.
+constexpr double duplicate_primary = 0.1;
+constexpr double duplicate_secondary = 0.2;
+
+// Negative when box `a` starts before box `b` along the primary axis (of `a`'s direction).
+template<typename A, typename B>
+int primary_order(A const& a, B const& b)
+{
+    double delta = 0;
+    switch (a.rotation) {
+    case 0:
+        delta = a.x_min - b.x_min;
+        break;
+    case 1:
+        delta = a.y_min - b.y_min;
+        break;
+    case 2:
+        delta = b.x_max - a.x_max;
+        break;
+    default:
+        delta = b.y_max - a.y_max;
+        break;
+    }
+    return delta < 0 ? -1 : delta > 0 ? 1 : 0;
+}
+
+// Widens a box, empty while its x_min is past its x_max, to take in `other`'s.
+template<typename Box, typename Other>
+void take_in(Box& box, Other const& other)
+{
+    if (box.x_min > box.x_max) {
+        box.x_min = other.x_min, box.x_max = other.x_max, box.y_min = other.y_min, box.y_max = other.y_max;
+        return;
+    }
+    box.x_min = std::min(box.x_min, other.x_min);
+    box.x_max = std::max(box.x_max, other.x_max);
+    box.y_min = std::min(box.y_min, other.y_min);
+    box.y_max = std::max(box.y_max, other.y_max);
+}
 
 struct Word {
     uint8_t rotation { 0 };

@@ -10,14 +10,7 @@ namespace {
 // character that stands back on the one before (overlaps it) is text drawn twice and goes in
 // a word of its own; one that steps back further breaks the word too.
 constexpr double word_break_space = 0.1;
-constexpr double duplicate_primary = 0.1;
-constexpr double duplicate_secondary = 0.2;
 constexpr double overlap_break = 0.2;
-
-int sign(double value)
-{
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
 
 // The pen of a glyph: recognised text has none, and its box stands in (baseline at the bottom).
 struct Pen {
@@ -140,16 +133,7 @@ bool finite(Pen const& pen)
 
 int Word::primary_cmp(Word const& other) const
 {
-    switch (rotation) {
-    case 0:
-        return sign(x_min - other.x_min);
-    case 1:
-        return sign(y_min - other.y_min);
-    case 2:
-        return sign(other.x_max - x_max);
-    default:
-        return sign(other.y_max - y_max);
-    }
+    return primary_order(*this, other);
 }
 
 double Word::primary_delta(Word const& other) const
