@@ -859,15 +859,17 @@ pdf_page* load_page(fz_context* ctx, pdf_document* document, int index)
     pdf_obj* object = load_page_object(ctx, document, index);
     int const before = object ? pdf_obj_refs(ctx, object) : 0;
     pdf_page* page = nullptr;
+    fz_var(page);
     fz_try(ctx)
     {
         page = pdf_load_page(ctx, document, index);
-        // A page loaded anew holds one reference to its object.
-        if (object && page->obj == object && pdf_obj_refs(ctx, object) > before + 1)
-            pdf_drop_obj(ctx, object);
     }
     fz_always(ctx)
     {
+        // A page loaded anew holds one reference to its object; a page that failed, none.
+        int const kept = page && page->obj == object ? 1 : 0;
+        if (object && pdf_obj_refs(ctx, object) > before + kept)
+            pdf_drop_obj(ctx, object);
         pdf_drop_obj(ctx, object);
     }
     fz_catch(ctx)

@@ -201,17 +201,33 @@ TEST(HostilePdf, DocumentsWithTheSameInlineFontKeepApart)
 
 TEST(HostilePdf, ADocumentGivesBackAllItsMemoryWhenItGoes)
 {
-    // Its pages' sizes, text and pictures taken: nothing of the library's outlives it.
-    uint64_t const before = thread_memory_in_use();
-    {
-        Ocr ocr = Ocr::create();
-        auto document = pdf_open(ocr, "many.pdf", quarvel::test::many_pages_pdf(200));
-        ASSERT_FALSE(document.is_error());
-        EXPECT_EQ(page_text(*document->canvas->pages()[199]), "Page text\n");
-        EXPECT_FALSE(ocr.render_page("many.pdf", 7)->is_error());
-        EXPECT_GT(thread_memory_in_use(), before);
+    // Its pages' sizes, text and pictures taken: nothing of the library's outlives it, also
+    // when a page fails to load (a page that is its own parent).
+    struct Case {
+        std::string bytes;
+        uint64_t pages;
+    };
+    Case const cases[] = {
+        { quarvel::test::many_pages_pdf(200), 200 },
+        { quarvel::test::read_file(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/pdf/data/fuzz/page-its-own-parent.pdf"), 5 },
+    };
+    for (auto const& c : cases) {
+        uint64_t const before = thread_memory_in_use();
+        {
+            Ocr ocr = Ocr::create();
+            auto document = pdf_open(ocr, "any.pdf", c.bytes);
+            ASSERT_FALSE(document.is_error());
+            ASSERT_EQ(document->canvas->pages().size(), c.pages);
+            for (uint64_t page = 0; page < c.pages; page += 7)
+                (void)ocr.render_page("any.pdf", page);
+            EXPECT_GT(thread_memory_in_use(), before);
+        }
+        EXPECT_EQ(thread_memory_in_use(), before) << c.pages;
     }
-    EXPECT_EQ(thread_memory_in_use(), before);
+    Ocr ocr = Ocr::create();
+    auto document = pdf_open(ocr, "many.pdf", quarvel::test::many_pages_pdf(200));
+    ASSERT_FALSE(document.is_error());
+    EXPECT_EQ(page_text(*document->canvas->pages()[199]), "Page text\n");
 }
 
 TEST(HostilePdf, AGlyphBombPageKeepsTheFirstGlyphsWithANote)
