@@ -3,7 +3,9 @@
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvel::document {
 
@@ -122,6 +124,10 @@ stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager& manag
 {
     auto path = path_of(handle);
     if (path) {
+        // A file marked read-only stays, even for a user whom permissions do not bind.
+        struct stat info;
+        if (::stat(path->c_str(), &info) == 0 && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path->c_str(), W_OK, AT_EACCESS) != 0))
+            return stdx::Report(stdx::concat({ "\"", stdx::file_name_of(*path).value_or(*path), "\" is read-only, so it was not deleted" }));
         auto deleted = delete_after_backup(*path, backup);
         if (deleted.is_error())
             return deleted.release_error();

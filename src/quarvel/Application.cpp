@@ -51,6 +51,8 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
                 application->queue_path(path);
         }
     }
+    for (auto const& path : paths)
+        application->m_opening_order.push_back({ path, false });
     for (auto& path : paths)
         application->queue_path(std::move(path));
     return application;

@@ -12,6 +12,7 @@
 #include "quarvel/application/CaretCommands.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
@@ -190,6 +191,9 @@ public:
     // File > Save As for the focused document: asks before replacing a file; a PDF is copied
     // byte for byte.
     void show_save_as_dialog();
+    // Save could not write over the focused document's own file: says why (a file that
+    // exists but may not be written over), then Save As.
+    void save_as_after_refused_save();
     // File > Open folder: the picked folder opens as the library.
     void show_folder_dialog();
 
@@ -272,8 +276,15 @@ public:
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
     PageTextures page_textures;
-    // Failed opens, in order; the status bar shows the last.
+    // Failures, in order; the status bar shows the last until an action of the user's
+    // succeeds (a frame with a key or click that adds no failure), which makes it old news.
     std::vector<std::string> errors;
+    size_t errors_seen { 0 };
+    // What the status bar says that is no failure (a file read again); it goes as failures do.
+    std::optional<std::string> notice;
+    void notify(std::string);
+    // Open documents whose files other programs replaced or removed.
+    OutsideChanges outside_changes;
 
     platform::Dialogs* dialogs { nullptr };
     platform::Pasteboard* pasteboard { nullptr };
@@ -294,6 +305,17 @@ private:
     void start_update(StartupContext const&);
     // The self-update's "restart now" waits for the closing question's answer.
     void answer_update_close();
+    // The documents given together (on the command line), in their order, each with whether
+    // the loader answered for it yet; emptied once it answered for all. Their tabs follow this
+    // order whatever order they load in, and the first given keeps the focus.
+    struct OrderedOpen {
+        std::string path;
+        bool answered { false };
+    };
+    std::vector<OrderedOpen> m_opening_order;
+    // A loaded document of the order takes its place among the tabs of the others.
+    void place_in_opening_order(document::DocumentHandle const&);
+    void opening_answered(std::string const& path);
     std::function<void(bool)> update_close_answer;
 
     Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);
@@ -327,6 +349,11 @@ private:
     void handle_frame_input(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
+    // What the watcher found gone or new; a document open in a tab keeps its record.
+    void take_watcher_reports();
+    // The status bar's failure and notice become old news after an action that succeeded.
+    void settle_messages(bool user_acted, size_t errors_before, uint64_t notices_before);
+    uint64_t m_notices_posted { 0 };
 };
 
 }

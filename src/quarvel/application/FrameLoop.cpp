@@ -12,6 +12,7 @@
 #include "quarvel/uis/modals/Modal.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
+#include "stdx/Paths.h"
 
 #include <chrono>
 #include <imgui.h>
@@ -37,6 +38,17 @@ double next_frame_delay(rendering::MonotonicTime started, double budget)
     return std::max(0.0, budget - spent);
 }
 
+// A key, typed text or a click in this frame.
+bool user_acted(platform::InputQueue const& input)
+{
+    for (auto const& event : input.events()) {
+        if (event.kind == platform::InputEventKind::Key || event.kind == platform::InputEventKind::Text)
+            return true;
+    }
+    ImGuiIO const& io = ImGui::GetIO();
+    return io.MouseClicked[0] || io.MouseClicked[1] || io.MouseClicked[2];
+}
+
 // Frames without a window (panel tests) run the panels only.
 bool toolkit_popup_open()
 {
@@ -58,6 +70,9 @@ void Application::update(Frame& frame)
 
     // 1. Frame start.
     frame_started_at = rendering::monotonic_now();
+    bool const acted = user_acted(frame.input);
+    size_t const errors_before = errors.size();
+    uint64_t const notices_before = m_notices_posted;
     // 2. The interface keeps the display's own density; documents zoom on their own.
     pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
     // 3. The document font set of this density.
@@ -70,14 +85,9 @@ void Application::update(Frame& frame)
         view.reveal_caret = document->layout && document->layout->edit_summary.has_value();
     }
 
-    // 5. What the folder watcher found.
-    auto reports = watcher_state->take();
-    for (auto const& path : reports.removed)
-        document_manager.library.root.remove_document(path);
-    for (auto& found : reports.found)
-        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
-    for (auto& error : reports.errors)
-        errors.push_back(std::move(error));
+    // 5. What the folder watcher found, and the open documents' files changed by others.
+    take_watcher_reports();
+    outside_changes.check(*this, frame_started_at);
 
     // 6. One file picked in the open dialog.
     {
@@ -173,6 +183,8 @@ void Application::update(Frame& frame)
     // 22. New fonts discard the frame once; the atlas gets what changed.
     finish_document_fonts(*this, host);
 
+    settle_messages(acted, errors_before, notices_before);
+
     // 23. The next frame.
     if (editor.queued() > 0 || !caret_commands.empty()) {
         host.request_repaint(0);
@@ -196,6 +208,51 @@ void Application::update_layouts(FrameHost& host)
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
+}
+
+void Application::take_watcher_reports()
+{
+    auto reports = watcher_state->take();
+    auto const tabs = document_manager.documents();
+    auto tab_of = [&](std::string_view path) -> std::optional<document::DocumentHandle> {
+        for (auto const& tab : tabs) {
+            std::optional<std::string> const& own = tab.read()->path;
+            if (own && stdx::paths_equal(*own, path))
+                return tab;
+        }
+        return std::nullopt;
+    };
+    for (auto const& path : reports.removed) {
+        // A library document whose unsaved edits would go with its entry is shown in a tab.
+        if (auto held = document_manager.find_by_path(path); held && !tab_of(path) && held->read()->has_unsaved_changes())
+            document_manager.open_or_focus(*held);
+        document_manager.library.root.remove_document(path);
+    }
+    for (auto& found : reports.found) {
+        // A file back under the name of a document open in a tab is that document, not another.
+        if (auto tab = tab_of(found.path)) {
+            document_manager.refile_in_library(*tab);
+            continue;
+        }
+        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
+    }
+    for (auto& error : reports.errors)
+        errors.push_back(std::move(error));
+}
+
+void Application::notify(std::string text)
+{
+    notice = std::move(text);
+    errors_seen = errors.size();
+    ++m_notices_posted;
+}
+
+void Application::settle_messages(bool user_acted, size_t errors_before, uint64_t notices_before)
+{
+    if (!user_acted || errors.size() != errors_before || m_notices_posted != notices_before)
+        return;
+    errors_seen = errors.size();
+    notice.reset();
 }
 
 void Application::store_panes()

@@ -77,6 +77,8 @@ struct ShortcutRequests {
     // yet, read-only, locked, a PDF, converted or from a .zip library): Save As for the focused
     // document.
     bool show_save_as { false };
+    // That Save As came from Ctrl+S, which could not write over the file: the user is told why.
+    bool save_refused { false };
     // A text field takes the keyboard: the canvas gives it up (its id is forgotten and the
     // toolkit's focus cleared when the canvas holds it).
     bool release_canvas_keyboard { false };

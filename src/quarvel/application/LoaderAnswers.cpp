@@ -4,6 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
+#include "stdx/Paths.h"
 
 #include <algorithm>
 
@@ -72,11 +73,61 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
 {
     if (reset_pending || !loaded.document)
         return;
+    if (outside_changes.take_reload(*this, *loaded.document)) {
+        host.request_repaint(0);
+        return;
+    }
     if (loaded.flag)
-        open_focused(std::move(*loaded.document));
+        place_in_opening_order(open_focused(std::move(*loaded.document)));
     else
         document_manager.add_loaded(std::move(*loaded.document));
     host.request_repaint(0);
+}
+
+void Application::place_in_opening_order(document::DocumentHandle const& handle)
+{
+    std::optional<std::string> path = handle.read()->path;
+    auto rank_of = [&](std::optional<std::string> const& of) -> std::optional<size_t> {
+        for (size_t i = 0; of && i < m_opening_order.size(); ++i) {
+            if (stdx::paths_equal(m_opening_order[i].path, *of))
+                return i;
+        }
+        return std::nullopt;
+    };
+    auto const rank = rank_of(path);
+    if (!rank)
+        return;
+    bool earlier_shown = false;
+    for (auto& pane : document_manager.panes) {
+        auto own = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
+        if (own == pane.tabs.end())
+            continue;
+        pane.tabs.erase(own);
+        // Before the first tab of a document given after it.
+        auto later = pane.tabs.begin();
+        for (; later != pane.tabs.end(); ++later) {
+            auto other = rank_of(later->read()->path);
+            earlier_shown |= other && *other < *rank;
+            if (other && *other > *rank)
+                break;
+        }
+        pane.tabs.insert(later, handle);
+    }
+    // The first given keeps the focus once it shows.
+    if (earlier_shown)
+        handle.write()->focus_requested = false;
+    store_panes();
+    opening_answered(*path);
+}
+
+void Application::opening_answered(std::string const& path)
+{
+    for (auto& entry : m_opening_order) {
+        if (stdx::paths_equal(entry.path, path))
+            entry.answered = true;
+    }
+    if (std::all_of(m_opening_order.begin(), m_opening_order.end(), [](OrderedOpen const& entry) { return entry.answered; }))
+        m_opening_order.clear();
 }
 
 void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)
@@ -136,7 +187,13 @@ void Application::file_loader_answer(FrameHost& host, document::response::OcrTex
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
+    if (outside_changes.reload_failed(failed.path)) {
+        errors.push_back("Could not read " + failed.path + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
+        host.request_repaint(0);
+        return;
+    }
     errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    opening_answered(failed.path);
     host.request_repaint(0);
 }
 
