@@ -1,11 +1,10 @@
 #include "document/LibraryActions.h"
 
+#include "document/FileStamp.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel::document {
 
@@ -124,9 +123,7 @@ stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager& manag
 {
     auto path = path_of(handle);
     if (path) {
-        // A file marked read-only stays, even for a user whom permissions do not bind.
-        struct stat info;
-        if (::stat(path->c_str(), &info) == 0 && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path->c_str(), W_OK, AT_EACCESS) != 0))
+        if (is_read_only_file(*path))
             return stdx::Report(stdx::concat({ "\"", stdx::file_name_of(*path).value_or(*path), "\" is read-only, so it was not deleted" }));
         auto deleted = delete_after_backup(*path, backup);
         if (deleted.is_error())

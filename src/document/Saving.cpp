@@ -44,6 +44,8 @@ std::optional<std::string> OpenDocument::save_refusal() const
         return "the document has no file yet";
     if (read_only)
         return "the document is read-only";
+    if (is_read_only_file(*path))
+        return "the file is read-only";
     if (!is_docx_name(*path))
         return "the document was converted and is saved only as a new .docx";
     if (docx.is_read_only() && !saved_as_docx)

@@ -69,6 +69,8 @@ using document::PendingFile;
 struct PendingFiles {
     std::mutex mutex;
     std::vector<PendingFile> files;
+    // Picked files still being read on the dialog's thread.
+    size_t reading { 0 };
 };
 
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
@@ -202,7 +204,8 @@ public:
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;
-    // The focused document is laid out with nothing waiting (input scripts wait for it).
+    // The focused document is laid out with nothing waiting: no edit, and no document the
+    // user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
@@ -283,6 +286,8 @@ public:
     // What the status bar says that is no failure (a file read again); it goes as failures do.
     std::optional<std::string> notice;
     void notify(std::string);
+    // The newest failure the status bar shows, else its notice; empty when it shows neither.
+    std::string status_message() const;
     // Open documents whose files other programs replaced or removed.
     OutsideChanges outside_changes;
 
@@ -313,9 +318,13 @@ private:
         bool answered { false };
     };
     std::vector<OrderedOpen> m_opening_order;
+    // The documents opened for the user that the loader has not answered for yet.
+    std::vector<std::string> m_awaited;
     // A loaded document of the order takes its place among the tabs of the others.
     void place_in_opening_order(document::DocumentHandle const&);
     void opening_answered(std::string const& path);
+    // The loader answered for a document opened for the user.
+    void answered(std::string const& path);
     std::function<void(bool)> update_close_answer;
 
     Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);

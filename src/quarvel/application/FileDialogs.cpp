@@ -131,6 +131,10 @@ void Application::show_open_dialog()
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
+        {
+            std::lock_guard lock(files->mutex);
+            ++files->reading;
+        }
         auto job = [files, paths = std::move(paths)] {
             auto read_at = Clock::now();
             // Read before the lock is taken: the frame that takes a file never waits on a read.
@@ -139,6 +143,7 @@ void Application::show_open_dialog()
                 std::lock_guard lock(files->mutex);
                 for (auto& file : picked)
                     files->files.push_back(std::move(file));
+                --files->reading;
             }
             trace(read_at, "picked files read");
         };

@@ -70,7 +70,8 @@ void Application::update(Frame& frame)
 
     // 1. Frame start.
     frame_started_at = rendering::monotonic_now();
-    bool const acted = user_acted(frame.input);
+    // Answering a dialog, such as the one that tells of a failure, is no next action.
+    bool const acted = user_acted(frame.input) && !(dialogs && dialogs->is_open());
     size_t const errors_before = errors.size();
     uint64_t const notices_before = m_notices_posted;
     // 2. The interface keeps the display's own density; documents zoom on their own.
@@ -245,6 +246,13 @@ void Application::notify(std::string text)
     notice = std::move(text);
     errors_seen = errors.size();
     ++m_notices_posted;
+}
+
+std::string Application::status_message() const
+{
+    if (errors.size() > errors_seen)
+        return errors.back();
+    return notice.value_or(std::string());
 }
 
 void Application::settle_messages(bool user_acted, size_t errors_before, uint64_t notices_before)

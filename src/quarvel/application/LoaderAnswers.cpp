@@ -73,6 +73,8 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
 {
     if (reset_pending || !loaded.document)
         return;
+    if (loaded.flag && loaded.document->path)
+        answered(*loaded.document->path);
     if (outside_changes.take_reload(*this, *loaded.document)) {
         host.request_repaint(0);
         return;
@@ -97,13 +99,13 @@ void Application::place_in_opening_order(document::DocumentHandle const& handle)
     auto const rank = rank_of(path);
     if (!rank)
         return;
-    bool earlier_shown = false;
     for (auto& pane : document_manager.panes) {
         auto own = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
         if (own == pane.tabs.end())
             continue;
         pane.tabs.erase(own);
         // Before the first tab of a document given after it.
+        bool earlier_shown = false;
         auto later = pane.tabs.begin();
         for (; later != pane.tabs.end(); ++later) {
             auto other = rank_of(later->read()->path);
@@ -112,12 +114,30 @@ void Application::place_in_opening_order(document::DocumentHandle const& handle)
                 break;
         }
         pane.tabs.insert(later, handle);
+        if (!earlier_shown)
+            continue;
+        // The first given keeps the focus, and its pane keeps showing it.
+        auto const shown = pane.focused_index();
+        {
+            auto record = handle.write();
+            record->focus_requested = false;
+            record->active = !shown;
+        }
+        if (shown) {
+            auto record = pane.tabs[*shown].write();
+            record->active = true;
+            record->needs_redraw = true;
+        }
     }
-    // The first given keeps the focus once it shows.
-    if (earlier_shown)
-        handle.write()->focus_requested = false;
     store_panes();
     opening_answered(*path);
+}
+
+void Application::answered(std::string const& path)
+{
+    auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(), [&](std::string const& entry) { return stdx::paths_equal(entry, path); });
+    if (awaited != m_awaited.end())
+        m_awaited.erase(awaited);
 }
 
 void Application::opening_answered(std::string const& path)
@@ -193,6 +213,8 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
         return;
     }
     errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    if (failed.flag)
+        answered(failed.path);
     opening_answered(failed.path);
     host.request_repaint(0);
 }

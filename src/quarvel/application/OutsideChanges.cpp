@@ -94,7 +94,6 @@ void OutsideChanges::file_changed(Application& application, DocumentHandle const
     }
     if (!unsaved) {
         reload(application, handle);
-        application.notify(in_quotes(name) + " changed on disk and was read again.");
         return;
     }
     if (!application.dialogs)
@@ -149,6 +148,7 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.needs_redraw = true;
     open = std::move(loaded);
     std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
+    application.notify(in_quotes(open.file_name) + " changed on disk and was read again.");
     return true;
 }
 

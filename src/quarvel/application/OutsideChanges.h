@@ -29,7 +29,7 @@ public:
     // Reads the document's file again, in place of what it shows.
     void reload(Application&, document::DocumentHandle const&);
     // Whether a document the loader read is the reload of an open one: then the open record
-    // takes its content, keeping its tab and view, and true.
+    // takes its content, keeping its tab and view, the status bar says so, and true.
     bool take_reload(Application&, document::OpenDocument&);
     // The reload of this path failed: true when it was one.
     bool reload_failed(std::string const& path);

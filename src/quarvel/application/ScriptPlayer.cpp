@@ -156,6 +156,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
             "the assistant's answer");
         return;
+    case Kind::WaitStatus:
+        wait_until(application.status_message().find(step.text) != std::string::npos, "the status bar's message");
+        return;
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
