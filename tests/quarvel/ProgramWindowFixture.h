@@ -58,10 +58,10 @@ protected:
         settings.write(storage);
     }
 
-    // Runs the program on `document` with the script; its exit status.
+    // Runs the program on `document` (none: the start screen) with the script; its exit status.
     int run(std::string const& document, std::string const& script)
     {
-        return run(std::vector<std::string> { document }, script);
+        return run(document.empty() ? std::vector<std::string> {} : std::vector<std::string> { document }, script);
     }
     int run(std::vector<std::string> arguments, std::string const& script)
     {

@@ -79,9 +79,6 @@ struct ShortcutRequests {
     bool show_save_as { false };
     // That Save As came from Ctrl+S, which could not write over the file: the user is told why.
     bool save_refused { false };
-    // A text field takes the keyboard: the canvas gives it up (its id is forgotten and the
-    // toolkit's focus cleared when the canvas holds it).
-    bool release_canvas_keyboard { false };
     // The document keys queued edits or moves: the caret blink starts again.
     bool restart_caret_blink { false };
     std::optional<std::string> clipboard_error;

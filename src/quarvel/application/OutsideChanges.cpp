@@ -88,17 +88,14 @@ void OutsideChanges::file_changed(Application& application, DocumentHandle const
     }
     if (!on_disk) {
         application.notify(in_quotes(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
-        if (application.dialogs)
-            application.dialogs->show_message("File removed", in_quotes(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
+        application.dialogs.show_message("File removed", in_quotes(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
         return;
     }
     if (!unsaved) {
         reload(application, handle);
         return;
     }
-    if (!application.dialogs)
-        return;
-    application.dialogs->choose("File changed", in_quotes(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
+    application.dialogs.choose("File changed", in_quotes(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
         { "Read Again", "Keep Mine" }, [this, &application, handle](std::optional<size_t> button) {
             if (button == 0)
                 reload(application, handle);

@@ -49,8 +49,7 @@ void delete_confirmed(Application& application, document::DocumentHandle const& 
     if (deleted.is_error()) {
         std::string const message = stdx::concat({ "Error deleting file: ", deleted.error().chain() });
         report(application, nullptr, message);
-        if (application.dialogs)
-            application.dialogs->show_message(std::string(tr("dialogs.document.delete.title")), message + ". Nothing was deleted.");
+        application.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), message + ". Nothing was deleted.");
         return;
     }
     if (backup)
@@ -68,8 +67,6 @@ void delete_confirmed(Application& application, document::DocumentHandle const& 
 // deletion itself, which says where the backup copy goes.
 void ask_before_deleting(Application& application, document::DocumentHandle const& handle)
 {
-    if (!application.dialogs)
-        return;
     std::vector<document::DocumentHandle> unsaved;
     if (handle.read()->has_unsaved_changes())
         unsaved.push_back(handle);
@@ -77,7 +74,7 @@ void ask_before_deleting(Application& application, document::DocumentHandle cons
         std::string description(tr("dialogs.document.delete.description"));
         if (auto folder = document::backup_location(handle.read()->path.value_or(std::string())))
             description += stdx::concat({ " A backup copy is kept in ", std::string(stdx::parent_path(*folder).value_or(*folder)), "." });
-        application.dialogs->confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [&application, handle](bool confirmed) {
+        application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [&application, handle](bool confirmed) {
             if (confirmed)
                 delete_confirmed(application, handle);
         });
@@ -148,7 +145,7 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
     if (row(fonts, "menus.document.paste", Icon::Paste, manager.library.clipboard.has_value()))
         choose(LibraryCommand::Paste);
     menu_separator();
-    get_link_menu(fonts, *application.pasteboard, handle);
+    get_link_menu(fonts, application.pasteboard, handle);
     if (row(fonts, "menus.document.copy_path", std::nullopt))
         choose(LibraryCommand::CopyPath);
     // A document that may be edited can take a side of the comparison.
@@ -239,7 +236,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     case LibraryCommand::CopyPath: {
         auto path = handle.read()->path;
         if (path)
-            (void)application.pasteboard->write(*path, std::nullopt);
+            (void)application.pasteboard.write(*path, std::nullopt);
         break;
     }
     case LibraryCommand::Rename:
