@@ -2,6 +2,7 @@
 
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,21 @@ bool overlaps(Rect const& a, Rect const& b)
 bool same_paragraph_path(Cursor const& a, Cursor const& b)
 {
     return a.path == b.path;
+}
+
+// Whether the point (page coordinates) lies on the text of one of the block's lines, from its
+// first glyph to its last.
+bool over_text(LayoutBlock const& block, float x, float y)
+{
+    if (block.kind == LayoutBlockKind::Line) {
+        Rect text = Rect::empty();
+        for (auto const& glyph : block.glyphs) {
+            if (glyph.has_rect())
+                text.unite(glyph.rect);
+        }
+        return !text.is_empty() && contains(text, x, y);
+    }
+    return std::any_of(block.children.begin(), block.children.end(), [&](LayoutBlock const& child) { return over_text(child, x, y); });
 }
 
 }
@@ -374,7 +390,8 @@ std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
                 Cursor parent = result;
                 parent.path.pop();
                 auto const* container = layout_block(parent, m_pages);
-                if (container && container->kind == LayoutBlockKind::Container) {
+                // A press on a cell's text selects it: only the edge beside it resizes.
+                if (container && container->kind == LayoutBlockKind::Container && !over_text(*hit, at.x, at.y)) {
                     if (std::fabs(x - clip.min_x) <= 3)
                         result.border = BorderSide::Left;
                     else if (std::fabs(x - clip.max_x) <= 3)

@@ -21,6 +21,16 @@ namespace {
 // Backups are read whole; no document is larger.
 constexpr uint64_t max_backup_size = 1ull << 31;
 
+stdx::ErrorOr<std::string> backups_folder(std::optional<stdx::AppDirectories> const& directories)
+{
+    if (!directories)
+        return stdx::Report("failed to find a backup directory");
+    std::string folder = stdx::join_path(directories->data_dir, "backups");
+    if (!stdx::is_valid_utf8(folder))
+        return stdx::Report("failed to find a backup directory");
+    return folder;
+}
+
 }
 
 std::string backup_name(std::string_view content, std::string_view extension)
@@ -35,11 +45,7 @@ stdx::ErrorOr<void> backup_document(std::string const& path)
 
 stdx::ErrorOr<void> backup_document(std::string const& path, std::optional<stdx::AppDirectories> const& directories)
 {
-    if (!directories)
-        return stdx::Report("failed to find a backup directory");
-    std::string const folder = stdx::join_path(directories->data_dir, "backups");
-    if (!stdx::is_valid_utf8(folder))
-        return stdx::Report("failed to find a backup directory");
+    std::string const folder = TRY(backups_folder(directories));
 
     // The extension first: nothing is read or made for a name that cannot be backed up.
     auto extension = file_extension(path);
@@ -66,6 +72,18 @@ stdx::ErrorOr<void> backup_document(std::string const& path, std::optional<stdx:
     if (written.is_error())
         return stdx::Report(stdx::concat({ "cannot write the backup ", target }), written.release_error());
     return {};
+}
+
+std::optional<std::string> backup_location(std::string const& path, std::optional<stdx::AppDirectories> const& directories)
+{
+    auto folder = backups_folder(directories);
+    auto extension = file_extension(path);
+    if (folder.is_error() || !extension)
+        return std::nullopt;
+    auto content = read_regular_file(path, max_backup_size);
+    if (content.is_error())
+        return std::nullopt;
+    return stdx::join_path(folder.value(), backup_name(*content, *extension));
 }
 
 }

@@ -19,4 +19,8 @@ std::string backup_name(std::string_view content, std::string_view extension);
 stdx::ErrorOr<void> backup_document(std::string const& path);
 stdx::ErrorOr<void> backup_document(std::string const& path, std::optional<stdx::AppDirectories> const&);
 
+// Where backup_document keeps the copy of the file's present content; nothing when the file
+// cannot be read or has no extension.
+std::optional<std::string> backup_location(std::string const& path, std::optional<stdx::AppDirectories> const& = stdx::app_directories());
+
 }

@@ -376,18 +376,29 @@ void DocumentManager::move_library_document(DocumentHandle const& handle, std::s
         record->path = new_path;
         record->needs_redraw = true;
     }
+    if (was_in_library)
+        refile_in_library(handle);
+}
+
+void DocumentManager::refile_in_library(DocumentHandle const& handle)
+{
+    std::optional<std::string> path = handle.read()->path;
     auto const& root = library.root.path;
-    if (!was_in_library || !root || !stdx::path_starts_with(new_path, *root))
+    if (!path || !root || !stdx::path_starts_with(*path, *root))
         return;
+    library.root.remove_handle(handle);
     // Placed as a new entry would be, keeping this very record.
-    library.root.insert_path(new_path);
-    // insert_path left a pending entry for the new path; the record takes its place.
+    library.root.insert_path(*path);
+    // insert_path left a pending entry for the path (or found another record's); this record
+    // takes its place.
     std::vector<DirectoryNode*> stack { &library.root };
     while (!stack.empty()) {
         DirectoryNode* node = stack.back();
         stack.pop_back();
         for (auto& file : node->files) {
-            if (!file.is_loaded() && stdx::paths_equal(file.pending_path, new_path)) {
+            std::optional<std::string> const other = file.is_loaded() ? file.document.read()->path : std::optional(file.pending_path);
+            bool const same = other && stdx::paths_equal(*other, *path);
+            if (same) {
                 file = LibraryFile::loaded(handle);
                 return;
             }

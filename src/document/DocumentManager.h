@@ -63,6 +63,9 @@ public:
     // After a library document's file moved: the record takes the new path and name and its
     // entry moves to the new folder.
     void move_library_document(DocumentHandle const&, std::string new_path);
+    // Files an open record under its path in the library tree, when the path lies in the
+    // library folder, in place of any other entry of that path (its file is back on disk).
+    void refile_in_library(DocumentHandle const&);
 
     // Zoom levels stay within these, by keys, wheel and pinch alike.
     static constexpr float min_zoom = 0.1f;

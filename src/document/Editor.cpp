@@ -30,12 +30,18 @@ void Editor::queue_operation(DocumentHandle const& handle, OpenDocument const& h
     m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(held.selection, held.cursor), std::move(op)) });
 }
 
+void Editor::queue_typing(DocumentHandle const& handle, cursor::EditOp op)
+{
+    auto document = handle.read();
+    m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(document->selection, document->cursor), std::move(op)), EditSource::Typing });
+}
+
 void Editor::drain()
 {
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
-        apply(*this, queued.document, std::move(queued.request));
+        apply(*this, queued.document, std::move(queued.request), queued.source);
     }
 }
 
@@ -282,13 +288,13 @@ void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
 
 }
 
-ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditRequest request)
+ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditRequest request, EditSource source)
 {
     auto document = handle.write();
-    return apply_locked(editor, *document, std::move(request));
+    return apply_locked(editor, *document, std::move(request), source);
 }
 
-ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request)
+ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
 {
     if (document.read_only)
         return ApplyOutcome::ReadOnly;
@@ -296,6 +302,8 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
         request.target.first = document.cursor;
 
     History& history = base_snapshot(document);
+    bool const typing = source == EditSource::Typing;
+    bool const joins_previous = typing && history.continues_typing(request.target, now);
     StoryPicture const before = story_picture(document.docx, request.target.start());
 
     size_t const style_entries = document.docx.styles.children.size();
@@ -326,7 +334,10 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     }
 
     EditTarget applied_to = request.target;
-    history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take() });
+    std::optional<rendering::MonotonicTime> typed_at;
+    if (typing)
+        typed_at = now;
+    history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take(), typed_at, joins_previous });
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
     return ApplyOutcome::Applied;
 }

@@ -18,10 +18,17 @@ enum class ApplyOutcome : uint8_t {
     ReadOnly,
 };
 
+// Where an edit comes from: typed text joins the typing before it in one undo step.
+enum class EditSource : uint8_t {
+    Command,
+    Typing,
+};
+
 // An edit waiting for the next frame, bound to the document it was queued for.
 struct QueuedEdit {
     DocumentHandle document;
     cursor::EditRequest request;
+    EditSource source { EditSource::Command };
 };
 
 // The application's editing state: the formatting the controls show, the queue of edits and
@@ -47,6 +54,8 @@ public:
     // The same for a caller that holds the document's lock and passes its record: nothing is
     // locked again.
     void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp);
+    // Typed text at the document's selection.
+    void queue_typing(DocumentHandle const&, cursor::EditOp);
     // Applies the queued edits, oldest first, each to its own document.
     void drain();
     size_t queued() const { return m_queue.size(); }
@@ -73,9 +82,9 @@ private:
 // The transaction of one edit, under the document's write lock: recorded in the history,
 // applied to the model, the caret and selection moved to its result and the layout told what
 // became stale.
-ApplyOutcome apply(Editor&, DocumentHandle const&, cursor::EditRequest);
-// The same with the lock already held.
-ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest);
+ApplyOutcome apply(Editor&, DocumentHandle const&, cursor::EditRequest, EditSource = EditSource::Command);
+// The same with the lock already held; `now` is when typed text was typed.
+ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSource = EditSource::Command, rendering::MonotonicTime now = rendering::monotonic_now());
 
 // How much of a document's layout an edit of a kind makes stale: the blocks it touched (an
 // edit summary), everything from the framed stage on as well (page geometry or pagination),

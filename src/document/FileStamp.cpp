@@ -1,6 +1,8 @@
 #include "document/FileStamp.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarvel::document {
 
@@ -32,6 +34,14 @@ std::optional<FileStamp> FileStamp::of_descriptor(int fd)
     if (::fstat(fd, &info) != 0)
         return std::nullopt;
     return stamp_of(info);
+}
+
+bool is_read_only_file(std::string const& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 }

@@ -21,4 +21,8 @@ struct FileStamp {
     static std::optional<FileStamp> of_descriptor(int fd);
 };
 
+// Whether the file at the path is marked read-only, or this user may not write it; a file
+// marked read-only counts as such even for a user whom permissions do not bind.
+bool is_read_only_file(std::string const& path);
+
 }

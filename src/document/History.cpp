@@ -33,11 +33,23 @@ void History::record(HistoryEntry entry)
     touch();
 }
 
+bool History::continues_typing(cursor::EditTarget const& at, rendering::MonotonicTime now) const
+{
+    if (m_position == 0 || m_position != m_entries.size() || m_saved_position == m_position || at.is_range())
+        return false;
+    auto const& typed_at = m_entries.back().typed_at;
+    if (!typed_at || now < *typed_at || now - *typed_at > typing_pause)
+        return false;
+    return m_latest_selection && !m_latest_selection->is_range() && m_latest_selection->first == at.first;
+}
+
 bool History::step_back()
 {
     if (m_position == 0)
         return false;
     --m_position;
+    while (m_position > 0 && m_entries[m_position].joins_previous)
+        --m_position;
     ++m_change_count;
     touch();
     return true;
@@ -49,6 +61,8 @@ bool History::step_forward()
     if (m_position >= m_entries.size())
         return false;
     ++m_position;
+    while (m_position < m_entries.size() && m_entries[m_position].joins_previous)
+        ++m_position;
     ++m_change_count;
     return true;
 }

@@ -20,6 +20,10 @@ struct HistoryEntry {
     cursor::EditRequest request;
     cursor::Identity identity;
     std::vector<cursor::DecisionTape::Decision> decisions;
+    // Typed text: when it was typed.
+    std::optional<rendering::MonotonicTime> typed_at;
+    // Undone and redone together with the entry before it: typing that went on.
+    bool joins_previous { false };
 };
 
 // Applies a request to a model at its stored target through the editing operations (a copy of
@@ -38,6 +42,9 @@ struct HistoryState {
 // entries up to the position; nothing is ever applied in reverse.
 class History {
 public:
+    // A pause in typing longer than this ends its undo step.
+    static constexpr std::chrono::milliseconds typing_pause { 1500 };
+
     // `base` is the model the history starts from; the caller hands over a copy
     // (docx::Docx::clone()).
     explicit History(docx::Docx base);
@@ -55,7 +62,12 @@ public:
     // Drops the undone entries, appends the entry and stands after it.
     void record(HistoryEntry);
     void set_latest_selection(cursor::EditTarget target) { m_latest_selection = std::move(target); }
-    // One entry back or forward; false (nothing changed) at either end.
+    // Whether text typed at `at` at `now` goes on with the latest entry's undo step: that entry
+    // is typing, nothing was undone or saved since, the caret stayed where the typing left it
+    // and the typing did not pause.
+    bool continues_typing(cursor::EditTarget const& at, rendering::MonotonicTime now) const;
+    // One undo step back or forward (typing that went on is one step); false (nothing changed)
+    // at either end.
     bool step_back();
     bool step_forward();
     void touch() { m_changed_at = rendering::monotonic_now(); }

@@ -55,7 +55,7 @@ LibraryFolderView Library::snapshot(DirectoryNode const& node) const
                 entry.rename_text = renaming->second;
             entry.kind = kind_of(*record);
             entry.focused = record->focused;
-            entry.edited = record->history && record->history->position() != 0;
+            entry.edited = record->has_unsaved_changes();
         }
         view.entries.emplace_back(std::move(entry));
     }

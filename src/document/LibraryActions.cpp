@@ -1,5 +1,6 @@
 #include "document/LibraryActions.h"
 
+#include "document/FileStamp.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
@@ -122,6 +123,8 @@ stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager& manag
 {
     auto path = path_of(handle);
     if (path) {
+        if (is_read_only_file(*path))
+            return stdx::Report(stdx::concat({ "\"", stdx::file_name_of(*path).value_or(*path), "\" is read-only, so it was not deleted" }));
         auto deleted = delete_after_backup(*path, backup);
         if (deleted.is_error())
             return deleted.release_error();

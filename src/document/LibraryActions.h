@@ -51,7 +51,7 @@ RenameResult rename_document(DocumentManager&, DocumentHandle const&, std::strin
 
 // Removes the document's file after a backup, then its library entry and its tabs. The path
 // that went, for the recent files; nothing for a document without a path (only its tabs
-// close). When the backup or the removal fails, everything stays.
+// close). A read-only file, or one whose backup or removal fails, stays with everything else.
 stdx::ErrorOr<std::optional<std::string>> delete_document(DocumentManager&, DocumentHandle const&, BackupFunction const&);
 
 }

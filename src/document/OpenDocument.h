@@ -160,6 +160,9 @@ struct OpenDocument {
     // The file at `path` was written by Save As: a package that opened read-only is saved
     // over it the way Save As wrote it.
     bool saved_as_docx { false };
+    // Made here with content of its own (the assistant's new document) and never saved: only
+    // memory holds it, so it counts as unsaved.
+    bool only_in_memory { false };
 
     OpenDocument(OpenDocument&&) noexcept = default;
     OpenDocument& operator=(OpenDocument&&) noexcept = default;
@@ -174,7 +177,7 @@ struct OpenDocument {
 
     // The instant of the latest edit, undo or redo; the creation instant without history.
     rendering::MonotonicTime stamp() const { return history ? history->changed_at() : created_at; }
-    bool has_unsaved_changes() const { return history && history->has_unsaved_changes(); }
+    bool has_unsaved_changes() const { return only_in_memory || (history && history->has_unsaved_changes()); }
     // Grows with every edit, undo and redo: text read at one count is current while it holds.
     uint64_t change_count() const { return history ? history->change_count() : 0; }
 

@@ -24,6 +24,11 @@ OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& origi
     return redline;
 }
 
+docx::Docx const& original_model(OpenDocument const& document)
+{
+    return document.history ? document.history->base() : document.docx;
+}
+
 OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified)
 {
     if (!original || !modified || original->is_null() || modified->is_null())

@@ -14,6 +14,10 @@ namespace quarvel::document {
 // italics. It has no history of its own to undo into. Neither side changes.
 OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original);
 
+// What the edits of a document are redlined against: the model before its first recorded
+// edit (the model itself without a history).
+docx::Docx const& original_model(OpenDocument const&);
+
 // The redline of the two comparison sides under their read locks (the original's first, one
 // lock when both are the same document); a blank document when either side is absent.
 OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified);

@@ -24,11 +24,16 @@ std::optional<stdx::Report> unsaveable(OpenDocument const& record)
     return std::nullopt;
 }
 
-stdx::ErrorOr<void> write_package(std::string const& target, std::string_view bytes, SaveOptions const& options)
+// `unchanged`, when given, is asked once the bytes are written and before they replace the
+// file: false leaves the file as it is.
+stdx::ErrorOr<void> write_package(std::string const& target, std::string_view bytes, SaveOptions const& options, std::function<bool()> const& unchanged = {})
 {
-    if (!options.write)
-        return stdx::AtomicFile::write(target, bytes);
-    return stdx::AtomicFile::write(target, [&](int fd) { return options.write(fd, bytes); });
+    return stdx::AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
+        TRY(options.write ? options.write(fd, bytes) : stdx::AtomicFile::write_all(fd, bytes));
+        if (unchanged && !unchanged())
+            return stdx::Report("the file changed on disk while it was being saved");
+        return {};
+    });
 }
 
 }
@@ -39,6 +44,8 @@ std::optional<std::string> OpenDocument::save_refusal() const
         return "the document has no file yet";
     if (read_only)
         return "the document is read-only";
+    if (is_read_only_file(*path))
+        return "the file is read-only";
     if (!is_docx_name(*path))
         return "the document was converted and is saved only as a new .docx";
     if (docx.is_read_only() && !saved_as_docx)
@@ -67,8 +74,18 @@ stdx::ErrorOr<SaveOutcome> OpenDocument::save(SaveOptions const& options)
 
     auto mode = saved_as_docx ? docx::Docx::SaveMode::SaveAs : docx::Docx::SaveMode::Save;
     auto bytes = TRY(docx.save_to_bytes(mode));
-    TRY(write_package(*path, bytes, options));
+    // Another program that writes the file while this save runs is not written over unasked.
+    bool changed_meanwhile = false;
+    auto unchanged = [&] {
+        changed_meanwhile = options.overwrite == SaveOptions::Overwrite::IfUnchanged && FileStamp::of_path(*path) != file_stamp;
+        return !changed_meanwhile;
+    };
+    auto written = write_package(*path, bytes, options, unchanged);
+    if (changed_meanwhile)
+        return SaveOutcome::ChangedOnDisk;
+    TRY(std::move(written));
     file_stamp = FileStamp::of_path(*path);
+    only_in_memory = false;
     if (history)
         history->mark_saved();
     return SaveOutcome::Saved;
@@ -89,6 +106,7 @@ stdx::ErrorOr<void> OpenDocument::save_as(std::string target, SaveOptions const&
     saved_as_docx = true;
     backed_up = true;
     read_only = false;
+    only_in_memory = false;
     if (history)
         history->mark_saved();
     return {};

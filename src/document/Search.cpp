@@ -32,7 +32,13 @@ void add_paragraph(SearchIndex& index, cursor::Cursor const& start, size_t from)
     }
 }
 
-std::string characters_text(SearchIndex const& index, size_t from, size_t to)
+// Whether a paragraph end at a piece's edge shows: before a match it keeps the two apart.
+enum class EdgeBreaks : uint8_t {
+    Dropped,
+    KeptAtEnd,
+};
+
+std::string characters_text(SearchIndex const& index, size_t from, size_t to, EdgeBreaks edges = EdgeBreaks::Dropped)
 {
     std::string text;
     if (from >= to)
@@ -40,10 +46,20 @@ std::string characters_text(SearchIndex const& index, size_t from, size_t to)
     size_t begin = index.byte_offsets[from];
     size_t end = to < index.size() ? index.byte_offsets[to] : index.text.size();
     text.reserve(end - begin);
+    // A paragraph's or cell's end reads as one blank, so neighbouring texts stay apart.
+    bool pending_break = false;
     for (char c : std::string_view(index.text).substr(begin, end - begin)) {
-        if (c != '\n')
-            text.push_back(c);
+        if (c == '\n') {
+            pending_break = !text.empty();
+            continue;
+        }
+        if (pending_break && text.back() != ' ' && c != ' ')
+            text.push_back(' ');
+        pending_break = false;
+        text.push_back(c);
     }
+    if (pending_break && edges == EdgeBreaks::KeptAtEnd && text.back() != ' ')
+        text.push_back(' ');
     return text;
 }
 
@@ -55,9 +71,12 @@ SearchPreview preview_of(SearchIndex const& index, size_t i, size_t e, unsigned 
     SearchPreview preview;
     if (from > 0)
         preview.before.append(ellipsis);
-    preview.before += characters_text(index, from, i);
+    preview.before += characters_text(index, from, i, EdgeBreaks::KeptAtEnd);
     preview.text = characters_text(index, i, e);
     preview.after = characters_text(index, e, to);
+    // A match that ends its paragraph stays apart from the next one.
+    if (e < index.size() && index.text[index.byte_offsets[e]] == '\n' && !preview.after.empty() && preview.after.front() != ' ')
+        preview.after.insert(0, 1, ' ');
     if (to < index.size())
         preview.after.append(ellipsis);
     return preview;

@@ -19,11 +19,12 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
+    // The file dialogs start in `folder` (the working folder when it is empty or gone).
     // Nothing when cancelled.
-    virtual void pick_folder(std::function<void(std::optional<std::string>)> done) = 0;
+    virtual void pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done) = 0;
     // Empty when cancelled.
-    virtual void pick_files(std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) = 0;
-    virtual void save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) = 0;
+    virtual void pick_files(std::string folder, std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) = 0;
+    virtual void save_file(std::string folder, std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) = 0;
     virtual void show_message(std::string title, std::string text) = 0;
     virtual void confirm(std::string title, std::string text, std::function<void(bool)> done) = 0;
     // One of the buttons, by index (the last is the cancelling one); nothing when dismissed.

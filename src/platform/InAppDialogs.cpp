@@ -10,9 +10,12 @@ namespace {
 
 constexpr char const* popup_id = "##in_app_dialog";
 
-std::string working_directory()
+// The folder asked for while it is one, else the working folder.
+std::string start_folder(std::string folder)
 {
     std::error_code error;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error))
+        return folder;
     auto path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
 }
@@ -24,28 +27,28 @@ void InAppDialogs::push(Request request)
     m_requests.push_back(std::move(request));
 }
 
-void InAppDialogs::pick_folder(std::function<void(std::optional<std::string>)> done)
+void InAppDialogs::pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done)
 {
-    Request request { "Open Folder", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::PickFolder, working_directory()), {} };
+    Request request { "Open Folder", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::PickFolder, start_folder(std::move(folder))), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
     };
     push(std::move(request));
 }
 
-void InAppDialogs::pick_files(std::vector<FileFilter>, std::function<void(std::vector<std::string>)> done)
+void InAppDialogs::pick_files(std::string folder, std::vector<FileFilter>, std::function<void(std::vector<std::string>)> done)
 {
-    Request request { "Open", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::OpenFiles, working_directory()), {} };
+    Request request { "Open", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::OpenFiles, start_folder(std::move(folder))), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths ? std::move(*paths) : std::vector<std::string> {});
     };
     push(std::move(request));
 }
 
-void InAppDialogs::save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done)
+void InAppDialogs::save_file(std::string folder, std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done)
 {
     Request request { "Save As", "", { "Save", "Cancel" }, std::nullopt, {},
-        std::make_shared<FileBrowser>(FileBrowser::Mode::SaveFile, working_directory(), std::move(filter), std::move(suggested_name)), {} };
+        std::make_shared<FileBrowser>(FileBrowser::Mode::SaveFile, start_folder(std::move(folder)), std::move(filter), std::move(suggested_name)), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
     };
@@ -74,6 +77,11 @@ void InAppDialogs::choose(std::string title, std::string text, std::vector<std::
 std::string InAppDialogs::shown_title() const
 {
     return m_requests.empty() ? std::string() : m_requests.front().title;
+}
+
+std::string InAppDialogs::shown_text() const
+{
+    return m_requests.empty() ? std::string() : m_requests.front().text;
 }
 
 void InAppDialogs::answer(std::optional<size_t> index, std::optional<std::string> text)

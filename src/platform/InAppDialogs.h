@@ -15,9 +15,9 @@ namespace quarvel::platform {
 // button, Escape cancels.
 class InAppDialogs final : public Dialogs {
 public:
-    void pick_folder(std::function<void(std::optional<std::string>)> done) override;
-    void pick_files(std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) override;
-    void save_file(std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) override;
+    void pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done) override;
+    void pick_files(std::string folder, std::vector<FileFilter> filters, std::function<void(std::vector<std::string>)> done) override;
+    void save_file(std::string folder, std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done) override;
     void show_message(std::string title, std::string text) override;
     void confirm(std::string title, std::string text, std::function<void(bool)> done) override;
     void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) override;
@@ -28,8 +28,9 @@ public:
 
     void draw() override;
 
-    // The shown dialog's title; empty when none is shown.
+    // The shown dialog's title and text; empty when none is shown.
     std::string shown_title() const;
+    std::string shown_text() const;
     // Answers the shown dialog as its button `index` would (tests and scripted runs), with
     // `text` in its path field. A file dialog whose field names a folder shows that folder and
     // stays open.

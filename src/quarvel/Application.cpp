@@ -63,6 +63,8 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
                 application->queue_path(path);
         }
     }
+    for (auto const& path : paths)
+        application->m_opening_order.push_back({ path, false });
     for (auto& path : paths)
         application->queue_path(std::move(path));
     return application;
@@ -161,9 +163,13 @@ bool Application::focused_document_laid_out() const
     auto document = focused->read();
     // A locked document shows its overlay: nothing to lay out.
     if (document->is_pdf || document->locked)
-        return true;
-    return document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
+        return m_awaited.empty();
+    bool const laid_out = document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
         && document->canvas.has_pages();
+    if (!laid_out || !m_awaited.empty())
+        return false;
+    std::lock_guard lock(pending_files->mutex);
+    return pending_files->files.empty() && pending_files->reading == 0;
 }
 
 void Application::close_folder()
@@ -176,6 +182,9 @@ void Application::close_folder()
     storage.active_folder.reset();
     storage.panels.clear();
     settings.write(storage);
+    // Answers to the opens under way are dropped with the reset.
+    m_awaited.clear();
+    m_opening_order.clear();
     std::lock_guard lock(pending_files->mutex);
     pending_files->files.clear();
 }

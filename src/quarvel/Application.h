@@ -13,6 +13,7 @@
 #include "quarvel/application/CaretCommands.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
@@ -72,6 +73,8 @@ using document::PendingFile;
 struct PendingFiles {
     std::mutex mutex;
     std::vector<PendingFile> files;
+    // Picked files still being read on the dialog's thread.
+    size_t reading { 0 };
 };
 
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
@@ -198,6 +201,9 @@ public:
     // File > Save As for the focused document: asks before replacing a file; a PDF is copied
     // byte for byte.
     void show_save_as_dialog();
+    // Save could not write over the focused document's own file: says why (a file that
+    // exists but may not be written over), then Save As.
+    void save_as_after_refused_save();
     // File > Open folder: the picked folder opens as the library.
     void show_folder_dialog();
 
@@ -206,7 +212,8 @@ public:
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;
-    // The focused document is laid out with nothing waiting (input scripts wait for it).
+    // The focused document is laid out with nothing waiting: no edit, and no document the
+    // user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
@@ -284,8 +291,17 @@ public:
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
     PageTextures page_textures;
-    // Failed opens, in order; the status bar shows the last.
+    // Failures, in order; the status bar shows the last until an action of the user's
+    // succeeds (a frame with a key or click that adds no failure), which makes it old news.
     std::vector<std::string> errors;
+    size_t errors_seen { 0 };
+    // What the status bar says that is no failure (a file read again); it goes as failures do.
+    std::optional<std::string> notice;
+    void notify(std::string);
+    // The newest failure the status bar shows, else its notice; empty when it shows neither.
+    std::string status_message() const;
+    // Open documents whose files other programs replaced or removed.
+    OutsideChanges outside_changes;
 
     platform::Dialogs& dialogs;
     platform::Pasteboard& pasteboard;
@@ -305,6 +321,21 @@ private:
     void start_update(StartupContext const&);
     // The self-update's "restart now" waits for the closing question's answer.
     void answer_update_close();
+    // The documents given together (on the command line), in their order, each with whether
+    // the loader answered for it yet; emptied once it answered for all. Their tabs follow this
+    // order whatever order they load in, and the first given keeps the focus.
+    struct OrderedOpen {
+        std::string path;
+        bool answered { false };
+    };
+    std::vector<OrderedOpen> m_opening_order;
+    // The documents opened for the user that the loader has not answered for yet.
+    std::vector<std::string> m_awaited;
+    // A loaded document of the order takes its place among the tabs of the others.
+    void place_in_opening_order(document::DocumentHandle const&);
+    void opening_answered(std::string const& path);
+    // The loader answered for a document opened for the user.
+    void answered(std::string const& path);
     std::function<void(bool)> update_close_answer;
 
     Application(Services const&, std::optional<std::string> settings_directory, SettingsFile::Printer);
@@ -342,6 +373,17 @@ private:
     void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
+    // What the watcher found gone or new; a document open in a tab keeps its record.
+    void take_watcher_reports();
+    uint64_t m_notices_posted { 0 };
+    // What the frame began with: the status bar's failure and notice become old news after an
+    // action that posts neither.
+    struct MessagesAtStart {
+        bool user_acted { false };
+        size_t errors { 0 };
+        uint64_t notices { 0 };
+    };
+    MessagesAtStart m_messages_at_start;
 };
 
 }

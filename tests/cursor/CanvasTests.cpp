@@ -245,23 +245,33 @@ TEST(Canvas, CaretRectangle)
 
 TEST(Canvas, PointToCursor)
 {
-    auto cell = [](uint32_t id, char32_t const* text, float x, float y) { return container(id, { paragraph(id + 1, { line(text, x, y) }) }); };
-    auto canvas = built({ page(0, { paragraph(1, { line(U"hello", 0, 0) }), container(10, { container(20, { cell(30, U"ab", 100, 100), cell(40, U"cd", 200, 100) }) }) }) });
+    auto flush = [](uint32_t id, char32_t const* text, float x, float y) { return container(id, { paragraph(id + 1, { line(text, x, y) }) }); };
+    // The text of these cells sits 6 points inside their edges.
+    auto cell = [&](uint32_t id, char32_t const* text, float x, float y) {
+        auto block = flush(id, text, x, y);
+        block.rect = Rect { block.rect.min_x - 6, block.rect.min_y - 6, block.rect.max_x + 6, block.rect.max_y + 6 };
+        return block;
+    };
+    auto canvas = built({ page(0,
+        { paragraph(1, { line(U"hello", 0, 0) }), container(10, { container(20, { cell(30, U"ab", 100, 100), cell(40, U"cd", 200, 100), flush(50, U"ef", 300, 100) }) }) }) });
     EXPECT_EQ(canvas.pointer_at_point(12, 10), body_at({ 0 }, 1));
     EXPECT_EQ(canvas.pointer_at_point(16, 10), body_at({ 0 }, 2)) << "the nearest left edge";
     EXPECT_EQ(canvas.pointer_at_point(400, 10), body_at({ 0 }, 4, true)) << "far right of the line's end";
 
     Cursor left = body_at({ 1, 0, 0, 0 }, 0);
     left.border = BorderSide::Left;
-    EXPECT_EQ(canvas.pointer_at_point(101.5f, 110), left);
-    EXPECT_EQ(canvas.pointer_at_point(101.5f, 101), left) << "left wins over top";
+    EXPECT_EQ(canvas.pointer_at_point(95.5f, 110), left);
+    EXPECT_EQ(canvas.pointer_at_point(95.5f, 95), left) << "left wins over top";
     Cursor right = body_at({ 1, 0, 0, 0 }, 1, true);
     right.border = BorderSide::Right;
-    EXPECT_EQ(canvas.pointer_at_point(118.5f, 110), right);
+    EXPECT_EQ(canvas.pointer_at_point(124.5f, 110), right);
     Cursor top = body_at({ 1, 0, 1, 0 }, 1);
     top.border = BorderSide::Top;
-    EXPECT_EQ(canvas.pointer_at_point(206, 102), top);
+    EXPECT_EQ(canvas.pointer_at_point(206, 96), top);
     EXPECT_EQ(canvas.pointer_at_point(212, 110), body_at({ 1, 0, 1, 0 }, 1));
+    // Text within a few points of an edge is text: a press on it selects.
+    EXPECT_EQ(canvas.pointer_at_point(301.5f, 110), body_at({ 1, 0, 2, 0 }, 0));
+    EXPECT_EQ(canvas.pointer_at_point(306, 102), body_at({ 1, 0, 2, 0 }, 1));
 
     canvas.transform(Vec2 { 0, 100 }, 2);
     EXPECT_EQ(canvas.pointer_at_point(24, 120), body_at({ 0 }, 1)) << "points in view coordinates";

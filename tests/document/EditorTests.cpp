@@ -265,4 +265,72 @@ TEST(EditSummary, EditsTellTheLayoutWhichBlocksChanged)
     EXPECT_FALSE(document.layout->edit_summary);
 }
 
+
+namespace {
+
+// One character typed at the caret at `now`, as the frame applies queued typing.
+void type_at(Editor& editor, OpenDocument& document, std::string text, rendering::MonotonicTime now)
+{
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::InsertText { std::move(text) })), EditSource::Typing, now), ApplyOutcome::Applied);
+}
+
+}
+
+TEST(Editor, TypingInOnePlaceIsOneUndoStepUntilTheCaretMovesAnotherEditComesOrTypingPauses)
+{
+    using namespace std::chrono_literals;
+    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Editor editor;
+    auto& document = *handle.write();
+    auto t = rendering::monotonic_now();
+    document.cursor = body_at({ 0 }, 3);
+    for (char c : std::string("def"))
+        type_at(editor, document, std::string(1, c), t += 100ms);
+    EXPECT_EQ(body_text(document), "abcdef");
+    // The caret moves: a new step.
+    document.cursor = body_at({ 0 }, 0);
+    type_at(editor, document, "x", t += 100ms);
+    type_at(editor, document, "y", t += 100ms);
+    // Another kind of edit, then typing again: two more steps.
+    ASSERT_EQ(apply_locked(editor, document, EditRequest(EditTarget::caret({}), EditOp(edit::InsertLineBreak {}))), ApplyOutcome::Applied);
+    type_at(editor, document, "z", t += 100ms);
+    // A pause: a new step.
+    type_at(editor, document, "w", t += History::typing_pause + 1ms);
+    type_at(editor, document, "v", t += 100ms);
+    EXPECT_EQ(body_text(document), "xy\nzwvabcdef");
+
+    std::vector<std::string> undone;
+    for (int step = 0; step < 5; ++step) {
+        undo(document);
+        undone.push_back(body_text(document));
+    }
+    EXPECT_EQ(undone, (std::vector<std::string> { "xy\nzabcdef", "xy\nabcdef", "xyabcdef", "abcdef", "abc" }));
+    // Redo takes the same steps forward.
+    redo(document);
+    EXPECT_EQ(body_text(document), "abcdef");
+    redo(document);
+    EXPECT_EQ(body_text(document), "xyabcdef");
+    EXPECT_EQ(document.history->position(), 5u);
+}
+
+TEST(Editor, TypingAfterASaveOrAnUndoStartsANewStep)
+{
+    using namespace std::chrono_literals;
+    auto handle = document_with("<w:p><w:r><w:t>abc</w:t></w:r></w:p>");
+    Editor editor;
+    auto& document = *handle.write();
+    auto t = rendering::monotonic_now();
+    document.cursor = body_at({ 0 }, 3);
+    type_at(editor, document, "d", t += 100ms);
+    document.history->mark_saved();
+    type_at(editor, document, "e", t += 100ms);
+    undo(document);
+    EXPECT_EQ(body_text(document), "abcd");
+    EXPECT_FALSE(document.has_unsaved_changes());
+    type_at(editor, document, "f", t += 100ms);
+    type_at(editor, document, "g", t += 100ms);
+    undo(document);
+    EXPECT_EQ(body_text(document), "abcd");
+}
+
 }

@@ -71,6 +71,34 @@ enum class Expect : uint8_t {
 
 }
 
+// Another program writes the file while the save writes its own: the save leaves the file as
+// the other program wrote it, says so, and the document stays unsaved; Overwrite then writes.
+TEST(Saving, AFileChangedDuringTheSaveIsNotWrittenOver)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    OpenDocument record = read_and_edit(path);
+    SaveOptions options;
+    options.write = [&](int fd, std::string_view bytes) -> stdx::ErrorOr<void> {
+        write_file(path, "someone else's bytes");
+        return stdx::AtomicFile::write_all(fd, bytes);
+    };
+    auto saved = record.save(options);
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, SaveOutcome::ChangedOnDisk);
+    EXPECT_EQ(quarvel::test::read_file(path), "someone else's bytes");
+    EXPECT_TRUE(record.has_unsaved_changes());
+    auto const metadata = std::filesystem::path(path).parent_path() / ".quarvel";
+    EXPECT_TRUE(!std::filesystem::exists(metadata) || std::filesystem::is_empty(metadata)) << "a temporary file was left";
+
+    auto overwritten = record.save({ .overwrite = SaveOptions::Overwrite::Always });
+    ASSERT_FALSE(overwritten.is_error()) << overwritten.error().chain();
+    EXPECT_EQ(*overwritten, SaveOutcome::Saved);
+    EXPECT_NE(quarvel::test::read_file(path), "someone else's bytes");
+    EXPECT_FALSE(record.has_unsaved_changes());
+}
+
 TEST(Saving, WhatMayBeWrittenOverAndWhatNot)
 {
     struct Case {
@@ -88,6 +116,8 @@ TEST(Saving, WhatMayBeWrittenOverAndWhatNot)
         { "zip entry", "a.docx", [](OpenDocument& record, std::string const&) { record.file_stamp.reset(); }, Expect::NeedsSaveAs },
         { "untitled", "a.docx", [](OpenDocument& record, std::string const&) { record.path.reset(); }, Expect::NeedsSaveAs },
         { "changed on disk", "a.docx", [](OpenDocument&, std::string const& path) { write_file(path, "someone else's bytes"); }, Expect::ChangedOnDisk },
+        { "file marked read-only", "a.docx", [](OpenDocument&, std::string const& path) { std::filesystem::permissions(path, std::filesystem::perms::owner_read); },
+            Expect::NeedsSaveAs },
     };
     for (auto const& c : cases) {
         TemporaryFolder folder;

@@ -103,12 +103,18 @@ TEST(Search, PreviewsShowHalfTheContextOnEachSide)
         EXPECT_EQ(results.previews[0].before, c.before) << c.offset;
         EXPECT_EQ(results.previews[0].text, "XYZ");
     }
-    // Context across a paragraph end joins the texts without the line feed.
+    // Context across a paragraph end keeps the texts apart by one blank, without the line feed.
     auto handle = search_document_with(paragraphs({ "one", "two" }));
     auto results = SearchState().search(handle, "ne");
     ASSERT_EQ(results.previews.size(), 1u);
-    EXPECT_EQ(results.previews[0].after, "two");
+    EXPECT_EQ(results.previews[0].after, " two");
     EXPECT_EQ(results.matches[0].second, body_at({ 0 }, 3));
+    // Cells likewise, and a match after a paragraph end keeps its blank before it.
+    auto cells = search_document_with("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>the agreement</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Review date</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+        + paragraphs({ "end" }));
+    auto in_cells = SearchState().search(cells, "review");
+    ASSERT_EQ(in_cells.previews.size(), 1u);
+    EXPECT_EQ(in_cells.previews[0].before + in_cells.previews[0].text + in_cells.previews[0].after, "the agreement Review date end");
 }
 
 TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)

@@ -15,6 +15,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,17 +61,26 @@ protected:
     // Runs the program on `document` (none: the start screen) with the script; its exit status.
     int run(std::string const& document, std::string const& script)
     {
+        return run(document.empty() ? std::vector<std::string> {} : std::vector<std::string> { document }, script);
+    }
+    int run(std::vector<std::string> arguments, std::string const& script)
+    {
+        auto program = start(std::move(arguments), script);
+        return program ? wait_for_exit(*program, std::chrono::seconds(120)) : -1;
+    }
+
+    // Starts the program without waiting for it; nothing when it cannot be started.
+    std::optional<pid_t> start(std::vector<std::string> arguments, std::string const& script)
+    {
         auto script_path = home.path() / "script.txt";
         // The assistant panel closed first: the pages take the width the tests measure.
         quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
-        // Without a document the start screen shows.
-        auto arguments = document.empty() ? std::vector<std::string> {} : std::vector<std::string> { document };
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, arguments,
+        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())
-            return -1;
-        return wait_for_exit(program.value(), std::chrono::seconds(120));
+            return std::nullopt;
+        return program.value();
     }
 
     RgbaImage picture(std::string const& name)
@@ -93,6 +105,30 @@ protected:
     TemporaryDirectory home { "quarvel-program-window" };
     std::optional<VirtualDisplay> display;
 };
+
+// Waits until the file exists, written and closed (a screenshot the program took), told by
+// the kernel; false when it did not come in time.
+inline bool wait_for_file(std::filesystem::path const& path, std::chrono::seconds patience = std::chrono::seconds(60))
+{
+    int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int const watch = inotify_add_watch(fd, path.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    auto const deadline = std::chrono::steady_clock::now() + patience;
+    bool found = false;
+    while (watch >= 0 && !(found = std::filesystem::exists(path))) {
+        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd ready { fd, POLLIN, 0 };
+        if (poll(&ready, 1, int(left)) > 0) {
+            char events[4096];
+            (void)read(fd, events, sizeof events);
+        }
+    }
+    close(fd);
+    return found;
+}
 
 inline int count_in(RgbaImage const& image, Box box, bool (*test)(std::span<uint8_t const, 4>))
 {

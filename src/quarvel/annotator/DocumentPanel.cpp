@@ -275,10 +275,17 @@ void refresh_statistics(document::OpenDocument& document, rendering::MonotonicTi
         document.statistics = document::document_statistics(document.canvas);
         return;
     }
-    if (document.statistics->canvas_stamp == built)
+    auto const counted = document.statistics->canvas_stamp;
+    if (counted == built)
         return;
-    // While the user types the count waits for the canvas to stand still.
-    if (now > built && now - built > std::chrono::seconds(2))
+    constexpr auto still = std::chrono::seconds(2);
+    // While the user types the count waits for the canvas to stand still; another edit (a
+    // paste, a deletion, an undo) after a quiet spell is counted at once.
+    auto const& history = document.history;
+    bool const edited = history && history->position() > 0;
+    bool const typing = edited && history->entries()[history->position() - 1].typed_at;
+    bool const after_quiet = built > counted && built - counted > still;
+    if ((edited && !typing && after_quiet) || (now > built && now - built > still))
         document.statistics = document::document_statistics(document.canvas);
 }
 

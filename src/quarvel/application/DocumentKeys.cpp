@@ -242,7 +242,7 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             std::optional<docx::Element> run_properties;
             if (editor.pending_run_properties)
                 run_properties = docx::Element::make<docx::RPr>(cursor::values::clone(*editor.pending_run_properties));
-            editor.queue_operation(handle, EditOp(edit::InsertStyledText { std::move(run_properties), event.text }));
+            editor.queue_typing(handle, EditOp(edit::InsertStyledText { std::move(run_properties), event.text }));
             break;
         }
         case InputEventKind::Key:

@@ -93,6 +93,22 @@ std::string with_extension(std::string path, std::string_view extension)
     return path;
 }
 
+std::string dialog_folder(document::DocumentManager const& documents, std::optional<document::DocumentHandle> const& document)
+{
+    auto is_folder = [](std::string_view path) {
+        struct stat info;
+        return ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    if (document) {
+        std::optional<std::string> path = document->read()->path;
+        if (auto parent = path ? stdx::parent_path(*path) : std::nullopt; parent && is_folder(*parent))
+            return std::string(*parent);
+    }
+    if (auto const& library = documents.library.root.path; library && is_folder(*library))
+        return *library;
+    return {};
+}
+
 std::vector<document::PendingFile> read_picked_files(std::vector<std::string> const& paths, uint64_t max_size)
 {
     std::vector<document::PendingFile> files;
@@ -108,10 +124,14 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 void Application::show_open_dialog()
 {
     auto shown_at = Clock::now();
-    dialogs.pick_files({}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
+    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
+        {
+            std::lock_guard lock(files->mutex);
+            ++files->reading;
+        }
         auto job = [files, paths = std::move(paths)] {
             auto read_at = Clock::now();
             // Read before the lock is taken: the frame that takes a file never waits on a read.
@@ -120,6 +140,7 @@ void Application::show_open_dialog()
                 std::lock_guard lock(files->mutex);
                 for (auto& file : picked)
                     files->files.push_back(std::move(file));
+                --files->reading;
             }
             trace(read_at, "picked files read");
         };
@@ -129,7 +150,7 @@ void Application::show_open_dialog()
 
 void Application::show_folder_dialog()
 {
-    dialogs.pick_folder([this](std::optional<std::string> folder) {
+    dialogs.pick_folder(dialog_folder(document_manager, std::nullopt), [this](std::optional<std::string> folder) {
         if (folder)
             open_folder(std::move(*folder));
     });
@@ -139,6 +160,25 @@ void Application::show_save_as_dialog()
 {
     if (auto focused = document_manager.focused())
         ask_save_as(*focused);
+}
+
+void Application::save_as_after_refused_save()
+{
+    auto focused = document_manager.focused();
+    if (!focused)
+        return;
+    std::optional<std::string> reason;
+    std::string name;
+    {
+        auto document = focused->read();
+        name = document->file_name;
+        // New documents have no file to speak of: they simply go to Save As.
+        if (document->read_only || document->file_stamp)
+            reason = document->save_refusal();
+    }
+    if (reason)
+        dialogs.show_message("Save", "\"" + name + "\" cannot be saved over its file: " + *reason + ". Save it under a new name as a Word document.");
+    ask_save_as(*focused);
 }
 
 void Application::ask_save_as(document::DocumentHandle const& handle)
@@ -152,7 +192,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
     }
     auto filter = save_filter(is_pdf);
     std::string const extension = filter.extensions.front();
-    dialogs.save_file(proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
+    dialogs.save_file(dialog_folder(document_manager, handle), proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
         if (!chosen) {
             // Cancelled: a close waiting for this save stays open.
             closing.after_saving(true, false);

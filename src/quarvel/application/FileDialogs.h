@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentManager.h"
 #include "document/PendingFile.h"
 #include "platform/Dialogs.h"
 
@@ -33,6 +34,10 @@ std::string proposed_save_name(std::string const& file_name, bool is_pdf);
 // The chosen path with ".{extension}" added unless its file name already ends in it (letter
 // case aside).
 std::string with_extension(std::string path, std::string_view extension);
+
+// Where a file dialog starts: the folder of the document's file, else the library's folder,
+// else nothing (the dialog takes the working folder). Only folders that exist count.
+std::string dialog_folder(document::DocumentManager const&, std::optional<document::DocumentHandle> const& document);
 
 // Reads each picked file whole (regular files under `max_size` only; others are passed over)
 // in the given order, without any lock held.

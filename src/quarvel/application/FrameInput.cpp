@@ -39,7 +39,9 @@ void Application::handle_frame_input(Frame& frame)
         modal = Modal(Modal::Matter {});
     if (requests.show_open_dialog)
         show_open_dialog();
-    if (requests.show_save_as)
+    if (requests.save_refused)
+        save_as_after_refused_save();
+    else if (requests.show_save_as)
         show_save_as_dialog();
     if (requests.restart_caret_blink)
         caret_epoch = rendering::monotonic_now();

@@ -13,6 +13,7 @@
 #include "quarvel/uis/modals/Modal.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
+#include "stdx/Paths.h"
 #include "stdx/Utf8.h"
 
 #include <chrono>
@@ -30,6 +31,17 @@ namespace {
 constexpr double caret_blink_seconds = 10;
 // While a library folder is open its watcher's finds are looked for this often.
 constexpr double watcher_poll_seconds = 0.5;
+
+// A key, typed text or a click in this frame.
+bool user_acted(platform::InputQueue const& input)
+{
+    for (auto const& event : input.events()) {
+        if (event.kind == platform::InputEventKind::Key || event.kind == platform::InputEventKind::Text)
+            return true;
+    }
+    ImGuiIO const& io = ImGui::GetIO();
+    return io.MouseClicked[0] || io.MouseClicked[1] || io.MouseClicked[2];
+}
 
 // Frames without a window (panel tests) run the panels only.
 bool toolkit_popup_open()
@@ -83,9 +95,11 @@ void Application::update(Frame& frame)
         (this->*step)(frame, *frame.host);
 }
 
-void Application::frame_step_start_frame(Frame&, FrameHost& host)
+void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
 {
     frame_started_at = rendering::monotonic_now();
+    // Answering a dialog, such as the one that tells of a failure, is no next action.
+    m_messages_at_start = { user_acted(frame.input) && !dialogs.is_open(), errors.size(), m_notices_posted };
     // The interface keeps the display's own density; documents zoom on their own.
     pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
     begin_document_fonts(layout_context, pixels_per_point, host.max_texture_side());
@@ -102,13 +116,8 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
-    auto reports = watcher_state->take();
-    for (auto const& path : reports.removed)
-        document_manager.library.root.remove_document(path);
-    for (auto& found : reports.found)
-        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
-    for (auto& error : reports.errors)
-        errors.push_back(std::move(error));
+    take_watcher_reports();
+    outside_changes.check(*this, frame_started_at);
 }
 
 void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
@@ -238,6 +247,15 @@ void Application::frame_step_finish_fonts(Frame&, FrameHost& host)
     finish_document_fonts(*this, host);
 }
 
+void Application::frame_step_settle_messages(Frame&, FrameHost&)
+{
+    auto const& start = m_messages_at_start;
+    if (!start.user_acted || errors.size() != start.errors || m_notices_posted != start.notices)
+        return;
+    errors_seen = errors.size();
+    notice.reset();
+}
+
 // Each timed component says when it next needs a frame; with none, the window sleeps until
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
@@ -271,6 +289,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     if (has_library_location())
         host.request_repaint(watcher_poll_seconds);
+    // The files of open documents are looked at for changes by other programs.
+    if (has_open_documents())
+        host.request_repaint(std::chrono::duration<double>(OutsideChanges::check_interval).count());
 }
 
 void Application::update_layouts(FrameHost& host)
@@ -288,6 +309,50 @@ void Application::update_layouts(FrameHost& host)
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
+}
+
+void Application::take_watcher_reports()
+{
+    auto reports = watcher_state->take();
+    auto const tabs = document_manager.documents();
+    auto tab_of = [&](std::string_view path) -> std::optional<document::DocumentHandle> {
+        for (auto const& tab : tabs) {
+            std::optional<std::string> const& own = tab.read()->path;
+            if (own && stdx::paths_equal(*own, path))
+                return tab;
+        }
+        return std::nullopt;
+    };
+    for (auto const& path : reports.removed) {
+        // A library document whose unsaved edits would go with its entry is shown in a tab.
+        if (auto held = document_manager.find_by_path(path); held && !tab_of(path) && held->read()->has_unsaved_changes())
+            document_manager.open_or_focus(*held);
+        document_manager.library.root.remove_document(path);
+    }
+    for (auto& found : reports.found) {
+        // A file back under the name of a document open in a tab is that document, not another.
+        if (auto tab = tab_of(found.path)) {
+            document_manager.refile_in_library(*tab);
+            continue;
+        }
+        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
+    }
+    for (auto& error : reports.errors)
+        errors.push_back(std::move(error));
+}
+
+void Application::notify(std::string text)
+{
+    notice = std::move(text);
+    errors_seen = errors.size();
+    ++m_notices_posted;
+}
+
+std::string Application::status_message() const
+{
+    if (errors.size() > errors_seen)
+        return errors.back();
+    return notice.value_or(std::string());
 }
 
 void Application::store_panes()

@@ -152,8 +152,10 @@ void file_keys(ShortcutTargets& targets, InputQueue& input, ShortcutRequests& re
         requests.show_open_dialog = true;
     if (input.consume_key(shift_command, Key::S))
         requests.show_save_as = true;
-    if (input.consume_key(command, Key::S) && request_save_of_focused(targets.documents) == SaveRoute::SaveAs)
+    if (input.consume_key(command, Key::S) && request_save_of_focused(targets.documents) == SaveRoute::SaveAs) {
         requests.show_save_as = true;
+        requests.save_refused = true;
+    }
 }
 
 }

@@ -77,6 +77,8 @@ struct ShortcutRequests {
     // yet, read-only, locked, a PDF, converted or from a .zip library): Save As for the focused
     // document.
     bool show_save_as { false };
+    // That Save As came from Ctrl+S, which could not write over the file: the user is told why.
+    bool save_refused { false };
     // The document keys queued edits or moves: the caret blink starts again.
     bool restart_caret_blink { false };
     std::optional<std::string> clipboard_error;

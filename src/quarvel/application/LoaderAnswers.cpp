@@ -5,6 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
+#include "stdx/Paths.h"
 
 #include <algorithm>
 
@@ -73,11 +74,81 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
 {
     if (reset_pending || !loaded.document)
         return;
+    if (loaded.flag && loaded.document->path)
+        answered(*loaded.document->path);
+    if (outside_changes.take_reload(*this, *loaded.document)) {
+        host.request_repaint(0);
+        return;
+    }
     if (loaded.flag)
-        open_focused(std::move(*loaded.document));
+        place_in_opening_order(open_focused(std::move(*loaded.document)));
     else
         document_manager.add_loaded(std::move(*loaded.document));
     host.request_repaint(0);
+}
+
+void Application::place_in_opening_order(document::DocumentHandle const& handle)
+{
+    std::optional<std::string> path = handle.read()->path;
+    auto rank_of = [&](std::optional<std::string> const& of) -> std::optional<size_t> {
+        for (size_t i = 0; of && i < m_opening_order.size(); ++i) {
+            if (stdx::paths_equal(m_opening_order[i].path, *of))
+                return i;
+        }
+        return std::nullopt;
+    };
+    auto const rank = rank_of(path);
+    if (!rank)
+        return;
+    for (auto& pane : document_manager.panes) {
+        auto own = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
+        if (own == pane.tabs.end())
+            continue;
+        pane.tabs.erase(own);
+        // Before the first tab of a document given after it.
+        bool earlier_shown = false;
+        auto later = pane.tabs.begin();
+        for (; later != pane.tabs.end(); ++later) {
+            auto other = rank_of(later->read()->path);
+            earlier_shown |= other && *other < *rank;
+            if (other && *other > *rank)
+                break;
+        }
+        pane.tabs.insert(later, handle);
+        if (!earlier_shown)
+            continue;
+        // The first given keeps the focus, and its pane keeps showing it.
+        auto const shown = pane.focused_index();
+        {
+            auto record = handle.write();
+            record->focus_requested = false;
+            record->active = !shown;
+        }
+        if (shown) {
+            auto record = pane.tabs[*shown].write();
+            record->active = true;
+            record->needs_redraw = true;
+        }
+    }
+    store_panes();
+    opening_answered(*path);
+}
+
+void Application::answered(std::string const& path)
+{
+    auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(), [&](std::string const& entry) { return stdx::paths_equal(entry, path); });
+    if (awaited != m_awaited.end())
+        m_awaited.erase(awaited);
+}
+
+void Application::opening_answered(std::string const& path)
+{
+    for (auto& entry : m_opening_order) {
+        if (stdx::paths_equal(entry.path, path))
+            entry.answered = true;
+    }
+    if (std::all_of(m_opening_order.begin(), m_opening_order.end(), [](OrderedOpen const& entry) { return entry.answered; }))
+        m_opening_order.clear();
 }
 
 void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)
@@ -150,7 +221,15 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadNo
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
+    if (outside_changes.reload_failed(failed.path)) {
+        errors.push_back("Could not read " + failed.path + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
+        host.request_repaint(0);
+        return;
+    }
     errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    if (failed.flag)
+        answered(failed.path);
+    opening_answered(failed.path);
     host.request_repaint(0);
 }
 

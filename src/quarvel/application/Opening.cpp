@@ -177,8 +177,12 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
     document::FileContent content;
     if (bytes)
         content = std::make_shared<std::string const>(std::move(*bytes));
-    // A loader that has ended drops the request.
-    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus });
+    std::string const sent = focus ? path : std::string();
+    // A loader that has ended gives the request back: nothing is on its way.
+    if (send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus }))
+        return;
+    if (focus)
+        m_awaited.push_back(sent);
 }
 
 document::DocumentHandle Application::open_focused(document::OpenDocument document)

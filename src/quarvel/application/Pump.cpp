@@ -62,12 +62,6 @@ bool contains(std::vector<DocumentHandle> const& list, DocumentHandle const& han
     return std::find(list.begin(), list.end(), handle) != list.end();
 }
 
-// The model a redline compares against: the document before its first recorded edit.
-docx::Docx const& original_model(document::OpenDocument const& document)
-{
-    return document.history ? document.history->base() : document.docx;
-}
-
 void open_to_the_right(document::DocumentManager& documents, document::OpenDocument redline)
 {
     auto handle = documents.add_loaded(std::move(redline));
@@ -220,6 +214,7 @@ void apply_document_actions(PumpState& state)
                     auto created = document::OpenDocument::blank();
                     created.docx = std::move(*payload.document);
                     created.file_name = std::move(payload.filename);
+                    created.only_in_memory = true;
                     created.focus_requested = !created.active;
                     state.documents.add_loaded(std::move(created));
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Compare>) {
@@ -232,10 +227,10 @@ void apply_document_actions(PumpState& state)
                         auto original_access = original->read();
                         // A second read lock of one document could wait behind a writer.
                         if (*original == *modified) {
-                            redline.emplace(document::build_redline(*original_access, original_model(*original_access)));
+                            redline.emplace(document::build_redline(*original_access, document::original_model(*original_access)));
                         } else {
                             auto modified_access = modified->read();
-                            redline.emplace(document::build_redline(*modified_access, original_model(*original_access)));
+                            redline.emplace(document::build_redline(*modified_access, document::original_model(*original_access)));
                         }
                     }
                     open_to_the_right(state.documents, std::move(*redline));
@@ -285,14 +280,8 @@ void open_run_redlines(PumpState& state, bool was_running)
         return;
     auto open = state.documents.unique_documents();
     for (auto const& handle : edited) {
-        if (!contains(open, handle))
-            continue;
-        std::optional<document::OpenDocument> redline;
-        {
-            auto access = handle.read();
-            redline.emplace(document::build_redline(*access, original_model(*access)));
-        }
-        open_to_the_right(state.documents, std::move(*redline));
+        if (contains(open, handle))
+            assistant.redlines.show(state.documents, handle);
     }
 }
 
@@ -310,6 +299,7 @@ void pump_background(PumpState& state)
     apply_document_actions(state);
     answer_context_request(state);
     open_run_redlines(state, was_running);
+    state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now());
 }
 
 void install_update_at_exit(UpdateState& update)

@@ -6,6 +6,7 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "quarvel/application/ComparisonTexts.h"
+#include "quarvel/application/RunRedlines.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"
 
@@ -33,6 +34,8 @@ struct AssistantState {
     // The document list of the run's last context answer: the indices of the run's actions
     // name these documents, whatever was opened or closed since.
     std::vector<document::DocumentHandle> context_documents;
+    // The redline tab of each document that runs edited.
+    RunRedlines redlines;
 
     // Set on cancel and at exit: the run abandons a transfer in progress.
     std::shared_ptr<std::atomic<bool>> run_cancel;
@@ -84,8 +87,9 @@ struct PumpState {
 // Once per frame on the main thread: takes in the update check's result and drives the
 // installation, redlines the two texts of the context menu, keeps the defined-term index
 // current, refreshes the caret formatting, drains the running agent's events, applies its
-// document actions, answers its context request and opens the redlines of a finished run.
-// Never waits on another thread.
+// document actions, answers its context request, opens the redlines of a finished run (one tab
+// per document, reused) and keeps them in step with later edits. Never waits on another
+// thread.
 void pump_background(PumpState&);
 
 // The orderly exit: an update the user put off is handed over, without a restart.

@@ -204,6 +204,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
             "the assistant's answer");
         return;
+    case Kind::WaitStatus:
+        wait_until(application.status_message().find(step.text) != std::string::npos, "the status bar's message");
+        return;
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
         return;

@@ -1,5 +1,6 @@
 #include "quarvel/panels/LibraryMenu.h"
 
+#include "document/Backup.h"
 #include "document/LibraryActions.h"
 #include "html/Clipboard.h"
 #include "platform/Dialogs.h"
@@ -42,11 +43,17 @@ void report(Application& application, char const* printed, std::string const& me
 
 void delete_confirmed(Application& application, document::DocumentHandle const& handle)
 {
+    std::optional<std::string> path = handle.read()->path;
+    auto backup = path ? document::backup_location(*path) : std::nullopt;
     auto deleted = document::delete_document(application.document_manager, handle, document::default_backup());
     if (deleted.is_error()) {
-        report(application, nullptr, stdx::concat({ "Error deleting file: ", deleted.error().chain() }));
+        std::string const message = stdx::concat({ "Error deleting file: ", deleted.error().chain() });
+        report(application, nullptr, message);
+        application.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), message + ". Nothing was deleted.");
         return;
     }
+    if (backup)
+        application.notify(stdx::concat({ "Deleted ", *path, ". A backup copy is kept at ", *backup }));
     if (auto const& path = *deleted) {
         auto& files = application.storage.files;
         auto found = std::find_if(files.begin(), files.end(), [&](std::string const& file) { return stdx::paths_equal(file, *path); });
@@ -54,6 +61,24 @@ void delete_confirmed(Application& application, document::DocumentHandle const& 
             files.erase(found);
         application.settings.write(application.storage);
     }
+}
+
+// Unsaved edits are asked about first (saved, they go into the backup with the file), then the
+// deletion itself, which says where the backup copy goes.
+void ask_before_deleting(Application& application, document::DocumentHandle const& handle)
+{
+    std::vector<document::DocumentHandle> unsaved;
+    if (handle.read()->has_unsaved_changes())
+        unsaved.push_back(handle);
+    application.after_unsaved_question(std::string(tr("dialogs.document.delete.title")), std::move(unsaved), [&application, handle] {
+        std::string description(tr("dialogs.document.delete.description"));
+        if (auto folder = document::backup_location(handle.read()->path.value_or(std::string())))
+            description += stdx::concat({ " A backup copy is kept in ", std::string(stdx::parent_path(*folder).value_or(*folder)), "." });
+        application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [&application, handle](bool confirmed) {
+            if (confirmed)
+                delete_confirmed(application, handle);
+        });
+    });
 }
 
 }
@@ -220,11 +245,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
         manager.library.rename_message.reset();
         break;
     case LibraryCommand::Delete:
-        application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::string(tr("dialogs.document.delete.description")),
-            [&application, handle](bool confirmed) {
-                if (confirmed)
-                    delete_confirmed(application, handle);
-            });
+        ask_before_deleting(application, handle);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "platform/HeadlessToolkit.h"
 #include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentPanel.h"
@@ -70,6 +71,35 @@ TEST(DocumentPanel, StatisticsWaitForTheCanvasToStandStill)
     EXPECT_EQ(record.statistics->words, 1u);
     refresh_statistics(record, built + std::chrono::milliseconds(2001));
     EXPECT_EQ(record.statistics->words, words);
+}
+
+// A paste after a quiet spell is counted at once; typing waits.
+TEST(DocumentPanel, StatisticsCountAPasteAtOnce)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto record = laid_out(make_document(paragraphs_xml(1)), "fixture.docx", &context);
+    refresh_statistics(record, record.canvas.laid_out_at());
+    ASSERT_TRUE(record.statistics.has_value());
+    auto const before = record.statistics->words;
+    record.statistics->canvas_stamp -= std::chrono::seconds(10);
+
+    document::Editor editor;
+    auto relaid = [&](document::EditSource source, std::string text) {
+        record.cursor = body_at({ 0 }, 0);
+        ASSERT_EQ(document::apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertText { std::move(text) })), source),
+            document::ApplyOutcome::Applied);
+        for (int frame = 0; frame < 4 && record.layout->edit_summary; ++frame)
+            rendering::LayoutPackage::update(context, *record.layout, record.docx, record.canvas, 1.0f, 1.0f);
+        ASSERT_FALSE(record.layout->edit_summary);
+    };
+    relaid(document::EditSource::Typing, "one ");
+    refresh_statistics(record, record.canvas.laid_out_at());
+    EXPECT_EQ(record.statistics->words, before) << "typing is counted once it stops";
+
+    record.statistics->canvas_stamp -= std::chrono::seconds(10);
+    relaid(document::EditSource::Command, "pasted words here ");
+    refresh_statistics(record, record.canvas.laid_out_at());
+    EXPECT_EQ(record.statistics->words, before + 4);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "PumpFixture.h"
 #include "document/LoadDocx.h"
+#include "support/ChatStubs.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -10,26 +11,8 @@ namespace quarvel::app::test {
 namespace {
 
 using quarvel::test::LoopbackHttpServer;
-using quarvel::test::StubResponse;
-
-StubResponse calls(std::string id, std::string name, std::string arguments)
-{
-    StubResponse response;
-    response.content_type = "text/event-stream";
-    nlohmann::json call { { "index", 0 }, { "id", id }, { "function", { { "name", name }, { "arguments", arguments } } } };
-    nlohmann::json chunk { { "choices", { { { "delta", { { "tool_calls", { call } } } } } } } };
-    response.pieces = { "data: " + chunk.dump() + "\n\n", "data: [DONE]\n\n" };
-    return response;
-}
-
-StubResponse answer(std::string text)
-{
-    StubResponse response;
-    response.content_type = "text/event-stream";
-    nlohmann::json chunk { { "choices", { { { "delta", { { "content", text } } } } } } };
-    response.pieces = { "data: " + chunk.dump() + "\n\n", "data: [DONE]\n\n" };
-    return response;
-}
+using quarvel::test::chat_answer;
+using quarvel::test::chat_tool_call;
 
 }
 
@@ -38,9 +21,9 @@ StubResponse answer(std::string text)
 TEST(AssistantConversation, AnEditByTheAssistantLandsAndUndoesInOneStep)
 {
     LoopbackHttpServer server(LoopbackHttpServer::scripted({
-        calls("c1", "read_document", R"({"document_index":0})"),
-        calls("c2", "batch_edit", R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"The Agent shall pay promptly."}]})"),
-        answer("Changed."),
+        chat_tool_call("c1", "read_document", R"({"document_index":0})"),
+        chat_tool_call("c2", "batch_edit", R"({"document_index":0,"edits":[{"paragraph_id":0,"new_text":"The Agent shall pay promptly."}]})"),
+        chat_answer("Changed."),
     }));
     PumpFixture app;
     auto document = app.open("/docs/loan.docx", "The Lender shall pay.");
@@ -93,11 +76,11 @@ TEST(AssistantConversation, ARunOnACorpusDocumentWithCommentsEditsComparesAndUnd
     std::string const new_text = "I want this text to carry a comment |on it.";
     nlohmann::json const edits { { "document_index", 1 }, { "edits", { { { "paragraph_id", 0 }, { "new_text", new_text } } } } };
     LoopbackHttpServer server(LoopbackHttpServer::scripted({
-        calls("c1", "list_documents", "{}"),
-        calls("c2", "read_document", R"({"document_index":1})"),
-        calls("c3", "batch_edit", edits.dump()),
-        calls("c4", "compare_documents", R"({"modified_index":1,"original_index":0})"),
-        answer("Edited and compared."),
+        chat_tool_call("c1", "list_documents", "{}"),
+        chat_tool_call("c2", "read_document", R"({"document_index":1})"),
+        chat_tool_call("c3", "batch_edit", edits.dump()),
+        chat_tool_call("c4", "compare_documents", R"({"modified_index":1,"original_index":0})"),
+        chat_answer("Edited and compared."),
     }));
     assistant::Provider provider;
     provider.kind = assistant::ProviderKind::Custom;

@@ -100,25 +100,27 @@ public:
         // The title, or Save As' proposed name.
         std::string text;
         std::optional<platform::FileFilter> filter;
+        // Where a file dialog starts.
+        std::string folder;
     };
 
-    void pick_folder(std::function<void(std::optional<std::string>)> done) override
+    void pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done) override
     {
-        push({ "folder", "", {} }, [done](Answer const& answer) {
+        push({ "folder", "", {}, std::move(folder) }, [done](Answer const& answer) {
             auto const* text = std::get_if<std::string>(&answer);
             done(text ? std::optional(*text) : std::nullopt);
         });
     }
-    void pick_files(std::vector<platform::FileFilter>, std::function<void(std::vector<std::string>)> done) override
+    void pick_files(std::string folder, std::vector<platform::FileFilter>, std::function<void(std::vector<std::string>)> done) override
     {
-        push({ "files", "", {} }, [done](Answer const& answer) {
+        push({ "files", "", {}, std::move(folder) }, [done](Answer const& answer) {
             auto const* files = std::get_if<std::vector<std::string>>(&answer);
             done(files ? *files : std::vector<std::string> {});
         });
     }
-    void save_file(std::string suggested_name, platform::FileFilter filter, std::function<void(std::optional<std::string>)> done) override
+    void save_file(std::string folder, std::string suggested_name, platform::FileFilter filter, std::function<void(std::optional<std::string>)> done) override
     {
-        push({ "save", std::move(suggested_name), std::move(filter) }, [done](Answer const& answer) {
+        push({ "save", std::move(suggested_name), std::move(filter), std::move(folder) }, [done](Answer const& answer) {
             auto const* text = std::get_if<std::string>(&answer);
             done(text ? std::optional(*text) : std::nullopt);
         });

@@ -239,6 +239,44 @@ TEST(Pump, SeveralEditsOfARunGiveOneRedlineAgainstTheModelBeforeTheFirst)
     EXPECT_TRUE(app.assistant.agent_edited_documents.empty());
 }
 
+// A second run reuses the document's redline tab; undoing the edits first refreshes it, then,
+// once none is left, closes it.
+TEST(Pump, RunsOfOneDocumentShareOneRedlineThatFollowsItsUndo)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha beta");
+    auto run = [&](std::string text) {
+        auto agent = app.begin_run();
+        agent.send(tool_result_with("call", edit_action(0, std::move(text), a.read()->change_count())));
+        agent.send({ AgentEvent::FinalMessage { "Done." } });
+        agent.send({ AgentEvent::Finished {} });
+        app.pump();
+    };
+    run("one ");
+    ASSERT_EQ(redline_count(app.documents), 1u);
+    auto const redline = app.documents.panes.at(1).tabs.at(0);
+    run("two ");
+    EXPECT_EQ(body_text(a), "two one alpha beta");
+    EXPECT_EQ(redline_count(app.documents), 1u);
+    ASSERT_EQ(app.documents.panes.size(), 2u);
+    EXPECT_EQ(app.documents.panes[1].tabs, std::vector { redline });
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+
+    // One undo: the redline shows what is left once the edits stood still.
+    document::undo(*a.write());
+    app.pump();
+    EXPECT_NE(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx)) << "rebuilt while the edits were not still";
+    app.assistant.redlines.keep_current(app.documents, rendering::monotonic_now() + RunRedlines::settle_time);
+    EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
+    EXPECT_EQ(redline_count(app.documents), 1u);
+
+    // Every edit undone: the redline closes.
+    document::undo(*a.write());
+    app.pump();
+    EXPECT_EQ(redline_count(app.documents), 0u);
+    EXPECT_EQ(app.documents.panes.size(), 1u);
+}
+
 TEST(Pump, FinishedWithAContextRequestBuildsAndDropsTheContextAndOpensTheRedlines)
 {
     PumpFixture app;

@@ -66,11 +66,13 @@ TEST_F(Saving, DocumentsThatMustNotBeWrittenOverGoToSaveAs)
         char const* what;
         char const* name;
         std::function<void(document::OpenDocument&)> adjust;
+        // The reason Save gives before Save As, for a file that may not be written over.
+        char const* told;
     };
     std::vector<Case> cases {
-        { "read-only", "read-only.docx", [](auto& document) { document.read_only = true; } },
-        { "converted from .doc", "converted.doc", {} },
-        { "from a .zip library", "archived.docx", [](auto& document) { document.file_stamp.reset(); } },
+        { "read-only", "read-only.docx", [](auto& document) { document.read_only = true; }, "read-only" },
+        { "converted from .doc", "converted.doc", {}, "converted" },
+        { "from a .zip library", "archived.docx", [](auto& document) { document.file_stamp.reset(); }, nullptr },
     };
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.what);
@@ -79,6 +81,11 @@ TEST_F(Saving, DocumentsThatMustNotBeWrittenOverGoToSaveAs)
         std::string const before = read_text(path);
         press_save();
         EXPECT_EQ(read_text(path), before);
+        if (entry.told) {
+            ASSERT_EQ(dialogs.shown_title(), "Save");
+            EXPECT_NE(dialogs.shown_text().find(entry.told), std::string::npos) << dialogs.shown_text();
+            dialogs.answer(0);
+        }
         ASSERT_EQ(dialogs.shown_title(), "Save As");
         std::string const target = (folder.path() / (std::string(entry.what) + " copy")).string();
         dialogs.answer(0, target);

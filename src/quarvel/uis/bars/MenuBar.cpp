@@ -258,7 +258,7 @@ void MenuBar::file_menu(Application& application, Frame& frame)
                        .enabled = focused && !focused_is_pdf && !focused_read_only },
             frame.fonts)) {
         if (request_save_of_focused(application.document_manager) == SaveRoute::SaveAs)
-            application.show_save_as_dialog();
+            application.save_as_after_refused_save();
     }
     // A PDF's Save As writes a copy of the opened file.
     if (menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::S), .icon = Icon::SaveAs,

@@ -125,9 +125,11 @@ void formatting_items(cursor::CursorFormatting const& formatting, std::vector<St
     for (auto const& indicator : indicators)
         items.push_back(icon_item(indicator.icon, indicator.on ? indicator.on_color : Palette::grey, std::string(tr(indicator.key))));
     items.push_back(separator());
-    uint64_t const points = status::font_size_points(run);
-    items.push_back({ .text = status::font_size_label(points), .tooltip = std::string(tr("rpr.font_size")) + ": " + std::to_string(points) + " " + std::string(tr("point")) });
-    items.push_back(separator());
+    // No size is shown where none is known.
+    if (uint64_t const points = status::font_size_points(run)) {
+        items.push_back({ .text = status::font_size_label(points), .tooltip = std::string(tr("rpr.font_size")) + ": " + std::to_string(points) + " " + std::string(tr("point")) });
+        items.push_back(separator());
+    }
 }
 
 void document_items(document::OpenDocument const& document, std::vector<StatusItem>& items)
@@ -176,18 +178,22 @@ void tooltip(std::optional<std::string> const& text)
 
 }
 
-std::vector<StatusItem> StatusBar::items(document::DocumentManager const& manager, cursor::CursorFormatting const& formatting, std::span<std::string const> errors)
+std::vector<StatusItem> StatusBar::items(document::DocumentManager const& manager, cursor::CursorFormatting const& formatting, std::span<std::string const> errors, std::optional<std::string> const& notice)
 {
     std::vector<StatusItem> items;
     if (auto focused = manager.focused()) {
         auto document = focused->read();
         items.push_back({ .text = status::zoom_label(document->zoom) });
         items.push_back(separator());
-        formatting_items(formatting, items);
+        // A PDF's text has no formatting to show.
+        if (!document->is_pdf)
+            formatting_items(formatting, items);
         document_items(*document, items);
     }
     if (!errors.empty())
         items.push_back({ .text = errors.back(), .color = Palette::red });
+    else if (notice)
+        items.push_back({ .text = *notice });
     return items;
 }
 
@@ -202,7 +208,8 @@ void StatusBar::show_panel(Application& application, Frame& frame)
 
 void StatusBar::show(Application& application, Frame& frame)
 {
-    auto items = StatusBar::items(application.document_manager, application.editor.formatting, application.errors);
+    auto const unseen = std::span<std::string const>(application.errors).subspan(std::min(application.errors_seen, application.errors.size()));
+    auto items = StatusBar::items(application.document_manager, application.editor.formatting, unseen, application.notice);
     // A matter download in progress says how far it got.
     if (application.matter_downloads) {
         if (auto text = application.matter_downloads->status_text())

@@ -61,8 +61,10 @@ public:
     static void show(Application&, Frame&);
 
     // The row as it stands: the focused document is read under one read lock (zoom, counts and
-    // notice), the caret's formatting and the errors without locks.
-    static std::vector<StatusItem> items(document::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors);
+    // notice), the caret's formatting and the errors without locks. The newest error shows in
+    // red; without one, the application's notice.
+    static std::vector<StatusItem> items(document::DocumentManager const&, cursor::CursorFormatting const&, std::span<std::string const> errors,
+        std::optional<std::string> const& notice = std::nullopt);
 };
 
 namespace status {

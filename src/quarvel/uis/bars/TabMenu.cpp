@@ -218,14 +218,13 @@ std::vector<TabMenuRow> tab_menu_rows(Application const& application, DocumentHa
         pinned = document->pinned;
         pdf = document->is_pdf;
     }
-    std::vector<TabMenuRow> rows {
-        { pinned ? TabAction::Unpin : TabAction::Pin },
-        { TabAction::MoveRight, application.document_manager.documents().size() >= 2 },
-        { TabAction::Close },
-        { TabAction::CloseOthers },
-        { TabAction::CloseToTheRight },
-        { TabAction::CloseAll },
-    };
+    // The last tab of the last pane has no right to move to.
+    auto const documents = application.document_manager.documents();
+    bool const last = !documents.empty() && documents.back() == handle;
+    std::vector<TabMenuRow> rows { { pinned ? TabAction::Unpin : TabAction::Pin } };
+    if (!last)
+        rows.push_back({ TabAction::MoveRight, documents.size() >= 2 });
+    rows.insert(rows.end(), { { TabAction::Close }, { TabAction::CloseOthers }, { TabAction::CloseToTheRight }, { TabAction::CloseAll } });
     if (!pdf) {
         auto roles = document_role_rows(application);
         rows.insert(rows.end(), roles.begin(), roles.end());

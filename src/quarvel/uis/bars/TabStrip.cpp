@@ -138,7 +138,7 @@ platform::RichText note_icon_text(stdx::Color color)
 TabName tab_name(document::OpenDocument const& document, bool focused)
 {
     TabName name { .text = document.file_name, .focused = focused, .italics = document.generated };
-    name.modified = document.history && document.history->position() > 0;
+    name.modified = document.has_unsaved_changes();
     return name;
 }
 
@@ -192,15 +192,13 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
     }
     apply_tab_clicks(application, pass);
 
-    for (auto const& [id, label, handle] : pass.tabs) {
-        ImGui::PushID(int(id));
-        if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(ImVec2(label.min_x, label.min_y), ImVec2(label.max_x, label.max_y)) && ImGui::IsWindowHovered())
-            ImGui::OpenPopup("tab_context_menu");
-        if (ImGui::BeginPopup("tab_context_menu")) {
-            tab_context_menu(application, frame.fonts, handle);
-            ImGui::EndPopup();
-        }
+    for (auto& tab : pass.tabs) {
+        auto const& label = tab.label;
+        ImGui::PushID(int(tab.id));
+        tab.menu = ImGui::GetID("tab_context_menu");
         ImGui::PopID();
+        if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsMouseHoveringRect(ImVec2(label.min_x, label.min_y), ImVec2(label.max_x, label.max_y)) && ImGui::IsWindowHovered())
+            ImGui::OpenPopupEx(tab.menu);
     }
 
     if (!tabs.empty())
@@ -214,7 +212,17 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
     return pass;
 }
 
-void tab_bar_scroller(Application& application, Frame& frame, size_t pane_index)
+void tab_context_menus(Application& application, Frame& frame, TabStripPass const& pass)
+{
+    for (auto const& tab : pass.tabs) {
+        if (ImGui::BeginPopupEx(tab.menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
+            tab_context_menu(application, frame.fonts, tab.handle);
+            ImGui::EndPopup();
+        }
+    }
+}
+
+TabStripPass tab_bar_scroller(Application& application, Frame& frame, size_t pane_index)
 {
     auto const word_icon = note_icon_text(Palette::accent);
     auto const pdf_icon = note_icon_text(Palette::red);
@@ -223,8 +231,9 @@ void tab_bar_scroller(Application& application, Frame& frame, size_t pane_index)
     // The wheel scrolls the strip sideways.
     if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
         ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 40);
-    tab_strip(application, frame, pane_index, pdf_icon, word_icon);
+    auto pass = tab_strip(application, frame, pane_index, pdf_icon, word_icon);
     ImGui::EndChild();
+    return pass;
 }
 
 void tab_bar_scroller_scope(Application& application, Frame& frame, size_t pane_index)
@@ -233,8 +242,11 @@ void tab_bar_scroller_scope(Application& application, Frame& frame, size_t pane_
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    tab_bar_scroller(application, frame, pane_index);
+    auto const pass = tab_bar_scroller(application, frame, pane_index);
     ImGui::PopStyleVar(4);
+    // With the interface's own spacing, as every other menu: the strip's would leave them
+    // without margins, the shortcuts clipped at the right edge.
+    tab_context_menus(application, frame, pass);
 }
 
 }

@@ -23,7 +23,7 @@ platform::RichText note_icon_text(stdx::Color);
 // How a tab shows its document's name.
 struct TabName {
     std::string text;
-    // Gold, with a faded "M" after it: an applied change not undone.
+    // Gold, with a faded "M" after it: changes not saved.
     bool modified { false };
     // White: the focused document; else the default text colour.
     bool focused { false };
@@ -50,6 +50,8 @@ struct TabStripPass {
         uint32_t id { 0 };
         rendering::Rect label;
         document::DocumentHandle handle;
+        // The toolkit id of its context menu, opened by a secondary click on the label.
+        uint32_t menu { 0 };
     };
     std::vector<Drawn> tabs;
     // The "+" button's area; none when the pane does not exist.
@@ -63,9 +65,12 @@ struct TabStripPass {
 void apply_tab_clicks(Application&, TabStripPass const&);
 
 // The pane's tab-bar content: the strip's spacing (1 point between tabs, a 4-point scroll bar)
-// and the strip in a horizontal scroll area whose offset the toolkit keeps per pane.
+// and the strip in a horizontal scroll area whose offset the toolkit keeps per pane; then the
+// open tab menu in the interface's own spacing.
 void tab_bar_scroller_scope(Application&, Frame&, size_t pane_index);
-void tab_bar_scroller(Application&, Frame&, size_t pane_index);
+TabStripPass tab_bar_scroller(Application&, Frame&, size_t pane_index);
+// The tab menus the pass's tabs opened.
+void tab_context_menus(Application&, Frame&, TabStripPass const&);
 
 // One tab per document of the pane, then "+" (a new document in no folder). Nothing for a
 // pane index past the last pane. Gives back what the pass collected (already acted on).

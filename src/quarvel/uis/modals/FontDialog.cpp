@@ -34,8 +34,7 @@ void family_picker(FontModal& dialog)
 {
     std::string const current = current_family(dialog);
     auto const choices = font_family_choices(dialog.font_names, current);
-    std::string_view const shown = choices.marked && !choices.unlisted ? std::string_view(dialog.font_names[*choices.marked]) : std::string_view(current);
-    if (!begin_picker(tr("modals.formatting.font.font"), shown))
+    if (!begin_picker(tr("modals.formatting.font.font"), choices.shown))
         return;
     size_t const offset = choices.unlisted ? 1 : 0;
     auto clicked = clipped_choices(choices.count, choices.marked, [&](size_t i) -> std::string_view {
@@ -172,6 +171,7 @@ FontModal FontModal::open(docx::RPr const& run_properties, std::vector<std::stri
 FontFamilyChoices font_family_choices(std::vector<std::string> const& font_names, std::string_view current)
 {
     FontFamilyChoices choices;
+    choices.shown = std::string(current);
     choices.marked = listed_font(font_names, current);
     choices.count = font_names.size();
     if (!choices.marked && !current.empty()) {

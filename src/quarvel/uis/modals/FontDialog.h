@@ -37,6 +37,9 @@ struct FontModal {
 // (so that text in a font that is not installed can still be given another), and which of
 // them is marked.
 struct FontFamilyChoices {
+    // What the picker shows: the name as the document spells it ("Arial"), however the list
+    // spells the font.
+    std::string shown;
     // Present when the current font is not among the names: shown first, marked.
     std::optional<std::string> unlisted;
     std::optional<size_t> marked;

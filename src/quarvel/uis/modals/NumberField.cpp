@@ -1,9 +1,9 @@
 #include "quarvel/uis/modals/NumberField.h"
 
-#include "docx/core/Measures.h"
 #include "quarvel/uis/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <imgui.h>
 
 namespace quarvel::app {
@@ -32,7 +32,18 @@ std::string number_field_text(int64_t stored, NumberFormat const& format)
 {
     if (format.scale <= 1)
         return std::to_string(stored);
-    return docx::number_text(static_cast<float>(stored) / static_cast<float>(format.scale));
+    // Hundredths of the shown unit, halves away from zero.
+    long long const hundredths = std::llround(static_cast<double>(stored) * 100.0 / static_cast<double>(format.scale));
+    unsigned long long const size = hundredths < 0 ? 0ull - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
+    std::string text = hundredths < 0 ? "-" : "";
+    text += std::to_string(size / 100);
+    if (unsigned const fraction = size % 100) {
+        text += '.';
+        text += char('0' + fraction / 10);
+        if (fraction % 10)
+            text += char('0' + fraction % 10);
+    }
+    return text;
 }
 
 std::optional<int64_t> read_number_field(std::string_view text, NumberFormat const& format)

@@ -40,7 +40,9 @@ struct NumberFormat {
 };
 
 // The text a field shows for a stored value: the value itself when the scale is 1, else the
-// shortest decimal form of the value over the scale as a 32-bit float (1134 twips: "56.7").
+// value over the scale rounded to hundredths, without trailing zeros (1134 twips: "56.7"; a
+// line spacing of 340 in 240ths of a line: "1.42"). The stored value changes only when the
+// text is edited.
 std::string number_field_text(int64_t stored, NumberFormat const&);
 
 // The value to store for typed text, or nothing when the text changes nothing. Read: an

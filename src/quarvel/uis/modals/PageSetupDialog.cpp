@@ -46,16 +46,22 @@ void cell_label(std::string_view key)
     dialog_label(key);
 }
 
-// A number field in a table cell over a typed length; only a changed value is stored, so an
-// untouched attribute keeps its text as written.
+// A number field in a table cell over a typed length, its unit after it when it shows points;
+// only a changed value is stored, so an untouched attribute keeps its text as written.
 template<typename M>
 void measure_cell(char const* id, docx::Typed<M>& typed, typename M::Value fallback, NumberFormat format)
 {
     ImGui::TableNextColumn();
-    ImGui::SetNextItemWidth(-1);
+    bool const points = format.scale == 20;
+    constexpr char const* unit = "pt";
+    ImGui::SetNextItemWidth(points ? -(ImGui::CalcTextSize(unit).x + ImGui::GetStyle().ItemInnerSpacing.x) : -1);
     auto value = typed.value_or(M { fallback }).value;
     if (number_field(id, value, format))
         typed.set(M { value });
+    if (points) {
+        ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+        ImGui::TextUnformatted(unit);
+    }
 }
 
 void separator()

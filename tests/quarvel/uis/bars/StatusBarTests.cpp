@@ -173,12 +173,20 @@ TEST(StatusBar, RowsInOrder)
     auto items = StatusBar::items(focused.manager, formatting, {});
     EXPECT_EQ(texts(items), expect({ "2 pages", "|", "345 words", "|", "notice Readonly Compability Mode", "|" }));
     EXPECT_TRUE(items[items.size() - 2].tooltip.has_value());
+    // A PDF's text has no formatting: no indicators, no size.
     focused.handle.write()->is_pdf = true;
     items = StatusBar::items(focused.manager, formatting, std::vector<std::string> { "boom" });
-    EXPECT_EQ(texts(items), expect({ "2 pages", "|", "345 words", "|", "notice Readonly", "|", "boom" }));
+    EXPECT_EQ(texts(items), (V { " 90%", "|", "2 pages", "|", "345 words", "|", "notice Readonly", "|", "boom" }));
     EXPECT_FALSE(items[items.size() - 3].tooltip.has_value());
 
     // Without pages nothing of the document group shows.
     focused.handle.write()->pdf_data.textured_pages.clear();
-    EXPECT_EQ(texts(StatusBar::items(focused.manager, formatting, {})), head);
+    EXPECT_EQ(texts(StatusBar::items(focused.manager, formatting, {})), (V { " 90%", "|" }));
+
+    // A document whose size at the caret is not known shows no "0 pt".
+    focused.handle.write()->is_pdf = false;
+    formatting.run = parsed_rpr("<w:b/>");
+    auto const sizeless = texts(StatusBar::items(focused.manager, formatting, {}));
+    EXPECT_EQ(std::count(sizeless.begin(), sizeless.end(), "  0 pt"), 0);
+    EXPECT_EQ(std::count(sizeless.begin(), sizeless.end(), "icon 57910"), 1);
 }

@@ -210,17 +210,20 @@ TEST_F(Tabs, MenuRows)
 {
     auto word = open("brief.docx");
     using A = TabAction;
-    // One document: Move Right is disabled; the redlining rows wait for the other side.
+    // One document, the last tab: no Move Right; the redlining rows wait for the other side.
     EXPECT_EQ(actions(tab_menu_rows(*application, word), true), (std::vector<A> { A::Pin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll, A::Separator, A::SetAsOriginal, A::SetAsModified }));
+    EXPECT_EQ(std::ranges::count(actions(tab_menu_rows(*application, word)), A::MoveRight), 0);
     auto record = document::OpenDocument::blank();
     record.file_name = "scan.pdf";
     record.is_pdf = true;
     record.pinned = true;
     auto pdf = DocumentHandle::make(std::move(record));
     application->document_manager.open_or_focus(pdf);
-    // A PDF has no role rows; two documents enable Move Right.
-    EXPECT_EQ(actions(tab_menu_rows(*application, pdf)), (std::vector<A> { A::Unpin, A::MoveRight, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll }));
-    EXPECT_EQ(actions(tab_menu_rows(*application, pdf), true).size(), 6u);
+    // A PDF has no role rows; the last tab has no Move Right, the one before it has it enabled.
+    EXPECT_EQ(actions(tab_menu_rows(*application, pdf)), (std::vector<A> { A::Unpin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll }));
+    EXPECT_EQ(actions(tab_menu_rows(*application, pdf), true).size(), 5u);
+    EXPECT_EQ(actions(tab_menu_rows(*application, word), true),
+        (std::vector<A> { A::Pin, A::MoveRight, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll, A::Separator, A::SetAsOriginal, A::SetAsModified }));
 
     // Redline as Original waits until some document is the modified side.
     run_tab_action(*application, word, A::SetAsModified);

@@ -261,6 +261,11 @@ TEST(FontDialog, TheFamilyPickerShowsAFontThatIsNotListed)
     EXPECT_FALSE(listed.unlisted);
     EXPECT_EQ(listed.marked, 1u);
     EXPECT_EQ(listed.count, 2u);
+    // The picker shows the document's spelling, not the list's.
+    EXPECT_EQ(listed.shown, "calibri");
+    auto spelt = app::font_family_choices({ "arial", "calibri" }, "Arial");
+    EXPECT_EQ(spelt.marked, 0u);
+    EXPECT_EQ(spelt.shown, "Arial");
 
     auto missing = app::font_family_choices(names, "Uninstalled Serif");
     ASSERT_TRUE(missing.unlisted);

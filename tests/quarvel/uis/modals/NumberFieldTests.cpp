@@ -90,6 +90,18 @@ TEST(NumberField, ShowsTheStoredValueInItsUnit)
         // What is shown reads back as the value.
         EXPECT_EQ(app::read_number_field(entry.shown, entry.format), entry.stored) << entry.shown;
     }
+    // Values finer than hundredths of the unit show rounded.
+    NumberFormat const lines { 240, app::NumberSign::Unsigned, app::EmptyText::KeepsValue, 0, int32_max };
+    Case const rounded[] = {
+        { 340, lines, "1.42" },
+        { 276, lines, "1.15" },
+        { 1, NumberFormat::points_of_twips(), "0.05" },
+        { 17, NumberFormat::points_of_twips(), "0.85" },
+        { -1, NumberFormat::signed_points_of_twips(), "-0.05" },
+        { 1, lines, "0" },
+    };
+    for (auto const& entry : rounded)
+        EXPECT_EQ(app::number_field_text(entry.stored, entry.format), entry.shown) << entry.stored;
 }
 
 TEST(NumberField, TypedTextIsStoredAtOnceAndJunkLeavesTheValue)

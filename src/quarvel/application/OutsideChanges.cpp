@@ -1,0 +1,157 @@
+#include "quarvel/application/OutsideChanges.h"
+
+#include "platform/Dialogs.h"
+#include "quarvel/Application.h"
+
+#include <algorithm>
+
+namespace quarvel::app {
+
+namespace {
+
+using document::DocumentHandle;
+using document::FileStamp;
+
+struct Watched {
+    DocumentHandle handle;
+    std::string path;
+    FileStamp stamp;
+};
+
+// The documents read from a file on disk, with what was read.
+std::vector<Watched> watched_documents(document::DocumentManager const& documents)
+{
+    std::vector<Watched> watched;
+    for (auto const& handle : documents.unique_documents()) {
+        auto document = handle.read();
+        if (document->path && document->file_stamp && !document->locked && !document->generated)
+            watched.push_back({ handle, *document->path, *document->file_stamp });
+    }
+    return watched;
+}
+
+std::string in_quotes(std::string const& name)
+{
+    return "\"" + name + "\"";
+}
+
+}
+
+void OutsideChanges::check(Application& application, rendering::MonotonicTime now)
+{
+    if (now - m_last_check < check_interval)
+        return;
+    m_last_check = now;
+    check_now(application);
+}
+
+void OutsideChanges::check_now(Application& application)
+{
+    std::erase_if(m_seen, [](Seen const& seen) { return seen.document.lock().is_null(); });
+    for (auto const& document : watched_documents(application.document_manager)) {
+        if (std::find(m_reloading.begin(), m_reloading.end(), document.path) != m_reloading.end())
+            continue;
+        auto on_disk = FileStamp::of_path(document.path);
+        auto seen = std::find_if(m_seen.begin(), m_seen.end(), [&](Seen const& entry) { return entry.document.lock() == document.handle; });
+        if (on_disk == document.stamp) {
+            if (seen != m_seen.end())
+                m_seen.erase(seen);
+            continue;
+        }
+        // Told once for each state of the file.
+        if (seen != m_seen.end()) {
+            if (seen->stamp == on_disk)
+                continue;
+            seen->stamp = on_disk;
+        } else {
+            m_seen.push_back({ document.handle.weak(), on_disk });
+        }
+        file_changed(application, document.handle, on_disk);
+    }
+}
+
+void OutsideChanges::file_changed(Application& application, DocumentHandle const& handle, std::optional<FileStamp> const& on_disk)
+{
+    std::string name;
+    bool unsaved = false;
+    {
+        auto document = handle.write();
+        name = document->file_name;
+        unsaved = document->has_unsaved_changes();
+        if (!on_disk) {
+            // Only this window holds the content now: it counts as unsaved, and Save asks
+            // where to write it.
+            document->file_stamp.reset();
+            document->only_in_memory = true;
+            document->needs_redraw = true;
+        }
+    }
+    if (!on_disk) {
+        application.notify(in_quotes(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
+        application.dialogs.show_message("File removed", in_quotes(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
+        return;
+    }
+    if (!unsaved) {
+        reload(application, handle);
+        return;
+    }
+    application.dialogs.choose("File changed", in_quotes(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
+        { "Read Again", "Keep Mine" }, [this, &application, handle](std::optional<size_t> button) {
+            if (button == 0)
+                reload(application, handle);
+        });
+}
+
+void OutsideChanges::reload(Application& application, DocumentHandle const& handle)
+{
+    std::optional<std::string> path;
+    bool is_pdf = false;
+    {
+        auto document = handle.read();
+        path = document->path;
+        is_pdf = document->is_pdf;
+    }
+    if (!path)
+        return;
+    // What the loader parsed of the old PDF is not taken for the new one.
+    if (is_pdf)
+        (void)send_loader_request(application.loader_requests, document::request::ForgetPdf { *path });
+    if (send_loader_request(application.loader_requests, document::request::Open { *path, nullptr, false }))
+        return;
+    m_reloading.push_back(std::move(*path));
+}
+
+bool OutsideChanges::take_reload(Application& application, document::OpenDocument& loaded)
+{
+    if (!loaded.path)
+        return false;
+    auto reloading = std::find_if(m_reloading.begin(), m_reloading.end(), [&](std::string const& path) { return path == *loaded.path; });
+    if (reloading == m_reloading.end())
+        return false;
+    m_reloading.erase(reloading);
+    auto handle = application.document_manager.find_by_path(*loaded.path);
+    // Closed meanwhile: the new reading goes.
+    if (!handle)
+        return true;
+    auto record = handle->write();
+    document::OpenDocument& open = *record;
+    // The tab stays where it was, as it was shown.
+    loaded.file_name = open.file_name;
+    loaded.focused = open.focused;
+    loaded.active = open.active;
+    loaded.pinned = open.pinned;
+    loaded.zoom = open.zoom;
+    loaded.drawn_zoom = open.zoom;
+    loaded.needs_redraw = true;
+    open = std::move(loaded);
+    std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
+    application.notify(in_quotes(open.file_name) + " changed on disk and was read again.");
+    return true;
+}
+
+bool OutsideChanges::reload_failed(std::string const& path)
+{
+    return std::erase(m_reloading, path) > 0;
+}
+
+}
