@@ -137,6 +137,8 @@ TEST(MatterDownload, FileNamesStayInTheFolderAndWithinTheNameLimit)
         { "Letter", std::nullopt, "Letter.docx" },
         { "Letter", "ACROBAT ", "Letter.docx" },
         { std::nullopt, "ACROBAT", "<unknown>.pdf" },
+        { "", "WORDX", "<unknown>.docx" },
+        { "", "ACROBAT", "<unknown>.pdf" },
         { "a/b", "WORDX", "a_b.docx" },
         { "..", "WORDX", "...docx" },
         { "..\\..\\x", "ACROBAT", ".._.._x.pdf" },
