@@ -7,6 +7,7 @@
 #include "stdx/Channel.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -30,7 +31,8 @@ struct ServerOptions {
 // PDF pages and page text, and never touches the interface. Each turn it files every pending
 // request, sends the answers that wait, takes in finished file reads and works one item: an
 // open (newest first), a page fetch (newest first), a preload (oldest first), an unlock, a
-// page prefetch, an OCR job (each newest first).
+// page prefetch, an OCR job (each newest first). A description (oldest first) comes after all of
+// these: the file is loaded as for an open, described and dropped, a few read ahead at most.
 class DocumentServer {
 public:
     struct LoadJob {
@@ -39,7 +41,11 @@ public:
         bool flag { false };
         // Of the file the contents were read from; absent for contents handed in.
         std::optional<FileStamp> stamp;
+        // Only its description is answered; the record goes at once.
+        bool describe { false };
     };
+    // Files being read at once for descriptions: they wait in memory until they are loaded.
+    static constexpr size_t max_description_reads = 4;
     struct PageJob {
         std::string path;
         uint64_t page { 0 };
@@ -61,7 +67,11 @@ private:
     void take_finished_reads();
     bool work_one();
 
+    void guarded_load(LoadJob);
+    void guarded_page(PageJob const&, void (DocumentServer::*)(PageJob const&));
+    void guarded_unlock(DocumentHandle const&);
     void load(LoadJob);
+    void describe(std::string path, OpenDocument const&);
     void fail(std::string path, std::string reason, bool flag);
     void load_pdf(LoadJob);
     void fetch_page(PageJob const&);
@@ -75,6 +85,10 @@ private:
     std::vector<ServerResponse> m_results;
     std::vector<LoadJob> m_open_queue;
     std::vector<LoadJob> m_preload_queue;
+    // Library files to describe, oldest first, and those read for it that wait to be loaded.
+    std::deque<LoadJob> m_describe_queue;
+    std::deque<LoadJob> m_described_reads;
+    size_t m_description_reads { 0 };
     std::vector<DocumentHandle> m_unlock_queue;
     std::vector<PageJob> m_fetch_queue;
     std::vector<PageJob> m_prefetch_queue;

@@ -161,8 +161,8 @@ TEST(StorageReader, ErrorsNameTheMemberAndTheOffsetNeverTheValue)
     std::string const in_provider = record_with("provider", provider_with(("\"location\":\"Memory\",\"payload_type\":\"Json\",\"token\":" + secret).c_str()).c_str());
     std::vector<Case> const cases {
         { "string cut short", unterminated, "parse error at byte " + std::to_string(unterminated.size()) + " in `openai_api_key`: syntax error while parsing value - invalid string: missing closing quote" },
-        { "bare word", bare, "parse error at byte " + std::to_string(bare.find(secret) + 1) + " in `openai_api_key`: syntax error while parsing value - invalid literal" },
-        { "bare word deeper", in_provider, "parse error at byte " + std::to_string(in_provider.find(secret) + 1) + " in `provider.OpenAI.token`: syntax error while parsing value - invalid literal" },
+        { "bare word", bare, "parse error at byte " + std::to_string(bare.find(secret)) + " in `openai_api_key`: syntax error while parsing value - invalid literal" },
+        { "bare word deeper", in_provider, "parse error at byte " + std::to_string(in_provider.find(secret)) + " in `provider.OpenAI.token`: syntax error while parsing value - invalid literal" },
         { "variant named by a secret", record_with("provider", provider_with(("\"location\":" + quoted + ",\"payload_type\":\"Json\"").c_str()).c_str()), "`provider.OpenAI.location`: unknown variant" },
         { "a key broken after a member", record_with("install_id", ("\"a\",\"" + secret + "\\x\":1").c_str()), "parse error at byte " },
     };

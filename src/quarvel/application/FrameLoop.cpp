@@ -12,6 +12,7 @@
 #include "quarvel/uis/modals/Modal.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
+#include "stdx/Guard.h"
 
 #include <chrono>
 #include <imgui.h>
@@ -70,12 +71,11 @@ void Application::update(Frame& frame)
         view.reveal_caret = document->layout && document->layout->edit_summary.has_value();
     }
 
-    // 5. What the folder watcher found.
+    // 5. What the folder watcher found, listed in the library.
     auto reports = watcher_state->take();
     for (auto const& path : reports.removed)
         document_manager.library.root.remove_document(path);
-    for (auto& found : reports.found)
-        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
+    list_library_files(std::move(reports.found));
     for (auto& error : reports.errors)
         errors.push_back(std::move(error));
 
@@ -136,8 +136,10 @@ void Application::update(Frame& frame)
     // 11. The window's panels.
     add_window_panels(*this, frame);
 
-    // 12. Queued edits, each to its own document.
+    // 12. Queued edits, each to its own document; one that failed says why.
     editor.drain();
+    for (auto& failure : std::exchange(editor.failures, {}))
+        errors.push_back(std::move(failure));
 
     // 13. The find bar's results wait for the edit's layout (the find bar comes later).
 
@@ -188,11 +190,20 @@ void Application::update_layouts(FrameHost& host)
         auto document = handle.write();
         if (document->path)
             open_paths.insert(*document->path);
-        if (!document->active || document->is_pdf || document->locked)
+        if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
         if (!document->layout)
             document->layout.emplace();
-        rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+        auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
+            rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+        });
+        if (laid_out.is_error()) {
+            // What the layout built goes; the other documents are laid out as before.
+            document->layout.reset();
+            document->canvas.forget();
+            document->layout_failure = laid_out.error().chain();
+            errors.push_back(*document->layout_failure);
+        }
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);

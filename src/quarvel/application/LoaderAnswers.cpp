@@ -79,6 +79,14 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
     host.request_repaint(0);
 }
 
+void Application::file_loader_answer(FrameHost& host, document::response::Described& described)
+{
+    if (reset_pending)
+        return;
+    document_manager.library.root.describe(described.path, described.kind);
+    host.request_repaint(0);
+}
+
 void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)
 {
     if (unlocked.document.is_null())
