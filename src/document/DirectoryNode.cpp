@@ -126,6 +126,25 @@ void DirectoryNode::describe(std::string_view document_path, LibraryDocumentKind
         file->kind = kind;
 }
 
+void DirectoryNode::fail_description(std::string_view document_path)
+{
+    if (auto* file = find_pending(document_path))
+        file->undescribed = true;
+}
+
+bool DirectoryNode::all_described() const
+{
+    for (auto const& file : files) {
+        if (!file.is_loaded() && !file.kind && !file.undescribed)
+            return false;
+    }
+    for (auto const& child : children) {
+        if (!child.all_described())
+            return false;
+    }
+    return true;
+}
+
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)
 {
     if (record.path) {

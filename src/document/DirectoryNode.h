@@ -19,11 +19,13 @@ struct LibraryFile {
     std::string pending_path;
     // Of a pending entry: the contents of an archive's entry, which has no file of its own.
     std::shared_ptr<std::string const> content;
-    // Of a pending entry: what the loader found it to be, once it described it.
+    // Of a pending entry: what the loader found it to be, once it described it, or that it
+    // could not (the reason went to the errors).
     std::optional<LibraryDocumentKind> kind;
+    bool undescribed { false };
 
-    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {} }; }
-    static LibraryFile pending(std::string path, std::shared_ptr<std::string const> content = {}) { return LibraryFile { {}, std::move(path), std::move(content), {} }; }
+    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false }; }
+    static LibraryFile pending(std::string path, std::shared_ptr<std::string const> content = {}) { return LibraryFile { {}, std::move(path), std::move(content), {}, false }; }
     bool is_loaded() const { return !document.is_null(); }
 };
 
@@ -52,8 +54,11 @@ struct DirectoryNode {
     void insert_paths(std::vector<PendingFile> files, std::vector<LibraryFile>& added);
     // The pending entry of this path; null when there is none.
     LibraryFile const* pending_file(std::string_view path) const;
-    // Notes what the loader found a pending entry to be.
+    // Notes what the loader found a pending entry to be, or that it could not say.
     void describe(std::string_view path, LibraryDocumentKind);
+    void fail_description(std::string_view path);
+    // Whether the loader described (or failed to describe) every pending entry below.
+    bool all_described() const;
     // Takes the document of this path out of the tree, loaded or pending (its file is gone);
     // folders stay.
     void remove_document(std::string_view path);

@@ -340,6 +340,7 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     if (document.read_only)
         return ApplyOutcome::ReadOnly;
     ApplyOutcome outcome = ApplyOutcome::Applied;
+    auto const selection_before = cursor::target_of(document.selection, document.cursor);
     auto applied = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request)); });
     if (!applied.is_error())
         return outcome;
@@ -349,8 +350,10 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     auto restored = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] {
         if (!document.history)
             return;
-        if (auto state = document.history->state_at())
-            document.restore(std::move(*state));
+        auto const& history = *document.history;
+        // Before its first edit a history holds no selection: the one before this edit stays.
+        auto state = history.state_at();
+        document.restore(state ? std::move(*state) : HistoryState { history.replayed(history.position()), selection_before });
     });
     if (restored.is_error()) {
         document.read_only = true;

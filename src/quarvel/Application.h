@@ -205,6 +205,8 @@ public:
     bool has_unsaved_changes() const;
     // The focused document is laid out with nothing waiting (input scripts wait for it).
     bool focused_document_laid_out() const;
+    // The library lists files and the loader described each (for the input scripts' waits).
+    bool library_described() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
 

@@ -4,8 +4,6 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace quarvel::stdx {
 
@@ -19,31 +17,21 @@ std::string_view name_of(GuardedWork work)
     return work_names[static_cast<size_t>(work)];
 }
 
-// The (work, name part) pairs of QUARVEL_INJECT_FAULT, read once.
-std::vector<std::pair<std::string, std::string>> const& injected_faults()
-{
-    static auto const faults = [] {
-        std::vector<std::pair<std::string, std::string>> faults;
-        char const* variable = std::getenv("QUARVEL_INJECT_FAULT");
-        std::string_view text = variable ? variable : "";
-        while (!text.empty()) {
-            auto const comma = text.find(',');
-            auto const item = text.substr(0, comma);
-            if (auto const equals = item.find('='); equals != std::string_view::npos && equals + 1 < item.size())
-                faults.emplace_back(item.substr(0, equals), item.substr(equals + 1));
-            text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        }
-        return faults;
-    }();
-    return faults;
-}
-
 }
 
 void inject_fault(GuardedWork work, std::string_view document)
 {
-    for (auto const& [name, part] : injected_faults()) {
-        if (name == name_of(work) && document.find(part) != std::string_view::npos)
+    // Read at each call, which costs a look-up of the environment: tests set it as they go.
+    char const* variable = std::getenv("QUARVEL_INJECT_FAULT");
+    std::string_view faults = variable ? variable : "";
+    while (!faults.empty()) {
+        auto const comma = faults.find(',');
+        auto const item = faults.substr(0, comma);
+        faults = comma == std::string_view::npos ? std::string_view() : faults.substr(comma + 1);
+        auto const equals = item.find('=');
+        if (equals == std::string_view::npos || equals + 1 == item.size())
+            continue;
+        if (item.substr(0, equals) == name_of(work) && document.find(item.substr(equals + 1)) != std::string_view::npos)
             throw std::bad_alloc();
     }
 }

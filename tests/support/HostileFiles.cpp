@@ -53,14 +53,17 @@ std::string paragraph(std::string_view text)
 
 }
 
-std::string shared_header_package(size_t sections, size_t header_paragraphs)
+std::string shared_header_package(size_t sections, size_t header_paragraphs, PageSizes sizes)
 {
-    std::string const section = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
-                                "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+    auto section = [&](size_t index) {
+        size_t const width = sizes == PageSizes::Shared ? 12240 : 12240 + 10 * index;
+        return "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"15840\"/>"
+                                                                                                                              "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+    };
     std::string body;
     for (size_t i = 1; i < sections; ++i)
-        body += "<w:p><w:pPr>" + section + "</w:pPr><w:r><w:t>Section " + std::to_string(i) + "</w:t></w:r></w:p>";
-    body += paragraph("Section " + std::to_string(sections)) + section;
+        body += "<w:p><w:pPr>" + section(i) + "</w:pPr><w:r><w:t>Section " + std::to_string(i) + "</w:t></w:r></w:p>";
+    body += paragraph("Section " + std::to_string(sections)) + section(sections);
     std::string header = std::string(declaration) + "<w:hdr " + namespaces + ">";
     for (size_t i = 0; i < header_paragraphs; ++i)
         header += paragraph("Header line of the shared header");

@@ -16,13 +16,14 @@ namespace quarvel::app {
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
-//        assistant-answer
+//        assistant-answer | library
 //                                    until the condition holds (time-limited): a dialog of
 //                                    the platform's or the program's own is open (or none); a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the assistant's run ended with
-//                                    an answer in the chat
+//                                    an answer in the chat; the library lists its files, each
+//                                    described by the loader
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -44,6 +45,7 @@ struct ScriptStep {
         WaitFindCounter,
         WaitSearcherHits,
         WaitAssistantAnswer,
+        WaitLibrary,
         Screenshot,
         Answer,
         Close,

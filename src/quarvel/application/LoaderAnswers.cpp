@@ -145,6 +145,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::OcrTex
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
     errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    document_manager.library.root.fail_description(failed.path);
     host.request_repaint(0);
 }
 

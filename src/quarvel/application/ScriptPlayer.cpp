@@ -156,6 +156,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
             "the assistant's answer");
         return;
+    case Kind::WaitLibrary:
+        wait_until(application.library_described(), "the library's files");
+        return;
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
