@@ -69,6 +69,8 @@ void tool_keys(ShortcutTargets& targets, InputQueue& input, ShortcutFrame const&
         show_find_bar(targets.find_bar, ReplaceRow::Hidden);
     if (input.consume_key(shift_command, Key::G))
         targets.tool = ToolPanel::Redliner;
+    if (input.consume_key(shift_command, Key::J))
+        targets.tool = ToolPanel::Settings;
     if (input.consume_key(shift_command, Key::K))
         toggle_assistant(targets, frame.assistant_input_has_focus);
 }

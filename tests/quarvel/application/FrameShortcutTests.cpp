@@ -1,5 +1,6 @@
 #include "KeyFixture.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/panels/ToolTabs.h"
 
 #include "document/DocumentManager.h"
 
@@ -303,4 +304,15 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).close_focused);
     requests = closed.run({ InputEvent::typed("x") });
     EXPECT_EQ(closed.editor.queued(), 0u);
+}
+
+// Every tool tab's tooltip names a shortcut that opens that tool.
+TEST(FrameShortcuts, EachToolTabsShortcutOpensItsTool)
+{
+    for (auto const& tab : app::ToolTabs::tabs()) {
+        Shortcuts s;
+        s.tool.reset();
+        s.run({ press(tab.shortcut.key, tab.shortcut.modifiers) });
+        EXPECT_EQ(s.tool, tab.tool) << app::ToolTabs::tooltip(tab);
+    }
 }
