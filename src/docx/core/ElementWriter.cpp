@@ -11,9 +11,8 @@ void write_attribute(TextSink& sink, std::string_view name, std::string_view val
     sink.append(' ');
     sink.append(name);
     sink.append(std::string_view("=\""));
-    // An empty value may have no data at all, which memchr must not be given.
-    while (!value.empty()) {
-        auto const* quote = static_cast<char const*>(std::memchr(value.data(), '"', value.size()));
+    for (;;) {
+        auto const* quote = value.empty() ? nullptr : static_cast<char const*>(std::memchr(value.data(), '"', value.size()));
         if (!quote) {
             sink.append(value);
             break;

@@ -275,8 +275,9 @@ TEST(LetterNumber, Table)
         uint64_t number;
         char const* upper;
     };
-    Case const cases[] = { { 1, "A" }, { 2, "B" }, { 26, "Z" }, { 27, "AA" }, { 28, "AB" }, { 51, "AY" }, { 52, "AZ" }, { 53, "BA" },
-        { 78, "BZ" }, { 79, "CA" }, { 701, "ZY" }, { 702, "ZZ" }, { 703, "AAA" }, { 0, "" } };
+    // Past Z the letter repeats, as word processors number lists: the 28th item is "BB".
+    Case const cases[] = { { 1, "A" }, { 2, "B" }, { 26, "Z" }, { 27, "AA" }, { 28, "BB" }, { 51, "YY" }, { 52, "ZZ" }, { 53, "AAA" },
+        { 78, "ZZZ" }, { 79, "AAAA" }, { 780, "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ" }, { 781, "" }, { 0, "" }, { UINT64_MAX, "" } };
     for (auto const& c : cases) {
         EXPECT_EQ(format_letter_number(c.number, LetterCase::Upper), c.upper) << c.number;
         std::string lower = c.upper;
