@@ -1,6 +1,7 @@
 // The edit appliers on a large document (docx/poi/bug65649.docx, 15,935 body paragraphs): a
 // selection of 500 paragraphs deleted, 10,000 characters deleted out of one paragraph, bold
-// toggled over the whole body, and a 1 MB HTML fragment pasted. Each iteration works on a
+// toggled over the whole body, a 1 MB HTML fragment pasted, and a 5 MB table fragment whose
+// first cell has 50,000 attributes pasted. Each iteration works on a
 // fresh copy of the document, made outside the timing; the copies cost far more than the
 // edits, so the iterations are few and fixed.
 #include "cursor/DecisionTape.h"
@@ -141,6 +142,37 @@ void BM_PasteHtml(benchmark::State& state)
 
 }
 
+// A table fragment of 5 MB whose first cell carries 50,000 attributes, then its style.
+std::string const& many_attributes_fragment()
+{
+    static std::string const html = [] {
+        std::string html = "<html><body><table><tr><td";
+        for (int i = 0; i < 50000; ++i)
+            html += " data-a" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+        html += " style=\"font-weight:bold\">Tenant</td><td>Landlord</td></tr>\n";
+        while (html.size() < (5u << 20))
+            html += "<tr><td class=MsoNormal>The rent</td><td class=MsoNormal style=\"font-style:italic\">is due on the first day</td></tr>\n";
+        return html + "</table></body></html>";
+    }();
+    return html;
+}
+
+void BM_PasteManyAttributes(benchmark::State& state)
+{
+    auto const* source = large_document(state);
+    if (!source)
+        return;
+    std::string const& html = many_attributes_fragment();
+    uint32_t const middle = static_cast<uint32_t>(source->document.body.children.size() / 2);
+    on_copies(state, *source, 1, [&](docx::Docx& document) {
+        auto tape = DecisionTape::recording();
+        EditOp::apply_at_caret(EditOp(edit::PasteHtml { "", html }), document, paragraph_start(middle), Identity {}, tape);
+    });
+    state.counters["html_bytes"] = static_cast<double>(html.size());
+    state.counters["attributes"] = 50000;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+}
+
 BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_DeleteInLongParagraph)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_BoldWholeBody)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -154,6 +186,7 @@ void BM_PasteHtmlReadOnly(benchmark::State& state)
 }
 
 BENCHMARK(BM_PasteHtml)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_PasteManyAttributes)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PasteHtmlReadOnly)->Unit(benchmark::kMillisecond);
 
 QUARVEL_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // The layout stages of a large document (15,935 paragraphs, 13,367 cells): styled, numbered,
-// framed, shaped and paginated, and the whole way from the model to the canvas's pages.
+// framed, shaped and paginated, and the whole way from the model to the canvas's pages; and a
+// small package whose thousand sections share one large header.
 #include "docx/parts/Docx.h"
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
@@ -10,10 +11,13 @@
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/Paginator.h"
+#include "support/HostileFiles.h"
 
 #include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <map>
@@ -303,6 +307,35 @@ void BM_Paginate(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages.size()));
 }
 BENCHMARK(BM_Paginate)->Unit(benchmark::kMillisecond);
+
+// A 13 KB package whose sections share one header of 1 MB (15,000 paragraphs), from the model
+// to the canvas's pages: the header is laid out once for all sections of one page geometry.
+void BM_LayoutSharedHeader(benchmark::State& state)
+{
+    size_t const sections = static_cast<size_t>(state.range(0));
+    std::string const package = quarvel::test::shared_header_package(sections, 15000);
+    auto opened = docx::Docx::open(package);
+    if (opened.is_error()) {
+        state.SkipWithError(opened.error().chain().c_str());
+        return;
+    }
+    docx::Docx document = opened.release_value();
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    size_t pages = 0;
+    for (auto _ : state) {
+        rendering::DocumentLayout layout;
+        rendering::PageCollector canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        pages = canvas.pages.size();
+        benchmark::DoNotOptimize(canvas.pages.data());
+    }
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["package_kb"] = static_cast<double>(package.size()) / 1024.0;
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_LayoutSharedHeader)->Arg(10)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -131,7 +131,8 @@ stdx::ErrorOr<MatterFolder> matter_folder(std::optional<std::string> const& data
 
 std::string matter_file_name(std::optional<std::string> const& name, std::optional<std::string> const& type)
 {
-    std::string stem = name ? *name : std::string("<unknown>");
+    // An empty name would leave the bare extension, a hidden file of no kind.
+    std::string stem = name && !name->empty() ? *name : std::string("<unknown>");
     std::replace_if(stem.begin(), stem.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
     std::string_view const extension = type && *type == "ACROBAT" ? ".pdf" : ".docx";
     return stdx::concat({ utf8_prefix(stem, max_file_name - extension.size()), extension });

@@ -4,6 +4,9 @@
 #include "translations/CurrentLocale.h"
 #include "translations/Translate.h"
 
+#include <map>
+#include <set>
+
 namespace quarvel::document {
 
 namespace {
@@ -72,6 +75,74 @@ void DirectoryNode::insert_path(std::string document_path)
 {
     DirectoryNode& node = placement(std::string_view(document_path));
     node.attach_path(std::move(document_path));
+}
+
+void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<LibraryFile>& added)
+{
+    // The folder nodes are made first, so that the nodes met below stay where they are.
+    for (auto const& file : found)
+        (void)placement(std::string_view(file.path));
+    // Each node's paths are gathered once: a folder of thousands costs no scan per file.
+    std::map<DirectoryNode const*, std::set<std::string, stdx::PathLess>> known;
+    for (auto& file : found) {
+        DirectoryNode& node = placement(std::string_view(file.path));
+        auto [paths, fresh] = known.try_emplace(&node);
+        if (fresh) {
+            for (auto const& existing : node.files) {
+                if (!existing.is_loaded())
+                    paths->second.insert(existing.pending_path);
+                else if (auto const& path = existing.document.read()->path)
+                    paths->second.insert(*path);
+            }
+        }
+        if (!paths->second.insert(file.path).second)
+            continue;
+        std::shared_ptr<std::string const> content;
+        if (file.content)
+            content = std::make_shared<std::string const>(std::move(*file.content));
+        node.files.push_back(LibraryFile::pending(std::move(file.path), std::move(content)));
+        added.push_back(node.files.back());
+    }
+}
+
+LibraryFile* DirectoryNode::find_pending(std::string_view document_path)
+{
+    // The paths come from the same listing: compared as written.
+    for (auto& file : holder_of(document_path).files) {
+        if (!file.is_loaded() && file.pending_path == document_path)
+            return &file;
+    }
+    return nullptr;
+}
+
+LibraryFile const* DirectoryNode::pending_file(std::string_view document_path) const
+{
+    return const_cast<DirectoryNode*>(this)->find_pending(document_path);
+}
+
+void DirectoryNode::describe(std::string_view document_path, LibraryDocumentKind kind)
+{
+    if (auto* file = find_pending(document_path))
+        file->kind = kind;
+}
+
+void DirectoryNode::fail_description(std::string_view document_path)
+{
+    if (auto* file = find_pending(document_path))
+        file->undescribed = true;
+}
+
+bool DirectoryNode::all_described() const
+{
+    for (auto const& file : files) {
+        if (!file.is_loaded() && !file.kind && !file.undescribed)
+            return false;
+    }
+    for (auto const& child : children) {
+        if (!child.all_described())
+            return false;
+    }
+    return true;
 }
 
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)

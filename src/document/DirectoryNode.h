@@ -1,22 +1,31 @@
 #pragma once
 
+#include "document/LibraryDocumentKind.h"
 #include "document/OpenDocument.h"
+#include "document/PendingFile.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quarvel::document {
 
-// A document of the library: loaded (its path is the record's), or registered by path while
-// its record is on the way.
+// A document of the library: loaded (its path is the record's), or listed by path until it is
+// opened.
 struct LibraryFile {
     // Null for a pending entry.
     DocumentHandle document;
     std::string pending_path;
+    // Of a pending entry: the contents of an archive's entry, which has no file of its own.
+    std::shared_ptr<std::string const> content;
+    // Of a pending entry: what the loader found it to be, once it described it, or that it
+    // could not (the reason went to the errors).
+    std::optional<LibraryDocumentKind> kind;
+    bool undescribed { false };
 
-    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {} }; }
-    static LibraryFile pending(std::string path) { return LibraryFile { {}, std::move(path) }; }
+    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false }; }
+    static LibraryFile pending(std::string path, std::shared_ptr<std::string const> content = {}) { return LibraryFile { {}, std::move(path), std::move(content), {}, false }; }
     bool is_loaded() const { return !document.is_null(); }
 };
 
@@ -40,6 +49,16 @@ struct DirectoryNode {
     DocumentHandle add_document(OpenDocument);
     // Registers a document by path below this node, unless it is there already.
     void insert_path(std::string path);
+    // Registers many at once, each unless it is there already (an archive's entries with their
+    // contents); the new ones are appended to `added`.
+    void insert_paths(std::vector<PendingFile> files, std::vector<LibraryFile>& added);
+    // The pending entry of this path; null when there is none.
+    LibraryFile const* pending_file(std::string_view path) const;
+    // Notes what the loader found a pending entry to be, or that it could not say.
+    void describe(std::string_view path, LibraryDocumentKind);
+    void fail_description(std::string_view path);
+    // Whether the loader described (or failed to describe) every pending entry below.
+    bool all_described() const;
     // Takes the document of this path out of the tree, loaded or pending (its file is gone);
     // folders stay.
     void remove_document(std::string_view path);
@@ -59,6 +78,7 @@ struct DirectoryNode {
 
 private:
     DirectoryNode& holder_of(std::string_view path);
+    LibraryFile* find_pending(std::string_view path);
     // The node a path's document belongs at, making the folder nodes on the way.
     DirectoryNode& placement(std::optional<std::string_view> path);
 };

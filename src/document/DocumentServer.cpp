@@ -3,6 +3,7 @@
 #include "document/DocumentKind.h"
 #include "document/LoadDocx.h"
 #include "document/OcrCache.h"
+#include "stdx/Guard.h"
 #include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
 
@@ -80,6 +81,7 @@ void DocumentServer::file(ServerRequest request)
                    [&](request::Reset&) { reset(); },
                    [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt }); },
                    [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, std::nullopt }); },
+                   [&](request::Describe& described) { m_describe_queue.push_back(LoadJob { std::move(described.path), std::move(described.contents), false, std::nullopt, true }); },
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
                    [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
@@ -97,6 +99,9 @@ void DocumentServer::reset()
     m_results.clear();
     m_open_queue.clear();
     m_preload_queue.clear();
+    m_describe_queue.clear();
+    m_described_reads.clear();
+    m_description_reads = 0;
     m_unlock_queue.clear();
     m_fetch_queue.clear();
     m_prefetch_queue.clear();
@@ -123,33 +128,77 @@ void DocumentServer::take_finished_reads()
     for (auto& read : m_readers->take_finished()) {
         if (read.generation != m_generation)
             continue;
+        if (read.describe)
+            --m_description_reads;
         if (auto* reason = std::get_if<std::string>(&read.result)) {
             fail(std::move(read.path), std::move(*reason), read.flag);
             continue;
         }
-        m_preload_queue.push_back(LoadJob { std::move(read.path), std::get<FileContent>(std::move(read.result)), read.flag, read.stamp });
+        LoadJob job { std::move(read.path), std::get<FileContent>(std::move(read.result)), read.flag, read.stamp, read.describe };
+        if (read.describe)
+            m_described_reads.push_back(std::move(job));
+        else
+            m_preload_queue.push_back(std::move(job));
     }
 }
 
 bool DocumentServer::work_one()
 {
     if (!m_open_queue.empty())
-        load(take_newest(m_open_queue));
+        guarded_load(take_newest(m_open_queue));
     else if (!m_fetch_queue.empty())
-        fetch_page(take_newest(m_fetch_queue));
+        guarded_page(take_newest(m_fetch_queue), &DocumentServer::fetch_page);
     else if (!m_preload_queue.empty())
-        load(take_oldest(m_preload_queue));
+        guarded_load(take_oldest(m_preload_queue));
     else if (!m_unlock_queue.empty())
-        unlock(take_newest(m_unlock_queue));
+        guarded_unlock(take_newest(m_unlock_queue));
     else if (!m_text_queue.empty())
         lay_out_text();
     else if (!m_prefetch_queue.empty())
-        fetch_page(take_newest(m_prefetch_queue));
+        guarded_page(take_newest(m_prefetch_queue), &DocumentServer::fetch_page);
     else if (!m_ocr_queue.empty())
-        ocr(take_newest(m_ocr_queue));
-    else
+        guarded_page(take_newest(m_ocr_queue), &DocumentServer::ocr);
+    else if (!m_described_reads.empty()) {
+        LoadJob job = std::move(m_described_reads.front());
+        m_described_reads.pop_front();
+        guarded_load(std::move(job));
+    } else if (!m_describe_queue.empty() && m_description_reads < max_description_reads) {
+        LoadJob job = std::move(m_describe_queue.front());
+        m_describe_queue.pop_front();
+        guarded_load(std::move(job));
+    } else
         return false;
     return true;
+}
+
+// One document's work ends with an error when it throws (memory running out on a hostile file,
+// say); the thread goes on with the others.
+void DocumentServer::guarded_load(LoadJob job)
+{
+    std::string const path = job.path;
+    bool const flag = job.flag;
+    auto loaded = stdx::guarded(stdx::GuardedWork::Open, path, [&] { load(std::move(job)); });
+    if (loaded.is_error()) {
+        // What the PDF reader parsed of it goes too.
+        if (m_options.pdf)
+            m_options.pdf->forget(path);
+        fail(path, loaded.error().chain(), flag);
+    }
+}
+
+void DocumentServer::guarded_page(PageJob const& job, void (DocumentServer::*work)(PageJob const&))
+{
+    auto done = stdx::guarded(stdx::GuardedWork::PdfPage, job.path, [&] { (this->*work)(job); });
+    if (done.is_error())
+        fail(job.path, done.error().chain(), false);
+}
+
+void DocumentServer::guarded_unlock(DocumentHandle const& handle)
+{
+    std::string path = handle.is_null() ? std::string() : handle.read()->path.value_or(std::string());
+    auto done = stdx::guarded(stdx::GuardedWork::Open, path, [&] { unlock(handle); });
+    if (done.is_error())
+        fail(std::move(path), done.error().chain(), false);
 }
 
 void DocumentServer::fail(std::string path, std::string reason, bool flag)
@@ -165,7 +214,8 @@ void DocumentServer::load(LoadJob job)
         return;
     }
     if (!job.contents) {
-        m_readers->read(std::move(job.path), job.flag, m_generation);
+        m_description_reads += job.describe ? 1 : 0;
+        m_readers->read(std::move(job.path), job.flag, m_generation, job.describe);
         return;
     }
     if (*kind == DocumentKind::Pdf) {
@@ -179,11 +229,23 @@ void DocumentServer::load(LoadJob job)
         return;
     }
     OpenDocument record = loaded.release_value();
+    if (job.describe) {
+        describe(std::move(job.path), record);
+        return;
+    }
     record.file_stamp = job.stamp;
     // A document to be shown gets its history's base copy here, off the interface thread.
     if (job.flag && !record.read_only)
         record.spare_base = record.docx.clone();
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
+}
+
+void DocumentServer::describe(std::string path, OpenDocument const& record)
+{
+    // What was parsed of a PDF goes with its record.
+    if (record.is_pdf && m_options.pdf)
+        m_options.pdf->forget(path);
+    m_results.push_back(response::Described { std::move(path), library_document_kind(record) });
 }
 
 std::optional<std::string> DocumentServer::remembered_password(std::string const& path)
@@ -242,6 +304,11 @@ void DocumentServer::load_pdf(LoadJob job)
     }
     PdfOpening opening = opened.release_value();
     std::vector<std::string> notes = std::move(opening.notes);
+    if (job.describe) {
+        OpenDocument const record = OpenDocument::from_pdf(opened_pdf(job.path, std::move(opening)));
+        describe(std::move(job.path), record);
+        return;
+    }
     if (!opening.needs_password) {
         opening.pages_without_text = recognise_later(job.path, opening.pages, 0, std::move(opening.pages_without_text));
         opening.data.text_serial = ++m_text_serial;

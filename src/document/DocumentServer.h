@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -36,7 +37,8 @@ struct ServerOptions {
 // request, sends the answers that wait, takes in finished file reads and works one item: an
 // open (newest first), a page fetch (newest first), a preload (oldest first), an unlock, a
 // slice of the text of an opened PDF's later pages (oldest first), a page prefetch, an OCR job
-// (each newest first).
+// (each newest first). A description (oldest first) comes after all of these: the file is
+// loaded as for an open, described and dropped, a few read ahead at most.
 class DocumentServer {
 public:
     struct LoadJob {
@@ -45,7 +47,11 @@ public:
         bool flag { false };
         // Of the file the contents were read from; absent for contents handed in.
         std::optional<FileStamp> stamp;
+        // Only its description is answered; the record goes at once.
+        bool describe { false };
     };
+    // Files being read at once for descriptions: they wait in memory until they are loaded.
+    static constexpr size_t max_description_reads = 4;
     struct PageJob {
         std::string path;
         uint64_t page { 0 };
@@ -79,7 +85,11 @@ private:
     void take_finished_reads();
     bool work_one();
 
+    void guarded_load(LoadJob);
+    void guarded_page(PageJob const&, void (DocumentServer::*)(PageJob const&));
+    void guarded_unlock(DocumentHandle const&);
     void load(LoadJob);
+    void describe(std::string path, OpenDocument const&);
     void fail(std::string path, std::string reason, bool flag);
     void load_pdf(LoadJob);
     // The first pages without text take theirs from the OCR cache, the others are queued for
@@ -98,6 +108,10 @@ private:
     std::vector<ServerResponse> m_results;
     std::vector<LoadJob> m_open_queue;
     std::vector<LoadJob> m_preload_queue;
+    // Library files to describe, oldest first, and those read for it that wait to be loaded.
+    std::deque<LoadJob> m_describe_queue;
+    std::deque<LoadJob> m_described_reads;
+    size_t m_description_reads { 0 };
     std::vector<DocumentHandle> m_unlock_queue;
     std::vector<PageJob> m_fetch_queue;
     std::vector<PageJob> m_prefetch_queue;

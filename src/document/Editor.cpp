@@ -8,6 +8,7 @@
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
 #include "rendering/StoryElements.h"
+#include "stdx/Guard.h"
 
 #include <algorithm>
 #include <map>
@@ -294,10 +295,10 @@ ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditReq
     return apply_locked(editor, *document, std::move(request), source);
 }
 
-ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+namespace {
+
+ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
 {
-    if (document.read_only)
-        return ApplyOutcome::ReadOnly;
     if (!request.target.is_range() && !request.explicit_position)
         request.target.first = document.cursor;
 
@@ -309,6 +310,7 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     size_t const style_entries = document.docx.styles.children.size();
     auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
+    stdx::inject_fault(stdx::GuardedWork::Edit, document.file_name);
     if (result)
         document.select(*result);
     enter_header_footer(document, request.op);
@@ -340,6 +342,36 @@ ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRe
     history.record(HistoryEntry { applied_to, std::move(request), editor.identity, std::move(tape).take(), typed_at, joins_previous });
     history.set_latest_selection(cursor::target_of(document.selection, document.cursor));
     return ApplyOutcome::Applied;
+}
+
+}
+
+ApplyOutcome apply_locked(Editor& editor, OpenDocument& document, cursor::EditRequest request, EditSource source, rendering::MonotonicTime now)
+{
+    if (document.read_only)
+        return ApplyOutcome::ReadOnly;
+    ApplyOutcome outcome = ApplyOutcome::Applied;
+    auto const selection_before = cursor::target_of(document.selection, document.cursor);
+    auto applied = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] { outcome = apply_transaction(editor, document, std::move(request), source, now); });
+    if (!applied.is_error())
+        return outcome;
+    editor.failures.push_back(applied.error().chain());
+    // The model may hold half of the edit: it is put back as the history holds it, and when
+    // even that fails the document takes no more edits.
+    auto restored = stdx::guarded(stdx::GuardedWork::Edit, document.file_name, [&] {
+        if (!document.history)
+            return;
+        auto const& history = *document.history;
+        // Before its first edit a history holds no selection: the one before this edit stays.
+        auto state = history.state_at();
+        document.restore(state ? std::move(*state) : HistoryState { history.replayed(history.position()), selection_before });
+    });
+    if (restored.is_error()) {
+        document.read_only = true;
+        document.reset_layout();
+        editor.failures.push_back(restored.error().chain());
+    }
+    return ApplyOutcome::Failed;
 }
 
 void undo(OpenDocument& document)

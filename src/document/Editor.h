@@ -8,6 +8,8 @@
 
 #include <deque>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quarvel::document {
 
@@ -16,6 +18,9 @@ enum class ApplyOutcome : uint8_t {
     Applied,
     // The document is read-only: the request was dropped.
     ReadOnly,
+    // The edit stopped half way (memory ran out): the document is as it was before it, and
+    // the editor holds the reason among its failures.
+    Failed,
 };
 
 // Where an edit comes from: typed text joins the typing before it in one undo step.
@@ -47,6 +52,8 @@ public:
     std::optional<docx::RPr> caret_run_properties;
     std::optional<cursor::Cursor> formatting_caret;
     cursor::Identity identity;
+    // Why edits failed, each naming its document, until the application takes them.
+    std::vector<std::string> failures;
 
     // Queues an edit of a document at its selection (its range when one is active, else its
     // caret), under the document's read lock.

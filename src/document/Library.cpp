@@ -6,9 +6,7 @@
 
 namespace quarvel::document {
 
-namespace {
-
-LibraryDocumentKind kind_of(OpenDocument const& record)
+LibraryDocumentKind library_document_kind(OpenDocument const& record)
 {
     bool locked = record.locked.has_value();
     if (!record.is_pdf)
@@ -16,8 +14,6 @@ LibraryDocumentKind kind_of(OpenDocument const& record)
     if (!record.pdf_data.pending_ocr.empty())
         return { LibraryDocumentState::Recognizing, false };
     return { LibraryDocumentState::ReadOnly, locked };
-}
-
 }
 
 LibraryFolderView Library::snapshot(DirectoryNode const& node) const
@@ -43,7 +39,7 @@ LibraryFolderView Library::snapshot(DirectoryNode const& node) const
 
     for (auto const& file : node.files) {
         if (!file.is_loaded()) {
-            view.entries.emplace_back(LibraryPendingView { file.pending_path });
+            view.entries.emplace_back(LibraryPendingView { file.pending_path, file.kind });
             continue;
         }
         LibraryDocumentView entry;
@@ -53,7 +49,7 @@ LibraryFolderView Library::snapshot(DirectoryNode const& node) const
             entry.file_name = record->file_name;
             if (rename_path && record->path && stdx::paths_equal(*rename_path, *record->path))
                 entry.rename_text = renaming->second;
-            entry.kind = kind_of(*record);
+            entry.kind = library_document_kind(*record);
             entry.focused = record->focused;
             entry.edited = record->has_unsaved_changes();
         }

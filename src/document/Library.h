@@ -13,20 +13,8 @@ namespace quarvel::document {
 
 struct LibraryFolderView;
 
-enum class LibraryDocumentState : uint8_t {
-    // A PDF with pages waiting for text recognition.
-    Recognizing,
-    ReadOnly,
-    Editable,
-};
-
-struct LibraryDocumentKind {
-    LibraryDocumentState state { LibraryDocumentState::Editable };
-    // The document waits for its password.
-    bool locked { false };
-
-    bool operator==(LibraryDocumentKind const&) const = default;
-};
+// How the library shows a loaded document.
+LibraryDocumentKind library_document_kind(OpenDocument const&);
 
 struct LibraryDocumentView {
     std::string file_name;
@@ -42,6 +30,8 @@ struct LibraryDocumentView {
 // snapshot); thousands of unloaded files then cost no copies.
 struct LibraryPendingView {
     std::string_view path;
+    // Once the loader described the file.
+    std::optional<LibraryDocumentKind> kind;
 };
 
 using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;

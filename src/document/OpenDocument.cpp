@@ -89,6 +89,7 @@ void OpenDocument::reset_layout()
 {
     if (is_pdf)
         return;
+    layout_failure.reset();
     if (layout) {
         layout->package.clear_stages();
         layout->edit_summary.reset();

@@ -141,6 +141,9 @@ struct OpenDocument {
     std::optional<FileStamp> file_stamp;
     std::optional<Annotations> annotations;
     std::optional<DocumentStatistics> statistics;
+    // Why its layout stopped (memory ran out, say): it is not laid out again until its model
+    // changes, and shows no pages meanwhile.
+    std::optional<std::string> layout_failure;
     rendering::MonotonicTime created_at {};
     float scroll_offset[2] { 0, 0 };
     float zoom { 1.0f };

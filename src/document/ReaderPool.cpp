@@ -55,8 +55,9 @@ stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t m
         return stdx::Report(too_large(reported, max_size));
 
     std::string bytes;
-    // Room for the whole file and one byte more, which shows a file that grew past its size.
-    bytes.resize(std::min<uint64_t>(std::max<uint64_t>(reported + 1, 1ull << 20), max_size + 1));
+    // Room for the whole file and one byte more, which shows a file that grew past its size;
+    // no more, as many small files may wait in memory at once.
+    bytes.resize(std::min<uint64_t>(std::max<uint64_t>(reported + 1, 4096), max_size + 1));
     size_t done = 0;
     while (true) {
         if (done == bytes.size()) {
@@ -98,7 +99,7 @@ ReaderPool::~ReaderPool()
 
 FileRead ReaderPool::run(Job job) const
 {
-    FileRead read { std::move(job.path), job.flag, job.generation, std::string(), std::nullopt };
+    FileRead read { std::move(job.path), job.flag, job.describe, job.generation, std::string(), std::nullopt };
     auto bytes = read_regular_file(read.path, m_max_size, &read.stamp);
     if (bytes.is_error())
         read.result = bytes.error().message();
@@ -107,9 +108,9 @@ FileRead ReaderPool::run(Job job) const
     return read;
 }
 
-void ReaderPool::read(std::string path, bool flag, uint64_t generation)
+void ReaderPool::read(std::string path, bool flag, uint64_t generation, bool describe)
 {
-    Job job { std::move(path), flag, generation };
+    Job job { std::move(path), flag, describe, generation };
     if (m_threads.empty()) {
         FileRead done = run(std::move(job));
         std::lock_guard guard(m_mutex);

@@ -24,6 +24,8 @@ stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t m
 struct FileRead {
     std::string path;
     bool flag { false };
+    // Read for a description of the file, not for its record.
+    bool describe { false };
     // The loader's reset count when the read began.
     uint64_t generation { 0 };
     std::variant<std::shared_ptr<std::string const>, std::string> result;
@@ -39,7 +41,7 @@ public:
     ReaderPool(ReaderPool const&) = delete;
     ReaderPool& operator=(ReaderPool const&) = delete;
 
-    void read(std::string path, bool flag, uint64_t generation);
+    void read(std::string path, bool flag, uint64_t generation, bool describe = false);
     // The finished reads, oldest first.
     std::vector<FileRead> take_finished();
 
@@ -47,6 +49,7 @@ private:
     struct Job {
         std::string path;
         bool flag;
+        bool describe;
         uint64_t generation;
     };
     void work(std::stop_token);

@@ -2,6 +2,7 @@
 
 #include "comparison/Redliner.h"
 #include "docx/parts/NewDocument.h"
+#include "stdx/Guard.h"
 
 namespace quarvel::document {
 
@@ -56,6 +57,16 @@ OpenDocument redline_texts(std::string original, std::string modified)
     OpenDocument before = new_redline_document(std::move(original));
     OpenDocument after = new_redline_document(std::move(modified));
     return build_redline(after, before.docx);
+}
+
+std::optional<OpenDocument> guarded_redline(std::string_view name, std::function<OpenDocument()> const& make, std::vector<std::string>& failures)
+{
+    std::optional<OpenDocument> redline;
+    auto built = stdx::guarded(stdx::GuardedWork::Redline, name, [&] { redline.emplace(make()); });
+    if (!built.is_error())
+        return redline;
+    failures.push_back(built.error().chain());
+    return std::nullopt;
 }
 
 }

@@ -2,8 +2,11 @@
 
 #include "document/OpenDocument.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quarvel::document {
 
@@ -28,5 +31,10 @@ OpenDocument new_redline_document(std::string text);
 
 // The redline of two plain texts, the original first.
 OpenDocument redline_texts(std::string original, std::string modified);
+
+// What `make` builds of the redline of the document named `name`; nothing when the work stops
+// (stdx::guarded: memory ran out on a hostile document, say), with the reason added to
+// `failures`. Neither side changes either way.
+std::optional<OpenDocument> guarded_redline(std::string_view name, std::function<OpenDocument()> const& make, std::vector<std::string>& failures);
 
 }

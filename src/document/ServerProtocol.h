@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/Library.h"
 #include "document/OpenDocument.h"
 #include "document/PdfData.h"
 #include "rendering/typesetting/PageLayout.h"
@@ -30,6 +31,12 @@ struct Preload {
     FileContent contents;
     bool flag { false };
 };
+// A file of the library, to be described for its row (its kind, a lock, or why it does not
+// open) without keeping its record, which is loaded when the user opens it.
+struct Describe {
+    std::string path;
+    FileContent contents;
+};
 struct FetchPage {
     std::string path;
     uint64_t page { 0 };
@@ -46,7 +53,7 @@ struct ForgetPdf {
     std::string path;
 };
 }
-using ServerRequest = std::variant<request::Reset, request::Open, request::Preload, request::FetchPage, request::PrefetchPage, request::Unlock, request::ForgetPdf>;
+using ServerRequest = std::variant<request::Reset, request::Open, request::Preload, request::Describe, request::FetchPage, request::PrefetchPage, request::Unlock, request::ForgetPdf>;
 
 // The answers of the loader thread.
 namespace response {
@@ -82,6 +89,11 @@ struct OcrText {
     uint64_t page { 0 };
     std::vector<rendering::LayoutBlock> text;
 };
+// What a library file is, as its row shows it before the file is opened.
+struct Described {
+    std::string path;
+    LibraryDocumentKind kind;
+};
 // A file that could not be opened, and why; the library shows it beside the file's entry.
 struct LoadFailed {
     std::string path;
@@ -89,6 +101,6 @@ struct LoadFailed {
     bool flag { false };
 };
 }
-using ServerResponse = std::variant<response::ResetDone, response::Loaded, response::Unlocked, response::PageRendered, response::OcrText, response::LoadFailed, response::PdfPageText, response::LoadNote>;
+using ServerResponse = std::variant<response::ResetDone, response::Loaded, response::Described, response::Unlocked, response::PageRendered, response::OcrText, response::LoadFailed, response::PdfPageText, response::LoadNote>;
 
 }

@@ -2,6 +2,7 @@
 
 #include "document/DocumentKind.h"
 #include "docx/parts/Archive.h"
+#include "stdx/AtomicFile.h"
 #include "stdx/Concat.h"
 #include "stdx/Utf8.h"
 
@@ -169,7 +170,8 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
                 errors.push_back(stdx::concat({ "a name that is not UTF-8 was skipped in ", current.path }));
                 continue;
             }
-            if (name == ".quarvel")
+            // The metadata folder, and the private folders of saves in progress.
+            if (name == ".quarvel" || stdx::AtomicFile::is_private_folder_name(name))
                 continue;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {

@@ -68,9 +68,10 @@ struct ScanLimits {
 };
 
 // Appends the supported regular files below a folder, in path order, and the folders scanned
-// (when asked). Links are never followed; ".quarvel" folders are passed over; an entry whose
-// name is not UTF-8 is skipped. What cannot be read below the folder is skipped with a message
-// in `errors`; a folder that cannot be listed at all is the error.
+// (when asked). Links are never followed; ".quarvel" folders and the private folders of saves
+// are passed over; an entry whose name is not UTF-8 is skipped. What cannot be read below the
+// folder is skipped with a message in `errors`; a folder that cannot be listed at all is the
+// error.
 stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::string>& files, std::vector<std::string>& errors, std::vector<std::string>* folders = nullptr, ScanLimits const& = {});
 
 // The watcher thread's own record and loop: every 70 ms it looks at the requested location and

@@ -1,5 +1,7 @@
 #include "html/GumboDocument.h"
 
+#include "html/HtmlScan.h"
+
 #include <algorithm>
 #include <gumbo.h>
 
@@ -33,8 +35,21 @@ void GumboDocument::release(void*, void*)
     // Freed with the arena.
 }
 
+namespace {
+
+// Gumbo checks each attribute of a tag against every one before it, so a tag with many costs
+// their square: such tags keep only what the reader and the tree's construction look at.
+constexpr size_t max_attributes = 32;
+constexpr std::string_view read_attributes[] = { "style", "type", "color", "face", "size", "encoding", "prompt" };
+
+}
+
 GumboDocument::GumboDocument(std::string_view html)
 {
+    if (auto thinned = thin_attributes(html, max_attributes, read_attributes)) {
+        m_thinned = std::move(*thinned);
+        html = m_thinned;
+    }
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = allocate;
     options.deallocator = release;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace quarvel::html {
 
 // A tree of HTML as gumbo parses it, every node of it in one arena that is freed whole:
 // gumbo frees its trees node by node, recursively, which a deep tree cannot afford. Parse
-// errors are not collected.
+// errors are not collected. Tags of many attributes keep only those the tree is read for.
 class GumboDocument {
 public:
     // `html` must be valid UTF-8 and outlive the document.
@@ -42,6 +43,8 @@ private:
     static void release(void*, void*);
 
     Arena m_arena;
+    // The HTML with its tags of many attributes thinned, when it had any.
+    std::string m_thinned;
     GumboInternalOutput* m_output { nullptr };
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace quarvel::html {
@@ -40,6 +42,7 @@ struct Token {
         End,
     };
     Kind kind { Kind::End };
+    // The text, or a tag's whole source from "<" to ">".
     std::string_view text;
     // Lower case.
     std::string name;
@@ -124,6 +127,15 @@ public:
 
     void set_foreign(bool foreign) { m_foreign = foreign; }
 
+    // Where each attribute of the next tag stands: from its name to the end of its value.
+    struct AttributeSpan {
+        size_t begin { 0 };
+        size_t name_end { 0 };
+        size_t end { 0 };
+    };
+    // Tags read from now on note their attributes here (cleared for each tag).
+    void note_attributes(std::vector<AttributeSpan>* attributes) { m_attributes = attributes; }
+
 private:
     Token text_until(size_t end)
     {
@@ -170,12 +182,15 @@ private:
     Token tag(Token::Kind kind, size_t name_start)
     {
         Token token { kind, {}, {}, false };
+        if (m_attributes)
+            m_attributes->clear();
         size_t position = name_start;
         while (position < m_html.size() && !is_blank(m_html[position]) && m_html[position] != '/' && m_html[position] != '>')
             token.name.push_back(ascii_lower(m_html[position++]));
         while (position < m_html.size()) {
             char c = m_html[position];
             if (c == '>') {
+                token.text = m_html.substr(m_position, position + 1 - m_position);
                 m_position = position + 1;
                 return token;
             }
@@ -189,13 +204,18 @@ private:
                 continue;
             }
             // An attribute: its name, then perhaps "=" and a value.
+            size_t const attribute_start = position;
             ++position;
             while (position < m_html.size() && !is_blank(m_html[position]) && m_html[position] != '/' && m_html[position] != '>' && m_html[position] != '=')
                 ++position;
+            size_t const name_end = position;
             while (position < m_html.size() && is_blank(m_html[position]))
                 ++position;
-            if (position >= m_html.size() || m_html[position] != '=')
+            if (position >= m_html.size() || m_html[position] != '=') {
+                if (m_attributes)
+                    m_attributes->push_back({ attribute_start, name_end, name_end });
                 continue;
+            }
             ++position;
             while (position < m_html.size() && is_blank(m_html[position]))
                 ++position;
@@ -206,6 +226,8 @@ private:
                 while (position < m_html.size() && !is_blank(m_html[position]) && m_html[position] != '>')
                     ++position;
             }
+            if (m_attributes)
+                m_attributes->push_back({ attribute_start, name_end, position });
         }
         m_position = m_html.size();
         return {};
@@ -214,6 +236,7 @@ private:
     std::string_view m_html;
     size_t m_position { 0 };
     bool m_foreign { false };
+    std::vector<AttributeSpan>* m_attributes { nullptr };
 };
 
 bool is_foreign_root(std::string_view name)
@@ -400,6 +423,60 @@ std::string html_plain_text(std::string_view html)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
+}
+
+std::optional<std::string> thin_attributes(std::string_view html, size_t max_attributes, std::span<std::string_view const> kept_names)
+{
+    Scanner scanner(html);
+    // A CDATA section is passed over whole even where HTML reads it as a bogus comment: then
+    // fewer tags are thinned, never a text.
+    scanner.set_foreign(true);
+    std::vector<Scanner::AttributeSpan> attributes;
+    scanner.note_attributes(&attributes);
+    std::string out;
+    size_t copied = 0;
+    std::vector<bool> taken;
+    while (true) {
+        Token token = scanner.next();
+        if (token.kind == Token::Kind::End)
+            break;
+        if (token.kind == Token::Kind::Text)
+            continue;
+        bool const start = token.kind == Token::Kind::StartTag;
+        // The parser gathers the attributes of every html and body tag on one element.
+        bool const gathered = start && (token.name == "html" || token.name == "body");
+        if (attributes.size() > max_attributes || (gathered && !attributes.empty())) {
+            size_t const tag_start = static_cast<size_t>(token.text.data() - html.data());
+            out.append(html.substr(copied, tag_start - copied));
+            // "<" or "</" and the name as written.
+            out.append(html.substr(tag_start, (start ? 1 : 2) + token.name.size()));
+            taken.assign(kept_names.size(), false);
+            for (auto const& attribute : attributes) {
+                if (!start)
+                    break;
+                std::string name(html.substr(attribute.begin, attribute.name_end - attribute.begin));
+                std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
+                auto kept = std::find(kept_names.begin(), kept_names.end(), name);
+                if (kept == kept_names.end() || taken[static_cast<size_t>(kept - kept_names.begin())])
+                    continue;
+                taken[static_cast<size_t>(kept - kept_names.begin())] = true;
+                out.push_back(' ');
+                out.append(html.substr(attribute.begin, attribute.end - attribute.begin));
+            }
+            // A blank before the end, so that no value runs into it.
+            out.append(start && token.self_closing ? " />" : " >");
+            copied = tag_start + token.text.size();
+        }
+        // Raw text is passed over wherever it may be raw text: thinning less, never more.
+        if (start && is_one_of(token.name, raw_text_elements))
+            scanner.raw_text(token.name);
+        else if (start && token.name == "plaintext")
+            break;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    out.append(html.substr(copied));
+    return out;
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,12 @@ size_t html_nesting_bound(std::string_view html, size_t limit);
 // character references resolved (numeric ones and the common named ones); a line feed for
 // each block boundary and br; blanks collapsed; empty lines dropped.
 std::string html_plain_text(std::string_view html);
+
+// HTML in which no tag carries more than `max_attributes` attributes, for a parser that checks
+// each new attribute of a tag against all before it: a start tag with more keeps the first
+// attribute of each name in `kept_names` (lower case) and no other, an end tag none; html and
+// body start tags, whose attributes the parser gathers on one element, are thinned whatever
+// their count. Every other byte is kept. Nothing when no tag is thinned.
+std::optional<std::string> thin_attributes(std::string_view html, size_t max_attributes, std::span<std::string_view const> kept_names);
 
 }

@@ -155,6 +155,12 @@ bool Application::has_unsaved_changes() const
     return false;
 }
 
+bool Application::library_described() const
+{
+    auto const& root = document_manager.library.root;
+    return root.path && !root.is_empty() && root.all_described();
+}
+
 bool Application::focused_document_laid_out() const
 {
     auto focused = document_manager.focused();

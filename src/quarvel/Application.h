@@ -163,6 +163,11 @@ public:
     void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
     void open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus);
+    // The files the folder watcher found, listed in the library and described by the loader;
+    // each is loaded when it is opened.
+    void list_library_files(std::vector<document::PendingFile> found);
+    // Opens a file the library lists (from its contents, for an archive's entry).
+    void open_library_file(std::string path);
     // A queued path: a directory as the library, a ".zip" as a library archive, else a
     // document.
     void open_queued(QueuedFile const&);
@@ -215,6 +220,8 @@ public:
     // The focused document is laid out with nothing waiting: no edit, and no document the
     // user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
+    // The library lists files and the loader described each (for the input scripts' waits).
+    bool library_described() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
     // Who takes the keyboard as the frame's state stands, and the keys the application takes
@@ -349,6 +356,7 @@ private:
     void take_loader_answer(FrameHost&);
     void file_loader_answer(FrameHost&, document::response::ResetDone&);
     void file_loader_answer(FrameHost&, document::response::Loaded&);
+    void file_loader_answer(FrameHost&, document::response::Described&);
     void file_loader_answer(FrameHost&, document::response::Unlocked&);
     void file_loader_answer(FrameHost&, document::response::PageRendered&);
     void file_loader_answer(FrameHost&, document::response::OcrText&);

@@ -432,7 +432,8 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             edits.normalise();
         }
     }
-    // A header or footer part is framed again whole for every section that shows it.
+    // A header or footer part is framed again whole, once for the sections of each page
+    // geometry that show it.
     for (auto const& part : plan.parts) {
         auto const* element = styled.document.header_footer(part.story.part_id);
         auto const* root = element ? docx::as_part_root(*element) : nullptr;
@@ -445,7 +446,7 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
                 if (ids[static_cast<size_t>(kind)] != part.story.part_id)
                     continue;
                 framer.set_geometry(section.geometry);
-                (header ? section.header(kind) : section.footer(kind)) = framer.frame_elements(section.geometry.content, root->children, root->relationships);
+                (header ? section.header(kind) : section.footer(kind)) = framer.frame_part(part.story.part_id, header ? docx::Kind::Hdr : docx::Kind::Ftr);
             }
         }
     }

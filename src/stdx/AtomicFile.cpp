@@ -1,11 +1,15 @@
 #include "stdx/AtomicFile.h"
 
+#include "stdx/FileDescriptor.h"
+#include "stdx/Hex.h"
 #include "stdx/Paths.h"
 
 #include <cerrno>
 #include <charconv>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -13,6 +17,7 @@
 #include <system_error>
 #include <utility>
 #include <unistd.h>
+#include <vector>
 
 namespace quarvel::stdx {
 
@@ -70,93 +75,265 @@ mode_t current_umask()
     return default_umask;
 }
 
-stdx::ErrorOr<void> ensure_directory(std::filesystem::path const& directory)
+constexpr std::string_view private_prefix = ".quarvel-save-";
+constexpr std::string_view owner_mark_name = "owner";
+constexpr std::string_view owner_mark_prefix = "quarvel save ";
+
+std::optional<std::uint64_t> read_hex_digits(std::string_view text)
 {
-    if (directory.empty())
-        return stdx::Report("could not create the temporary directory: no path was given");
-    if (::mkdir(directory.c_str(), 0700) == 0)
-        return {};
-    int error = errno;
-    if (error != EEXIST)
-        return system_error("create directory", directory, error);
-    struct stat info;
-    if (::stat(directory.c_str(), &info) != 0)
-        return system_error("look up directory", directory, errno);
-    if (!S_ISDIR(info.st_mode))
-        return system_error("use directory", directory, ENOTDIR);
-    return {};
+    if (text.size() != 16)
+        return std::nullopt;
+    std::uint64_t number = 0;
+    // Lower case only, as the names are written.
+    for (char c : text) {
+        int const digit = hex_digit_value(c);
+        if (digit < 0 || (c >= 'A' && c <= 'F'))
+            return std::nullopt;
+        number = number << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return number;
 }
 
-// The temporary file while it is being filled: locked, so that no other save takes it for
-// stale, and removed unless renamed or abandoned.
-class TemporaryFile {
+std::optional<std::uint64_t> private_folder_number(std::string_view name)
+{
+    if (!name.starts_with(private_prefix))
+        return std::nullopt;
+    return read_hex_digits(name.substr(private_prefix.size()));
+}
+
+// The folder the private folder goes in, open. The metadata folder is made when missing
+// (`made` tells) and never taken through a link.
+stdx::ErrorOr<int> open_place(std::filesystem::path const& folder, AtomicFile::TemporaryPlace place, bool& made)
+{
+    if (folder.empty())
+        return stdx::Report("could not create the temporary directory: no path was given");
+    made = false;
+    if (place == AtomicFile::TemporaryPlace::MetadataFolder) {
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            made = true;
+        else if (errno != EEXIST)
+            return system_error("create directory", folder, errno);
+        struct stat info;
+        if (::lstat(folder.c_str(), &info) != 0)
+            return system_error("look up directory", folder, errno);
+        if (S_ISLNK(info.st_mode))
+            return stdx::Report("could not use directory " + folder.string(), stdx::Report("it is a symbolic link, which a save does not follow"));
+        if (!S_ISDIR(info.st_mode))
+            return system_error("use directory", folder, ENOTDIR);
+    }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place == AtomicFile::TemporaryPlace::MetadataFolder ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return system_error("open directory", folder, errno);
+    return fd;
+}
+
+// Reads a small file without following a link or waiting on a pipe.
+std::optional<std::string> read_small_file(int folder, char const* name, std::size_t limit)
+{
+    int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    FileDescriptor file(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > limit)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        auto count = ::read(fd, text.data() + filled, text.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::nullopt;
+        filled += static_cast<std::size_t>(count);
+    }
+    return text;
+}
+
+// Removes `name` from `folder` when it is a regular file there.
+void remove_regular_file(int folder, char const* name)
+{
+    struct stat info;
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        ::unlinkat(folder, name, 0);
+}
+
+// Removes the private folders of killed saves from the open folder `place`.
+std::size_t remove_stale_folders(int place)
+{
+    int listing_fd = ::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing_fd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(listing_fd);
+    if (!listing) {
+        ::close(listing_fd);
+        return 0;
+    }
+    std::vector<std::pair<std::string, std::uint64_t>> candidates;
+    while (dirent* entry = ::readdir(listing)) {
+        if (auto number = private_folder_number(entry->d_name))
+            candidates.emplace_back(entry->d_name, *number);
+    }
+    ::closedir(listing);
+
+    std::size_t removed = 0;
+    for (auto const& [name, number] : candidates) {
+        int fd = ::openat(place, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        FileDescriptor folder(fd);
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 07777) != 0700)
+            continue;
+        // A save in progress holds its folder's lock; a killed one held it no longer.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (read_small_file(fd, owner_mark_name.data(), 256) != AtomicFile::owner_mark(number))
+            continue;
+        remove_regular_file(fd, AtomicFile::temporary_name(number).c_str());
+        ::unlinkat(fd, owner_mark_name.data(), 0);
+        // Anything else put there keeps the folder.
+        if (::unlinkat(place, name.c_str(), AT_REMOVEDIR) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+// The private folder of one save and the temporary file in it: locked while the save runs,
+// and removed unless the save was stopped as a killed process would stop.
+class PrivateFolder {
 public:
-    TemporaryFile(int fd, std::filesystem::path path)
-        : m_fd(fd)
-        , m_path(std::move(path))
+    PrivateFolder(int place, std::filesystem::path place_path)
+        : m_place(place)
+        , m_place_path(std::move(place_path))
     {
     }
-    TemporaryFile(TemporaryFile const&) = delete;
-    TemporaryFile& operator=(TemporaryFile const&) = delete;
-    ~TemporaryFile()
+    PrivateFolder(PrivateFolder const&) = delete;
+    PrivateFolder& operator=(PrivateFolder const&) = delete;
+    ~PrivateFolder()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_renamed && !m_abandoned)
-            ::unlink(m_path.c_str());
+        if (m_file >= 0)
+            ::close(m_file);
+        if (m_folder >= 0 && !m_abandoned) {
+            if (!m_renamed)
+                ::unlinkat(m_folder, AtomicFile::temporary_name(m_number).c_str(), 0);
+            ::unlinkat(m_folder, owner_mark_name.data(), 0);
+            ::unlinkat(m_place, m_name.c_str(), AT_REMOVEDIR);
+        }
+        // Closing the folder frees its lock: a stopped save's folder is stale at once.
+        if (m_folder >= 0)
+            ::close(m_folder);
     }
 
-    int fd() const { return m_fd; }
-    std::filesystem::path const& path() const { return m_path; }
+    // Makes the folder under a fresh name, marks it and creates the empty temporary file.
+    stdx::ErrorOr<void> create(AtomicFile::RandomSource const& random)
+    {
+        int error = EEXIST;
+        for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+            m_number = random();
+            m_name = AtomicFile::private_folder_name(m_number);
+            if (::mkdirat(m_place, m_name.c_str(), 0700) == 0) {
+                error = 0;
+                break;
+            }
+            error = errno;
+            if (error != EEXIST)
+                break;
+        }
+        m_place_gone = error == ENOENT;
+        if (error != 0)
+            return system_error("create directory", m_place_path / m_name, error);
+        m_folder = ::openat(m_place, m_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_folder < 0) {
+            error = errno;
+            ::unlinkat(m_place, m_name.c_str(), AT_REMOVEDIR);
+            return system_error("open directory", m_place_path / m_name, error);
+        }
+        // The lock is taken before the mark is written, so no other save takes the folder
+        // for stale. A file system without locks marks it all the same; no save then ever
+        // takes it for stale.
+        while (::flock(m_folder, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // The folder is made with 0700 less the umask: it is private whatever the umask.
+        if (::fchmod(m_folder, 0700) != 0)
+            return system_error("set the mode of", folder_path(), errno);
+        int mark = ::openat(m_folder, owner_mark_name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (mark < 0)
+            return system_error("create", folder_path() / owner_mark_name, errno);
+        FileDescriptor mark_file(mark);
+        if (auto written = AtomicFile::write_all(mark, AtomicFile::owner_mark(m_number)); written.is_error())
+            return stdx::Report("could not write " + (folder_path() / owner_mark_name).string(), written.release_error());
+        m_file = ::openat(m_folder, AtomicFile::temporary_name(m_number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_file < 0)
+            return system_error("create", path(), errno);
+        return {};
+    }
+
+    // The folder the private folder was to go in was removed before it could be made.
+    bool place_was_gone() const { return m_place_gone; }
+    int fd() const { return m_file; }
+    std::filesystem::path folder_path() const { return m_place_path / m_name; }
+    std::filesystem::path path() const { return folder_path() / AtomicFile::temporary_name(m_number); }
 
     stdx::ErrorOr<void> close()
     {
-        int fd = std::exchange(m_fd, -1);
+        int fd = std::exchange(m_file, -1);
         if (::close(fd) != 0 && errno != EINTR)
-            return system_error("close", m_path, errno);
+            return system_error("close", path(), errno);
         return {};
     }
 
     stdx::ErrorOr<void> rename_to(std::filesystem::path const& target)
     {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) {
+        if (::renameat(m_folder, AtomicFile::temporary_name(m_number).c_str(), AT_FDCWD, target.c_str()) != 0) {
             int error = errno;
-            return stdx::Report("could not rename " + m_path.string() + " to " + target.string(), stdx::Report(std::generic_category().message(error)));
+            return stdx::Report("could not rename " + path().string() + " to " + target.string(), stdx::Report(std::generic_category().message(error)));
         }
         m_renamed = true;
         return {};
     }
 
-    // Leaves the file as it stands, as a process killed now would.
+    // Leaves everything as it stands, as a process killed now would.
     void abandon() { m_abandoned = true; }
 
 private:
-    int m_fd { -1 };
-    std::filesystem::path m_path;
+    int m_place;
+    std::filesystem::path m_place_path;
+    std::uint64_t m_number { 0 };
+    std::string m_name;
+    int m_folder { -1 };
+    int m_file { -1 };
     bool m_renamed { false };
     bool m_abandoned { false };
+    bool m_place_gone { false };
 };
 
-// Removes the metadata folder when the save leaves it empty; kept when it holds anything.
-class FolderCleanup {
+// The folder the save put its private folder in: closed at the end, and the metadata folder
+// removed when this save made it or emptied it of what killed saves left, and holds nothing.
+class PlaceFolder {
 public:
-    FolderCleanup(std::filesystem::path folder, AtomicFile::TemporaryPlace place)
-        : m_folder(std::move(folder))
-        , m_active(place == AtomicFile::TemporaryPlace::MetadataFolder)
+    PlaceFolder(int fd, std::filesystem::path path, bool removable)
+        : m_fd(fd)
+        , m_path(std::move(path))
+        , m_removable(removable)
     {
     }
-    FolderCleanup(FolderCleanup const&) = delete;
-    FolderCleanup& operator=(FolderCleanup const&) = delete;
-    ~FolderCleanup()
+    PlaceFolder(PlaceFolder const&) = delete;
+    PlaceFolder& operator=(PlaceFolder const&) = delete;
+    ~PlaceFolder()
     {
-        if (m_active)
-            ::rmdir(m_folder.c_str());
+        ::close(m_fd);
+        if (m_removable && !m_abandoned)
+            ::rmdir(m_path.c_str());
     }
-    void abandon() { m_active = false; }
+    int fd() const { return m_fd; }
+    void abandon() { m_abandoned = true; }
 
 private:
-    std::filesystem::path m_folder;
-    bool m_active;
+    int m_fd;
+    std::filesystem::path m_path;
+    bool m_removable;
+    bool m_abandoned { false };
 };
 
 stdx::ErrorOr<void> sync_directory(std::filesystem::path const& directory)
@@ -198,46 +375,37 @@ stdx::ErrorOr<void> AtomicFile::write_all(int fd, std::string_view bytes)
 
 std::string AtomicFile::temporary_name(std::uint64_t number)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string name(temporary_prefix);
-    for (int shift = 60; shift >= 0; shift -= 4)
-        name += digits[(number >> shift) & 0xF];
-    name += temporary_suffix;
-    return name;
+    return std::string(temporary_prefix) + hex_u64(number) + std::string(temporary_suffix);
 }
 
 bool AtomicFile::is_temporary_name(std::string_view name)
 {
-    if (name.size() != temporary_prefix.size() + 16 + temporary_suffix.size() || !name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix))
-        return false;
-    for (char c : name.substr(temporary_prefix.size(), 16)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
+    return name.starts_with(temporary_prefix) && name.ends_with(temporary_suffix) && name.size() == temporary_prefix.size() + 16 + temporary_suffix.size()
+        && read_hex_digits(name.substr(temporary_prefix.size(), 16));
+}
+
+std::string AtomicFile::private_folder_name(std::uint64_t number)
+{
+    return std::string(private_prefix) + hex_u64(number);
+}
+
+bool AtomicFile::is_private_folder_name(std::string_view name)
+{
+    return private_folder_number(name).has_value();
+}
+
+std::string AtomicFile::owner_mark(std::uint64_t number)
+{
+    return std::string(owner_mark_prefix) + hex_u64(number) + "\n";
 }
 
 std::size_t AtomicFile::remove_stale_temporaries(std::filesystem::path const& folder)
 {
-    std::size_t removed = 0;
-    std::error_code error;
-    for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
-        auto name = entry.path().filename().string();
-        if (!is_temporary_name(name))
-            continue;
-        // A symlink under a temporary name is none of ours.
-        int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info;
-        // A save in progress holds its file's lock; a killed one held it no longer.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (::unlink(entry.path().c_str()) == 0)
-                ++removed;
-        }
-        ::close(fd);
-    }
-    return removed;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    FileDescriptor place(fd);
+    return remove_stale_folders(fd);
 }
 
 stdx::ErrorOr<std::filesystem::path> AtomicFile::real_target(std::filesystem::path const& path)
@@ -287,61 +455,49 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
     if (options.mode)
         mode = static_cast<mode_t>(*options.mode & 0777);
 
-    auto const folder = temporary_folder(real, options.place);
+    auto const place_path = temporary_folder(real, options.place);
     auto const& random = options.random ? options.random : RandomSource(system_random);
     auto stop_at = [&](Step step) { return options.stop_at && options.stop_at(step); };
 
-    TRY(ensure_directory(folder));
-    FolderCleanup cleanup(folder, options.place);
-    remove_stale_temporaries(folder);
-
-    int fd = -1;
-    std::filesystem::path temp_path;
-    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        temp_path = folder / temporary_name(random());
-        fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == ENOENT) {
-            // Another save removed the emptied metadata folder meanwhile.
-            TRY(ensure_directory(folder));
-            continue;
-        }
-        if (fd < 0 && errno != EEXIST)
+    std::optional<PlaceFolder> place;
+    std::optional<PrivateFolder> file;
+    for (int attempt = 0;; ++attempt) {
+        bool made = false;
+        int const place_fd = TRY(open_place(place_path, options.place, made));
+        bool const emptied = remove_stale_folders(place_fd) > 0;
+        place.emplace(place_fd, place_path, options.place == TemporaryPlace::MetadataFolder && (made || emptied));
+        file.emplace(place->fd(), place_path);
+        auto created = file->create(random);
+        if (!created.is_error())
             break;
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
-        // Another save took the new file for stale and removes it.
-        ::close(fd);
-        fd = -1;
-        errno = EEXIST;
+        // Another save removed the emptied metadata folder meanwhile: it is made again.
+        if (!file->place_was_gone() || attempt + 1 == max_name_attempts)
+            return created.release_error();
+        file.reset();
+        place.reset();
     }
-    if (fd < 0)
-        return system_error("create", temp_path, errno);
-
-    TemporaryFile file(fd, temp_path);
     auto stopped = [&](Step step) -> stdx::ErrorOr<void> {
-        file.abandon();
-        cleanup.abandon();
+        file->abandon();
+        place->abandon();
         return stdx::Report("the save of " + target.string() + " was stopped at step " + std::to_string(static_cast<int>(step)));
     };
     if (stop_at(Step::Created))
         return stopped(Step::Created);
-    if (auto written = writer(file.fd()); written.is_error())
-        return stdx::Report("could not write " + file.path().string(), written.release_error());
+    if (auto written = writer(file->fd()); written.is_error())
+        return stdx::Report("could not write " + file->path().string(), written.release_error());
     if (stop_at(Step::Written))
         return stopped(Step::Written);
-    if (::fchmod(file.fd(), mode) != 0)
-        return system_error("set the mode of", file.path(), errno);
-    if (options.sync == Sync::FileAndFolder && ::fsync(file.fd()) != 0)
-        return system_error("sync", file.path(), errno);
+    if (::fchmod(file->fd(), mode) != 0)
+        return system_error("set the mode of", file->path(), errno);
+    if (options.sync == Sync::FileAndFolder && ::fsync(file->fd()) != 0)
+        return system_error("sync", file->path(), errno);
     if (stop_at(Step::Synced))
         return stopped(Step::Synced);
-    // The lock is held up to the rename, so no other save removes the finished file.
-    TRY(file.rename_to(real));
+    // The folder's lock is held up to the rename, so no other save removes the finished file.
+    TRY(file->rename_to(real));
     if (stop_at(Step::Renamed))
         return stopped(Step::Renamed);
-    TRY(file.close());
+    TRY(file->close());
     if (options.sync == Sync::None)
         return {};
     return sync_directory(real.parent_path().empty() ? std::filesystem::path(".") : real.parent_path());

@@ -15,11 +15,15 @@ namespace quarvel::stdx {
 // regular file, or that is read-only (no write permission for anyone, or none for this
 // user), is refused and left as it is.
 //
-// The new content goes to a fresh "tmp-{16 hex digits}.docx" beside the real file (created
-// exclusively, never through a symlink, mode 0600, locked while in use), is synced, takes the
-// target's mode (else 0644 less the umask) and is renamed over the target, whose folder is
-// then synced. On failure the temporary file is removed and the target is untouched.
-// Temporary files that earlier saves left behind (a killed process) are removed first.
+// The new content goes to "tmp-{16 hex digits}.docx" in a private folder the save makes for
+// itself, ".quarvel-save-{the same digits}" (mode 0700, made exclusively, locked while in use
+// and marked as ours by its file "owner"), beside the real file or in its metadata folder.
+// The file is synced, takes the target's mode (else 0644 less the umask) and is renamed over
+// the target, whose folder is then synced; the private folder goes. On failure the target is
+// untouched and nothing of the save is left. The private folders of earlier saves that were
+// killed are removed first: only those whose lock is free and whose mark is ours, and in them
+// only the files a save makes. A save never removes anything else, and never follows a link
+// in place of the metadata folder.
 class AtomicFile {
 public:
     using Writer = std::function<stdx::ErrorOr<void>(int fd)>;
@@ -27,7 +31,7 @@ public:
 
     enum class TemporaryPlace : std::uint8_t {
         // The folder ".quarvel" beside the real target, made when missing and removed again
-        // when the save leaves it empty.
+        // when the save made it, or emptied it of what killed saves left.
         MetadataFolder,
         // The real target's own folder.
         TargetFolder,
@@ -35,7 +39,7 @@ public:
 
     // The points of a save where a test may stop it as if the process had been killed there.
     enum class Step : std::uint8_t {
-        Created, // the temporary file exists, empty
+        Created, // the private folder and the temporary file exist, the file empty
         Written, // the content is in it
         Synced,  // it is on disk with its final mode
         Renamed, // it has replaced the target; the folder is not synced yet
@@ -72,7 +76,7 @@ public:
     // relative link from its own folder. A path that is no symlink is given back as it is.
     static stdx::ErrorOr<std::filesystem::path> real_target(std::filesystem::path const& path);
 
-    // Where the temporary file of a save to the real target `real` goes.
+    // Where the private folder of a save to the real target `real` goes.
     static std::filesystem::path temporary_folder(std::filesystem::path const& real, TemporaryPlace);
 
     // Flushes a folder's entries to disk (after saves without Sync).
@@ -81,11 +85,18 @@ public:
     // Writes all of `bytes` to `fd`; the report carries the system's text only.
     static stdx::ErrorOr<void> write_all(int fd, std::string_view bytes);
 
-    // "tmp-{16 lower-case hex digits}.docx".
+    // "tmp-{16 lower-case hex digits}.docx", the temporary file in its private folder.
     static std::string temporary_name(std::uint64_t number);
     static bool is_temporary_name(std::string_view name);
+    // ".quarvel-save-{16 lower-case hex digits}", the private folder of one save.
+    static std::string private_folder_name(std::uint64_t number);
+    static bool is_private_folder_name(std::string_view name);
+    // What the mark "owner" in the private folder of that number holds.
+    static std::string owner_mark(std::uint64_t number);
 
-    // Removes the temporary files in `folder` that no save holds any more; gives their count.
+    // Removes from `folder` the private folders of saves that were killed: a folder of ours
+    // (its name, owner, mode and mark) that no save holds. In each only its mark and its
+    // temporary file are removed, then the folder if that left it empty. Gives their count.
     static std::size_t remove_stale_temporaries(std::filesystem::path const& folder);
 };
 

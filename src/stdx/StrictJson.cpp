@@ -50,6 +50,7 @@ public:
     {
         if (m_skipped_depth > 0)
             return true;
+        m_keys.back() = name;
         if (m_stack.back()->contains(name)) {
             m_skip_next = true;
             return fault(concat({ "duplicate member `", name, "`" }));
@@ -58,14 +59,35 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& error) override
+    bool parse_error(std::size_t position, std::string const& last_token, nlohmann::detail::exception const& error) override
     {
-        // "[json.exception.parse_error.101] parse error at line 1, column 3: ..." without the tag.
+        // "[json.exception.parse_error.101] parse error at line 1, column 3: syntax error ...;
+        // last read: '<token>'": the place as a byte offset and the member, and never the
+        // text read, which may be a secret.
         std::string_view text = error.what();
-        if (auto tag_end = text.find("] "); text.starts_with("[json.exception.") && tag_end != std::string_view::npos)
-            text.remove_prefix(tag_end + 2);
-        m_faults_seen.emplace_back(text);
+        if (auto place_end = text.find(": "); place_end != std::string_view::npos)
+            text.remove_prefix(place_end + 2);
+        std::string description(text);
+        std::string const echoed = concat({ "; last read: '", last_token, "'" });
+        if (auto at = description.find(echoed); at != std::string::npos)
+            description.erase(at, echoed.size());
+        std::string member = member_path();
+        m_faults_seen.push_back(concat({ "parse error at byte ", std::to_string(position > 0 ? position - 1 : 0), member.empty() ? "" : concat({ " in `", member, "`" }), ": ", description }));
         return false;
+    }
+
+    // The names of the members being read, outermost first, "." between them.
+    std::string member_path() const
+    {
+        std::string path;
+        for (auto const& key : m_keys) {
+            if (key.empty())
+                continue;
+            if (!path.empty())
+                path += '.';
+            path += key;
+        }
+        return path;
     }
 
     Json take_root() { return std::move(m_root); }
@@ -86,7 +108,15 @@ private:
         if (std::exchange(m_skip_next, false))
             return true;
         place(std::move(value));
+        member_done();
         return true;
+    }
+
+    // A member's value is whole: what fails next is not in it.
+    void member_done()
+    {
+        if (!m_keys.empty())
+            m_keys.back().clear();
     }
 
     Json* place(Json value)
@@ -120,6 +150,7 @@ private:
             return fault(concat({ "nesting deeper than ", std::to_string(m_max_depth), " levels" }));
         }
         m_stack.push_back(place(std::move(container)));
+        m_keys.emplace_back();
         return true;
     }
 
@@ -130,6 +161,8 @@ private:
             return true;
         }
         m_stack.pop_back();
+        m_keys.pop_back();
+        member_done();
         return true;
     }
 
@@ -137,6 +170,8 @@ private:
     Faults m_faults;
     Json m_root;
     std::vector<Json*> m_stack;
+    // The last member name read in each open object (empty in arrays).
+    std::vector<std::string> m_keys;
     std::string m_key;
     // The next value belongs to a member named twice.
     bool m_skip_next { false };

@@ -81,6 +81,9 @@ bool is_valid_utf8(std::string_view text)
                 break;
             offset += 16;
         }
+        // The blocks may have taken the text to its very end.
+        if (offset == size)
+            break;
         if (size - offset >= 8) {
             uint64_t word;
             std::memcpy(&word, text.data() + offset, sizeof word);

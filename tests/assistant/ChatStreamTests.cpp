@@ -265,6 +265,22 @@ TEST(ChatStream, ReadsTrickyChunksLikeATreeParser)
     }
 }
 
+// A NUL byte is no JSON white space: a chunk with one after its value is passed over, by the
+// stream and by the tree's reading alike.
+TEST(ChatStream, ANulByteAfterTheValueSkipsTheChunkInBothReadings)
+{
+    std::string const chunk = R"({"choices":[{"delta":{"content":"a"}}]})";
+    std::vector<std::string> const lines {
+        "data: " + chunk + std::string(1, '\0'),
+        "data: " + chunk + std::string("\0tail", 5),
+        "data: " + chunk + std::string(" \0 ", 3),
+        R"(data: {"choices":[{"delta":{"content":"ok"}}]})",
+    };
+    auto result = run_lines(lines);
+    ASSERT_FALSE(result.response.is_error()) << result.response.error().message();
+    EXPECT_EQ(result.response->text, "ok");
+    EXPECT_EQ(quarvel::assistant::test::trace_through_stream(lines), quarvel::assistant::test::trace_through_tree(lines));
+}
 
 // Chunks of real streams, cut and spliced at random: the stream reads each exactly as a tree
 // parser reads it.

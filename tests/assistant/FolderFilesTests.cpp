@@ -121,8 +121,15 @@ TEST(FolderFiles, ListsTheTreeRelativeToTheRoot)
              t.file("a/.cache/x");
              t.file("a/shown.docx");
              t.link("a/secret", "../.env");
+             t.link("a/config", "../.git/config");
+             t.link("a/cached", ".cache");
          },
-            { "a/secret", "a/shown.docx" } },
+            { "a/shown.docx" } },
+        { "link to a file outside the tree", [](TempTree const& t) {
+             t.file("f.docx");
+             t.link("passwd", "/etc/passwd");
+         },
+            { "f.docx" } },
         { "links to files, broken links and a pipe", [](TempTree const& t) {
              t.file("real.docx");
              t.link("alias.docx", "real.docx");

@@ -68,6 +68,36 @@ TEST(FolderTools, TheListingIsMadeWhenCalledSortedAndWithoutHiddenNames)
         "Open folder: " + folder.string() + "\nTotal files: 3\n\n- a/c.docx\n- alias.txt\n- b.txt\n");
 }
 
+TEST(FolderTools, EveryListedFileCanBeRead)
+{
+    TemporaryDirectory outside("quarvel-folder-outside");
+    write_text(outside.path() / "secret.txt", "outside");
+    fs::create_directories(outside.path() / "folder");
+    write_text(outside.path() / "folder" / "far.txt", "far");
+    TemporaryDirectory folder("quarvel-folder-agree");
+    auto const& root = folder.path();
+    write_text(root / "notes.txt", "hello");
+    write_text(root / "sub" / "deep.txt", "deep");
+    write_text(root / ".env", "KEY=secret");
+    write_text(root / ".private" / "plan.txt", "plan");
+    fs::create_symlink(outside.path() / "secret.txt", root / "out-link.txt");
+    fs::create_symlink(outside.path() / "folder", root / "out-folder");
+    fs::create_symlink("notes.txt", root / "in-link.txt");
+    fs::create_symlink(".env", root / "env-link");
+    fs::create_symlink(".private", root / "private-link");
+    fs::create_symlink("sub", root / "sub-link");
+    auto context = folder_context(root);
+
+    std::string const listing = answer_of(ListOpenFolderFilesTool {}, "{}", context);
+    EXPECT_EQ(listing, "Open folder: " + folder.string() + "\nTotal files: 4\n\n- in-link.txt\n- notes.txt\n- sub-link/deep.txt\n- sub/deep.txt\n");
+    size_t at = 0;
+    while ((at = listing.find("\n- ", at)) != std::string::npos) {
+        at += 3;
+        std::string const path = listing.substr(at, listing.find('\n', at) - at);
+        EXPECT_TRUE(read_answer(context, { { "path", path } }).starts_with("File: " + path + "\n")) << path;
+    }
+}
+
 TEST(FolderTools, ReadChecksInOrderAndStaysInsideTheFolder)
 {
     TemporaryDirectory outside("quarvel-folder-outside");

@@ -27,6 +27,10 @@ public:
             return true;
         if (*payload == "[DONE]")
             return false;
+        // JSON text holds no NUL byte (a string escapes it), so a payload with one is not JSON;
+        // the tree's parser would take a NUL after the value for the end of its input.
+        if (payload->find('\0') != std::string_view::npos)
+            return true;
         Json chunk = Json::parse(payload->begin(), payload->end(), nullptr, false);
         if (chunk.is_discarded())
             return true;

@@ -137,6 +137,8 @@ TEST(MatterDownload, FileNamesStayInTheFolderAndWithinTheNameLimit)
         { "Letter", std::nullopt, "Letter.docx" },
         { "Letter", "ACROBAT ", "Letter.docx" },
         { std::nullopt, "ACROBAT", "<unknown>.pdf" },
+        { "", "WORDX", "<unknown>.docx" },
+        { "", "ACROBAT", "<unknown>.pdf" },
         { "a/b", "WORDX", "a_b.docx" },
         { "..", "WORDX", "...docx" },
         { "..\\..\\x", "ACROBAT", ".._.._x.pdf" },
@@ -205,6 +207,32 @@ TEST(MatterDownload, DocumentsLandInTheMatterFolderUnderTheirNames)
     bool odd_id_encoded = std::any_of(requests.begin(), requests.end(), [](auto const& r) { return r.target.ends_with("/documents/a%2F..%2F7/download"); });
     EXPECT_TRUE(odd_id_encoded);
     expect_no_matter_secret(report);
+}
+
+// A document named as a temporary file would be, and one without a name: every document
+// written stays, each under a visible name.
+TEST(MatterDownload, EveryDocumentWrittenStays)
+{
+    MatterFixture fixture;
+    fixture.service.documents = {
+        { "1", "tmp-0123456789abcdef", "WORDX", "named like a temporary file" },
+        { "2", "", "WORDX", "empty name" },
+        { "3", "Brief", "WORDX", "brief" },
+    };
+    auto job = fixture.job("1001", "0042");
+    auto report = fixture.run(job);
+    EXPECT_EQ(report.written, 3u);
+    EXPECT_TRUE(report.errors.empty());
+    std::map<std::string, std::string> const expected {
+        { "tmp-0123456789abcdef.docx", "named like a temporary file" },
+        { "<unknown>.docx", "empty name" },
+        { "Brief.docx", "brief" },
+    };
+    EXPECT_EQ(files_in(job.folder.path), expected);
+    // A second run finds them all and writes nothing.
+    auto again = fixture.run(job);
+    EXPECT_EQ(again.unchanged, 3u);
+    EXPECT_EQ(files_in(job.folder.path), expected);
 }
 
 TEST(MatterDownload, ARunAgainBacksUpAnEditedFileAndKeepsUnlistedOnes)

@@ -64,6 +64,56 @@ TEST(DocumentServer, AnOpenGoesBeforeAPreloadSentEarlier)
     EXPECT_EQ(paths_of(loader.run()), (std::vector<std::string> { "/wanted.docx", "/first.docx", "/second.docx" }));
 }
 
+// The files of a library are described for their rows, after everything the user asked for,
+// and no record of them is kept.
+TEST(DocumentServer, LibraryFilesAreDescribedAfterEverythingElse)
+{
+    TemporaryFolder folder;
+    write_served_file(folder.file("plain.docx"), *blank_docx());
+    write_served_file(folder.file("sealed.pdf"), "%PDF pages=2 password=secret");
+    write_served_file(folder.file("scan.pdf"), "%PDF pages=3");
+    write_served_file(folder.file("broken.docx"), "not a package");
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+    for (auto name : { "plain.docx", "sealed.pdf", "scan.pdf", "broken.docx" })
+        loader.send(request::Describe { folder.file(name), nullptr });
+    loader.send(request::Describe { "archive/entry.docx", blank_docx() });
+    loader.send(request::Preload { "/preloaded.docx", blank_docx(), false });
+    loader.send(request::Open { "/wanted.docx", blank_docx(), true });
+    auto answers = loader.run();
+    EXPECT_EQ(paths_of(answers), (std::vector<std::string> { "/wanted.docx", "/preloaded.docx", folder.file("plain.docx"), folder.file("sealed.pdf"), folder.file("scan.pdf"), folder.file("broken.docx"), "archive/entry.docx" }));
+    ASSERT_EQ(answers.size(), 7u);
+    auto kind_of = [&](size_t index) { return std::get<response::Described>(answers[index]).kind; };
+    EXPECT_EQ(kind_of(2), (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
+    EXPECT_EQ(kind_of(3), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
+    EXPECT_EQ(kind_of(4), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, false }));
+    EXPECT_TRUE(std::holds_alternative<response::LoadFailed>(answers[5]));
+    EXPECT_EQ(kind_of(6), (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
+    // What the PDF reader parsed for a description is not kept.
+    EXPECT_FALSE(pdf->page_count(folder.file("scan.pdf")));
+}
+
+// One document's open that throws (memory running out, say) fails that document alone.
+TEST(DocumentServer, AnOpenThatRunsOutOfMemoryFailsThatDocumentAlone)
+{
+    ::setenv("QUARVEL_INJECT_FAULT", "open=bomb", 1);
+    LoaderFixture loader;
+    loader.send(request::Open { "/before.docx", blank_docx(), true });
+    loader.send(request::Open { "/bomb.docx", blank_docx(), true });
+    loader.send(request::Describe { "/library/bomb-too.docx", blank_docx() });
+    loader.send(request::Open { "/after.docx", blank_docx(), true });
+    auto answers = loader.run();
+    ::unsetenv("QUARVEL_INJECT_FAULT");
+    EXPECT_EQ(paths_of(answers), (std::vector<std::string> { "/after.docx", "/bomb.docx", "/before.docx", "/library/bomb-too.docx" }));
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<response::Loaded>(answers[0]));
+    ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[1]));
+    EXPECT_EQ(std::get<response::LoadFailed>(answers[1]).reason, "opening /bomb.docx stopped: there is not enough memory for it");
+    EXPECT_TRUE(std::holds_alternative<response::Loaded>(answers[2]));
+    ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[3]));
+    EXPECT_EQ(std::get<response::LoadFailed>(answers[3]).reason, "opening /library/bomb-too.docx stopped: there is not enough memory for it");
+}
+
 TEST(DocumentServer, ResetDropsQueuedAnswersAndReadsBegunBeforeIt)
 {
     TemporaryFolder folder;

@@ -357,6 +357,21 @@ TEST(LibraryFiles, DeleteWithoutABackupKeepsTheFile)
     EXPECT_EQ(library.manager.documents().size(), 1u);
 }
 
+// The backups folder may hold a file of the user's that looks like a temporary file.
+TEST(LibraryFiles, ABackupLeavesAUserFileNamedLikeATemporaryOne)
+{
+    LibraryFixture library;
+    auto handle = library.add("a.docx", "mine");
+    TemporaryFolder data;
+    std::filesystem::create_directories(data.file("backups"));
+    std::ofstream(data.file("backups/tmp-0123456789abcdef.docx"), std::ios::binary) << "the user's";
+    stdx::AppDirectories directories { .identifier = "test", .cache_dir = data.file("cache"), .config_dir = data.path().string(), .data_dir = data.path().string(), .data_local_dir = data.path().string() };
+    auto backed_up = backup_document(library.file("a.docx"), directories);
+    ASSERT_FALSE(backed_up.is_error()) << backed_up.error().chain();
+    EXPECT_EQ(quarvel::test::read_file(data.file("backups/" + backup_name("mine", "docx"))), "mine");
+    EXPECT_EQ(quarvel::test::read_file(data.file("backups/tmp-0123456789abcdef.docx")), "the user's");
+}
+
 TEST(LibraryFiles, DeleteRemovesTheFileEntryAndTabAfterABackup)
 {
     LibraryFixture library;

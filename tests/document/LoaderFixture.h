@@ -77,6 +77,8 @@ inline std::string path_of(ServerResponse const& answer)
         return loaded->document->path.value_or("");
     if (auto const* failed = std::get_if<response::LoadFailed>(&answer))
         return failed->path;
+    if (auto const* described = std::get_if<response::Described>(&answer))
+        return described->path;
     if (auto const* rendered = std::get_if<response::PageRendered>(&answer))
         return rendered->path;
     if (auto const* text = std::get_if<response::OcrText>(&answer))

@@ -48,14 +48,16 @@ OpenDocument read_and_edit(std::string const& path)
     return record;
 }
 
-// Temporary files a save may leave: beside the file and in its metadata folder.
+// What a save may leave: private folders or temporary files beside the file and in its
+// metadata folder.
 size_t temporaries_in(std::filesystem::path const& folder)
 {
     size_t count = 0;
     for (auto const* where : { "", ".quarvel" }) {
         std::error_code error;
         for (auto const& entry : std::filesystem::directory_iterator(folder / where, error)) {
-            if (stdx::AtomicFile::is_temporary_name(entry.path().filename().string()))
+            auto const name = entry.path().filename().string();
+            if (stdx::AtomicFile::is_private_folder_name(name) || stdx::AtomicFile::is_temporary_name(name))
                 ++count;
         }
     }

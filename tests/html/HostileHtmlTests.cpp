@@ -4,6 +4,7 @@
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/run/R.h"
 #include "html/HtmlReader.h"
+#include "html/HtmlScan.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -47,6 +48,52 @@ std::string paste_in_time(std::string const& html, char const* name)
     return quarvel::test::dump_paragraphs(paragraphs);
 }
 
+}
+
+// Many attributes on one element: the parser checks each against those before it.
+TEST(HostileHtml, ManyAttributesOnOneElementPasteInTime)
+{
+    std::string attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " data-a" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+    // The style after them all counts, and a second style does not.
+    std::string const cell = "<td" + attributes + " style=\"font-weight:bold\" style=\"font-style:italic\">cell</td>";
+    std::string const table = "<table><tr>" + cell + "<td>plain</td></tr></table>";
+    EXPECT_EQ(paste_in_time(table, "50,000 attributes on a cell"), "p b:\"cell\"\np \"plain\"\n");
+
+    // On an end tag, and on body tags whose attributes the parser gathers on one element.
+    EXPECT_EQ(paste_in_time("<table><tr><td>x</td" + attributes + "></tr></table>", "50,000 attributes on an end tag"), "p \"x\"\n");
+    std::string bodies;
+    for (int i = 0; i < 20000; ++i)
+        bodies += "<body b" + std::to_string(i) + "=1 c" + std::to_string(i) + "=2>";
+    EXPECT_EQ(paste_in_time("<table><tr><td>" + bodies + "y</td></tr></table>", "20,000 body tags"), "p \"y\"\n");
+}
+
+TEST(HostileHtml, ThinningKeepsEveryTextAndTheAttributesRead)
+{
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += " a" + std::to_string(i);
+    std::string_view const kept[] = { "style", "type" };
+    struct Case {
+        char const* name;
+        std::string html;
+        std::optional<std::string> thinned;
+    };
+    std::vector<Case> const cases {
+        { "few attributes stay", "<td a b c style=x>t</td>", std::nullopt },
+        { "many: the first style and type stay, as written", "<TD" + many + " STYLE='a>b' type=\"t\" style=second" + many + ">t</td>", "<TD STYLE='a>b' type=\"t\" >t</td>" },
+        { "empty element", "<br" + many + " style=s/>", "<br style=s/ >" },
+        { "self-closing", "<br" + many + " style=s />", "<br style=s />" },
+        { "end tag", "<p>t</p" + many + ">", "<p>t</p >" },
+        { "body and html always", "<html lang=en><body bgcolor=red style=s>t", "<html ><body style=s >t" },
+        { "raw text, comments and CDATA keep their bytes", "<textarea><td" + many + "></textarea><!--<td" + many + "--><svg><![CDATA[<td" + many + ">]]></svg>", std::nullopt },
+        { "script passed over", "<script>x=\"<td" + many + ">\"</script><td" + many + ">", "<script>x=\"<td" + many + ">\"</script><td >" },
+        { "plaintext ends it", "<plaintext><td" + many + ">", std::nullopt },
+        { "a tag cut off at the end", "<p>x</p><td" + many, std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(html::thin_attributes(c.html, 32, kept), c.thinned) << c.name;
 }
 
 TEST(HostileHtml, DeepNestingPastesItsPlainText)

@@ -74,3 +74,16 @@ TEST(RgbaImage, WritesAWholeFileOrNone)
     EXPECT_FALSE(std::filesystem::exists(directory / "empty.png"));
     std::filesystem::remove_all(directory);
 }
+
+// A screenshot goes beside the user's files, one of which looks like a temporary file.
+TEST(RgbaImage, WritingLeavesAUserFileNamedLikeATemporaryOne)
+{
+    auto directory = std::filesystem::temp_directory_path() / ("rgba-neighbour-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    auto const neighbour = directory / "tmp-0123456789abcdef.docx";
+    std::ofstream(neighbour, std::ios::binary) << "the user's";
+    ASSERT_FALSE(gradient(4, 4).write_png(directory / "shot.png").is_error());
+    std::ifstream file(neighbour, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "the user's");
+    std::filesystem::remove_all(directory);
+}

@@ -1,16 +1,20 @@
 #include "HostilePdfs.h"
 #include "StorageTestSupport.h"
 
+#include "docx/core/PartReader.h"
+#include "docx/parts/Docx.h"
 #include "platform/ChildProcess.h"
 #include "platform/VirtualDisplay.h"
 
 #include "platform/Process.h"
 #include "platform/RgbaImage.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/resource.h>
 
 using quarvel::platform::Process;
 using quarvel::platform::RgbaImage;
@@ -47,12 +51,15 @@ protected:
         settings.write(storage);
     }
 
-    int run(std::vector<std::string> arguments, std::string const& script)
+    // The program's exit status; `faults` sets QUARVEL_INJECT_FAULT.
+    int run(std::vector<std::string> arguments, std::string const& script, std::string const& faults = {})
     {
         auto script_path = home.path() / "script.txt";
         quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
-            quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
+        std::vector<quarvel::platform::EnvironmentVariable> extra { { "QUARVEL_INPUT_SCRIPT", script_path.string() } };
+        if (!faults.empty())
+            extra.push_back({ "QUARVEL_INJECT_FAULT", faults });
+        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments), quarvel::test::program_environment(display->name(), home.path(), std::move(extra)));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())
             return -1;
@@ -259,4 +266,86 @@ TEST_F(LibraryWindow, PdfsThatLieFailAloneAndSayWhy)
     auto calm_shot = picture("calm.png");
     ASSERT_FALSE(calm_shot.is_empty());
     EXPECT_LT(count_in_status_bar(calm_shot, is_error_red), 5);
+}
+
+namespace {
+
+// The lines of light text in the panel: runs of pixel rows that hold some.
+int text_lines_in_panel(RgbaImage const& image)
+{
+    int lines = 0;
+    bool in_line = false;
+    for (int y = panel_top; y < image.height; ++y) {
+        bool lit = false;
+        for (int x = panel_left; x < std::min(panel_right, image.width) && !lit; ++x) {
+            auto pixel = image.pixel(x, y);
+            lit = pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+        }
+        lines += lit && !in_line ? 1 : 0;
+        in_line = lit;
+    }
+    return lines;
+}
+
+// The largest resident size of the children this test waited for, in megabytes.
+double peak_child_megabytes()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}
+
+// A folder of a thousand documents is listed, every file described, without a record held for
+// each: the program's memory stays what one document takes.
+TEST_F(LibraryWindow, AFolderOfAThousandDocumentsIsListedInBoundedMemory)
+{
+    quarvel::test::write_small_packages(library.path(), 1000);
+    auto first = library.path() / "contract-00001.docx";
+    std::string const script = "wait laid-out\n"
+                               "wait library\n"
+                               "screenshot "
+        + shot("listed.png") + "\n"
+                               "text Amended \n"
+                               "wait laid-out\n"
+                               "close\n"
+                               "wait dialog\n"
+                               "answer 1\n";
+    ASSERT_EQ(run({ library.string(), first.string() }, script), 0);
+    auto listed = picture("listed.png");
+    ASSERT_FALSE(listed.is_empty());
+    // Rows of names fill the panel down to its bottom (about 30 show).
+    EXPECT_GE(text_lines_in_panel(listed), 28);
+    EXPECT_LT(peak_child_megabytes(), 400.0);
+}
+
+// One document's failures (its layout, or opening another, running out of memory) end that
+// document's work alone: the program goes on, and the edit of the document beside them is
+// saved.
+TEST_F(LibraryWindow, ADocumentThatRunsOutOfMemoryFailsAloneAndTheOthersAreSaved)
+{
+    auto contract = library.path() / "contract.docx";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), contract);
+    std::filesystem::permissions(contract, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto layout_bomb = library.path() / "layout-bomb.docx";
+    auto open_bomb = library.path() / "open-bomb.docx";
+    for (auto const& bomb : { layout_bomb, open_bomb })
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), bomb);
+    std::string const script = "wait laid-out\n"
+                               "wait library\n"
+                               "text Agreed \n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n"
+                               "wait dialog\n"
+                               "answer 1\n";
+    ASSERT_EQ(run({ library.string(), layout_bomb.string(), open_bomb.string(), contract.string() }, script, "layout=layout-bomb,open=open-bomb"), 0);
+    auto saved = quarvel::docx::Docx::open(quarvel::test::read_file(contract));
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    std::string body;
+    for (auto const& child : saved->document.body.children)
+        body += quarvel::docx::write_element_to_string(child);
+    EXPECT_NE(body.find("Agreed"), std::string::npos) << body;
 }

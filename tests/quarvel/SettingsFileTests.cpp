@@ -213,6 +213,19 @@ TEST(SettingsFile, WritesTheRecordAndReadsItBack)
     EXPECT_TRUE(leftover_files(fixture.directory.path()).empty());
 }
 
+TEST(SettingsFile, WritingLeavesAUserFileNamedLikeATemporaryOne)
+{
+    SettingsFixture fixture;
+    auto const neighbour = fixture.directory.path() / "tmp-0123456789abcdef.docx";
+    write_text(neighbour, "the user's");
+    Storage storage;
+    storage.install_id = "feedfacecafebeef";
+    fixture.file.write(storage);
+    fixture.file.write(storage);
+    EXPECT_EQ(read_text(neighbour), "the user's");
+    EXPECT_EQ(fixture.file.read(), storage);
+}
+
 TEST(SettingsFile, CreatesTheDirectoryAndGivesUpWhereItCannot)
 {
     quarvel::test::TemporaryDirectory root("quarvel-settings-root");

@@ -122,7 +122,7 @@ TEST(StorageReader, RejectsFilesItCannotTrust)
         { "empty text", "", "parse error" },
         { "member twice", record_with("install_id", R"("a","install_id":"b")"), "duplicate member `install_id`" },
         { "nested member twice", record_with("identity", R"({"first_name":"a","first_name":"b"})"), "duplicate member `first_name`" },
-        { "text after the value", record_with("clean_exit", "false") + " x", "line 1, column" },
+        { "text after the value", record_with("clean_exit", "false") + " x", "parse error at byte " },
         { "second value after the object", record_with("clean_exit", "false") + "{}", "end of input" },
         { "required member missing", record_with("clean_exit", nullptr), "missing member `clean_exit`" },
         { "wrong type", record_with("dark_mode", "\"yes\""), "`dark_mode`: expected a boolean, found a string" },
@@ -131,8 +131,8 @@ TEST(StorageReader, RejectsFilesItCannotTrust)
         { "provider of another name", record_with("provider", R"({"Mistral":{}})"), "unknown variant `Mistral`" },
         { "provider with two members", record_with("provider", R"({"OpenAI":{},"Claude":{}})"), "expected one member" },
         { "location File without a path", record_with("provider", provider_with(R"("location":"File","payload_type":"Json")").c_str()), "`File` needs a path" },
-        { "location of another name", record_with("provider", provider_with(R"("location":"Disk","payload_type":"Json")").c_str()), "unknown variant `Disk`" },
-        { "payload of another name", record_with("provider", provider_with(R"("location":"Memory","payload_type":"Xml")").c_str()), "unknown variant `Xml`" },
+        { "location of another name", record_with("provider", provider_with(R"("location":"Disk","payload_type":"Json")").c_str()), "`provider.OpenAI.location`: unknown variant" },
+        { "payload of another name", record_with("provider", provider_with(R"("location":"Memory","payload_type":"Xml")").c_str()), "`provider.OpenAI.payload_type`: unknown variant" },
         { "query parameter not a pair", record_with("provider", R"({"Custom":{"name":"c","url":"u","query_parameters":[["a"]],"location":"Memory","payload_type":"Json"}})"), "pairs" },
         { "array with a value short", R"(["abc",[],[],null,{},null,false,true,false,null,[],false,null])", "expected 14 values, found 13" },
         { "not an object", "[", "parse error" },
@@ -144,6 +144,35 @@ TEST(StorageReader, RejectsFilesItCannotTrust)
         auto read = StorageReader::from_json(c.text);
         ASSERT_TRUE(read.is_error()) << c.name;
         EXPECT_NE(read.error().chain().find(c.message_part), std::string::npos) << c.name << ": " << read.error().chain();
+    }
+}
+
+TEST(StorageReader, ErrorsNameTheMemberAndTheOffsetNeverTheValue)
+{
+    std::string const secret = "sk-proj-0123456789abcdefSECRET";
+    struct Case {
+        char const* name;
+        std::string text;
+        std::string message;
+    };
+    std::string const quoted = "\"" + secret + "\"";
+    std::string const unterminated = record_with("openai_api_key", quoted.c_str()).substr(0, record_with("openai_api_key", quoted.c_str()).find(secret) + secret.size());
+    std::string const bare = record_with("openai_api_key", secret.c_str());
+    std::string const in_provider = record_with("provider", provider_with(("\"location\":\"Memory\",\"payload_type\":\"Json\",\"token\":" + secret).c_str()).c_str());
+    std::vector<Case> const cases {
+        { "string cut short", unterminated, "parse error at byte " + std::to_string(unterminated.size()) + " in `openai_api_key`: syntax error while parsing value - invalid string: missing closing quote" },
+        { "bare word", bare, "parse error at byte " + std::to_string(bare.find(secret)) + " in `openai_api_key`: syntax error while parsing value - invalid literal" },
+        { "bare word deeper", in_provider, "parse error at byte " + std::to_string(in_provider.find(secret)) + " in `provider.OpenAI.token`: syntax error while parsing value - invalid literal" },
+        { "variant named by a secret", record_with("provider", provider_with(("\"location\":" + quoted + ",\"payload_type\":\"Json\"").c_str()).c_str()), "`provider.OpenAI.location`: unknown variant" },
+        { "a key broken after a member", record_with("install_id", ("\"a\",\"" + secret + "\\x\":1").c_str()), "parse error at byte " },
+    };
+    for (auto const& c : cases) {
+        auto read = StorageReader::from_json(c.text);
+        ASSERT_TRUE(read.is_error()) << c.name;
+        EXPECT_TRUE(read.error().chain().starts_with(c.message)) << c.name << ": " << read.error().chain();
+        EXPECT_EQ(read.error().chain().find("sk-"), std::string::npos) << c.name << ": " << read.error().chain();
+        for (auto const& left_out : StorageReader::salvage(c.text).left_out)
+            EXPECT_EQ(left_out.find("sk-"), std::string::npos) << c.name << ": " << left_out;
     }
 }
 
@@ -159,7 +188,7 @@ TEST(StorageReader, SalvageLeavesOutOnlyWhatDoesNotRead)
         { "wrong type", record_with("dark_mode", "\"yes\""), { "`dark_mode`: expected a boolean, found a string" } },
         { "two wrong members", record_with("folders", R"("x","files":7)"), { "duplicate member `files`", "`folders`: expected an array of strings, found a string", "`files`: expected an array of strings, found a number" } },
         { "member twice", record_with("install_id", R"("a","install_id":"b")"), { "duplicate member `install_id`" } },
-        { "empty text", "", { "parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", "`settings`: expected an object, found null" } },
+        { "empty text", "", { "parse error at byte 0: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", "`settings`: expected an object, found null" } },
     };
     for (auto const& c : cases) {
         auto salvaged = StorageReader::salvage(c.text);

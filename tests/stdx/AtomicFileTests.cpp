@@ -79,20 +79,31 @@ AtomicFile::Writer writes(std::string text)
     return [text = std::move(text)](int fd) -> stdx::ErrorOr<void> { return AtomicFile::write_all(fd, text); };
 }
 
-// A temporary file that a save in progress holds: open and locked until dropped.
-class HeldTemporary {
+// The private folder of a save in progress: open and locked until dropped.
+class HeldFolder {
 public:
-    explicit HeldTemporary(fs::path const& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT, 0600))
+    explicit HeldFolder(fs::path const& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY))
     {
         EXPECT_GE(m_fd, 0);
         EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
     }
-    ~HeldTemporary() { ::close(m_fd); }
+    ~HeldFolder() { ::close(m_fd); }
 
 private:
     int m_fd;
 };
+
+// What a save killed once its temporary file was made leaves beside `target`.
+fs::path killed_save(fs::path const& target, std::uint64_t number, AtomicFile::TemporaryPlace place = AtomicFile::TemporaryPlace::MetadataFolder)
+{
+    AtomicFile::Options options;
+    options.place = place;
+    options.random = [number] { return number; };
+    options.stop_at = [](AtomicFile::Step step) { return step == AtomicFile::Step::Created; };
+    EXPECT_TRUE(AtomicFile::write(target, std::string_view("killed"), options).is_error());
+    return AtomicFile::temporary_folder(target, place) / AtomicFile::private_folder_name(number);
+}
 
 mode_t current_umask()
 {
@@ -155,6 +166,8 @@ TEST(AtomicFile, WritesAFreshPrivateTemporaryFile)
     auto temp_dir = scratch.root() / ".quarvel";
     std::string seen_path;
     mode_t seen_mode = 0;
+    mode_t seen_folder_mode = 0;
+    std::string seen_mark;
     bool seen_locked = false;
     auto written = AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
         char link[4096] {};
@@ -164,8 +177,11 @@ TEST(AtomicFile, WritesAFreshPrivateTemporaryFile)
         struct stat info {};
         ::fstat(fd, &info);
         seen_mode = info.st_mode & 07777;
-        // Another open file cannot take the lock the save holds.
-        int other = ::open(seen_path.c_str(), O_RDONLY);
+        auto const folder = fs::path(seen_path).parent_path();
+        seen_folder_mode = mode_of(folder);
+        seen_mark = quarvel::test::read_file(folder / "owner");
+        // Another open of the folder cannot take the lock the save holds.
+        int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
         seen_locked = ::flock(other, LOCK_EX | LOCK_NB) != 0;
         ::close(other);
         if (::write(fd, "abc", 3) != 3)
@@ -173,11 +189,20 @@ TEST(AtomicFile, WritesAFreshPrivateTemporaryFile)
         return {};
     });
     ASSERT_FALSE(written.is_error()) << written.error().chain();
-    EXPECT_EQ(fs::path(seen_path).parent_path(), fs::weakly_canonical(temp_dir));
-    EXPECT_TRUE(std::regex_match(fs::path(seen_path).filename().string(), std::regex("tmp-[0-9a-f]{16}\\.docx"))) << seen_path;
+    // "tmp-{digits}.docx" in ".quarvel-save-{the same digits}", a folder of the save's own in
+    // the metadata folder, marked as ours.
+    auto const folder = fs::path(seen_path).parent_path();
+    EXPECT_EQ(folder.parent_path(), fs::weakly_canonical(temp_dir));
+    std::smatch name;
+    auto const file_name = fs::path(seen_path).filename().string();
+    ASSERT_TRUE(std::regex_match(file_name, name, std::regex("tmp-([0-9a-f]{16})\\.docx"))) << seen_path;
+    EXPECT_EQ(folder.filename().string(), ".quarvel-save-" + name[1].str());
+    EXPECT_EQ(seen_mark, "quarvel save " + name[1].str() + "\n");
     EXPECT_EQ(seen_mode, 0600u);
+    EXPECT_EQ(seen_folder_mode, 0700u);
     EXPECT_TRUE(seen_locked);
     EXPECT_EQ(quarvel::test::read_file(target), "abc");
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST(AtomicFile, NamesTemporaryFilesWithSixteenHexDigits)
@@ -200,6 +225,19 @@ TEST(AtomicFile, NamesTemporaryFilesWithSixteenHexDigits)
     };
     for (auto const& c : cases)
         EXPECT_EQ(AtomicFile::is_temporary_name(c.name), c.temporary) << c.name;
+
+    EXPECT_EQ(AtomicFile::private_folder_name(0x1234abcdULL), ".quarvel-save-000000001234abcd");
+    EXPECT_EQ(AtomicFile::owner_mark(0x1234abcdULL), "quarvel save 000000001234abcd\n");
+    Case const folders[] = {
+        { ".quarvel-save-fedcba9876543210", true },
+        { ".quarvel-save-FEDCBA9876543210", false },
+        { ".quarvel-save-fedcba987654321", false },
+        { ".quarvel-save-fedcba98765432100", false },
+        { "quarvel-save-fedcba9876543210", false },
+        { "tmp-fedcba9876543210.docx", false },
+    };
+    for (auto const& c : folders)
+        EXPECT_EQ(AtomicFile::is_private_folder_name(c.name), c.temporary) << c.name;
 }
 
 TEST(AtomicFile, NeverFollowsASymlinkAtTheTemporaryPath)
@@ -209,18 +247,22 @@ TEST(AtomicFile, NeverFollowsASymlinkAtTheTemporaryPath)
     auto temp_dir = scratch.root() / ".quarvel";
     auto victim = scratch.root() / "victim";
     fs::create_directory(temp_dir);
-    write_file(victim, "victim content", 0600);
-    auto planted = temp_dir / AtomicFile::temporary_name(1);
-    fs::create_symlink(victim, planted);
+    fs::create_directory(victim);
+    write_file(victim / "owner", AtomicFile::owner_mark(1), 0600);
+    write_file(victim / AtomicFile::temporary_name(1), "victim content", 0600);
+    ::chmod(victim.c_str(), 0700);
+    auto planted = temp_dir / AtomicFile::private_folder_name(1);
+    fs::create_directory_symlink(victim, planted);
 
     std::uint64_t next = 1;
     AtomicFile::Options options;
     options.random = [&] { return next++; };
     auto written = AtomicFile::write(target, writes("new"), options);
     ASSERT_FALSE(written.is_error()) << written.error().chain();
-    EXPECT_EQ(quarvel::test::read_file(victim), "victim content");
-    // Nor is a symlink under a temporary name taken for a stale file.
+    EXPECT_EQ(quarvel::test::read_file(victim / AtomicFile::temporary_name(1)), "victim content");
+    // Nor is a symlink under a private folder's name taken for a stale folder.
     EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_EQ(files_in(victim), (std::vector<std::string> { "owner", AtomicFile::temporary_name(1) }));
     EXPECT_EQ(quarvel::test::read_file(target), "new");
     EXPECT_EQ(next, 3u);
 }
@@ -229,19 +271,17 @@ TEST(AtomicFile, GivesUpWhenEveryNameIsTaken)
 {
     Scratch scratch;
     auto target = scratch.root() / "a.docx";
-    auto temp_dir = scratch.root() / ".quarvel";
-    fs::create_directory(temp_dir);
-    write_file(temp_dir / AtomicFile::temporary_name(7), "taken", 0600);
-    // Another save is writing it.
-    HeldTemporary held(temp_dir / AtomicFile::temporary_name(7));
     write_file(target, "old", 0644);
+    // Another save is writing under that number.
+    auto taken = killed_save(scratch.root() / "other.docx", 7);
+    HeldFolder held(taken);
 
     AtomicFile::Options options;
     options.random = [] { return std::uint64_t { 7 }; };
     auto written = AtomicFile::write(target, [](int) -> stdx::ErrorOr<void> { return {}; }, options);
     ASSERT_TRUE(written.is_error());
-    EXPECT_EQ(written.error().chain(), "could not create " + (temp_dir / AtomicFile::temporary_name(7)).string() + ": File exists");
-    EXPECT_EQ(quarvel::test::read_file(temp_dir / AtomicFile::temporary_name(7)), "taken");
+    EXPECT_EQ(written.error().chain(), "could not create directory " + taken.string() + ": File exists");
+    EXPECT_EQ(quarvel::test::read_file(taken / AtomicFile::temporary_name(7)), "");
     EXPECT_EQ(quarvel::test::read_file(target), "old");
 }
 
@@ -269,6 +309,11 @@ TEST(AtomicFile, LeavesNothingBehindOnFailure)
                          write_file(root / "a.docx", "old", 0644);
                          write_file(root / ".quarvel", "file", 0644);
                          return root / "a.docx"; }, writes_new, "could not use directory ", "Not a directory" });
+    cases.push_back({ "temporary directory is a link to a folder", [](fs::path const& root) {
+                         write_file(root / "a.docx", "old", 0644);
+                         fs::create_directory(root / "elsewhere");
+                         fs::create_directory_symlink("elsewhere", root / ".quarvel");
+                         return root / "a.docx"; }, writes_new, "could not use directory ", "it is a symbolic link, which a save does not follow" });
     cases.push_back({ "target folder is missing", [](fs::path const& root) { return root / "missing" / "a.docx"; }, writes_new, "could not create directory ", "No such file or directory" });
     // Read-only binds whoever saves, the superuser too.
     cases.push_back({ "read-only target", [](fs::path const& root) {
@@ -295,6 +340,7 @@ TEST(AtomicFile, LeavesNothingBehindOnFailure)
         EXPECT_TRUE(written.error().chain().ends_with(c.message_end)) << c.label << ": " << written.error().chain();
         // No temporary file, no metadata folder that was not there.
         EXPECT_EQ(files_in(scratch.root()), before_names) << c.label;
+        EXPECT_TRUE(files_in(scratch.root() / "elsewhere").empty()) << c.label;
         if (fs::is_regular_file(target, ignored)) {
             EXPECT_EQ(quarvel::test::read_file(target), before) << c.label;
         }
@@ -362,7 +408,7 @@ TEST(AtomicFile, SavesThroughASymlinkIntoTheRealFile)
             EXPECT_EQ(mode_of(real), 0640u) << c.label;
         }
         // The temporary file lay beside the real file, on its device.
-        EXPECT_EQ(temporary_folder, fs::weakly_canonical(real.parent_path() / ".quarvel")) << c.label;
+        EXPECT_EQ(temporary_folder.parent_path(), fs::weakly_canonical(real.parent_path() / ".quarvel")) << c.label;
         EXPECT_FALSE(fs::exists(real.parent_path() / ".quarvel")) << c.label;
         EXPECT_FALSE(fs::exists(scratch.root() / ".quarvel")) << c.label;
     }
@@ -371,50 +417,105 @@ TEST(AtomicFile, SavesThroughASymlinkIntoTheRealFile)
 TEST(AtomicFile, AKilledSaveLeavesTheOldOrNewFileAndTheNextSaveCleansUp)
 {
     using Step = AtomicFile::Step;
-    for (auto stop : { Step::Created, Step::Written, Step::Synced, Step::Renamed }) {
-        Scratch scratch;
-        auto target = scratch.root() / "a.docx";
-        write_file(target, "old", 0644);
-        AtomicFile::Options options;
-        options.stop_at = [&](Step step) { return step == stop; };
-        auto stopped = AtomicFile::write(target, writes("new"), options);
-        ASSERT_TRUE(stopped.is_error());
-        auto content = quarvel::test::read_file(target);
-        EXPECT_EQ(content, stop == Step::Renamed ? "new" : "old") << static_cast<int>(stop);
-        if (stop != Step::Renamed) {
-            // What a killed save leaves: its temporary file in the metadata folder.
-            auto left = files_in(scratch.root() / ".quarvel");
-            ASSERT_EQ(left.size(), 1u);
-            EXPECT_TRUE(AtomicFile::is_temporary_name(left[0]));
-        }
+    for (auto place : { AtomicFile::TemporaryPlace::MetadataFolder, AtomicFile::TemporaryPlace::TargetFolder }) {
+        for (auto stop : { Step::Created, Step::Written, Step::Synced, Step::Renamed }) {
+            SCOPED_TRACE(testing::Message() << "place " << static_cast<int>(place) << ", step " << static_cast<int>(stop));
+            Scratch scratch;
+            auto target = scratch.root() / "a.docx";
+            write_file(target, "old", 0644);
+            AtomicFile::Options options;
+            options.place = place;
+            options.random = [] { return std::uint64_t { 0x0123456789abcdef }; };
+            options.stop_at = [&](Step step) { return step == stop; };
+            auto stopped = AtomicFile::write(target, writes("new"), options);
+            ASSERT_TRUE(stopped.is_error());
+            auto content = quarvel::test::read_file(target);
+            EXPECT_EQ(content, stop == Step::Renamed ? "new" : "old");
+            // What a killed save leaves: its private folder, marked, with its temporary file.
+            auto const place_folder = AtomicFile::temporary_folder(target, place);
+            auto const left = place_folder / AtomicFile::private_folder_name(0x0123456789abcdef);
+            std::vector<std::string> inside { "owner" };
+            if (stop != Step::Renamed)
+                inside.push_back(AtomicFile::temporary_name(0x0123456789abcdef));
+            EXPECT_EQ(files_in(left), inside);
 
-        auto next = AtomicFile::write(target, std::string_view("newer"));
-        ASSERT_FALSE(next.is_error()) << next.error().chain();
-        EXPECT_EQ(quarvel::test::read_file(target), "newer");
-        EXPECT_EQ(files_in(scratch.root()), std::vector<std::string> { "a.docx" }) << static_cast<int>(stop);
+            options.stop_at = {};
+            options.random = {};
+            auto next = AtomicFile::write(target, std::string_view("newer"), options);
+            ASSERT_FALSE(next.is_error()) << next.error().chain();
+            EXPECT_EQ(quarvel::test::read_file(target), "newer");
+            EXPECT_EQ(files_in(scratch.root()), std::vector<std::string> { "a.docx" });
+        }
     }
 }
 
-TEST(AtomicFile, RemovesStaleTemporaryFilesButNotOnesInUse)
+TEST(AtomicFile, RemovesOnlyWhatKilledSavesOfOursLeft)
 {
     Scratch scratch;
     auto temp_dir = scratch.root() / ".quarvel";
-    fs::create_directory(temp_dir);
-    auto stale = temp_dir / AtomicFile::temporary_name(1);
-    auto in_use = temp_dir / AtomicFile::temporary_name(2);
-    auto other = temp_dir / "tmp-notes.docx";
-    write_file(stale, "left by a killed save", 0600);
-    write_file(in_use, "another save", 0600);
-    write_file(other, "not ours", 0600);
-    HeldTemporary held(in_use);
+    // Each killed save cleans up before it is stopped: the folders to keep are held meanwhile.
+    auto in_use = killed_save(scratch.root() / "a.docx", 2);
+    HeldFolder held(in_use);
+    auto added_to = killed_save(scratch.root() / "a.docx", 8);
+    std::optional<HeldFolder> held_for_now;
+    held_for_now.emplace(added_to);
+    auto stale = killed_save(scratch.root() / "a.docx", 1);
+    held_for_now.reset();
+    write_file(added_to / "kept.docx", "the user's", 0600);
+    // A user's files and folders that look like ours, and a folder of ours the user added to.
+    write_file(temp_dir / "tmp-notes.docx", "not ours", 0600);
+    write_file(temp_dir / AtomicFile::temporary_name(3), "a user's file", 0600);
+    fs::create_directory(temp_dir / AtomicFile::private_folder_name(4));
+    ::chmod((temp_dir / AtomicFile::private_folder_name(4)).c_str(), 0700);
+    write_file(temp_dir / AtomicFile::private_folder_name(4) / AtomicFile::temporary_name(4), "no mark", 0600);
+    auto marked_open = temp_dir / AtomicFile::private_folder_name(5);
+    fs::create_directory(marked_open);
+    write_file(marked_open / "owner", AtomicFile::owner_mark(5), 0600);
+    write_file(marked_open / AtomicFile::temporary_name(5), "a folder open to all", 0600);
+    ::chmod(marked_open.c_str(), 0777);
+    auto wrong_mark = temp_dir / AtomicFile::private_folder_name(6);
+    fs::create_directory(wrong_mark);
+    write_file(wrong_mark / "owner", AtomicFile::owner_mark(7), 0600);
+    write_file(wrong_mark / AtomicFile::temporary_name(6), "another number's mark", 0600);
+    ::chmod(wrong_mark.c_str(), 0700);
 
     EXPECT_EQ(AtomicFile::remove_stale_temporaries(temp_dir), 1u);
-    EXPECT_EQ(files_in(temp_dir), (std::vector<std::string> { AtomicFile::temporary_name(2), "tmp-notes.docx" }));
-
-    write_file(stale, "left again", 0600);
-    ASSERT_FALSE(AtomicFile::write(scratch.root() / "a.docx", std::string_view("x")).is_error());
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(files_in(in_use), (std::vector<std::string> { "owner", AtomicFile::temporary_name(2) }));
+    EXPECT_EQ(quarvel::test::read_file(temp_dir / "tmp-notes.docx"), "not ours");
+    EXPECT_EQ(quarvel::test::read_file(temp_dir / AtomicFile::temporary_name(3)), "a user's file");
+    EXPECT_EQ(quarvel::test::read_file(temp_dir / AtomicFile::private_folder_name(4) / AtomicFile::temporary_name(4)), "no mark");
+    EXPECT_EQ(quarvel::test::read_file(marked_open / AtomicFile::temporary_name(5)), "a folder open to all");
+    EXPECT_EQ(quarvel::test::read_file(wrong_mark / AtomicFile::temporary_name(6)), "another number's mark");
+    // Only the save's own files went from the folder the user added to.
+    EXPECT_EQ(files_in(added_to), std::vector<std::string> { "kept.docx" });
+
+    // A save cleans up the same way before it writes.
+    auto again = killed_save(scratch.root() / "a.docx", 9);
+    ASSERT_FALSE(AtomicFile::write(scratch.root() / "a.docx", std::string_view("x")).is_error());
+    EXPECT_FALSE(fs::exists(again));
     EXPECT_TRUE(fs::exists(in_use));
+    EXPECT_EQ(quarvel::test::read_file(temp_dir / AtomicFile::temporary_name(3)), "a user's file");
+}
+
+TEST(AtomicFile, AUserFileNamedLikeATemporaryOneSurvivesEverySave)
+{
+    for (auto place : { AtomicFile::TemporaryPlace::MetadataFolder, AtomicFile::TemporaryPlace::TargetFolder }) {
+        SCOPED_TRACE(static_cast<int>(place));
+        Scratch scratch;
+        auto target = scratch.root() / "data.json";
+        fs::create_directory(scratch.root() / ".quarvel");
+        for (auto const& folder : { scratch.root(), scratch.root() / ".quarvel" })
+            write_file(folder / "tmp-0123456789abcdef.docx", "the user's", 0644);
+        AtomicFile::Options options;
+        options.place = place;
+        options.random = [] { return std::uint64_t { 0x0123456789abcdef }; };
+        for (char const* content : { "one", "two" })
+            ASSERT_FALSE(AtomicFile::write(target, std::string_view(content), options).is_error());
+        EXPECT_EQ(quarvel::test::read_file(target), "two");
+        for (auto const& folder : { scratch.root(), scratch.root() / ".quarvel" })
+            EXPECT_EQ(quarvel::test::read_file(folder / "tmp-0123456789abcdef.docx"), "the user's");
+    }
 }
 
 TEST(AtomicFile, KeepsTheTemporaryFileBesideATargetInItsOwnFolder)
@@ -429,7 +530,8 @@ TEST(AtomicFile, KeepsTheTemporaryFileBesideATargetInItsOwnFolder)
         return AtomicFile::write_all(fd, "{}");
     }, options);
     ASSERT_FALSE(written.is_error()) << written.error().chain();
-    EXPECT_EQ(temporary_folder, fs::weakly_canonical(scratch.root()));
+    EXPECT_EQ(temporary_folder.parent_path(), fs::weakly_canonical(scratch.root()));
+    EXPECT_TRUE(AtomicFile::is_private_folder_name(temporary_folder.filename().string())) << temporary_folder;
     EXPECT_EQ(files_in(scratch.root()), std::vector<std::string> { "data.json" });
 }
 

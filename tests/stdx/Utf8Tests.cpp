@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace quarvel::stdx;
 
@@ -52,6 +55,39 @@ TEST(Utf8, ValidatesStrictly)
 {
     for (auto const& c : validity_cases)
         EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+TEST(Utf8, ReadsNoByteAfterTheText)
+{
+    // The text sits at every length and start alignment, followed by a byte that is no UTF-8.
+    alignas(16) char buffer[128 + 16];
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t length = 0; length <= 96; ++length) {
+            std::memset(buffer, 'a', sizeof buffer);
+            buffer[start + length] = static_cast<char>(0x80);
+            EXPECT_TRUE(is_valid_utf8(std::string_view(buffer + start, length))) << "start " << start << ", length " << length;
+        }
+    }
+
+    // The text ends where readable memory ends: a read past it faults.
+    auto const page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<char*>(mapped);
+    ASSERT_EQ(::mprotect(bytes + page, page, PROT_NONE), 0);
+    std::memset(bytes, 'a', page);
+    for (size_t length = 0; length <= 96; ++length) {
+        EXPECT_TRUE(is_valid_utf8(std::string_view(bytes + page - length, length))) << length;
+        if (length >= 2) {
+            bytes[page - 2] = static_cast<char>(0xc3);
+            bytes[page - 1] = static_cast<char>(0xa9);
+            EXPECT_TRUE(is_valid_utf8(std::string_view(bytes + page - length, length))) << length;
+            bytes[page - 1] = 'a';
+            EXPECT_FALSE(is_valid_utf8(std::string_view(bytes + page - length, length))) << length;
+            bytes[page - 2] = 'a';
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 TEST(Utf8, DecodeAgreesWithValidity)

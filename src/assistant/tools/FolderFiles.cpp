@@ -114,6 +114,10 @@ public:
             is_folder = S_ISDIR(target.st_mode);
             is_file = S_ISREG(target.st_mode);
         }
+        // A link to a file is listed only where reading it is allowed: inside the root, and
+        // never at a hidden name.
+        if (is_file && is_link && !links_inside(parent, name))
+            return;
         if (is_file) {
             std::string path = prefix;
             append_listed_name(path, name);
@@ -151,12 +155,40 @@ private:
             return false;
         if (!through_link)
             return true;
-        std::string const real = real_path_of(fd, {});
+        return is_inside(real_path_of(fd, {}));
+    }
+
+    bool links_inside(int parent, char const* name) const
+    {
+        int const fd = ::openat(parent, name, O_PATH | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool const inside = is_inside(real_path_of(fd, {}));
+        ::close(fd);
+        return inside;
+    }
+
+    // A real path below the root, with no hidden name on the way there.
+    bool is_inside(std::string const& real) const
+    {
         if (real.empty() || m_root.empty())
             return false;
-        if (m_root == "/")
-            return true;
-        return real.size() > m_root.size() && real.starts_with(m_root) && real[m_root.size()] == '/';
+        std::string_view below;
+        if (m_root == "/" && real.size() > 1 && real.starts_with('/'))
+            below = std::string_view(real).substr(1);
+        else if (real.size() > m_root.size() && real.starts_with(m_root) && real[m_root.size()] == '/')
+            below = std::string_view(real).substr(m_root.size() + 1);
+        else
+            return false;
+        for (size_t start = 0; start < below.size();) {
+            if (below[start] == '.')
+                return false;
+            size_t const slash = below.find('/', start);
+            if (slash == std::string_view::npos)
+                break;
+            start = slash + 1;
+        }
+        return true;
     }
 
     std::string m_root;

@@ -19,9 +19,10 @@ struct FolderWalkLimits {
 // names (a backslash in a name shows as "/", bytes that are no UTF-8 as U+FFFD). Depth first,
 // in the order the file system gives the entries. Names beginning with "." (".env", ".git") are
 // neither listed nor entered: their contents would go to an outside provider. A symbolic link is
-// followed to a file, and to a folder only when that folder lies inside `root` and is not one of
-// the walk's own ancestors (told by device and inode, so link loops end); unreadable folders
-// and entries are passed over without a word.
+// followed, to a file or a folder, only when what it leads to lies inside `root` under no hidden
+// name (where the file tool may read it), and to a folder only when that is not one of the
+// walk's own ancestors (told by device and inode, so link loops end); unreadable folders and
+// entries are passed over without a word.
 void list_folder_files(std::string const& root, std::vector<std::string>& out, FolderWalkLimits = {});
 
 // Byte-wise ascending: a text that is a prefix of another comes first.

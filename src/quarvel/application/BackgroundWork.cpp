@@ -62,6 +62,7 @@ void Application::pump_background()
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
         },
+        &errors,
     };
     app::pump_background(state);
 }

@@ -14,6 +14,7 @@
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
 #include "stdx/Paths.h"
+#include "stdx/Guard.h"
 #include "stdx/Utf8.h"
 
 #include <chrono>
@@ -190,7 +191,10 @@ void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
 
 void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
 {
+    // Each to its own document; one that failed says why.
     editor.drain();
+    for (auto& failure : std::exchange(editor.failures, {}))
+        errors.push_back(std::move(failure));
 }
 
 void Application::frame_step_clear_stale_find_results(Frame&, FrameHost&)
@@ -301,11 +305,20 @@ void Application::update_layouts(FrameHost& host)
         auto document = handle.write();
         if (document->path)
             open_paths.insert(*document->path);
-        if (!document->active || document->is_pdf || document->locked)
+        if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
         if (!document->layout)
             document->layout.emplace();
-        rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+        auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
+            rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+        });
+        if (laid_out.is_error()) {
+            // What the layout built goes; the other documents are laid out as before.
+            document->layout.reset();
+            document->canvas.forget();
+            document->layout_failure = laid_out.error().chain();
+            errors.push_back(*document->layout_failure);
+        }
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
@@ -329,14 +342,20 @@ void Application::take_watcher_reports()
             document_manager.open_or_focus(*held);
         document_manager.library.root.remove_document(path);
     }
+    // Listed in the library, not opened: a document loads when the user opens it.
+    std::vector<document::PendingFile> listed;
     for (auto& found : reports.found) {
         // A file back under the name of a document open in a tab is that document, not another.
         if (auto tab = tab_of(found.path)) {
             document_manager.refile_in_library(*tab);
             continue;
         }
-        open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
+        if (found.focus)
+            open_file_bytes(std::move(found.path), std::move(found.content), true);
+        else
+            listed.push_back(std::move(found));
     }
+    list_library_files(std::move(listed));
     for (auto& error : reports.errors)
         errors.push_back(std::move(error));
 }

@@ -97,6 +97,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitPageImage };
         if (what == "assistant-answer")
             return ScriptStep { Kind::WaitAssistantAnswer };
+        if (what == "library")
+            return ScriptStep { Kind::WaitLibrary };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("status ") && !trimmed(what.substr(7)).empty())

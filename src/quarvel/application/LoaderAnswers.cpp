@@ -151,6 +151,14 @@ void Application::opening_answered(std::string const& path)
         m_opening_order.clear();
 }
 
+void Application::file_loader_answer(FrameHost& host, document::response::Described& described)
+{
+    if (reset_pending)
+        return;
+    document_manager.library.root.describe(described.path, described.kind);
+    host.request_repaint(0);
+}
+
 void Application::file_loader_answer(FrameHost&, document::response::Unlocked& unlocked)
 {
     if (unlocked.document.is_null())
@@ -230,6 +238,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
     if (failed.flag)
         answered(failed.path);
     opening_answered(failed.path);
+    document_manager.library.root.fail_description(failed.path);
     host.request_repaint(0);
 }
 

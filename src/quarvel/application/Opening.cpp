@@ -185,6 +185,25 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
         m_awaited.push_back(sent);
 }
 
+void Application::list_library_files(std::vector<document::PendingFile> found)
+{
+    std::vector<document::LibraryFile> added;
+    document_manager.library.root.insert_paths(std::move(found), added);
+    // A loader that has ended drops the request.
+    for (auto& file : added)
+        (void)send_loader_request(loader_requests, document::request::Describe { std::move(file.pending_path), std::move(file.content) });
+}
+
+void Application::open_library_file(std::string path)
+{
+    auto const* listed = document_manager.library.root.pending_file(path);
+    if (!listed || !listed->content) {
+        open_file(std::move(path));
+        return;
+    }
+    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), listed->content, true });
+}
+
 document::DocumentHandle Application::open_focused(document::OpenDocument document)
 {
     if (document.path) {

@@ -100,16 +100,25 @@ void take_update(PumpState& state)
         update.installation.reset();
 }
 
+// A redline built under the guard: nothing when it failed, the reason among the errors.
+std::optional<document::OpenDocument> guarded_redline(PumpState& state, std::string_view name, std::function<document::OpenDocument()> const& make)
+{
+    std::vector<std::string> dropped;
+    return document::guarded_redline(name, make, state.errors ? *state.errors : dropped);
+}
+
 // Step 2.
 void redline_comparison_texts(PumpState& state)
 {
     auto& comparison = state.comparison;
     if (!comparison.requested)
         return;
-    auto redline = document::redline_texts(comparison.original, comparison.modified);
-    redline.focus_requested = true;
-    state.documents.open_or_focus(DocumentHandle::make(std::move(redline)));
     comparison.requested = false;
+    auto redline = guarded_redline(state, "generated-redline.docx", [&] { return document::redline_texts(comparison.original, comparison.modified); });
+    if (!redline)
+        return;
+    redline->focus_requested = true;
+    state.documents.open_or_focus(DocumentHandle::make(std::move(*redline)));
 }
 
 // Step 5. Whether the run finished in this frame.
@@ -227,13 +236,14 @@ void apply_document_actions(PumpState& state)
                         auto original_access = original->read();
                         // A second read lock of one document could wait behind a writer.
                         if (*original == *modified) {
-                            redline.emplace(document::build_redline(*original_access, document::original_model(*original_access)));
+                            redline = guarded_redline(state, original_access->file_name, [&] { return document::build_redline(*original_access, document::original_model(*original_access)); });
                         } else {
                             auto modified_access = modified->read();
-                            redline.emplace(document::build_redline(*modified_access, document::original_model(*original_access)));
+                            redline = guarded_redline(state, modified_access->file_name, [&] { return document::build_redline(*modified_access, document::original_model(*original_access)); });
                         }
                     }
-                    open_to_the_right(state.documents, std::move(*redline));
+                    if (redline)
+                        open_to_the_right(state.documents, std::move(*redline));
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
                     auto target = resolve(payload.document_index);
                     if (!target)

@@ -82,6 +82,8 @@ struct PumpState {
     AssistantState& assistant;
     UpdateState& update;
     PumpHooks hooks;
+    // Where a redline that failed says why (memory ran out on a hostile document, say).
+    std::vector<std::string>* errors { nullptr };
 };
 
 // Once per frame on the main thread: takes in the update check's result and drives the

@@ -207,6 +207,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitStatus:
         wait_until(application.status_message().find(step.text) != std::string::npos, "the status bar's message");
         return;
+    case Kind::WaitLibrary:
+        wait_until(application.library_described(), "the library's files");
+        return;
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
         return;

@@ -195,7 +195,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
         application.store_panes();
     }
     if (clicks.load)
-        application.open_file(std::move(*clicks.load));
+        application.open_library_file(std::move(*clicks.load));
     if (clicks.new_in_folder)
         application.new_document(std::move(clicks.new_in_folder));
     if (!clicks.command)

@@ -134,7 +134,7 @@ void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts 
     }
     auto const& file = std::get<document::LibraryPendingView>(entry);
     ImGui::PushID(file.path.data(), file.path.data() + file.path.size());
-    library_file_row(fonts, file.path, clicks);
+    library_file_row(fonts, file, clicks);
     ImGui::PopID();
 }
 

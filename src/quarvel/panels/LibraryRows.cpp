@@ -206,13 +206,14 @@ void library_document_row(Application& application, platform::InterfaceFonts con
     }
 }
 
-void library_file_row(platform::InterfaceFonts const& fonts, std::string_view path, LibraryClicks& clicks)
+void library_file_row(platform::InterfaceFonts const& fonts, document::LibraryPendingView const& file, LibraryClicks& clicks)
 {
-    status_label(fonts, DocumentStatus::NotOpen, false);
+    auto const status = file.kind ? document_status(*file.kind) : DocumentStatus::NotOpen;
+    status_label(fonts, status, file.kind && file.kind->locked);
     ImGui::SameLine();
-    std::string_view const name = stdx::file_name_of(path).value_or(std::string_view());
-    if (library_row_button(fonts, Palette::white, name, false, false, DocumentStatus::NotOpen).clicked)
-        clicks.load = std::string(path);
+    std::string_view const name = stdx::file_name_of(file.path).value_or(std::string_view());
+    if (library_row_button(fonts, Palette::white, name, false, false, status).clicked)
+        clicks.load = std::string(file.path);
 }
 
 }

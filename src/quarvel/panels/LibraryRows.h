@@ -57,7 +57,8 @@ RowButton library_row_button(platform::InterfaceFonts const&, stdx::Color text, 
 // is being renamed); the click focuses it, the secondary click opens its menu. Clicks are
 // recorded for after the pass.
 void library_document_row(Application&, platform::InterfaceFonts const&, document::LibraryDocumentView const&, LibraryClicks&);
-// The row of a file not loaded: grey note glyph and its name; a click asks the loader for it.
-void library_file_row(platform::InterfaceFonts const&, std::string_view path, LibraryClicks&);
+// The row of a file not loaded: its status glyph once the loader described it (a grey note
+// before), and its name; a click asks the loader for it.
+void library_file_row(platform::InterfaceFonts const&, document::LibraryPendingView const&, LibraryClicks&);
 
 }

@@ -51,7 +51,7 @@ void RedlinerPanel::show(Application& application, Frame& frame)
     // writes it.
     for (auto const& row : rows) {
         if (row.clicked)
-            redline_to_the_right(application.document_manager, row.document);
+            redline_to_the_right(application, row.document);
         if (ImGui::BeginPopupEx(row.menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings)) {
             redlining_context_menu(application, row.document, frame.fonts);
             ImGui::EndPopup();

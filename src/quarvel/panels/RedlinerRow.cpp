@@ -94,14 +94,17 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     return pressed;
 }
 
-document::DocumentHandle redline_to_the_right(document::DocumentManager& manager, document::DocumentHandle const& handle)
+std::optional<document::DocumentHandle> redline_to_the_right(Application& application, document::DocumentHandle const& handle)
 {
     std::optional<document::OpenDocument> redline;
     {
         auto document = handle.read();
         docx::Docx const& original = document->history ? document->history->base() : document->docx;
-        redline.emplace(document::build_redline(*document, original));
+        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original); }, application.errors);
     }
+    if (!redline)
+        return std::nullopt;
+    auto& manager = application.document_manager;
     auto added = manager.add_loaded(std::move(*redline));
     manager.move_right(added);
     return added;
@@ -120,7 +123,7 @@ void redlining_context_menu(Application& application, document::DocumentHandle c
 {
     MenuEntry redline { .label = tr("menus.context.redlining.redline"), .icon_color = Palette::grey };
     if (menu_entry(redline, fonts))
-        redline_to_the_right(application.document_manager, handle);
+        redline_to_the_right(application, handle);
 
     MenuEntry revert { .label = tr("menus.context.redlining.revert"), .icon_color = Palette::grey, .icon = platform::Icon::Revert };
     if (menu_entry(revert, fonts)) {

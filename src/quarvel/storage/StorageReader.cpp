@@ -139,7 +139,8 @@ stdx::ErrorOr<std::string> read_unit_variant(Json const& value, std::string cons
         if (candidate == name)
             return name;
     }
-    return stdx::Report(concat({ "`", where, "`: unknown variant `", name, "`" }));
+    // The text found is not repeated: a damaged file may hold a secret in its place.
+    return stdx::Report(concat({ "`", where, "`: unknown variant" }));
 }
 
 stdx::ErrorOr<void> read_value(Json const& value, std::string const& where, TokenLocation& out, ReadState&)

@@ -6,7 +6,7 @@ namespace quarvel::rendering {
 
 namespace {
 
-std::optional<std::vector<FramedBlock>> const& list_of(FramedSection const& section, docx::HeaderFooterSide side, HeaderFooterKind kind)
+FramedPartBlocks const& list_of(FramedSection const& section, docx::HeaderFooterSide side, HeaderFooterKind kind)
 {
     return side == docx::HeaderFooterSide::Header ? section.header(kind) : section.footer(kind);
 }

@@ -20,22 +20,22 @@ auto& list_of(Section& section, bool header, HeaderFooterKind kind)
 
 }
 
-std::optional<std::vector<FramedBlock>>& FramedSection::header(HeaderFooterKind kind)
+FramedPartBlocks& FramedSection::header(HeaderFooterKind kind)
 {
     return list_of(*this, true, kind);
 }
 
-std::optional<std::vector<FramedBlock>> const& FramedSection::header(HeaderFooterKind kind) const
+FramedPartBlocks const& FramedSection::header(HeaderFooterKind kind) const
 {
     return list_of(*this, true, kind);
 }
 
-std::optional<std::vector<FramedBlock>>& FramedSection::footer(HeaderFooterKind kind)
+FramedPartBlocks& FramedSection::footer(HeaderFooterKind kind)
 {
     return list_of(*this, false, kind);
 }
 
-std::optional<std::vector<FramedBlock>> const& FramedSection::footer(HeaderFooterKind kind) const
+FramedPartBlocks const& FramedSection::footer(HeaderFooterKind kind) const
 {
     return list_of(*this, false, kind);
 }

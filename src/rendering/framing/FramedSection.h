@@ -3,6 +3,7 @@
 #include "rendering/framing/FramedBlock.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,17 +37,39 @@ enum class HeaderFooterKind : uint8_t {
     Even,
 };
 
+// The blocks of a header or footer part as sections show them, or none. The sections of one
+// page geometry that show a part share one list, framed once for them all: a copy shares too,
+// and a change made through one (an edit of the part, a field framed again) is the part's and
+// shows in every section that shares it.
+class FramedPartBlocks {
+public:
+    FramedPartBlocks() = default;
+    FramedPartBlocks(std::vector<FramedBlock> blocks)
+        : m_blocks(std::make_shared<std::vector<FramedBlock>>(std::move(blocks)))
+    {
+    }
+
+    explicit operator bool() const { return m_blocks != nullptr; }
+    std::vector<FramedBlock>& operator*() { return *m_blocks; }
+    std::vector<FramedBlock> const& operator*() const { return *m_blocks; }
+    std::vector<FramedBlock>* operator->() { return m_blocks.get(); }
+    std::vector<FramedBlock> const* operator->() const { return m_blocks.get(); }
+
+private:
+    std::shared_ptr<std::vector<FramedBlock>> m_blocks;
+};
+
 // One section of the document: its share of the body, its headers, footers and note
 // separators, framed into its page geometry.
 struct FramedSection {
     std::vector<FramedBlock> body;
     // Absent when the section has no header (footer) of that kind.
-    std::optional<std::vector<FramedBlock>> header_default;
-    std::optional<std::vector<FramedBlock>> header_first;
-    std::optional<std::vector<FramedBlock>> header_even;
-    std::optional<std::vector<FramedBlock>> footer_default;
-    std::optional<std::vector<FramedBlock>> footer_first;
-    std::optional<std::vector<FramedBlock>> footer_even;
+    FramedPartBlocks header_default;
+    FramedPartBlocks header_first;
+    FramedPartBlocks header_even;
+    FramedPartBlocks footer_default;
+    FramedPartBlocks footer_first;
+    FramedPartBlocks footer_even;
     // The relationship ids of the parts those lists were framed from (a section without its
     // own reference of a kind takes the previous section's); empty where there is none.
     std::array<std::string, 3> header_ids;
@@ -61,10 +84,10 @@ struct FramedSection {
     bool title_page { false };
 
     // The header (footer) list of a kind.
-    std::optional<std::vector<FramedBlock>>& header(HeaderFooterKind);
-    std::optional<std::vector<FramedBlock>> const& header(HeaderFooterKind) const;
-    std::optional<std::vector<FramedBlock>>& footer(HeaderFooterKind);
-    std::optional<std::vector<FramedBlock>> const& footer(HeaderFooterKind) const;
+    FramedPartBlocks& header(HeaderFooterKind);
+    FramedPartBlocks const& header(HeaderFooterKind) const;
+    FramedPartBlocks& footer(HeaderFooterKind);
+    FramedPartBlocks const& footer(HeaderFooterKind) const;
 };
 
 inline constexpr HeaderFooterKind header_footer_kinds[] = { HeaderFooterKind::Default, HeaderFooterKind::First, HeaderFooterKind::Even };

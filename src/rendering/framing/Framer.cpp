@@ -37,7 +37,9 @@
 #include "rendering/framing/Framed.h"
 #include "rendering/framing/Sections.h"
 
+#include <array>
 #include <limits>
+#include <stdexcept>
 
 namespace quarvel::rendering {
 
@@ -176,15 +178,48 @@ void Framer::frame_headers_and_footers(FramedSection& section, docx::ReferencesI
     }
 }
 
-std::optional<std::vector<FramedBlock>> Framer::frame_part(std::string const& relationship_id, docx::Kind root_kind)
+namespace {
+
+uint64_t count_blocks(std::vector<FramedBlock> const& blocks)
+{
+    uint64_t count = blocks.size();
+    for (auto const& block : blocks) {
+        if (auto const* children = block.child_blocks())
+            count += count_blocks(*children);
+    }
+    return count;
+}
+
+}
+
+FramedPartBlocks Framer::frame_part(std::string const& relationship_id, docx::Kind root_kind)
 {
     if (relationship_id.empty())
-        return std::nullopt;
+        return {};
     docx::Element const* part = m_document.header_footer(relationship_id);
     docx::PartRoot const* root = part && part->is(root_kind) ? docx::as_part_root(*part) : nullptr;
     if (!root)
-        return std::nullopt;
-    return frame_elements(m_geometry.content, root->children, root->relationships);
+        return {};
+    for (auto const& framed : m_framed_parts) {
+        if (framed.relationship_id == relationship_id && framed.kind == root_kind && framed.geometry == m_geometry && framed.in_field_before == m_in_field) {
+            m_in_field = framed.in_field_after;
+            return framed.blocks;
+        }
+    }
+    bool const in_field = m_in_field;
+    auto const notes_before = std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
+    FramedPartBlocks blocks = frame_elements(m_geometry.content, root->children, root->relationships);
+    // A page geometry per section could frame a large part again for each: what the parts
+    // take is bounded, as the package's records are.
+    m_part_blocks += count_blocks(*blocks);
+    if (m_part_blocks > max_part_blocks) {
+        throw std::length_error("its headers and footers would take more than " + std::to_string(max_part_blocks)
+            + " laid-out blocks (each part once for every page size and margins that show it)");
+    }
+    // The notes of a part are numbered where it shows: such a part is framed for each section.
+    if (notes_before == std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks })
+        m_framed_parts.push_back(FramedPart { relationship_id, root_kind, m_geometry, in_field, m_in_field, blocks });
+    return blocks;
 }
 
 docx::PartRoot const& Framer::notes_part(NoteKind kind) const

@@ -81,6 +81,14 @@ public:
     // open or closed otherwise than before: what follows it would change too.
     bool reframe_within(BlockReference const&, Framed&, docx::Element const& block, std::span<uint64_t const> within);
 
+    // A header or footer part (`root_kind` w:hdr or w:ftr) in the current page geometry; none
+    // for an id that names no such part. A part is framed once per page geometry (and field
+    // state) and shared by the sections that show it, unless its framing numbers notes; the
+    // blocks framed so, over all geometries, are held to `max_part_blocks`, past which the
+    // layout stops with std::length_error, as it stops when memory runs out.
+    FramedPartBlocks frame_part(std::string const& relationship_id, docx::Kind root_kind);
+    static constexpr uint64_t max_part_blocks = 500'000;
+
     SectionGeometry const& geometry() const { return m_geometry; }
     void set_geometry(SectionGeometry const& geometry) { m_geometry = geometry; }
     bool in_field() const { return m_in_field; }
@@ -112,7 +120,6 @@ private:
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
-    std::optional<std::vector<FramedBlock>> frame_part(std::string const& relationship_id, docx::Kind root_kind);
     std::optional<FramedNote> frame_separator(NoteKind);
 
     void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);
@@ -168,6 +175,19 @@ private:
     // framed once.
     std::vector<docx::Element const*> m_open_stories;
     std::unordered_map<std::string, Picture> m_pictures;
+
+    // The header and footer parts framed so far, for the sections after: each with the page
+    // geometry and field state it was framed in and the field state it left.
+    struct FramedPart {
+        std::string relationship_id;
+        docx::Kind kind;
+        SectionGeometry geometry;
+        bool in_field_before;
+        bool in_field_after;
+        FramedPartBlocks blocks;
+    };
+    std::vector<FramedPart> m_framed_parts;
+    uint64_t m_part_blocks { 0 };
 };
 
 }

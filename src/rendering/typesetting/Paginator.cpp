@@ -458,8 +458,8 @@ void Paginator::lay_out_header(PaginatedPage& page, ShapedSection const& section
     float available = page.content_rect.min_y - (section.header_distance + page.page_rect.min_y);
     float const limit = (page.content_rect.max_y - page.content_rect.min_y) * 0.5f + section.header_distance;
     float y = section.header_distance;
+    // No room is kept for every block: a long header shows what half a page holds of it.
     std::vector<LayoutNode> nodes;
-    nodes.reserve(blocks.size());
     for (auto const& block : blocks) {
         if (page.content_rect.min_y >= limit)
             break;
@@ -489,7 +489,6 @@ void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section
     float const limit = std::max(page.content_rect.min_y + 24, (page.content_rect.min_y + page.content_rect.max_y) * 0.5f);
     float y = bottom;
     std::vector<LayoutNode> nodes;
-    nodes.reserve(blocks.size());
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
         if (m_cursor.body_bottom <= limit)
             break;

@@ -1,6 +1,8 @@
 #include "ReadHelpers.h"
 
+#include "docx/core/ElementWriter.h"
 #include "docx/core/HexDigits.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/Measures.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/core/TextSink.h"
@@ -246,6 +248,18 @@ TEST(Typed, AnEmptyTextAttributeStaysPresent)
     copy.reset();
     EXPECT_FALSE(copy.present());
     EXPECT_EQ(written(copy), "");
+}
+
+TEST(Typed, AttributesBuiltFromNothingAreWrittenWhole)
+{
+    // A value or a list that never held text has no bytes at all behind it.
+    TextSink sink;
+    write_attribute(sink, "w:val", std::string_view());
+    EXPECT_EQ(sink.take_buffer(), " w:val=\"\"");
+    KeptAttributes kept;
+    kept.append("w:x", std::string_view());
+    kept.append("w:y", "1");
+    EXPECT_EQ(kept.text(), " w:x=\"\" w:y=\"1\"");
 }
 
 TEST(Typed, RecordsWithManyFieldsKeepTheirAttributesInOrder)

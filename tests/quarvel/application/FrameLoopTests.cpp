@@ -331,6 +331,127 @@ TEST_F(FrameLoop, TheBackgroundPumpRunsEachFrame)
     EXPECT_EQ(application->document_manager.unique_documents().size(), before + 1);
 }
 
+// What the folder watcher finds is listed in the library and described by the loader, never
+// loaded until it is opened: a folder of thousands costs no record each.
+TEST_F(FrameLoop, FilesTheWatcherFindsAreListedAndLoadedWhenOpened)
+{
+    TemporaryDirectory folder("quarvel-matter");
+    std::filesystem::create_directories(folder.path() / "sub");
+    std::string const a = (folder.path() / "a.docx").string();
+    std::string const b = (folder.path() / "sub/b.pdf").string();
+    quarvel::test::write_text(a, "not a package");
+    quarvel::test::write_text(b, "%PDF-1.4");
+    application->open_folder(folder.string());
+    (void)sent();
+    {
+        std::lock_guard lock(watcher->mutex);
+        watcher->found.push_back({ a, std::nullopt, false });
+        watcher->found.push_back({ b, std::nullopt, false });
+        watcher->found.push_back({ a, std::nullopt, false });
+    }
+    frame();
+    std::vector<std::string> described;
+    for (auto const& request : sent()) {
+        ASSERT_TRUE(std::holds_alternative<document::request::Describe>(request));
+        described.push_back(std::get<document::request::Describe>(request).path);
+    }
+    EXPECT_EQ(described, (std::vector<std::string> { a, b }));
+    EXPECT_FALSE(application->has_open_documents());
+    EXPECT_FALSE(application->library_described());
+
+    (void)loader_answers.send(document::response::Described { b, { document::LibraryDocumentState::ReadOnly, true } });
+    frame();
+    (void)loader_answers.send(document::response::LoadFailed { a, "damaged", false });
+    frame();
+    EXPECT_TRUE(application->library_described());
+    auto view = application->document_manager.library.snapshot();
+    ASSERT_EQ(view.entries.size(), 2u);
+    auto const& sub = std::get<document::LibraryFolderView>(view.entries[0]);
+    ASSERT_EQ(sub.entries.size(), 1u);
+    EXPECT_EQ(std::get<document::LibraryPendingView>(sub.entries[0]).kind, (document::LibraryDocumentKind { document::LibraryDocumentState::ReadOnly, true }));
+    EXPECT_FALSE(std::get<document::LibraryPendingView>(view.entries[1]).kind);
+
+    // Opened from the library, a file is loaded to be shown.
+    application->open_library_file(b);
+    auto requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(preload_path(requests[0]), b);
+    EXPECT_TRUE(std::get<document::request::Preload>(requests[0]).flag);
+}
+
+// An archive's entries have no file: their contents wait in the library until one is opened.
+TEST_F(FrameLoop, AnArchiveEntryIsOpenedFromItsContents)
+{
+    application->open_zip_archive("/downloads/matter.zip", std::make_shared<std::string const>("archive"));
+    (void)sent();
+    {
+        std::lock_guard lock(watcher->mutex);
+        watcher->found.push_back({ "matter/brief.docx", std::string("entry bytes"), false });
+    }
+    frame();
+    auto requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<document::request::Describe>(requests[0]));
+    EXPECT_EQ(*std::get<document::request::Describe>(requests[0]).contents, "entry bytes");
+    application->open_library_file("matter/brief.docx");
+    requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<document::request::Preload>(requests[0]));
+    EXPECT_EQ(*std::get<document::request::Preload>(requests[0]).contents, "entry bytes");
+}
+
+// A document whose layout runs out of memory shows no pages and says why; the document beside
+// it is laid out as ever.
+TEST_F(FrameLoop, ALayoutThatRunsOutOfMemoryEndsThatDocumentAlone)
+{
+    ::setenv("QUARVEL_INJECT_FAULT", "layout=bomb", 1);
+    auto bomb_record = load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string());
+    bomb_record.file_name = "bomb.docx";
+    auto bomb = application->open_focused(std::move(bomb_record));
+    frame();
+    auto other = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
+    frame();
+    application->document_manager.open_to_the_side(bomb);
+    for (int i = 0; i < 6 && !other.read()->canvas.has_pages(); ++i)
+        frame();
+    frame();
+    ::unsetenv("QUARVEL_INJECT_FAULT");
+    EXPECT_TRUE(bomb.read()->active && other.read()->active);
+    EXPECT_TRUE(other.read()->canvas.has_pages());
+    EXPECT_FALSE(bomb.read()->canvas.has_pages());
+    EXPECT_EQ(bomb.read()->layout_failure, "laying out bomb.docx stopped: there is not enough memory for it");
+    // Said once, not again each frame.
+    EXPECT_EQ(std::count(application->errors.begin(), application->errors.end(), "laying out bomb.docx stopped: there is not enough memory for it"), 1);
+}
+
+// An edit that runs out of memory half way leaves its document as it was before it, and says
+// so; the next edit of another document applies.
+TEST_F(FrameLoop, AnEditThatRunsOutOfMemoryLeavesItsDocumentAsItWas)
+{
+    // The same file under another name, as a document of its own.
+    auto bomb_record = load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());
+    bomb_record.path = "/matter/bomb.docx";
+    bomb_record.file_name = "bomb.docx";
+    auto bomb = application->open_focused(std::move(bomb_record));
+    auto other = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
+    std::string const before = bomb.read()->plain_text();
+    ::setenv("QUARVEL_INJECT_FAULT", "edit=bomb", 1);
+    application->editor.queue_operation(bomb, cursor::EditOp(cursor::edit::InsertText { "pasted " }));
+    application->editor.queue_operation(other, cursor::EditOp(cursor::edit::InsertText { "typed " }));
+    frame();
+    ::unsetenv("QUARVEL_INJECT_FAULT");
+    EXPECT_EQ(bomb.read()->plain_text(), before);
+    EXPECT_FALSE(bomb.read()->has_unsaved_changes());
+    EXPECT_FALSE(bomb.read()->read_only);
+    EXPECT_TRUE(other.read()->has_unsaved_changes());
+    EXPECT_NE(other.read()->plain_text().find("typed "), std::string::npos);
+    EXPECT_EQ(std::count(application->errors.begin(), application->errors.end(), "editing bomb.docx stopped: there is not enough memory for it"), 1);
+    // Without the fault the document takes edits again.
+    application->editor.queue_operation(bomb, cursor::EditOp(cursor::edit::InsertText { "later " }));
+    frame();
+    EXPECT_NE(bomb.read()->plain_text().find("later "), std::string::npos);
+}
+
 // The frame's steps run from one table; the order matters where one step uses what another
 // leaves.
 TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)

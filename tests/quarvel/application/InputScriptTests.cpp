@@ -30,13 +30,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait errors 3\n"
                                     "wait assistant-answer\n"
                                     "wait status was read again\n"
+                                    "wait library\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);

@@ -122,6 +122,23 @@ TEST_F(Saving, APdfIsNeverWritten)
     EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
 }
 
+// The copy is written beside a user's file that looks like a temporary file, which stays.
+TEST_F(Saving, APdfCopyLeavesAUserFileNamedLikeATemporaryOne)
+{
+    auto pdf = document::OpenDocument::blank();
+    pdf.is_pdf = true;
+    pdf.path = (folder.path() / "scan.pdf").string();
+    quarvel::test::write_text(*pdf.path, "%PDF-1.4");
+    quarvel::test::write_text(folder.path() / "tmp-0123456789abcdef.docx", "the user's");
+    application->open_focused(std::move(pdf));
+    frame();
+    press_save();
+    ASSERT_EQ(dialogs.shown_title(), "Save As");
+    dialogs.answer(0, (folder.path() / "scan copy").string());
+    EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
+    EXPECT_EQ(read_text(folder.path() / "tmp-0123456789abcdef.docx"), "the user's");
+}
+
 TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)
 {
     auto handle = open_edited("memo.docx");

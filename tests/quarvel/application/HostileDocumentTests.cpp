@@ -1,0 +1,76 @@
+#include "FrameTestSupport.h"
+
+#include "rendering/LayoutPackage.h"
+#include "support/HostileFiles.h"
+
+#include <ctime>
+
+using namespace quarvel;
+using quarvel::test::FrameFixture;
+using quarvel::test::TemporaryDirectory;
+
+namespace {
+
+// The processor time of the calling thread, which other programs on a busy machine do not
+// stretch.
+double thread_seconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}
+
+class HostileDocument : public FrameFixture {
+protected:
+    // The package opened as the loader opens it, focused, and framed until it is laid out or
+    // its layout failed.
+    document::DocumentHandle open_and_lay_out(std::string const& name, std::string const& package)
+    {
+        auto path = folder.path() / name;
+        quarvel::test::write_text(path, package);
+        auto handle = application->open_focused(load(path.string()));
+        for (int i = 0; i < 100 && !application->focused_document_laid_out() && !handle.read()->layout_failure; ++i)
+            frame();
+        return handle;
+    }
+
+    TemporaryDirectory folder { "quarvel-hostile-document" };
+};
+
+// A 13 KB package whose thousand sections share one header of 1 MB: laid out once for them all.
+TEST_F(HostileDocument, AThousandSectionsSharingALargeHeaderAreLaidOutQuickly)
+{
+    std::string const package = quarvel::test::shared_header_package(1000, 15000);
+    EXPECT_LT(package.size(), 16u * 1024);
+    auto const started = thread_seconds();
+    auto handle = open_and_lay_out("shared-header.docx", package);
+    double const took = thread_seconds() - started;
+    ASSERT_FALSE(handle.read()->layout_failure) << *handle.read()->layout_failure;
+    ASSERT_TRUE(application->focused_document_laid_out());
+    auto document = handle.read();
+    auto const* paginated = document->layout->package.paginated();
+    ASSERT_NE(paginated, nullptr);
+    EXPECT_EQ(paginated->pages.size(), 1000u);
+    // Each page shows the header's first lines, as much as half a page holds.
+    for (auto const& page : paginated->pages)
+        EXPECT_TRUE(page.header && !page.header->empty());
+    EXPECT_LT(took, 10.0);
+}
+
+// When every section has a page of its own size, the header is laid out for each: past a
+// bound the document's layout stops with a clear error instead of taking all memory.
+TEST_F(HostileDocument, AHeaderLaidOutForTooManyPageSizesStopsThatDocumentAlone)
+{
+    auto other = application->open_focused(load(quarvel::test::single_paragraph_source));
+    auto handle = open_and_lay_out("page-per-section.docx", quarvel::test::shared_header_package(1000, 15000, quarvel::test::PageSizes::OnePerSection));
+    ASSERT_TRUE(handle.read()->layout_failure);
+    EXPECT_EQ(*handle.read()->layout_failure, "laying out page-per-section.docx stopped: its headers and footers would take more than 500000 laid-out blocks (each part once for every page size and margins that show it)");
+    EXPECT_EQ(application->errors.back(), *handle.read()->layout_failure);
+    // The document beside it is shown and laid out as ever.
+    application->document_manager.open_or_focus(other);
+    for (int i = 0; i < 10 && !application->focused_document_laid_out(); ++i)
+        frame();
+    EXPECT_TRUE(application->focused_document_laid_out());
+}

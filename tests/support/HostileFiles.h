@@ -1,0 +1,29 @@
+#pragma once
+
+// Documents built to stress the program as hostile or careless input would, generated where
+// they are large.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quarvel::test {
+
+// A package whose `sections` sections all show one header of `header_paragraphs` paragraphs
+// (about 70 bytes of XML each); it compresses to a few kilobytes. The sections share one page
+// size, or each has its own width.
+enum class PageSizes : uint8_t {
+    Shared,
+    OnePerSection,
+};
+std::string shared_header_package(size_t sections, size_t header_paragraphs, PageSizes = PageSizes::Shared);
+
+// A small document whose one paragraph says `text`.
+std::string small_package(std::string_view text);
+
+// Writes `count` small documents, "contract-00001.docx" and on, into `folder`.
+void write_small_packages(std::filesystem::path const& folder, size_t count);
+
+}
