@@ -236,7 +236,8 @@ TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
 TEST_F(LibraryWindow, PdfsThatLieFailAloneAndSayWhy)
 {
     // A folder whose PDFs claim 2,000,000,000 pages, hold a tree of 16^8 pages, draw 10,000,000
-    // glyphs on one page and hold 20,000 pages, beside a good PDF and a document.
+    // glyphs on one page and hold 20,000 pages, beside a good PDF and a document: listed in the
+    // library and opened from the command line.
     write_file(library.path() / "liar.pdf", quarvel::test::lying_count_pdf());
     write_file(library.path() / "bomb.pdf", quarvel::test::page_tree_bomb_pdf());
     write_file(library.path() / "glyphs.pdf", quarvel::test::glyph_bomb_pdf(10));
@@ -245,12 +246,16 @@ TEST_F(LibraryWindow, PdfsThatLieFailAloneAndSayWhy)
     auto fine = library.path() / "fine.pdf";
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/pdflatex-4-pages.pdf"), fine);
     std::string const script = "wait page-image\n"
+                               "wait library\n"
                                "wait errors 2\n"
                                "screenshot "
         + shot("shown.png") + "\n"
                               "close\n";
     // The program lives through them all and ends as asked.
-    ASSERT_EQ(run({ library.string(), fine.string() }, script), 0);
+    std::vector<std::string> arguments { library.string(), fine.string() };
+    for (char const* hostile : { "liar.pdf", "bomb.pdf", "glyphs.pdf", "long.pdf" })
+        arguments.push_back((library.path() / hostile).string());
+    ASSERT_EQ(run(arguments, script), 0);
     auto shown = picture("shown.png");
     ASSERT_FALSE(shown.is_empty());
     EXPECT_GT(count_in_status_bar(shown, is_error_red), 30) << "no error in the status bar";

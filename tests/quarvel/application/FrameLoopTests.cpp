@@ -432,6 +432,8 @@ TEST_F(FrameLoop, AnEditThatRunsOutOfMemoryLeavesItsDocumentAsItWas)
     auto bomb_record = load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());
     bomb_record.path = "/matter/bomb.docx";
     bomb_record.file_name = "bomb.docx";
+    // No file holds it, so no outside change is looked for.
+    bomb_record.file_stamp.reset();
     auto bomb = application->open_focused(std::move(bomb_record));
     auto other = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
     std::string const before = bomb.read()->plain_text();
