@@ -1,6 +1,7 @@
 #include "rendering/framing/Framer.h"
 
 #include "docx/core/ElementList.h"
+#include "docx/core/GenericElement.h"
 #include "docx/elements/a/Pictures.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/PartRoot.h"
@@ -9,7 +10,10 @@
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace quarvel::rendering {
 
@@ -19,6 +23,22 @@ namespace {
 constexpr uint64_t max_picture_size = 64ull << 20;
 
 constexpr uint8_t paragraph_reference = 2;
+constexpr stdx::Color placeholder_fill { 0xf2, 0xf2, 0xf2, 0xff };
+constexpr stdx::Color placeholder_line { 0xa6, 0xa6, 0xa6, 0xff };
+
+// What a drawing that the layout does not draw shows in its place: charts and diagrams.
+std::optional<std::string_view> placeholder_label(docx::Element const& content)
+{
+    auto const* generic = content.generic();
+    if (!generic)
+        return std::nullopt;
+    std::string_view const name = generic->name.view();
+    if (name == "c:chart" || name == "cx:chart")
+        return "Chart";
+    if (name == "dgm:relIds")
+        return "Diagram";
+    return std::nullopt;
+}
 constexpr uint8_t unknown_reference = 8;
 
 // The vertical reference of a floating drawing: its relativeFrom word's place in the list of
@@ -113,12 +133,11 @@ FramedBlock Framer::frame_graphic_data(FramedRect rect, std::span<docx::Element 
     wrapper.x0 = rect.x0;
     wrapper.x1 = rect.x1;
     if (auto const* picture = first.as<docx::PicPic>()) {
-        auto image = frame_picture(rect, *picture, relationships);
-        if (!image)
-            return FramedBlock::empty();
-        wrapper.children.push_back(FramedBlock::image(std::move(*image)));
+        wrapper.children.push_back(FramedBlock::image(frame_picture(rect, *picture, relationships)));
         return FramedBlock::box(FramedBlockKind::Group, std::move(wrapper));
     }
+    if (auto label = placeholder_label(first))
+        return placeholder(rect, *label);
     if (first.is(docx::Kind::WpsWsp)) {
         auto shape_children = first.children();
         wrapper.children.push_back(frame_group(shape_children ? *shape_children : std::span<docx::Element const> {}, rect, relationships));
@@ -129,25 +148,50 @@ FramedBlock Framer::frame_graphic_data(FramedRect rect, std::span<docx::Element 
     return frame_group(children, rect, relationships);
 }
 
-std::optional<FramedImage> Framer::frame_picture(FramedRect rect, docx::PicPic const& picture, docx::Relationships const& relationships)
+FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
 {
+    FramedBox box;
+    box.x0 = rect.x0;
+    box.x1 = rect.x1;
+    float const height = std::max(0.0f, rect.y1 - rect.y0);
+    box.min_height = height;
+    box.max_height = height;
+    box.fill = placeholder_fill;
+    FramedBorder const line { units(10), placeholder_line };
+    box.border_top = box.border_right = box.border_bottom = box.border_left = line;
+    // Centred in its height.
+    box.vertical_alignment = 1;
+    FramedParagraph paragraph;
+    paragraph.x0 = rect.x0;
+    paragraph.x1 = rect.x1;
+    paragraph.justification = 1;
+    RunStyle style = plain_style(std::string(label));
+    style.color = placeholder_line;
+    paragraph.open_segment().append_run(style.text, style.to_format());
+    paragraph.segments.back().wrap_width = rect.x1 - rect.x0;
+    box.children.push_back(FramedBlock::paragraph(std::move(paragraph)));
+    return FramedBlock::box(FramedBlockKind::Group, std::move(box));
+}
+
+FramedImage Framer::frame_picture(FramedRect rect, docx::PicPic const& picture, docx::Relationships const& relationships)
+{
+    // A picture that cannot be read keeps its place without bytes: the painter shows a
+    // placeholder of its size.
+    FramedImage image;
+    image.rect = rect;
     auto const* fill = picture.blip_fill();
     auto const* blip = fill ? fill->blip() : nullptr;
     if (!blip || !blip->embed())
-        return std::nullopt;
+        return image;
     // A picture is found in the part that holds its drawing and never outside the package;
     // linked pictures are not fetched.
     docx::PictureLookup const lookup(m_document);
     auto entry = lookup.entry_of(picture_host(relationships), *blip->embed());
     if (entry.is_error())
-        return std::nullopt;
+        return image;
     auto const& found = this->picture(entry.value());
-    if (!found.bytes)
-        return std::nullopt;
-    FramedImage image;
     image.uri = found.uri;
     image.bytes = found.bytes;
-    image.rect = rect;
     return image;
 }
 

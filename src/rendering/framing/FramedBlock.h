@@ -44,10 +44,15 @@ struct FramedSegment {
     std::string text;
     std::vector<TextSection> sections;
     float wrap_width { std::numeric_limits<float>::infinity() };
-    // Inline images, drawings and other objects placed with the segment.
+    // Drawings and other objects placed with the segment, above its lines or floating.
     std::vector<FramedBlock> objects;
-    // A closed segment takes no more text (after a page break).
+    // The objects that stand in the segment's lines, one per object character of its text
+    // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
+    std::vector<FramedBlock> inline_objects;
+    // A closed segment takes no more text (after a page or column break).
     bool closed { false };
+    // The break that closed it goes to the next column, not to the next page.
+    bool column_break { false };
 
     // Appends a text with its format as one section (an empty text gives an empty section).
     void append_run(std::string_view text, RunFormat format);
@@ -154,6 +159,12 @@ struct FramedBox {
     // margin, page, paragraph, line, topMargin, bottomMargin, insideMargin, outsideMargin; 8
     // for another word); 2 (paragraph) otherwise.
     uint8_t vertical_reference { 2 };
+    // A cell: the rows it covers from its own down (w:vMerge), 0 for a cell that continues
+    // the one above it.
+    uint32_t row_span { 1 };
+    // A table: the space around each cell (w:tblCellSpacing); its cells then keep their own
+    // borders and the table draws its outer ones.
+    float cell_spacing { 0 };
 
     FramedBox& push_child(FramedBlock);
 };

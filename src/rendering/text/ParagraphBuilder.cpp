@@ -90,6 +90,20 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         GlyphKey key { 0, format.small_caps ? uint8_t(1) : uint8_t(0), job.formatting_marks, format.vertical_align };
         std::optional<uint32_t> previous;
 
+        if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject)) {
+            // An object stands on the baseline as one glyph of its width and height.
+            TextParagraph& paragraph = paragraphs.back();
+            for (size_t offset = start; offset < end;) {
+                uint32_t const c = next_char(text, offset);
+                TextGlyph& object = append_glyph(paragraph.glyphs, c, paragraph.cursor_x, state, state.kind);
+                object.advance = format.object_width;
+                object.line_height = object.font_ascent = object.font_height = format.object_height;
+                object.face_ascent = object.face_height = format.object_height;
+                paragraph.cursor_x += format.object_width;
+            }
+            continue;
+        }
+
         for (size_t offset = start; offset < end;) {
             uint32_t c = next_char(text, offset);
             TextParagraph* paragraph = &paragraphs.back();

@@ -8,14 +8,34 @@ namespace quarvel::rendering {
 
 namespace {
 
+// Whether a child sets the height of the row it stands in: not a floating container, nor a
+// cell that spans further rows (those rows share its height).
+bool sets_row_height(LayoutNode const& child)
+{
+    auto const* container = child.as_container();
+    return !container || (container->in_flow != 0 && !container->spans_rows());
+}
+
 float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
 {
     float height = 0;
     for (size_t i = row.begin; i < row.end; ++i) {
-        if (children[i].is_counted())
+        if (sets_row_height(children[i]))
             height = std::max(height, children[i].height());
     }
     return height;
+}
+
+// The rows of a table among its children, in order.
+std::vector<size_t> table_rows(ShapedContainer const& table)
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < table.children.size(); ++i) {
+        auto const* row = table.children[i].as_container();
+        if (row && row->kind == FramedBlockKind::Row)
+            rows.push_back(i);
+    }
+    return rows;
 }
 
 // Moves a cell's content down within the row's height: by half the free space for centred
@@ -38,6 +58,43 @@ void align_vertically(ShapedContainer& cell)
     if (!(free > 0))
         return;
     translate_counted(cell.children, alignment == VerticalAlignment::Centre ? free * 0.5f : free);
+}
+
+// Cells that span rows past the end of a table's part on a page end there; the rows that stay
+// for the next page go on under the cell that starts that part's first row in their column,
+// which takes the spanning cell's sides and fill.
+void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
+{
+    auto const kept_rows = table_rows(kept);
+    auto const rest_rows = table_rows(rest);
+    if (kept_rows.empty() || rest_rows.empty())
+        return;
+    // A row split between the pages stands in both parts.
+    bool const row_split = kept.children[kept_rows.back()].as_container()->is_split;
+    auto& first_rest = *rest.children[rest_rows.front()].as_container();
+    for (size_t r = 0; r < kept_rows.size(); ++r) {
+        for (auto& child : kept.children[kept_rows[r]].as_container()->children) {
+            auto* cell = child.as_container();
+            size_t const left = kept_rows.size() - r;
+            if (!cell || !cell->spans_rows() || cell->row_span <= left)
+                continue;
+            uint32_t const carried = cell->row_span - static_cast<uint32_t>(left) + (row_split ? 1 : 0);
+            cell->row_span = static_cast<uint32_t>(left);
+            for (auto& next : first_rest.children) {
+                auto* below = next.as_container();
+                if (!below || below->kind != FramedBlockKind::Cell || std::abs(below->x0 - cell->x0) > 0.01f)
+                    continue;
+                if (below->row_span == 0) {
+                    below->border_left = cell->border_left;
+                    below->border_right = cell->border_right;
+                    below->border_bottom = cell->border_bottom;
+                    below->fill = cell->fill;
+                }
+                below->row_span = carried;
+                break;
+            }
+        }
+    }
 }
 
 }
@@ -108,7 +165,7 @@ float ShapedContainer::height() const
             rows += tallest_counted(children, *row);
             if (first) {
                 for (size_t i = row->begin; i < row->end; ++i) {
-                    if (children[i].is_counted())
+                    if (sets_row_height(children[i]))
                         first_row = std::max(first_row, children[i].min_height(NoteHeights::Excluded));
                 }
                 first = false;
@@ -121,6 +178,8 @@ float ShapedContainer::height() const
     float floor = *memo.first_row_height;
     if (min_height)
         floor = std::max(floor, *min_height);
+    if (spanned_height)
+        floor = std::max(floor, *spanned_height);
     return std::max(sum, floor);
 }
 
@@ -130,8 +189,10 @@ void ShapedContainer::arrange()
     float y = margin_top;
     while (auto row = walk.next()) {
         float row_height = 0;
-        for (size_t i = row->begin; i < row->end; ++i)
-            row_height = std::max(row_height, children[i].height());
+        for (size_t i = row->begin; i < row->end; ++i) {
+            if (sets_row_height(children[i]) || !children[i].is_counted())
+                row_height = std::max(row_height, children[i].height());
+        }
         for (size_t i = row->begin; i < row->end; ++i) {
             LayoutNode& child = children[i];
             child.arrange();
@@ -140,10 +201,61 @@ void ShapedContainer::arrange()
             if (auto* container = child.as_container()) {
                 container->min_height = row_height;
                 container->offset_y = y;
-                align_vertically(*container);
+                if (!container->spans_rows())
+                    align_vertically(*container);
             }
         }
         y += row_height;
+    }
+    if (kind != FramedBlockKind::Table)
+        return;
+    // A cell spanning rows reaches down to the foot of the last of them.
+    auto const rows = table_rows(*this);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        auto& row = *children[rows[r]].as_container();
+        for (auto& child : row.children) {
+            auto* cell = child.as_container();
+            if (!cell || !cell->spans_rows())
+                continue;
+            auto const& last = *children[rows[std::min<size_t>(rows.size() - 1, r + cell->row_span - 1)]].as_container();
+            float const top = row.offset_y.value_or(0);
+            float const bottom = last.offset_y.value_or(0) + last.min_height.value_or(0);
+            cell->min_height = std::max(bottom - top, cell->min_height.value_or(0));
+            align_vertically(*cell);
+        }
+    }
+}
+
+void ShapedContainer::settle_row_spans()
+{
+    auto const rows = table_rows(*this);
+    bool spans = false;
+    for (size_t index : rows) {
+        auto& row = *children[index].as_container();
+        row.spanned_height.reset();
+        for (auto const& child : row.children) {
+            auto const* cell = child.as_container();
+            spans = spans || (cell && cell->spans_rows());
+        }
+    }
+    if (!spans)
+        return;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (auto const& child : children[rows[r]].as_container()->children) {
+            auto const* cell = child.as_container();
+            if (!cell || !cell->spans_rows())
+                continue;
+            size_t const last = std::min<size_t>(rows.size() - 1, r + cell->row_span - 1);
+            float covered = 0;
+            for (size_t k = r; k <= last; ++k)
+                covered += children[rows[k]].height();
+            float const needed = child.height();
+            if (needed > covered) {
+                auto& last_row = *children[rows[last]].as_container();
+                float const floor = last_row.spanned_height.value_or(0);
+                last_row.spanned_height = std::max(floor, last_row.height() + needed - covered);
+            }
+        }
     }
 }
 
@@ -154,7 +266,7 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     float required = 0;
     if (first) {
         for (size_t i = first->begin; i < first->end; ++i) {
-            if (children[i].is_counted())
+            if (sets_row_height(children[i]))
                 required = std::max(required, children[i].min_height());
         }
     }
@@ -214,6 +326,11 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
         memo = {};
     }
     is_split = true;
+    if (kind == FramedBlockKind::Table) {
+        carry_row_spans(*this, rest);
+        settle_row_spans();
+        rest.settle_row_spans();
+    }
     return rest;
 }
 

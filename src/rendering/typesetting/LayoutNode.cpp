@@ -140,6 +140,9 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         copy.x = line.x;
         copy.y = line.y;
         copy.closes_segment = line.closes_segment;
+        copy.breaks_column = line.breaks_column;
+        if (!line.objects.empty())
+            copy.objects = clone_nodes(line.objects);
         copy.measured_height = line.measured_height;
         copy.measured_text = line.measured_text;
         return;
@@ -229,7 +232,7 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, measured_height, measured_text };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, breaks_column, clone_nodes(objects), measured_height, measured_text };
 }
 
 float ShapedLine::row_height() const
@@ -291,6 +294,10 @@ ShapedContainer ShapedContainer::clone_properties() const
     copy.in_flow = in_flow;
     copy.v_align = v_align;
     copy.v_reference = v_reference;
+    copy.kind = kind;
+    copy.row_span = row_span;
+    copy.spanned_height = spanned_height;
+    copy.cell_spacing = cell_spacing;
     return copy;
 }
 
@@ -554,6 +561,8 @@ void LayoutNode::translate_y(float dy)
         auto& line = *as_line();
         if (line.row_text)
             line.y += dy;
+        for (auto& object : line.objects)
+            object.translate_y(dy);
         return;
     }
     case LayoutNodeKind::Comment: {
@@ -579,6 +588,62 @@ void LayoutNode::translate_y(float dy)
         auto& rect = as_image()->rect;
         rect.min_y += dy;
         rect.max_y += dy;
+        return;
+    }
+    case LayoutNodeKind::Empty:
+        return;
+    }
+}
+
+void LayoutNode::translate_x(float dx)
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph: {
+        auto& paragraph = *as_paragraph();
+        paragraph.x0 += dx;
+        paragraph.x1 += dx;
+        for (auto& item : paragraph.items)
+            item.translate_x(dx);
+        paragraph.memo = {};
+        return;
+    }
+    case LayoutNodeKind::Line: {
+        auto& line = *as_line();
+        line.x += dx;
+        for (auto& comment : line.comments)
+            comment.translate_x(dx);
+        for (auto& object : line.objects)
+            object.translate_x(dx);
+        return;
+    }
+    case LayoutNodeKind::Comment: {
+        auto& comment = *as_comment();
+        for (auto& block : comment.blocks)
+            block.translate_x(dx);
+        if (auto* header = comment.header.get()) {
+            header->x0 += dx;
+            header->x1 += dx;
+            for (auto& item : header->items)
+                item.translate_x(dx);
+            header->memo = {};
+        }
+        return;
+    }
+    case LayoutNodeKind::Container: {
+        auto& container = *as_container();
+        if (container.in_flow == 0)
+            return;
+        container.x0 += dx;
+        container.x1 += dx;
+        for (auto& child : container.children)
+            child.translate_x(dx);
+        container.memo = {};
+        return;
+    }
+    case LayoutNodeKind::Image: {
+        auto& rect = as_image()->rect;
+        rect.min_x += dx;
+        rect.max_x += dx;
         return;
     }
     case LayoutNodeKind::Empty:
@@ -685,6 +750,9 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
 {
     if (auto* line = as_line()) {
         visit(*line);
+        // Text boxes standing in the line hold lines of their own.
+        for (auto& object : line->objects)
+            object.for_each_line(visit);
         return;
     }
     if (auto* paragraph = as_paragraph()) {

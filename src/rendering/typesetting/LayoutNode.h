@@ -138,8 +138,12 @@ struct ShapedLine {
     std::shared_ptr<LaidOutText const> row_text;
     float x { 0 };
     float y { 0 };
-    // The line ends a segment closed by a page break.
+    // The line ends a segment closed by a page break, or by a column break.
     bool closes_segment { false };
+    bool breaks_column { false };
+    // The pictures, drawings and charts standing in the line, at their places on it; they
+    // move with it.
+    std::vector<LayoutNode> objects;
     // The row's height as measured from `measured_text`: pagination stacks every line a few
     // times, and the text lies elsewhere in memory.
     mutable float measured_height { 0 };
@@ -243,6 +247,14 @@ struct ShapedContainer {
     uint8_t in_flow { 1 };
     uint8_t v_align { 0 };
     uint8_t v_reference { vertical_reference_paragraph };
+    // The framed box it was made from: a table, row, cell, group or list.
+    FramedBlockKind kind { FramedBlockKind::Group };
+    // A cell: the rows it covers from its own down; 0 for a cell that continues the one above.
+    uint32_t row_span { 1 };
+    // A row: the least height that cells spanning down to it ask of it.
+    std::optional<float> spanned_height;
+    // A table: the space around each cell.
+    float cell_spacing { 0 };
 
     ShapedContainer clone() const;
     ShapedContainer clone_properties() const;
@@ -260,6 +272,11 @@ struct ShapedContainer {
     // Keeps what fits in `available` and returns the rest; nothing when not even the first row
     // fits.
     std::optional<ShapedContainer> split(float available);
+    // A table: gives the last row of every cell that spans rows the height the cell's content
+    // needs beyond the rows' own.
+    void settle_row_spans();
+    // A cell that covers more than its own row: its height does not count for that row.
+    bool spans_rows() const { return kind == FramedBlockKind::Cell && row_span > 1; }
 
     mutable ItemsMemo memo;
 };
@@ -349,6 +366,9 @@ struct LayoutNode {
     Rect block_bounds() const;
     // Moves the node down; floating containers inside it stay where they are.
     void translate_y(float dy);
+    // Moves the node sideways, into another column: everything in it but the floating
+    // containers placed against the page.
+    void translate_x(float dx);
     // The least height the node needs on a page: its first line (with that line's footnotes
     // unless excluded) and its spacing.
     float min_height(NoteHeights = NoteHeights::Included) const;

@@ -45,6 +45,8 @@ void collect(FramedBlock const& block, std::vector<FramedBlock const*>& found)
         for (auto const& segment : paragraph->segments) {
             for (auto const& object : segment.objects)
                 collect(object, found);
+            for (auto const& object : segment.inline_objects)
+                collect(object, found);
         }
     }
     if (auto const* children = block.child_blocks()) {
@@ -129,8 +131,14 @@ TEST(DrawingFraming, PicturesComeFromThePackage)
     parts.pictures = { { "rIdP", "media/image1.png", png_bytes } };
     auto stages = frame_document(parts);
     auto found = images(stages.framed);
-    // The missing relationship and the missing r:embed give no picture.
-    ASSERT_EQ(found.size(), 2u);
+    // The missing relationship and the missing r:embed keep their place without bytes: the
+    // painter shows a placeholder of the picture's size.
+    ASSERT_EQ(found.size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_FALSE(found[i]->bytes) << i;
+        EXPECT_FLOAT_EQ(found[i]->rect.x1 - found[i]->rect.x0, 90) << i;
+        EXPECT_FLOAT_EQ(found[i]->rect.y1 - found[i]->rect.y0, 45) << i;
+    }
     EXPECT_TRUE(found[0]->uri.starts_with("bytes://word/media/image1.png#")) << found[0]->uri;
     ASSERT_TRUE(found[0]->bytes);
     EXPECT_EQ(*found[0]->bytes, png_bytes);
@@ -147,13 +155,16 @@ TEST(DrawingFraming, PicturesComeFromThePackage)
     EXPECT_NE(other_found[0]->uri, found[0]->uri);
 }
 
-TEST(DrawingFraming, APictureOutsideThePackageIsLeftOut)
+TEST(DrawingFraming, APictureOutsideThePackageIsNotRead)
 {
     PackageParts parts;
     parts.body = inline_drawing(picture_xml("rIdP"));
     parts.pictures = { { "rIdP", "../../outside.png", png_bytes } };
     auto stages = frame_document(parts);
-    EXPECT_TRUE(images(stages.framed).empty());
+    // Its place is kept, with no bytes.
+    auto found = images(stages.framed);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0]->bytes);
 }
 
 TEST(DrawingFraming, ATextBoxIsAGroupInAGroup)
