@@ -180,9 +180,41 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
     }
 }
 
+namespace {
+
+// A paragraph's lines (w:pBdr) round the box of its text: between its spacing, from the left
+// line's place to the right line's.
+void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagraph const& group, Rect const& box, Painter& painter)
+{
+    auto const& borders = *group.borders;
+    auto line = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
+        if (!border)
+            return;
+        Color color = border->color;
+        if (tessellator.dark_mode && color == colors::black)
+            color = colors::white;
+        painter.line(from, to, border->width, color);
+    };
+    float const left = tessellator.origin.x + borders.left_edge;
+    float const right = tessellator.origin.x + borders.right_edge;
+    if (!group.joined_above && borders.top)
+        line(borders.top, { left, box.min_y + borders.top->width * 0.5f }, { right, box.min_y + borders.top->width * 0.5f });
+    auto const& foot = group.joined_below ? borders.between : borders.bottom;
+    if (foot)
+        line(foot, { left, box.max_y - foot->width * 0.5f }, { right, box.max_y - foot->width * 0.5f });
+    line(borders.left, { left, box.min_y }, { left, box.max_y });
+    line(borders.right, { right, box.min_y }, { right, box.max_y });
+    if (borders.bar) {
+        float const bar = left - borders.space_left - 4;
+        line(borders.bar, { bar, box.min_y }, { bar, box.max_y });
+    }
+}
+
+}
+
 void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
 {
-    if (!tessellator.debug_outlines && !group.shading) {
+    if (!tessellator.debug_outlines && !group.shading && !group.borders) {
         // Nothing of its own to paint: its box is not measured.
         for (auto const& item : group.items)
             paint_layout_node(tessellator, item, painter);
@@ -193,10 +225,18 @@ void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const
         painter.fill_rect(Rect { screen.min_x, screen.min_y, screen.max_x, screen.min_y + group.space_before }, colors::group_top);
         painter.outline_rect(screen, 1, colors::group_outline);
     }
+    // Shading and lines stand round the text and its lines' distances, not the spacing.
+    Rect box { screen.min_x, screen.min_y + group.space_before, screen.max_x, screen.max_y - group.space_after };
+    if (group.borders) {
+        box.min_x = tessellator.origin.x + group.borders->left_edge;
+        box.max_x = tessellator.origin.x + group.borders->right_edge;
+    }
     if (group.shading)
-        painter.fill_rect(screen, *group.shading);
+        painter.fill_rect(box, *group.shading);
     for (auto const& item : group.items)
         paint_layout_node(tessellator, item, painter);
+    if (group.borders)
+        paint_paragraph_borders(tessellator, group, box, painter);
     if (tessellator.debug_outlines)
         painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after, screen.max_x, screen.max_y }, colors::group_bottom);
 }

@@ -11,6 +11,8 @@
 #include "stdx/SipHash.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -107,20 +109,92 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     auto const* position_v = anchor.position_v();
     float const h = units(static_cast<double>(offset_emu(position_h)) / 635.0);
     float const v = units(static_cast<double>(offset_emu(position_v)) / 635.0);
-    bool const page_h = position_h && position_h->relative_from_word.value() == docx::ST_RelFromH::Page;
-    bool const page_v = position_v && position_v->relative_from_word.value() == docx::ST_RelFromV::Page;
-    float const x = page_h ? h : h + rect.x0;
-    float const offset_y = page_v ? v : v + rect.y0;
     float const width = rect.x1 - rect.x0;
-    FramedRect const anchored { x, rect.y0 + offset_y, x + width, rect.y1 + offset_y };
+    float const height = std::max(0.0f, rect.y1 - rect.y0);
 
+    // The area the horizontal position is measured from: the page, its margins, or the column
+    // (the area the paragraph stands in, a table cell's included).
+    SectionGeometry const& page = m_geometry;
+    float area_left = rect.x0;
+    float area_right = rect.x0 + (page.content.x1 - page.content.x0);
+    switch (position_h ? position_h->relative_from() : docx::ST_RelFromH::Column) {
+    case docx::ST_RelFromH::Page:
+    case docx::ST_RelFromH::InsideMargin:
+    case docx::ST_RelFromH::OutsideMargin:
+        area_left = 0;
+        area_right = page.page_width;
+        break;
+    case docx::ST_RelFromH::Margin:
+        area_left = page.content.x0;
+        area_right = page.content.x1;
+        break;
+    case docx::ST_RelFromH::LeftMargin:
+        area_left = 0;
+        area_right = page.content.x0;
+        break;
+    case docx::ST_RelFromH::RightMargin:
+        area_left = page.content.x1;
+        area_right = page.page_width;
+        break;
+    default:
+        break;
+    }
+    float x = area_left + h;
+    if (auto align = position_h ? position_h->alignment() : std::nullopt) {
+        if (*align == "center")
+            x = (area_left + area_right - width) * 0.5f;
+        else if (*align == "right" || *align == "outside")
+            x = area_right - width;
+        else
+            x = area_left;
+    }
+    // A drawing placed off the page is brought back onto it.
+    if (!std::isfinite(x))
+        x = area_left;
+    if (width <= page.page_width)
+        x = std::clamp(x, 0.0f, page.page_width - width);
+
+    FloatPlacement placement;
+    placement.width = width;
+    placement.height = height;
+    if (auto align = position_v ? position_v->alignment() : std::nullopt)
+        placement.vertical_align = *align == "center" ? 2 : (*align == "bottom" || *align == "outside") ? 3 : 1;
+    switch (anchor.wrap()) {
+    case docx::WrapKind::Square:
+    case docx::WrapKind::Tight:
+    case docx::WrapKind::Through:
+        // Text goes beside the drawing where a column has room for it: about an inch.
+        placement.wrap = (page.content.x1 - page.content.x0) - width < units(1440) ? 2 : 1;
+        break;
+    case docx::WrapKind::TopAndBottom:
+        placement.wrap = 2;
+        break;
+    default:
+        placement.wrap = 0;
+        break;
+    }
+    if (placement.wrap != 0) {
+        auto distance = [&](std::string_view name) {
+            auto text = anchor.attribute(name);
+            int64_t value = 0;
+            if (text)
+                std::from_chars(text->data(), text->data() + text->size(), value);
+            return std::clamp(units(static_cast<double>(value) / 635.0), 0.0f, page.page_height);
+        };
+        placement.distance_top = distance("distT");
+        placement.distance_bottom = distance("distB");
+    }
+
+    // The content stands at its size from (x, 0); pagination moves it to its place.
+    FramedRect const anchored { x, 0, x + width, height };
     FramedBox box;
     box.children = frame_elements(anchored, children, relationships);
-    box.offset_y = offset_y;
+    box.offset_y = std::isfinite(v) ? v : 0.0f;
     box.x0 = x;
     box.x1 = x + width;
     box.in_flow = false;
     box.vertical_reference = vertical_reference(position_v);
+    box.placement = std::make_shared<FloatPlacement const>(placement);
     return FramedBlock::box(FramedBlockKind::Group, std::move(box));
 }
 

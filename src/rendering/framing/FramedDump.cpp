@@ -118,6 +118,8 @@ public:
             text.append(" vref ").append(std::to_string(box.vertical_reference));
         if (box.row_span != 1)
             text.append(" rows ").append(std::to_string(box.row_span));
+        if (box.header_row)
+            text += " header";
         if (box.cell_spacing != 0)
             text.append(" spacing ").append(dump_number(box.cell_spacing));
         if (box.children.empty())

@@ -61,6 +61,8 @@ public:
     // Blocks nest at most this deep; the layout's walks over them recurse as deep.
     static constexpr uint32_t max_block_depth = 256;
     FramedParagraph frame_paragraph(docx::P const&, docx::Relationships const&, float x0, float x1);
+    // The paragraph's lines (w:pBdr): each side, between and bar, with its distance.
+    void frame_paragraph_borders(FramedParagraph&, docx::Element const& borders);
 
     // Inline level: one child of a paragraph; text goes into the paragraph's segments, what
     // does not flow as text comes back as a block.

@@ -1,4 +1,5 @@
 #include "docx/core/Borders.h"
+#include "docx/core/ChildOrder.h"
 #include "docx/core/Kind.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/table/Tbl.h"
@@ -197,7 +198,7 @@ FramedBlock Framer::frame_table(FramedRect rect, docx::Tbl const& table, docx::R
                 box.cell_spacing = units(static_cast<double>(std::min<int64_t>(*spacing, 31680)));
         }
     }
-    TableGrid grid { rect, std::move(columns), properties, {} };
+    TableGrid grid { rect, std::move(columns), properties, {}, true };
     box.children.reserve(table.children.size());
     for (auto const& child : table.children) {
         if (auto const* row = child.as<docx::Tr>())
@@ -217,6 +218,14 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
     box.x0 = table.x0;
     box.x1 = table.x1;
     docx::TrPr const* row_properties = row.tr_pr();
+    // Header rows repeat only from the table's top: a later one is an ordinary row.
+    bool marked = false;
+    if (row_properties && docx::last_named(row_properties->children, "w:tblHeader")) {
+        auto const header = values::named_attribute(row_properties->children, "w:tblHeader");
+        marked = !header || (*header != "0" && *header != "false" && *header != "off");
+    }
+    box.header_row = marked && grid.header_rows_open;
+    grid.header_rows_open = box.header_row;
     if (row_properties) {
         if (auto height = values::row_height(row_properties->tr_height())) {
             float const value = units(height->twips);

@@ -44,6 +44,8 @@ struct TableGrid {
     std::vector<float> columns;
     docx::TblPr const* properties { nullptr };
     std::vector<CellPlace> cells;
+    // Every row so far repeats as a header.
+    bool header_rows_open { true };
 };
 
 }

@@ -237,6 +237,8 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     container.v_reference = box.vertical_reference;
     container.row_span = box.row_span;
     container.cell_spacing = box.cell_spacing;
+    container.header_row = box.header_row;
+    container.placement = box.placement;
     return container;
 }
 
@@ -281,6 +283,11 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     ShapedParagraph paragraph;
     paragraph.style_id = framed.style;
     paragraph.shading = framed.shading;
+    paragraph.borders = framed.borders;
+    if (framed.borders) {
+        paragraph.border_above = framed.borders->above();
+        paragraph.border_below = framed.borders->below();
+    }
     paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
     paragraph.space_before = framed.space_before;

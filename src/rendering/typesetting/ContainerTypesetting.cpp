@@ -26,6 +26,17 @@ float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
     return height;
 }
 
+bool holds_lines(ShapedContainer const& container)
+{
+    for (auto const& child : container.children) {
+        bool found = false;
+        child.for_each_line([&](ShapedLine const& line) { found = found || line.row_text; });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
 // The rows of a table among its children, in order.
 std::vector<size_t> table_rows(ShapedContainer const& table)
 {
@@ -270,6 +281,8 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                 required = std::max(required, children[i].min_height());
         }
     }
+    // A cell's first line comes with its margins (and the lines above and below it).
+    required += margin_top + margin_bottom;
     if (min_height)
         required = std::max(required, *min_height);
     if (required > available)
@@ -277,7 +290,8 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
 
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
-    float budget = available;
+    // The children stand below the top margin.
+    float budget = available - margin_top;
     std::optional<ContainerRow> overflowing;
     bool rows_fitted = false;
     for (auto row = first; row; row = walk.next()) {
@@ -306,7 +320,9 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                     split_done = true;
                 }
             } else if (auto* container = child.as_container()) {
-                if (auto remainder = container->split(budget)) {
+                // A row whose cells leave nothing to go on is not split: it stays whole. An
+                // empty cell goes on, to keep its column in the row that goes on.
+                if (auto remainder = container->split(budget); remainder && (container->kind != FramedBlockKind::Row || holds_lines(*remainder))) {
                     moved_part = LayoutNode(std::move(*remainder));
                     split_done = true;
                 }
@@ -334,27 +350,87 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     return rest;
 }
 
-void LayoutNode::anchor_floats(PaginatedPage const& page, float y)
+namespace {
+
+// Where a floating container's top stands: its offset from the top of the area its vertical
+// position is measured from (the page, the margin, the paragraph or line at `y`, the top or
+// bottom margin), or its alignment within that area; kept on the page.
+std::optional<float> float_top(ShapedContainer const& container, PaginatedPage const& page, float y)
+{
+    float const offset = container.offset_y.value_or(0);
+    Rect const& content = page.content_rect;
+    float const page_height = page.page_rect.max_y;
+    float area_top = 0;
+    float area_bottom = page_height;
+    switch (container.v_reference) {
+    case 0: // margin
+        area_top = content.min_y;
+        area_bottom = content.max_y;
+        break;
+    case vertical_reference_page:
+    case 6: // inside margin
+    case 7: // outside margin
+        break;
+    case vertical_reference_paragraph:
+    case 3: // line
+        area_top = area_bottom = y;
+        break;
+    case 4: // top margin
+        area_bottom = content.min_y;
+        break;
+    case 5: // bottom margin
+        area_top = content.max_y;
+        break;
+    default:
+        return std::nullopt;
+    }
+    auto const* placement = container.placement.get();
+    float const height = placement ? placement->height : 0.0f;
+    float top = area_top + offset;
+    if (placement && placement->vertical_align != 0) {
+        if (placement->vertical_align == 1)
+            top = area_top;
+        else if (placement->vertical_align == 2)
+            top = (area_top + area_bottom - height) * 0.5f;
+        else
+            top = area_bottom - height;
+    }
+    // A drawing placed off the page is brought back onto it.
+    if (!std::isfinite(top))
+        return area_top;
+    if (height <= page_height)
+        top = std::clamp(top, 0.0f, page_height - height);
+    return top;
+}
+
+}
+
+void LayoutNode::anchor_floats(PaginatedPage& page, float y)
 {
     if (auto* paragraph = as_paragraph()) {
         for (auto& item : paragraph->items)
             item.anchor_floats(page, y);
         return;
     }
+    if (auto* line = as_line()) {
+        for (auto& object : line->objects)
+            object.anchor_floats(page, y);
+        return;
+    }
     auto* container = as_container();
     if (!container)
         return;
     if (container->in_flow == 0) {
-        std::optional<float> shift;
-        if (container->v_reference == vertical_reference_page)
-            shift = container->offset_y.value_or(0) + page.content_rect.min_y;
-        else if (container->v_reference == vertical_reference_paragraph)
-            shift = container->offset_y.value_or(0) + y;
-        if (shift) {
+        if (auto top = float_top(*container, page, y)) {
             if (container->children.empty())
-                container->offset_y = *shift;
+                container->offset_y = *top;
             else
-                translate_counted(container->children, *shift);
+                translate_counted(container->children, *top);
+            auto const* placement = container->placement.get();
+            if (placement && placement->wrap == 2) {
+                Rect const box = block_bounds();
+                page.exclusions.push_back(Rect { box.min_x, *top - placement->distance_top, box.max_x, *top + placement->height + placement->distance_bottom });
+            }
         }
     }
     for (auto& child : container->children)

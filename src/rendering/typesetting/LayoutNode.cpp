@@ -210,6 +210,11 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.block_id = block_id;
     copy.space_before = space_before;
     copy.space_after = space_after;
+    copy.borders = borders;
+    copy.border_above = border_above;
+    copy.border_below = border_below;
+    copy.joined_above = joined_above;
+    copy.joined_below = joined_below;
     copy.x0 = x0;
     copy.x1 = x1;
     copy.contextual_spacing = contextual_spacing;
@@ -298,6 +303,9 @@ ShapedContainer ShapedContainer::clone_properties() const
     copy.row_span = row_span;
     copy.spanned_height = spanned_height;
     copy.cell_spacing = cell_spacing;
+    copy.header_row = header_row;
+    copy.repeated = repeated;
+    copy.placement = placement;
     return copy;
 }
 
@@ -430,8 +438,11 @@ HorizontalExtent ShapedParagraph::horizontal_extent() const
 {
     return remembered(memo, items, [&] {
         ExtentUnion content { x0, x1 };
-        for (auto const& item : items)
-            content.add(item.horizontal_extent());
+        // Floating drawings stand where they are placed, outside the box of what holds them.
+        for (auto const& item : items) {
+            if (item.is_counted())
+                content.add(item.horizontal_extent());
+        }
         HorizontalExtent extent { content.min_x, content.max_x, content.has_height, true, content.known };
         // Spacing that could turn the box inside out, and a box that could be a line's
         // without text, are measured each time.
@@ -447,8 +458,10 @@ HorizontalExtent ShapedContainer::horizontal_extent() const
 {
     return remembered(memo, children, [&] {
         ExtentUnion content { x0, x1 };
-        for (auto const& child : children)
-            content.add(child.horizontal_extent());
+        for (auto const& child : children) {
+            if (child.is_counted())
+                content.add(child.horizontal_extent());
+        }
         // Without content it stands at its own edges; either way it has a height, as long as
         // its margins and limits cannot make that negative.
         HorizontalExtent extent { x0, x1, true, true, content.known };
@@ -494,7 +507,7 @@ float ShapedParagraph::height() const
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items.data(), items.size());
     if (memo.items_height)
-        return *memo.items_height + space_before + space_after;
+        return *memo.items_height + space_before + space_after + border_above + border_below;
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -504,20 +517,22 @@ float ShapedParagraph::height() const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + space_before + space_after;
+    return height + space_before + space_after + border_above + border_below;
 }
 
 Rect ShapedParagraph::bounds() const
 {
     Rect rect = box_start(x0, x1);
     for (auto const& item : items) {
+        if (!item.is_counted())
+            continue;
         Rect const item_rect = item.bounds();
         // A line without text would pull the box, and its shading, up to the page's top.
         if (item_rect != zero_rect)
             rect.unite(item_rect);
     }
-    rect.min_y -= space_before;
-    rect.max_y += space_after;
+    rect.min_y -= space_before + border_above;
+    rect.max_y += space_after + border_below;
     return rect;
 }
 
@@ -525,6 +540,8 @@ Rect ShapedContainer::bounds() const
 {
     Rect content = box_start(x0, x1);
     for (auto const& child : children) {
+        if (!child.is_counted())
+            continue;
         Rect const child_rect = child.bounds();
         if (child_rect != zero_rect)
             content.unite(child_rect);
@@ -659,7 +676,7 @@ float LayoutNode::min_height(NoteHeights notes) const
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
-        float height = paragraph.space_before + paragraph.space_after;
+        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above + paragraph.border_below;
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.

@@ -94,6 +94,14 @@ struct ShapedParagraph {
     std::vector<LayoutNode> items;
     std::optional<std::string> style_id;
     std::optional<stdx::Color> shading;
+    std::shared_ptr<ParagraphBorders const> borders;
+    // The room its top and bottom lines take inside its spacing; between two paragraphs of
+    // the same borders, the line between them takes the lower one's top.
+    float border_above { 0 };
+    float border_below { 0 };
+    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
+    bool joined_above { false };
+    bool joined_below { false };
     uint64_t section_index { 0 };
     docx::BlockId block_id { 0 };
     float space_before { 0 };
@@ -255,6 +263,11 @@ struct ShapedContainer {
     std::optional<float> spanned_height;
     // A table: the space around each cell.
     float cell_spacing { 0 };
+    // A row repeated at the top of each page the table goes on to; `repeated` on its copies.
+    bool header_row { false };
+    bool repeated { false };
+    // A floating container's size, alignment and wrap.
+    std::shared_ptr<FloatPlacement const> placement;
 
     ShapedContainer clone() const;
     ShapedContainer clone_properties() const;
@@ -380,7 +393,7 @@ struct LayoutNode {
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
     // Positions the floating containers inside a placed node against `page` or the node's y.
-    void anchor_floats(PaginatedPage const& page, float y);
+    void anchor_floats(PaginatedPage& page, float y);
 
     // Every line inside the node: a paragraph's items, a container's children, recursively.
     // Comments, images and empty nodes hold none.

@@ -38,6 +38,8 @@ struct PaginatedPage {
     bool section_first { false };
     // The lines between columns of the sections that ask for them.
     std::vector<ColumnRule> column_rules;
+    // The drawings that text goes above and below only, where they stand.
+    std::vector<Rect> exclusions;
 };
 
 }

@@ -28,6 +28,26 @@ bool same_style(ShapedParagraph const& a, ShapedParagraph const& b)
     return a.style_id == b.style_id;
 }
 
+// How far below its top a paragraph's text must start to clear the drawings anchored in it,
+// near its top, that text goes above and below only.
+float float_room(LayoutNode const& node)
+{
+    auto const* container = node.as_container();
+    if (!container)
+        return 0;
+    float room = 0;
+    auto const* placement = container->placement.get();
+    bool const from_paragraph = container->v_reference == vertical_reference_paragraph || container->v_reference == 3;
+    if (container->in_flow == 0 && placement && placement->wrap == 2 && from_paragraph && placement->vertical_align == 0) {
+        float const offset = container->offset_y.value_or(0);
+        if (offset >= 0 && offset < placement->height)
+            room = offset + placement->height + placement->distance_bottom;
+    }
+    for (auto const& child : container->children)
+        room = std::max(room, float_room(child));
+    return room;
+}
+
 bool carries_break(LayoutNode const& item)
 {
     auto const* line = item.as_line();
@@ -413,6 +433,29 @@ void Paginator::move_on(ShapedSection const& section, FramedSection const& frame
     m_cursor.new_page(section, framed);
 }
 
+void Paginator::pass_exclusions(float height)
+{
+    if (m_cursor.pages.empty())
+        return;
+    auto const& exclusions = m_cursor.pages.back().exclusions;
+    if (exclusions.empty() || m_cursor.column >= m_cursor.columns.size())
+        return;
+    auto const [left, right] = m_cursor.columns[m_cursor.column];
+    // Each pass moves the cursor down past one drawing; a handful of them at most.
+    for (size_t pass = 0; pass <= exclusions.size(); ++pass) {
+        bool moved = false;
+        for (auto const& area : exclusions) {
+            bool const beside = area.max_x <= left || area.min_x >= right;
+            if (!beside && area.min_y < m_cursor.cursor_y + std::max(height, 1.0f) && area.max_y > m_cursor.cursor_y) {
+                m_cursor.cursor_y = area.max_y;
+                moved = true;
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
 void Paginator::continue_on_page(ShapedSection const& section)
 {
     m_cursor.rule_columns();
@@ -444,6 +487,7 @@ void Paginator::note_columns_start(ShapedSection const& section)
     start.content_rect = m_cursor.pages.back().content_rect;
     start.page_rect = m_cursor.pages.back().page_rect;
     start.endnotes = section.endnotes.size();
+    start.exclusions = m_cursor.pages.back().exclusions.size();
 }
 
 bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& framed, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height)
@@ -451,6 +495,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
     ColumnsStart const& start = m_columns_start;
     PaginatedPage& page = m_cursor.pages.back();
     page.body.resize(start.body_size);
+    page.exclusions.resize(start.exclusions);
     page.content_rect = start.content_rect;
     page.page_rect = start.page_rect;
     section.endnotes.resize(start.endnotes);
@@ -643,6 +688,16 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
         return;
     bool const same = same_style(*previous, paragraph);
     float const previous_after = previous->space_after;
+    // Paragraphs of the same borders share one box: the line between them replaces the
+    // upper one's bottom line and the lower one's top line.
+    if (previous->borders && paragraph.borders && *previous->borders == *paragraph.borders && !previous->joined_below) {
+        float const between = paragraph.borders->between_room();
+        m_cursor.cursor_y -= previous->border_below - between;
+        previous->border_below = between;
+        previous->joined_below = true;
+        paragraph.border_above = 0;
+        paragraph.joined_above = true;
+    }
     if (previous->contextual_spacing && same) {
         m_cursor.cursor_y -= previous->space_after;
         previous->space_after = 0;
@@ -655,7 +710,7 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
 ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, bool& breaks)
 {
     breaks = false;
-    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
+    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before - paragraph.border_above;
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
@@ -672,6 +727,9 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
             return ParagraphSplit { SplitResult::Overflow, 0, 0, i + 1 };
         }
         available -= line->row_height();
+        // The bottom line goes with the last line.
+        if (i + 1 == items.size())
+            available -= paragraph.border_below;
         bool const counts_separator = !line->footnotes.empty() && section.footnote_separator && !reserved;
         if (counts_separator)
             available -= separator;
@@ -696,6 +754,12 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
         move_on(section, framed, true);
     collapse_spacing(paragraph);
+    // Its text starts below the drawings at its top that text goes above and below only.
+    float room = 0;
+    for (auto const& item : paragraph.items)
+        room = std::max(room, float_room(item));
+    paragraph.space_before = std::max(paragraph.space_before, room);
+    pass_exclusions(paragraph.items.empty() ? 0.0f : paragraph.items.front().height());
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
     flow_lines(section, framed, std::move(paragraph));
@@ -757,6 +821,25 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
 void Paginator::flow_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
 {
     float const separator = separator_height(section);
+    pass_exclusions(0);
+    // A table's header rows go again at the top of each page it goes on to, while they take
+    // no more than half the body: a header that fills the page would leave no room to go on.
+    std::vector<LayoutNode> header;
+    if (container.kind == FramedBlockKind::Table) {
+        float height = 0;
+        for (auto const& child : container.children) {
+            auto const* row = child.as_container();
+            if (!row || row->kind != FramedBlockKind::Row)
+                continue;
+            if (!row->header_row)
+                break;
+            header.push_back(child.clone());
+            header.back().as_container()->repeated = true;
+            height += child.height();
+        }
+        if (header.size() == container.children.size() || !(height < (m_cursor.page_bottom - m_cursor.body_top) * 0.5f))
+            header.clear();
+    }
     while (true) {
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
@@ -811,6 +894,12 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             return;
         }
         container = std::move(*rest);
+        if (!header.empty()) {
+            auto copies = clone_nodes(header);
+            container.children.insert(container.children.begin(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+            container.memo = {};
+            container.settle_row_spans();
+        }
         move_on(section, framed);
     }
 }

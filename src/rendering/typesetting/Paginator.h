@@ -88,6 +88,9 @@ private:
     // Where the flow goes when what is in flow does not fit: the next column of the page, else
     // a new page; a page break always goes to a new page.
     void move_on(ShapedSection const&, FramedSection const&, bool page_break = false);
+    // Moves the cursor below the drawings on the page that text goes above and below only and
+    // that a node of this height would run into.
+    void pass_exclusions(float height);
     // A section that goes on on the page of the one before: its columns start below what that
     // one left, whose last columns are first balanced when the section breaks continuously.
     void continue_on_page(ShapedSection const&);
@@ -163,6 +166,7 @@ private:
         Rect content_rect;
         Rect page_rect;
         size_t endnotes { 0 };
+        size_t exclusions { 0 };
     };
     ColumnsStart m_columns_start;
     // Columns are being balanced: what does not fit fails the trial instead of opening pages.

@@ -134,7 +134,7 @@ void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& te
 
 void ShapedParagraph::arrange()
 {
-    float y = space_before;
+    float y = space_before + border_above;
     for (auto& item : items) {
         // Lines and images stand at the paragraph's top until stacked, so arranging again gives
         // the same places.
@@ -170,7 +170,7 @@ void ShapedComment::arrange()
 
 std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
 {
-    float total = space_before;
+    float total = space_before + border_above;
     for (size_t i = 0; i < items.size(); ++i) {
         total += finite_or_zero(items[i].bounds().height());
         if (total >= available) {
@@ -239,7 +239,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
             // The notes go on at the remainder's first line; one is made when the remainder
             // does not start with a line.
             if (rest.items.empty() || !rest.items.front().as_line())
-                rest.items.insert(rest.items.begin(), LayoutNode(ShapedLine {}));
+                rest.items.emplace(rest.items.begin())->payload.emplace<ShapedLine>();
             auto& notes = rest.items.front().as_line()->footnotes;
             if (continuation)
                 later.insert(later.begin(), std::move(*continuation));

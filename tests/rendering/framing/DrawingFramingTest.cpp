@@ -106,7 +106,9 @@ TEST(DrawingFraming, AnchorOffsetsAndReferences)
         { "column-relative", position("H", "column", inch), position("V", "paragraph", inch), 90, true, 2 },
         { "margin-relative", position("H", "margin", inch), position("V", "margin", inch), 90, true, 0 },
         { "unparsable offset", position("H", "page", "<wp:posOffset>abc</wp:posOffset>"), position("V", "line", inch), 0, false, 3 },
-        { "alignment instead of an offset", position("H", "margin", "<wp:align>center</wp:align>"), position("V", "outsideMargin", inch), 0, true, 7 },
+        // Centred between the margins of the A4 page, 90 units from its left edge:
+        // (90 + 654.125 - 90) / 2.
+        { "alignment instead of an offset", position("H", "margin", "<wp:align>center</wp:align>"), position("V", "outsideMargin", inch), 327.0625f - 90, true, 7 },
         { "unknown vertical word", position("H", "page", inch), position("V", "sideways", inch), 90, false, 8 },
         { "no vertical position", position("H", "page", inch), "", 90, false, 2 },
     };
