@@ -791,6 +791,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
     int width = 0;
     int height = 0;
     unsigned char* samples = nullptr;
+    int components = 0;
     bool too_large = false;
     bool failed = false;
     platform::RgbaImage result;
@@ -829,7 +830,9 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
             width = fz_pixmap_width(ctx, rgba);
             height = fz_pixmap_height(ctx, rgba);
             samples = fz_pixmap_samples(ctx, rgba);
-            if (fz_pixmap_components(ctx, rgba) != 4 || fz_pixmap_stride(ctx, rgba) != width * 4)
+            components = fz_pixmap_components(ctx, rgba);
+            // Converting keeps an alpha only where there was one: opaque pictures come as RGB.
+            if ((components != 3 && components != 4) || fz_pixmap_stride(ctx, rgba) != width * components)
                 samples = nullptr;
         }
     }
@@ -841,7 +844,16 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
         result.width = width;
         result.height = height;
         // MuPDF's alpha is premultiplied; the texture's is not.
-        result.pixels.assign(samples, samples + size_t(width) * size_t(height) * 4);
+        size_t const count = size_t(width) * size_t(height);
+        if (components == 4) {
+            result.pixels.assign(samples, samples + count * 4);
+        } else {
+            result.pixels.resize(count * 4);
+            for (size_t i = 0; i < count; ++i) {
+                std::copy_n(samples + i * 3, 3, result.pixels.data() + i * 4);
+                result.pixels[i * 4 + 3] = 255;
+            }
+        }
         for (size_t i = 0; i < result.pixels.size(); i += 4) {
             unsigned const alpha = result.pixels[i + 3];
             if (alpha != 0 && alpha != 255) {

@@ -23,7 +23,7 @@ namespace {
 
 // The share of listed documents whose page count must equal LibreOffice's; raised as results
 // improve.
-constexpr double match_floor = 0.93;
+constexpr double match_floor = 0.95;
 
 struct Reference {
     std::string path;

@@ -11,6 +11,7 @@
 #include "stdx/SipHash.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -249,24 +250,148 @@ FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
 
 FramedImage Framer::frame_picture(FramedRect rect, docx::PicPic const& picture, docx::Relationships const& relationships)
 {
+    auto const* fill = picture.blip_fill();
+    auto const* blip = fill ? fill->blip() : nullptr;
+    return picture_image(rect, blip ? blip->embed() : std::nullopt, relationships);
+}
+
+FramedImage Framer::picture_image(FramedRect rect, std::optional<std::string_view> relationship_id, docx::Relationships const& relationships)
+{
     // A picture that cannot be read keeps its place without bytes: the painter shows a
     // placeholder of its size.
     FramedImage image;
     image.rect = rect;
-    auto const* fill = picture.blip_fill();
-    auto const* blip = fill ? fill->blip() : nullptr;
-    if (!blip || !blip->embed())
+    if (!relationship_id)
         return image;
     // A picture is found in the part that holds its drawing and never outside the package;
     // linked pictures are not fetched.
     docx::PictureLookup const lookup(m_document);
-    auto entry = lookup.entry_of(picture_host(relationships), *blip->embed());
+    auto entry = lookup.entry_of(picture_host(relationships), *relationship_id);
     if (entry.is_error())
         return image;
     auto const& found = this->picture(entry.value());
     image.uri = found.uri;
     image.bytes = found.bytes;
     return image;
+}
+
+namespace {
+
+// A length of a VML style ("451.5pt", "2in", "3.2cm", "12mm", "96px", or a bare number of
+// pixels) in points.
+std::optional<double> vml_points(std::string_view value)
+{
+    size_t digits = 0;
+    while (digits < value.size() && (std::isdigit(static_cast<unsigned char>(value[digits])) || value[digits] == '.' || value[digits] == '-'))
+        ++digits;
+    double number = 0;
+    auto result = std::from_chars(value.data(), value.data() + digits, number);
+    if (result.ec != std::errc() || !std::isfinite(number))
+        return std::nullopt;
+    std::string_view const unit = value.substr(digits);
+    if (unit == "pt")
+        return number;
+    if (unit == "in")
+        return number * 72;
+    if (unit == "cm")
+        return number * 72 / 2.54;
+    if (unit == "mm")
+        return number * 72 / 25.4;
+    if (unit == "px" || unit.empty())
+        return number * 0.75;
+    return std::nullopt;
+}
+
+// The value of one property of a VML style ("width:451.5pt;height:210pt").
+std::optional<std::string_view> style_property(std::string_view style, std::string_view name)
+{
+    while (!style.empty()) {
+        size_t const end = style.find(';');
+        std::string_view item = style.substr(0, end);
+        style = end == std::string_view::npos ? std::string_view {} : style.substr(end + 1);
+        size_t const colon = item.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string_view key = item.substr(0, colon);
+        while (!key.empty() && key.front() == ' ')
+            key.remove_prefix(1);
+        while (!key.empty() && key.back() == ' ')
+            key.remove_suffix(1);
+        if (key == name) {
+            std::string_view value = item.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> attribute_of(docx::Element const& element, std::string_view name)
+{
+    if (auto const* generic = element.generic())
+        return generic->attribute(name);
+    if (auto const* shape = element.as<docx::VShape>())
+        return shape->attribute(name);
+    return std::nullopt;
+}
+
+}
+
+bool Framer::frame_vml_object(FramedParagraph& paragraph, std::span<docx::Element const> children, VmlObject what, docx::Relationships const& relationships)
+{
+    // The first shape that stands in the line with a size: a picture, or an object's preview.
+    // Groups, text boxes and absolutely placed shapes are left to the group framing.
+    for (auto const& child : children) {
+        auto const* generic = child.generic();
+        bool const shape = child.is(docx::Kind::VShape) || (generic && (generic->name == "v:rect" || generic->name == "v:image"));
+        if (!shape)
+            continue;
+        auto const style = attribute_of(child, "style");
+        if (!style || style_property(*style, "position") == "absolute")
+            return false;
+        auto const parts = child.children();
+        docx::GenericElement const* imagedata = nullptr;
+        for (auto const& part : parts ? *parts : std::span<docx::Element const> {}) {
+            auto const* part_generic = part.generic();
+            if (part.is(docx::Kind::VTextbox))
+                return false;
+            if (part_generic && part_generic->name == "v:imagedata" && !imagedata)
+                imagedata = part_generic;
+        }
+        if (!imagedata && what == VmlObject::Picture)
+            return false;
+        auto const width = style_property(*style, "width");
+        auto const height = style_property(*style, "height");
+        auto const width_points = width ? vml_points(*width) : std::nullopt;
+        auto const height_points = height ? vml_points(*height) : std::nullopt;
+        if (!width_points || !height_points)
+            return false;
+        float const w = std::clamp(units(*width_points * 20), 0.0f, m_geometry.page_width);
+        float const h = std::clamp(units(*height_points * 20), 0.0f, m_geometry.content.y1 - m_geometry.content.y0);
+        FramedRect const rect { paragraph.x0, 0, paragraph.x0 + w, h };
+        // Its picture (an object's preview among them), else a labelled place of its size.
+        std::optional<FramedBlock> content;
+        if (imagedata) {
+            auto id = imagedata->attribute("r:id");
+            content = FramedBlock::image(picture_image(rect, id ? id : imagedata->attribute("r:pict"), relationships));
+        } else {
+            content = placeholder(rect, "Object");
+        }
+        FramedBox group;
+        group.x0 = rect.x0;
+        group.x1 = rect.x1;
+        group.children.push_back(std::move(*content));
+        RunFormat format = plain_style("").to_format();
+        format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
+        format.object_width = w;
+        format.object_height = h;
+        FramedSegment& segment = paragraph.open_segment();
+        segment.append_run("\uFFFC", format);
+        segment.inline_objects.push_back(FramedBlock::box(FramedBlockKind::Group, std::move(group)));
+        return true;
+    }
+    return false;
 }
 
 }

@@ -142,6 +142,18 @@ private:
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
 
     FramedImage frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
+    // The picture a relationship names, framed into the rectangle; without bytes when it
+    // cannot be read.
+    FramedImage picture_image(FramedRect, std::optional<std::string_view> relationship_id, docx::Relationships const&);
+    // A legacy (VML) shape in the line, of the size its style gives it (a picture, or an
+    // object's preview): one object character in the open segment. False for a shape that is
+    // placed absolutely, holds text or has no size, and for a picture shape without picture;
+    // an embedded object without preview shows a labelled place.
+    enum class VmlObject : uint8_t {
+        Picture,
+        Embedded,
+    };
+    bool frame_vml_object(FramedParagraph&, std::span<docx::Element const> children, VmlObject, docx::Relationships const&);
     // A box of the rectangle's size with a label in its middle, for what is not drawn.
     FramedBlock placeholder(FramedRect, std::string_view label);
     // The part whose relationships these are, for the picture lookup.

@@ -83,6 +83,8 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
     case docx::Kind::McAlternateContent:
         return frame_alternate_content(paragraph, element, relationships);
     case docx::Kind::Pict:
+        if (frame_vml_object(paragraph, element.as<docx::Pict>()->children, VmlObject::Picture, relationships))
+            return std::nullopt;
         return frame_group(element.as<docx::Pict>()->children, FramedRect { paragraph.x0, -infinity, paragraph.x1, infinity }, relationships);
     case docx::Kind::Drawing: {
         if (frame_inline_object(paragraph, element, relationships))
@@ -116,6 +118,9 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
             return frame_revision(paragraph, generic->children, inserted_color, false, relationships);
         if (generic->name == "w:moveFrom")
             return frame_revision(paragraph, generic->children, deleted_color, true, relationships);
+        // An embedded object shows its preview picture in the line.
+        if (generic->name == "w:object" && frame_vml_object(paragraph, generic->children, VmlObject::Embedded, relationships))
+            return std::nullopt;
         return wrapper_group(paragraph, frame_inline_children(paragraph, generic->children, relationships));
     }
     if (auto children = element.children())

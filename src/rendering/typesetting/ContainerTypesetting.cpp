@@ -232,6 +232,9 @@ void ShapedContainer::arrange()
             float const top = row.offset_y.value_or(0);
             float const bottom = last.offset_y.value_or(0) + last.min_height.value_or(0);
             cell->min_height = std::max(bottom - top, cell->min_height.value_or(0));
+            // A cell of rows of exact heights is cut at the foot of the rows it spans.
+            if (cell->max_height)
+                cell->max_height = bottom - top;
             align_vertically(*cell);
         }
     }
@@ -320,9 +323,17 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                     split_done = true;
                 }
             } else if (auto* container = child.as_container()) {
-                // A row whose cells leave nothing to go on is not split: it stays whole. An
-                // empty cell goes on, to keep its column in the row that goes on.
-                if (auto remainder = container->split(budget); remainder && (container->kind != FramedBlockKind::Row || holds_lines(*remainder))) {
+                // A row whose cells leave nothing to go on is not split: it stays whole, so it
+                // is tried on a copy. An empty cell goes on, to keep its column in the row that
+                // goes on.
+                if (container->kind == FramedBlockKind::Row) {
+                    ShapedContainer trial = container->clone();
+                    if (auto remainder = trial.split(budget); remainder && holds_lines(*remainder)) {
+                        *container = std::move(trial);
+                        moved_part = LayoutNode(std::move(*remainder));
+                        split_done = true;
+                    }
+                } else if (auto remainder = container->split(budget)) {
                     moved_part = LayoutNode(std::move(*remainder));
                     split_done = true;
                 }

@@ -131,6 +131,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.rect = moved(container.bounds(), offset);
         block.block_id = container.block_id;
         block.is_split = container.is_split;
+        block.repeated = container.repeated;
         block.children.reserve(container.children.size());
         for (auto const& child : container.children)
             render_node(offset, child, block.children);

@@ -74,8 +74,21 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         auto& source = text.rows[r];
         float const source_bottom = source.rect.max_y;
         float height = source.rect.max_y - source.rect.min_y;
-        if (spacing)
-            height = spaced_height(height, rule, *spacing);
+        if (spacing) {
+            // Proportional spacing widens the text of a line, not the pictures standing in it.
+            float objects = 0;
+            float text_height = 0;
+            for (auto const& glyph : source.glyphs) {
+                if (glyph.kind == static_cast<uint8_t>(GlyphKind::InlineObject))
+                    objects = std::max(objects, glyph.line_height);
+                else if (glyph.kind != paragraph_mark_glyph || text_height == 0)
+                    text_height = std::max(text_height, glyph.line_height);
+            }
+            if (rule == LineRule::Auto && objects > 0)
+                height = std::max(objects, spaced_height(text_height, rule, *spacing));
+            else
+                height = spaced_height(height, rule, *spacing);
+        }
 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;

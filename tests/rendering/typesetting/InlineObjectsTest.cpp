@@ -152,3 +152,38 @@ TEST(InlineObjects, AMissingPictureKeepsItsPlace)
     EXPECT_FLOAT_EQ(kept.height(), 37.5f);
     EXPECT_GE(LayoutNode(lines[1]->clone()).bounds().min_y, kept.max_y);
 }
+
+TEST(InlineObjects, LegacyPicturesAndObjectPreviewsTakeTheSizeOfTheirShape)
+{
+    PackageParts parts;
+    std::string const picture = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" id=\"s1\" style=\"width:100pt;height:50pt\">"
+                                "<v:imagedata r:id=\"rIdP\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" o:title=\"\"/></v:shape></w:pict></w:r>";
+    std::string const object = "<w:r><w:object w:dxaOrig=\"2000\" w:dyaOrig=\"1000\"><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" id=\"s2\" "
+                               "style=\"width:1in;height:0.5in\"><v:imagedata r:id=\"rIdE\"/></v:shape><o:OLEObject "
+                               "xmlns:o=\"urn:schemas-microsoft-com:office:office\" Type=\"Embed\" ProgID=\"Excel.Sheet.12\" ShapeID=\"s2\"/></w:object></w:r>";
+    std::string const floating = "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" id=\"s3\" style=\"position:absolute;width:10pt;height:10pt\"/>"
+                                 "</w:pict></w:r>";
+    parts.body = "<w:p>" + picture + object + floating + "</w:p>";
+    parts.pictures = { { "rIdP", "media/image1.png", "\x89PNG\r\n\x1a\nnot decoded here" }, { "rIdE", "media/image2.emf", std::string("\x01\x00\x00\x00", 4) } };
+    docx::Docx document;
+    DocumentLayout layout;
+    LayoutContext context = builtin_font_context();
+    auto const& pages = laid_out_pages(parts, document, layout, context);
+    ASSERT_EQ(pages.size(), 1u);
+    auto const lines = body_lines(pages[0]);
+    ASSERT_GE(lines.size(), 1u);
+    // The absolutely placed shape is no object of the line.
+    ASSERT_EQ(lines[0]->objects.size(), 2u);
+    Rect const first = lines[0]->objects[0].bounds();
+    Rect const second = lines[0]->objects[1].bounds();
+    EXPECT_FLOAT_EQ(first.width(), 125);
+    EXPECT_FLOAT_EQ(first.height(), 62.5f);
+    EXPECT_FLOAT_EQ(second.width(), 90);
+    EXPECT_FLOAT_EQ(second.height(), 45);
+    EXPECT_FLOAT_EQ(second.min_x, first.max_x);
+    // The object shows its preview picture, whatever its format.
+    auto const* preview = lines[0]->objects[1].as_container()->children.front().as_image();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->bytes);
+    EXPECT_EQ(preview->bytes->size(), 4u);
+}

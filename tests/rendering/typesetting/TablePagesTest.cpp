@@ -134,9 +134,17 @@ TEST(TablePages, AMergedCellGoesOnAfterAPageBreak)
     auto const second = rows(*tables(pages[1]).at(0));
     ASSERT_EQ(first.size(), 4u);
     ASSERT_EQ(second.size(), 2u);
-    auto merged_cell = [](ShapedContainer const& table_row) { return table_row.children.front().as_container(); };
+    // The row's first cell, after its property record.
+    auto merged_cell = [](ShapedContainer const& table_row) -> ShapedContainer const* {
+        for (auto const& child : table_row.children) {
+            if (auto const* cell = child.as_container(); cell && cell->kind == FramedBlockKind::Cell)
+                return cell;
+        }
+        return nullptr;
+    };
     // The merged cell covers the rows of its page: four here, its last two on the next page,
     // where the first of them takes its lines.
+    ASSERT_TRUE(merged_cell(*first[0]) && merged_cell(*second[0]));
     EXPECT_EQ(merged_cell(*first[0])->row_span, 4u);
     EXPECT_EQ(merged_cell(*second[0])->row_span, 2u);
     EXPECT_TRUE(merged_cell(*second[0])->border_left);
@@ -165,5 +173,6 @@ TEST(TablePages, AMergedCellTallerThanItsRowsGrowsTheLastOfThem)
     // The eight lines reach down to the foot of the second row, and the third row is below them.
     EXPECT_NEAR(merged.max_y, second.max_y, 0.01f);
     EXPECT_GE(third.min_y, merged.max_y - 0.01f);
-    EXPECT_GT(second.height(), LayoutNode(table_rows[0]->clone()).bounds().height());
+    // The first row keeps its own height; the second takes what the merged cell needs more.
+    EXPECT_GT(table_rows[1]->height(), table_rows[0]->height());
 }
