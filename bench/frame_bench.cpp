@@ -11,6 +11,7 @@
 #include "rendering/fonts/GlyphAtlas.h"
 
 #include "BenchmarkMain.h"
+#include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
 #include <map>
@@ -63,6 +64,7 @@ private:
 struct Session {
     quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
+    test::ServiceDoubles doubles;
     BenchHost host;
     NoWindow window;
     platform::InputQueue input;
@@ -74,7 +76,7 @@ struct Session {
     {
         application = app::Application::create(
             app::StartupContext {
-                .credentials = credentials,
+                .services = doubles.services(credentials),
                 .print = [](std::string_view) {},
                 .device = &host.device(),
             },

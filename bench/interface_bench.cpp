@@ -13,6 +13,7 @@
 #include "quarvel/uis/modals/ParagraphDialog.h"
 
 #include "BenchmarkMain.h"
+#include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
 #include <imgui.h>
@@ -26,6 +27,7 @@ constexpr size_t tabs_per_pane = 20;
 struct Chrome {
     quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
+    test::ServiceDoubles doubles;
     NoWindow window;
     platform::InputQueue input;
     std::unique_ptr<app::Application> application;
@@ -35,7 +37,7 @@ struct Chrome {
 
     Chrome()
     {
-        application = app::Application::create(app::StartupContext { .credentials = credentials, .print = [](std::string_view) {} }, {});
+        application = app::Application::create(app::StartupContext { .services = doubles.services(credentials), .print = [](std::string_view) {} }, {});
         std::string const path = "docx/poi/bug65649.docx";
         auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
         auto opened = document::load_docx(path, bytes);

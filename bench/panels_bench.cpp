@@ -9,6 +9,7 @@
 #include "quarvel/panels/SearcherPanel.h"
 
 #include "BenchmarkMain.h"
+#include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
 namespace {
@@ -20,11 +21,12 @@ using namespace quarvel;
 struct LibrarySession {
     quarvel::test::HeadlessToolkit toolkit { 1280, 900 };
     platform::MemoryCredentialStore credentials;
+    test::ServiceDoubles doubles;
     std::unique_ptr<app::Application> application;
 
     LibrarySession()
     {
-        application = app::Application::create(app::StartupContext { .credentials = credentials, .print = [](std::string_view) {} }, {});
+        application = app::Application::create(app::StartupContext { .services = doubles.services(credentials), .print = [](std::string_view) {} }, {});
         auto& root = application->document_manager.library.root;
         std::string const base = "/bench/library";
         root = document::DirectoryNode(base);
@@ -79,10 +81,11 @@ void BM_SearcherFrame(benchmark::State& state)
 {
     quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
+    test::ServiceDoubles doubles;
     NoWindow window;
     platform::InputQueue input;
     app::Frame context { window, input, toolkit.fonts };
-    auto application = app::Application::create(app::StartupContext { .credentials = credentials, .print = [](std::string_view) {} }, {});
+    auto application = app::Application::create(app::StartupContext { .services = doubles.services(credentials), .print = [](std::string_view) {} }, {});
 
     std::string const path = "docx/poi/bug65649.docx";
     auto bytes = std::make_shared<std::string const>(read_corpus_file(path));

@@ -16,7 +16,7 @@ PACKAGES=(
   # signing release archives (scripts/sign-update.sh) and its test
   openssl
   # window, interface, fonts
-  libglfw3-dev libimgui-dev libfreetype-dev libgl-dev
+  libglfw3-dev libimgui-dev libfreetype-dev libfontconfig-dev libgl-dev
   fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
   fonts-material-design-icons-iconfont
   # PDF

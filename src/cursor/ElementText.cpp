@@ -69,8 +69,12 @@ void append_text(std::string& out, docx::Element const& element)
         break;
     }
     if (auto children = element.children()) {
-        for (auto const& child : *children)
-            append_text(out, child);
+        bool const box = element.is(Kind::TxbxContent);
+        for (size_t i = 0; i < children->size(); ++i) {
+            if (box && i > 0)
+                out.push_back('\n');
+            append_text(out, (*children)[i]);
+        }
     }
 }
 
@@ -142,7 +146,11 @@ uint64_t text_length(docx::Element const& element)
         break;
     }
     auto children = element.children();
-    return children ? elements_length(*children) : 0;
+    if (!children)
+        return 0;
+    // The paragraphs of a text box stay apart: a line feed between them.
+    uint64_t separators = element.is(Kind::TxbxContent) && !children->empty() ? children->size() - 1 : 0;
+    return elements_length(*children) + separators;
 }
 
 uint64_t elements_length(std::span<docx::Element const> list)

@@ -13,7 +13,8 @@ namespace quarvel::cursor {
 // The plain text by which character offsets count (Unicode scalar values): a w:t or w:delText
 // its text, a tab one tab, a break one line feed, a symbol its character, a drawing or a
 // comment or note mark one vertical bar, a note reference its id in decimal, a field character
-// nothing; any other element the text of its children.
+// nothing; any other element the text of its children, those of a text box's content with a
+// line feed between them.
 std::string element_text(docx::Element const&);
 std::string elements_text(std::span<docx::Element const>);
 // The same text appended to `out`.

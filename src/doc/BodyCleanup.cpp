@@ -88,6 +88,11 @@ void insert_page_breaks(docx::ElementList& body)
 void merge_text_runs(docx::ElementList& body)
 {
     for (docx::Element& element : body) {
+        // The paragraphs of table cells too.
+        if (element.is(docx::Kind::Tbl) || element.is(docx::Kind::Tr) || element.is(docx::Kind::Tc)) {
+            merge_text_runs(*element.children_mut());
+            continue;
+        }
         auto* paragraph = element.as<docx::P>();
         if (!paragraph)
             continue;

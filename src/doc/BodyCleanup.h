@@ -15,6 +15,7 @@ void insert_page_breaks(docx::ElementList& body);
 
 // A run holding only texts joins the run before it when that holds only texts or only a tab and
 // the two have equal properties (an absent w:rPr equals an empty one); its texts are appended.
+// Paragraphs in table cells too.
 void merge_text_runs(docx::ElementList& body);
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/PictureFinder.h"
+#include "docx/core/Element.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/RPr.h"
@@ -50,7 +51,8 @@ struct DocStyle {
     uint16_t base { no_base };
 };
 
-using DocStory = std::vector<docx::P>;
+// The blocks of a story: paragraphs and tables (w:p, w:tbl).
+using DocStory = std::vector<docx::Element>;
 
 // The six header and footer stories of a section; an empty list means none.
 struct HeaderFooterSet {

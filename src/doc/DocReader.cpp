@@ -11,6 +11,7 @@
 #include "doc/StoryFinish.h"
 #include "doc/StoryHelpers.h"
 #include "doc/Stylesheet.h"
+#include "doc/Tables.h"
 #include "doc/TextWalk.h"
 #include "doc/cfb/CompoundFile.h"
 
@@ -75,12 +76,21 @@ Stories prepare_stories(ByteSpan table, Fib const& fib, ByteSpan word_document, 
     return stories;
 }
 
+std::vector<FlatStory> flat_stories(DocxRecords& records, std::vector<Story>& stories)
+{
+    std::vector<FlatStory> out;
+    out.reserve(stories.size());
+    for (Story& story : stories)
+        out.push_back(records.flat_story(std::move(story.paragraphs)));
+    return out;
+}
+
 std::vector<DocStory> made_stories(DocxRecords& records, std::vector<Story>& stories)
 {
     std::vector<DocStory> out;
     out.reserve(stories.size());
-    for (Story& story : stories)
-        out.push_back(records.story(std::move(story.paragraphs)));
+    for (FlatStory& story : flat_stories(records, stories))
+        out.push_back(build_tables(std::move(story)));
     return out;
 }
 
@@ -145,7 +155,7 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
 
     // 7: the property pages.
     std::vector<ChpxRun> chpx = read_chpx_runs(word, tables, fib->plcf_bte_chpx, font_names.size());
-    std::vector<PapxRun> papx = read_papx_runs(word, tables, fib->plcf_bte_papx, styles);
+    std::vector<PapxRun> papx = read_papx_runs(word, tables, fib->plcf_bte_papx, styles, pictures.data);
 
     // 8: the piece table. No more characters are walked than the stories hold, nor than the
     // WordDocument stream has bytes.
@@ -182,26 +192,31 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
 
     DocxRecords records(font_names, styles, authors, revisions, &pictures.media);
     DocModel model;
-    model.body = records.story(std::move(body));
+    FlatStory main = records.flat_story(std::move(body));
     model.footnotes = made_stories(records, stories.footnotes);
     model.endnotes = made_stories(records, stories.endnotes);
     std::vector<DocStory> textboxes = made_stories(records, stories.textboxes);
     std::vector<DocStory> header_textboxes = made_stories(records, stories.header_textboxes);
-    std::vector<DocStory> headers = made_stories(records, stories.headers);
+    std::vector<FlatStory> flat_headers = flat_stories(records, stories.headers);
 
     // Text boxes, the last anchor first, so a box named twice goes to its later anchor.
     for (auto anchor = stories.main_anchors.rbegin(); anchor != stories.main_anchors.rend(); ++anchor) {
         auto [paragraph, box] = *anchor;
         if (box < textboxes.size())
-            attach_textbox(model.body, paragraph, textboxes[box], widths.of_paragraph(paragraph));
+            attach_textbox(main.paragraphs, paragraph, textboxes[box], widths.of_paragraph(paragraph));
     }
+    model.body = build_tables(std::move(main));
     for (auto anchor = stories.header_anchors.rbegin(); anchor != stories.header_anchors.rend(); ++anchor) {
-        if (anchor->textbox >= header_textboxes.size() || anchor->story >= headers.size())
+        if (anchor->textbox >= header_textboxes.size() || anchor->story >= flat_headers.size())
             continue;
         size_t section = anchor->story >= 6 ? (anchor->story - 6) / 6 : 0;
         uint32_t width = text_width(section < sections.size() ? sections[section] : sections.back());
-        attach_textbox(headers[anchor->story], anchor->paragraph, header_textboxes[anchor->textbox], width);
+        attach_textbox(flat_headers[anchor->story].paragraphs, anchor->paragraph, header_textboxes[anchor->textbox], width);
     }
+    std::vector<DocStory> headers;
+    headers.reserve(flat_headers.size());
+    for (FlatStory& story : flat_headers)
+        headers.push_back(build_tables(std::move(story)));
     trim_header_stories(headers, stories.header_bounds, sections.size());
     model.headers_footers = header_footer_sets(headers, sections.size());
 

@@ -161,8 +161,8 @@ docx::Docx doc_to_docx(DocModel model)
     if (!model.sections.empty())
         body.sect_pr = section_properties(model.sections.back());
     body.children.reserve(model.body.size());
-    for (docx::P& paragraph : model.body)
-        body.children.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    for (docx::Element& block : model.body)
+        body.children.push_back(std::move(block));
     model.body.clear();
 
     // 7-8: clean-up, numbering.

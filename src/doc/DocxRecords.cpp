@@ -52,15 +52,6 @@ void attribute(std::string& xml, char const* name, std::string_view plain)
     xml += '"';
 }
 
-void number(std::string& xml, char const* name, int64_t value)
-{
-    xml += ' ';
-    xml += name;
-    xml += "=\"";
-    xml += std::to_string(value);
-    xml += '"';
-}
-
 char const* underline_word(uint8_t code)
 {
     switch (code) {
@@ -86,13 +77,6 @@ char const* underline_word(uint8_t code)
 
 char const* const highlight_words[16] = { "black", "blue", "cyan", "green", "magenta", "red", "yellow", "white",
     "darkBlue", "darkCyan", "darkGreen", "darkMagenta", "darkRed", "darkYellow", "darkGray", "lightGray" };
-
-std::string hex_color(uint32_t rgb)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
-    return text;
-}
 
 std::string section_xml(DocSection section)
 {
@@ -121,6 +105,22 @@ std::string section_xml(DocSection section)
     return xml;
 }
 
+}
+
+void number(std::string& xml, char const* name, int64_t value)
+{
+    xml += ' ';
+    xml += name;
+    xml += "=\"";
+    xml += std::to_string(value);
+    xml += '"';
+}
+
+std::string hex_color(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
+    return text;
 }
 
 std::string dttm_text(uint32_t dttm)
@@ -408,7 +408,7 @@ docx::Element DocxRecords::picture_drawing(uint32_t index) const
     return docx::parse_fixed_element(xml);
 }
 
-docx::Element DocxRecords::textbox_run(DocStory&& paragraphs, uint32_t width)
+docx::Element DocxRecords::textbox_run(DocStory&& blocks, uint32_t width)
 {
     // Without a width the shape is a point wide; it grows to its text downwards.
     char points[32];
@@ -418,9 +418,9 @@ docx::Element DocxRecords::textbox_run(DocStory&& paragraphs, uint32_t width)
     for (int depth = 0; depth < 4; ++depth)
         content = &content->children_mut()->front();
     auto& children = *content->children_mut();
-    children.reserve(paragraphs.size());
-    for (docx::P& paragraph : paragraphs)
-        children.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    children.reserve(blocks.size());
+    for (docx::Element& block : blocks)
+        children.push_back(std::move(block));
     return run;
 }
 
@@ -446,12 +446,15 @@ docx::P DocxRecords::paragraph(DocParagraph&& source)
     return paragraph;
 }
 
-DocStory DocxRecords::story(std::vector<DocParagraph>&& paragraphs)
+FlatStory DocxRecords::flat_story(std::vector<DocParagraph>&& paragraphs)
 {
-    DocStory out;
-    out.reserve(paragraphs.size());
-    for (auto& paragraph : paragraphs)
-        out.push_back(this->paragraph(std::move(paragraph)));
+    FlatStory out;
+    out.paragraphs.reserve(paragraphs.size());
+    out.marks.reserve(paragraphs.size());
+    for (auto& paragraph : paragraphs) {
+        out.marks.push_back(std::move(paragraph.table));
+        out.paragraphs.push_back(this->paragraph(std::move(paragraph)));
+    }
     return out;
 }
 

@@ -14,6 +14,12 @@
 
 namespace quarvel::doc {
 
+// A story's paragraphs, each with its place in the tables.
+struct FlatStory {
+    std::vector<docx::P> paragraphs;
+    std::vector<TableMark> marks;
+};
+
 // Where the reader's plain values become DOCX records (runs, paragraphs, properties, drawings,
 // text boxes); PackageRecords.h makes the package's own records. Property records are built
 // once per distinct value from the program's own XML and copied for each use.
@@ -27,14 +33,15 @@ public:
     docx::PPr paragraph_properties(ParagraphProperties const&);
     docx::PPr paragraph_properties(ParaFormat const&);
     docx::P paragraph(DocParagraph&&);
-    // Consumes the paragraphs' texts.
-    DocStory story(std::vector<DocParagraph>&&);
+    // The paragraphs with their places in the tables, the tables not built yet (text boxes
+    // are attached to paragraphs by their index first); consumes the paragraphs' texts.
+    FlatStory flat_story(std::vector<DocParagraph>&&);
     DocStyle style(StyleSlot const&);
     DocList list(ListSlot const&);
 
-    // A run holding a text box with the paragraphs (a w:pict with a v:shape whose v:textbox
-    // holds them in its w:txbxContent): as wide as `width` twips, growing to its text.
-    static docx::Element textbox_run(DocStory&& paragraphs, uint32_t width);
+    // A run holding a text box with the blocks (a w:pict with a v:shape whose v:textbox holds
+    // them in its w:txbxContent): as wide as `width` twips, growing to its text.
+    static docx::Element textbox_run(DocStory&& blocks, uint32_t width);
 
 private:
     std::string run_xml(RunFormat const&) const;
@@ -60,6 +67,12 @@ docx::SectPr section_properties(DocSection const&);
 
 // The relationship id that names picture `index` of the model: "rId100" for the first.
 std::string picture_relationship_id(size_t index);
+
+// Appends ` name="value"` to the program's own XML.
+void number(std::string& xml, char const* name, int64_t value);
+
+// A colour 0xRRGGBB as six upper-case hexadecimal digits.
+std::string hex_color(uint32_t rgb);
 
 // The w:date text of a packed date (DTTM); empty when it names no valid date.
 std::string dttm_text(uint32_t dttm);

@@ -1,6 +1,11 @@
 #include "doc/ModelDump.h"
 
 #include "docx/core/PartReader.h"
+#include "docx/elements/table/Tbl.h"
+#include "docx/elements/table/TblGrid.h"
+#include "docx/elements/table/TblPr.h"
+#include "docx/elements/table/TcPr.h"
+#include "docx/elements/table/TrPr.h"
 #include "docx/elements/revisions/Del.h"
 #include "docx/elements/revisions/Ins.h"
 #include "docx/elements/run/R.h"
@@ -28,9 +33,9 @@ void dump_run(std::string& out, docx::R const& run, std::string const& indent)
 }
 
 template<typename Container>
-void dump_container(std::string& out, char const* name, Container const& container)
+void dump_container(std::string& out, char const* name, Container const& container, std::string const& indent)
 {
-    out += std::string("  ") + name;
+    out += indent + "  " + name;
     if (auto id = container.id())
         out += " id=" + std::to_string(*id);
     if (auto author = container.author())
@@ -40,7 +45,7 @@ void dump_container(std::string& out, char const* name, Container const& contain
     out += '\n';
     for (auto const& child : container.children) {
         if (auto const* run = child.template as<docx::R>())
-            dump_run(out, *run, "    ");
+            dump_run(out, *run, indent + "    ");
     }
 }
 
@@ -54,29 +59,77 @@ void append_text(std::string& out, docx::R const& run)
     }
 }
 
+void dump_paragraph(std::string& out, docx::P const& paragraph, std::string const& indent)
+{
+    out += indent + "p";
+    if (paragraph.ppr()) {
+        out += ' ';
+        out += docx::write_element_to_string(docx::Element::make<docx::PPr>(*paragraph.ppr()));
+    }
+    out += '\n';
+    for (auto const& child : paragraph.children) {
+        if (auto const* run = child.as<docx::R>())
+            dump_run(out, *run, indent + "  ");
+        else if (auto const* ins = child.as<docx::Ins>())
+            dump_container(out, "ins", *ins, indent);
+        else if (auto const* del = child.as<docx::Del>())
+            dump_container(out, "del", *del, indent);
+        else
+            out += indent + "  " + docx::write_element_to_string(child) + '\n';
+    }
 }
 
-std::string dump_story(DocStory const& story)
+// A table row's or cell's properties: the first child when it is the given kind.
+template<typename Record>
+std::string properties_of(docx::Element const& element)
 {
-    std::string out;
-    for (auto const& paragraph : story) {
-        out += "p";
-        if (paragraph.ppr()) {
-            out += ' ';
-            out += docx::write_element_to_string(docx::Element::make<docx::PPr>(*paragraph.ppr()));
-        }
+    auto children = element.children().value_or(std::span<docx::Element const> {});
+    if (!children.empty() && children.front().as<Record>())
+        return ' ' + docx::write_element_to_string(children.front());
+    return {};
+}
+
+void dump_block(std::string& out, docx::Element const& block, std::string const& indent)
+{
+    if (auto const* paragraph = block.as<docx::P>()) {
+        dump_paragraph(out, *paragraph, indent);
+        return;
+    }
+    auto const* table = block.as<docx::Tbl>();
+    if (!table) {
+        out += indent + docx::write_element_to_string(block) + '\n';
+        return;
+    }
+    out += indent + "tbl" + properties_of<docx::TblPr>(block) + '\n';
+    if (auto const* grid = table->tbl_grid()) {
+        out += indent + "  grid";
+        for (auto const* column : grid->columns())
+            out += ' ' + std::to_string(column->width());
         out += '\n';
-        for (auto const& child : paragraph.children) {
-            if (auto const* run = child.as<docx::R>())
-                dump_run(out, *run, "  ");
-            else if (auto const* ins = child.as<docx::Ins>())
-                dump_container(out, "ins", *ins);
-            else if (auto const* del = child.as<docx::Del>())
-                dump_container(out, "del", *del);
-            else
-                out += "  " + docx::write_element_to_string(child) + '\n';
+    }
+    for (auto const& row : table->children) {
+        if (!row.is(docx::Kind::Tr))
+            continue;
+        out += indent + "  tr" + properties_of<docx::TrPr>(row) + '\n';
+        for (auto const& cell : row.children().value_or(std::span<docx::Element const> {})) {
+            if (!cell.is(docx::Kind::Tc))
+                continue;
+            out += indent + "    tc" + properties_of<docx::TcPr>(cell) + '\n';
+            for (auto const& inner : cell.children().value_or(std::span<docx::Element const> {})) {
+                if (!inner.is(docx::Kind::TcPr))
+                    dump_block(out, inner, indent + "      ");
+            }
         }
     }
+}
+
+}
+
+std::string dump_story(DocStory const& blocks)
+{
+    std::string out;
+    for (auto const& block : blocks)
+        dump_block(out, block, "");
     return out;
 }
 
@@ -137,22 +190,40 @@ std::string dump_model(DocModel const& model)
     return out;
 }
 
-std::string story_text(DocStory const& story)
+namespace {
+
+void append_paragraph_text(std::string& out, docx::P const& paragraph)
 {
-    std::string out;
-    for (auto const& paragraph : story) {
-        for (auto const& child : paragraph.children) {
-            if (auto const* run = child.as<docx::R>())
-                append_text(out, *run);
-            else if (auto const* ins = child.as<docx::Ins>()) {
-                for (auto const& inner : ins->children) {
-                    if (auto const* run = inner.as<docx::R>())
-                        append_text(out, *run);
-                }
+    for (auto const& child : paragraph.children) {
+        if (auto const* run = child.as<docx::R>())
+            append_text(out, *run);
+        else if (auto const* ins = child.as<docx::Ins>()) {
+            for (auto const& inner : ins->children) {
+                if (auto const* run = inner.as<docx::R>())
+                    append_text(out, *run);
             }
         }
-        out += '\n';
     }
+    out += '\n';
+}
+
+void append_blocks_text(std::string& out, std::span<docx::Element const> blocks)
+{
+    for (auto const& block : blocks) {
+        if (auto const* paragraph = block.as<docx::P>()) {
+            append_paragraph_text(out, *paragraph);
+        } else if (block.is(docx::Kind::Tbl) || block.is(docx::Kind::Tr) || block.is(docx::Kind::Tc)) {
+            append_blocks_text(out, block.children().value_or(std::span<docx::Element const> {}));
+        }
+    }
+}
+
+}
+
+std::string story_text(DocStory const& blocks)
+{
+    std::string out;
+    append_blocks_text(out, blocks);
     return out;
 }
 

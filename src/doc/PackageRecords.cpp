@@ -113,27 +113,27 @@ docx::Settings settings_record(bool even_and_odd_headers, bool endnotes_at_secti
     return docx::parse_fixed<docx::Settings>(xml);
 }
 
-docx::Element note_record(docx::Kind note_kind, int64_t id, DocStory&& paragraphs)
+docx::Element note_record(docx::Kind note_kind, int64_t id, DocStory&& blocks)
 {
     std::string name(docx::kind_xml_name(note_kind));
     docx::Element note = docx::parse_fixed_element("<" + name + " w:id=\"" + std::to_string(id) + "\"/>");
     auto& children = *note.children_mut();
-    children.reserve(std::max<size_t>(paragraphs.size(), 1));
-    for (docx::P& paragraph : paragraphs)
-        children.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    children.reserve(std::max<size_t>(blocks.size(), 1));
+    for (docx::Element& block : blocks)
+        children.push_back(std::move(block));
     if (children.empty())
         children.push_back(docx::Element::make<docx::P>());
     return note;
 }
 
-docx::Element header_footer_record(docx::Kind kind, DocStory&& paragraphs)
+docx::Element header_footer_record(docx::Kind kind, DocStory&& blocks)
 {
     std::string name(docx::kind_xml_name(kind));
     docx::Element root = docx::parse_fixed_element("<" + name + std::string(main_and_relationships) + "/>");
     auto& children = *root.children_mut();
-    children.reserve(paragraphs.size());
-    for (docx::P& paragraph : paragraphs)
-        children.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    children.reserve(blocks.size());
+    for (docx::Element& block : blocks)
+        children.push_back(std::move(block));
     return root;
 }
 

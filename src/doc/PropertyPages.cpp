@@ -74,7 +74,7 @@ std::vector<ChpxRun> read_chpx_runs(ByteSpan word_document, ByteSpan table, FcLc
     return runs;
 }
 
-std::vector<PapxRun> read_papx_runs(ByteSpan word_document, ByteSpan table, FcLcb bin_table, std::vector<StyleSlot> const& styles)
+std::vector<PapxRun> read_papx_runs(ByteSpan word_document, ByteSpan table, FcLcb bin_table, std::vector<StyleSlot> const& styles, ByteSpan data_stream)
 {
     std::vector<PapxRun> runs;
     for_each_page(word_document, table, bin_table, [&](ByteSpan page) {
@@ -108,11 +108,24 @@ std::vector<PapxRun> read_papx_runs(ByteSpan word_document, ByteSpan table, FcLc
                 }
                 if (!modifiers.empty()) {
                     SprmResult result = interpret_grpprl(modifiers, 0);
+                    // The page holds only the place of the modifiers in the Data stream: a
+                    // 16-bit length, then the modifiers.
+                    if (result.has_huge_papx && fits(data_stream, result.huge_papx, 2)) {
+                        ByteSpan rest = clipped(data_stream, uint64_t { result.huge_papx } + 2, le16(data_stream, result.huge_papx));
+                        std::vector<uint8_t> all(modifiers.begin(), modifiers.end());
+                        all.insert(all.end(), rest.begin(), rest.end());
+                        result = interpret_grpprl(all, 0);
+                    }
                     uint16_t style = run.paragraph_properties.style;
                     run.paragraph_properties = result.paragraph_properties;
                     run.paragraph_properties.style = style;
                     run.row_end = result.row_end;
                     run.in_table = result.in_table;
+                    run.table_depth = result.table_depth;
+                    run.inner_cell = result.inner_cell;
+                    run.inner_row_end = result.inner_row_end;
+                    if (result.row && (result.row_end || result.inner_row_end))
+                        run.row = std::make_shared<RowFormat const>(std::move(*result.row));
                 }
             }
             runs.push_back(run);

@@ -4,8 +4,10 @@
 #include "doc/Formats.h"
 #include "doc/LittleEndian.h"
 #include "doc/Stylesheet.h"
+#include "doc/TableFormat.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quarvel::doc {
@@ -28,12 +30,17 @@ struct PapxRun {
     uint32_t fc_end { 0 };
     bool row_end { false };
     bool in_table { false };
+    uint32_t table_depth { 0 };
+    bool inner_cell { false };
+    bool inner_row_end { false };
+    // The row a row-end mark ends, when the mark gives its table modifiers.
+    std::shared_ptr<RowFormat const> row;
 };
 
 // Every run of the character pages, pages in bin-table order, runs in page order.
 std::vector<ChpxRun> read_chpx_runs(ByteSpan word_document, ByteSpan table, FcLcb bin_table, size_t font_count);
 // Every run of the paragraph pages; a style reference only to a slot with an id other than
-// "Normal".
-std::vector<PapxRun> read_papx_runs(ByteSpan word_document, ByteSpan table, FcLcb bin_table, std::vector<StyleSlot> const& styles);
+// "Normal". Modifiers too long for a page are read from the Data stream.
+std::vector<PapxRun> read_papx_runs(ByteSpan word_document, ByteSpan table, FcLcb bin_table, std::vector<StyleSlot> const& styles, ByteSpan data_stream = {});
 
 }

@@ -222,6 +222,24 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
         if (needs(1))
             result.row_end = toggle_on(operand[0]);
         break;
+    case 0x6649: // sprmPItap
+        if (needs(4))
+            result.table_depth = le32(operand, 0);
+        break;
+    case 0x244B: // sprmPFInnerTableCell
+        if (needs(1))
+            result.inner_cell = toggle_on(operand[0]);
+        break;
+    case 0x244C: // sprmPFInnerTtp
+        if (needs(1))
+            result.inner_row_end = toggle_on(operand[0]);
+        break;
+    case 0x6646: // sprmPHugePapx
+        if (needs(4)) {
+            result.has_huge_papx = true;
+            result.huge_papx = le32(operand, 0);
+        }
+        break;
     case 0x260A:
         if (needs(1)) {
             paragraph.has_ilvl = true;
@@ -276,6 +294,12 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
         }
         break;
     default:
+        // The table modifiers (property group 5) describe the row a row-end mark ends.
+        if (((opcode >> 10) & 7) == 5) {
+            if (!result.row)
+                result.row.emplace();
+            apply_table_sprm(*result.row, opcode, operand);
+        }
         break;
     }
 }

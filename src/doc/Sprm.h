@@ -2,9 +2,11 @@
 
 #include "doc/Formats.h"
 #include "doc/LittleEndian.h"
+#include "doc/TableFormat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace quarvel::doc {
 
@@ -16,6 +18,16 @@ struct SprmResult {
     uint32_t picture_offset { 0 };
     bool row_end { false };
     bool in_table { false };
+    // The table depth (sprmPItap); 0 when not given.
+    uint32_t table_depth { 0 };
+    // The mark ends a cell (a row) of a table nested in another.
+    bool inner_cell { false };
+    bool inner_row_end { false };
+    // Where the rest of the paragraph's modifiers lie in the Data stream (sprmPHugePapx).
+    bool has_huge_papx { false };
+    uint32_t huge_papx { 0 };
+    // What the table modifiers set; made at the first of them.
+    std::optional<RowFormat> row;
     RevisionMark revision;
     SymbolMark symbol;
 };

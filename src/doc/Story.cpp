@@ -28,6 +28,26 @@ Revision revision_of(RevisionMark const& mark)
 
 }
 
+TableMark table_mark(char32_t mark, PapxRun const& papx)
+{
+    TableMark table;
+    table.depth = papx.in_table ? std::max<uint32_t>(papx.table_depth, 1) : 0;
+    if (mark == 7) {
+        // A cell mark is in a table whatever its paragraph says.
+        table.depth = std::max<uint32_t>(table.depth, 1);
+        table.end = papx.row_end || papx.inner_row_end ? TableEnd::Row : TableEnd::Cell;
+    } else if (mark == 13) {
+        // Cells and rows of nested tables end with paragraph marks.
+        if (papx.row_end || papx.inner_row_end)
+            table.end = TableEnd::Row;
+        else if (papx.inner_cell)
+            table.end = TableEnd::Cell;
+    }
+    if (table.end == TableEnd::Row)
+        table.row = papx.row;
+    return table;
+}
+
 DocRun make_run(RunContent content, RunFormat const* format)
 {
     DocRun run;
@@ -131,13 +151,14 @@ void append_revision_char(DocParagraph& paragraph, char32_t ch, ChpxRun const& p
     append_char(paragraph, ch, properties, open_revision);
 }
 
-void end_paragraph(Story& story, uint32_t fc, PropertyLookup& lookup)
+void end_paragraph(Story& story, uint32_t fc, PropertyLookup& lookup, char32_t mark)
 {
     if (!story.paragraphs.empty()) {
         ParagraphProperties properties;
         properties.format = lookup.paragraph_properties_at(fc);
         properties.mark = lookup.run_properties_at(fc);
         story.paragraphs.back().properties = std::move(properties);
+        story.paragraphs.back().table = table_mark(mark, lookup.papx_at(fc));
     }
     story.paragraphs.emplace_back();
 }

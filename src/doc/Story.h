@@ -6,6 +6,7 @@
 #include "doc/PropertyPages.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,9 +77,28 @@ struct ParagraphPropertiesHash {
     }
 };
 
+// Where a paragraph stands in the tables: how deep (0 outside any) and whether its mark ends a
+// cell or a row (whose properties the row-end mark gives).
+enum class TableEnd : uint8_t {
+    None,
+    Cell,
+    Row,
+};
+
+struct TableMark {
+    uint32_t depth { 0 };
+    TableEnd end { TableEnd::None };
+    std::shared_ptr<RowFormat const> row;
+};
+
+// The place in the tables of a paragraph that the character `mark` (a cell mark 7, a
+// paragraph mark 13 or another end) ends, from the paragraph's properties.
+TableMark table_mark(char32_t mark, PapxRun const&);
+
 struct DocParagraph {
     std::vector<DocRun> runs;
     std::optional<ParagraphProperties> properties;
+    TableMark table;
 
     bool has_children() const { return !runs.empty(); }
     bool has_section() const { return properties && properties->section; }
@@ -172,9 +192,9 @@ void append_char(DocParagraph&, char32_t, ChpxRun const&, uint32_t revision = 0)
 // than the container came last.
 void append_revision_char(DocParagraph&, char32_t, ChpxRun const&, uint32_t& open_revision, Revisions&);
 
-// Gives the open paragraph its properties at the mark (with the mark's run properties) and
-// opens a new one.
-void end_paragraph(Story&, uint32_t fc, PropertyLookup&);
+// Gives the open paragraph its properties at the mark (with the mark's run properties) and its
+// place in the tables, and opens a new one. `mark` is the character that ends it (13 or 7).
+void end_paragraph(Story&, uint32_t fc, PropertyLookup&, char32_t mark = 13);
 
 // Inserts a run as the first of the paragraph.
 void prepend_run(DocParagraph&, DocRun);

@@ -24,14 +24,17 @@ DocStory const* slot(HeaderFooterSet const& set, size_t kind)
 
 }
 
-bool attach_textbox(DocStory& story, size_t paragraph, DocStory& box, uint32_t width)
+bool attach_textbox(std::vector<docx::P>& story, size_t paragraph, DocStory& box, uint32_t width)
 {
-    DocStory paragraphs = std::move(box);
+    DocStory blocks = std::move(box);
     box.clear();
-    bool has_content = std::any_of(paragraphs.begin(), paragraphs.end(), [](docx::P const& p) { return !p.children.empty(); });
+    bool has_content = std::any_of(blocks.begin(), blocks.end(), [](docx::Element const& block) {
+        auto const* p = block.as<docx::P>();
+        return !p || !p->children.empty();
+    });
     if (!has_content || paragraph >= story.size())
         return false;
-    append_textbox_run(story[paragraph], std::move(paragraphs), width);
+    append_textbox_run(story[paragraph], std::move(blocks), width);
     return true;
 }
 
@@ -51,7 +54,7 @@ void trim_header_stories(std::vector<DocStory>& headers, std::vector<uint32_t> c
             keep = (full || (default_kind && has_characters(a))) ? 1 : 0;
         }
         DocStory& story = headers[a];
-        while (story.size() > keep && story.back().children.empty())
+        while (story.size() > keep && story.back().is(docx::Kind::P) && story.back().as<docx::P>()->children.empty())
             story.pop_back();
     }
 }

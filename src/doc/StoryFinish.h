@@ -13,7 +13,7 @@ namespace quarvel::doc {
 // Moves a text box's paragraphs out of their story into a text-box run at the end of paragraph
 // `paragraph` of `story`; a box found empty (taken by an earlier anchor, or holding only empty
 // paragraphs) or an anchor out of range adds nothing. Answers whether it attached the box.
-bool attach_textbox(DocStory& story, size_t paragraph, DocStory& box, uint32_t width);
+bool attach_textbox(std::vector<docx::P>& story, size_t paragraph, DocStory& box, uint32_t width);
 
 // Drops the trailing empty paragraphs of the header stories: all of them from the note
 // separators (stories 0 to 5) and from the headers and footers of a section that does not

@@ -8,20 +8,27 @@ namespace quarvel::doc {
 
 namespace {
 
-// Calls `piece` with each text of the story in order, "\n" between paragraphs.
-template<typename Piece>
-void for_each_text(DocStory const& story, Piece&& piece)
+// The texts of the blocks in order, "\n" between paragraphs (those of table cells too).
+void append_story_text(std::string& text, std::span<docx::Element const> blocks, bool& first)
 {
-    for (size_t i = 0; i < story.size(); ++i) {
-        if (i > 0)
-            piece(std::string_view("\n"));
-        for (auto const& child : story[i].children) {
+    for (auto const& block : blocks) {
+        if (block.is(docx::Kind::Tbl) || block.is(docx::Kind::Tr) || block.is(docx::Kind::Tc)) {
+            append_story_text(text, block.children().value_or(std::span<docx::Element const> {}), first);
+            continue;
+        }
+        auto const* paragraph = block.as<docx::P>();
+        if (!paragraph)
+            continue;
+        if (!first)
+            text += '\n';
+        first = false;
+        for (auto const& child : paragraph->children) {
             auto const* run = child.as<docx::R>();
             if (!run)
                 continue;
             for (auto const& inner : run->children) {
-                if (auto const* text = inner.as<docx::T>())
-                    piece(std::string_view(text->text));
+                if (auto const* t = inner.as<docx::T>())
+                    text += std::string_view(t->text);
             }
         }
     }
@@ -30,15 +37,16 @@ void for_each_text(DocStory const& story, Piece&& piece)
 std::string story_text_of(DocStory const& story)
 {
     std::string text;
-    for_each_text(story, [&](std::string_view piece) { text += piece; });
+    bool first = true;
+    append_story_text(text, story, first);
     return text;
 }
 
 }
 
-void append_textbox_run(docx::P& paragraph, DocStory&& paragraphs, uint32_t width)
+void append_textbox_run(docx::P& paragraph, DocStory&& blocks, uint32_t width)
 {
-    paragraph.children.push_back(DocxRecords::textbox_run(std::move(paragraphs), width));
+    paragraph.children.push_back(DocxRecords::textbox_run(std::move(blocks), width));
 }
 
 DocStory copy_story(std::vector<DocStory> const& stories, size_t index)
@@ -47,8 +55,8 @@ DocStory copy_story(std::vector<DocStory> const& stories, size_t index)
     if (index >= stories.size())
         return copy;
     copy.reserve(stories[index].size());
-    for (docx::P const& paragraph : stories[index])
-        copy.push_back(paragraph.clone_with_new_id());
+    for (docx::Element const& block : stories[index])
+        copy.push_back(block.clone());
     return copy;
 }
 

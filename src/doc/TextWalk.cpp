@@ -209,11 +209,9 @@ void TextWalk::picture_char(uint32_t fc)
 
 void TextWalk::story_char(Story& story, char32_t ch, uint32_t fc)
 {
-    // A cell mark ends its paragraph, so the cells of a table keep their words apart; a row's
-    // end mark adds nothing.
+    // Cell and row-end marks end their paragraphs, which keep their places in the tables.
     if (ch == 7) {
-        if (!m_lookup.papx_at(fc).row_end)
-            end_paragraph(story, fc, m_lookup);
+        end_paragraph(story, fc, m_lookup, 7);
         return;
     }
     ChpxRun const& chpx = m_lookup.chpx_at(fc);
@@ -254,50 +252,26 @@ void TextWalk::note_char(Story& story, char32_t ch, uint32_t fc, bool endnote)
 void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
 {
     uint32_t record = m_lookup.chpx_record(fc);
-    if (record == m_text_record && ch >= 0x20 && ch != 40 && !m_in_table && m_main.fields.depth() == 0) {
+    if (record == m_text_record && ch >= 0x20 && ch != 40 && m_main.fields.depth() == 0) {
         auto& runs = m_main.open().runs;
         if (!runs.empty() && runs.back().content == RunContent::Text && runs.back().revision == 0) {
             append_text(runs.back().text, ch);
-            m_previous = ch;
             return;
         }
     }
     m_text_record = no_text_run;
     auto& paragraphs = m_main.paragraphs;
-    if (m_in_table) {
-        PapxRun const& papx = m_lookup.papx_at(fc);
-        if (!papx.in_table && !papx.row_end) {
-            m_in_table = false;
-            if (uint64_t { m_fib.ccp_text } >= uint64_t { cp } + 1 + 3)
-                paragraphs.emplace_back();
-        }
-    }
     switch (ch) {
-    case 7: {
-        PapxRun const& papx = m_lookup.papx_at(fc);
-        if (papx.row_end) {
-            m_in_table = true;
-            break;
-        }
-        if ((m_previous == 12 || m_previous == 13) && paragraphs.size() >= 2 && paragraphs[paragraphs.size() - 2].has_children()) {
-            DocParagraph cell;
-            cell.properties = ParagraphProperties { papx.paragraph_properties, std::nullopt, std::nullopt };
-            paragraphs.push_back(std::move(cell));
-            break;
-        }
-        paragraph_end(ch, cp, fc);
-        break;
-    }
     case 11: {
         DocRun run = make_run(RunContent::Break, &m_lookup.run_properties_at(fc));
         run.break_type = BreakType::TextWrapping;
         m_main.open().runs.push_back(std::move(run));
         break;
     }
+    // Cell and row ends end their paragraphs too, which keep their place in the tables for
+    // the tables to be built from.
+    case 7:
     case 13:
-        if (!m_lookup.papx_at(fc).row_end)
-            paragraph_end(ch, cp, fc);
-        break;
     case 12:
         paragraph_end(ch, cp, fc);
         break;
@@ -317,6 +291,7 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
     }
     case 14: {
         m_main.open().properties = ParagraphProperties { m_lookup.paragraph_properties_at(fc), std::nullopt, std::nullopt };
+        m_main.open().table = table_mark(ch, m_lookup.papx_at(fc));
         DocParagraph next;
         DocRun page = make_run(RunContent::Break, nullptr);
         page.break_type = BreakType::Page;
@@ -361,7 +336,6 @@ void TextWalk::main_char(char32_t ch, uint32_t cp, uint32_t fc)
         break;
     }
     }
-    m_previous = ch;
 }
 
 void TextWalk::paragraph_end(char32_t ch, uint32_t cp, uint32_t fc)
@@ -394,6 +368,7 @@ void TextWalk::paragraph_end(char32_t ch, uint32_t cp, uint32_t fc)
         prepend_run(open, std::move(page));
     }
     open.properties = std::move(properties);
+    open.table = table_mark(ch, m_lookup.papx_at(fc));
     if (kept) {
         DocParagraph holder;
         holder.properties = ParagraphProperties { ParaFormat {}, std::nullopt, kept };

@@ -128,8 +128,6 @@ private:
     std::unordered_map<uint32_t, uint32_t> m_endnote_of_cp;
 
     Story m_main;
-    char32_t m_previous { 0xFFFFFFFF };
-    bool m_in_table { false };
     size_t m_section_index { 0 };
     size_t m_main_shape { 0 };
     size_t m_header_shape { 0 };

@@ -159,6 +159,15 @@ DefinedTerms::DefinedTerms(Clock clock)
 {
 }
 
+bool DefinedTerms::waiting() const
+{
+    for (auto const& results : m_results) {
+        if (results.open && !results.document.is_null() && results.document.read()->stamp() != results.stamp)
+            return true;
+    }
+    return false;
+}
+
 bool DefinedTerms::scan(DocumentHandle const& handle)
 {
     auto existing = std::find_if(m_results.begin(), m_results.end(), [&](Results const& results) { return results.document == handle; });

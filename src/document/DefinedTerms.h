@@ -48,6 +48,8 @@ public:
     stdx::ErrorOr<void> build_matcher();
 
     bool changed() const { return m_changed; }
+    // An open document changed since its terms were found: a scan waits for it to be still.
+    bool waiting() const;
     std::vector<DefinedTerm> const* terms_of(DocumentHandle const&) const;
 
     struct Occurrence {

@@ -194,8 +194,9 @@ struct OpenDocument {
     // Why Save cannot write over the file, when it cannot.
     std::optional<std::string> save_refusal() const;
 
-    // The plain text of the body: each top-level element's text followed by "|" (a PDF's body
-    // blocks, with "|" where a block does not go on on the next page).
+    // The plain text of the body: each top-level element's text followed by "|", the paragraphs
+    // of a table one a line (a PDF's body blocks, with "|" where a block does not go on on the
+    // next page).
     std::string plain_text() const;
     std::vector<TextBlock> plain_text_blocks() const;
 

@@ -159,13 +159,32 @@ DocumentSearchResults SearchState::search(DocumentHandle const& handle, std::str
     return results;
 }
 
+bool DocumentSearchResults::is_current() const
+{
+    return document.is_null() || document.read()->stamp() == searched_at;
+}
+
+bool SearchState::drop_stale_results()
+{
+    if (!results)
+        return false;
+    for (auto const& entry : *results) {
+        if (!entry.is_current()) {
+            results.reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Never an entry searched before the document's last edit.
 DocumentSearchResults const* SearchState::entry_for(DocumentHandle const& handle) const
 {
     if (!results)
         return nullptr;
     for (auto const& entry : *results) {
         if (entry.document == handle)
-            return &entry;
+            return entry.is_current() ? &entry : nullptr;
     }
     return nullptr;
 }

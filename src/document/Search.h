@@ -33,6 +33,10 @@ struct DocumentSearchResults {
     // The document's edit stamp (OpenDocument::stamp) when it was searched: a later one means
     // the matches may no longer be where they were.
     rendering::MonotonicTime searched_at {};
+
+    // The document has not changed since it was searched (an entry without a document
+    // stays as it is).
+    bool is_current() const;
 };
 
 // The body's text, one character at a time, with the position of each: every paragraph's text
@@ -72,8 +76,9 @@ struct SearchState {
     size_t current { 0 };
     // Compare exactly; else in full lower case.
     bool match_case { false };
-    bool replace_all_requested { false };
-    bool replace_one_requested { false };
+    // The current match is selected once the next search ran (a query typed, a match
+    // replaced); a search after an edit of the document leaves the selection alone.
+    bool select_after_search { false };
 
     // Every match of the query in the document's body (a PDF: in each laid-out line). An empty
     // query matches nothing.
@@ -83,6 +88,9 @@ struct SearchState {
     bool select_match(DocumentHandle const&);
     bool next_match(DocumentHandle const&);
     bool previous_match(DocumentHandle const&);
+    // Drops the results when a document changed after it was searched: their positions may
+    // point at other text now. True when they were dropped.
+    bool drop_stale_results();
 
 private:
     DocumentSearchResults const* entry_for(DocumentHandle const&) const;

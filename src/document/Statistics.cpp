@@ -58,6 +58,31 @@ void count_blocks(std::span<cursor::LayoutBlock const> blocks, Counts& counts)
     }
 }
 
+// The paragraphs below a block in order, a line feed between them (a table's cells stay
+// apart); a paragraph's text as the cursor counts it.
+void append_paragraphs_text(std::string& out, docx::Element const& element, bool& first)
+{
+    if (element.is(docx::Kind::P)) {
+        if (!first)
+            out.push_back('\n');
+        first = false;
+        out += cursor::element_text(element);
+        return;
+    }
+    for (auto const& child : element.children().value_or(std::span<docx::Element const> {}))
+        append_paragraphs_text(out, child, first);
+}
+
+// The plain text of a body block: a paragraph's text, a table's paragraphs one a line; a block
+// without paragraphs its text as the cursor counts it.
+std::string body_block_text(docx::Element const& element)
+{
+    std::string text;
+    bool first = true;
+    append_paragraphs_text(text, element, first);
+    return first ? cursor::element_text(element) : text;
+}
+
 // A body block that does not go on on the next page ends a piece of plain text.
 bool ends_piece(cursor::LayoutBlock const& block)
 {
@@ -97,7 +122,7 @@ std::string OpenDocument::plain_text() const
         return text;
     }
     for (auto const& element : docx.document.body.children) {
-        text += cursor::element_text(element);
+        text += body_block_text(element);
         text.push_back('|');
     }
     return text;
@@ -122,7 +147,7 @@ std::vector<TextBlock> OpenDocument::plain_text_blocks() const
     auto const& body = docx.document.body.children;
     blocks.reserve(body.size());
     for (size_t i = 0; i < body.size(); ++i)
-        blocks.push_back(TextBlock { cursor::element_text(body[i]), i });
+        blocks.push_back(TextBlock { body_block_text(body[i]), i });
     return blocks;
 }
 

@@ -1,12 +1,13 @@
 #include "platform/Window.h"
 
 #include "platform/InterfaceStyle.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
-#include "stdx/Utf8.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <atomic>
 #include <cstring>
 #include <imgui.h>
 #include <mutex>
@@ -73,11 +74,19 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwMakeContextCurrent(m_window);
     glfwSwapInterval(1);
 
-    // Our callbacks go in first: the toolkit's backend calls them after its own.
+    // The toolkit's backend installs no callbacks of its own: the keyboard reaches it only
+    // through the router, the pointer and focus directly.
     glfwSetScrollCallback(m_window, scroll_callback);
     glfwSetKeyCallback(m_window, key_callback);
     glfwSetCharCallback(m_window, char_callback);
     glfwSetDropCallback(m_window, drop_callback);
+    glfwSetMouseButtonCallback(m_window, mouse_button_callback);
+    glfwSetCursorPosCallback(m_window, cursor_position_callback);
+    glfwSetCursorEnterCallback(m_window, cursor_enter_callback);
+    glfwSetWindowFocusCallback(m_window, focus_callback);
+    glfwSetWindowSizeCallback(m_window, size_callback);
+    glfwSetWindowRefreshCallback(m_window, refresh_callback);
+    glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
 
     IMGUI_CHECKVERSION();
     m_imgui = ImGui::CreateContext();
@@ -94,7 +103,7 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     m_fonts.build(*io.Fonts, pixels_per_point);
     io.FontGlobalScale = 1.0f / pixels_per_point;
 
-    m_glfw_backend = ImGui_ImplGlfw_InitForOpenGL(m_window, true);
+    m_glfw_backend = ImGui_ImplGlfw_InitForOpenGL(m_window, false);
     if (!m_glfw_backend)
         return stdx::Report("the toolkit's window backend could not start");
     m_opengl_backend = ImGui_ImplOpenGL3_Init("#version 330");
@@ -132,7 +141,9 @@ void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offse
     if (!window)
         return;
     // The wheel carries no modifiers of its own: those held as it turns.
+    note_input(handle);
     window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
+    ImGui_ImplGlfw_ScrollCallback(handle, x_offset, y_offset);
 }
 
 Window::~Window()
@@ -148,29 +159,70 @@ Window::~Window()
     glfwTerminate();
 }
 
-void Window::key_callback(GLFWwindow* handle, int key, int, int action, int mods)
+void Window::note_input(GLFWwindow* handle)
 {
-    if (action == GLFW_RELEASE)
-        return;
-    auto* window = window_of(handle);
-    auto known = key_from_glfw(key);
-    if (!window || !known)
-        return;
-    window->m_input.push_key_press(*known, Modifiers::from_glfw(mods), action == GLFW_REPEAT ? KeyRepeat::Yes : KeyRepeat::No);
+    if (auto* window = window_of(handle))
+        window->m_input_came = true;
+}
+
+void Window::key_callback(GLFWwindow* handle, int key, int scancode, int action, int mods)
+{
+    note_input(handle);
+    if (auto* window = window_of(handle))
+        window->m_router.key(key, scancode, action, mods);
 }
 
 void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
 {
-    auto* window = window_of(handle);
-    if (!window)
-        return;
-    std::string text;
-    stdx::append_utf8(text, static_cast<char32_t>(code_point));
-    window->m_input.push_text(text);
+    note_input(handle);
+    if (auto* window = window_of(handle))
+        window->m_router.text(code_point);
+}
+
+void Window::mouse_button_callback(GLFWwindow* handle, int button, int action, int mods)
+{
+    note_input(handle);
+    ImGui_ImplGlfw_MouseButtonCallback(handle, button, action, mods);
+}
+
+void Window::cursor_position_callback(GLFWwindow* handle, double, double)
+{
+    note_input(handle);
+}
+
+void Window::cursor_enter_callback(GLFWwindow* handle, int entered)
+{
+    note_input(handle);
+    ImGui_ImplGlfw_CursorEnterCallback(handle, entered);
+}
+
+void Window::focus_callback(GLFWwindow* handle, int focused)
+{
+    note_input(handle);
+    ImGui_ImplGlfw_WindowFocusCallback(handle, focused);
+}
+
+void Window::size_callback(GLFWwindow* handle, int, int)
+{
+    note_input(handle);
+}
+
+void Window::refresh_callback(GLFWwindow* handle)
+{
+    note_input(handle);
+}
+
+InputRouter::ToolkitInput Window::toolkit_input()
+{
+    return InputRouter::ToolkitInput {
+        .key = [this](int key, int scancode, int action, int mods) { ImGui_ImplGlfw_KeyCallback(m_window, key, scancode, action, mods); },
+        .text = [this](unsigned code_point) { ImGui_ImplGlfw_CharCallback(m_window, code_point); },
+    };
 }
 
 void Window::drop_callback(GLFWwindow* handle, int count, char const** paths)
 {
+    note_input(handle);
     auto* window = window_of(handle);
     if (!window)
         return;
@@ -202,18 +254,41 @@ size_t Window::max_texture_side() const
     return side > 0 ? size_t(side) : 2048;
 }
 
-void Window::wait_events(double seconds)
+namespace {
+
+// Set by wake() on any thread.
+std::atomic<bool> woken_from_outside { false };
+
+}
+
+void Window::wait_events(std::optional<double> seconds)
 {
-    if (seconds <= 0)
+    if (!seconds)
+        glfwWaitEvents();
+    else if (*seconds <= 0)
         glfwPollEvents();
     else
-        glfwWaitEventsTimeout(seconds);
+        glfwWaitEventsTimeout(*seconds);
+}
+
+void Window::wake()
+{
+    woken_from_outside = true;
+    glfwPostEmptyEvent();
+}
+
+bool Window::take_woken()
+{
+    bool const outside = woken_from_outside.exchange(false);
+    return std::exchange(m_input_came, false) || outside;
 }
 
 void Window::begin_frame()
 {
     follow_drag();
     m_input.set_held_modifiers(held_modifiers(m_window));
+    m_router.begin_frame();
+    ItemRects::begin_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     if (m_scripted_pointer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/InputQueue.h"
+#include "platform/InputRouter.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/Pasteboard.h"
 #include "platform/RgbaImage.h"
@@ -48,7 +49,8 @@ struct PointerPosition {
 };
 
 // The program's window: a GLFW window with an OpenGL 3.3 core context, the GUI toolkit
-// (Dear ImGui with its GLFW and OpenGL 3 backends) and the keyboard input queue.
+// (Dear ImGui with its GLFW and OpenGL 3 backends), the keyboard's router and the
+// application's input queue.
 // One per process; every call on the main thread.
 class Window final : public WindowCommands {
 public:
@@ -58,8 +60,13 @@ public:
     Window(Window const&) = delete;
     Window& operator=(Window const&) = delete;
 
-    // Waits for input for at most `seconds` (0 polls) and takes in what arrived.
-    void wait_events(double seconds);
+    // Waits for input, or for at most `seconds` (0 polls; none waits until something comes),
+    // and takes in what arrived.
+    void wait_events(std::optional<double> seconds);
+    // Wakes the waiting window; from any thread.
+    static void wake();
+    // Whether input reached the window, or wake() was called, since the last call.
+    bool take_woken();
 
     // Starts a toolkit frame; moves the window while a drag from begin_drag_move lasts.
     void begin_frame();
@@ -110,6 +117,8 @@ public:
     void use_pasteboard(Pasteboard& pasteboard);
 
     InputQueue& input() { return m_input; }
+    // Every key and typed character of the window goes through it.
+    InputRouter& router() { return m_router; }
     InterfaceFonts const& fonts() const { return m_fonts; }
 
 private:
@@ -123,14 +132,24 @@ private:
     static Modifiers held_modifiers(GLFWwindow*);
 
     static void key_callback(GLFWwindow*, int key, int scancode, int action, int mods);
+    static void mouse_button_callback(GLFWwindow*, int button, int action, int mods);
+    static void cursor_position_callback(GLFWwindow*, double x, double y);
+    static void cursor_enter_callback(GLFWwindow*, int entered);
+    static void focus_callback(GLFWwindow*, int focused);
+    static void size_callback(GLFWwindow*, int width, int height);
+    static void refresh_callback(GLFWwindow*);
+    // Marks that input came.
+    static void note_input(GLFWwindow*);
     static void char_callback(GLFWwindow*, unsigned int code_point);
     static void drop_callback(GLFWwindow*, int count, char const** paths);
+    InputRouter::ToolkitInput toolkit_input();
 
     GLFWwindow* m_window { nullptr };
     ImGuiContext* m_imgui { nullptr };
     bool m_glfw_backend { false };
     bool m_opengl_backend { false };
     InputQueue m_input;
+    InputRouter m_router { m_input, toolkit_input() };
     InterfaceFonts m_fonts;
     std::unique_ptr<ToolkitClipboard> m_clipboard;
 
@@ -143,6 +162,7 @@ private:
     std::optional<Drag> m_drag;
     std::vector<std::string> m_dropped;
     std::optional<ScriptedPointer> m_scripted_pointer;
+    bool m_input_came { true };
 };
 
 }

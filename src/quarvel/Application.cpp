@@ -1,7 +1,6 @@
 #include "quarvel/Application.h"
 
 #include "comparison/Redliner.h"
-#include "platform/MemoryPasteboard.h"
 #include "platform/Process.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
@@ -10,6 +9,9 @@
 #include "quarvel/uis/bars/MenuBar.h"
 #include "rendering/text/CoverageCurve.h"
 #include "translations/CurrentLocale.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace quarvel::app {
 
@@ -31,14 +33,24 @@ std::string last_component(std::string_view path)
 
 }
 
-Application::Application(platform::CredentialStore& credentials, std::optional<std::string> settings_directory, SettingsFile::Printer print)
-    : settings(std::move(settings_directory), credentials, std::move(print))
+Application::Application(Services const& services, std::optional<std::string> settings_directory, SettingsFile::Printer print)
+    : settings(std::move(settings_directory), services.credentials, std::move(print))
+    , start_worker(services.start_worker)
+    , open_url(services.open_url)
+    , dialogs(services.dialogs)
+    , pasteboard(services.pasteboard)
 {
 }
 
 std::unique_ptr<Application> Application::create(StartupContext context, std::vector<std::string> paths)
 {
-    std::unique_ptr<Application> application(new Application(context.credentials, context.settings_directory, context.print));
+    // Every service is the caller's; none is made up here. A missing one is a fault of the
+    // caller's code, never of the user's input.
+    if (char const* missing = context.services.missing()) {
+        std::fprintf(stderr, "Start-up was given no %s service.\n", missing);
+        std::abort();
+    }
+    std::unique_ptr<Application> application(new Application(context.services, context.settings_directory, context.print));
     bool previous_run_ended_cleanly = application->build_state(context);
     application->start_update(context);
     if (paths.empty() && previous_run_ended_cleanly) {
@@ -99,12 +111,6 @@ bool Application::build_state(StartupContext& context)
     watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
     loader_requests = std::move(context.loader_requests);
     loader_responses = std::move(context.loader_responses);
-    dialogs = context.dialogs;
-    pasteboard = context.pasteboard;
-    if (!pasteboard) {
-        own_pasteboard = std::make_unique<platform::MemoryPasteboard>();
-        pasteboard = own_pasteboard.get();
-    }
     editor.identity = storage.identity;
     frame_started_at = rendering::monotonic_now();
     caret_epoch = rendering::monotonic_now();

@@ -5,6 +5,7 @@
 #include "document/PendingFile.h"
 #include "document/ServerProtocol.h"
 #include "document/Watcher.h"
+#include "platform/InputRouter.h"
 #include "platform/PanelLayout.h"
 #include "platform/UrlOpener.h"
 #include "quarvel/annotator/DocumentPanel.h"
@@ -13,6 +14,7 @@
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/PageTextures.h"
+#include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
@@ -27,11 +29,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace quarvel::platform {
 class CredentialStore;
+class InputRouter;
 class Dialogs;
 class InputQueue;
 class Pasteboard;
@@ -79,7 +83,7 @@ inline std::optional<document::ServerRequest> send_loader_request(stdx::ChannelS
 
 // What start-up takes from the process; tests give their own.
 struct StartupContext {
-    platform::CredentialStore& credentials;
+    Services services;
     // The settings directory; nothing without a home directory.
     std::optional<std::string> settings_directory;
     std::vector<std::string> preferred_languages;
@@ -96,10 +100,6 @@ struct StartupContext {
     stdx::ChannelReceiver<document::ServerResponse> loader_responses;
     // Shared with the folder watcher thread; a record of its own when absent.
     std::shared_ptr<document::WatcherState> watcher_state;
-    // File and message dialogs; none leaves Save As and the closing question unasked.
-    platform::Dialogs* dialogs { nullptr };
-    // The clipboard; a memory one of the application's own when absent.
-    platform::Pasteboard* pasteboard { nullptr };
     // Asks the maker's service for a newer version on a thread of its own (the program sets
     // it; tests leave it off). Never with `CI` set.
     bool check_for_updates { false };
@@ -115,6 +115,9 @@ struct Frame {
     // The display, the timing of the next frame, the glyph atlas and page textures; frames
     // without one (panel tests) run the panels only.
     FrameHost* host { nullptr };
+    // The window's keyboard router, told the owner of the next frame's keys; frames without a
+    // window put their keys in the queue themselves.
+    platform::InputRouter* router { nullptr };
 };
 
 // The application state, one per process, built before the first frame and driven by the frame
@@ -126,8 +129,13 @@ public:
     // (only after an orderly exit and without paths) or queues the given paths.
     static std::unique_ptr<Application> create(StartupContext context, std::vector<std::string> paths);
 
-    // One frame of the interface, in a fixed order of steps (application/FrameLoop.cpp).
+    // One frame of the interface: the steps of application/FrameSteps.def in their order.
     void update(Frame&);
+    // The steps' names in the order they run.
+    static std::span<char const* const> frame_step_names();
+#define FRAME_STEP(name, summary) void frame_step_##name(Frame&, FrameHost&);
+#include "quarvel/application/FrameSteps.def"
+#undef FRAME_STEP
 
     // The orderly end (the window closed, File > Exit): records the clean exit and writes the
     // settings.
@@ -202,16 +210,23 @@ public:
     bool focused_document_laid_out() const;
     // What the shortcuts and the Edit and View menus change.
     ShortcutTargets shortcut_targets();
+    // Who takes the keyboard as the frame's state stands, and the keys the application takes
+    // from a text field (application/FrameInput.cpp).
+    platform::KeyboardState keyboard_state() const;
+    platform::KeyboardOwner keyboard_owner() const { return platform::pick_keyboard_owner(keyboard_state()); }
+    platform::FieldKeyClaims field_key_claims() const;
+    // Called inside a side panel's window: a click there takes the keyboard from the
+    // document's canvas, whatever it lands on (a field, greyed or not, a button, nothing).
+    void release_canvas_on_click();
 
     Storage storage;
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
-    // Starts the open dialog's reading of the picked files; a detached thread when empty
-    // (tests run it in place).
-    std::function<void(std::function<void()>)> start_worker;
+    // Starts the open dialog's reading of the picked files (tests run it in place).
+    WorkerStart start_worker;
     // Opens a web address in the browser (xdg-open); tests record it instead.
-    std::function<void(std::string const&)> open_url { [](std::string const& url) { (void)platform::UrlOpener::open(url); } };
+    UrlOpen open_url;
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
     bool assistant_visible { true };
     // The open dialog; storing one drops the one open (uis/modals/Modal.h).
@@ -238,9 +253,6 @@ public:
     bool assistant_focus_request { false };
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.
     AssistantPanel assistant_panel;
-    // A widget of the settings panel held the keyboard when it was last drawn: typed keys
-    // do not reach the document.
-    bool settings_focused { false };
     // The provider rows changed the settings since the file was last written; written once
     // their field gives up the keyboard (flush_provider_settings), or at exit.
     bool settings_unsaved { false };
@@ -275,9 +287,8 @@ public:
     // Failed opens, in order; the status bar shows the last.
     std::vector<std::string> errors;
 
-    platform::Dialogs* dialogs { nullptr };
-    platform::Pasteboard* pasteboard { nullptr };
-    std::unique_ptr<platform::Pasteboard> own_pasteboard;
+    platform::Dialogs& dialogs;
+    platform::Pasteboard& pasteboard;
     ClosingQuestion closing;
     // The background pump's state: defined terms, the assistant's run, the update.
     document::DefinedTerms defined_terms;
@@ -296,7 +307,7 @@ private:
     void answer_update_close();
     std::function<void(bool)> update_close_answer;
 
-    Application(platform::CredentialStore&, std::optional<std::string> settings_directory, SettingsFile::Printer);
+    Application(Services const&, std::optional<std::string> settings_directory, SettingsFile::Printer);
     // The stored clean-exit flag, before start-up cleared it.
     bool build_state(StartupContext&);
     // Saves the documents that asked for it; documents that may not be written over go to
@@ -325,6 +336,8 @@ private:
 
     // Steps of the frame (application/FrameLoop.cpp).
     void handle_frame_input(Frame&);
+    // Step 21: the owner of the next frame's keys.
+    void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
 };

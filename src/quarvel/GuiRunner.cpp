@@ -9,12 +9,14 @@
 #include "quarvel/Entry.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/Launcher.h"
+#include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/ScriptPlayer.h"
 #include "quarvel/application/WindowHost.h"
 #include "document/DocumentServer.h"
 #include "document/Watcher.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/InAppDialogs.h"
+#include "platform/UrlOpener.h"
 
 #include <charconv>
 #include <chrono>
@@ -109,7 +111,13 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     WindowHost host(*window);
     auto application = Application::create(
         StartupContext {
-            .credentials = *credentials,
+            .services = Services {
+                .credentials = *credentials,
+                .pasteboard = *pasteboard,
+                .dialogs = dialogs,
+                .open_url = [](std::string const& url) { (void)platform::UrlOpener::open(url); },
+                .start_worker = start_short_lived,
+            },
             .settings_directory = SettingsFile::storage_dir(),
             .preferred_languages = InterfaceLanguage::preferred_languages(),
             .pointer = pointer,
@@ -118,7 +126,6 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             .loader_requests = std::move(request_sender),
             .loader_responses = std::move(answer_receiver),
             .watcher_state = watcher.release_value(),
-            .dialogs = &dialogs,
             .check_for_updates = true,
         },
         std::move(paths));
@@ -132,9 +139,19 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     auto logo = platform::Texture::upload(decode_or_empty(embedded::logo_grayscale()));
     auto screenshot = screenshot_request();
     auto script = ScriptPlayer::from_environment();
-    Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host };
+    Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host, &window->router() };
+
+    // The loader's answers wake the window from its sleep.
+    application->loader_responses.set_waker(platform::Window::wake);
 
     int frames = 0;
+    // A frame runs when input or a worker woke the window, or when a timed component's moment
+    // came; a few more follow input, for the toolkit's hover and press states to settle.
+    constexpr int frames_after_input = 2;
+    int settling = frames_after_input;
+    // When a timed component next needs a frame; never while `timed` is false.
+    bool timed = true;
+    rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
     while (true) {
         if (window->close_requested()) {
             if (application->may_close())
@@ -144,6 +161,25 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         if (application->close_approved())
             break;
+
+        bool const scripted = script && script->wants_frames();
+        auto const now = rendering::monotonic_now();
+        if (!scripted && !screenshot && (!timed || now < next_frame_at)) {
+            std::optional<double> timeout;
+            if (timed)
+                timeout = std::chrono::duration<double>(next_frame_at - now).count();
+            if (script)
+                if (auto due = script->seconds_to_next_check())
+                    timeout = std::min(timeout.value_or(*due), *due);
+            window->wait_events(timeout);
+            if (window->take_woken())
+                settling = frames_after_input;
+            else if (!timed || rendering::monotonic_now() < next_frame_at) {
+                if (!script || !script->check_due())
+                    continue;
+            }
+        }
+
         if (script)
             script->before_frame(*window, *application, dialogs);
 
@@ -166,11 +202,19 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         window->present();
 
-        double delay = host.take_repaint_delay().value_or(0);
-        bool scripted = script && !script->is_done();
-        window->wait_events(screenshot || scripted ? 0 : delay);
+        auto const delay = host.take_repaint_delay();
+        timed = delay.has_value();
+        if (delay)
+            next_frame_at = rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(*delay));
+        if (settling > 0 || window->router().has_held_releases()) {
+            --settling;
+            timed = true;
+            next_frame_at = rendering::monotonic_now();
+        }
     }
     application->exit();
+    if (script && script->failure())
+        return stdx::Report(*script->failure());
     return {};
 }
 

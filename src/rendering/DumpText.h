@@ -18,7 +18,7 @@ std::string dump_number(float value);
 std::string dump_border(std::optional<FramedBorder> const&);
 
 // The flags a paragraph of either stage carries: its shading, contextual spacing, page break
-// before, widow control when off, keep lines.
+// before, widow control when off, keep lines, keep with next.
 template<typename Paragraph>
 void append_paragraph_flags(std::string& text, Paragraph const& paragraph)
 {
@@ -32,6 +32,8 @@ void append_paragraph_flags(std::string& text, Paragraph const& paragraph)
         text += " no-widow-control";
     if (paragraph.keep_lines)
         text += " keep-lines";
+    if (paragraph.keep_next)
+        text += " keep-next";
 }
 
 // What a box of either stage carries beside its edges: fill, offset, height limits, borders

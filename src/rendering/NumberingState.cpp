@@ -52,6 +52,19 @@ docx::Element label_run_properties(docx::Lvl const& level)
 
 }
 
+uint8_t label_alignment(docx::ST_Jc justification)
+{
+    switch (justification) {
+    case docx::ST_Jc::Center:
+        return static_cast<uint8_t>(LabelAlignment::Centre);
+    case docx::ST_Jc::Right:
+    case docx::ST_Jc::End:
+        return static_cast<uint8_t>(LabelAlignment::End);
+    default:
+        return static_cast<uint8_t>(LabelAlignment::Start);
+    }
+}
+
 std::string format_list_number(uint64_t number, std::optional<docx::ST_NumberFormat> format)
 {
     using docx::ST_NumberFormat;
@@ -66,9 +79,10 @@ std::string format_list_number(uint64_t number, std::optional<docx::ST_NumberFor
             return lower_ascii(std::move(*roman));
         return decimal;
     case ST_NumberFormat::UpperLetter:
-        return number == 0 ? decimal : docx::format_letter_number(number, docx::LetterCase::Upper);
-    case ST_NumberFormat::LowerLetter:
-        return number == 0 ? decimal : docx::format_letter_number(number, docx::LetterCase::Lower);
+    case ST_NumberFormat::LowerLetter: {
+        auto letters = docx::format_letter_number(number, *format == ST_NumberFormat::UpperLetter ? docx::LetterCase::Upper : docx::LetterCase::Lower);
+        return letters.empty() ? decimal : letters;
+    }
     case ST_NumberFormat::DecimalZero:
         return number < 10 ? decimal.insert(0, 1, '0') : decimal;
     case ST_NumberFormat::None:
@@ -111,11 +125,13 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
     if (counters == m_counters.end() || level->index >= level_count)
         return std::nullopt;
 
-    // Numbering a level restarts every deeper one.
+    // Numbering a level restarts the deeper ones, each as its w:lvlRestart asks.
     auto& values = counters->second.values;
     values[level->index] += 1;
-    for (size_t deeper = level->index + 1; deeper < level_count; ++deeper)
-        values[deeper] = 0;
+    for (size_t deeper = level->index + 1; deeper < level_count; ++deeper) {
+        if (values[deeper] != 0 && restarts_after(*num_id, deeper, level->index))
+            values[deeper] = 0;
+    }
 
     auto text = label_text(*abstract_id, *num_id, level->index);
     if (!text)
@@ -134,7 +150,19 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
         style.text = map_symbol_text(style.text);
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
+    style.label_alignment = label_alignment(level->lvl->justification());
     return style;
+}
+
+bool NumberingState::restarts_after(uint64_t num_id, uint64_t level, uint64_t numbered) const
+{
+    auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));
+    auto restart = definition ? definition->lvl->restart() : std::nullopt;
+    // A restart level of 0 never restarts; one that is not above this level (counted from 1)
+    // is ignored, as is a negative one.
+    if (!restart || *restart < 0 || static_cast<uint64_t>(*restart) > level)
+        return true;
+    return *restart != 0 && numbered < static_cast<uint64_t>(*restart);
 }
 
 std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level)
@@ -177,7 +205,16 @@ std::optional<std::string> NumberingState::label_text(uint64_t abstract_id, uint
         char const placeholder[2] = { '%', static_cast<char>('1' + i) };
         replace_all(text, std::string_view(placeholder, 2), format_list_number(counters.values[i], format));
     }
-    text.push_back('\t');
+    switch (definition->lvl->suffix()) {
+    case docx::ST_LevelSuffix::Tab:
+        text.push_back('\t');
+        break;
+    case docx::ST_LevelSuffix::Space:
+        text.push_back(' ');
+        break;
+    case docx::ST_LevelSuffix::Nothing:
+        break;
+    }
     return text;
 }
 

@@ -28,13 +28,19 @@ public:
     std::optional<RunStyle> label(docx::PPr const&);
 
     // The text of level `level` of instance `num_id` (abstract definition `abstract_id`):
-    // "%1" to "%9" replaced by the numbers of the levels up to it, then a tab; nothing
-    // without the level or its w:lvlText. Applies start values and start overrides.
+    // "%1" to "%9" replaced by the numbers of the levels up to it, then a tab, a space or
+    // nothing as w:suff asks; nothing without the level or its w:lvlText. Applies start values
+    // and start overrides.
     std::optional<std::string> label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level);
 
     static constexpr size_t level_count = docx::NumberingIndex::level_count;
 
 private:
+    // Whether numbering a paragraph at level `numbered` restarts the deeper `level`: always,
+    // unless the level's w:lvlRestart names a level (counted from 1) it waits for, or 0 for
+    // never.
+    bool restarts_after(uint64_t num_id, uint64_t level, uint64_t numbered) const;
+
     struct Counters {
         std::array<uint64_t, level_count> values {};
         std::array<bool, level_count> started {};
@@ -49,9 +55,13 @@ private:
     std::unordered_map<uint64_t, docx::Num const*> m_instances;
 };
 
+// The label alignment (`LabelAlignment`) of a level's w:lvlJc: left and start labels begin at
+// the number position, centred ones straddle it, right and end ones end there.
+uint8_t label_alignment(docx::ST_Jc);
+
 // A list number written in a level's number format: Roman numerals, letters, decimal with a
 // leading zero, dashes, nothing, or decimal for every other format. Numbers a format cannot
-// write (Roman 0 or 4000 and more, letters for 0) are written in decimal.
+// write (Roman 0 or 4000 and more, letters for 0 or past 780) are written in decimal.
 std::string format_list_number(uint64_t number, std::optional<docx::ST_NumberFormat>);
 
 }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,8 @@ private:
         std::deque<T> values;
         size_t senders { 0 };
         bool receiver_gone { false };
+        // Called on the sender's thread after each value is queued.
+        std::function<void()> waker;
     };
 };
 
@@ -62,6 +65,7 @@ public:
     // Nothing when the value was queued; the value back when the receiver is gone.
     std::optional<T> send(T value) const
     {
+        std::function<void()> waker;
         if (!m_state)
             return std::optional<T>(std::move(value));
         {
@@ -69,8 +73,11 @@ public:
             if (m_state->receiver_gone)
                 return std::optional<T>(std::move(value));
             m_state->values.push_back(std::move(value));
+            waker = m_state->waker;
         }
         m_state->arrived.notify_one();
+        if (waker)
+            waker();
         return std::nullopt;
     }
 
@@ -132,6 +139,16 @@ public:
         std::unique_lock lock(m_state->mutex);
         m_state->arrived.wait(lock, [&] { return !m_state->values.empty() || m_state->senders == 0; });
         return take();
+    }
+
+    // Called on the sending thread after each value is queued (a receiver that sleeps on
+    // something else is woken with it); it must be safe to call from any thread.
+    void set_waker(std::function<void()> waker)
+    {
+        if (!m_state)
+            return;
+        std::lock_guard guard(m_state->mutex);
+        m_state->waker = std::move(waker);
     }
 
     // No sender is left and nothing is queued: no value will ever come.

@@ -159,13 +159,13 @@ TEST(DocToDocx, InlinePicturesOpenInOtherWordProcessors)
     // declares v; a new document declares only w and r.
     DocModel model;
     model.media = std::move(media);
-    model.body.push_back(std::move(made));
+    model.body.push_back(docx::Element::make<docx::P>(std::move(made)));
     model.sections = { DocSection {} };
     model.headers_footers.resize(1);
     model.headers_footers[0].default_header = story_of({ "head" });
     docx::P box = paragraph("<w:p/>");
     box.children.push_back(DocxRecords::textbox_run(story_of({ "in the box" }), 2000));
-    model.headers_footers[0].default_header.push_back(std::move(box));
+    model.headers_footers[0].default_header.push_back(docx::Element::make<docx::P>(std::move(box)));
     docx::Docx package = doc_to_docx(std::move(model));
     Saved out = saved(package);
     std::string document = out.part("word/document.xml");
@@ -252,7 +252,7 @@ TEST(DocToDocx, DocumentDefaultsStylesAndSettings)
 TEST(DocToDocx, NotesWithTheirSeparators)
 {
     DocModel model;
-    model.body.push_back(paragraph("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>"));
+    model.body.push_back(docx::Element::make<docx::P>(paragraph("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>")));
     model.footnotes.push_back(story_of({ "one" }));
     model.footnotes.push_back(story_of({ "two", "lines" }));
     model.footnotes.push_back(story_of({}));
@@ -385,7 +385,7 @@ TEST(DocNumbering, EachListKeepsItsOwnDefinition)
     model.lists.push_back(list(20, { level(5, 0, "%1.", 0, "<w:pPr><w:jc w:val=\"center\"/></w:pPr>") }));
     model.lists.push_back(list(30, { level(1, 23, "\xEF\x82\xB7", 2), level(1, 22, "%2"), level(1, 18, "%3"), level(1, 255, "") }));
     model.list_overrides = { 20, 99, 10, 20 };
-    model.body.push_back(paragraph("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>"));
+    model.body.push_back(docx::Element::make<docx::P>(paragraph("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>")));
     EXPECT_EQ(numbering_of(std::move(model)),
         "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\" /><w:numFmt w:val=\"decimal\" /><w:pStyle w:val=\"ListNumber\" /><w:lvlText w:val=\"%1.\" />"
         "<w:lvlJc w:val=\"left\" /><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\" /></w:pPr><w:rPr><w:b /></w:rPr></w:lvl>"
@@ -424,8 +424,8 @@ TEST(DocHeaderFooterParts, PartsRelationshipsAndReferences)
     // makes nothing.
     DocModel two;
     two.sections.resize(2);
-    two.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
-    two.body.push_back(paragraph("<w:p/>"));
+    two.body.push_back(docx::Element::make<docx::P>(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>")));
+    two.body.push_back(docx::Element::make<docx::P>(paragraph("<w:p/>")));
     two.headers_footers.resize(4);
     two.headers_footers[0].even_header = story_of({ "even" });
     two.headers_footers[0].default_header = story_of({ "odd" });
@@ -450,7 +450,7 @@ TEST(DocHeaderFooterParts, RelationshipIdsStayUnique)
     model.media = { picture(PictureFormat::Png, 1), picture(PictureFormat::Png, 1) };
     model.sections.resize(100);
     for (size_t i = 0; i + 1 < 100; ++i)
-        model.body.push_back(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>"));
+        model.body.push_back(docx::Element::make<docx::P>(paragraph("<w:p><w:pPr><w:sectPr/></w:pPr></w:p>")));
     model.headers_footers.resize(100);
     for (auto& set : model.headers_footers)
         set.default_header = story_of({ "h" });
@@ -480,9 +480,9 @@ TEST(DocToDocx, SeqFieldResultsStayAsTheDocKeptThem)
             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>" + result + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>" + after + "</w:t></w:r></w:p>";
     };
     DocModel model;
-    model.body.push_back(paragraph(seq(" ", "4", ". first")));
-    model.body.push_back(paragraph(seq("Figure ", "7", " second")));
-    model.body.push_back(paragraph(seq(" ", "9", ". third")));
+    model.body.push_back(docx::Element::make<docx::P>(paragraph(seq(" ", "4", ". first"))));
+    model.body.push_back(docx::Element::make<docx::P>(paragraph(seq("Figure ", "7", " second"))));
+    model.body.push_back(docx::Element::make<docx::P>(paragraph(seq(" ", "9", ". third"))));
     std::string body = body_of(saved(doc_to_docx(std::move(model))).part("word/document.xml"));
     for (char const* result : { "<w:t>4</w:t>", "<w:t>7</w:t>", "<w:t>9</w:t>" })
         EXPECT_NE(body.find(result), std::string::npos) << result;

@@ -291,22 +291,36 @@ void append_run_text(std::string& out, docx::R const& run, bool fields)
     }
 }
 
-std::string oracle_text(DocStory const& story, bool fields)
+void append_paragraph_text(std::string& out, docx::P const& paragraph, bool fields)
 {
-    std::string out;
-    for (auto const& paragraph : story) {
-        for (auto const& child : paragraph.children) {
-            if (auto const* run = child.as<docx::R>())
-                append_run_text(out, *run, fields);
-            else if (auto const* ins = child.as<docx::Ins>()) {
-                for (auto const& inner : ins->children) {
-                    if (auto const* run = inner.as<docx::R>())
-                        append_run_text(out, *run, fields);
-                }
+    for (auto const& child : paragraph.children) {
+        if (auto const* run = child.as<docx::R>())
+            append_run_text(out, *run, fields);
+        else if (auto const* ins = child.as<docx::Ins>()) {
+            for (auto const& inner : ins->children) {
+                if (auto const* run = inner.as<docx::R>())
+                    append_run_text(out, *run, fields);
             }
         }
-        out += '\n';
     }
+    out += '\n';
+}
+
+// The paragraphs of tables in order, a cell after the other.
+void append_blocks_text(std::string& out, std::span<docx::Element const> blocks, bool fields)
+{
+    for (auto const& block : blocks) {
+        if (auto const* paragraph = block.as<docx::P>())
+            append_paragraph_text(out, *paragraph, fields);
+        else if (block.is(docx::Kind::Tbl) || block.is(docx::Kind::Tr) || block.is(docx::Kind::Tc))
+            append_blocks_text(out, block.children().value_or(std::span<docx::Element const> {}), fields);
+    }
+}
+
+std::string oracle_text(std::span<docx::Element const> blocks, bool fields)
+{
+    std::string out;
+    append_blocks_text(out, blocks, fields);
     return out;
 }
 
@@ -318,18 +332,12 @@ std::string notes_text(DocModel const& model)
         for (auto const& note : *notes)
             out += oracle_text(note, false);
     }
-    for (auto const& paragraph : model.body) {
-        docx::Descendants boxes(paragraph.children);
+    {
+        docx::Descendants boxes(model.body);
         while (auto step = boxes.next()) {
             if (step->type != docx::WalkStep::Type::Visit || !step->element->is(docx::Kind::TxbxContent))
                 continue;
-            DocStory box;
-            auto children = step->element->children();
-            for (auto const& child : children.value_or(std::span<docx::Element const> {})) {
-                if (auto const* inner = child.as<docx::P>())
-                    box.push_back(inner->clone_with_new_id());
-            }
-            out += oracle_text(box, false);
+            out += oracle_text(step->element->children().value_or(std::span<docx::Element const> {}), false);
         }
     }
     return out;

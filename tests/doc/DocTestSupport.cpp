@@ -42,12 +42,20 @@ std::filesystem::path data_dir()
     return std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/data";
 }
 
-DocStory story_of(std::vector<std::string> const& texts)
+std::vector<docx::P> paragraphs_of(std::vector<std::string> const& texts)
 {
-    DocStory out;
+    std::vector<docx::P> out;
     for (auto const& text : texts)
         out.push_back(docx::parse_fixed<docx::P>(text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
     return out;
+}
+
+DocStory story_of(std::vector<std::string> const& texts)
+{
+    DocStory blocks;
+    for (docx::P& paragraph : paragraphs_of(texts))
+        blocks.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+    return blocks;
 }
 
 }

@@ -20,7 +20,9 @@ std::vector<std::filesystem::path> doc_files(std::filesystem::path const& root);
 // The folder of this test program's data files (tests/doc/data).
 std::filesystem::path data_dir();
 
-// A story of paragraphs each holding one run with one text ("" for an empty paragraph).
+// Paragraphs each holding one run with one text ("" for an empty paragraph).
+std::vector<docx::P> paragraphs_of(std::vector<std::string> const& texts);
+// The same as the blocks of a story.
 DocStory story_of(std::vector<std::string> const& texts);
 
 }

@@ -60,7 +60,7 @@ std::vector<Labelled> labelled_paragraphs(char const* name)
         if (found == labels.end())
             continue;
         DocStory one;
-        one.push_back(paragraph->clone_with_new_id());
+        one.push_back(docx::Element::make<docx::P>(paragraph->clone_with_new_id()));
         out.push_back(Labelled { trimmed(found->second.text), trimmed(story_text(one)) });
     }
     return out;

@@ -79,7 +79,7 @@ TEST(StoryHelpers, CopiesTextsAndTextBoxes)
     stories.push_back(story_of({ "a", "b" }));
     DocStory copy = copy_story(stories, 0);
     ASSERT_EQ(copy.size(), 2u);
-    EXPECT_NE(copy[0].block_id, stories[0][0].block_id);
+    EXPECT_NE(copy[0].as<docx::P>()->block_id, stories[0][0].as<docx::P>()->block_id);
     EXPECT_EQ(story_text(copy), "a\nb\n");
     EXPECT_TRUE(copy_story(stories, 1).empty());
 
@@ -88,13 +88,15 @@ TEST(StoryHelpers, CopiesTextsAndTextBoxes)
     EXPECT_TRUE(same_story_text(story_of({}), story_of({ "" })));
     EXPECT_TRUE(same_story_text(story_of({}), story_of({})));
     // Formatting plays no part.
-    EXPECT_TRUE(same_story_text(DocStory { docx::parse_fixed<docx::P>("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>") }, story_of({ "x" })));
+    DocStory bold;
+    bold.push_back(docx::parse_fixed_element("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>"));
+    EXPECT_TRUE(same_story_text(bold, story_of({ "x" })));
 
     EXPECT_EQ(capitalize_first("normal"), "Normal");
     EXPECT_EQ(capitalize_first("1st"), "1st");
     EXPECT_EQ(capitalize_first("ß"), "SS");
 
-    DocStory body = story_of({ "anchor" });
+    std::vector<docx::P> body = paragraphs_of({ "anchor" });
     DocStory box = story_of({ "one", "two" });
     ASSERT_TRUE(attach_textbox(body, 0, box, 9000));
     EXPECT_TRUE(box.empty());
@@ -174,7 +176,7 @@ TEST(StoryFinish, HeaderFooterSetsOfTheSections)
     EXPECT_EQ(texts(sets[0].even_footer), "none");
     EXPECT_EQ(texts(sets[0].first_header), "H\n");
     EXPECT_EQ(texts(sets[0].first_footer), "first footer\n");
-    EXPECT_NE(sets[0].default_header[0].block_id, headers[7][0].block_id);
+    EXPECT_NE(sets[0].default_header[0].as<docx::P>()->block_id, headers[7][0].as<docx::P>()->block_id);
     // A section repeating the previous one's six texts takes those over.
     for (auto const* list : { &sets[1].even_header, &sets[1].default_header, &sets[1].even_footer, &sets[1].default_footer, &sets[1].first_header, &sets[1].first_footer })
         EXPECT_TRUE(list->empty());

@@ -2,6 +2,7 @@
 #include "doc/DocReader.h"
 #include "doc/DocxRecords.h"
 #include "doc/ModelDump.h"
+#include "doc/Tables.h"
 #include "doc/TextWalk.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,9 @@ TEST(Text, FieldsNestedBeyondTheLimitAreDroppedTheirTextKept)
     EXPECT_EQ(count("\"y\""), 1u);
 }
 
-TEST(Text, TablesBecomeParagraphs)
+// Rows without their definitions (the cell edges) cannot be built: every cell stays a paragraph
+// in its place, the row ends add none (DocTables tests the tables built).
+TEST(Text, RowsWithoutDefinitionsStayParagraphs)
 {
     DocBuilder doc;
     // Two rows of two cells, then two paragraphs.
@@ -136,12 +139,11 @@ TEST(Text, TablesBecomeParagraphs)
                            "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"b\"\n"
                            "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"c\"\n"
                            "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"d\"\n"
-                           "p\n"
                            "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"after\"\n"
                            "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"tail\"\n";
     EXPECT_EQ(read(doc), expected);
 
-    // A table ending within the last three characters gets no separator paragraph.
+    // A table ending within the last three characters.
     DocBuilder last;
     last.text = u"a\x07\x07" u"b\r";
     last.papx = { { 0, 2, 0, in_table }, { 2, 3, 0, row_end }, { 3, 5, 0, {} } };
@@ -152,14 +154,14 @@ TEST(Text, CellMarksAfterParagraphMarks)
 {
     Bytes in_table = sprms({ { 0x2416, { 1 } } });
     Bytes row_end = sprms({ { 0x2416, { 1 } }, { 0x2417, { 1 } } });
-    // A cell ending in a paragraph mark: the empty paragraph of the mark, then one with the
-    // cell's properties.
+    // A cell ending in a paragraph mark: the paragraph of the mark, then the empty one the
+    // cell mark ends, with its properties.
     DocBuilder doc;
     doc.text = u"t\r\x07\x07";
     doc.papx = { { 0, 3, 0, in_table }, { 3, 4, 0, row_end } };
     auto model = doc_read(doc.build());
     ASSERT_FALSE(model.is_error());
-    EXPECT_EQ(dump_story(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"t\"\np\n");
+    EXPECT_EQ(dump_story(model->body), "p <w:pPr><w:rPr /></w:pPr>\n  r <w:rPr /> \"t\"\np <w:pPr><w:rPr /></w:pPr>\n");
 
     // A cell mark right after a row-end mark at the very start reads no paragraph before the first.
     DocBuilder first;
@@ -325,10 +327,10 @@ struct StoryWalk {
         std::vector<StyleSlot> const no_styles;
         std::vector<std::string> const no_authors;
         DocxRecords records(no_fonts, no_styles, no_authors, revisions);
-        std::string out = dump_story(records.story(std::move(body)));
+        std::string out = dump_story(build_tables(records.flat_story(std::move(body))));
         for (auto* list : { &stories.footnotes, &stories.endnotes, &stories.textboxes, &stories.headers }) {
             for (auto& story : *list)
-                out += "story\n" + dump_story(records.story(std::move(story.paragraphs)));
+                out += "story\n" + dump_story(build_tables(records.flat_story(std::move(story.paragraphs))));
         }
         return out;
     }

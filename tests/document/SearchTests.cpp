@@ -135,6 +135,7 @@ TEST(Search, StepsThroughTheMatchesOfItsOwnDocument)
     SearchState empty_match;
     DocumentSearchResults results;
     results.document = handle;
+    results.searched_at = handle.read()->stamp();
     results.matches.push_back({ body_at({ 0 }, 1), body_at({ 0 }, 1) });
     results.previews.push_back({});
     empty_match.results = std::vector<DocumentSearchResults> { results };
@@ -186,6 +187,22 @@ TEST(LoweredText, MapsLoweredOffsetsBackToTheSource)
     EXPECT_EQ(lowered.source_end(4), 3u);
     // A final sigma lowers by its context.
     EXPECT_EQ(LoweredText::of("\xCE\x9F\xCE\xA3").text(), "\xCE\xBF\xCF\x82");
+}
+
+// A text box's paragraphs (here in a .doc) stay apart in the text the assistant reads and in
+// the text the search looks through: no match runs from one into the next.
+TEST(Search, TextBoxParagraphsStayApart)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/doc/data/textbox-two-paragraphs.doc"));
+    auto record = load_doc("/textbox-two-paragraphs.doc", bytes);
+    ASSERT_FALSE(record.is_error()) << record.error().chain();
+    auto blocks = record->plain_text_blocks();
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_NE(blocks[0].text.find("This is a paragraph one.\nThis is the paragraph two."), std::string::npos) << blocks[0].text;
+    auto handle = DocumentHandle::make(std::move(*record));
+    SearchState state;
+    EXPECT_TRUE(state.search(handle, "one.This").matches.empty());
+    EXPECT_FALSE(state.search(handle, "paragraph two").matches.empty());
 }
 
 }

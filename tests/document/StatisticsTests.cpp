@@ -107,6 +107,16 @@ TEST(Statistics, PlainTextOfADocxBody)
     EXPECT_TRUE(record.plain_text_blocks().empty());
 }
 
+// The cells of a table (and the paragraphs in them) stay apart in the text the assistant reads.
+TEST(Statistics, PlainTextKeepsTheCellsOfATableApart)
+{
+    auto record = OpenDocument::blank();
+    record.docx = make_document("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>one</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p></w:tc></w:tr>"
+                                "<w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>");
+    EXPECT_EQ(record.plain_text(), "one\ntwo\nthree\ninner\n|after|");
+    EXPECT_EQ(record.plain_text_blocks(), (std::vector<TextBlock> { { "one\ntwo\nthree\ninner\n", 0 }, { "after", 1 } }));
+}
+
 TEST(Statistics, PlainTextOfAPdfJoinsAParagraphSplitOverPages)
 {
     auto record = OpenDocument::blank();

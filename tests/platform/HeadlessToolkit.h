@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ItemRects.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/InterfaceStyle.h"
 
@@ -33,7 +34,11 @@ public:
 
     void resize(float width, float height) { ImGui::GetIO().DisplaySize = ImVec2(width, height); }
 
-    void begin_frame() { ImGui::NewFrame(); }
+    void begin_frame()
+    {
+        platform::ItemRects::begin_frame();
+        ImGui::NewFrame();
+    }
     void end_frame()
     {
         ImGui::Render();

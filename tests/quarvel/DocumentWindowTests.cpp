@@ -428,3 +428,17 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
     // The file as it was went to the backups first.
     EXPECT_TRUE(std::filesystem::exists(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "backups"));
 }
+
+// With nothing happening the window sleeps: with a document open, no frames but the caret's
+// blinks (two a second); without one, next to none.
+TEST_F(DocumentWindow, AnIdleWindowDrawsNoFrames)
+{
+    std::string const document = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
+    // Two seconds to settle (the defined terms' scan, the last layout), then the count.
+    ASSERT_EQ(run(document, "wait laid-out\nexpect-frames 1000 2\nexpect-frames 3 1\nclose\n"), 0);
+    // The start screen: nothing blinks; one wake-up (a worker's late answer and the frame that
+    // settles it) at most.
+    ASSERT_EQ(run("", "expect-frames 1000 2\nexpect-frames 2 1\nclose\n"), 0);
+    // A check that fails is seen: a window made to draw cannot pass as idle.
+    EXPECT_NE(run(document, "wait laid-out\nexpect-frames 0 1\nclose\n"), 0) << "the caret's blinks were not counted";
+}

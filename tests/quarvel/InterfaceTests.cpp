@@ -1,3 +1,4 @@
+#include "ServiceDoubles.h"
 #include "StorageTestSupport.h"
 
 #include "platform/HeadlessToolkit.h"
@@ -38,9 +39,10 @@ class Interface : public testing::Test {
 protected:
     Interface()
     {
+        doubles.dialogs.use_input(input);
         application = Application::create(
             StartupContext {
-                .credentials = settings.credentials,
+                .services = doubles.services(settings.credentials),
                 .settings_directory = settings.directory.string(),
                 .print = [](std::string_view) {},
             },
@@ -66,6 +68,7 @@ protected:
     }
 
     quarvel::test::SettingsFixture settings;
+    quarvel::test::ServiceDoubles doubles;
     quarvel::test::HeadlessToolkit toolkit;
     RecordingWindowCommands window;
     quarvel::platform::InputQueue input;

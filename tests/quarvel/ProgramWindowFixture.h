@@ -55,13 +55,15 @@ protected:
         settings.write(storage);
     }
 
-    // Runs the program on `document` with the script; its exit status.
+    // Runs the program on `document` (none: the start screen) with the script; its exit status.
     int run(std::string const& document, std::string const& script)
     {
         auto script_path = home.path() / "script.txt";
         // The assistant panel closed first: the pages take the width the tests measure.
         quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, { document },
+        // Without a document the start screen shows.
+        auto arguments = document.empty() ? std::vector<std::string> {} : std::vector<std::string> { document };
+        auto program = Process::spawn(QUARVEL_EXECUTABLE, arguments,
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())

@@ -1,3 +1,4 @@
+#include "ServiceDoubles.h"
 #include "StorageTestSupport.h"
 
 #include "comparison/Redliner.h"
@@ -22,7 +23,7 @@ protected:
     {
         return Application::create(
             StartupContext {
-                .credentials = fixture.credentials,
+                .services = doubles.services(fixture.credentials),
                 .settings_directory = fixture.directory.string(),
                 .preferred_languages = std::move(preferred),
                 .pointer = std::nullopt,
@@ -36,6 +37,7 @@ protected:
     void store(Storage const& storage) { write_text(fixture.data_json(), StorageWriter::to_json(storage)); }
 
     SettingsFixture fixture;
+    quarvel::test::ServiceDoubles doubles;
 };
 
 namespace {

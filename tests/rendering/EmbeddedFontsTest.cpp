@@ -211,10 +211,11 @@ TEST(EmbeddedFonts, FacesFreeTypeCannotOpenOrTooLargeAreNotRegistered)
     EXPECT_TRUE(fonts.empty());
     EXPECT_FALSE(context.fonts_changed);
     EXPECT_EQ(context.font_registry.library.font_bytes.size(), before);
-    // The runs keep the font the registry already has (none of that name here).
+    // The runs take what stands in for a font the machine lacks: no embedded face.
     auto families = run_families(document, context);
     ASSERT_EQ(families.size(), 2u);
-    EXPECT_EQ(families[0], FontFamily::noto());
+    EXPECT_EQ(families[0], FontFamily::named("noto sans bold"));
+    EXPECT_EQ(families[1], FontFamily::named("noto sans"));
 }
 
 TEST(EmbeddedFonts, EachDocumentUsesItsOwnFaceOfAName)
@@ -237,8 +238,8 @@ TEST(EmbeddedFonts, EachDocumentUsesItsOwnFaceOfAName)
     EXPECT_EQ(first_families[1], FontFamily::named(embedded_font_name(sans)));
     EXPECT_EQ(second_families[1], FontFamily::named(embedded_font_name(mono)));
     EXPECT_NE(first_families[1], second_families[1]);
-    // A document that embeds nothing keeps what the registry had.
-    EXPECT_EQ(third_families[1], FontFamily::noto());
+    // A document that embeds nothing takes what stands in for a font the machine lacks.
+    EXPECT_EQ(third_families[1], FontFamily::named("noto sans"));
 
     // The same bytes register once, however many documents embed them.
     size_t const registered = context.font_registry.library.font_bytes.size();

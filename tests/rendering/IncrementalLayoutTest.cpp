@@ -436,6 +436,9 @@ char const* const corpus_files[] = {
     "poi/60329.docx",
     "poi/bug65649.docx",
     "mammoth/endnotes.docx",
+    // Headings and signature tables that keep with the next.
+    "legal/openagreements-restrictive-covenant-ohio.docx",
+    "legal/common-paper-design-partner-agreement.docx",
 };
 
 }

@@ -90,7 +90,12 @@ TEST(Numbering, LabelsOfLevelsAndCounters)
         { "letter 0 is decimal", list(level(0, "%1", "lowerLetter", "<w:start w:val=\"0\"/>"), numbered(1, 0)), { "0|" } },
         { "ordinal is decimal", list(level(0, "%1", "ordinal"), numbered(1, 0)), { "1|" } },
         { "no numFmt is decimal", list("<w:lvl w:ilvl=\"0\"><w:start w:val=\"2\"/><w:lvlText w:val=\"%1\"/></w:lvl>", numbered(1, 0)), { "2|" } },
-        { "suffix space still ends with a tab", list(level(0, "%1", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"space\"/>"), numbered(1, 0)), { "1|" } },
+        { "suffix space", list(level(0, "%1", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"space\"/>"), numbered(1, 0)), { "1 " } },
+        { "suffix nothing", list(level(0, "(%1)", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"nothing\"/>"), numbered(1, 0)), { "(1)" } },
+        { "suffix tab", list(level(0, "%1", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"tab\"/>"), numbered(1, 0)), { "1|" } },
+        { "unknown suffix is a tab", list(level(0, "%1", "decimal", "<w:start w:val=\"1\"/><w:suff w:val=\"wide\"/>"), numbered(1, 0)), { "1|" } },
+        { "28th letter", list(level(0, "%1", "lowerLetter", "<w:start w:val=\"27\"/>"), numbered(1, 0) + numbered(1, 0)), { "aa|", "bb|" } },
+        { "letters past 780 are decimal", list(level(0, "%1", "lowerLetter", "<w:start w:val=\"781\"/>"), numbered(1, 0)), { "781|" } },
         { "numId 0", list(level(0, "%1"), numbered(0, 0)), { "-" } },
         { "missing instance", list(level(0, "%1"), numbered(7, 0)), { "-" } },
         { "instance without abstractNumId", list(level(0, "%1"), numbered(1, 0), "<w:num w:numId=\"1\"/>"), { "-" } },
@@ -100,6 +105,57 @@ TEST(Numbering, LabelsOfLevelsAndCounters)
     };
     for (auto const& c : cases)
         EXPECT_EQ(labels_of(c.parts), c.expected) << c.name;
+}
+
+TEST(Numbering, LevelsRestartAsTheirRestartLevelSays)
+{
+    // Level 2 waits for level 1 (w:lvlRestart 1): a level-1 paragraph in between does not
+    // restart it. With 0 it never restarts; a restart level past its own is ignored.
+    auto levels = [](std::string const& restart) {
+        return level(0, "%1") + level(1, "%1.%2") + level(2, "%1.%2.%3", "decimal", "<w:start w:val=\"1\"/>" + restart);
+    };
+    std::string const body = numbered(1, 0) + numbered(1, 2) + numbered(1, 1) + numbered(1, 2) + numbered(1, 0) + numbered(1, 2);
+    struct Case {
+        char const* name;
+        std::string restart;
+        Labels expected;
+    };
+    Case const cases[] = {
+        { "default", "", { "1|", "1.1.1|", "1.2|", "1.2.1|", "2|", "2.1.1|" } },
+        { "after level 1", "<w:lvlRestart w:val=\"1\"/>", { "1|", "1.1.1|", "1.2|", "1.2.2|", "2|", "2.1.1|" } },
+        { "after level 2", "<w:lvlRestart w:val=\"2\"/>", { "1|", "1.1.1|", "1.2|", "1.2.1|", "2|", "2.1.1|" } },
+        { "never", "<w:lvlRestart w:val=\"0\"/>", { "1|", "1.1.1|", "1.2|", "1.2.2|", "2|", "2.1.3|" } },
+        { "past its own level", "<w:lvlRestart w:val=\"7\"/>", { "1|", "1.1.1|", "1.2|", "1.2.1|", "2|", "2.1.1|" } },
+        { "negative", "<w:lvlRestart w:val=\"-1\"/>", { "1|", "1.1.1|", "1.2|", "1.2.1|", "2|", "2.1.1|" } },
+        { "unreadable is 0", "<w:lvlRestart w:val=\"x\"/>", { "1|", "1.1.1|", "1.2|", "1.2.2|", "2|", "2.1.3|" } },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(labels_of(list(levels(c.restart), body)), c.expected) << c.name;
+}
+
+TEST(Numbering, LabelAlignmentFromTheLevel)
+{
+    struct Case {
+        char const* jc;
+        LabelAlignment alignment;
+    };
+    Case const cases[] = {
+        { "left", LabelAlignment::Start },
+        { "start", LabelAlignment::Start },
+        { "center", LabelAlignment::Centre },
+        { "right", LabelAlignment::End },
+        { "end", LabelAlignment::End },
+        { "both", LabelAlignment::Start },
+        { "sideways", LabelAlignment::Start },
+    };
+    for (auto const& c : cases) {
+        auto parts = list(level(0, "%1.", "decimal", std::string("<w:start w:val=\"1\"/><w:lvlJc w:val=\"") + c.jc + "\"/>"), numbered(1, 0));
+        LayoutContext context = quarvel::rendering::test::builtin_font_context();
+        Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
+        auto labels = NumberingPass::labels(styled, context);
+        ASSERT_EQ(labels.size(), 1u) << c.jc;
+        EXPECT_EQ(labels.begin()->second.label_alignment, static_cast<uint8_t>(c.alignment)) << c.jc;
+    }
 }
 
 TEST(Numbering, LevelWithoutTextCountsItsParagraphs)
@@ -173,7 +229,8 @@ TEST(Numbering, FormatListNumber)
     };
     Case const cases[] = {
         { 1, ST_NumberFormat::UpperLetter, "A" }, { 26, ST_NumberFormat::UpperLetter, "Z" }, { 27, ST_NumberFormat::UpperLetter, "AA" },
-        { 52, ST_NumberFormat::UpperLetter, "AZ" }, { 53, ST_NumberFormat::UpperLetter, "BA" }, { 28, ST_NumberFormat::LowerLetter, "ab" },
+        { 52, ST_NumberFormat::UpperLetter, "ZZ" }, { 53, ST_NumberFormat::UpperLetter, "AAA" }, { 28, ST_NumberFormat::LowerLetter, "bb" },
+        { 781, ST_NumberFormat::LowerLetter, "781" }, { 0, ST_NumberFormat::UpperLetter, "0" },
         { 1994, ST_NumberFormat::UpperRoman, "MCMXCIV" }, { 14, ST_NumberFormat::LowerRoman, "xiv" }, { 3, ST_NumberFormat::DecimalZero, "03" },
         { 0, ST_NumberFormat::DecimalZero, "00" }, { 12, std::nullopt, "12" }, { 7, ST_NumberFormat::Chicago, "7" }, { 5, ST_NumberFormat::None, "" },
     };

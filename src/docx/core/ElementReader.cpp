@@ -329,7 +329,7 @@ void ElementReader::read_children_taking(StartTag const& self, Kind self_kind, E
                     if (!target.properties) [[likely]]
                         target.properties = Element::adopt(kind, record);
                     else
-                        absorb_properties(target, kind, record);
+                        keep_repeated_properties(target, kind, record);
                     continue;
                 }
             }
@@ -378,10 +378,9 @@ template void ElementReader::read_children_taking<ElementReader::Taking::None>(S
 template void ElementReader::read_children_taking<ElementReader::Taking::Some>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
 template void ElementReader::read_children_taking<ElementReader::Taking::Properties>(StartTag const&, Kind, ElementList&, Kind, Take, void*);
 
-void ElementReader::absorb_properties(PropertiesTarget const& target, Kind kind, void* record)
+void ElementReader::keep_repeated_properties(PropertiesTarget const& target, Kind kind, void* record)
 {
-    Element later = Element::adopt(kind, record);
-    target.absorb(*target.properties, later);
+    target.repeats.push_back(Element::adopt(kind, record));
 }
 
 void ElementReader::read_whole_content(StartTag const& self, Kind self_kind, ElementList& children, Text& leading_text)

@@ -102,13 +102,12 @@ public:
             [](void* context, Element& child) { return (*static_cast<std::remove_reference_t<Take>*>(context))(child); }, &take);
     }
     // The child loop of an element with properties of its own (a paragraph, a run): the first
-    // child of kind `properties_kind` goes to `properties`, a later one is absorbed into it
-    // (`absorb(held, later)`); every other child joins `children`.
-    using AbsorbProperties = void (*)(Element& held, Element& later);
+    // child of kind `properties_kind` goes to `properties`, a later one to `repeats`; every
+    // other child joins `children`.
     void read_children_and_properties(StartTag const& self, Kind self_kind, ElementList& children, Kind properties_kind,
-        ElementSlot& properties, AbsorbProperties absorb)
+        ElementSlot& properties, ElementList& repeats)
     {
-        PropertiesTarget target { properties, absorb };
+        PropertiesTarget target { properties, repeats };
         read_children_taking<Taking::Properties>(self, self_kind, children, properties_kind, nullptr, &target);
     }
     void read_children(StartTag const& self, Kind self_kind, ElementList& children)
@@ -147,9 +146,9 @@ private:
     };
     struct PropertiesTarget {
         ElementSlot& properties;
-        AbsorbProperties absorb;
+        ElementList& repeats;
     };
-    static void absorb_properties(PropertiesTarget const&, Kind kind, void* record);
+    static void keep_repeated_properties(PropertiesTarget const&, Kind kind, void* record);
     template<Taking>
     void read_children_taking(StartTag const&, Kind self_kind, ElementList& children, Kind taken, Take, void* context);
     struct KindGuess;

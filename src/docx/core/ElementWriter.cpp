@@ -12,7 +12,7 @@ void write_attribute(TextSink& sink, std::string_view name, std::string_view val
     sink.append(name);
     sink.append(std::string_view("=\""));
     for (;;) {
-        auto const* quote = static_cast<char const*>(std::memchr(value.data(), '"', value.size()));
+        auto const* quote = value.empty() ? nullptr : static_cast<char const*>(std::memchr(value.data(), '"', value.size()));
         if (!quote) {
             sink.append(value);
             break;

@@ -88,7 +88,9 @@ void KeptAttributes::append(std::string_view name, std::string_view stored_value
 {
     std::string_view old = m_text.view();
     m_text = Text::build(old.size() + written_size(name, stored_value), [&](char* start) {
-        std::memcpy(start, old.data(), old.size());
+        // An empty view may hold no pointer, which memcpy must not be given.
+        if (!old.empty())
+            std::memcpy(start, old.data(), old.size());
         return static_cast<size_t>(put_attribute(start + old.size(), name, stored_value) - start);
     });
 }

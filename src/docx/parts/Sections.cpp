@@ -4,6 +4,7 @@
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
+#include "docx/elements/section/HeaderFooterReference.h"
 #include "docx/elements/section/SectPr.h"
 #include "docx/elements/settings/Settings.h"
 #include "docx/parts/ContentTypes.h"
@@ -47,13 +48,18 @@ std::vector<ReferencesInForce> references_in_force(Docx const& document)
 {
     std::vector<ReferencesInForce> result;
     ReferencesInForce current;
+    // A reference counts only when its id names a part of its own kind: a missing or mistyped
+    // one leaves the section with what it inherits.
+    auto names_part = [&](std::string_view id, Kind kind) {
+        auto const* part = document.header_footer(id);
+        return part && part->is(kind);
+    };
     for (auto const* section : document_sections(document)) {
-        for (auto type : { ST_HdrFtr::Default, ST_HdrFtr::Even, ST_HdrFtr::First }) {
-            auto slot = static_cast<size_t>(type);
-            if (auto id = section->header_id(type))
-                current.headers[slot] = std::string(*id);
-            if (auto id = section->footer_id(type))
-                current.footers[slot] = std::string(*id);
+        for (auto const& child : section->children) {
+            if (auto const* reference = child.as<HeaderReference>(); reference && names_part(reference->relationship_id(), Kind::Hdr))
+                current.headers[static_cast<size_t>(reference->pages())] = std::string(reference->relationship_id());
+            else if (auto const* reference = child.as<FooterReference>(); reference && names_part(reference->relationship_id(), Kind::Ftr))
+                current.footers[static_cast<size_t>(reference->pages())] = std::string(reference->relationship_id());
         }
         result.push_back(current);
     }

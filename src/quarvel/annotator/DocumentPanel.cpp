@@ -189,6 +189,7 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     auto pointer = canvas_input(handle, state.pointer, pointer_input, frame.now);
     apply_pointer_outcome(pointer, region.clip);
     if (pointer.take_focus) {
+        state.canvas_keyboard_released = false;
         ImGui::SetWindowFocus();
         if (ImGui::GetIO().WantTextInput)
             ImGui::ClearActiveID();

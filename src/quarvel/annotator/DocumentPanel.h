@@ -32,6 +32,9 @@ struct DocumentViewState {
     bool reveal_caret { false };
     // The toolkit id of the focused canvas's widget.
     uint32_t canvas_id { 0 };
+    // A click outside the pages (in a side panel) took the keyboard from the canvas; a click
+    // on the pages, or another document taking the focus, gives it back.
+    bool canvas_keyboard_released { false };
     // Defined-term underlines, the definition popup and its navigation.
     TermViewState terms;
 };

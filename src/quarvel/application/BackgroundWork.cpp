@@ -19,11 +19,7 @@ void Application::start_update(StartupContext const& context)
             settings.write(storage);
         },
         [this](std::function<void(RestartChoice)> answer) {
-            if (!dialogs) {
-                answer(RestartChoice::Later);
-                return;
-            }
-            dialogs->choose("Update", "A new version of Quarvel is ready. Restart now, or install it when you quit?", { "Restart now", "Later" }, [answer = std::move(answer)](std::optional<size_t> button) {
+            dialogs.choose("Update", "A new version of Quarvel is ready. Restart now, or install it when you quit?", { "Restart now", "Later" }, [answer = std::move(answer)](std::optional<size_t> button) {
                 answer(button == 0 ? RestartChoice::Now : RestartChoice::Later);
             });
         },

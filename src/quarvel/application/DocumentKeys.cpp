@@ -203,22 +203,23 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
 
         for (auto const& move : move_keys)
             queue_commands(targets.caret_commands, input.count_and_consume_key(move.modifiers, move.key), move.command);
-    }
 
-    if (input.consume_key(command, Key::X))
-        input.push(InputEvent::cut());
-    if (input.consume_key(shift_command, Key::C))
-        editor.refresh_formatting(handle);
-    if (input.consume_key(command, Key::C))
-        input.push(InputEvent::copy());
-    if (input.consume_key(alt_command, Key::V)) {
-        auto clipboard = html::clipboard_read_text(targets.pasteboard);
-        editor.queue_operation(handle, EditOp(edit::PasteHtml { std::move(clipboard.text), std::move(clipboard.html) }));
+        if (input.consume_key(command, Key::X))
+            input.push(InputEvent::cut());
+        if (input.consume_key(shift_command, Key::C))
+            editor.refresh_formatting(handle);
+        if (input.consume_key(command, Key::C))
+            input.push(InputEvent::copy());
+        if (input.consume_key(alt_command, Key::V)) {
+            auto clipboard = html::clipboard_read_text(targets.pasteboard);
+            editor.queue_operation(handle, EditOp(edit::PasteHtml { std::move(clipboard.text), std::move(clipboard.html) }));
+        }
+        if (input.consume_key(shift_command, Key::V))
+            editor.queue_formatting(handle);
+        if (input.consume_key(command, Key::V))
+            input.push(InputEvent::paste());
     }
-    if (input.consume_key(shift_command, Key::V))
-        editor.queue_formatting(handle);
-    if (input.consume_key(command, Key::V))
-        input.push(InputEvent::paste());
+    bool const typing = focus == CanvasFocus::Yes;
 
     for (auto const& event : input.events()) {
         switch (event.kind) {
@@ -236,6 +237,8 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             editor.queue_operation(handle, EditOp(edit::InsertText { html::clipboard_read_text(targets.pasteboard).text }));
             break;
         case InputEventKind::Text: {
+            if (!typing)
+                break;
             std::optional<docx::Element> run_properties;
             if (editor.pending_run_properties)
                 run_properties = docx::Element::make<docx::RPr>(cursor::values::clone(*editor.pending_run_properties));
@@ -243,6 +246,8 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             break;
         }
         case InputEventKind::Key:
+            if (!typing)
+                break;
             if (auto op = key_edit(event.press))
                 editor.queue_operation(handle, std::move(*op));
             break;

@@ -45,12 +45,12 @@ struct DocumentKeysOutcome {
 // Ctrl+Q inserts a comment; Ctrl+K, B, I, U switch strikethrough, bold, italic, single
 // underline; Ctrl+Shift+Period and Ctrl+Shift+Comma change the size by 2 points (the run
 // properties at the caret must be known); the arrows, Home and End queue moves (one per press,
-// Ctrl variants first).
-// Always: Ctrl+X, Ctrl+C and Ctrl+V append Cut, Copy and Paste events; Ctrl+Shift+C takes the
-// formatting at the caret, Ctrl+Shift+V applies it; Ctrl+Alt+V pastes with formatting. Then the
-// frame's events in order: Copy, Cut (which deletes only what it copied), Paste, typed text
-// (with the typing formatting), Tab, Backspace, Enter (Ctrl: page break, Shift: line break,
-// else a new paragraph) and Delete.
+// Ctrl variants first); Ctrl+X, Ctrl+C and Ctrl+V append Cut, Copy and Paste events;
+// Ctrl+Shift+C takes the formatting at the caret, Ctrl+Shift+V applies it; Ctrl+Alt+V pastes
+// with formatting. Then the frame's events in order: Copy, Cut (which deletes only what it
+// copied) and Paste always (the menus send them too); with the focus, typed text (with the
+// typing formatting), Tab, Backspace, Enter (Ctrl: page break, Shift: line break, else a new
+// paragraph) and Delete.
 DocumentKeysOutcome handle_document_keys(DocumentKeyTargets, platform::InputQueue&, document::DocumentHandle const& focused, CanvasFocus);
 
 // The size the font-size keys give a run of `half_points` (nothing: no size set): 2 points up

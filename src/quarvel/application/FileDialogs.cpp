@@ -25,7 +25,8 @@ void trace(Clock::time_point since, char const* step)
     std::cerr << format_trace_duration(Clock::now() - since) << ": " << step << '\n';
 }
 
-// Runs on a thread of its own; where none can be started, in place.
+}
+
 void start_short_lived(std::function<void()> job)
 {
     try {
@@ -33,8 +34,6 @@ void start_short_lived(std::function<void()> job)
     } catch (std::system_error const&) {
         job();
     }
-}
-
 }
 
 std::string format_trace_duration(std::chrono::nanoseconds duration)
@@ -108,10 +107,8 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 
 void Application::show_open_dialog()
 {
-    if (!dialogs)
-        return;
     auto shown_at = Clock::now();
-    dialogs->pick_files({}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
+    dialogs.pick_files({}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
@@ -126,18 +123,13 @@ void Application::show_open_dialog()
             }
             trace(read_at, "picked files read");
         };
-        if (start)
-            start(std::move(job));
-        else
-            start_short_lived(std::move(job));
+        start(std::move(job));
     });
 }
 
 void Application::show_folder_dialog()
 {
-    if (!dialogs)
-        return;
-    dialogs->pick_folder([this](std::optional<std::string> folder) {
+    dialogs.pick_folder([this](std::optional<std::string> folder) {
         if (folder)
             open_folder(std::move(*folder));
     });
@@ -151,10 +143,6 @@ void Application::show_save_as_dialog()
 
 void Application::ask_save_as(document::DocumentHandle const& handle)
 {
-    if (!dialogs) {
-        closing.after_saving(true, false);
-        return;
-    }
     std::string name;
     bool is_pdf = false;
     {
@@ -164,7 +152,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
     }
     auto filter = save_filter(is_pdf);
     std::string const extension = filter.extensions.front();
-    dialogs->save_file(proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
+    dialogs.save_file(proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
         if (!chosen) {
             // Cancelled: a close waiting for this save stays open.
             closing.after_saving(true, false);
@@ -177,7 +165,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
             return;
         }
         auto shown = std::string(stdx::file_name_of(target).value_or(target));
-        dialogs->confirm("Save As", shown + " already exists. Replace it?", [this, handle, target](bool replace) {
+        dialogs.confirm("Save As", shown + " already exists. Replace it?", [this, handle, target](bool replace) {
             if (replace)
                 write_save_as(handle, target);
             else
@@ -213,7 +201,7 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
     if (path)
         settings.add_recent_file(storage, *path);
     store_panes();
-    closing.after_saving(has_unsaved_changes(), dialogs->is_open());
+    closing.after_saving(has_unsaved_changes(), dialogs.is_open());
 }
 
 stdx::ErrorOr<void> Application::copy_pdf(document::OpenDocument const& document, std::string const& target)

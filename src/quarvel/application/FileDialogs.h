@@ -18,6 +18,10 @@ inline constexpr uint64_t max_open_file_size = uint64_t(1) << 30;
 // three decimals and no trailing zeros ("1.5s", "12ms", "250ns").
 std::string format_trace_duration(std::chrono::nanoseconds);
 
+// Runs `job` on a thread of its own; where none can be started, in place (the program's
+// worker start).
+void start_short_lived(std::function<void()> job);
+
 // The one filter of Save As: "PDF {document}" with "pdf" for a PDF, else "Word {document}" with
 // "docx"; {document} is the translated word.
 platform::FileFilter save_filter(bool is_pdf);

@@ -6,6 +6,7 @@
 #include "quarvel/uis/bars/TabMenu.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace quarvel::app {
 
@@ -20,13 +21,11 @@ void Application::handle_frame_input(Frame& frame)
         shortcut_frame.pointer_y = io.MousePos.y;
     }
     shortcut_frame.content_height = io.DisplaySize.y;
-    // As the last frame left the toolkit: a text field that took text holds the keyboard.
-    // The library's rename field asks for it before the toolkit knows.
-    auto const& library = document_manager.library;
-    bool const renaming = active_tool == ToolPanel::Library && (library.rename_focus_requested || library.rename_has_focus);
-    shortcut_frame.text_field_has_keyboard = io.WantTextInput || renaming || settings_focused;
+    // The owner the window routed this frame's keys by; without a window, as the state stands.
+    auto const owner = frame.router ? frame.router->owner() : keyboard_owner();
+    shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
-    shortcut_frame.canvas_focus = view.canvas_id != 0 && !io.WantTextInput ? CanvasFocus::Yes : CanvasFocus::No;
+    shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
     auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 
@@ -42,8 +41,6 @@ void Application::handle_frame_input(Frame& frame)
         show_open_dialog();
     if (requests.show_save_as)
         show_save_as_dialog();
-    if (requests.release_canvas_keyboard)
-        view.canvas_id = 0;
     if (requests.restart_caret_blink)
         caret_epoch = rendering::monotonic_now();
     if (requests.clipboard_error)
@@ -54,13 +51,54 @@ void Application::handle_frame_input(Frame& frame)
     }
 }
 
+platform::KeyboardState Application::keyboard_state() const
+{
+    auto const& library = document_manager.library;
+    // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
+    bool const field_asked = (active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
+        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && assistant_focus_request);
+    // A text field of the toolkit that is active and was drawn in this frame.
+    ImGuiContext const* toolkit = ImGui::GetCurrentContext();
+    bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
+    bool const has_context = toolkit != nullptr;
+    return platform::KeyboardState {
+        .text_field = field_active || field_asked,
+        // The platform dialogs draw as a pop-up of their own and read their keys from the queue.
+        .popup_open = has_context && !dialogs.is_open() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
+        .dialog_open = dialogs.is_open() || modal.has_value() || closing.state() == ClosingQuestion::State::Asking,
+        .document_focused = document_manager.focused().has_value() && view.canvas_id != 0 && !view.canvas_keyboard_released,
+    };
+}
+
+platform::FieldKeyClaims Application::field_key_claims() const
+{
+    bool const dialog = dialogs.is_open() || modal.has_value();
+    return platform::FieldKeyClaims {
+        .escape = find_bar.open || dialog,
+        .enter = (find_bar.open && find_bar.has_focus) || assistant_panel.input_has_focus || dialog,
+        .shift_enter = (find_bar.open && find_bar.has_focus) || dialog,
+    };
+}
+
+void Application::release_canvas_on_click()
+{
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        view.canvas_keyboard_released = true;
+}
+
+void Application::route_keyboard(Frame& frame)
+{
+    if (frame.router)
+        frame.router->set_owner(keyboard_owner(), field_key_claims());
+}
+
 ShortcutTargets Application::shortcut_targets()
 {
     return ShortcutTargets {
         .documents = document_manager,
         .editor = editor,
         .caret_commands = caret_commands,
-        .pasteboard = *pasteboard,
+        .pasteboard = pasteboard,
         .find_bar = find_bar,
         .search_panel = search_panel,
         .tool = active_tool,

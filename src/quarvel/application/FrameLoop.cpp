@@ -8,12 +8,15 @@
 #include "quarvel/application/WindowPanels.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
+#include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
+#include "stdx/Utf8.h"
 
 #include <chrono>
+#include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <set>
@@ -22,20 +25,11 @@ namespace quarvel::app {
 
 namespace {
 
-constexpr double focused_budget = 0.016;
-constexpr double unfocused_budget = 0.5;
-
-// The delay before the next frame: the budget less the frame's own time, never below zero,
-// and none once a whole second has gone.
-double next_frame_delay(rendering::MonotonicTime started, double budget)
-{
-    double spent = std::chrono::duration<double>(rendering::monotonic_now() - started).count();
-    if (spent < 0)
-        return budget;
-    if (spent >= 1.0)
-        return 0;
-    return std::max(0.0, budget - spent);
-}
+// The caret stops blinking, shown, this long after the last key (as GTK's does): an idle
+// window needs no frames.
+constexpr double caret_blink_seconds = 10;
+// While a library folder is open its watcher's finds are looked for this often.
+constexpr double watcher_poll_seconds = 0.5;
 
 // Frames without a window (panel tests) run the panels only.
 bool toolkit_popup_open()
@@ -43,6 +37,37 @@ bool toolkit_popup_open()
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+using FrameStepFunction = void (Application::*)(Frame&, FrameHost&);
+
+constexpr FrameStepFunction frame_steps[] = {
+#define FRAME_STEP(name, summary) &Application::frame_step_##name,
+#include "quarvel/application/FrameSteps.def"
+#undef FRAME_STEP
+};
+
+constexpr char const* frame_step_name_list[] = {
+#define FRAME_STEP(name, summary) #name,
+#include "quarvel/application/FrameSteps.def"
+#undef FRAME_STEP
+};
+
+// When a search typed into `bar` may run, if it waits for the typing to pause.
+std::optional<double> search_deadline(SearchBar const& bar, rendering::MonotonicTime now)
+{
+    if (!bar.open && !bar.has_focus)
+        return std::nullopt;
+    if (bar.search.results || stdx::count_code_points(bar.search.query) < FindBar::min_query_chars)
+        return std::nullopt;
+    double const waited = std::chrono::duration<double>(now - bar.last_edit).count();
+    double const delay = std::chrono::duration<double>(FindBar::search_delay).count();
+    return std::max(0.0, delay - waited);
+}
+
+}
+
+std::span<char const* const> Application::frame_step_names()
+{
+    return frame_step_name_list;
 }
 
 void Application::update(Frame& frame)
@@ -54,23 +79,29 @@ void Application::update(Frame& frame)
             start_screen(*this, frame);
         return;
     }
-    FrameHost& host = *frame.host;
+    for (auto step : frame_steps)
+        (this->*step)(frame, *frame.host);
+}
 
-    // 1. Frame start.
+void Application::frame_step_start_frame(Frame&, FrameHost& host)
+{
     frame_started_at = rendering::monotonic_now();
-    // 2. The interface keeps the display's own density; documents zoom on their own.
+    // The interface keeps the display's own density; documents zoom on their own.
     pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
-    // 3. The document font set of this density.
     begin_document_fonts(layout_context, pixels_per_point, host.max_texture_side());
+}
 
-    // 4. The focused caret, and whether an edit waits for its layout.
+void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
+{
     if (auto focused = document_manager.focused()) {
         auto document = focused->read();
         view.last_caret = document->cursor;
         view.reveal_caret = document->layout && document->layout->edit_summary.has_value();
     }
+}
 
-    // 5. What the folder watcher found.
+void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
+{
     auto reports = watcher_state->take();
     for (auto const& path : reports.removed)
         document_manager.library.root.remove_document(path);
@@ -78,32 +109,36 @@ void Application::update(Frame& frame)
         open_file_bytes(std::move(found.path), std::move(found.content), found.focus);
     for (auto& error : reports.errors)
         errors.push_back(std::move(error));
+}
 
-    // 6. One file picked in the open dialog.
+void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
+{
+    std::optional<PendingFile> next;
+    bool more = false;
     {
-        std::optional<PendingFile> next;
-        bool more = false;
-        {
-            std::lock_guard lock(pending_files->mutex);
-            if (!pending_files->files.empty()) {
-                next = std::move(pending_files->files.front());
-                pending_files->files.erase(pending_files->files.begin());
-                more = !pending_files->files.empty();
-            }
+        std::lock_guard lock(pending_files->mutex);
+        if (!pending_files->files.empty()) {
+            next = std::move(pending_files->files.front());
+            pending_files->files.erase(pending_files->files.begin());
+            more = !pending_files->files.empty();
         }
-        if (next)
-            open_file_bytes(std::move(next->path), std::move(next->content), next->focus);
-        if (more)
-            host.request_repaint(0);
     }
+    if (next)
+        open_file_bytes(std::move(next->path), std::move(next->content), next->focus);
+    if (more)
+        host.request_repaint(0);
+}
 
-    // 7. Dropped and queued files.
+void Application::frame_step_open_dropped_and_queued_files(Frame&, FrameHost& host)
+{
     for (auto& dropped : host.take_dropped_files())
         queue_path(std::move(dropped.path));
     for (auto const& file : std::exchange(files_to_open, {}))
         open_queued(file);
+}
 
-    // 8. A document asking for the focus.
+void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
+{
     for (auto const& handle : document_manager.unique_documents()) {
         bool asked = false;
         {
@@ -113,72 +148,129 @@ void Application::update(Frame& frame)
         if (!asked)
             continue;
         view.last_caret.reset();
+        // The document that takes the focus takes the keyboard with it.
+        view.canvas_keyboard_released = false;
         document_manager.focus(handle);
         editor.pending_run_properties.reset();
         (void)defined_terms.build_matcher();
         store_panes();
         break;
     }
+}
 
-    // 9. Background work.
+void Application::frame_step_run_background_work(Frame&, FrameHost&)
+{
     pump_background();
+}
 
-    // 10. Shortcuts, zoom gestures and the document's keyboard input.
-    bool dialog_open = dialogs && dialogs->is_open();
-    if (!dialog_open && !modal && closing.state() != ClosingQuestion::State::Asking) {
-        // An open menu takes Escape and closes; the other keys wait for it to close.
-        if (!toolkit_popup_open())
-            handle_frame_input(frame);
-        else if (frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
-            ImGui::ClosePopupToLevel(0, true);
-    }
+void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
+{
+    if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
+        return;
+    // An open menu has the keyboard (the router gave it the keys) and closes on Escape.
+    if (!toolkit_popup_open())
+        handle_frame_input(frame);
+    else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
+        ImGui::ClosePopupToLevel(0, true);
+}
 
-    // 11. The window's panels.
+void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
+{
     add_window_panels(*this, frame);
+}
 
-    // 12. Queued edits, each to its own document.
+void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
+{
     editor.drain();
+}
 
-    // 13. The find bar's results wait for the edit's layout (the find bar comes later).
+void Application::frame_step_clear_stale_find_results(Frame&, FrameHost&)
+{
+    // The find bar searches again when it is drawn; the Searcher when its query runs again.
+    (void)find_bar.search.drop_stale_results();
+    (void)search_panel.search.drop_stale_results();
+}
 
-    // 14. Caret commands on the focused document.
+void Application::frame_step_move_carets(Frame&, FrameHost&)
+{
     run_caret_commands();
+}
 
-    // 15. One loader answer, then the PDF pages wanted.
+void Application::frame_step_take_loader_answer(Frame&, FrameHost& host)
+{
     take_loader_answer(host);
     request_pdf_pages();
+}
 
-    // 16. The layout of every shown document.
+void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
+{
     update_layouts(host);
+}
 
-    // 17, 18. The start screen, or the panes.
+void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
+{
     if (!has_open_documents())
         start_screen(*this, frame);
     else
         draw_panes(*this, frame);
     if (pictures)
         pictures->end_frame();
+}
 
-    // 19. Saving.
+void Application::frame_step_save_documents(Frame&, FrameHost& host)
+{
     save_requested_documents(host);
+}
 
-    // 20. The open dialog, then the platform's dialogs (the closing question among them).
+void Application::frame_step_draw_dialogs(Frame& frame, FrameHost&)
+{
     modal_step(*this, frame);
-    if (dialogs)
-        dialogs->draw();
+    dialogs.draw();
+}
 
-    // 21. The keyboard goes back to the document canvas whenever no text field holds it:
-    // the document's keys are read from the input queue unless a field takes text.
+void Application::frame_step_hand_over_keyboard(Frame& frame, FrameHost&)
+{
+    route_keyboard(frame);
+}
 
-    // 22. New fonts discard the frame once; the atlas gets what changed.
+void Application::frame_step_finish_fonts(Frame&, FrameHost& host)
+{
     finish_document_fonts(*this, host);
+}
 
-    // 23. The next frame.
+// Each timed component says when it next needs a frame; with none, the window sleeps until
+// input or a worker's answer wakes it.
+void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
+{
     if (editor.queued() > 0 || !caret_commands.empty()) {
         host.request_repaint(0);
         return;
     }
-    host.request_repaint(next_frame_delay(frame_started_at, host.has_keyboard_focus() ? focused_budget : unfocused_budget));
+    auto const now = rendering::monotonic_now();
+    // A layout that is not finished goes on in the next frame.
+    for (auto const& handle : document_manager.unique_documents()) {
+        auto document = handle.read();
+        if (document->active && !document->is_pdf && !document->locked && document->layout
+            && (document->layout->package.stage() != rendering::LayoutStage::Paginated || document->layout->edit_summary)) {
+            host.request_repaint(0);
+            return;
+        }
+    }
+    for (auto const* bar : { &find_bar, &search_panel }) {
+        if (auto deadline = search_deadline(*bar, now))
+            host.request_repaint(*deadline);
+    }
+    // The caret blinks while the window has the keyboard and a document the focus.
+    double const blinking = std::chrono::duration<double>(now - caret_epoch).count();
+    if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
+        host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
+    // Background work that answers through the pump (the assistant's run) is looked for often.
+    if (assistant.running())
+        host.request_repaint(0.05);
+    if (defined_terms.waiting())
+        host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
+    if (has_library_location())
+        host.request_repaint(watcher_poll_seconds);
 }
 
 void Application::update_layouts(FrameHost& host)

@@ -4,6 +4,7 @@
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/ShortcutModifiers.h"
+#include "quarvel/uis/bars/FindBar.h"
 
 namespace quarvel::app {
 
@@ -15,7 +16,7 @@ using platform::Key;
 using platform::Modifiers;
 
 // Step 1: only while the find bar is open.
-void find_bar_keys(SearchBar& bar, InputQueue& input, std::optional<document::DocumentHandle> const& focused)
+void find_bar_keys(SearchBar& bar, InputQueue& input, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
 {
     if (!bar.open)
         return;
@@ -32,8 +33,9 @@ void find_bar_keys(SearchBar& bar, InputQueue& input, std::optional<document::Do
             bar.search.previous_match(*focused);
     }
     if (input.consume_key(Modifiers::none(), Key::Enter)) {
+        // Replaces the match the counter shows; the field keeps the keyboard.
         if (bar.search.replacement)
-            bar.search.replace_one_requested = true;
+            FindBar::run(bar, editor, focused, true, FindBar::Presses { .replace = true });
         else if (focused)
             bar.search.next_match(*focused);
     }
@@ -69,6 +71,8 @@ void tool_keys(ShortcutTargets& targets, InputQueue& input, ShortcutFrame const&
         show_find_bar(targets.find_bar, ReplaceRow::Hidden);
     if (input.consume_key(shift_command, Key::G))
         targets.tool = ToolPanel::Redliner;
+    if (input.consume_key(shift_command, Key::J))
+        targets.tool = ToolPanel::Settings;
     if (input.consume_key(shift_command, Key::K))
         toggle_assistant(targets, frame.assistant_input_has_focus);
 }
@@ -211,7 +215,7 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue& inp
     document::DocumentManager& documents = targets.documents;
     auto const focused = documents.focused();
 
-    find_bar_keys(targets.find_bar, input, focused);
+    find_bar_keys(targets.find_bar, input, focused, targets.editor);
     comparison_keys(targets.comparison, input, focused);
     tool_keys(targets, input, frame);
 
@@ -224,10 +228,8 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue& inp
     zoom_events(documents, input, frame);
     file_keys(targets, input, requests);
 
-    if (frame.text_field_has_keyboard) {
-        requests.release_canvas_keyboard = true;
+    if (frame.text_field_has_keyboard)
         return requests;
-    }
     // The focus may have moved (Ctrl+Tab, Ctrl+F4).
     auto const target = documents.focused();
     if (!target)

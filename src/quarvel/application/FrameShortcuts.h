@@ -77,9 +77,6 @@ struct ShortcutRequests {
     // yet, read-only, locked, a PDF, converted or from a .zip library): Save As for the focused
     // document.
     bool show_save_as { false };
-    // A text field takes the keyboard: the canvas gives it up (its id is forgotten and the
-    // toolkit's focus cleared when the canvas holds it).
-    bool release_canvas_keyboard { false };
     // The document keys queued edits or moves: the caret blink starts again.
     bool restart_caret_blink { false };
     std::optional<std::string> clipboard_error;

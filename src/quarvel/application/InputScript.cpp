@@ -79,6 +79,10 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.y = *y;
         return step;
     }
+    if (verb == "click-item") {
+        auto name = trimmed(rest);
+        return name.empty() ? std::nullopt : std::optional(ScriptStep { Kind::ClickItem, {}, {}, std::string(name) });
+    }
     if (verb == "wait") {
         auto what = trimmed(rest);
         if (what == "laid-out")
@@ -105,6 +109,16 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return step;
         }
         return std::nullopt;
+    }
+    if (verb == "expect-frames") {
+        auto count = number(rest);
+        auto seconds = count ? number(rest) : std::nullopt;
+        if (!seconds || *count < 0 || *seconds <= 0 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::ExpectFrames };
+        step.number = size_t(*count);
+        step.seconds = *seconds;
+        return step;
     }
     if (verb == "screenshot") {
         auto path = trimmed(rest);

@@ -15,6 +15,11 @@ namespace quarvel::app {
 //   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
+//   click-item NAME                  a click at the centre of the control drawn under NAME (a
+//                                    button's label or hover text, a field's id) in the last
+//                                    frame: the pointer comes in from the window's left edge,
+//                                    so whatever is drawn over the control takes the click;
+//                                    waits (time-limited) for the control to be drawn
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
 //        assistant-answer
 //                                    until the condition holds (time-limited): a dialog of
@@ -23,6 +28,8 @@ namespace quarvel::app {
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the assistant's run ended with
 //                                    an answer in the chat
+//   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
+//                                    most N frames (else the script fails)
 //   screenshot PATH                  the next drawn frame as a PNG
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
@@ -36,6 +43,7 @@ struct ScriptStep {
         Release,
         Click,
         RightClick,
+        ClickItem,
         WaitLaidOut,
         WaitDialog,
         WaitNoDialog,
@@ -44,6 +52,7 @@ struct ScriptStep {
         WaitFindCounter,
         WaitSearcherHits,
         WaitAssistantAnswer,
+        ExpectFrames,
         Screenshot,
         Answer,
         Close,
@@ -55,6 +64,7 @@ struct ScriptStep {
     float x { 0 };
     float y { 0 };
     size_t number { 0 };
+    double seconds { 0 };
 
     bool operator==(ScriptStep const&) const = default;
 };

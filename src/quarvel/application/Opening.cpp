@@ -84,12 +84,10 @@ void Application::after_unsaved_question(std::string title, std::vector<document
         then();
         return;
     }
-    if (!dialogs)
-        return;
     std::string message = "Some documents have unsaved changes. Save them first?";
     if (unsaved.size() == 1)
         message = "\"" + unsaved.front().read()->file_name + "\" has unsaved changes. Save it first?";
-    dialogs->choose(std::move(title), std::move(message), { "Save", "Don't Save", "Cancel" },
+    dialogs.choose(std::move(title), std::move(message), { "Save", "Don't Save", "Cancel" },
         [this, unsaved = std::move(unsaved), then = std::move(then)](std::optional<size_t> button) {
             if (button == 1) {
                 then();
@@ -109,7 +107,7 @@ void Application::after_unsaved_question(std::string title, std::vector<document
 
 void Application::settle_after_saving()
 {
-    if (!after_saving || (dialogs && dialogs->is_open()))
+    if (!after_saving || dialogs.is_open())
         return;
     for (auto const& handle : document_manager.unique_documents()) {
         if (handle.read()->save_requested)

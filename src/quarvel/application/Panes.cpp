@@ -80,7 +80,7 @@ void draw_panes(Application& application, Frame& frame)
         .now = application.frame_started_at,
         .dark_mode = DARK_MODE,
         .window_focused = frame.host->has_keyboard_focus(),
-        .modal_open = application.modal || (application.dialogs && application.dialogs->is_open()),
+        .modal_open = application.modal || application.dialogs.is_open(),
     };
     auto& find_bar = application.find_bar;
     if (find_bar.open) {
@@ -102,7 +102,7 @@ void draw_panes(Application& application, Frame& frame)
             .format_entries = [&](HeldDocument const& held) { format_menu(application, frame, &held); },
             .insert_entries = [&](HeldDocument const& held) { insert_submenu(application, frame, &held); },
         };
-        canvas_context_menu({ application.document_manager, application.editor, *application.pasteboard, application.comparison }, handle, frame.fonts, hooks, menu);
+        canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
             application.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)

@@ -51,18 +51,14 @@ void Application::save_requested_documents(FrameHost&)
     if (saved_any)
         store_panes();
     if (closing.state() == ClosingQuestion::State::SavingBeforeClose)
-        closing.after_saving(has_unsaved_changes(), dialogs && dialogs->is_open());
+        closing.after_saving(has_unsaved_changes(), dialogs.is_open());
     settle_after_saving();
 }
 
 void Application::ask_overwrite(document::DocumentHandle const& handle)
 {
-    if (!dialogs) {
-        closing.after_saving(true, false);
-        return;
-    }
     std::string name = handle.read()->file_name;
-    dialogs->choose("Save", name + " changed on disk since it was opened.", { "Overwrite", "Save As", "Cancel" }, [this, handle](std::optional<size_t> button) {
+    dialogs.choose("Save", name + " changed on disk since it was opened.", { "Overwrite", "Save As", "Cancel" }, [this, handle](std::optional<size_t> button) {
         if (button == 0) {
             stdx::ErrorOr<document::SaveOutcome> outcome = document::SaveOutcome::Saved;
             std::string file_name;
@@ -79,7 +75,7 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
                 settings.add_recent_file(storage, *path);
                 store_panes();
             }
-            closing.after_saving(has_unsaved_changes(), dialogs->is_open());
+            closing.after_saving(has_unsaved_changes(), dialogs.is_open());
         } else if (button == 1) {
             ask_save_as(handle);
         } else {
@@ -91,8 +87,7 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
 void Application::report_save_error(std::string const& file_name, std::string const& error)
 {
     errors.push_back("Could not save " + file_name + ": " + error);
-    if (dialogs)
-        dialogs->show_message("Save", "Could not save " + file_name + ": " + error);
+    dialogs.show_message("Save", "Could not save " + file_name + ": " + error);
     closing.after_saving(true, false);
 }
 
@@ -102,10 +97,10 @@ bool Application::may_close()
         return true;
     if (!has_unsaved_changes())
         return true;
-    if (closing.state() != ClosingQuestion::State::Idle || !dialogs)
+    if (closing.state() != ClosingQuestion::State::Idle)
         return false;
     closing.ask();
-    dialogs->choose("Close Quarvel", "Some documents have unsaved changes. Save them before closing?", { "Save", "Don't Save", "Cancel" }, [this](std::optional<size_t> button) {
+    dialogs.choose("Close Quarvel", "Some documents have unsaved changes. Save them before closing?", { "Save", "Don't Save", "Cancel" }, [this](std::optional<size_t> button) {
         if (button == 0) {
             closing.answer(ClosingQuestion::Answer::Save);
             for (auto const& handle : document_manager.unique_documents()) {

@@ -2,11 +2,13 @@
 
 #include "document/ReaderPool.h"
 #include "platform/InAppDialogs.h"
+#include "platform/ItemRects.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/bars/FindBar.h"
 
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -48,6 +50,29 @@ size_t searcher_hits(Application const& application)
     return hits;
 }
 
+// A chord as a keyboard types it: the modifier keys down, the key down and up, the modifier
+// keys up.
+void press_and_release(platform::InputRouter& router, platform::Key key, platform::Modifiers modifiers)
+{
+    int mods = 0;
+    std::vector<int> held;
+    auto hold = [&](bool wanted, int code, int bit) {
+        if (!wanted)
+            return;
+        mods |= bit;
+        held.push_back(code);
+        router.key(code, 0, GLFW_PRESS, mods);
+    };
+    hold(modifiers.has_ctrl_or_command(), GLFW_KEY_LEFT_CONTROL, GLFW_MOD_CONTROL);
+    hold(modifiers.has_shift(), GLFW_KEY_LEFT_SHIFT, GLFW_MOD_SHIFT);
+    hold(modifiers.has_alt(), GLFW_KEY_LEFT_ALT, GLFW_MOD_ALT);
+    int const code = platform::glfw_code(key);
+    router.key(code, 0, GLFW_PRESS, mods);
+    router.key(code, 0, GLFW_RELEASE, mods);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        router.key(*it, 0, GLFW_RELEASE, mods);
+}
+
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::from_environment()
@@ -70,10 +95,9 @@ std::optional<ScriptPlayer> ScriptPlayer::from_environment()
 
 void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
 {
-    // A key the toolkit saw pressed is let go in the next frame, as a real key would be.
-    if (m_toolkit_key) {
-        ImGui::GetIO().KeysDown[*m_toolkit_key] = false;
-        m_toolkit_key.reset();
+    if (!m_gesture.empty()) {
+        window.set_scripted_pointer(m_gesture.front());
+        m_gesture.pop_front();
         return;
     }
     if (m_release_pending) {
@@ -84,6 +108,20 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     if (m_screenshot || m_next >= m_steps.size())
         return;
     ScriptStep const& step = m_steps[m_next];
+    if (m_count) {
+        if (rendering::monotonic_now() < m_count->until) {
+            ++m_count->frames;
+            return;
+        }
+        if (m_count->frames > step.number) {
+            m_failure = "The window drew " + std::to_string(m_count->frames) + " frames in " + std::to_string(step.seconds) + " s with nothing happening (at most "
+                + std::to_string(step.number) + " expected).";
+            std::fprintf(stderr, "%s\n", m_failure->c_str());
+        }
+        m_count.reset();
+        ++m_next;
+        return;
+    }
     using Kind = ScriptStep::Kind;
 
     auto wait_until = [&](bool condition, char const* what) {
@@ -102,21 +140,13 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     };
 
     switch (step.kind) {
-    // Keys and text reach the program's input queue and the toolkit, as the window's own
-    // events do: a text field of the toolkit takes them from there.
-    case Kind::Key: {
-        window.input().push_key_press(step.key, step.modifiers);
-        int const code = platform::glfw_code(step.key);
-        auto& io = ImGui::GetIO();
-        if (code >= 0 && code < int(IM_ARRAYSIZE(io.KeysDown))) {
-            io.KeysDown[code] = true;
-            m_toolkit_key = code;
-        }
+    // Keys and text go through the window's router, as its own events do: pressed with
+    // their modifier keys, then let go.
+    case Kind::Key:
+        press_and_release(window.router(), step.key, step.modifiers);
         break;
-    }
     case Kind::Text:
-        window.input().push_text(step.text);
-        ImGui::GetIO().AddInputCharactersUTF8(step.text.c_str());
+        window.router().text(step.text);
         break;
     case Kind::Pointer:
     case Kind::Press:
@@ -129,6 +159,21 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
             step.x, step.y, step.kind == Kind::Press || step.kind == Kind::Click, step.kind == Kind::RightClick });
         m_release_pending = step.kind == Kind::Click || step.kind == Kind::RightClick;
         break;
+    case Kind::ClickItem: {
+        auto rect = platform::ItemRects::find(step.text);
+        if (!rect) {
+            wait_until(false, "a control to click");
+            return;
+        }
+        m_waiting_since.reset();
+        float const x = (rect->left + rect->right) / 2;
+        float const y = (rect->top + rect->bottom) / 2;
+        m_pointer_x = x;
+        m_pointer_y = y;
+        window.set_scripted_pointer(platform::Window::ScriptedPointer { 0, y, false });
+        m_gesture = { { x, y, false }, { x, y, true }, { x, y, false } };
+        break;
+    }
     case Kind::WaitLaidOut:
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
@@ -156,6 +201,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
             "the assistant's answer");
         return;
+    case Kind::ExpectFrames:
+        m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
+        return;
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
@@ -167,6 +215,13 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         break;
     }
     ++m_next;
+}
+
+std::optional<double> ScriptPlayer::seconds_to_next_check() const
+{
+    if (!m_count)
+        return std::nullopt;
+    return std::chrono::duration<double>(m_count->until - rendering::monotonic_now()).count();
 }
 
 void ScriptPlayer::after_render(platform::Window& window)

@@ -38,6 +38,7 @@ void assistant_panel(Application& application, Frame& frame)
         return;
     platform::PanelFrame panel_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
     application.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, panel_frame);
+    application.release_canvas_on_click();
     AssistantPanel::show(application, frame);
     application.panels.end_panel();
 }

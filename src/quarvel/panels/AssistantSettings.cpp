@@ -202,7 +202,6 @@ void assistant_settings(Application& application)
         focused = focused || turn.holds_keyboard;
     }
 
-    application.settings_focused = application.settings_focused || focused;
     application.provider_field_focused = focused;
     application.provider_rows_drawn = true;
 }
@@ -212,7 +211,6 @@ void flush_provider_settings(Application& application)
     bool drawn = std::exchange(application.provider_rows_drawn, false);
     // A hidden panel holds no keyboard: the document gets its keys back.
     if (!drawn) {
-        application.settings_focused = false;
         application.provider_field_focused = false;
     }
     if (!application.settings_unsaved)

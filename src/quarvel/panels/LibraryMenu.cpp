@@ -120,7 +120,7 @@ void library_document_menu(Application& application, platform::InterfaceFonts co
     if (row(fonts, "menus.document.paste", Icon::Paste, manager.library.clipboard.has_value()))
         choose(LibraryCommand::Paste);
     menu_separator();
-    get_link_menu(fonts, *application.pasteboard, handle);
+    get_link_menu(fonts, application.pasteboard, handle);
     if (row(fonts, "menus.document.copy_path", std::nullopt))
         choose(LibraryCommand::CopyPath);
     // A document that may be edited can take a side of the comparison.
@@ -211,7 +211,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     case LibraryCommand::CopyPath: {
         auto path = handle.read()->path;
         if (path)
-            (void)application.pasteboard->write(*path, std::nullopt);
+            (void)application.pasteboard.write(*path, std::nullopt);
         break;
     }
     case LibraryCommand::Rename:
@@ -220,9 +220,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
         manager.library.rename_message.reset();
         break;
     case LibraryCommand::Delete:
-        if (!application.dialogs)
-            break;
-        application.dialogs->confirm(std::string(tr("dialogs.document.delete.title")), std::string(tr("dialogs.document.delete.description")),
+        application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::string(tr("dialogs.document.delete.description")),
             [&application, handle](bool confirmed) {
                 if (confirmed)
                     delete_confirmed(application, handle);

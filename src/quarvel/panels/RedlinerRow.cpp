@@ -123,10 +123,10 @@ void redlining_context_menu(Application& application, document::DocumentHandle c
         redline_to_the_right(application.document_manager, handle);
 
     MenuEntry revert { .label = tr("menus.context.redlining.revert"), .icon_color = Palette::grey, .icon = platform::Icon::Revert };
-    if (menu_entry(revert, fonts) && application.dialogs) {
+    if (menu_entry(revert, fonts)) {
         // The answer comes in a later frame; a document closed meanwhile is left alone.
         auto weak = handle.weak();
-        application.dialogs->confirm(std::string(tr("menus.context.redlining.revert")), std::string(tr("dialogs.redline.revert.description")),
+        application.dialogs.confirm(std::string(tr("menus.context.redlining.revert")), std::string(tr("dialogs.redline.revert.description")),
             [&application, weak](bool ok) {
                 auto document = weak.lock();
                 if (ok && !document.is_null())

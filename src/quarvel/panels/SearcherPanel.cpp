@@ -181,11 +181,12 @@ void SearcherPanel::open_hit(Application& application, size_t result, size_t hit
 void SearcherPanel::show(Application& application, Frame& frame)
 {
     auto& bar = application.search_panel;
-    if (!search_query_field(bar, frame.fonts, application.frame_started_at))
+    auto fields = search_query_field(bar, frame.fonts, application.frame_started_at);
+    if (!fields.search_allowed && !fields.presses.replace && !fields.presses.replace_all)
         return;
-    if (bar.search.replace_all_requested)
+    if (fields.presses.replace_all)
         FindBar::replace_all(bar.search, application.editor);
-    if (bar.search.replace_one_requested)
+    if (fields.presses.replace)
         FindBar::replace_next(bar.search, application.editor);
     ImGui::BeginChild("##searcher_results");
     show_results(application, frame);

@@ -117,9 +117,7 @@ void settings_panel(Application& application)
     }
     focused = focused || ImGui::IsItemActive();
 
-    // What holds the keyboard; the provider rows add theirs.
-    application.settings_focused = focused;
-
+    (void)focused;
     // The assistant provider rows.
     assistant_settings(application);
 }

@@ -124,6 +124,8 @@ void ToolTabs::show_panel(Application& application, Frame& frame)
         application.panels.begin_panel("##tool_panel_top", platform::PanelSide::Top, size, top_frame);
     }
 
+    application.release_canvas_on_click();
+
     // Every tool's body starts with its title and a separator; the bodies come with their tools.
     auto title = tool_title(*application.active_tool);
     ImGui::TextUnformatted(title.data(), title.data() + title.size());

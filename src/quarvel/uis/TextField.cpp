@@ -1,5 +1,7 @@
 #include "quarvel/uis/TextField.h"
 
+#include "platform/ItemRects.h"
+
 #include <imgui.h>
 
 namespace quarvel::app {
@@ -20,12 +22,16 @@ int grow_string(ImGuiInputTextCallbackData* data)
 
 bool text_field(char const* id, std::string& text, int flags)
 {
-    return ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    bool changed = ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    platform::ItemRects::record_last_item(id);
+    return changed;
 }
 
 bool text_box(char const* id, std::string& text, float width, float height, int flags)
 {
-    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, ImVec2(width, height), flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    bool changed = ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, ImVec2(width, height), flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    platform::ItemRects::record_last_item(id);
+    return changed;
 }
 
 }

@@ -22,7 +22,8 @@ struct BuiltinFont {
 std::span<uint8_t const> builtin_font_data(BuiltinFontFile file);
 std::string_view builtin_font_file_name(BuiltinFontFile file);
 
-// The 27 stand-ins for common Office fonts, in table order (fonts/BuiltinFontTable.def).
+// The stand-ins for common Office fonts and the built-in files' own names, in table order
+// (fonts/BuiltinFontTable.def).
 std::span<BuiltinFont const> builtin_fonts();
 
 }

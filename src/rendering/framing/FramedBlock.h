@@ -145,6 +145,8 @@ struct FramedParagraph {
     bool page_break_before { false };
     bool widow_control { true };
     bool keep_lines { false };
+    // The paragraph stays on the page of the next block's start (w:keepNext).
+    bool keep_next { false };
     bool section_break { false };
     // Whether a complex field was open where the paragraph began and where it ended: framing
     // one paragraph again starts from the first and must end at the second.

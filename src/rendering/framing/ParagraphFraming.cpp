@@ -27,13 +27,12 @@ namespace {
 // A page wider than any real one still gets a bounded number of default tab stops.
 constexpr size_t max_default_tab_stops = 1000;
 constexpr double default_tab_interval = 720;
-// Segments wrap 2 points (40 twips) beyond the text area.
-constexpr double wrap_allowance = 40;
 
 // The properties of a w:pPr that framing reads, found in one pass (the later of two wins).
 struct ParagraphProperties {
     docx::PStyle const* p_style { nullptr };
     docx::KeepLines const* keep_lines { nullptr };
+    docx::KeepNext const* keep_next { nullptr };
     docx::PageBreakBefore const* page_break_before { nullptr };
     docx::WidowControl const* widow_control { nullptr };
     docx::Shd const* shd { nullptr };
@@ -67,6 +66,7 @@ struct ParagraphProperties {
         switch (child.kind()) {
         case Kind::PStyle: return take_as(child, p_style);
         case Kind::KeepLines: return take_as(child, keep_lines);
+        case Kind::KeepNext: return take_as(child, keep_next);
         case Kind::PageBreakBefore: return take_as(child, page_break_before);
         case Kind::WidowControl: return take_as(child, widow_control);
         case Kind::Shd: return take_as(child, shd);
@@ -151,6 +151,7 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
         paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
     paragraph.page_break_before = values::is_on(properties.page_break_before);
     paragraph.keep_lines = values::is_on(properties.keep_lines);
+    paragraph.keep_next = values::is_on(properties.keep_next);
     paragraph.contextual_spacing = values::is_on(properties.contextual_spacing);
     paragraph.widow_control = values::toggle(properties.widow_control).value_or(true);
     paragraph.section_break = properties.sect_pr != nullptr;
@@ -311,7 +312,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     frame_indentation(paragraph, properties, units);
     if (properties.p_bdr)
         frame_paragraph_borders(paragraph, *properties.p_bdr);
-    float const wrap_width = available + units(wrap_allowance) - paragraph.indent_left - paragraph.indent_right;
+    // Spaces at the end of a row hang past the wrap width rather than count against it.
+    float const wrap_width = available - paragraph.indent_left - paragraph.indent_right;
     for (auto& segment : paragraph.segments)
         segment.wrap_width = wrap_width;
 

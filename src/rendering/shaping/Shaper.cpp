@@ -297,6 +297,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.contextual_spacing = framed.contextual_spacing;
     paragraph.widow_control = framed.widow_control;
     paragraph.keep_lines = framed.keep_lines;
+    paragraph.keep_next = framed.keep_next;
     paragraph.page_break_before = framed.page_break_before;
 
     bool const has_notes = !framed.footnotes.empty() || !framed.endnotes.empty() || !framed.comments.empty();

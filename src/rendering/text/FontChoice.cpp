@@ -5,7 +5,10 @@
 #include "rendering/RecordValues.h"
 #include "rendering/fonts/ByteSource.h"
 #include "rendering/fonts/FontNames.h"
+#include "rendering/fonts/FontSubstitutes.h"
 #include "stdx/Utf8.h"
+
+#include <algorithm>
 
 namespace quarvel::rendering {
 
@@ -162,8 +165,14 @@ std::optional<FontFamily> FontChooser::choose(std::string name, bool bold, bool 
                 return family;
         }
     }
-    if (!is_known(name))
-        return std::nullopt;
+    if (!is_known(name)) {
+        // A font the machine lacks takes the face the font configuration puts in its place.
+        auto const& substitutes = FontSubstitutes::of(name);
+        auto known = std::find_if(substitutes.begin(), substitutes.end(), [&](std::string const& candidate) { return is_known(candidate); });
+        if (known == substitutes.end())
+            return std::nullopt;
+        name = *known;
+    }
     if (bold) {
         std::string candidate = name + " bold";
         if (is_known(candidate))

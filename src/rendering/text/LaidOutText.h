@@ -32,6 +32,11 @@ struct TextRow {
     std::vector<TextGlyph> glyphs;
     Rect rect;
     uint32_t section_index_at_start { 0 };
+    // How far the list label that begins the row stands left of where the row begins: its
+    // alignment keeps it there.
+    float label_overhang { 0 };
+    // The part of the row's height that proportional line spacing adds below its text.
+    float spacing_extra { 0 };
 };
 
 struct LaidOutText {

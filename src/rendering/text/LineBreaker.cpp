@@ -1,83 +1,34 @@
 #include "rendering/text/LineBreaker.h"
 
-#include "rendering/text/BreakClass.h"
 #include "rendering/text/RunFormat.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace quarvel::rendering {
 
 namespace {
 
-struct BreakCandidates {
-    std::optional<size_t> space;
-    std::optional<size_t> cjk;
-    std::optional<size_t> pre_cjk;
-    std::optional<size_t> dash;
-    std::optional<size_t> punctuation;
-    std::optional<size_t> any;
-
-    void add(std::vector<TextGlyph> const& glyphs, size_t i)
-    {
-        uint32_t c = glyphs[i].chr;
-        bool has_next = i + 1 < glyphs.size();
-        any = i;
-        if (c < 0x80) {
-            switch (ascii_class(c)) {
-            case AsciiClass::WhiteSpace:
-                space = i;
-                return;
-            case AsciiClass::Dash:
-                dash = i;
-                return;
-            case AsciiClass::Punctuation:
-                punctuation = i;
-                return;
-            case AsciiClass::Other:
-                break;
-            }
-            if (has_next && glyphs[i + 1].chr >= 0x3040 && is_cjk(glyphs[i + 1].chr))
-                pre_cjk = i;
-            return;
-        }
-        if (is_unicode_whitespace(c) && c != 0xA0)
-            space = i;
-        else if (is_cjk(c) && (!has_next || !is_no_line_start(glyphs[i + 1].chr)))
-            cjk = i;
-        else if (has_next && is_cjk(glyphs[i + 1].chr))
-            pre_cjk = i;
-    }
-
-    std::optional<size_t> word_boundary() const
-    {
-        std::optional<size_t> best;
-        for (auto const& candidate : { space, cjk, pre_cjk }) {
-            if (candidate && (!best || *candidate > *best))
-                best = candidate;
-        }
-        return best;
-    }
-
-    std::optional<size_t> best() const
-    {
-        if (auto boundary = word_boundary())
-            return boundary;
-        if (dash)
-            return dash;
-        if (punctuation)
-            return punctuation;
-        return any;
-    }
-
-    void forget_before(size_t index)
-    {
-        for (auto* candidate : { &space, &cjk, &pre_cjk, &dash, &punctuation, &any }) {
-            if (*candidate && **candidate < index)
-                candidate->reset();
-        }
-    }
+struct BreakIteratorClose {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
+
+// The line-break iterator of this thread, opened once: opening one reads its rules.
+UBreakIterator* line_iterator()
+{
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UBreakIterator, BreakIteratorClose> opened(ubrk_open(UBRK_LINE, "en", nullptr, 0, &status));
+        if (U_FAILURE(status))
+            opened.reset();
+        return opened;
+    }();
+    return iterator.get();
+}
 
 TextRow empty_row(float x, float height, uint32_t section_index)
 {
@@ -87,15 +38,12 @@ TextRow empty_row(float x, float height, uint32_t section_index)
     return row;
 }
 
-// Glyphs [begin, end) moved left by `shift`, the rect ending at the last glyph that is no
-// paragraph mark.
-TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, float shift)
+// A row of glyphs, its rect ending at the last glyph that is no paragraph mark.
+TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index)
 {
     TextRow row;
-    row.glyphs.assign(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
-    for (auto& glyph : row.glyphs)
-        glyph.x -= shift;
-    float left = row.glyphs.front().x;
+    row.glyphs = std::move(glyphs);
+    float const left = row.glyphs.front().x;
     float right = left;
     for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
         if (it->kind != paragraph_mark_glyph) {
@@ -104,49 +52,123 @@ TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, 
         }
     }
     row.rect = Rect { left, 0, right, 0 };
-    row.section_index_at_start = row.glyphs.front().section_index;
+    row.section_index_at_start = section_index;
     return row;
 }
 
+// Glyphs [begin, end) moved left by `shift`.
+TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, float shift)
+{
+    std::vector<TextGlyph> cut(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
+    for (auto& glyph : cut)
+        glyph.x -= shift;
+    uint32_t const section_index = cut.front().section_index;
+    return row_of(std::move(cut), section_index);
+}
+
+// Where the glyphs' ink ends: past the last glyph that neither hangs nor marks the paragraph.
+float ink_end(std::vector<TextGlyph> const& glyphs)
+{
+    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
+        if (it->kind != paragraph_mark_glyph && !LineBreaker::hangs(it->chr))
+            return it->x + it->advance;
+    }
+    return glyphs.front().x;
+}
+
+}
+
+bool LineBreaker::hangs(uint32_t c)
+{
+    return c == 0x20 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x205F || c == 0x3000;
+}
+
+std::vector<bool> LineBreaker::break_opportunities(std::vector<TextGlyph> const& glyphs)
+{
+    std::vector<bool> opportunities(glyphs.size(), false);
+    UBreakIterator* iterator = line_iterator();
+    if (!iterator || glyphs.empty())
+        return opportunities;
+    // The glyphs' characters in UTF-16, and the glyph each unit belongs to.
+    std::vector<UChar> text;
+    std::vector<uint32_t> glyph_of;
+    text.reserve(glyphs.size() + 8);
+    glyph_of.reserve(glyphs.size() + 8);
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        uint32_t c = glyphs[g].chr;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c > 0xFFFF) {
+            text.push_back(U16_LEAD(c));
+            text.push_back(U16_TRAIL(c));
+            glyph_of.push_back(static_cast<uint32_t>(g));
+        } else {
+            text.push_back(static_cast<UChar>(c));
+        }
+        glyph_of.push_back(static_cast<uint32_t>(g));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return opportunities;
+    for (int32_t boundary = ubrk_first(iterator); boundary != UBRK_DONE; boundary = ubrk_next(iterator)) {
+        if (boundary > 0 && static_cast<size_t>(boundary) < text.size())
+            opportunities[glyph_of[static_cast<size_t>(boundary) - 1]] = true;
+    }
+    // The iterator keeps no pointer into text that is gone.
+    ubrk_setText(iterator, nullptr, 0, &status);
+    return opportunities;
 }
 
 void LineBreaker::append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows)
+{
+    size_t const first_row = rows.size();
+    cut_paragraph(paragraph, wrap_width, rows);
+    if (first_row < rows.size())
+        rows[first_row].label_overhang = paragraph.label_overhang;
+}
+
+void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std::vector<TextRow>& rows)
 {
     auto& glyphs = paragraph.glyphs;
     if (glyphs.empty()) {
         rows.push_back(empty_row(paragraph.cursor_x, paragraph.empty_paragraph_height, paragraph.section_index_at_start));
         return;
     }
-    if (glyphs.back().x + glyphs.back().advance <= wrap_width) {
-        TextRow row;
-        row.rect = Rect { glyphs.front().x, 0, glyphs.back().x + glyphs.back().advance, 0 };
-        row.section_index_at_start = paragraph.section_index_at_start;
-        row.glyphs = std::move(glyphs);
-        rows.push_back(std::move(row));
+    if (ink_end(glyphs) <= wrap_width) {
+        rows.push_back(row_of(std::move(glyphs), paragraph.section_index_at_start));
         return;
     }
 
-    BreakCandidates candidates;
+    auto const opportunities = break_opportunities(glyphs);
     size_t row_start_idx = 0;
     float row_start_x = 0;
     float first_row_indentation = glyphs.front().x;
+    // The last opportunity in the row so far, and the last glyph laid in it.
+    std::optional<size_t> opportunity;
+    std::optional<size_t> any;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         TextGlyph const& glyph = glyphs[i];
         if (glyph.kind == paragraph_mark_glyph)
             continue;
-        if (glyph.x + glyph.advance - row_start_x > wrap_width) {
-            if (first_row_indentation > 0 && !candidates.word_boundary()) {
+        if (!hangs(glyph.chr) && glyph.x + glyph.advance - row_start_x > wrap_width) {
+            if (first_row_indentation > 0 && !opportunity) {
                 rows.push_back(empty_row(first_row_indentation, 0, paragraph.section_index_at_start));
                 row_start_x += first_row_indentation;
                 first_row_indentation = 0;
-            } else if (auto break_index = candidates.best()) {
+            } else if (auto break_index = opportunity ? opportunity : any) {
                 rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x));
                 row_start_idx = *break_index + 1;
                 row_start_x = glyphs[row_start_idx].x;
-                candidates.forget_before(row_start_idx);
+                if (opportunity && *opportunity < row_start_idx)
+                    opportunity.reset();
+                if (any && *any < row_start_idx)
+                    any.reset();
             }
         }
-        candidates.add(glyphs, i);
+        any = i;
+        if (opportunities[i])
+            opportunity = i;
     }
     if (row_start_idx < glyphs.size())
         rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x));

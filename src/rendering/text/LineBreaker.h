@@ -2,16 +2,28 @@
 
 #include "rendering/text/ParagraphBuilder.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace quarvel::rendering {
 
-// Cuts a paragraph into rows no wider than the wrap width, at the best break position before
-// the glyph that overflows: after white space or CJK, else after a hyphen, else after ASCII
-// punctuation, else after any glyph. Paragraph mark glyphs (kind 3) never break or widen a row.
+// Cuts a paragraph into rows no wider than the wrap width, at the last line-break opportunity
+// before the glyph that overflows (the Unicode line-breaking rules: after spaces, after
+// hyphens, around ideographs; never at a no-break space or no-break hyphen), else after any
+// glyph. Spaces at the end of a row hang past the wrap width, and paragraph mark glyphs
+// (kind 3) never break or widen a row.
 class LineBreaker {
 public:
     static void append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows);
+
+    // Whether a glyph of this character at the end of a row may stand past the wrap width.
+    static bool hangs(uint32_t c);
+
+    // For each glyph, whether a row may end after it.
+    static std::vector<bool> break_opportunities(std::vector<TextGlyph> const&);
+
+private:
+    static void cut_paragraph(TextParagraph&, float wrap_width, std::vector<TextRow>& rows);
 };
 
 }

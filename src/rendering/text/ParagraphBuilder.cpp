@@ -53,6 +53,31 @@ uint32_t next_char(std::string_view text, size_t& offset)
     return 0xFFFD;
 }
 
+// Where a list label began: its paragraph, first glyph and x.
+struct LabelStart {
+    size_t paragraph { 0 };
+    size_t glyph { 0 };
+    float x { 0 };
+};
+
+// Moves the label's glyphs laid so far left by their width (end-aligned) or half of it
+// (centred); the text after them follows from the label's new end.
+void align_label(std::vector<TextParagraph>& paragraphs, LabelStart const& label, uint8_t alignment)
+{
+    if (label.paragraph + 1 != paragraphs.size())
+        return;
+    TextParagraph& paragraph = paragraphs.back();
+    float const width = paragraph.cursor_x - label.x;
+    if (!(width > 0) || !std::isfinite(width))
+        return;
+    float const shift = alignment == static_cast<uint8_t>(LabelAlignment::Centre) ? width * 0.5f : width;
+    for (size_t g = label.glyph; g < paragraph.glyphs.size(); ++g)
+        paragraph.glyphs[g].x -= shift;
+    paragraph.cursor_x -= shift;
+    if (label.glyph == 0)
+        paragraph.label_overhang += shift;
+}
+
 float tab_advance(std::span<float const> tab_stops, float cursor_x, float own_advance)
 {
     for (float stop : tab_stops) {
@@ -89,6 +114,10 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         paragraphs.back().glyphs.reserve(paragraphs.back().glyphs.size() + (end - start));
         GlyphKey key { 0, format.small_caps ? uint8_t(1) : uint8_t(0), job.formatting_marks, format.vertical_align };
         std::optional<uint32_t> previous;
+        // A centred or end-aligned label is moved once its text up to the first tab is laid.
+        std::optional<LabelStart> label;
+        if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::ListLabel) && format.label_alignment != static_cast<uint8_t>(LabelAlignment::Start))
+            label = LabelStart { paragraphs.size() - 1, paragraphs.back().glyphs.size(), paragraphs.back().cursor_x };
 
         if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject)) {
             // An object stands on the baseline as one glyph of its width and height.
@@ -106,6 +135,10 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 
         for (size_t offset = start; offset < end;) {
             uint32_t c = next_char(text, offset);
+            if (c == '\t' && label) {
+                align_label(paragraphs, *label, format.label_alignment);
+                label.reset();
+            }
             TextParagraph* paragraph = &paragraphs.back();
             if (c == '\n' && !marks_shown) {
                 append_glyph(paragraph->glyphs, '\n', paragraph->cursor_x, state, 0);
@@ -114,7 +147,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             }
             key.ch = c;
             MemoGlyph const glyph = GlyphMemo::glyph(family, family_id, key);
-            if (previous && glyph.face) {
+            if (previous && glyph.face && format.kerning) {
                 FontFace& face = glyph.face->kerning_face();
                 if (face.has_kerning()) {
                     if (int16_t kern = face.char_kerning(*previous, c); kern != 0)
@@ -138,6 +171,9 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             paragraph->cursor_x += advance;
             previous = c;
         }
+
+        if (label)
+            align_label(paragraphs, *label, format.label_alignment);
 
         if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
             TextParagraph& paragraph = paragraphs.back();

@@ -15,6 +15,8 @@ struct TextParagraph {
     float cursor_x { 0 };
     uint32_t section_index_at_start { 0 };
     float empty_paragraph_height { 0 };
+    // How far a centred or end-aligned list label at the start moved left of where it began.
+    float label_overhang { 0 };
 };
 
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.

@@ -1,6 +1,7 @@
 #include "rendering/text/RowPlacement.h"
 
 #include "rendering/text/BreakClass.h"
+#include "rendering/text/LineBreaker.h"
 #include "rendering/text/RunFormat.h"
 
 #include <algorithm>
@@ -18,16 +19,16 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         if (row.glyphs.empty())
             continue;
         float leading = r == 0 && !job.sections.empty() ? job.sections.front().leading_space : 0.0f;
-        float min_x = row.glyphs.front().x - leading;
-        float width = 0;
-        for (auto it = row.glyphs.rbegin(); it != row.glyphs.rend(); ++it) {
-            if (it->kind < paragraph_mark_glyph) {
-                width = it->x + it->advance;
-                break;
-            }
-        }
-        bool last_row = r + 1 == rows.size();
+        float min_x = row.glyphs.front().x - leading + row.label_overhang;
+        // The row's text up to its last drawn glyph; spaces hanging at its end take no part in
+        // its alignment.
         size_t n = row.glyphs.size();
+        while (n > 1 && (row.glyphs[n - 1].kind >= paragraph_mark_glyph || LineBreaker::hangs(row.glyphs[n - 1].chr)))
+            --n;
+        float width = 0;
+        if (row.glyphs[n - 1].kind < paragraph_mark_glyph)
+            width = row.glyphs[n - 1].x + row.glyphs[n - 1].advance;
+        bool last_row = r + 1 == rows.size();
         float target_width = justify && !last_row && n > 1 ? job.wrap_width : width;
 
         float target_min;
@@ -44,8 +45,8 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         }
 
         size_t spaces = 0;
-        for (auto const& glyph : row.glyphs)
-            spaces += is_unicode_whitespace(glyph.chr) ? 1 : 0;
+        for (size_t k = 0; k < n; ++k)
+            spaces += is_unicode_whitespace(row.glyphs[k].chr) ? 1 : 0;
         float per_glyph = n > 1 ? std::max(0.0f, (target_width - width) / float(n - 1)) : 0.0f;
         float per_space = 0;
         if (spaces > 0 && spaces < n) {
@@ -55,10 +56,12 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
 
         float shift = target_min - min_x;
         size_t spaces_before = 0;
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = 0; k < row.glyphs.size(); ++k) {
             TextGlyph& glyph = row.glyphs[k];
-            glyph.x += shift + float(k) * per_glyph + per_space * float(spaces_before);
-            if (is_unicode_whitespace(glyph.chr))
+            // What hangs after the text moves with its last glyph.
+            size_t const step = std::min(k, n - 1);
+            glyph.x += shift + float(step) * per_glyph + per_space * float(spaces_before);
+            if (k < n && is_unicode_whitespace(glyph.chr))
                 ++spaces_before;
         }
         row.rect.min_x = target_min;
@@ -70,14 +73,22 @@ float RowPlacement::place_rows(std::vector<TextRow>& rows)
 {
     float cursor_y = 0;
     for (auto& row : rows) {
-        float height = row.rect.height();
+        // The row reaches as high as its tallest section and as deep as its deepest; the
+        // paragraph mark counts only in a row that has no height otherwise.
+        float ascent = 0;
+        float descent = 0;
         for (auto const& glyph : row.glyphs) {
-            if (glyph.kind == paragraph_mark_glyph && height > 0)
+            if (glyph.kind == paragraph_mark_glyph && ascent + descent > 0)
                 continue;
-            height = std::max(height, glyph.line_height);
+            ascent = std::max(ascent, glyph.font_ascent);
+            descent = std::max(descent, glyph.line_height - glyph.font_ascent);
         }
+        float const height = std::max(row.rect.height(), ascent + descent);
+        // One baseline for the row; a glyph of a fallback face keeps its place against the
+        // section's own face.
+        float const baseline = cursor_y + ascent;
         for (auto& glyph : row.glyphs)
-            glyph.y = cursor_y + glyph.face_ascent + 0.5f * (glyph.font_height - glyph.face_height);
+            glyph.y = baseline + glyph.face_ascent + 0.5f * (glyph.font_height - glyph.face_height) - glyph.font_ascent;
         row.rect.min_y = cursor_y;
         row.rect.max_y = cursor_y + height;
         cursor_y = row.rect.max_y;

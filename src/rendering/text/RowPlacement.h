@@ -19,7 +19,8 @@ public:
     // stretched to the wrap width. `Left` leaves the rows as built.
     static void align_rows(std::vector<TextRow>& rows, TextLayoutJob const& job, Justification justification, float pixels_per_point);
 
-    // Stacks the rows from y 0 down and gives every glyph its baseline; returns the total height.
+    // Stacks the rows from y 0 down and gives the glyphs of each row one baseline, below the
+    // tallest ascent of its sections; returns the total height.
     static float place_rows(std::vector<TextRow>& rows);
 };
 

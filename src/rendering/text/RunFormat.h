@@ -34,6 +34,9 @@ struct RunFormat {
     bool page_field { false };
     uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
     uint8_t glyph_kind { 0 };     // GlyphKind
+    uint8_t label_alignment { 0 }; // LabelAlignment of a list label
+    // Pairs are kerned from the font's kerning table (w:kern asks for it at this size).
+    bool kerning { false };
     // The text continues the character before it: the later characters of one upper-cased as
     // several (ß as SS).
     bool continues_character { false };
@@ -53,6 +56,14 @@ enum class GlyphKind : uint8_t {
     EmptyMarker = 4,
     // A picture, drawing or chart standing in the line as one character of its size.
     InlineObject = 5,
+};
+
+// Where a list label stands against the number position, the x its section starts at: it
+// begins there, straddles it or ends there. What follows the label starts after its end.
+enum class LabelAlignment : uint8_t {
+    Start = 0,
+    Centre = 1,
+    End = 2,
 };
 
 // The kind of a paragraph mark as laid-out glyphs hold it; the kinds below it are drawn text.

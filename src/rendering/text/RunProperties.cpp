@@ -26,6 +26,7 @@ struct RunProperties {
     docx::Highlight const* highlight { nullptr };
     docx::VertAlign const* vert_align { nullptr };
     docx::SmallCaps const* small_caps { nullptr };
+    docx::Kern const* kern { nullptr };
 
     explicit RunProperties(docx::RPr const& properties)
     {
@@ -56,6 +57,7 @@ struct RunProperties {
         case Kind::Highlight: return take_as(child, highlight);
         case Kind::VertAlign: return take_as(child, vert_align);
         case Kind::SmallCaps: return take_as(child, small_caps);
+        case Kind::Kern: return take_as(child, kern);
         default: return;
         }
     }
@@ -127,6 +129,11 @@ RunStyle::Capitals RunStyle::apply_run_properties(std::string_view run_text, doc
     }
     if (auto half_points = values::val(properties.sz))
         font_size = static_cast<float>(*half_points) / (2.0f * fonts.points_per_unit());
+    // Text is kerned only from the size w:kern gives; without it, not at all.
+    if (properties.kern) {
+        auto half_points = values::val(properties.kern);
+        kerning_from = half_points ? std::optional(static_cast<float>(*half_points) / (2.0f * fonts.points_per_unit())) : std::nullopt;
+    }
 
     if (auto value = values::val(properties.color)) {
         if (auto run_color = values::colour(*value))

@@ -53,6 +53,8 @@ RunFormat RunStyle::to_format() const
         page_field,
         vertical_align,
         glyph_kind,
+        label_alignment,
+        kerning_from && font_size >= *kerning_from,
     };
 }
 

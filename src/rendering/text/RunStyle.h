@@ -32,14 +32,17 @@ struct RunStyle {
     uint8_t vertical_align { 0 }; // 0 baseline, 1 superscript, 2 subscript
     uint8_t glyph_kind { 0 };     // GlyphKind
     uint8_t underline { 17 };     // w:u code; 17 is none
+    uint8_t label_alignment { 0 }; // LabelAlignment of a list label
+    // The least font size (layout units) whose pairs are kerned (w:kern); none: no kerning.
+    std::optional<float> kerning_from;
 
     // The style every producer starts from: `Noto` at 10 points, no colours, no flags.
     static RunStyle plain(std::string text, float points_per_unit);
 
     // Applies a run's properties (nothing without them): the toggles (an absent w:b or w:i
     // clears bold or italic), the underline, the font chosen by name for the text's first
-    // character, the size, capitals, colour, shading, highlight, vertical alignment and small
-    // capitals.
+    // character, the size, kerning, capitals, colour, shading, highlight, vertical alignment
+    // and small capitals.
     void apply_run_properties(docx::RPr const*, FontChooser&);
     // The same for a style whose text is `text`, kept apart (the font is chosen by its first
     // character); answers whether the text is to be upper-cased (w:caps).

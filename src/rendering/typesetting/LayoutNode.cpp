@@ -221,6 +221,7 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.is_split = is_split;
     copy.widow_control = widow_control;
     copy.keep_lines = keep_lines;
+    copy.keep_next = keep_next;
     copy.page_break_before = page_break_before;
     return copy;
 }
@@ -254,6 +255,13 @@ float ShapedLine::row_height() const
     measured_height = finite_or_zero(height);
     measured_text = row_text.get();
     return measured_height;
+}
+
+float ShapedLine::spacing_extra() const
+{
+    if (!row_text || row_text->rows.empty())
+        return 0;
+    return std::min(finite_or_zero(row_text->rows.front().spacing_extra), row_height());
 }
 
 float ShapedLine::footnotes_height() const

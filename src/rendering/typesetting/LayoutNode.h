@@ -113,6 +113,8 @@ struct ShapedParagraph {
     bool is_split { false };
     bool widow_control { true };
     bool keep_lines { false };
+    // Stays on the page where the next node starts.
+    bool keep_next { false };
     bool page_break_before { false };
 
     ShapedParagraph clone() const;
@@ -169,6 +171,8 @@ struct ShapedLine {
 
     // The row's height; 0 without a row or when its rectangle is not finite.
     float row_height() const;
+    // What proportional spacing adds below the row's text: it may run past the foot of a page.
+    float spacing_extra() const;
     float footnotes_height() const;
 };
 

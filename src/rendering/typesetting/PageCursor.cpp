@@ -20,8 +20,9 @@ void set_section_index(LayoutNode& node, uint64_t section_index)
 
 }
 
-void PageCursor::new_page(ShapedSection const& section, FramedSection const& framed)
+void PageCursor::new_page(ShapedSection const& section, FramedSection const& framed, PageOpening opening)
 {
+    opened_by_flow = opening == PageOpening::Flow;
     if (page_opener)
         page_opener(*this, section, framed);
     else

@@ -12,6 +12,14 @@ namespace quarvel::rendering {
 
 struct FramedSection;
 
+// Why a page is opened: the document asks for it (its start, a section, a page break), or the
+// flow runs past the foot of the page before. Space before at the top of a page the flow
+// opened is dropped.
+enum class PageOpening : uint8_t {
+    Asked,
+    Flow,
+};
+
 // Where pagination stands: the pages opened so far and the place for the next body node on
 // the last one. The paginator drives it; the placing steps move its cursor and limits.
 struct PageCursor {
@@ -31,6 +39,8 @@ struct PageCursor {
     bool separator_placed { false };
     // A line with a page break was the last thing placed.
     bool break_pending { false };
+    // The last page was opened by the flow.
+    bool opened_by_flow { false };
     // Nodes placed so far, on every page.
     uint64_t placed { 0 };
     // The columns of the part of the page being filled (their left and right edges, one pair
@@ -48,7 +58,10 @@ struct PageCursor {
     std::function<void(PageCursor&, ShapedSection const&, FramedSection const&)> page_opener;
 
     // Opens a page with `page_opener`, or with `open_page` when there is none.
-    void new_page(ShapedSection const&, FramedSection const&);
+    void new_page(ShapedSection const&, FramedSection const&, PageOpening = PageOpening::Asked);
+    // Whether a paragraph placed now drops its space before: it would be the first thing on a
+    // page the flow opened.
+    bool drops_space_before() const { return opened_by_flow && !has_body_content(); }
     // What every page opening does: counts the page, puts the cursor and limits at the
     // section's content area and appends a page of its geometry without header or footer.
     void open_page(ShapedSection const&);

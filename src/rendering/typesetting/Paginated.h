@@ -27,8 +27,18 @@ struct PageStart {
     bool resumable { false };
     // The first page of its section.
     bool section_first { false };
+    // The flow opened the page, so that its first paragraph has no space before.
+    bool opened_by_flow { false };
+    // The last node (among all sections' bodies) whose size the page breaks up to this page's
+    // start depended on: at least `node`, more where a chain that keeps with the next was
+    // measured ahead. Not part of where the page starts.
+    uint64_t looked_ahead_to { 0 };
 
-    bool operator==(PageStart const&) const = default;
+    bool operator==(PageStart const& other) const
+    {
+        return section == other.section && node == other.node && item == other.item && page_number == other.page_number && space_before == other.space_before
+            && resumable == other.resumable && section_first == other.section_first && opened_by_flow == other.opened_by_flow;
+    }
 };
 
 // The shaped document cut into pages, with the start of each.

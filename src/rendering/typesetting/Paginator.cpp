@@ -71,6 +71,70 @@ bool resumes_in(std::vector<ShapedSection> const& sections, PageStart const& sta
     return paragraph && start.item < paragraph->items.size();
 }
 
+// Whether every paragraph inside a table row keeps with the next (and there is one): the row
+// then stays on the page of the row after it.
+bool row_keeps_with_next(LayoutNode const& row)
+{
+    bool any = false;
+    bool all = true;
+    // Framing bounds how deep boxes nest.
+    auto visit = [&](auto const& self, LayoutNode const& node) -> void {
+        if (auto const* paragraph = node.as_paragraph()) {
+            any = true;
+            all = all && paragraph->keep_next;
+        } else if (auto const* container = node.as_container()) {
+            for (auto const& child : container->children)
+                self(self, child);
+        }
+    };
+    visit(visit, row);
+    return any && all;
+}
+
+// The height of the lines a paragraph cannot leave alone at the foot of a page: its first
+// line, the first two under widow control (all of a paragraph of three lines or fewer), or
+// every line when they are kept together; the last of them may end in its spacing extra.
+float least_lines_height(ShapedParagraph const& paragraph)
+{
+    size_t const count = paragraph.items.size();
+    size_t needed = 1;
+    if (paragraph.keep_lines || (paragraph.widow_control && count <= 3))
+        needed = count;
+    else if (paragraph.widow_control)
+        needed = 2;
+    float height = 0;
+    for (size_t i = 0; i < needed && i < count; ++i) {
+        auto const& item = paragraph.items[i];
+        auto const* line = item.as_line();
+        height += line ? line->row_height() : finite_or_zero(item.height());
+        if (line && i + 1 == std::min(needed, count))
+            height -= line->spacing_extra();
+    }
+    return height;
+}
+
+// What a paragraph adds above its lines after `previous`, whose space after is counted, as
+// pagination collapses the spacing between them (`collapse_spacing`).
+float added_before(ShapedParagraph const& previous, ShapedParagraph const& next)
+{
+    bool const same = same_style(previous, next);
+    float const taken_back = previous.contextual_spacing && same ? previous.space_after : 0.0f;
+    float const before = next.contextual_spacing && same ? 0.0f : std::max(0.0f, next.space_before - previous.space_after);
+    return before - taken_back;
+}
+
+// Whether a node keeps with what follows it: a paragraph with keep with next, a table whose
+// first row keeps with the next.
+constexpr size_t max_chain_nodes = 512;
+
+bool keeps_with_next(LayoutNode const& node)
+{
+    if (auto const* paragraph = node.as_paragraph())
+        return paragraph->keep_next;
+    auto const* container = node.as_container();
+    return container && !container->children.empty() && row_keeps_with_next(container->children.front());
+}
+
 size_t count_lines(LayoutNode const& node)
 {
     size_t lines = 0;
@@ -133,7 +197,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             // Each node is cloned just before it is placed, while it is still in the cache.
             auto const& body = (*originals)[s].body;
             for (size_t i = 0; i < body.size(); ++i)
-                flow_node(section, framed_section, body[i].clone(), first_node + i);
+                flow_node(section, framed_section, body[i].clone(), first_node + i, std::span(body).subspan(i + 1));
             if (balanced)
                 balance_columns(section, framed_section, body, first_node);
             first_node += body.size();
@@ -142,7 +206,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             section.body.clear();
             std::vector<LayoutNode> const pristine = balanced ? clone_nodes(body) : std::vector<LayoutNode> {};
             for (size_t i = 0; i < body.size(); ++i)
-                flow_node(section, framed_section, std::move(body[i]), first_node + i);
+                flow_node(section, framed_section, std::move(body[i]), first_node + i, std::span(body).subspan(i + 1));
             if (balanced)
                 balance_columns(section, framed_section, pristine, first_node);
             first_node += body.size();
@@ -161,7 +225,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     return std::move(m_cursor.pages);
 }
 
-void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t index)
+void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t index, std::span<LayoutNode const> following)
 {
     m_node = index;
     m_placed_before_node = m_cursor.placed;
@@ -169,7 +233,7 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_node_split_clean = true;
     auto const* paragraph = node.as_paragraph();
     m_node_space_before = paragraph ? paragraph->space_before : 0.0f;
-    handle_node(section, framed, std::move(node));
+    handle_node(section, framed, std::move(node), following);
 }
 
 void Paginator::record_start(ShapedSection const&)
@@ -182,8 +246,12 @@ void Paginator::record_start(ShapedSection const&)
     // The rest of a split paragraph starts its page without space before.
     start.item = whole ? 0 : m_node_item;
     start.space_before = whole ? m_node_space_before : 0.0f;
-    start.resumable = !m_blank_page && !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean));
+    // Within a chain longer than a page, where the chain began decides what comes next.
+    bool const in_long_chain = m_long_chain_end && m_node <= *m_long_chain_end;
+    start.resumable = !m_blank_page && !m_placing_notes && !in_long_chain && (whole || (m_node_item > 0 && m_node_split_clean));
     start.section_first = m_section_first_page;
+    start.opened_by_flow = m_cursor.opened_by_flow;
+    start.looked_ahead_to = std::max(m_looked_ahead, start.node);
     if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && start.node >= m_previous->tail_start) {
         PageStart before = start;
         before.node -= static_cast<uint64_t>(m_previous->delta);
@@ -208,7 +276,7 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
         std::optional<size_t> restart;
         for (size_t j = 0; j < previous->starts.size(); ++j) {
             auto const& start = previous->starts[j];
-            if (start.node >= previous->first_edited)
+            if (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited)
                 break;
             if (start.resumable && start.section < shaped.sections.size() && resumes_in(shaped.sections, start))
                 restart = j;
@@ -237,6 +305,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     PageStart const start = previous.starts[restart];
     m_starts.assign(previous.starts.begin(), previous.starts.begin() + static_cast<std::ptrdiff_t>(restart));
     m_cursor.page_number = start.page_number - 1;
+    m_looked_ahead = start.looked_ahead_to;
 
     size_t const count = std::min(sections.size(), framed.size());
     uint64_t first_node = 0;
@@ -265,7 +334,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             if (start.item > 0) {
                 // The page starts with the rest of a paragraph that earlier pages split.
                 auto rest = body[i].as_paragraph()->clone().split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item });
-                m_cursor.new_page(section, framed_section);
+                m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
                 if (rest) {
                     rest->space_before = 0;
@@ -273,7 +342,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 }
                 ++i;
             } else {
-                m_cursor.new_page(section, framed_section);
+                m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
             }
         } else {
@@ -296,7 +365,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 if (auto* paragraph = node.as_paragraph())
                     paragraph->space_before = start.space_before;
             }
-            flow_node(section, framed_section, std::move(node), first_node + i);
+            flow_node(section, framed_section, std::move(node), first_node + i, std::span(body).subspan(i + 1));
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
             balance_columns(section, framed_section, body, first_node);
@@ -336,6 +405,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             pagination.reused_from.push_back(static_cast<int64_t>(j));
             m_starts.push_back(previous.starts[j]);
             m_starts.back().node += static_cast<uint64_t>(previous.delta);
+            m_starts.back().looked_ahead_to += static_cast<uint64_t>(previous.delta);
         }
     }
     pagination.starts = std::move(m_starts);
@@ -416,7 +486,7 @@ void Paginator::open_page(ShapedSection const& section, FramedSection const& fra
     note_columns_start(section);
 }
 
-void Paginator::move_on(ShapedSection const& section, FramedSection const& framed, bool page_break)
+void Paginator::move_on(ShapedSection const& section, FramedSection const& framed, bool page_break, PageOpening opening)
 {
     if (m_balancing) {
         // A trial that needs more room than its columns fails; the flow goes on past them so
@@ -430,7 +500,7 @@ void Paginator::move_on(ShapedSection const& section, FramedSection const& frame
         m_cursor.next_column();
         return;
     }
-    m_cursor.new_page(section, framed);
+    m_cursor.new_page(section, framed, opening);
 }
 
 void Paginator::pass_exclusions(float height)
@@ -532,7 +602,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
             if (auto* paragraph = node.as_paragraph())
                 paragraph->space_before = start.space_before;
         }
-        flow_node(section, framed, std::move(node), first_node + i);
+        flow_node(section, framed, std::move(node), first_node + i, std::span(pristine).subspan(i + 1));
     }
     m_balancing = false;
     // The footnotes placed moved the foot up; the page's own foot is kept otherwise.
@@ -640,7 +710,7 @@ void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section
     page.footer = std::move(nodes);
 }
 
-void Paginator::handle_node(ShapedSection& section, FramedSection const& framed, LayoutNode node)
+void Paginator::handle_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, std::span<LayoutNode const> following)
 {
     if (m_cursor.pages.empty())
         m_cursor.new_page(section, framed);
@@ -648,8 +718,10 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         bool const page_break = !m_column_break;
         m_cursor.break_pending = false;
         m_column_break = false;
-        move_on(section, framed, page_break);
+        move_on(section, framed, page_break, PageOpening::Asked);
     }
+    if (chain_moves_on(node, following))
+        move_on(section, framed);
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph:
         flow_paragraph(section, framed, std::move(*node.as_paragraph()));
@@ -676,6 +748,66 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         // The shaper gives the body none of these.
         return;
     }
+}
+
+bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode const> following)
+{
+    // The rest of a chain longer than a page flows as it comes.
+    if (!m_cursor.has_body_content() || !keeps_with_next(node) || (m_long_chain_end && m_node <= *m_long_chain_end))
+        return false;
+    float const room = m_cursor.body_bottom - m_cursor.cursor_y;
+    // What an empty page of the section holds; the chain's first space before is dropped there.
+    float const page = m_cursor.page_bottom - m_cursor.body_top;
+    auto const& body = m_cursor.pages.back().body;
+    ShapedParagraph const* previous = body.empty() ? nullptr : body.back().as_paragraph();
+    float needed = 0;
+    float first_before = 0;
+    size_t members = 0;
+    for (; members <= following.size() && members < max_chain_nodes; ++members) {
+        LayoutNode const& member = members == 0 ? node : following[members - 1];
+        bool keeps = false;
+        if (auto const* paragraph = member.as_paragraph()) {
+            // A page break before the next ends the chain where it stands.
+            if (members > 0 && paragraph->page_break_before)
+                break;
+            float const before = previous ? added_before(*previous, *paragraph) : paragraph->space_before;
+            if (members == 0)
+                first_before = before;
+            keeps = paragraph->keep_next;
+            needed += before + (keeps ? paragraph->height() - paragraph->space_before - paragraph->space_after : least_lines_height(*paragraph));
+            if (keeps)
+                needed += paragraph->space_after;
+            previous = paragraph;
+        } else if (auto const* container = member.as_container()) {
+            // The rows up to the first that does not keep with the next, or the whole table.
+            keeps = true;
+            float rows = container->margin_top;
+            for (auto const& row : container->children) {
+                rows += finite_or_zero(row.height());
+                if (!row_keeps_with_next(row)) {
+                    keeps = false;
+                    break;
+                }
+            }
+            needed += keeps ? finite_or_zero(member.height()) : rows;
+            previous = nullptr;
+        } else {
+            // Nodes without height stand in the chain without ending it.
+            float const height = finite_or_zero(member.height());
+            keeps = height == 0;
+            needed += height;
+        }
+        if (needed - first_before > page)
+            break;
+        if (!keeps)
+            break;
+    }
+    m_looked_ahead = std::max(m_looked_ahead, m_node + members);
+    if (needed - first_before > page) {
+        m_long_chain_end = m_node + members;
+        return false;
+    }
+    return needed > room;
 }
 
 void Paginator::collapse_spacing(ShapedParagraph& paragraph)
@@ -739,7 +871,8 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;
         }
-        if (available < 0)
+        // Proportional spacing below the page's last line may run past the foot of the body.
+        if (available + line->spacing_extra() < 0)
             return ParagraphSplit { SplitResult::Overflow, 0, 0, i };
         if (counts_separator) {
             m_cursor.body_bottom -= separator;
@@ -752,7 +885,7 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
 void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
-        move_on(section, framed, true);
+        move_on(section, framed, true, PageOpening::Asked);
     collapse_spacing(paragraph);
     // Its text starts below the drawings at its top that text goes above and below only.
     float room = 0;
@@ -768,6 +901,8 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
 void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
     while (true) {
+        if (m_cursor.drops_space_before())
+            paragraph.space_before = 0;
         bool breaks = false;
         ParagraphSplit at = fit_lines(section, paragraph, breaks);
         size_t const count = paragraph.items.size();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -80,14 +81,16 @@ private:
     // The endnotes the nodes before a page start left waiting: in the section's shell, and
     // those of earlier sections (unless they were placed at each section's end).
     void gather_pending_endnotes(std::vector<ShapedSection> const&, std::vector<ShapedSection>& shells, PageStart const&);
-    // Flows one node of the body, its page starts recorded.
-    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t index);
+    // Flows one node of the body, its page starts recorded; `following` are the nodes after it
+    // in its section.
+    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t index, std::span<LayoutNode const> following);
     void record_start(ShapedSection const&);
 
     void open_page(ShapedSection const&, FramedSection const&);
     // Where the flow goes when what is in flow does not fit: the next column of the page, else
-    // a new page; a page break always goes to a new page.
-    void move_on(ShapedSection const&, FramedSection const&, bool page_break = false);
+    // a new page, opened by the flow unless the document asked for it; a page break always
+    // goes to a new page.
+    void move_on(ShapedSection const&, FramedSection const&, bool page_break = false, PageOpening = PageOpening::Flow);
     // Moves the cursor below the drawings on the page that text goes above and below only and
     // that a node of this height would run into.
     void pass_exclusions(float height);
@@ -108,7 +111,11 @@ private:
     void lay_out_footer(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
     std::optional<LayoutNode> shape_header_block(FramedBlock const&, ShapedSection const&);
 
-    void handle_node(ShapedSection&, FramedSection const&, LayoutNode);
+    void handle_node(ShapedSection&, FramedSection const&, LayoutNode, std::span<LayoutNode const> following = {});
+    // Whether a node that keeps with the next opens a page: the chain it heads (the nodes that
+    // keep with the next, and the lines the first one that does not must bring along) does not
+    // fit in the rest of the page but does on an empty one.
+    bool chain_moves_on(LayoutNode const&, std::span<LayoutNode const> following);
     void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
@@ -142,6 +149,11 @@ private:
     // split only between its lines so far (so that a page can start with its rest).
     uint64_t m_node_item { 0 };
     bool m_node_split_clean { true };
+    // The last node whose size some page break so far depended on: a chain that keeps with the
+    // next is measured ahead of its place.
+    uint64_t m_looked_ahead { 0 };
+    // The last node of a chain that keeps with the next but is longer than a page.
+    std::optional<uint64_t> m_long_chain_end;
     // Endnotes are being placed: the pages opened now start with no node.
     bool m_placing_notes { false };
     // The break pending goes to the next column.

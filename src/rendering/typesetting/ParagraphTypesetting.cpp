@@ -73,7 +73,8 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
     for (size_t r = 0; r < text.rows.size(); ++r) {
         auto& source = text.rows[r];
         float const source_bottom = source.rect.max_y;
-        float height = source.rect.max_y - source.rect.min_y;
+        float const natural = source.rect.max_y - source.rect.min_y;
+        float height = natural;
         if (spacing) {
             // Proportional spacing widens the text of a line, not the pictures standing in it.
             float objects = 0;
@@ -87,7 +88,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
             if (rule == LineRule::Auto && objects > 0)
                 height = std::max(objects, spaced_height(text_height, rule, *spacing));
             else
-                height = spaced_height(height, rule, *spacing);
+                height = spaced_height(natural, rule, *spacing);
         }
 
         auto line_text = std::make_shared<LaidOutText>();
@@ -111,6 +112,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         }
         row.rect.min_y = 0;
         row.rect.max_y = height;
+        row.spacing_extra = rule == LineRule::Auto && height > natural ? height - natural : 0.0f;
         line_text->rect = row.rect;
         line_text->mesh_bounds = row.mesh.mesh_bounds;
         line_text->vertex_count = row.mesh.mesh.vertices.size();

@@ -3,6 +3,7 @@
 #include "docx/core/PartReader.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/LetterNumber.h"
+#include "docx/parts/Sections.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,26 @@ TEST(Docx, HeadersAreReadWhereTheirTargetsResolve)
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();
     EXPECT_EQ(entry_bytes(*saved, "word/header1.xml"), header.substr(0, std::string(declaration).size()) + "<w:hdr " + w_namespace + "><w:p></w:p></w:hdr>");
     EXPECT_NE(entry_bytes(*saved, "word/_rels/header1.xml.rels").find("media/a.png"), std::string::npos);
+}
+
+// Word keeps the header a section inherits when its own reference names no part or a footer;
+// so do we, and the section's header stays one the user can edit.
+TEST(Docx, AReferenceToNoHeaderKeepsTheInheritedOne)
+{
+    auto entries = minimal_entries("<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/></w:sectPr></w:pPr></w:p>"
+                                   "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId99\"/></w:sectPr></w:pPr></w:p>"
+                                   "<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/></w:sectPr>");
+    entries.push_back({ "word/_rels/document.xml.rels", relationships_xml(relationship("rId7", "header", "header1.xml") + relationship("rId8", "footer", "footer1.xml")) });
+    entries.push_back({ "word/header1.xml", std::string(declaration) + "<w:hdr " + w_namespace + "><w:p/></w:hdr>" });
+    entries.push_back({ "word/footer1.xml", std::string(declaration) + "<w:ftr " + w_namespace + "><w:p/></w:ftr>" });
+    auto docx = open_ok(make_package(entries));
+    for (uint64_t section : { 0, 1, 2 })
+        EXPECT_EQ(header_footer_for_page(docx, section, HeaderFooterSide::Header, 3, PageInSection::Later), "rId7") << section;
+    EXPECT_EQ(header_footer_for_page(docx, 2, HeaderFooterSide::Footer, 3, PageInSection::Later), std::nullopt);
+    // The references themselves are written back as they were.
+    auto saved = docx.save_to_bytes();
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_NE(entry_bytes(*saved, "word/document.xml").find("r:id=\"rId99\""), std::string::npos);
 }
 
 TEST(Docx, TwoHeaderPartsForOneEntryFailTheSave)
@@ -254,8 +275,9 @@ TEST(LetterNumber, Table)
         uint64_t number;
         char const* upper;
     };
-    Case const cases[] = { { 1, "A" }, { 2, "B" }, { 26, "Z" }, { 27, "AA" }, { 28, "AB" }, { 51, "AY" }, { 52, "AZ" }, { 53, "BA" },
-        { 78, "BZ" }, { 79, "CA" }, { 701, "ZY" }, { 702, "ZZ" }, { 703, "AAA" }, { 0, "" } };
+    // Past Z the letter repeats, as word processors number lists: the 28th item is "BB".
+    Case const cases[] = { { 1, "A" }, { 2, "B" }, { 26, "Z" }, { 27, "AA" }, { 28, "BB" }, { 51, "YY" }, { 52, "ZZ" }, { 53, "AAA" },
+        { 78, "ZZZ" }, { 79, "AAAA" }, { 780, "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ" }, { 781, "" }, { 0, "" }, { UINT64_MAX, "" } };
     for (auto const& c : cases) {
         EXPECT_EQ(format_letter_number(c.number, LetterCase::Upper), c.upper) << c.number;
         std::string lower = c.upper;

@@ -20,6 +20,21 @@ Docx with_body(std::string const& body)
     return docx;
 }
 
+// Header parts h1..h3 and footer part f1, as the package's relationships would hold them.
+Docx with_parts(Docx docx)
+{
+    ReadContext context;
+    auto add = [&](char const* id, char const* name) {
+        auto part = read_part_element(std::string("<") + name + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p/></" + name + ">", context);
+        docx.document.relationships.parts.emplace(id, std::move(*part));
+    };
+    add("h1", "w:hdr");
+    add("h2", "w:hdr");
+    add("h3", "w:hdr");
+    add("f1", "w:ftr");
+    return docx;
+}
+
 }
 
 TEST(Sections, TopLevelBreaksOnly)
@@ -37,6 +52,7 @@ TEST(Sections, ReferencesInForceAreInherited)
     auto docx = with_body("<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"h1\"/><w:footerReference w:type=\"first\" r:id=\"f1\"/></w:sectPr></w:pPr></w:p>"
                           "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"h2\"/></w:sectPr></w:pPr></w:p>"
                           "<w:sectPr><w:headerReference r:id=\"h3\"/></w:sectPr>");
+    docx = with_parts(std::move(docx));
     auto in_force = references_in_force(docx);
     ASSERT_EQ(in_force.size(), 3u);
     EXPECT_EQ(in_force[0].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h1");
@@ -74,4 +90,20 @@ TEST(Sections, ReferenceTypeForAPage)
     };
     for (auto const& c : cases)
         EXPECT_EQ(reference_type_for_page(c.page, c.place, c.title_page, c.even_and_odd), c.type) << c.page;
+}
+
+// A reference whose id names no part, or a part of the other kind, changes nothing: the section
+// keeps what it inherits.
+TEST(Sections, BrokenReferencesKeepWhatIsInherited)
+{
+    auto docx = with_parts(with_body("<w:p><w:pPr><w:sectPr><w:headerReference r:id=\"h1\"/><w:footerReference r:id=\"f1\"/></w:sectPr></w:pPr></w:p>"
+                                     "<w:p><w:pPr><w:sectPr><w:headerReference r:id=\"missing\"/><w:footerReference r:id=\"h2\"/></w:sectPr></w:pPr></w:p>"
+                                     "<w:sectPr><w:headerReference r:id=\"f1\"/><w:headerReference r:id=\"h3\"/><w:headerReference r:id=\"\"/></w:sectPr>"));
+    auto in_force = references_in_force(docx);
+    ASSERT_EQ(in_force.size(), 3u);
+    EXPECT_EQ(in_force[1].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h1");
+    EXPECT_EQ(in_force[1].id(HeaderFooterSide::Footer, ST_HdrFtr::Default), "f1");
+    EXPECT_EQ(in_force[2].id(HeaderFooterSide::Header, ST_HdrFtr::Default), "h3");
+    EXPECT_EQ(in_force[2].id(HeaderFooterSide::Footer, ST_HdrFtr::Default), "f1");
+    EXPECT_EQ(header_footer_for_page(docx, 1, HeaderFooterSide::Header, 2, PageInSection::First), "h1");
 }

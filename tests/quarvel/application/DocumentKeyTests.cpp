@@ -71,7 +71,7 @@ TEST(DocumentKeys, KeyTable)
         { "Home", { press(Key::Home) }, {}, CanvasFocus::Yes, "", "8" },
         { "moves in the order asked, one per press", { press(Key::ArrowLeft), press(Key::ArrowDown), press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "6 6 0" },
         { "arrows need the canvas's focus", { press(Key::ArrowLeft), press(Key::Z, ctrl), press(Key::B, ctrl) }, {}, CanvasFocus::No },
-        { "typed text reaches the document without the canvas's focus", { InputEvent::typed("ab") }, {}, CanvasFocus::No, "InsertStyledText" },
+        { "typed text needs the canvas's focus", { InputEvent::typed("ab"), press(Key::Enter), press(Key::Backspace) }, {}, CanvasFocus::No },
         { "Tab", { press(Key::Tab) }, {}, CanvasFocus::Yes, "InsertTab" },
         { "Shift+Tab does nothing", { press(Key::Tab, shift) } },
         { "Backspace", { press(Key::Backspace) }, {}, CanvasFocus::Yes, "DeleteBackward" },

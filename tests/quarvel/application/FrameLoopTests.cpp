@@ -7,6 +7,7 @@
 #include "quarvel/application/Panes.h"
 #include "rendering/fonts/FontSet.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace quarvel;
@@ -41,7 +42,7 @@ TEST_F(FrameLoop, PickedFilesOpenOnePerFrameInOrder)
         ASSERT_EQ(requests.size(), 1u) << "frame " << i;
         opened.push_back(preload_path(requests[0]));
         // While more wait, the next frame comes at once.
-        EXPECT_EQ(host.repaints.front() == 0, i < 2) << "frame " << i;
+        EXPECT_EQ(!host.repaints.empty() && host.repaints.front() == 0, i < 2) << "frame " << i;
     }
     EXPECT_EQ(opened, (std::vector<std::string> { "/picked/a.docx", "/picked/b.docx", "/picked/c.pdf" }));
     frame();
@@ -114,14 +115,21 @@ TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
     frame();
     EXPECT_FALSE(application->has_open_documents());
     EXPECT_TRUE(sent().empty());
-    // Idle, focused: the next frame in at most 16 ms.
-    ASSERT_FALSE(host.repaints.empty());
-    EXPECT_LE(host.repaints.back(), 0.016);
-    host.focused = false;
+    // Idle, focused or not: no timed component asks for a frame; only input wakes the window.
     host.repaints.clear();
     frame();
-    EXPECT_GT(host.repaints.back(), 0.016);
-    EXPECT_LE(host.repaints.back(), 0.5);
+    EXPECT_TRUE(host.repaints.empty());
+    host.focused = false;
+    frame();
+    EXPECT_TRUE(host.repaints.empty());
+    // A query typed into the find bar asks for the frame in which its search may run.
+    application->find_bar.open = true;
+    application->find_bar.search.query = "plain";
+    application->find_bar.last_edit = quarvel::rendering::monotonic_now();
+    frame();
+    ASSERT_FALSE(host.repaints.empty());
+    EXPECT_GT(host.repaints.back(), 0.2);
+    EXPECT_LE(host.repaints.back(), 0.35);
 }
 
 TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
@@ -321,4 +329,35 @@ TEST_F(FrameLoop, TheBackgroundPumpRunsEachFrame)
     frame();
     EXPECT_FALSE(application->comparison.requested);
     EXPECT_EQ(application->document_manager.unique_documents().size(), before + 1);
+}
+
+// The frame's steps run from one table; the order matters where one step uses what another
+// leaves.
+TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
+{
+    auto names = app::Application::frame_step_names();
+    auto at = [&](std::string_view name) {
+        auto found = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(found, names.end()) << name;
+        return found - names.begin();
+    };
+    struct Before {
+        char const* first;
+        char const* then;
+        char const* why;
+    };
+    Before const rules[] = {
+        { "start_frame", "note_focused_caret", "the frame's time first" },
+        { "handle_keys", "apply_queued_edits", "the keys queue the edits" },
+        { "apply_queued_edits", "clear_stale_find_results", "an edit makes the find results stale" },
+        { "clear_stale_find_results", "draw_documents", "the find bar must not act on stale matches" },
+        { "apply_queued_edits", "move_carets", "moves run after the frame's edits" },
+        { "move_carets", "lay_out_documents", "the layout shows the moved caret" },
+        { "lay_out_documents", "draw_documents", "pages are drawn as laid out" },
+        { "draw_dialogs", "hand_over_keyboard", "a dialog opened this frame takes the next keys" },
+        { "hand_over_keyboard", "schedule_next_frame", "the last steps" },
+    };
+    for (auto const& rule : rules)
+        EXPECT_LT(at(rule.first), at(rule.then)) << rule.first << " before " << rule.then << ": " << rule.why;
+    EXPECT_EQ(names.back(), std::string_view("schedule_next_frame"));
 }

@@ -1,5 +1,6 @@
 #include "KeyFixture.h"
 #include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/panels/ToolTabs.h"
 
 #include "document/DocumentManager.h"
 
@@ -216,12 +217,18 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
     s.run({ press(Key::F, ctrl) });
     EXPECT_FALSE(s.find_bar.search.replacement) << "Ctrl+F after Ctrl+H hides it";
 
-    // Enter in the field with a replacement shown asks to replace and go on.
+    // Enter in the field with a replacement shown replaces the match the counter shows and
+    // goes on.
     s.run({ press(Key::H, ctrl) });
     s.find_bar.has_focus = true;
+    std::string const before = s.handle.read()->plain_text();
+    ASSERT_GT(before.size(), 3u);
+    s.find_bar.search.query = before.substr(0, 3);
+    s.find_bar.search.replacement = "#";
     s.run({ press(Key::Enter) });
-    EXPECT_TRUE(s.find_bar.search.replace_one_requested);
+    EXPECT_EQ(s.handle.read()->plain_text(), "#" + before.substr(3));
     EXPECT_EQ(s.editor.queued(), 0u) << "the field took the Enter";
+    s.find_bar.search.query.clear();
 
     // Escape closes the bar even without its field having the keyboard.
     s.find_bar.has_focus = false;
@@ -283,13 +290,11 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     EXPECT_EQ(queued_operations(s.editor), "InsertStyledText");
     EXPECT_EQ(command_codes(s.commands), "0");
     EXPECT_TRUE(requests.restart_caret_blink);
-    EXPECT_FALSE(requests.release_canvas_keyboard);
 
     // A text field with the keyboard: the canvas gives it up and the document gets nothing.
     Shortcuts field;
     field.frame.text_field_has_keyboard = true;
     requests = field.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
-    EXPECT_TRUE(requests.release_canvas_keyboard);
     EXPECT_FALSE(requests.restart_caret_blink);
     EXPECT_EQ(field.editor.queued(), 0u);
     EXPECT_TRUE(field.commands.empty());
@@ -303,4 +308,15 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).close_focused);
     requests = closed.run({ InputEvent::typed("x") });
     EXPECT_EQ(closed.editor.queued(), 0u);
+}
+
+// Every tool tab's tooltip names a shortcut that opens that tool.
+TEST(FrameShortcuts, EachToolTabsShortcutOpensItsTool)
+{
+    for (auto const& tab : app::ToolTabs::tabs()) {
+        Shortcuts s;
+        s.tool.reset();
+        s.run({ press(tab.shortcut.key, tab.shortcut.modifiers) });
+        EXPECT_EQ(s.tool, tab.tool) << app::ToolTabs::tooltip(tab);
+    }
 }

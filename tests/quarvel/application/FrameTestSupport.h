@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ServiceDoubles.h"
 #include "../StorageTestSupport.h"
 
 #include "document/LoadDocx.h"
@@ -176,21 +177,18 @@ protected:
         auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
         loader_requests = std::move(request_receiver);
         loader_answers = std::move(answer_sender);
-        dialogs.use_input(input);
+        doubles.dialogs.use_input(input);
         application = app::Application::create(
             app::StartupContext {
-                .credentials = settings.credentials,
+                .services = chosen == FixtureDialogs::InApp ? doubles.services(settings.credentials) : doubles.services(settings.credentials, scripted),
                 .settings_directory = settings.directory.string(),
                 .print = [](std::string_view) {},
                 .device = &host.trace,
                 .loader_requests = std::move(request_sender),
                 .loader_responses = std::move(answer_receiver),
                 .watcher_state = watcher,
-                .dialogs = chosen == FixtureDialogs::InApp ? static_cast<platform::Dialogs*>(&dialogs) : &scripted,
             },
             {});
-        // The open dialog's reading runs in place.
-        application->start_worker = [](std::function<void()> job) { job(); };
     }
 
     void frame()
@@ -223,7 +221,8 @@ protected:
     FakeWindowCommands window;
     platform::InputQueue input;
     FakeHost host;
-    platform::InAppDialogs dialogs;
+    ServiceDoubles doubles;
+    platform::InAppDialogs& dialogs { doubles.dialogs };
     ScriptedDialogs scripted;
     std::shared_ptr<document::WatcherState> watcher { std::make_shared<document::WatcherState>() };
     stdx::ChannelReceiver<document::ServerRequest> loader_requests;

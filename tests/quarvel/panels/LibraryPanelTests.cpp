@@ -43,11 +43,9 @@ protected:
         ::setenv("XDG_DATA_HOME", data.string().c_str(), 1);
         application = Application::create(
             StartupContext {
-                .credentials = settings.credentials,
+                .services = Services { settings.credentials, pasteboard, dialogs, [](std::string const&) {}, [](std::function<void()> job) { job(); } },
                 .settings_directory = settings.directory.string(),
                 .print = [](std::string_view) {},
-                .dialogs = &dialogs,
-                .pasteboard = &pasteboard,
             },
             {});
         application->document_manager.library.root = DirectoryNode(folder.string());

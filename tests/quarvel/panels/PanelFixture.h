@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ServiceDoubles.h"
 #include "../StorageTestSupport.h"
 #include "DocumentFixture.h"
 #include "platform/HeadlessToolkit.h"
@@ -31,9 +32,10 @@ class PanelFixture : public testing::Test {
 protected:
     PanelFixture()
     {
+        doubles.dialogs.use_input(input);
         application = Application::create(
             StartupContext {
-                .credentials = settings.credentials,
+                .services = doubles.services(settings.credentials),
                 .settings_directory = settings.directory.string(),
                 .print = [](std::string_view) {},
             },
@@ -99,6 +101,7 @@ protected:
     }
 
     quarvel::test::SettingsFixture settings;
+    quarvel::test::ServiceDoubles doubles;
     quarvel::test::HeadlessToolkit toolkit;
     QuietWindow window;
     platform::InputQueue input;

@@ -1,3 +1,4 @@
+#include "platform/ItemRects.h"
 #include "../application/FrameTestSupport.h"
 
 #include "DocumentFixture.h"
@@ -247,11 +248,13 @@ TEST_F(SearcherFrames, ReplaceAllReplacesEveryHitAndSearchesAgainInTheSameFrame)
     search("plain");
     ASSERT_EQ(application->search_panel.search.results->size(), 2u);
 
-    application->search_panel.search.replace_all_requested = true;
+    // Clicked where the panel draws it.
     frame();
+    auto button = platform::ItemRects::find("Replace All");
+    ASSERT_TRUE(button);
+    click(ImVec2((button->left + button->right) / 2, (button->top + button->bottom) / 2));
     EXPECT_EQ(a.read()->plain_text(), "The clear fact.|");
     EXPECT_EQ(b.read()->plain_text(), "clear and clear|");
-    EXPECT_FALSE(application->search_panel.search.replace_all_requested);
     ASSERT_TRUE(application->search_panel.search.results);
     EXPECT_TRUE(application->search_panel.search.results->empty());
 }

@@ -93,12 +93,12 @@ TEST_F(Settings, ATypedTokenIsWrittenOnceOnFocusLossNeverIntoTheFile)
     type("ret");
     EXPECT_EQ(application->storage.provider.configuration.token, "sk-secret");
     EXPECT_EQ(application->storage.provider.configuration.token, "sk-secret");
-    EXPECT_TRUE(application->settings_focused);
+    EXPECT_EQ(application->keyboard_owner(), platform::KeyboardOwner::TextField);
     EXPECT_FALSE(settings_written_since_removed()) << "written per keystroke";
     EXPECT_EQ(settings.credentials.stores, stores);
 
     click(nowhere);
-    EXPECT_FALSE(application->settings_focused);
+    EXPECT_NE(application->keyboard_owner(), platform::KeyboardOwner::TextField);
     ASSERT_TRUE(settings_written_since_removed());
     EXPECT_EQ(settings.credentials.stores, stores + 1);
     auto text = quarvel::test::read_text(data_json());
@@ -145,10 +145,10 @@ TEST_F(Settings, TypedTextIsWrittenAtExit)
 TEST_F(Settings, AClosedPanelGivesTheKeyboardBack)
 {
     click(first_name_field);
-    EXPECT_TRUE(application->settings_focused);
+    EXPECT_EQ(application->keyboard_owner(), platform::KeyboardOwner::TextField);
     application->active_tool = ToolPanel::Library;
     frame();
-    EXPECT_FALSE(application->settings_focused);
+    EXPECT_NE(application->keyboard_owner(), platform::KeyboardOwner::TextField);
 }
 
 TEST_F(Settings, ReadingTheTokenFromAFileDropsTheTokenInMemory)

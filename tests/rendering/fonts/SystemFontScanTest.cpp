@@ -61,13 +61,13 @@ std::set<std::string> builtin_keys()
 
 }
 
-TEST(BuiltinFonts, TableHasTwentySevenLowerCaseRowsOverEmbeddedFonts)
+TEST(BuiltinFonts, TableHasFiftyFourLowerCaseRowsOverEmbeddedFonts)
 {
     auto table = builtin_fonts();
-    ASSERT_EQ(table.size(), 27u);
+    ASSERT_EQ(table.size(), 54u);
     EXPECT_EQ(table.front().name, "aptos");
-    EXPECT_EQ(table.back().name, "palatino");
-    EXPECT_EQ(builtin_keys().size(), 27u);
+    EXPECT_EQ(table.back().name, "caladea bold italic");
+    EXPECT_EQ(builtin_keys().size(), 54u);
     for (auto const& font : table) {
         std::string lower(font.name);
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -92,7 +92,9 @@ TEST(SystemFontScan, EmptyOrMissingDirectoryLeavesExactlyTheBuiltinKeys)
         }
         EXPECT_EQ(index.at("calibri light").builtin.data(), index.at("calibri").builtin.data());
         EXPECT_EQ(index.at("calibri").builtin.data(), builtin_font_data(BuiltinFontFile::CarlitoRegular).data());
-        EXPECT_EQ(index.at("aptos").builtin.data(), index.at("palatino").builtin.data());
+        EXPECT_EQ(index.at("aptos").builtin.data(), index.at("noto sans").builtin.data());
+        EXPECT_EQ(index.at("noto serif bold italic").builtin.data(), builtin_font_data(BuiltinFontFile::NotoSerifBoldItalic).data());
+        EXPECT_FALSE(index.contains("palatino"));
         EXPECT_EQ(index.at("wingdings").builtin.data(), builtin_font_data(BuiltinFontFile::NotoSansSymbolsRegular).data());
         EXPECT_EQ(index.at("times new roman bold").builtin.data(), builtin_font_data(BuiltinFontFile::LiberationSerifBold).data());
     }
@@ -117,7 +119,7 @@ TEST(SystemFontScan, OneKeyForTheSameNameOnSeveralPlatforms)
     TempDir dir;
     write(dir.path() / "arialbd.ttf", minimal_font(name_table({ { 3, 1, 4, utf16_be("Arial Bold") }, { 1, 0, 4, "Arial Bold" }, { 0, 3, 4, utf16_be("ARIAL BOLD") } })));
     auto index = SystemFontScan::build({ dir.path().string() });
-    EXPECT_EQ(index.size(), 27u);
+    EXPECT_EQ(index.size(), 54u);
     // The last record read wins.
     EXPECT_EQ(index.at("arial bold").display_name, "ARIAL BOLD");
     EXPECT_EQ(index.at("arial bold").source, SystemFont::Source::File);
@@ -129,7 +131,7 @@ TEST(SystemFontScan, CollectionFacesKeepTheirIndices)
     auto path = dir.path() / "family.ttc";
     write(path, collection({ name_table({ { 3, 1, 4, utf16_be("Face Zero") } }), name_table({ { 3, 1, 4, utf16_be("Face One") } }), name_table({ { 3, 1, 4, utf16_be("Face Two") } }) }));
     auto index = SystemFontScan::build({ dir.path().string() });
-    EXPECT_EQ(index.size(), 30u);
+    EXPECT_EQ(index.size(), 57u);
     EXPECT_EQ(index.at("face zero").face_index, 0u);
     EXPECT_EQ(index.at("face one").face_index, 1u);
     EXPECT_EQ(index.at("face two").face_index, 2u);

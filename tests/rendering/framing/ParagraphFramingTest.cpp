@@ -46,7 +46,8 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
         EXPECT_EQ(paragraph.x0, left_edge);
         EXPECT_EQ(paragraph.x1, left_edge + text_width);
         EXPECT_EQ(paragraph.tab_stops, every_45_from(0));
-        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width + 2.5f);
+        // Rows wrap at the text area's edge; spaces at their ends hang past it.
+        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width);
     }
 }
 
@@ -105,7 +106,7 @@ TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
         auto paragraph = only_paragraph(std::string("<w:p><w:pPr>") + c.properties + "</w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
         EXPECT_EQ(paragraph.indent_left, c.left) << c.properties;
         EXPECT_EQ(paragraph.indent_right, c.right) << c.properties;
-        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width + 2.5f - c.left - c.right) << c.properties;
+        EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width - c.left - c.right) << c.properties;
     }
     auto hanging = only_paragraph("<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(hanging.segments[0].sections[0].leading_space, -22.5f);

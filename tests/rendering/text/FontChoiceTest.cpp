@@ -95,7 +95,7 @@ TEST(FontChoice, FamilyByNameScriptAndFace)
         { "theme minorHAnsi over ascii", "abc", "<w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"minorHAnsi\"/>", FontFamily::named("calibri") },
         { "only hAnsi on ASCII text", "abc", "<w:rFonts w:hAnsi=\"Arial\"/>", FontFamily::named("times new roman") },
         { "SyMbOl", "abc", "<w:rFonts w:ascii=\"SyMbOl\"/><w:b/>", FontFamily::symbol() },
-        { "unknown name keeps Noto", "abc", "<w:rFonts w:ascii=\"No Such Font\"/>", FontFamily::noto() },
+        { "unknown name takes the configuration's default", "abc", "<w:rFonts w:ascii=\"No Such Font\"/>", FontFamily::named("noto sans") },
         { "start-up name keeps Noto", "abc", "<w:rFonts w:ascii=\"Noto\"/>", FontFamily::noto() },
         { "no fonts keeps Noto", "abc", "<w:b/>", FontFamily::noto() },
         { "Wingdings stand-in", "abc", "<w:rFonts w:ascii=\"Wingdings\"/>", FontFamily::named("wingdings") },
@@ -103,6 +103,37 @@ TEST(FontChoice, FamilyByNameScriptAndFace)
     };
     for (auto const& c : cases)
         EXPECT_EQ(apply(c.text, c.properties).font_family, c.expected) << c.name;
+}
+
+TEST(FontChoice, AMissingFontTakesTheFaceTheFontConfigurationPutsInItsPlace)
+{
+    // The built-in fonts only: a missing family takes its metric-compatible face, else one of
+    // the same kind, with its bold and italic faces.
+    struct Case {
+        char const* properties;
+        FontFamily expected;
+    };
+    Case const cases[] = {
+        { "<w:rFonts w:ascii=\"Georgia\"/>", FontFamily::named("noto serif") },
+        { "<w:rFonts w:ascii=\"Georgia\"/><w:b/>", FontFamily::named("noto serif bold") },
+        { "<w:rFonts w:ascii=\"Garamond\"/><w:i/>", FontFamily::named("noto serif italic") },
+        { "<w:rFonts w:ascii=\"Palatino\"/>", FontFamily::named("noto serif") },
+        { "<w:rFonts w:ascii=\"Times\"/>", FontFamily::named("times new roman") },
+        { "<w:rFonts w:ascii=\"Helvetica\"/><w:b/><w:i/>", FontFamily::named("arial bold italic") },
+        { "<w:rFonts w:ascii=\"Courier\"/>", FontFamily::named("courier new") },
+        { "<w:rFonts w:ascii=\"Consolas\"/>", FontFamily::named("courier new") },
+        { "<w:rFonts w:ascii=\"Verdana\"/>", FontFamily::named("noto sans") },
+        { "<w:rFonts w:ascii=\"No Such Family\"/>", FontFamily::named("noto sans") },
+        { "<w:rFonts w:ascii=\"Cambria\"/>", FontFamily::named("cambria") },
+        { "<w:rFonts w:ascii=\"Liberation Serif\"/>", FontFamily::named("liberation serif") },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(apply("abc", c.properties).font_family, c.expected) << c.properties;
+
+    // Names no configuration can read keep the run's family.
+    std::string const huge = "<w:rFonts w:ascii=\"" + std::string(1000, 'x') + "\"/>";
+    EXPECT_EQ(apply("abc", huge.c_str()).font_family, FontFamily::noto());
+    EXPECT_EQ(apply("abc", "<w:rFonts w:ascii=\"\"/>").font_family, FontFamily::noto());
 }
 
 TEST(FontChoice, AChosenFontIsLoadedAndRegisteredOnce)
@@ -170,6 +201,25 @@ TEST(RunProperties, FlagsSizesAndColours)
     EXPECT_FALSE(apply("abc", "<w:color w:val=\"auto\"/>").color);
 }
 
+TEST(RunProperties, KerningOnlyFromTheSizeTheRunAsksFor)
+{
+    struct Case {
+        char const* properties;
+        bool kerning;
+    };
+    // w:kern is in half-points: 24 kerns text of 12 points and more.
+    Case const cases[] = {
+        { "<w:sz w:val=\"22\"/>", false },
+        { "<w:sz w:val=\"22\"/><w:kern w:val=\"24\"/>", false },
+        { "<w:sz w:val=\"24\"/><w:kern w:val=\"24\"/>", true },
+        { "<w:sz w:val=\"28\"/><w:kern w:val=\"24\"/>", true },
+        { "<w:sz w:val=\"18\"/><w:kern w:val=\"0\"/>", true },
+        { "<w:sz w:val=\"28\"/><w:kern w:val=\"big\"/>", false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(apply("AV", c.properties).to_format().kerning, c.kerning) << c.properties;
+}
+
 TEST(RunProperties, ShadingThenHighlight)
 {
     struct Case {
@@ -193,11 +243,16 @@ TEST(RunProperties, ShadingThenHighlight)
         EXPECT_EQ(apply("abc", c.properties).background, c.background) << c.properties;
 }
 
-TEST(RunProperties, UnknownBoldFontKeepsNotoAndItsShade)
+TEST(RunProperties, BoldWithoutABoldFaceKeepsItsShade)
 {
-    RunStyle style = apply("abc", "<w:rFonts w:ascii=\"No Such Font\"/><w:b/>");
-    EXPECT_EQ(style.font_family, FontFamily::noto());
-    EXPECT_EQ(style.to_format().color, (Color { 0x14, 0x14, 0x14, 0xff }));
+    // An unknown font takes a face with a bold of its own; one without keeps its regular face
+    // and is told apart by its shade.
+    RunStyle unknown = apply("abc", "<w:rFonts w:ascii=\"No Such Font\"/><w:b/>");
+    EXPECT_EQ(unknown.font_family, FontFamily::named("noto sans bold"));
+    EXPECT_EQ(unknown.to_format().color, (Color { 0, 0, 0, 0xff }));
+    RunStyle symbols = apply("abc", "<w:rFonts w:ascii=\"Wingdings\"/><w:b/>");
+    EXPECT_EQ(symbols.font_family, FontFamily::named("wingdings"));
+    EXPECT_EQ(symbols.to_format().color, (Color { 0x14, 0x14, 0x14, 0xff }));
 }
 
 TEST(RunProperties, NoPropertiesChangeNothing)

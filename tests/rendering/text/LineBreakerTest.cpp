@@ -49,7 +49,7 @@ using Rows = std::vector<std::string>;
 
 }
 
-TEST(LineBreaker, BreaksAtTheBestCandidateBeforeTheOverflow)
+TEST(LineBreaker, BreaksAtTheLastOpportunityBeforeTheOverflow)
 {
     struct Case {
         char const* what;
@@ -62,17 +62,23 @@ TEST(LineBreaker, BreaksAtTheBestCandidateBeforeTheOverflow)
         { "never wraps", U"abcdefghijklmnop", std::numeric_limits<float>::infinity(), { "abcdefghijklmnop" } },
         { "space before hyphen", U"well-known words", 14.5f, { "well-known ", "words" } },
         { "hyphen without space", U"well-knownwords", 14.5f, { "well-", "knownwords" } },
-        { "punctuation", U"a.bcdef", 4.5f, { "a.", "bcde", "f" } },
+        { "no break inside an abbreviation", U"a.bcdef", 4.5f, { "a.bc", "def" } },
+        { "after a hyphen between words", U"advance-notice", 9.5f, { "advance-", "notice" } },
+        { "no-break hyphen", U"advance\u2011notice", 9.5f, { "advance\u2011n", "otice" } },
+        { "after a dash", U"ab\u2014cdef", 4.5f, { "ab\u2014", "cdef" } },
+        { "not before closing punctuation", U"ab cd)", 5.5f, { "ab ", "cd)" } },
         { "hyphen before punctuation", U"a.b-cdef", 5.5f, { "a.b-", "cdef" } },
         { "anywhere", U"abcdefghij", 4.5f, { "abcd", "efgh", "ij" } },
         { "no-break space", U"ab\u00A0cd", 4.5f, { "ab\u00A0c", "d" } },
         { "ordinary space", U"ab cd", 4.5f, { "ab ", "cd" } },
         { "ideographic space", U"ab\u3000cd", 4.5f, { "ab\u3000", "cd" } },
         { "after CJK", U"x一yxx", 3.5f, { "x一", "yxx" } },
-        { "not before a closing mark", U"x一。xx", 3.5f, { "x", "一。x", "x" } },
+        { "not before a closing mark", U"x一。xx", 3.5f, { "x一。", "xx" } },
         { "before CJK", U"xx一", 2.5f, { "xx", "一" } },
-        { "small kana is CJK", U"x一っxx", 2.5f, { "x一", "っ", "xx" } },
-        { "later rows", U"aa bb cc dd", 5.5f, { "aa ", "bb ", "cc dd" } },
+        { "not before a small kana", U"x一っxx", 2.5f, { "x", "一っ", "xx" } },
+        { "later rows", U"aa bb cc dd", 5.5f, { "aa bb ", "cc dd" } },
+        { "spaces hang past the edge", U"ab  cd", 2.5f, { "ab  ", "cd" } },
+        { "a double space after a full stop", U"Ends.  Next", 5.5f, { "Ends.  ", "Next" } },
         { "candidates before a row are forgotten", U"a bcdefgh", 3.5f, { "a ", "bcd", "efg", "h" } },
     };
     for (auto const& c : cases)

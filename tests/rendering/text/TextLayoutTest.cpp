@@ -121,6 +121,47 @@ TEST(TextLayout, TabsAdvanceToTheNextStop)
     }
 }
 
+TEST(TextLayout, ListLabelsStandAtTheNumberPositionByTheirAlignment)
+{
+    // The label "12." begins at the number position (-10: a hanging indent), is centred on it,
+    // or ends there; its tab goes on to the first stop after its end. Justification keeps the
+    // label where it stands.
+    auto set = test_font_set();
+    float const label_width = 3 * mono_advance;
+    float const unchecked = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        LabelAlignment alignment;
+        Justification justification;
+        float label_x;
+        float body_x;
+    };
+    Case const cases[] = {
+        { LabelAlignment::Start, Justification::Left, -10, 36 },
+        { LabelAlignment::Centre, Justification::Left, -10 - label_width / 2, 0 },
+        { LabelAlignment::End, Justification::Left, -10 - label_width, 0 },
+        { LabelAlignment::End, Justification::Both, -10 - label_width, unchecked },
+        { LabelAlignment::End, Justification::Start, -10 - label_width, 0 },
+        { LabelAlignment::Start, Justification::Both, -10, unchecked },
+    };
+    for (auto const& c : cases) {
+        auto job = std::make_shared<TextLayoutJob>();
+        job->text = "12.\tBody text that wraps";
+        RunFormat label = format("mono", size);
+        label.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
+        label.label_alignment = static_cast<uint8_t>(c.alignment);
+        job->sections = { TextSection { label, 0, 4, -10 }, TextSection { format("mono", size), 4, job->text.size(), 0 } };
+        job->wrap_width = 100;
+        auto laid_out = lay_out(*set, job, { 0, 36, 72 }, c.justification);
+        ASSERT_GE(laid_out.rows.size(), 2u);
+        auto const& glyphs = laid_out.rows[0].glyphs;
+        EXPECT_NEAR(glyphs[0].x, c.label_x, 1e-4) << int(c.alignment) << " " << int(c.justification);
+        if (!std::isnan(c.body_x)) {
+            EXPECT_NEAR(glyphs[4].x, c.body_x, 1e-4) << int(c.alignment);
+        }
+        EXPECT_NEAR(laid_out.rows[1].glyphs[0].x, 0, 1e-4);
+    }
+}
+
 TEST(TextLayout, RowEndingExactlyAtTheWrapWidthStays)
 {
     auto set = test_font_set();
@@ -140,10 +181,14 @@ TEST(TextLayout, KerningScalesWithTheSizeAndTheRaisedFactor)
     int16_t kern = serif.kerning_face().char_kerning('A', 'V');
     ASSERT_EQ(kern, -264);
     float a_advance = serif.glyph_entry(GlyphKey { 'A' })->advance;
-    auto laid_out = lay_out(*set, single_section_job("AV", format("serif", 20), infinite));
+    RunFormat kerned = format("serif", 20);
+    kerned.kerning = true;
+    auto laid_out = lay_out(*set, single_section_job("AV", kerned, infinite));
     EXPECT_NEAR(laid_out.rows[0].glyphs[1].x, a_advance + kern * 20.0f / 2048, 1e-4);
+    // Without kerning asked for, pairs stand at their advances.
+    EXPECT_NEAR(lay_out(*set, single_section_job("AV", format("serif", 20), infinite)).rows[0].glyphs[1].x, a_advance, 1e-4);
 
-    RunFormat raised = format("serif", 20);
+    RunFormat raised = kerned;
     raised.vertical_align = 1;
     auto super = lay_out(*set, single_section_job("AV", raised, infinite));
     float raised_advance = serif.glyph_entry(GlyphKey { 'A', 0, 0, 1 })->advance;
@@ -152,7 +197,7 @@ TEST(TextLayout, KerningScalesWithTheSizeAndTheRaisedFactor)
     // Sections do not kern across their boundary.
     auto job = std::make_shared<TextLayoutJob>();
     job->text = "AV";
-    job->sections = { TextSection { format("serif", 20), 0, 1, 0 }, TextSection { format("serif", 20), 1, 2, 0 } };
+    job->sections = { TextSection { kerned, 0, 1, 0 }, TextSection { kerned, 1, 2, 0 } };
     EXPECT_NEAR(lay_out(*set, job).rows[0].glyphs[1].x, a_advance, 1e-4);
 }
 
@@ -161,8 +206,8 @@ TEST(TextLayout, JustifiedTextStretchesEveryRowButTheLast)
     auto set = test_font_set();
     auto job = single_section_job("a b\nc d e f g h", format("mono", size), 7.5f * mono_advance);
     auto laid_out = lay_out(*set, job, {}, Justification::Both);
-    // A trailing space that would overflow moves the break to the space before.
-    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a b⏎", "c d e ", "f g h" }));
+    // The space after "f" hangs past the wrap width rather than break the row before "f".
+    EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a b⏎", "c d e f ", "g h" }));
     // The last row of the inner paragraph is stretched too: 9 whole units between its glyphs,
     // the rest shared by its two white-space glyphs, the newline included (whose own share
     // falls after it).
@@ -170,14 +215,19 @@ TEST(TextLayout, JustifiedTextStretchesEveryRowButTheLast)
     float row0_per_space = (wrap - 3 * mono_advance - 27) / 2;
     EXPECT_NEAR(laid_out.rows[0].glyphs[2].x, 2 * mono_advance + 18 + row0_per_space, 1e-3);
     EXPECT_NEAR(laid_out.rows[0].glyphs[3].x, 3 * mono_advance + 27 + row0_per_space, 1e-3);
-    float row1_per_space = (wrap - 6 * mono_advance - 5) / 3;
-    EXPECT_NEAR(laid_out.rows[1].glyphs[4].x, 4 * mono_advance + 4 + 2 * row1_per_space, 1e-3);
+    // The hanging space takes no part: less than a unit between glyphs, the rest of the half
+    // advance shared by the three spaces inside the row; the hanging one follows its "f".
+    float row1_per_space = (wrap - 7 * mono_advance) / 3;
+    EXPECT_NEAR(laid_out.rows[1].glyphs[4].x, 4 * mono_advance + 2 * row1_per_space, 1e-3);
+    EXPECT_NEAR(laid_out.rows[1].glyphs[6].x + mono_advance, wrap, 1e-3);
+    EXPECT_NEAR(laid_out.rows[1].glyphs[7].x, wrap, 1e-3);
     // The job's last row keeps its natural spacing.
-    EXPECT_NEAR(laid_out.rows[2].glyphs[4].x, 4 * mono_advance, 1e-4);
+    ASSERT_EQ(laid_out.rows[2].glyphs.size(), 3u);
+    EXPECT_NEAR(laid_out.rows[2].glyphs[2].x, 2 * mono_advance, 1e-4);
     EXPECT_EQ(laid_out.rows[2].rect.min_x, 0.0f);
 }
 
-TEST(TextLayout, GlyphsHangFromTheTopOfTheirRow)
+TEST(TextLayout, GlyphsOfOneRowShareABaseline)
 {
     auto set = test_font_set();
     auto job = std::make_shared<TextLayoutJob>();
@@ -188,9 +238,21 @@ TEST(TextLayout, GlyphsHangFromTheTopOfTheirRow)
     auto laid_out = lay_out(*set, job);
     auto const& row = laid_out.rows[0];
     EXPECT_NEAR(row.glyphs[0].x, 5, 1e-5);
-    EXPECT_NEAR(row.glyphs[0].y, 1705.0f / 2048 * size, 1e-4);
+    // The small glyph sits on the large one's baseline, below the tallest ascent.
+    EXPECT_NEAR(row.glyphs[0].y, 1825.0f / 2048 * 2 * size, 1e-4);
     EXPECT_NEAR(row.glyphs[1].y, 1825.0f / 2048 * 2 * size, 1e-4);
+    // As deep as the deepest descent: the serif's, here.
     EXPECT_NEAR(row.rect.height(), 2355.0f / 2048 * 2 * size, 1e-4);
+
+    // A taller ascent of one section and a deeper descent of the other add up.
+    auto mixed = std::make_shared<TextLayoutJob>();
+    mixed->text = "ab";
+    mixed->sections = { TextSection { format("serif", size), 0, 1, 0 }, TextSection { format("mono", size), 1, 2, 0 } };
+    auto const& mixed_row = lay_out(*set, mixed).rows[0];
+    float const ascent = std::max(1825.0f, 1705.0f) / 2048 * size;
+    float const descent = std::max(2355.0f - 1825.0f, 2320.0f - 1705.0f) / 2048 * size;
+    EXPECT_NEAR(mixed_row.glyphs[1].y, ascent, 1e-4);
+    EXPECT_NEAR(mixed_row.rect.height(), ascent + descent, 1e-4);
     EXPECT_EQ(row.glyphs[1].section_index, 1u);
     EXPECT_EQ(row.section_index_at_start, 0u);
 }

@@ -319,6 +319,64 @@ TEST(Paginator, KeepLinesMovesTheWholeParagraph)
     EXPECT_EQ(lines_per_page(pages), (std::vector<size_t> { 17, 5 }));
 }
 
+TEST(Paginator, SpaceBeforeIsDroppedAtTheTopOfAPageTheFlowOpened)
+{
+    // 20 filler lines of 20 fill the first page; the next paragraph asks for 30 before it.
+    struct Case {
+        char const* name;
+        size_t filler;
+        bool page_break_before;
+        bool break_line;
+        float top;
+    };
+    Case const cases[] = {
+        { "moved on by the flow", 20, false, false, body_top },
+        { "the rest of the page too short", 19, false, false, body_top },
+        { "a page break before it", 2, true, false, body_top + 30 },
+        { "after a page break line", 2, false, true, body_top + 30 },
+        { "first in the document", 0, false, false, body_top + 30 },
+    };
+    for (auto const& c : cases) {
+        auto filler = named_paragraph("f", c.filler);
+        if (c.break_line)
+            filler.items.back().as_line()->closes_segment = true;
+        auto paragraph = named_paragraph("p", 2);
+        paragraph.space_before = 30;
+        paragraph.page_break_before = c.page_break_before;
+        PaginatedDocument document;
+        document.add(c.filler > 0 ? nodes(std::move(filler), std::move(paragraph)) : nodes(std::move(paragraph)));
+        auto pages = document.paginate();
+        ASSERT_FALSE(pages.empty()) << c.name;
+        EXPECT_EQ(body_lines(pages.back()).front(), "p0") << c.name;
+        EXPECT_FLOAT_EQ(first_line_top(pages.back()), c.top) << c.name;
+    }
+}
+
+TEST(Paginator, ProportionalSpacingBelowThePagesLastLineMayRunPastItsFoot)
+{
+    // 19 lines of 20 leave 20 units; the last paragraph's one line is 24 high, of which
+    // `extra` is proportional spacing below its text.
+    struct Case {
+        float extra;
+        std::vector<size_t> per_page;
+    };
+    Case const cases[] = { { 0, { 19, 1 } }, { 3, { 19, 1 } }, { 4, { 20 } }, { 6, { 20 } } };
+    for (auto const& c : cases) {
+        auto text = std::make_shared<LaidOutText>(*rows_text({ 24 }, { "p0" }));
+        text->rows.front().spacing_extra = c.extra;
+        ShapedLine line;
+        line.row_text = std::move(text);
+        line.x = 50;
+        ShapedParagraph last;
+        last.x0 = 50;
+        last.x1 = 550;
+        last.items.emplace_back(std::move(line));
+        PaginatedDocument document;
+        document.add(nodes(named_paragraph("f", 19), std::move(last)));
+        EXPECT_EQ(lines_per_page(document.paginate()), c.per_page) << c.extra;
+    }
+}
+
 TEST(Paginator, APageBreakEndsThePageButAZeroHeightNodeStays)
 {
     auto broken = named_paragraph("a", 2);
@@ -435,6 +493,71 @@ TEST(Paginator, ATableRowSplitsBetweenTheLinesOfItsCells)
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0] + counts[1], 35u);
     EXPECT_GT(counts[0], 5u);
+}
+
+namespace {
+
+ShapedParagraph kept_with_next(ShapedParagraph paragraph)
+{
+    paragraph.keep_next = true;
+    return paragraph;
+}
+
+// Marks the paragraphs of a table's first `rows` rows as keeping with the next.
+LayoutNode with_kept_rows(LayoutNode table, size_t rows)
+{
+    auto& children = table.as_container()->children;
+    for (size_t r = 0; r < rows && r < children.size(); ++r) {
+        for (auto& cell : children[r].as_container()->children) {
+            for (auto& content : cell.as_container()->children)
+                content.as_paragraph()->keep_next = true;
+        }
+    }
+    return table;
+}
+
+}
+
+TEST(Paginator, KeepWithNextChainsMoveToTheNextPageTogether)
+{
+    // 20 lines of 20 fill a page. A heading that keeps with the next needs the next
+    // paragraph's first two lines (widow control) on its page.
+    struct Case {
+        char const* name;
+        std::vector<LayoutNode> body;
+        std::vector<size_t> per_page;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "heading moves with its paragraph", nodes(named_paragraph("f", 18), kept_with_next(named_paragraph("h", 1)), named_paragraph("p", 4)), { 18, 5 } });
+    cases.push_back({ "heading and two lines fit", nodes(named_paragraph("f", 17), kept_with_next(named_paragraph("h", 1)), named_paragraph("p", 4)), { 20, 2 } });
+    cases.push_back({ "without keep the heading stays", nodes(named_paragraph("f", 18), named_paragraph("h", 1), named_paragraph("p", 4)), { 19, 4 } });
+    cases.push_back({ "a chain of three headings", nodes(named_paragraph("f", 16), kept_with_next(named_paragraph("a", 1)), kept_with_next(named_paragraph("b", 1)), kept_with_next(named_paragraph("c", 1)), named_paragraph("p", 2)),
+        { 16, 5 } });
+    cases.push_back({ "a chain longer than a page flows as it comes",
+        [] {
+            std::vector<LayoutNode> body = nodes(named_paragraph("f", 5));
+            for (size_t i = 0; i < 21; ++i)
+                body.emplace_back(kept_with_next(named_paragraph(label("k", i, "_"), 1)));
+            body.emplace_back(named_paragraph("p", 1));
+            return body;
+        }(),
+        { 20, 7 } });
+    cases.push_back({ "the next paragraph asks for a page break", nodes(named_paragraph("f", 19), kept_with_next(named_paragraph("h", 1)), [] {
+        auto next = named_paragraph("p", 2);
+        next.page_break_before = true;
+        return next;
+    }()),
+        { 20, 2 } });
+    cases.push_back({ "a heading before a table keeps with its first row", nodes(named_paragraph("f", 19), kept_with_next(named_paragraph("h", 1)), table_of_rows(3, 20)), { 19, 4 } });
+    cases.push_back({ "rows that keep with the next move with the table", nodes(named_paragraph("f", 18), with_kept_rows(table_of_rows(3, 20), 2)), { 18, 3 } });
+    cases.push_back({ "rows that do not keep split the table", nodes(named_paragraph("f", 18), table_of_rows(4, 20)), { 20, 2 } });
+    cases.push_back({ "a paragraph that keeps with a kept table", nodes(named_paragraph("f", 16), kept_with_next(named_paragraph("h", 1)), with_kept_rows(table_of_rows(3, 20), 3), named_paragraph("p", 1)),
+        { 16, 5 } });
+    for (auto& c : cases) {
+        PaginatedDocument document;
+        document.add(std::move(c.body));
+        EXPECT_EQ(lines_per_page(document.paginate()), c.per_page) << c.name;
+    }
 }
 
 TEST(Paginator, AnOverflowingFirstRowStaysOnItsPage)

@@ -34,7 +34,7 @@ void P::add_run(R run)
 
 void P::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, children, [](Element& held, Element& later) {
+    read_properties_and_children(tag, reader, Kind::P, Kind::PPr, m_ppr, m_ppr_as_read, children, [](Element& held, Element& later) {
         held.as<PPr>()->absorb(std::move(*later.as<PPr>()));
     });
 }
@@ -42,7 +42,7 @@ void P::read(StartTag const& tag, ElementReader& reader)
 stdx::ErrorOr<void> P::write(TextSink& sink) const
 {
     write_start_with_fields(sink, "w:p", *this);
-    return write_properties_and_children(sink, Kind::P, m_ppr, children);
+    return write_properties_and_children(sink, Kind::P, m_ppr, m_ppr_as_read, children);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "docx/core/ElementSlot.h"
+#include "docx/core/PropertiesAsRead.h"
 #include "docx/core/TypedRecord.h"
 
 namespace quarvel::docx {
@@ -52,6 +53,7 @@ struct P {
 
 private:
     ElementSlot m_ppr;
+    PropertiesAsRead m_ppr_as_read;
 };
 
 }

@@ -40,7 +40,7 @@ void R::add_t(T text)
 
 void R::read(StartTag const& tag, ElementReader& reader)
 {
-    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, children, [](Element& held, Element& later) {
+    read_properties_and_children(tag, reader, Kind::R, Kind::RPr, m_rpr, m_rpr_as_read, children, [](Element& held, Element& later) {
         held.as<RPr>()->absorb(std::move(*later.as<RPr>()));
     });
 }
@@ -49,20 +49,24 @@ stdx::ErrorOr<void> R::write(TextSink& sink) const
 {
     write_start(sink, "w:r");
     attributes.write(sink);
-    return write_properties_and_children(sink, Kind::R, m_rpr, children);
+    return write_properties_and_children(sink, Kind::R, m_rpr, m_rpr_as_read, children);
 }
 
 void read_properties_and_children(StartTag const& tag, ElementReader& reader, Kind self, Kind properties_kind, ElementSlot& properties,
-    ElementList& children, AbsorbProperties absorb)
+    PropertiesAsRead& as_read, ElementList& children, PropertiesAsRead::Absorb absorb)
 {
-    reader.read_children_and_properties(tag, self, children, properties_kind, properties, absorb);
+    ElementList repeats;
+    reader.read_children_and_properties(tag, self, children, properties_kind, properties, repeats);
+    if (!repeats.empty()) [[unlikely]]
+        as_read.absorb(*properties, std::move(repeats), absorb);
 }
 
-stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, ElementSlot const& properties, std::span<Element const> children)
+stdx::ErrorOr<void> write_properties_and_children(TextSink& sink, Kind self, ElementSlot const& properties, PropertiesAsRead const& as_read,
+    std::span<Element const> children)
 {
     sink.append('>');
     if (properties)
-        TRY(properties->write(sink));
+        TRY(as_read.write(sink, *properties));
     TRY(write_children_in_order(sink, self, children));
     write_end(sink, kind_xml_name(self));
     return sink.status();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/core/ElementSlot.h"
+#include "docx/core/PropertiesAsRead.h"
 #include "docx/core/TypedRecord.h"
 
 #include <string_view>
@@ -32,22 +33,24 @@ struct R {
         read_fields(tag, reader, record);
         return record;
     }
-    // The child loop; a w:rPr becomes the properties (a second one joins them).
+    // The child loop; a w:rPr becomes the properties (a second one joins them, and both are
+    // written back as read while the properties stay unchanged).
     void read(StartTag const&, ElementReader&);
     // The attributes, the properties, the children; never an empty element.
     stdx::ErrorOr<void> write(TextSink&) const;
 
 private:
     ElementSlot m_rpr;
+    PropertiesAsRead m_rpr_as_read;
 };
 
 // The content of an element with properties of its own (a paragraph and its w:pPr, a run and
 // its w:rPr): a child of `properties` becomes the properties, every other child goes to
 // `children`. A second set of properties is absorbed into the first (`absorb(held, later)`):
-// nothing of it is lost and the later properties are in effect.
-using AbsorbProperties = ElementReader::AbsorbProperties;
-void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, ElementList& children, AbsorbProperties absorb);
+// nothing of it is lost, the later properties are in effect, and `as_read` keeps them apart.
+void read_properties_and_children(StartTag const&, ElementReader&, Kind self, Kind properties, ElementSlot&, PropertiesAsRead& as_read,
+    ElementList& children, PropertiesAsRead::Absorb absorb);
 // ">", the properties, the children in schema order and the end tag.
-stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, std::span<Element const> children);
+stdx::ErrorOr<void> write_properties_and_children(TextSink&, Kind self, ElementSlot const&, PropertiesAsRead const& as_read, std::span<Element const> children);
 
 }

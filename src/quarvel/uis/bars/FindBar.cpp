@@ -5,6 +5,7 @@
 #include "document/Search.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/KeyboardShortcut.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
@@ -14,6 +15,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cctype>
 #include <utility>
 
 namespace quarvel::app {
@@ -65,32 +67,51 @@ bool FindBar::search_allowed(SearchBar& bar, bool changed, rendering::MonotonicT
     if (changed) {
         bar.search.results.reset();
         bar.search.current = 0;
+        bar.search.select_after_search = true;
         bar.last_edit = now;
     }
     return now >= bar.last_edit && now - bar.last_edit >= search_delay;
 }
 
+namespace {
+
+// The text holds the query, as the search compares.
+bool holds_query(std::string_view text, std::string_view query, bool match_case)
+{
+    if (match_case)
+        return text.find(query) != std::string_view::npos;
+    auto lower = [](std::string_view value) {
+        std::string folded(value);
+        for (char& c : folded)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return folded;
+    };
+    return lower(text).find(lower(query)) != std::string::npos;
+}
+
+}
+
 void FindBar::replace_next(document::SearchState& search, document::Editor& editor)
 {
-    search.replace_one_requested = false;
-    // Old results stay on screen while the query is emptied: they are not the query's.
+    // Old results stay on screen while the query is emptied: they are not the query's. Results
+    // from before an edit point at other text now.
     if (!search.query.empty() && search.results && !search.results->empty()) {
         auto const& first = search.results->front();
         size_t const count = first.matches.size();
-        if (!first.document.is_null() && count > 0) {
+        if (!first.document.is_null() && count > 0 && first.is_current()) {
             auto document = first.document;
-            size_t const before = search.current;
-            size_t const after = before < count - 1 ? before + 1 : 0;
-            search.current = after;
-            search.select_match(document);
+            size_t const shown = std::min(search.current, count - 1);
             if (search.replacement) {
-                // The replaced match leaves the next search: the counter stays on the match
-                // it showed.
-                search.current = after > 0 ? before : 0;
-                auto const& [start, end] = first.matches[after];
+                auto const& [start, end] = first.matches[shown];
                 EditRequest request(EditTarget::range(start, end), EditOp(edit::InsertStyledText { std::nullopt, *search.replacement }));
                 (void)document::apply(editor, document, std::move(request));
+                // The replaced match leaves the next search and the one after it takes its
+                // place, unless the replacement is itself a match.
+                search.current = holds_query(*search.replacement, search.query, search.match_case) ? shown + 1 : shown;
+            } else {
+                search.current = shown + 1 < count ? shown + 1 : 0;
             }
+            search.select_after_search = true;
         }
     }
     search.results.reset();
@@ -98,7 +119,6 @@ void FindBar::replace_next(document::SearchState& search, document::Editor& edit
 
 void FindBar::replace_all(document::SearchState& search, document::Editor& editor)
 {
-    search.replace_all_requested = false;
     auto results = std::exchange(search.results, std::nullopt);
     if (search.query.empty() || !results || !search.replacement)
         return;
@@ -106,7 +126,8 @@ void FindBar::replace_all(document::SearchState& search, document::Editor& edito
     // search, and no text a replacement inserts is replaced again.
     std::vector<std::pair<document::DocumentHandle, EditRequest>> batches;
     for (auto const& result : *results) {
-        if (result.document.is_null())
+        // A document edited since its search is left alone: its matches moved.
+        if (result.document.is_null() || !result.is_current())
             continue;
         edit::Batch batch;
         for (auto match = result.matches.rbegin(); match != result.matches.rend(); ++match) {
@@ -120,19 +141,24 @@ void FindBar::replace_all(document::SearchState& search, document::Editor& edito
         (void)document::apply(editor, document, std::move(request));
 }
 
-void FindBar::run(SearchBar& bar, document::Editor& editor, std::optional<document::DocumentHandle> const& focused, bool allowed)
+void FindBar::run(SearchBar& bar, document::Editor& editor, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses presses)
 {
-    if (!allowed || !focused)
+    if (!(allowed || presses.replace || presses.replace_all) || !focused)
         return;
     auto& search = bar.search;
     if (!search.results) {
         std::vector<document::DocumentSearchResults> found;
         found.push_back(search.search(*focused, search.query));
         search.results = std::move(found);
+        size_t const count = search.results->front().matches.size();
+        if (search.current >= count)
+            search.current = 0;
+        if (std::exchange(search.select_after_search, false))
+            search.select_match(*focused);
     }
-    if (search.replace_all_requested)
+    if (presses.replace_all)
         replace_all(search, editor);
-    if (search.replace_one_requested)
+    if (presses.replace)
         replace_next(search, editor);
 }
 
@@ -201,6 +227,7 @@ bool icon_button(platform::Icon icon, std::string_view hover, platform::Interfac
     if (selected)
         ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyle().Colors[ImGuiCol_ButtonActive]);
     bool pressed = ImGui::Button(glyph.c_str());
+    platform::ItemRects::record_last_item(hover);
     if (selected)
         ImGui::PopStyleColor();
     if (color)
@@ -212,39 +239,6 @@ bool icon_button(platform::Icon icon, std::string_view hover, platform::Interfac
     }
     return pressed;
 }
-
-// Buttons drawn over the right end of the field just drawn, right to left.
-class ButtonsOverField {
-public:
-    ButtonsOverField()
-        : m_min(ImGui::GetItemRectMin())
-        , m_right(ImGui::GetItemRectMax().x)
-        , m_after(ImGui::GetCursorScreenPos())
-    {
-        ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-    }
-    ~ButtonsOverField()
-    {
-        ImGui::PopStyleVar();
-        ImGui::PopStyleColor();
-        ImGui::SetCursorScreenPos(m_after);
-    }
-    ButtonsOverField(ButtonsOverField const&) = delete;
-    ButtonsOverField& operator=(ButtonsOverField const&) = delete;
-
-    // Places the next button of `width` left of the ones placed.
-    void place(float width)
-    {
-        m_right -= width;
-        ImGui::SetCursorScreenPos(ImVec2(m_right, m_min.y));
-    }
-
-private:
-    ImVec2 m_min;
-    float m_right;
-    ImVec2 m_after;
-};
 
 // "Next Match (Enter)".
 std::string hover_with_keys(std::string_view key, std::string_view keys)
@@ -264,10 +258,10 @@ float icon_button_width(platform::Icon icon, platform::InterfaceFonts const& fon
 
 }
 
-bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
 {
     auto& search = bar.search;
-    bool pressed = false;
+    SearchFieldOutcome outcome;
     bool focused = false;
     ImGui::PushID(&bar);
     ImGui::BeginGroup();
@@ -281,42 +275,48 @@ bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, r
     ImGui::EndGroup();
     ImGui::SameLine();
 
-    // The fields column: fields at rest outlined, the buttons over them without.
+    // The fields column: each field outlined, its buttons beside it on the same row.
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
     ImGui::PushStyleColor(ImGuiCol_Border, platform::toolkit_color(outline));
     float const width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    // Borderless buttons, so that they read as part of their row.
+    auto buttons = [] {
+        ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    };
+    auto end_buttons = [] {
+        ImGui::PopStyleVar();
+        ImGui::PopStyleColor();
+    };
 
     if (bar.focus_request && !bar.has_focus)
         ImGui::SetKeyboardFocusHere();
-    bool changed = sized_text_field(query_field_id, search.query, width, ImGuiInputTextFlags_AutoSelectAll);
+    float const match_case_width = icon_button_width(platform::Icon::MatchCase, fonts, match_case_size);
+    bool changed = sized_text_field(query_field_id, search.query, std::max(width - match_case_width, 1.0f), ImGuiInputTextFlags_AutoSelectAll);
     focused = ImGui::IsItemActive();
     FindBar::field_focus(bar, focused, now);
-    {
-        ButtonsOverField over;
-        over.place(icon_button_width(platform::Icon::MatchCase, fonts, match_case_size));
-        if (icon_button(platform::Icon::MatchCase, "Match Case", fonts, match_case_size, match_case_color, search.match_case))
-            FindBar::toggle_match_case(bar);
-        focused = focused || ImGui::IsItemFocused();
-    }
-    bool allowed = FindBar::search_allowed(bar, changed, now);
+    ImGui::SameLine(0, 0);
+    buttons();
+    if (icon_button(platform::Icon::MatchCase, "Match Case", fonts, match_case_size, match_case_color, search.match_case))
+        FindBar::toggle_match_case(bar);
+    end_buttons();
+    focused = focused || ImGui::IsItemFocused();
+    outcome.search_allowed = FindBar::search_allowed(bar, changed, now);
 
     if (search.replacement) {
-        sized_text_field("##find_bar_replacement", *search.replacement, width);
+        float const replace_width = icon_button_width(platform::Icon::Check, fonts, platform::InterfaceFonts::body_size)
+            + icon_button_width(platform::Icon::DoneAll, fonts, platform::InterfaceFonts::body_size);
+        sized_text_field("##find_bar_replacement", *search.replacement, std::max(width - replace_width, 1.0f));
         focused = focused || ImGui::IsItemActive();
-        ButtonsOverField over;
-        over.place(icon_button_width(platform::Icon::DoneAll, fonts, platform::InterfaceFonts::body_size));
-        if (icon_button(platform::Icon::DoneAll, "Replace All", fonts)) {
-            search.replace_all_requested = true;
-            pressed = true;
-        }
+        ImGui::SameLine(0, 0);
+        buttons();
+        outcome.presses.replace = icon_button(platform::Icon::Check, "Replace", fonts);
         focused = focused || ImGui::IsItemFocused();
-        over.place(icon_button_width(platform::Icon::Check, fonts, platform::InterfaceFonts::body_size));
-        if (icon_button(platform::Icon::Check, "Replace", fonts)) {
-            search.replace_one_requested = true;
-            pressed = true;
-        }
+        ImGui::SameLine(0, 0);
+        outcome.presses.replace_all = icon_button(platform::Icon::DoneAll, "Replace All", fonts);
         focused = focused || ImGui::IsItemFocused();
+        end_buttons();
     }
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
@@ -325,8 +325,7 @@ bool search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, r
     ImGui::PopID();
 
     bar.has_focus = bar.has_focus || focused;
-    // Enter in the field asks for Replace through the same flag: acted on as a press.
-    return allowed || pressed || search.replace_one_requested || search.replace_all_requested;
+    return outcome;
 }
 
 void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
@@ -339,11 +338,11 @@ void search_results_bar(document::DocumentManager& manager, document::Editor& ed
     float const counter_width = ImGui::CalcTextSize("0000 of 0000").x;
     ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width, 60.0f), 0), false,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
-    bool allowed = search_query_field(bar, fonts, now);
+    auto fields = search_query_field(bar, fonts, now);
     ImGui::EndChild();
     ImGui::PopItemWidth();
 
-    FindBar::run(bar, editor, focused, allowed);
+    FindBar::run(bar, editor, focused, fields.search_allowed, fields.presses);
 
     ImGui::SameLine();
     ImGui::TextUnformatted(FindBar::counter_text(bar.search).c_str());

@@ -19,6 +19,12 @@ class InterfaceFonts;
 
 namespace quarvel::app {
 
+// The replace buttons pressed in a frame.
+struct SearchPresses {
+    bool replace { false };
+    bool replace_all { false };
+};
+
 // The find bar: a query field with Match Case, an optional replacement row with Replace and
 // Replace All, Toggle Replace and Swap, a match counter and the previous, next and close
 // buttons. The widgets below only report presses; what a press does is in the functions
@@ -43,16 +49,20 @@ struct FindBar {
     // results; a shorter query keeps them.
     static bool search_allowed(SearchBar&, bool changed, rendering::MonotonicTime now);
 
-    // Replace: moves to the match after the current one and, with a replacement, replaces it
-    // as one edit; the results are searched again afterwards. An empty query replaces nothing.
+    // Replace: with a replacement, replaces the match the counter shows as one edit, and the
+    // counter goes on to the match after it; without one, only moves to the next match. The
+    // results are searched again afterwards, and the current match selected. An empty query
+    // or stale results replace nothing.
     static void replace_next(document::SearchState&, document::Editor&);
     // Replace All: every match of the last search, last to first, as one edit per document.
     // An empty query or no replacement changes nothing.
     static void replace_all(document::SearchState&, document::Editor&);
 
-    // What the bar does after its input block in a frame: when `allowed`, the search of the
-    // focused document (when no results are present) and the requested replacements.
-    static void run(SearchBar&, document::Editor&, std::optional<document::DocumentHandle> const& focused, bool allowed);
+    using Presses = SearchPresses;
+    // What the bar does after its input block in a frame: when `allowed` or a button was
+    // pressed, the search of the focused document (when no results are present), then the
+    // pressed replacements.
+    static void run(SearchBar&, document::Editor&, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses = {});
 
     // The matches of the first result (0 without results).
     static size_t match_count(document::SearchState const&);
@@ -67,9 +77,13 @@ struct FindBar {
 };
 
 // The toolkit side. The input block of a find bar or the search panel inside the current
-// window: true when its search may run this frame or a replacement was asked for (a button,
-// or Enter in the field).
-bool search_query_field(SearchBar&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
+// window: the fields with their buttons beside them (never over them).
+struct SearchFieldOutcome {
+    // The search may run this frame.
+    bool search_allowed { false };
+    FindBar::Presses presses;
+};
+SearchFieldOutcome search_query_field(SearchBar&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 // The whole find bar for the focused document (the manager's focus stack): input block,
 // search and replacements, counter, previous, next and close.

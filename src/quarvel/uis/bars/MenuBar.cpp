@@ -169,7 +169,7 @@ void MenuBar::show(Application& application, Frame& frame)
         row.menu("menus.help", MenuEnabled::Yes, [&] {
             HelpActions actions {
                 .open_url = [&](std::string const& url) { application.open_url(url); },
-                .dialogs = application.dialogs,
+                .dialogs = &application.dialogs,
             };
             help_menu(application.storage.install_id, actions, frame.fonts);
         });

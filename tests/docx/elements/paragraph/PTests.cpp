@@ -20,13 +20,13 @@ TEST(P, ReadsAndWritesBack)
             "<w:p w14:paraId=\"1a2b3c4d\" w14:textId=\"77777777\" w:rsidR=\"1\" xmlns:x=\"urn:x\"></w:p>" },
         // An id that is no eight-digit number is written back as read, not as zeros.
         { "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"/>", "<w:p w14:paraId=\"abc\" w14:textId=\"0000000G\"></w:p>" },
-        // The properties come first wherever they stood; a second w:pPr joins the first, the
-        // later of a property in both in effect.
+        // The properties come first wherever they stood; a second w:pPr is written back as it
+        // was read, after the first.
         { "<w:p><w:r/><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>", "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr><w:r></w:r></w:p>" },
         { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:pPr><w:jc w:val=\"right\"/></w:pPr></w:p>",
-            "<w:p><w:pPr><w:jc w:val=\"right\" /></w:pPr></w:p>" },
+            "<w:p><w:pPr><w:jc w:val=\"center\" /></w:pPr><w:pPr><w:jc w:val=\"right\" /></w:pPr></w:p>" },
         { "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r/><w:pPr><w:rPr><w:rFonts w:ascii=\"Q\"/></w:rPr></w:pPr></w:p>",
-            "<w:p><w:pPr><w:jc w:val=\"center\" /><w:rPr><w:rFonts w:ascii=\"Q\" /></w:rPr></w:pPr><w:r></w:r></w:p>" },
+            "<w:p><w:pPr><w:jc w:val=\"center\" /></w:pPr><w:pPr><w:rPr><w:rFonts w:ascii=\"Q\" /></w:rPr></w:pPr><w:r></w:r></w:p>" },
         // Text directly inside is kept in its place; comments and processing instructions are dropped.
         { "<w:p>stray<!-- note --><?pi x?><w:r/> </w:p>", "<w:p>stray<w:r></w:r></w:p>" },
         // Unknown children keep their place among the children.

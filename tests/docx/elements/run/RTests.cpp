@@ -14,14 +14,15 @@ TEST(R, ReadsAndWritesBack)
         // Never an empty element.
         { "<w:r/>", "<w:r></w:r>" },
         { "<w:r w:rsidR=\"00A1\" w:rsidRPr='0&amp;1' xmlns:x=\"urn:x\"/>", "<w:r w:rsidR=\"00A1\" w:rsidRPr=\"0&amp;1\" xmlns:x=\"urn:x\"></w:r>" },
-        // The properties first, wherever they stood; an empty one is kept. A second w:rPr joins
-        // the first: nothing of either is lost, and of a property in both the later is kept.
+        // The properties first, wherever they stood; an empty one is kept. A second w:rPr (Word
+        // writes them) is written back as it was read, after the first: nothing moves between them.
         { "<w:r><w:t>a</w:t><w:rPr><w:b/></w:rPr></w:r>", "<w:r><w:rPr><w:b /></w:rPr><w:t>a</w:t></w:r>" },
-        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:b /><w:i /></w:rPr></w:r>" },
-        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:rFonts w:ascii=\"Z\"/></w:rPr><w:t>a</w:t></w:r>",
-            "<w:r><w:rPr><w:rFonts w:ascii=\"Z\" /><w:b /></w:rPr><w:t>a</w:t></w:r>" },
+        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:b /></w:rPr><w:rPr><w:i /></w:rPr></w:r>" },
+        { "<w:r><w:rPr/><w:rPr><w:rFonts w:ascii=\"Z\"/></w:rPr><w:t>a</w:t></w:r>",
+            "<w:r><w:rPr /><w:rPr><w:rFonts w:ascii=\"Z\" /></w:rPr><w:t>a</w:t></w:r>" },
         { "<w:r><w:rPr a=\"1\" b=\"2\"><w:b w:val=\"0\"/><w:x/></w:rPr><w:t>a</w:t><w:rPr b=\"3\"><w:b/>t<w:x/></w:rPr></w:r>",
-            "<w:r><w:rPr a=\"1\" b=\"3\"><w:b /><w:x />t<w:x /></w:rPr><w:t>a</w:t></w:r>" },
+            "<w:r><w:rPr a=\"1\" b=\"2\"><w:b w:val=\"0\" /><w:x /></w:rPr><w:rPr b=\"3\"><w:b />t<w:x /></w:rPr><w:t>a</w:t></w:r>" },
+        { "<w:r><w:rPr><w:b/></w:rPr><w:rPr/><w:rPr><w:i/></w:rPr></w:r>", "<w:r><w:rPr><w:b /></w:rPr><w:rPr /><w:rPr><w:i /></w:rPr></w:r>" },
         { "<w:r><w:rPr/></w:r>", "<w:r><w:rPr /></w:r>" },
         // Stray text is kept in its place; blanks between children are dropped.
         { "<w:r>\n  <w:t>a</w:t>\n  stray<w:tab/></w:r>", "<w:r><w:t>a</w:t>\n  stray<w:tab /></w:r>" },
@@ -57,4 +58,25 @@ TEST(R, BuildsText)
     EXPECT_EQ(run.children[0].as<T>()->text, "x < y");
     run.clear_rpr();
     EXPECT_FALSE(run.rpr());
+}
+
+// Two w:rPr in one run: the later one is in effect, and the run is written as it was read
+// until its properties change; then the properties in effect are written, once.
+TEST(R, RepeatedPropertiesAreInEffectAndWrittenAsReadUntilEdited)
+{
+    auto result = read("<w:r><w:rPr><w:b/></w:rPr><w:rPr><w:rFonts w:ascii=\"Z\"/><w:b w:val=\"0\"/></w:rPr><w:t>a</w:t></w:r>");
+    ASSERT_TRUE(result.root && result.root->as<R>());
+    R& run = *result.root->as<R>();
+    ASSERT_TRUE(run.rpr());
+    ASSERT_TRUE(run.rpr()->last<RFonts>());
+    ASSERT_TRUE(run.rpr()->last<B>());
+    EXPECT_FALSE(toggle_is_on(run.rpr()->last<B>()->val));
+
+    std::string const as_read = "<w:r><w:rPr><w:b /></w:rPr><w:rPr><w:rFonts w:ascii=\"Z\" /><w:b w:val=\"0\" /></w:rPr><w:t>a</w:t></w:r>";
+    EXPECT_EQ(result.written(), as_read);
+    // A copy keeps both.
+    EXPECT_EQ(write_element_to_string(result.root->clone()), as_read);
+
+    run.ensure_rpr().set(I {});
+    EXPECT_EQ(result.written(), "<w:r><w:rPr><w:rFonts w:ascii=\"Z\" /><w:b w:val=\"0\" /><w:i /></w:rPr><w:t>a</w:t></w:r>");
 }

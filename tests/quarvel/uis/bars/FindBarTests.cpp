@@ -5,6 +5,7 @@
 #include "document/DocumentManager.h"
 #include "document/Search.h"
 #include "platform/HeadlessToolkit.h"
+#include "platform/ItemRects.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,15 @@ struct Fixture {
         bar.last_edit = now - 1s;
     }
 
-    // One frame of the bar: the search decision, then the search and the replacements.
-    void frame(bool changed = false)
+    // One frame of the bar: the search decision, then the search and the replacements of the
+    // buttons pressed.
+    void frame(bool changed = false, FindBar::Presses presses = {})
     {
         bool allowed = FindBar::search_allowed(bar, changed, now);
-        allowed = allowed || bar.search.replace_all_requested || bar.search.replace_one_requested;
-        FindBar::run(bar, editor, document, allowed);
+        FindBar::run(bar, editor, document, allowed, presses);
     }
+    void replace() { frame(false, { .replace = true }); }
+    void replace_all() { frame(false, { .replace_all = true }); }
 
     std::string counter() const { return FindBar::counter_text(bar.search); }
 
@@ -143,14 +146,12 @@ TEST(FindBar, AOneCharacterQueryKeepsTheResultsAndIsSearchedOnlyByAReplace)
     EXPECT_FALSE(FindBar::search_allowed(f.bar, true, f.now + 10s));
     EXPECT_EQ(FindBar::match_count(f.bar.search), 3u);
 
-    // Without results, Replace searches that one character and replaces in the same frame:
-    // the second "e" (of "The") is the match after the current one.
+    // Without results, Replace searches that one character and replaces in the same frame
+    // the match the counter shows: the first "e" (of "text").
     Fixture g("e", "E");
-    g.bar.search.replace_one_requested = true;
-    g.frame();
-    EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|ThE end is plain.|");
+    g.replace();
+    EXPECT_EQ(text_of(g.document), "A plain tExt, plainly said.|The end is plain.|");
     EXPECT_FALSE(g.bar.search.results.has_value());
-    EXPECT_FALSE(g.bar.search.replace_one_requested);
 }
 
 TEST(FindBar, SwapToggleAndMatchCaseStartOver)
@@ -202,25 +203,34 @@ TEST(FindBar, FocusRequestIsMetWhenTheFieldTakesTheKeyboard)
     EXPECT_EQ(f.bar.search.query, "plain");
 }
 
-TEST(FindBar, ReplaceActsOnTheMatchAfterTheCurrentAndWrapsOnTheLast)
+TEST(FindBar, ReplaceActsOnTheMatchTheCounterShowsThenSelectsTheNext)
 {
     Fixture f("plain", "simple");
     f.frame();
-    // From a fresh search the second match is replaced; the counter stays at 1.
-    f.bar.search.replace_one_requested = true;
-    f.frame();
-    EXPECT_EQ(text_of(f.document), "A plain text, simplely said.|The end is plain.|");
+    // From a fresh search ("1 of 3") the first match is replaced; the next one takes its place
+    // as "1 of 2" and is selected.
+    f.replace();
+    EXPECT_EQ(text_of(f.document), "A simple text, plainly said.|The end is plain.|");
     EXPECT_EQ(f.bar.search.current, 0u);
     EXPECT_FALSE(f.bar.search.results.has_value());
     f.frame();
     EXPECT_EQ(f.counter(), "1 of 2");
+    EXPECT_EQ(f.selection(), f.match(0));
 
-    // On the last match: wraps, the first match is replaced and the counter goes to 0.
+    // On the last match: it is replaced and the counter wraps to the first.
     f.bar.search.current = 1;
-    f.bar.search.replace_one_requested = true;
+    f.replace();
+    EXPECT_EQ(text_of(f.document), "A simple text, plainly said.|The end is simple.|");
     f.frame();
-    EXPECT_EQ(text_of(f.document), "A simple text, simplely said.|The end is plain.|");
-    EXPECT_EQ(f.bar.search.current, 0u);
+    EXPECT_EQ(f.counter(), "1 of 1");
+
+    // A replacement that holds the query moves on past what it inserted.
+    Fixture h("plain", "plain old");
+    h.frame();
+    h.replace();
+    h.frame();
+    EXPECT_EQ(text_of(h.document), "A plain old text, plainly said.|The end is plain.|");
+    EXPECT_EQ(h.counter(), "2 of 3");
 
     // Without a replacement Replace only moves to the next match.
     Fixture g("plain");
@@ -235,11 +245,9 @@ TEST(FindBar, ReplaceAllReplacesEachFoundMatchOnceInOneUndo)
 {
     // The replacement holds the query: no inserted text is replaced again.
     Fixture f("plain", "plain and plain");
-    f.bar.search.replace_all_requested = true;
-    f.frame();
+    f.replace_all();
     EXPECT_EQ(text_of(f.document), "A plain and plain text, plain and plainly said.|The end is plain and plain.|");
     EXPECT_FALSE(f.bar.search.results.has_value());
-    EXPECT_FALSE(f.bar.search.replace_all_requested);
     // One undo reverts every replacement.
     document::undo(*f.document.write());
     EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
@@ -252,23 +260,18 @@ TEST(FindBar, AnEmptyQueryReplacesNothing)
     ASSERT_EQ(FindBar::match_count(f.bar.search), 3u);
     // The query emptied: the old results stay on screen but are not replaced.
     f.bar.search.query.clear();
-    f.bar.search.replace_all_requested = true;
-    f.frame();
+    f.replace_all();
     f.frame();
     EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
-    EXPECT_FALSE(f.bar.search.replace_all_requested);
 
     f.bar.search.results.reset();
-    f.bar.search.replace_one_requested = true;
-    f.frame();
+    f.replace();
     EXPECT_EQ(text_of(f.document), "A plain text, plainly said.|The end is plain.|");
-    EXPECT_FALSE(f.bar.search.replace_one_requested);
 
     // Replace All without a replacement changes nothing either.
     Fixture g("plain");
     g.frame();
-    g.bar.search.replace_all_requested = true;
-    g.frame();
+    g.replace_all();
     EXPECT_EQ(text_of(g.document), "A plain text, plainly said.|The end is plain.|");
 }
 
@@ -302,14 +305,23 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     EXPECT_TRUE(bar.has_focus);
     EXPECT_EQ(bar.last_edit, now + 100ms);
 
-    // Enter with a replacement shown asks for Replace by its flag: done in the same frame,
-    // before the typing delay has passed.
+    // The Replace button, clicked where it is drawn, replaces in the same frame, before the
+    // typing delay has passed.
     bar.search.replacement = "simple";
+    draw(now + 204ms);
+    draw(now + 205ms);
     bar.last_edit = now + 200ms;
-    bar.search.replace_one_requested = true;
-    draw(now + 210ms);
-    EXPECT_EQ(text_of(handle), "A plain text, simplely said.|The end is plain.|");
-    EXPECT_FALSE(bar.search.replace_one_requested);
+    auto button = platform::ItemRects::find("Replace");
+    ASSERT_TRUE(button);
+    ImVec2 centre((button->left + button->right) / 2, (button->top + button->bottom) / 2);
+    toolkit.click(centre, [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 120));
+        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+        search_results_bar(manager, editor, bar, toolkit.fonts, now + 210ms);
+        ImGui::End();
+    });
+    EXPECT_EQ(text_of(handle), "A simple text, plainly said.|The end is plain.|");
 }
 
 }

@@ -107,7 +107,7 @@ TEST_F(HelpMenu, RowsOpenThePagesThroughXdgOpenAndAboutShowsTheBox)
     };
     application->storage.install_id = "id with&more";
     auto body = [&] {
-        app::HelpActions actions { .open_url = application->open_url, .dialogs = application->dialogs };
+        app::HelpActions actions { .open_url = application->open_url, .dialogs = &application->dialogs };
         app::help_menu(application->storage.install_id, actions, toolkit.fonts);
     };
     click(row(0), body);

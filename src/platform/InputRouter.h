@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/InputQueue.h"
+#include "platform/Key.h"
+#include "platform/Modifiers.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::platform {
+
+// Who takes the keyboard in a frame.
+enum class KeyboardOwner : uint8_t {
+    // A text field of the toolkit: keys edit its text, but for the few the application claims.
+    TextField,
+    // A pop-up of the toolkit (a menu, a picker's list).
+    Popup,
+    // A dialog of the program's (the platform's dialogs or a modal of its own).
+    Dialog,
+    // The focused document, whose canvas took the keyboard with a click or on opening.
+    Document,
+    // Nothing holds the keyboard: only the window's shortcuts act.
+    Shortcuts,
+};
+
+char const* keyboard_owner_name(KeyboardOwner);
+
+// The toolkit's and the application's state as a frame ends.
+struct KeyboardState {
+    // The toolkit's active item takes text, or a field asked for the keyboard and gets it in
+    // the next frame.
+    bool text_field { false };
+    bool popup_open { false };
+    bool dialog_open { false };
+    // The focused document's canvas holds the keyboard.
+    bool document_focused { false };
+};
+
+// One owner a frame, in this order: a text field, a pop-up, a dialog, the document, else the
+// window's shortcuts alone.
+KeyboardOwner pick_keyboard_owner(KeyboardState const&);
+
+// The keys the application takes while a text field has the keyboard.
+struct FieldKeyClaims {
+    // Escape closes a bar or dialog of the application's rather than the field's edit.
+    bool escape { false };
+    // Enter (and keypad Enter) acts for the field's owner: the find bar, a dialog, the
+    // assistant's input; with Shift as a separate claim (the assistant's input takes Shift+Enter
+    // as a line break).
+    bool enter { false };
+    bool shift_enter { false };
+};
+
+enum class KeyDestination : uint8_t {
+    Toolkit,
+    Application,
+};
+
+// Where one key press goes. While a text field has the keyboard the keys that edit text
+// (typing, moving, selecting, Ctrl+A/C/V/X/Y/Z) go to the field and the window's other
+// shortcuts (Ctrl or Alt with another key, the function keys) to the application; a pop-up
+// takes every key; otherwise the application's input queue takes them.
+KeyDestination route_key(KeyboardOwner, FieldKeyClaims const&, Key, Modifiers);
+// Typed characters: the field's or the pop-up's, else the application's.
+KeyDestination route_text(KeyboardOwner);
+
+// Sends each key press and typed character to exactly one of the toolkit and the application's
+// input queue, by the owner the last frame left. Key releases and keys without a name of ours
+// (the modifier keys) are the toolkit's: they carry state, not commands.
+class InputRouter {
+public:
+    // What takes the toolkit's share: a key (GLFW code, action and modifiers) and text.
+    struct ToolkitInput {
+        std::function<void(int glfw_key, int scancode, int action, int glfw_mods)> key;
+        std::function<void(unsigned code_point)> text;
+    };
+
+    InputRouter(InputQueue& queue, ToolkitInput toolkit)
+        : m_queue(queue)
+        , m_toolkit(std::move(toolkit))
+    {
+    }
+
+    // The owner and claims for the events until the next call (at the end of each frame).
+    void set_owner(KeyboardOwner owner, FieldKeyClaims claims)
+    {
+        m_owner = owner;
+        m_claims = claims;
+    }
+    KeyboardOwner owner() const { return m_owner; }
+    FieldKeyClaims const& claims() const { return m_claims; }
+
+    // A key event as GLFW gives it.
+    void key(int glfw_key, int scancode, int action, int glfw_mods);
+    // Before the toolkit's frame starts: the toolkit reads keys as held or not when its frame
+    // starts, so a key pressed and let go between two frames is let go in the frame after the
+    // one that saw it pressed.
+    void begin_frame();
+    // A release waits for the next frame.
+    bool has_held_releases() const { return !m_release_due.empty() || !m_released_early.empty(); }
+    void text(unsigned code_point);
+    // Typed text (an input script's).
+    void text(std::string_view utf8);
+
+private:
+    InputQueue& m_queue;
+    ToolkitInput m_toolkit;
+    KeyboardOwner m_owner { KeyboardOwner::Shortcuts };
+    FieldKeyClaims m_claims;
+    struct Release {
+        int key;
+        int scancode;
+        int mods;
+    };
+    // Toolkit keys pressed since the frame started; their releases held back, and those due
+    // at the next frame's start.
+    std::vector<int> m_pressed_in_frame;
+    std::vector<Release> m_released_early;
+    std::vector<Release> m_release_due;
+};
+
+}

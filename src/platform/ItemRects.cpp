@@ -1,0 +1,61 @@
+#include "platform/ItemRects.h"
+
+#include <imgui.h>
+
+#include <utility>
+
+namespace quarvel::platform {
+
+namespace {
+
+struct Item {
+    std::string name;
+    Rect rect;
+};
+
+std::vector<Item> drawing;
+std::vector<Item> drawn;
+
+}
+
+void ItemRects::begin_frame()
+{
+    drawn = std::exchange(drawing, {});
+}
+
+void ItemRects::record(std::string_view name, Rect rect)
+{
+    drawing.push_back({ std::string(name), rect });
+}
+
+void ItemRects::record_last_item(std::string_view name)
+{
+    auto min = ImGui::GetItemRectMin();
+    auto max = ImGui::GetItemRectMax();
+    // Only what shows: an item clipped away cannot be clicked.
+    ImVec2 const clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+    ImVec2 const clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
+    Rect rect { std::max(min.x, clip_min.x), std::max(min.y, clip_min.y), std::min(max.x, clip_max.x), std::min(max.y, clip_max.y) };
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    record(name, rect);
+}
+
+std::optional<Rect> ItemRects::find(std::string_view name)
+{
+    for (auto const& item : drawn) {
+        if (item.name == name)
+            return item.rect;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ItemRects::names()
+{
+    std::vector<std::string> list;
+    for (auto const& item : drawn)
+        list.push_back(item.name);
+    return list;
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/PanelLayout.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel::platform {
+
+// Where each named control was drawn, frame by frame: the widget wrappers record their items
+// by name (a button's label or hover text, a field's id), and input scripts click them where
+// they were drawn. Main thread only.
+class ItemRects {
+public:
+    // A new frame: what the last one recorded becomes the drawn frame's.
+    static void begin_frame();
+    // Records the toolkit's last item under `name`, as drawn in this frame.
+    static void record_last_item(std::string_view name);
+    static void record(std::string_view name, Rect);
+    // Where the last complete frame drew the item; the first of that name.
+    static std::optional<Rect> find(std::string_view name);
+    // The names drawn in the last complete frame, in drawing order.
+    static std::vector<std::string> names();
+};
+
+}

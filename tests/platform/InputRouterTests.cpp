@@ -1,0 +1,157 @@
+#include "platform/InputRouter.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarvel::platform {
+
+namespace {
+
+using Owner = KeyboardOwner;
+using To = KeyDestination;
+
+// A typed key and a chord for each kind the router tells apart.
+struct Chord {
+    char const* name;
+    Key key;
+    Modifiers modifiers;
+};
+Chord const letter { "a", Key::A, Modifiers::none() };
+Chord const backspace { "Backspace", Key::Backspace, Modifiers::none() };
+Chord const paste { "Ctrl+V", Key::V, Modifiers::ctrl() | Modifiers::command() };
+Chord const save { "Ctrl+S", Key::S, Modifiers::ctrl() | Modifiers::command() };
+Chord const escape { "Escape", Key::Escape, Modifiers::none() };
+Chord const enter { "Enter", Key::Enter, Modifiers::none() };
+Chord const shift_enter { "Shift+Enter", Key::Enter, Modifiers::shift() };
+Chord const close_tab { "Ctrl+F4", Key::F4, Modifiers::ctrl() | Modifiers::command() };
+
+}
+
+// Who the frame's state makes the owner.
+TEST(KeyboardOwner, OneOwnerFromTheFramesState)
+{
+    struct Case {
+        char const* name;
+        KeyboardState state;
+        Owner owner;
+    };
+    Case const cases[] = {
+        { "an active field", { .text_field = true, .document_focused = true }, Owner::TextField },
+        // A greyed field never becomes active: a click on it leaves no owner but the shortcuts
+        // (the click in a side panel released the canvas).
+        { "a disabled field clicked", { .document_focused = false }, Owner::Shortcuts },
+        { "a focused document", { .document_focused = true }, Owner::Document },
+        { "a menu open over the document", { .popup_open = true, .document_focused = true }, Owner::Popup },
+        { "a dialog open over the document", { .dialog_open = true, .document_focused = true }, Owner::Dialog },
+        { "a picker's list inside a dialog", { .popup_open = true, .dialog_open = true }, Owner::Popup },
+        { "a field inside a dialog", { .text_field = true, .dialog_open = true }, Owner::TextField },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(keyboard_owner_name(pick_keyboard_owner(c.state)), std::string(keyboard_owner_name(c.owner))) << c.name;
+}
+
+// Who gets each key, for each owner.
+TEST(KeyboardOwner, EachKeyGoesToOneSide)
+{
+    FieldKeyClaims const none;
+    FieldKeyClaims const find_bar { .escape = true, .enter = true, .shift_enter = true };
+    FieldKeyClaims const assistant { .enter = true };
+    struct Case {
+        Owner owner;
+        FieldKeyClaims claims;
+        Chord chord;
+        To to;
+    };
+    Case const cases[] = {
+        // A field edits its own text; the window's other shortcuts still act.
+        { Owner::TextField, none, letter, To::Toolkit },
+        { Owner::TextField, none, backspace, To::Toolkit },
+        { Owner::TextField, none, paste, To::Toolkit },
+        { Owner::TextField, none, save, To::Application },
+        { Owner::TextField, none, close_tab, To::Application },
+        { Owner::TextField, none, escape, To::Toolkit },
+        { Owner::TextField, none, enter, To::Toolkit },
+        // The find bar's field: Escape closes the bar, Enter and Shift+Enter step or replace.
+        { Owner::TextField, find_bar, escape, To::Application },
+        { Owner::TextField, find_bar, enter, To::Application },
+        { Owner::TextField, find_bar, shift_enter, To::Application },
+        // The assistant's input sends on Enter and breaks the line on Shift+Enter.
+        { Owner::TextField, assistant, enter, To::Application },
+        { Owner::TextField, assistant, shift_enter, To::Toolkit },
+        // A menu or a picker's list takes every key.
+        { Owner::Popup, none, escape, To::Toolkit },
+        { Owner::Popup, none, letter, To::Toolkit },
+        { Owner::Dialog, none, enter, To::Application },
+        { Owner::Document, none, letter, To::Application },
+        { Owner::Document, none, paste, To::Application },
+        { Owner::Shortcuts, none, save, To::Application },
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(route_key(c.owner, c.claims, c.chord.key, c.chord.modifiers), c.to) << keyboard_owner_name(c.owner) << ", " << c.chord.name;
+    }
+    EXPECT_EQ(route_text(Owner::TextField), To::Toolkit);
+    EXPECT_EQ(route_text(Owner::Popup), To::Toolkit);
+    EXPECT_EQ(route_text(Owner::Document), To::Application);
+    EXPECT_EQ(route_text(Owner::Shortcuts), To::Application);
+}
+
+namespace {
+
+// The router with a toolkit that records what it was given.
+struct Routed {
+    InputQueue queue;
+    std::vector<std::string> toolkit;
+    InputRouter router { queue,
+        InputRouter::ToolkitInput {
+            .key = [this](int key, int, int action, int) { toolkit.push_back(std::to_string(key) + (action == GLFW_RELEASE ? " up" : " down")); },
+            .text = [this](unsigned code_point) { toolkit.push_back("char " + std::to_string(code_point)); },
+        } };
+};
+
+}
+
+TEST(InputRouter, AnEventReachesOneSideOnly)
+{
+    Routed document;
+    document.router.set_owner(Owner::Document, {});
+    document.router.key(GLFW_KEY_A, 0, GLFW_PRESS, 0);
+    document.router.text('a');
+    ASSERT_EQ(document.queue.key_presses().size(), 1u);
+    EXPECT_EQ(document.queue.events().size(), 2u);
+    // The release carries the toolkit's held state only.
+    document.router.key(GLFW_KEY_A, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(document.toolkit, std::vector<std::string> { std::to_string(GLFW_KEY_A) + " up" });
+
+    Routed field;
+    field.router.set_owner(Owner::TextField, {});
+    field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+    field.router.text(std::string_view("\xC3\xA9"));
+    field.router.key(GLFW_KEY_S, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    EXPECT_EQ(field.toolkit, (std::vector<std::string> { std::to_string(GLFW_KEY_BACKSPACE) + " down", "char 233" }));
+    ASSERT_EQ(field.queue.key_presses().size(), 1u);
+    EXPECT_EQ(field.queue.key_presses().front().key, Key::S);
+    EXPECT_EQ(field.queue.events().size(), 1u);
+}
+
+// A key pressed and let go before the toolkit's frame starts is seen held in that frame and let
+// go in the next.
+TEST(InputRouter, AQuickTapReachesTheToolkitsFrame)
+{
+    Routed field;
+    field.router.set_owner(Owner::TextField, {});
+    field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+    field.router.key(GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(field.toolkit.size(), 1u);
+    EXPECT_TRUE(field.router.has_held_releases());
+    field.router.begin_frame();
+    EXPECT_EQ(field.toolkit.size(), 1u) << "the frame that starts sees the key held";
+    field.router.begin_frame();
+    ASSERT_EQ(field.toolkit.size(), 2u);
+    EXPECT_EQ(field.toolkit.back(), std::to_string(GLFW_KEY_BACKSPACE) + " up");
+    EXPECT_FALSE(field.router.has_held_releases());
+}
+
+}

@@ -1,0 +1,161 @@
+#include "ProgramWindowFixture.h"
+
+#include "document/LoadDocx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+// Find and replace, and the system clipboard, driven as a user drives them: keys typed,
+// controls clicked where they are drawn, the clipboard read and written by another program.
+class FindReplaceWindow : public quarvel::test::ProgramWindow {
+protected:
+    // The body's text of the saved copy.
+    static std::string saved_text(std::filesystem::path const& path)
+    {
+        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
+        auto saved = quarvel::document::load_docx(path.string(), bytes);
+        EXPECT_FALSE(saved.is_error()) << saved.error().chain();
+        return saved.is_error() ? std::string() : saved.value().plain_text();
+    }
+};
+
+// Replace All with Match Case, each clicked: only the matches of the exact case change, and the
+// click reaches the button, not the field or the page under it.
+TEST_F(FindReplaceWindow, ReplaceAllWithMatchCaseClicked)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const script = "wait laid-out\n"
+                               "text abc Abc\n"
+                               "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "text abc\n"
+                               "click-item ##find_bar_replacement\n"
+                               "text xyz\n"
+                               "click-item Match Case\n"
+                               "wait find 1 of 1\n"
+                               "click-item Replace All\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    EXPECT_TRUE(saved_text(copy).starts_with("xyz AbcWalking")) << saved_text(copy);
+}
+
+// Enter in the replacement field replaces the match the counter shows, goes on to the next and
+// keeps the keyboard: the Enters never reach the page, later typing goes to the field.
+TEST_F(FindReplaceWindow, EnterInTheReplacementFieldReplacesTheShownMatchAndKeepsTheKeyboard)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const script = "wait laid-out\n"
+                               "text abc abc abc\n"
+                               "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "text abc\n"
+                               "wait find 1 of 3\n"
+                               "click-item ##find_bar_replacement\n"
+                               "text X\n"
+                               "key Enter\n"
+                               "wait find 1 of 2\n"
+                               "key Enter\n"
+                               "wait find 1 of 1\n"
+                               "text Q\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    EXPECT_EQ(saved_text(copy).substr(0, 15), "X X abcWalking ") << saved_text(copy);
+    EXPECT_EQ(saved_text(copy).find('Q'), std::string::npos) << "typing reached the page";
+}
+
+// After an edit in the document the find results are searched again: Replace acts on the text
+// as it now stands, never at the old offsets.
+TEST_F(FindReplaceWindow, AnEditBeforeReplaceNeverShiftsTheReplacement)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const script = "wait laid-out\n"
+                               "text Party A and Party B\n"
+                               "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "text Party B\n"
+                               "wait find 1 of 1\n"
+                               // The bar closes and the page gets two letters before
+                               // the match; the bar opens again on the old query.
+                               "key Escape\n"
+                               "key Home\n"
+                               "text xx\n"
+                               "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "click-item ##find_bar_replacement\n"
+                               "text Client\n"
+                               "click-item Replace\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    EXPECT_TRUE(saved_text(copy).starts_with("xxParty A and ClientWalking")) << saved_text(copy);
+}
+
+namespace {
+
+// What another program reads from the display's CLIPBOARD in the target.
+std::string xclip_output(std::string const& display, char const* target)
+{
+    std::string command = "DISPLAY=" + display + " timeout 10 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, count);
+        pclose(pipe);
+    }
+    return output;
+}
+
+}
+
+// Ctrl+V pastes what another program put on the CLIPBOARD; Ctrl+C puts the selection there as
+// plain text and as HTML for other programs.
+TEST_F(FindReplaceWindow, CopyAndPasteGoThroughTheSystemClipboard)
+{
+    if (!quarvel::test::find_in_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/setup.sh installs it)";
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    auto pasted = home.path() / "pasted.txt";
+    std::ofstream(pasted) << "from elsewhere ";
+    auto owner = quarvel::platform::Process::spawn("/usr/bin/xclip", { "-selection", "clipboard", "-t", "UTF8_STRING", "-quiet", "-i", pasted.string() }, { { "DISPLAY", display->name() } });
+    ASSERT_FALSE(owner.is_error());
+
+    auto marker = home.path() / "copied.png";
+    auto script_path = home.path() / "script.txt";
+    quarvel::test::write_text(script_path,
+        "key Ctrl+Shift+K\nwait laid-out\nkey Ctrl+V\nwait laid-out\nkey Ctrl+A\nkey Ctrl+C\nscreenshot " + marker.string()
+            + "\nexpect-frames 100000 5\nkey Ctrl+S\nwait laid-out\nclose\n");
+    auto program = quarvel::platform::Process::spawn(QUARVEL_EXECUTABLE, { copy.string() },
+        quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
+    ASSERT_FALSE(program.is_error()) << program.error().chain();
+    // The copy is on the clipboard once the frame after it is drawn.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(marker)) << "the script did not reach the copy";
+    std::string const text = xclip_output(display->name(), "UTF8_STRING");
+    std::string const html = xclip_output(display->name(), "text/html");
+    EXPECT_EQ(quarvel::test::wait_for_exit(program.value(), std::chrono::seconds(120)), 0);
+    kill(owner.value(), SIGTERM);
+    quarvel::test::wait_for_exit(owner.value());
+
+    EXPECT_TRUE(text.starts_with("from elsewhere Walking")) << text;
+    EXPECT_NE(html.find("from elsewhere Walking"), std::string::npos) << html;
+    EXPECT_TRUE(saved_text(copy).starts_with("from elsewhere Walking")) << saved_text(copy);
+}
