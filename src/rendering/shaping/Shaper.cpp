@@ -5,6 +5,7 @@
 #include "rendering/framing/Framed.h"
 #include "rendering/shaping/Shaped.h"
 #include "rendering/shaping/TextCache.h"
+#include "rendering/text/RowPlacement.h"
 
 #include <algorithm>
 #include <charconv>
@@ -247,12 +248,9 @@ void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> con
     if (!line.row_text || line.row_text->rows.empty())
         return;
     TextRow const& row = line.row_text->rows.front();
-    // The objects stand on the row's lowest baseline, inside the row.
-    float baseline = row.rect.min_y;
-    for (auto const& glyph : row.glyphs) {
-        if (std::isfinite(glyph.y))
-            baseline = std::max(baseline, std::min(glyph.y, row.rect.max_y));
-    }
+    // The objects stand on the row's baseline as laid out, inside the row: the glyphs' own
+    // baselines are snapped to pixels, a picture's place is not.
+    float const baseline = std::min(row.rect.min_y + RowPlacement::extent(row).ascent, row.rect.max_y);
     for (auto const& glyph : row.glyphs) {
         if (glyph.kind != static_cast<uint8_t>(GlyphKind::InlineObject) || next >= objects.size())
             continue;
