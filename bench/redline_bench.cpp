@@ -1,11 +1,17 @@
 // The sequence matcher on a long real document and on its worst kind of input: the first 84,000
 // body tokens of docx/poi/bug65649.docx against a seeded revision (300 scattered replacements,
 // deletions, insertions and 40-token moves), and 84,000 random tokens per side from an alphabet
-// of three. The whole redline of that document (180 pages) against such a revision of its body.
+// of three. The whole redline of that document (180 pages) against such a revision of its body,
+// and of one paragraph of 40,000 words against such a revision of it (4,000 changes: one in ten words).
 #include "comparison/SequenceMatcher.h"
 #include "comparison/TokenPackage.h"
 #include "document/Redline.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/parts/Builders.h"
 #include "docx/parts/Docx.h"
+#include "docx/parts/NewDocument.h"
 
 #include "BenchmarkMain.h"
 #include "comparison/Revision.h"
@@ -92,6 +98,52 @@ void BM_RedlineDocument(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens));
 }
 BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);
+
+
+// A document of one paragraph holding the tokens, in runs of `tokens_per_run` tokens, every
+// other one italic.
+docx::Docx one_paragraph(std::vector<std::string> const& tokens, size_t tokens_per_run)
+{
+    docx::Docx document = docx::new_blank_package();
+    docx::P paragraph;
+    for (size_t start = 0; start < tokens.size(); start += tokens_per_run) {
+        std::string text;
+        for (size_t k = start; k < std::min(tokens.size(), start + tokens_per_run); ++k)
+            text += tokens[k];
+        docx::R run;
+        if ((start / tokens_per_run) % 2)
+            run.set_rpr(docx::parse_fixed<docx::RPr>("<w:rPr><w:i/></w:rPr>"));
+        run.add_text(text);
+        paragraph.add_run(std::move(run));
+    }
+    document.document.body.children.clear();
+    docx::add_paragraph(document, std::move(paragraph));
+    return document;
+}
+
+void BM_RedlineLongParagraph(benchmark::State& state)
+{
+    std::mt19937_64 random(40'000);
+    std::vector<std::string> const vocabulary = { "the", "Employee", "shall", "not", "disclose", "any", "Confidential", "Information", "to", "a", "third", "party", "without", "prior", "written", "consent", "of", "Employer", "during", "term" };
+    std::vector<std::string> tokens;
+    for (size_t word = 0; word < 40'000; ++word) {
+        tokens.push_back(vocabulary[random() % vocabulary.size()]);
+        tokens.push_back(word % 17 == 16 ? ", " : " ");
+    }
+    auto const tokens_per_run = static_cast<size_t>(state.range(0));
+    auto original = one_paragraph(tokens, tokens_per_run);
+    auto modified = document::OpenDocument::from_docx("long.docx", one_paragraph(quarvel::test::revised_tokens(tokens, 52, 4000), tokens_per_run));
+    size_t changes = 0;
+    for (auto _ : state) {
+        auto redline = document::build_redline(modified, original);
+        changes = redline.docx.document.body.children.front().as<docx::P>()->children.size();
+        benchmark::DoNotOptimize(redline.docx.document.body.children.data());
+    }
+    state.counters["words"] = 40'000;
+    state.counters["runs_after"] = static_cast<double>(changes);
+}
+// The paragraph in one run, and in runs of 50 tokens.
+BENCHMARK(BM_RedlineLongParagraph)->Arg(1'000'000)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }
 

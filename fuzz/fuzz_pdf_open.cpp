@@ -1,6 +1,7 @@
 // Opens any bytes as a PDF, with the page pass and the canvas, then renders the first pages.
 // A password-protected file must come back locked with its bytes unchanged. Seed it with the
-// corpus: fuzz_pdf_open ../shared/corpus/pdf/py-pdf
+// corpus and the page trees of fuzz/seeds/pdf: fuzz_pdf_open ../shared/corpus/pdf/py-pdf
+// fuzz/seeds/pdf
 #include "pdf/PdfOpen.h"
 
 #include <cstddef>
@@ -12,6 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     using namespace quarvel::pdf;
+    // A page tree may name one page many times over: fewer pages per document than the
+    // program allows keep each input fast.
+    static bool const limited = [] {
+        PdfLimits limits = thread_limits();
+        limits.pages = 10'000;
+        set_thread_limits(limits);
+        return true;
+    }();
+    (void)limited;
     static Ocr ocr = Ocr::create();
     std::string bytes(reinterpret_cast<char const*>(data), size);
     auto outcome = pdf_open_with_password(ocr, "fuzz.pdf", bytes, std::nullopt);

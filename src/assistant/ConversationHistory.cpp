@@ -24,19 +24,85 @@ uint64_t ConversationHistory::estimate() const
     return total;
 }
 
+namespace {
+
+// A tool result is never cut below this many bytes; one no longer than that and its marker is
+// not cut again.
+constexpr size_t kept_result_bytes = 2000;
+constexpr size_t cuttable_result_bytes = kept_result_bytes + 100;
+constexpr std::string_view cut_marker_end = " to fit the context window]";
+
+// The length of the longest prefix of `text` within `limit` bytes that ends on a character.
+size_t character_boundary(std::string_view text, size_t limit)
+{
+    limit = std::min(limit, text.size());
+    while (limit > 0 && limit < text.size() && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
+        --limit;
+    return limit;
+}
+
+}
+
+void ConversationHistory::clear()
+{
+    messages.clear();
+    messages_dropped = 0;
+    results_cut = 0;
+}
+
+bool ConversationHistory::cut_longest_tool_result()
+{
+    // Each result is cut once, as far as the budget needs (never below the floor).
+    auto const is_cut = [](std::string const& content) { return content.ends_with(cut_marker_end); };
+    ChatMessage* longest = nullptr;
+    for (auto& message : messages) {
+        if (message.role == Role::Tool && message.content && message.content->size() > cuttable_result_bytes && !is_cut(*message.content)
+            && (!longest || message.content->size() > longest->content->size()))
+            longest = &message;
+    }
+    if (!longest)
+        return false;
+    auto& content = *longest->content;
+    uint64_t const over = (estimate() - token_budget) * 4 + 4 + (cuttable_result_bytes - kept_result_bytes);
+    size_t const wanted = content.size() > over + kept_result_bytes ? static_cast<size_t>(content.size() - over) : kept_result_bytes;
+    size_t const kept = character_boundary(content, wanted);
+    auto const cut = content.size() - kept;
+    content.resize(kept);
+    content += "\n[" + std::to_string(cut) + " bytes of this result were cut" + std::string(cut_marker_end);
+    ++results_cut;
+    return true;
+}
+
+bool ConversationHistory::drop_oldest()
+{
+    size_t newest_question = messages.size();
+    for (size_t i = messages.size(); i-- > 0;) {
+        if (messages[i].role == Role::User) {
+            newest_question = i;
+            break;
+        }
+    }
+    for (size_t i = 0; i + 1 < messages.size(); ++i) {
+        if (i == newest_question)
+            continue;
+        ChatMessage removed = std::move(messages[i]);
+        messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(i));
+        ++messages_dropped;
+        if (removed.tool_calls) {
+            messages_dropped += std::erase_if(messages, [&](ChatMessage const& other) {
+                return other.tool_call_id && std::any_of(removed.tool_calls->begin(), removed.tool_calls->end(), [&](ToolCall const& call) { return call.id == *other.tool_call_id; });
+            });
+        }
+        return true;
+    }
+    return false;
+}
+
 void ConversationHistory::push(ChatMessage message)
 {
     messages.push_back(std::move(message));
-    // The pushed message is never trimmed for size: an over-budget message stays alone.
-    while (messages.size() > 1 && estimate() > token_budget) {
-        ChatMessage removed = std::move(messages.front());
-        messages.erase(messages.begin());
-        if (!removed.tool_calls)
-            continue;
-        std::erase_if(messages, [&](ChatMessage const& other) {
-            return other.tool_call_id && std::any_of(removed.tool_calls->begin(), removed.tool_calls->end(), [&](ToolCall const& call) { return call.id == *other.tool_call_id; });
-        });
-    }
+    while (estimate() > token_budget && cut_longest_tool_result()) { }
+    while (estimate() > token_budget && drop_oldest()) { }
     // A tool message is sent only after the assistant message whose call it answers.
     std::vector<bool> orphan(messages.size(), false);
     bool any_orphan = false;

@@ -47,10 +47,23 @@ public:
     static uint64_t estimate(ChatMessage const&);
     uint64_t estimate() const;
 
-    // Appends the message, then drops from the front until the estimate fits the budget or
-    // only the new message is left; an assistant message goes with the tool messages that
-    // answer its calls, and no tool message stays without the assistant message it answers.
+    // What trimming took since the conversation began, for the user to be told.
+    uint64_t messages_dropped { 0 };
+    uint64_t results_cut { 0 };
+
+    // Appends the message, then, while the estimate exceeds the budget, cuts the longest tool
+    // results (down to a floor, with a marker saying how much went) and then drops the oldest
+    // messages; the newest user message and the pushed one stay. An assistant message goes with
+    // the tool messages that answer its calls, and no tool message stays without the assistant
+    // message it answers.
     void push(ChatMessage);
+
+    // Forgets everything but the system message.
+    void clear();
+
+private:
+    bool cut_longest_tool_result();
+    bool drop_oldest();
 };
 
 // The application's one conversation, shared by the interface threads behind its mutex.

@@ -1,14 +1,11 @@
 #include "comparison/Redliner.h"
 
-#include "comparison/SequenceMatcher.h"
-#include "comparison/TokenPackage.h"
-#include "cursor/Formatting.h"
-#include "cursor/ModelValues.h"
-#include "cursor/ops/FormatOps.h"
+#include "comparison/DeletedContent.h"
+#include "comparison/RedlineMarks.h"
+#include "comparison/StoryText.h"
 #include "cursor/ops/Hyperlinks.h"
-#include "cursor/ops/Text.h"
+#include "cursor/ops/Sections.h"
 #include "docx/core/PartReader.h"
-#include "docx/core/ShapeRecords.h"
 #include "docx/elements/notes/Footnote.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
@@ -34,54 +31,6 @@ using cursor::Cursor;
 using cursor::Story;
 
 constexpr docx::ST_HdrFtr reference_types[] = { docx::ST_HdrFtr::Default, docx::ST_HdrFtr::Even, docx::ST_HdrFtr::First };
-
-std::string_view mark_colour(std::string_view colour)
-{
-    return BLACKLINE_MODE.load(std::memory_order_relaxed) ? "000000" : colour;
-}
-
-docx::RPr inserted_marks()
-{
-    docx::RPr marks;
-    docx::set_color(marks, mark_colour("0000FF"));
-    docx::set_bold(marks);
-    docx::set_underline(marks, "double");
-    return marks;
-}
-
-void add_deleted_marks(docx::RPr& properties)
-{
-    docx::set_color(properties, mark_colour("FF0000"));
-    docx::set_bold(properties);
-    docx::set_strike(properties);
-}
-
-
-// The run properties in the original where the deleted text was: the paragraph at the
-// insertion point's path in the original's story, and the run holding the character before
-// the end of the deleted tokens there. Empty properties when any step fails.
-docx::RPr source_properties(Cursor const& insertion_point, std::optional<Story> const& story, TokenPackage const& original, uint64_t i2, docx::Docx const& document)
-{
-    if (!story || original.token_count() == 0)
-        return {};
-    Cursor reference = original.token_start(static_cast<size_t>(std::min<uint64_t>(i2, original.token_count() - 1)));
-    Cursor lookup = insertion_point;
-    lookup.container = *story;
-    lookup.char_i = reference.text_offset();
-    lookup.is_after_character = false;
-    auto const* run = cursor::run_at_pointer(lookup, document);
-    if (!run || !run->rpr())
-        return {};
-    return cursor::values::clone(*run->rpr());
-}
-
-std::string joined(std::span<std::string const> tokens, uint64_t from, uint64_t to)
-{
-    std::string text;
-    for (uint64_t k = from; k < to; ++k)
-        text += tokens[k];
-    return text;
-}
 
 // The section and kind under which the modified document references a header or footer.
 struct Reference {
@@ -161,36 +110,305 @@ std::optional<Story> original_story(Story const& modified_story, StoryCounterpar
 
 namespace {
 
-void mark_story(Story const& modified_story, std::optional<Story> const& counterpart, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
-{
-    TokenPackage before = counterpart ? TokenPackage::from_story(*counterpart, original) : TokenPackage {};
-    TokenPackage after = TokenPackage::from_story(modified_story, modified);
-    auto opcodes = SequenceMatcher::opcodes(std::span<std::string const>(before.tokens), std::span<std::string const>(after.tokens));
+struct Splice {
+    // Where in the modified paragraph, and the original's characters put back there.
+    uint64_t offset;
+    uint64_t from;
+    uint64_t to;
+};
 
-    // Formatting moves no character, so every position of the modified package holds for the
-    // copy while the inserted text is marked.
-    auto const inserted = cursor::RunFormatPatch::from_rpr(inserted_marks());
-    for (Opcode const& opcode : opcodes) {
-        if (opcode.tag != OpcodeTag::Insert && opcode.tag != OpcodeTag::Replace)
-            continue;
-        auto from = after.position_of_token(opcode.j1);
-        auto to = after.position_of_token(opcode.j2);
-        if (from && to)
-            cursor::apply_run_format(redline, inserted, *from, *to);
+// What a redline changes in one paragraph of the modified story.
+struct ParagraphEdit {
+    uint32_t paragraph;
+    std::vector<CharacterRange> inserted;
+    bool mark_inserted { false };
+    std::vector<Splice> splices;
+};
+
+// Puts deleted pieces together into paragraphs and blocks: text joins the paragraph being put
+// together, a mark closes it with the original's paragraph properties, and a paragraph or table
+// that arrives between paragraphs stands whole.
+class Assembly {
+public:
+    explicit Assembly(DeletedContent& deleted, ComparedText const& text)
+        : m_deleted(deleted)
+        , m_text(text)
+    {
     }
 
-    // From the last change to the first, so that each insertion leaves the places of the
-    // earlier ones where they were.
-    for (auto it = opcodes.rbegin(); it != opcodes.rend(); ++it) {
-        Opcode const& opcode = *it;
-        if (opcode.tag != OpcodeTag::Delete && opcode.tag != OpcodeTag::Replace)
-            continue;
-        auto at = after.position_of_token(opcode.j1);
-        if (!at)
-            continue;
-        docx::RPr properties = source_properties(*at, counterpart, before, opcode.i2, original);
-        add_deleted_marks(properties);
-        cursor::insert_text(redline, joined(before.tokens, opcode.i1, opcode.i2), std::move(properties), *at);
+    void add_content(docx::ElementList content)
+    {
+        m_has_text = m_has_text || m_text.length(content) > 0;
+        for (auto& element : content)
+            m_current.push_back(std::move(element));
+    }
+
+    void add(DeletedPiece const& piece)
+    {
+        bool const stands_whole = piece.kind == DeletedPiece::Kind::Paragraph || piece.kind == DeletedPiece::Kind::Table;
+        if (stands_whole && !m_has_text) {
+            m_blocks.push_back(piece.kind == DeletedPiece::Kind::Table ? m_deleted.block(piece.index) : m_deleted.paragraph(piece.index));
+            return;
+        }
+        if (piece.kind != DeletedPiece::Kind::Text) {
+            for (auto const& part : m_deleted.paragraphs_of(piece))
+                add(part);
+            return;
+        }
+        add_content(m_deleted.text(piece));
+        if (piece.with_mark) {
+            docx::P paragraph = m_deleted.mark_of(piece.index);
+            paragraph.children = std::move(m_current);
+            m_current = docx::ElementList();
+            m_has_text = false;
+            m_blocks.push_back(docx::Element::make<docx::P>(std::move(paragraph)));
+        }
+    }
+
+    // The blocks put together, and what is left for the paragraph that follows them.
+    std::vector<docx::Element>& blocks() { return m_blocks; }
+    docx::ElementList take_rest() { return std::move(m_current); }
+
+private:
+    DeletedContent& m_deleted;
+    ComparedText const& m_text;
+    std::vector<docx::Element> m_blocks;
+    docx::ElementList m_current;
+    bool m_has_text { false };
+};
+
+// The rows at the start of a list of pieces when they all come from one table.
+size_t leading_rows(std::span<DeletedPiece const> pieces, DeletedContent const& deleted)
+{
+    size_t count = 0;
+    while (count < pieces.size() && pieces[count].kind == DeletedPiece::Kind::Row) {
+        auto table = deleted.block_info(pieces[count].index).path;
+        table.pop();
+        auto first = deleted.block_info(pieces[0].index).path;
+        first.pop();
+        if (table != first)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void insert_blocks(docx::ElementList& list, size_t at, std::vector<docx::Element>& blocks)
+{
+    for (auto& block : blocks)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at++), std::move(block));
+    blocks.clear();
+}
+
+class StoryRedline {
+public:
+    StoryRedline(docx::ElementList& story, StoryText const& original, StoryText const& modified, DeletedContent& deleted)
+        : m_story(story)
+        , m_original(original)
+        , m_modified(modified)
+        , m_deleted(deleted)
+    {
+    }
+
+    void mark(std::span<Opcode const> opcodes)
+    {
+        std::optional<Splice> at_end;
+        for (Opcode const& opcode : opcodes) {
+            if (opcode.tag == OpcodeTag::Equal)
+                continue;
+            uint64_t const start = m_modified.token_start(opcode.j1);
+            uint64_t const end = m_modified.token_start(opcode.j2);
+            if (opcode.i1 < opcode.i2) {
+                Splice splice { 0, m_original.token_start(opcode.i1), m_original.token_start(opcode.i2) };
+                if (start >= m_modified.size) {
+                    at_end = splice;
+                } else {
+                    uint32_t p = m_modified.paragraph_of(start);
+                    splice.offset = start - m_modified.paragraphs[p].first_char;
+                    edit_of(p).splices.push_back(splice);
+                }
+            }
+            for (uint64_t at = start; at < end;) {
+                uint32_t p = m_modified.paragraph_of(at);
+                auto const& paragraph = m_modified.paragraphs[p];
+                CharacterRange range { at - paragraph.first_char, std::min(end, paragraph.mark()) - paragraph.first_char };
+                if (range.from < range.to)
+                    edit_of(p).inserted.push_back(range);
+                if (end > paragraph.mark())
+                    edit_of(p).mark_inserted = true;
+                at = paragraph.mark() + 1;
+            }
+        }
+        // From the end back, so that what is put in leaves the paths before it as they were.
+        if (at_end)
+            put_back_at_end(*at_end);
+        for (auto it = m_edits.rbegin(); it != m_edits.rend(); ++it)
+            apply(*it);
+    }
+
+private:
+    ParagraphEdit& edit_of(uint32_t paragraph)
+    {
+        if (m_edits.empty() || m_edits.back().paragraph != paragraph)
+            m_edits.push_back(ParagraphEdit { paragraph, {}, false, {} });
+        return m_edits.back();
+    }
+
+    // Deleted content after the story's last paragraph: whole paragraphs and tables at the end
+    // of the story's list, rows at the end of a table that ends it.
+    void put_back_at_end(Splice const& splice)
+    {
+        // A story without paragraphs against empty paragraphs: nothing to show.
+        if (m_modified.paragraphs.empty() && m_original.text.find_first_not_of('\n') == std::string::npos)
+            return;
+        auto pieces = m_deleted.pieces(splice.from, splice.to);
+        size_t rows = m_story.empty() || !m_story.back().is(docx::Kind::Tbl) ? 0 : leading_rows(pieces, m_deleted);
+        for (size_t k = 0; k < rows; ++k)
+            m_story.back().children_mut()->push_back(m_deleted.block(pieces[k].index));
+        Assembly assembly(m_deleted, m_modified.compared);
+        for (size_t k = rows; k < pieces.size(); ++k)
+            assembly.add(pieces[k]);
+        auto rest = assembly.take_rest();
+        if (!rest.empty()) {
+            docx::P last;
+            last.children = std::move(rest);
+            assembly.blocks().push_back(docx::Element::make<docx::P>(std::move(last)));
+        }
+        insert_blocks(m_story, m_story.size(), assembly.blocks());
+    }
+
+    void apply(ParagraphEdit const& edit)
+    {
+        auto const& path = m_modified.paragraphs[edit.paragraph].path;
+        auto* element = cursor::element_at_path(m_story, path);
+        auto* host = element ? element->as<docx::P>() : nullptr;
+        if (!host)
+            return;
+        ComparedText const& text = m_modified.compared;
+        if (!edit.inserted.empty())
+            patch_ranges(host->children, edit.inserted, inserted_marks(), text);
+        if (edit.mark_inserted)
+            inserted_marks().apply_to(mark_properties(*host));
+        if (edit.splices.empty())
+            return;
+
+        // The list holding the paragraph and its place there.
+        cursor::ElementPath parent = path;
+        size_t const index = path.last();
+        docx::ElementList* list = &m_story;
+        if (parent.pop()) {
+            auto* holder = cursor::element_at_path(m_story, parent);
+            list = holder ? holder->children_mut() : nullptr;
+        }
+        if (!list)
+            return;
+
+        std::vector<uint64_t> offsets;
+        for (auto const& splice : edit.splices)
+            offsets.push_back(splice.offset);
+        auto slices = cut_list(std::move(host->children), offsets, text);
+        Assembly assembly(m_deleted, text);
+        assembly.add_content(std::move(slices[0]));
+        std::vector<docx::Element> rows;
+        std::optional<cursor::ElementPath> rows_before;
+        for (size_t k = 0; k < edit.splices.size(); ++k) {
+            auto pieces = m_deleted.pieces(edit.splices[k].from, edit.splices[k].to);
+            size_t placed = 0;
+            if (k == 0 && edit.splices[k].offset == 0)
+                placed = place_rows(pieces, edit.paragraph, *list, index, rows, rows_before);
+            for (size_t n = placed; n < pieces.size(); ++n)
+                assembly.add(pieces[n]);
+            assembly.add_content(std::move(slices[k + 1]));
+        }
+        host->children = assembly.take_rest();
+        // Rows go to the end of the table before the paragraph (which the blocks put before
+        // the paragraph would move), or before the row the paragraph starts.
+        if (!rows.empty() && !rows_before)
+            insert_blocks(*(*list)[index - 1].children_mut(), (*list)[index - 1].children_mut()->size(), rows);
+        insert_blocks(*list, index, assembly.blocks());
+        if (rows_before) {
+            size_t const at = rows_before->last();
+            rows_before->pop();
+            if (auto* table = cursor::element_at_path(m_story, *rows_before))
+                insert_blocks(*table->children_mut(), at, rows);
+        }
+    }
+
+    // Rows put back where the paragraph starts a row of a table (before that row), or follows
+    // a table (at its end); the count of leading pieces so placed.
+    size_t place_rows(std::span<DeletedPiece const> pieces, uint32_t paragraph, docx::ElementList const& list, size_t index, std::vector<docx::Element>& rows, std::optional<cursor::ElementPath>& before)
+    {
+        size_t const count = leading_rows(pieces, m_deleted);
+        if (count == 0)
+            return 0;
+        bool const after_table = index > 0 && list[index - 1].is(docx::Kind::Tbl);
+        if (!after_table) {
+            if (count != pieces.size())
+                return 0;
+            auto const& blocks = m_modified.blocks;
+            auto found = std::find_if(blocks.begin(), blocks.end(), [&](StoryBlock const& block) { return block.is_row && block.first_paragraph == paragraph; });
+            if (found == blocks.end())
+                return 0;
+            before = found->path;
+        }
+        for (size_t k = 0; k < count; ++k)
+            rows.push_back(m_deleted.block(pieces[k].index));
+        return count;
+    }
+
+    docx::ElementList& m_story;
+    StoryText const& m_original;
+    StoryText const& m_modified;
+    DeletedContent& m_deleted;
+    std::vector<ParagraphEdit> m_edits;
+};
+
+void mark_story(Story const& modified_story, std::optional<Story> const& counterpart, docx::Docx const& original, docx::Docx& redline, ReferenceImport& import)
+{
+    auto* story = cursor::story_root(Cursor::start_of(modified_story), redline);
+    if (!story)
+        return;
+    docx::ElementList const* original_story = counterpart ? cursor::story_elements(Cursor::start_of(*counterpart), original) : nullptr;
+    StoryText const before = original_story ? StoryText::collect(*original_story) : StoryText {};
+    StoryText const after = StoryText::collect(*story);
+    auto const opcodes = redline_opcodes(before, after);
+    if (std::all_of(opcodes.begin(), opcodes.end(), [](Opcode const& opcode) { return opcode.tag == OpcodeTag::Equal; }))
+        return;
+    SourcePart from = counterpart ? SourcePart::of(original, *counterpart) : SourcePart {};
+    DeletedContent deleted(before, original_story, import, std::move(from), TargetPart::of(redline, modified_story));
+    StoryRedline(*story, before, after, deleted).mark(opcodes);
+}
+
+// A header or footer that a section of the original has of its own and the same section of
+// the modified document has none of (of its own or in force): put back as a new part of the
+// redline's section, its whole content deleted.
+void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, ReferenceImport& import)
+{
+    auto const original_sections = docx::document_sections(original);
+    auto const in_force = docx::references_in_force(redline);
+    size_t const sections = std::min(original_sections.size(), in_force.size());
+    for (size_t n = 0; n < sections; ++n) {
+        for (auto side : { docx::HeaderFooterSide::Header, docx::HeaderFooterSide::Footer }) {
+            bool const header = side == docx::HeaderFooterSide::Header;
+            for (auto type : reference_types) {
+                auto own = header ? original_sections[n]->header_id(type) : original_sections[n]->footer_id(type);
+                auto const* removed = own && in_force[n].id(side, type).empty() ? original.header_footer(*own) : nullptr;
+                if (!removed || docx::as_part_root(*removed)->children.empty())
+                    continue;
+                cursor::create_header_footer_part(redline, header ? cursor::HeaderFooterKind::Header : cursor::HeaderFooterKind::Footer, type, n);
+                auto const& section = docx::section_properties_at(redline, n);
+                auto added = header ? section.header_id(type) : section.footer_id(type);
+                auto* part = added ? redline.header_footer(*added) : nullptr;
+                if (!part)
+                    continue;
+                auto const story = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*added))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*added)));
+                auto const source = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*own))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*own)));
+                docx::ElementList content = docx::as_part_root(*removed)->children.clone();
+                mark_deleted(content);
+                import.take_over(content, SourcePart::of(original, source), TargetPart::of(redline, story));
+                docx::as_part_root(*part)->children = std::move(content);
+            }
+        }
     }
 }
 
@@ -198,7 +416,8 @@ void mark_story(Story const& modified_story, std::optional<Story> const& counter
 
 void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
 {
-    mark_story(modified_story, original_story(modified_story, StoryCounterparts::of(original, modified)), original, modified, redline);
+    ReferenceImport import(original, redline);
+    mark_story(modified_story, original_story(modified_story, StoryCounterparts::of(original, modified)), original, redline, import);
 }
 
 void append_tagline(docx::Docx& document)
@@ -233,8 +452,10 @@ docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modifie
 {
     docx::Docx redline = modified.clone();
     auto const counterparts = StoryCounterparts::of(original, modified);
+    ReferenceImport import(original, redline);
     for (Story const& story : compared_stories(modified, counterparts))
-        mark_story(story, original_story(story, counterparts), original, modified, redline);
+        mark_story(story, original_story(story, counterparts), original, redline, import);
+    put_back_removed_headers(original, redline, import);
     append_tagline(redline);
     return redline;
 }

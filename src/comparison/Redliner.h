@@ -42,8 +42,11 @@ std::optional<cursor::Story> original_story(cursor::Story const& modified_story,
 
 // Marks the differences of one story of the modified document in the redline, a copy of the
 // modified document: text only the modified document has takes the inserted marks over its
-// range, and text only the original has is put back before it as runs with the deleted marks
-// (and the formatting the original had there).
+// range (a paragraph mark only when the mark itself is new), and what only the original has
+// is put back before it as copies of the original's runs, paragraphs, rows and tables with
+// their own properties and the deleted marks. Whole paragraphs show as whole (see
+// slide_to_paragraphs); nothing of the original is dropped, also when the modified story has
+// no paragraph.
 void mark_differences(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline);
 
 // Appends the right-aligned tagline paragraph, a link to the maker's site in the current
@@ -52,7 +55,8 @@ void mark_differences(cursor::Story const& modified_story, docx::Docx const& ori
 void append_tagline(docx::Docx&);
 
 // The redline package: a copy of the modified package with the differences of every compared
-// story marked and the tagline appended. Neither side changes.
+// story marked, the headers and footers the modified document no longer has put back as
+// deleted, and the tagline appended. Neither side changes.
 docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified);
 
 }

@@ -104,15 +104,15 @@ cursor::Cursor CharPositions::at(uint64_t index) const
     return position;
 }
 
-TokenPackage TokenPackage::tokenize(std::string const& text, CharPositions positions)
+std::vector<std::string> split_tokens(std::string_view text)
 {
-    TokenPackage package;
-    package.tokens.reserve(text.size() / 4);
+    std::vector<std::string> tokens;
+    tokens.reserve(text.size() / 4);
     std::string current;
     bool is_separator_run = false;
     auto close = [&] {
         if (!current.empty())
-            package.tokens.push_back(std::move(current));
+            tokens.push_back(std::move(current));
         current.clear();
     };
     for (size_t offset = 0; offset < text.size();) {
@@ -141,7 +141,13 @@ TokenPackage TokenPackage::tokenize(std::string const& text, CharPositions posit
         offset += length;
     }
     close();
+    return tokens;
+}
 
+TokenPackage TokenPackage::tokenize(std::string const& text, CharPositions positions)
+{
+    TokenPackage package;
+    package.tokens = split_tokens(text);
     package.token_first_chars.reserve(package.tokens.size());
     uint64_t k = 0;
     for (auto const& token : package.tokens) {
@@ -192,7 +198,7 @@ TokenPackage TokenPackage::from_text(std::string const& text)
     return from_pieces(pieces);
 }
 
-TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces)
+TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces, uint32_t first_block)
 {
     std::string collected;
     CharPositions positions;
@@ -200,7 +206,7 @@ TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces)
         return tokenize(collected, std::move(positions));
     cursor::Cursor at = cursor::Cursor::start_of(cursor::Story::body());
     for (size_t piece = 0; piece < pieces.size(); ++piece) {
-        at.path.offsets[0] = static_cast<uint32_t>(piece);
+        at.path.offsets[0] = first_block + static_cast<uint32_t>(piece);
         positions.start_paragraph(at);
         positions.add_characters(stdx::count_code_points(pieces[piece]) + 1);
         collected += pieces[piece];

@@ -57,8 +57,8 @@ public:
     // A text whose paragraphs are separated by vertical bars; piece k is the body's k-th
     // top-level element.
     static TokenPackage from_text(std::string const& text);
-    // Piece k is the body's k-th top-level element, whatever its text holds.
-    static TokenPackage from_pieces(std::span<std::string_view const> pieces);
+    // Piece k is the body's (first_block + k)-th top-level element, whatever its text holds.
+    static TokenPackage from_pieces(std::span<std::string_view const> pieces, uint32_t first_block = 0);
     // Cuts a collected text into tokens; one position per character (code point).
     static TokenPackage tokenize(std::string const& text, CharPositions positions);
 
@@ -73,6 +73,10 @@ public:
         return char_positions.end_position();
     }
 };
+
+// The tokens of a text: every line break alone, a run of one repeated separator, a run of word
+// characters. Concatenated they give the text back.
+std::vector<std::string> split_tokens(std::string_view text);
 
 // Character classes of the tokenizer.
 enum class TokenClass : uint8_t {

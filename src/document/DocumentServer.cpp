@@ -6,7 +6,9 @@
 #include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <pthread.h>
 
 namespace quarvel::document {
@@ -82,6 +84,7 @@ void DocumentServer::file(ServerRequest request)
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
                    [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
                    [&](request::ForgetPdf& forget) {
+                       std::erase_if(m_text_queue, [&](TextJob const& job) { return job.path == forget.path; });
                        if (m_options.pdf)
                            m_options.pdf->forget(forget.path);
                    },
@@ -98,6 +101,7 @@ void DocumentServer::reset()
     m_fetch_queue.clear();
     m_prefetch_queue.clear();
     m_ocr_queue.clear();
+    m_text_queue.clear();
     ++m_generation;
     // A closed folder's PDFs are parsed again when they come back.
     if (m_options.pdf)
@@ -137,6 +141,8 @@ bool DocumentServer::work_one()
         load(take_oldest(m_preload_queue));
     else if (!m_unlock_queue.empty())
         unlock(take_newest(m_unlock_queue));
+    else if (!m_text_queue.empty())
+        lay_out_text();
     else if (!m_prefetch_queue.empty())
         fetch_page(take_newest(m_prefetch_queue));
     else if (!m_ocr_queue.empty())
@@ -217,38 +223,91 @@ void DocumentServer::load_pdf(LoadJob job)
         return;
     }
     PdfBackend& pdf = *m_options.pdf;
+    auto const text_time = m_options.pdf_open_text_time;
     stdx::ErrorOr<PdfOpening> opened = stdx::Report("not opened");
     if (auto password = remembered_password(job.path)) {
-        opened = pdf.open(job.path, job.contents, password);
+        opened = pdf.open(job.path, job.contents, password, text_time);
         stdx::wipe(*password);
         // The remembered password no longer opens it: forgotten, and the file arrives locked.
         if (!opened.is_error() && opened->needs_password) {
             (void)m_options.credentials->remove(job.path);
-            opened = pdf.open(job.path, opened->content ? opened->content : job.contents, std::nullopt);
+            opened = pdf.open(job.path, opened->content ? opened->content : job.contents, std::nullopt, text_time);
         }
     } else {
-        opened = pdf.open(job.path, job.contents, std::nullopt);
+        opened = pdf.open(job.path, job.contents, std::nullopt, text_time);
     }
     if (opened.is_error()) {
         fail(std::move(job.path), opened.error().chain(), job.flag);
         return;
     }
     PdfOpening opening = opened.release_value();
+    std::vector<std::string> notes = std::move(opening.notes);
     if (!opening.needs_password) {
-        // Pages without text take it from the cache, else from an OCR job.
-        std::vector<uint64_t> still_without;
-        for (auto page = opening.pages_without_text.rbegin(); page != opening.pages_without_text.rend(); ++page) {
-            auto cached = *page < opening.pages.size() ? read_ocr_cache(job.path, *page) : std::nullopt;
-            if (cached) {
-                opening.pages[*page].body = std::move(*cached);
-                continue;
-            }
-            still_without.insert(still_without.begin(), *page);
-            m_ocr_queue.push_back(PageJob { job.path, *page });
-        }
-        opening.pages_without_text = std::move(still_without);
+        opening.pages_without_text = recognise_later(job.path, opening.pages, 0, std::move(opening.pages_without_text));
+        opening.data.text_serial = ++m_text_serial;
+        start_text(job.path, opening.data.text_serial, opening.data);
     }
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(OpenDocument::from_pdf(opened_pdf(job.path, std::move(opening)))), job.flag });
+    for (auto& note : notes)
+        m_results.push_back(response::LoadNote { job.path, std::move(note) });
+}
+
+std::vector<uint64_t> DocumentServer::recognise_later(std::string const& path, std::vector<rendering::PageLayout>& pages, uint64_t first, std::vector<uint64_t> without_text)
+{
+    std::vector<uint64_t> still_without;
+    for (auto page = without_text.rbegin(); page != without_text.rend(); ++page) {
+        auto cached = *page >= first && *page - first < pages.size() ? read_ocr_cache(path, *page) : std::nullopt;
+        if (cached) {
+            pages[*page - first].body = std::move(*cached);
+            continue;
+        }
+        still_without.insert(still_without.begin(), *page);
+        m_ocr_queue.push_back(PageJob { path, *page });
+    }
+    return still_without;
+}
+
+void DocumentServer::start_text(std::string const& path, uint64_t serial, PdfData const& data)
+{
+    // A newer open of the path replaces what an older one left to do.
+    std::erase_if(m_text_queue, [&](TextJob const& job) { return job.path == path; });
+    if (data.pages_with_text >= data.textured_pages.size())
+        return;
+    TextJob job;
+    job.path = path;
+    job.serial = serial;
+    job.next = data.pages_with_text;
+    job.pages = data.textured_pages.size();
+    job.batch = response::PdfPageText { path, serial, job.next, {}, {} };
+    job.batch_started = std::chrono::steady_clock::now();
+    m_text_queue.push_back(std::move(job));
+}
+
+void DocumentServer::lay_out_text()
+{
+    TextJob& job = m_text_queue.front();
+    auto texts = m_options.pdf ? m_options.pdf->lay_out_pages(job.path, job.next, m_options.pdf_text_slice) : std::nullopt;
+    // The document was forgotten, or holds fewer pages than its open found.
+    if (!texts || texts->pages.empty()) {
+        m_text_queue.erase(m_text_queue.begin());
+        return;
+    }
+    auto without_text = recognise_later(job.path, texts->pages, texts->first, std::move(texts->pages_without_text));
+    for (auto& note : texts->notes)
+        m_results.push_back(response::LoadNote { job.path, std::move(note) });
+    job.next += texts->pages.size();
+    auto& batch = job.batch;
+    std::move(texts->pages.begin(), texts->pages.end(), std::back_inserter(batch.pages));
+    batch.pages_without_text.insert(batch.pages_without_text.end(), without_text.begin(), without_text.end());
+    bool const done = job.next >= job.pages;
+    auto const now = std::chrono::steady_clock::now();
+    if (done || batch.pages.size() >= job.batch_pages || now - job.batch_started >= std::chrono::milliseconds(500)) {
+        m_results.push_back(std::exchange(batch, response::PdfPageText { job.path, job.serial, job.next, {}, {} }));
+        job.batch_pages *= 2;
+        job.batch_started = now;
+    }
+    if (done)
+        m_text_queue.erase(m_text_queue.begin());
 }
 
 void DocumentServer::fetch_page(PageJob const& job)
@@ -261,7 +320,7 @@ void DocumentServer::fetch_page(PageJob const& job)
     auto raster = m_options.pdf->render_page(job.path, job.page);
     if (raster.is_error())
         return;
-    send(response::PageRendered { job.path, static_cast<uint16_t>(job.page), raster.release_value() });
+    send(response::PageRendered { job.path, job.page, raster.release_value() });
 }
 
 void DocumentServer::unlock(DocumentHandle const& handle)
@@ -280,6 +339,7 @@ void DocumentServer::unlock(DocumentHandle const& handle)
         }
     } wiped { typed };
     std::string unlocked_path;
+    std::vector<std::string> notes;
     {
         auto document = handle.write();
         if (!document->path || !document->locked)
@@ -287,9 +347,12 @@ void DocumentServer::unlock(DocumentHandle const& handle)
         std::string path = *document->path;
         typed = std::move(document->locked->password);
         document->locked->forget_password();
-        auto opened = m_options.pdf->open(path, document->locked->content, typed);
+        auto opened = m_options.pdf->open(path, document->locked->content, typed, m_options.pdf_open_text_time);
         if (opened.is_error() || opened->needs_password)
             return;
+        opened->data.text_serial = ++m_text_serial;
+        start_text(path, opened->data.text_serial, opened->data);
+        notes = std::move(opened->notes);
         OpenDocument unlocked = OpenDocument::from_pdf(opened_pdf(path, opened.release_value()));
         // The tab stays where it was, as it was shown.
         unlocked.file_stamp = std::move(document->file_stamp);
@@ -302,6 +365,8 @@ void DocumentServer::unlock(DocumentHandle const& handle)
         unlocked_path = std::move(path);
     }
     send(response::Unlocked { handle });
+    for (auto& note : notes)
+        send(response::LoadNote { unlocked_path, std::move(note) });
     // Remembered only once it opened the file, and only in the credential store.
     if (typed && !typed->empty() && m_options.credentials)
         (void)m_options.credentials->store(unlocked_path, *typed);

@@ -6,6 +6,7 @@
 #include "platform/CredentialStore.h"
 #include "stdx/Channel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -24,13 +25,18 @@ struct ServerOptions {
     size_t reader_threads { 2 };
     // Files larger than this are not read.
     uint64_t max_file_size { 1ull << 30 };
+    // A PDF opens with the text of the pages this time allows (one at least); the others' text
+    // is laid out afterwards, a slice of this length per turn.
+    std::chrono::milliseconds pdf_open_text_time { 50 };
+    std::chrono::milliseconds pdf_text_slice { 20 };
 };
 
 // The loader thread "Server": turns the interface's requests into loaded documents, rendered
 // PDF pages and page text, and never touches the interface. Each turn it files every pending
 // request, sends the answers that wait, takes in finished file reads and works one item: an
 // open (newest first), a page fetch (newest first), a preload (oldest first), an unlock, a
-// page prefetch, an OCR job (each newest first).
+// slice of the text of an opened PDF's later pages (oldest first), a page prefetch, an OCR job
+// (each newest first).
 class DocumentServer {
 public:
     struct LoadJob {
@@ -43,6 +49,18 @@ public:
     struct PageJob {
         std::string path;
         uint64_t page { 0 };
+    };
+    // The text of an opened PDF's pages from `next` on, laid out after its open and sent in
+    // batches, each batch at most twice the pages of the one before (so that the interface
+    // takes in a long document's text a few times only) or sent once half a second old.
+    struct TextJob {
+        std::string path;
+        uint64_t serial { 0 };
+        uint64_t next { 0 };
+        uint64_t pages { 0 };
+        response::PdfPageText batch;
+        uint64_t batch_pages { 8 };
+        std::chrono::steady_clock::time_point batch_started {};
     };
 
     DocumentServer(stdx::ChannelReceiver<ServerRequest>, stdx::ChannelSender<ServerResponse>, ServerOptions);
@@ -64,6 +82,11 @@ private:
     void load(LoadJob);
     void fail(std::string path, std::string reason, bool flag);
     void load_pdf(LoadJob);
+    // The first pages without text take theirs from the OCR cache, the others are queued for
+    // recognition; gives those still without text.
+    std::vector<uint64_t> recognise_later(std::string const& path, std::vector<rendering::PageLayout>& pages, uint64_t first, std::vector<uint64_t> without_text);
+    void start_text(std::string const& path, uint64_t serial, PdfData const&);
+    void lay_out_text();
     void fetch_page(PageJob const&);
     void unlock(DocumentHandle const&);
     void ocr(PageJob const&);
@@ -79,6 +102,9 @@ private:
     std::vector<PageJob> m_fetch_queue;
     std::vector<PageJob> m_prefetch_queue;
     std::vector<PageJob> m_ocr_queue;
+    std::vector<TextJob> m_text_queue;
+    // Numbers the opens of PDFs, so that text sent after an open finds that open's document.
+    uint64_t m_text_serial { 0 };
     // Counts resets: a file whose read began before the latest one never comes back.
     uint64_t m_generation { 0 };
     std::unique_ptr<ReaderPool> m_readers;

@@ -8,7 +8,7 @@ std::optional<PageRequest> next_page_request(OpenDocument& document)
     if (!document.is_pdf || !document.active || slots.empty() || !document.path)
         return std::nullopt;
     if (document.focused) {
-        for (uint16_t page : document.pdf_data.visible_pages) {
+        for (uint64_t page : document.pdf_data.visible_pages) {
             if (page >= slots.size())
                 continue;
             auto& slot = slots[page];
@@ -18,13 +18,11 @@ std::optional<PageRequest> next_page_request(OpenDocument& document)
             return PageRequest { request::FetchPage { *document.path, page }, true };
         }
     }
-    // Page numbers travel as 16 bits: later pages are not asked for.
-    size_t const limit = std::min<size_t>(slots.size(), UINT16_MAX + 1);
-    for (size_t page = 0; page < limit; ++page) {
+    for (uint64_t page = 0; page < slots.size(); ++page) {
         if (slots[page].state != PageState::Wanted)
             continue;
         slots[page].state = PageState::PrefetchRequested;
-        return PageRequest { request::PrefetchPage { *document.path, static_cast<uint16_t>(page) }, false };
+        return PageRequest { request::PrefetchPage { *document.path, page }, false };
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "rendering/typesetting/PageLayout.h"
 #include "stdx/ErrorOr.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,13 +18,23 @@ namespace quarvel::document {
 // its contents).
 struct PdfOpening {
     bool needs_password { false };
-    // Of an opened PDF: the pages whose text came out empty (0-based), the text of every page
-    // in page order, and its page data.
+    // Of an opened PDF: the pages whose text came out empty (0-based), a layout for every page
+    // in page order (the text of the first `data.pages_with_text`, the others' bodies empty
+    // until lay_out_pages gives them), its page data, and notes for the user.
     std::vector<uint64_t> pages_without_text;
     std::vector<rendering::PageLayout> pages;
     PdfData data;
+    std::vector<std::string> notes;
     // Of one that asks for a password.
     std::shared_ptr<std::string const> content;
+};
+
+// The text of pages after an open, from `first` on in page order.
+struct PdfPageTexts {
+    uint64_t first { 0 };
+    std::vector<rendering::PageLayout> pages;
+    std::vector<uint64_t> pages_without_text;
+    std::vector<std::string> notes;
 };
 
 // PDF reading as the loader uses it. The backend keeps every PDF it parsed under its path
@@ -33,8 +44,12 @@ class PdfBackend {
 public:
     virtual ~PdfBackend() = default;
 
-    // Parses a PDF, with a password when given.
-    virtual stdx::ErrorOr<PdfOpening> open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password) = 0;
+    // Parses a PDF, with a password when given, and lays out the text of its first pages:
+    // at least one, no further page begun once `text_time` has passed.
+    virtual stdx::ErrorOr<PdfOpening> open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password, std::chrono::steady_clock::duration text_time) = 0;
+    // Lays out the text of the pages from `first` on: at least one, no further page begun once
+    // `time` has passed. Nothing for a path never parsed or a page past the last.
+    virtual std::optional<PdfPageTexts> lay_out_pages(std::string_view path, uint64_t first, std::chrono::steady_clock::duration time) = 0;
     // The page count of a parsed PDF; nothing for a path never parsed.
     virtual std::optional<uint64_t> page_count(std::string_view path) const = 0;
     virtual stdx::ErrorOr<PdfRaster> render_page(std::string_view path, uint64_t page) = 0;

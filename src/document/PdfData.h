@@ -37,7 +37,11 @@ struct PdfData {
     // Pages whose text waits for recognition.
     std::vector<uint64_t> pending_ocr;
     // Indexes of the pages shown.
-    std::vector<uint16_t> visible_pages;
+    std::vector<uint64_t> visible_pages;
+    // The pages before this one have their text; the loader sends the others' a batch at a
+    // time after the open, tagged with `text_serial`, the number of the open they belong to.
+    uint64_t pages_with_text { 0 };
+    uint64_t text_serial { 0 };
 
     static PdfData empty()
     {

@@ -32,11 +32,11 @@ struct Preload {
 };
 struct FetchPage {
     std::string path;
-    uint16_t page { 0 };
+    uint64_t page { 0 };
 };
 struct PrefetchPage {
     std::string path;
-    uint16_t page { 0 };
+    uint64_t page { 0 };
 };
 struct Unlock {
     DocumentHandle document;
@@ -60,8 +60,22 @@ struct Unlocked {
 };
 struct PageRendered {
     std::string path;
-    uint16_t page { 0 };
+    uint64_t page { 0 };
     PdfRaster raster;
+};
+// The text of pages an open left for later, in page order from `first`: each page's layout,
+// and those of them without any (their text is recognised, or taken from the cache, later).
+struct PdfPageText {
+    std::string path;
+    uint64_t serial { 0 };
+    uint64_t first { 0 };
+    std::vector<rendering::PageLayout> pages;
+    std::vector<uint64_t> pages_without_text;
+};
+// Something the user should know of a file that opened: part of its text was cut, say.
+struct LoadNote {
+    std::string path;
+    std::string note;
 };
 struct OcrText {
     std::string path;
@@ -75,6 +89,6 @@ struct LoadFailed {
     bool flag { false };
 };
 }
-using ServerResponse = std::variant<response::ResetDone, response::Loaded, response::Unlocked, response::PageRendered, response::OcrText, response::LoadFailed>;
+using ServerResponse = std::variant<response::ResetDone, response::Loaded, response::Unlocked, response::PageRendered, response::OcrText, response::LoadFailed, response::PdfPageText, response::LoadNote>;
 
 }

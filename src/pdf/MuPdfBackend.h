@@ -8,7 +8,8 @@ namespace quarvel::pdf {
 
 class MuPdfBackend final : public document::PdfBackend {
 public:
-    stdx::ErrorOr<document::PdfOpening> open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password) override;
+    stdx::ErrorOr<document::PdfOpening> open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password, std::chrono::steady_clock::duration text_time) override;
+    std::optional<document::PdfPageTexts> lay_out_pages(std::string_view path, uint64_t first, std::chrono::steady_clock::duration time) override;
     std::optional<uint64_t> page_count(std::string_view path) const override;
     stdx::ErrorOr<document::PdfRaster> render_page(std::string_view path, uint64_t page) override;
     std::vector<rendering::LayoutBlock> page_text_layout(std::string_view path, uint64_t page) override;

@@ -12,9 +12,13 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace quarvel::pdf {
@@ -27,6 +31,11 @@ namespace mupdf {
 struct MemoryCounter {
     uint64_t in_use { 0 };
     uint64_t limit { uint64_t(1) << 30 };
+    // While a context is made its blocks are counted but never refused: the library does not
+    // undo a context it could make only in part.
+    bool unlimited { false };
+
+    bool refuses(size_t more) const { return !unlimited && more > limit - std::min(limit, in_use); }
 };
 
 // Each block starts with its size; 16 bytes keep the payload aligned for any type.
@@ -35,7 +44,7 @@ constexpr size_t header_size = 16;
 void* counted_malloc(void* user, size_t size)
 {
     auto* counter = static_cast<MemoryCounter*>(user);
-    if (size > counter->limit - std::min(counter->limit, counter->in_use) || size > SIZE_MAX - header_size)
+    if (counter->refuses(size) || size > SIZE_MAX - header_size)
         return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(size + header_size));
     if (!block)
@@ -69,7 +78,7 @@ void* counted_realloc(void* user, void* pointer, size_t size)
     auto* block = static_cast<unsigned char*>(pointer) - header_size;
     size_t old_size;
     std::memcpy(&old_size, block, sizeof old_size);
-    if (size > old_size && (size - old_size > counter->limit - std::min(counter->limit, counter->in_use) || size > SIZE_MAX - header_size))
+    if (size > old_size && (counter->refuses(size - old_size) || size > SIZE_MAX - header_size))
         return nullptr;
     auto* grown = static_cast<unsigned char*>(std::realloc(block, size + header_size));
     if (!grown)
@@ -89,42 +98,53 @@ void log_error(void*, char const* message)
     stdx::debug_log(std::string("pdf: error: ") + message);
 }
 
-// One MuPDF context per thread. Documents hold it, so it outlives every document opened in it
-// whichever is dropped first at thread exit.
-struct ThreadContext {
+// What the documents of one thread share: the memory their contexts hold, counted against one
+// limit, and the limits of their pages. Each context holds it, so it outlives them all.
+struct ThreadMemory {
     MemoryCounter counter;
+    size_t glyph_limit { PdfLimits {}.glyphs_per_page };
+    uint64_t page_limit { PdfLimits {}.pages };
+};
+
+// One MuPDF context per document. The library's resource store compares the keys of different
+// documents wrongly (a direct dictionary of one is looked up by object number in the other),
+// so no two documents share a store.
+struct Context {
+    std::shared_ptr<ThreadMemory> memory;
     fz_alloc_context alloc {};
     fz_context* ctx { nullptr };
-    size_t glyph_limit { 1'000'000 };
     // The document handlers (SVG for pictures) are registered once, when first needed.
     bool document_handlers { false };
 
-    ThreadContext()
+    explicit Context(std::shared_ptr<ThreadMemory> shared)
+        : memory(std::move(shared))
     {
-        alloc = { &counter, counted_malloc, counted_realloc, counted_free };
+        alloc = { &memory->counter, counted_malloc, counted_realloc, counted_free };
+        memory->counter.unlimited = true;
         ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
+        memory->counter.unlimited = false;
         if (!ctx)
             return;
         fz_set_warning_callback(ctx, log_warning, nullptr);
         fz_set_error_callback(ctx, log_error, nullptr);
     }
-    ~ThreadContext()
+    ~Context()
     {
         if (ctx)
             fz_drop_context(ctx);
     }
-    ThreadContext(ThreadContext const&) = delete;
-    ThreadContext& operator=(ThreadContext const&) = delete;
+    Context(Context const&) = delete;
+    Context& operator=(Context const&) = delete;
 };
 
 }
 
 namespace {
 
-std::shared_ptr<mupdf::ThreadContext> const& thread_context()
+std::shared_ptr<mupdf::ThreadMemory> const& thread_memory()
 {
-    thread_local std::shared_ptr<mupdf::ThreadContext> context = std::make_shared<mupdf::ThreadContext>();
-    return context;
+    thread_local std::shared_ptr<mupdf::ThreadMemory> memory = std::make_shared<mupdf::ThreadMemory>();
+    return memory;
 }
 
 // A 2D affine transform in doubles, MuPDF's row-vector convention: (x, y) goes to
@@ -233,6 +253,16 @@ fz_path_walker const point_walker = {
     walk_rectto,
 };
 
+// What the pen needs of a font: its place among the page's fonts, and its ascent and descent.
+struct FontMetrics {
+    fz_font* font;
+    float ascent;
+    float descent;
+};
+
+// The ascent and descent of a font of the page's resources, as its dictionary states them.
+using StatedFont = FontMetrics;
+
 // The collecting device's state, reached from the derived fz_device.
 struct Collector {
     fz_context* ctx { nullptr };
@@ -242,8 +272,11 @@ struct Collector {
     fz_cookie* cookie { nullptr };
     // Page space: user space mirrored about the page's displayed height.
     Affine mirror;
+    std::vector<FontMetrics> fonts;
+    // The fonts of the page's resources, each kept until the page is read.
+    std::vector<StatedFont> stated;
     size_t glyph_limit { 0 };
-    bool over_limit { false };
+    bool capped { false };
     bool out_of_memory { false };
 };
 
@@ -336,9 +369,15 @@ rendering::Rect outline_box(mupdf::OutlinePoints const& points, Affine const& em
     return { float(min_x), float(min_y), float(max_x), float(max_y) };
 }
 
-// The advance the font gives for a glyph, in em units; false when it cannot say.
+// The advance the font gives for a glyph, in em units: the file's width for it where the file
+// gives widths (as the text was set with them), else the font program's; false when neither
+// can say.
 bool glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode, float& advance)
 {
+    if (!wmode && !font->t3procs && font->width_table && gid >= 0) {
+        advance = float(gid < font->width_count ? font->width_table[gid] : font->width_default) / 1000.0f;
+        return true;
+    }
     bool ok = true;
     fz_try(ctx)
     {
@@ -358,28 +397,146 @@ uint32_t glyph_character(int ucs)
     return static_cast<uint32_t>(ucs);
 }
 
+// The direction of text whose glyph space maps to the page by `m`, as quarter turns clockwise.
+uint8_t text_rotation(Affine const& m)
+{
+    if (std::fabs(m.a * m.d) > std::fabs(m.b * m.c))
+        return (m.a > 0 || m.d < 0) ? 0 : 2;
+    return m.c > 0 ? 1 : 3;
+}
+
+// The font's place among the page's fonts, with its ascent and descent (the usual 0.95 and
+// -0.35 ems where the font says nothing believable).
+FontMetrics const& font_metrics(Collector& collector, fz_font* font, uint16_t& index)
+{
+    for (size_t i = 0; i < collector.fonts.size(); ++i) {
+        if (collector.fonts[i].font == font) {
+            index = static_cast<uint16_t>(std::min<size_t>(i, UINT16_MAX));
+            return collector.fonts[i];
+        }
+    }
+    // As the page's resources state it; a font drawn elsewhere (a form's, an annotation's) as
+    // the font program says.
+    float ascent = 0, descent = 0;
+    auto stated = std::find_if(collector.stated.begin(), collector.stated.end(), [&](StatedFont const& entry) { return entry.font == font; });
+    if (stated != collector.stated.end()) {
+        ascent = stated->ascent;
+        descent = stated->descent;
+    } else {
+        ascent = fz_font_ascender(collector.ctx, font);
+        descent = fz_font_descender(collector.ctx, font);
+    }
+    if (!(ascent > 0 && ascent < 3))
+        ascent = 0.95f;
+    if (!(descent < 0 && descent > -3))
+        descent = -0.35f;
+    index = static_cast<uint16_t>(std::min<size_t>(collector.fonts.size(), UINT16_MAX));
+    collector.fonts.push_back({ font, ascent, descent });
+    return collector.fonts.back();
+}
+
+// The pen of a glyph whose glyph space (ems) maps to the page by `em_space`.
+void set_pen(PageGlyph& glyph, Affine const& em_space, float advance, bool vertical)
+{
+    double x, y;
+    em_space.map(0, 0, x, y);
+    glyph.origin = { float(x), float(y) };
+    // A vertical font's pen moves down its glyph space.
+    if (vertical)
+        glyph.advance = { float(-em_space.c * advance), float(-em_space.d * advance) };
+    else
+        glyph.advance = { float(em_space.a * advance), float(em_space.b * advance) };
+    glyph.font_size = float(std::hypot(em_space.c, em_space.d));
+    glyph.rotation = text_rotation(em_space);
+    if (vertical)
+        glyph.rotation = uint8_t((glyph.rotation + 1) & 3);
+    glyph.vertical = vertical;
+    glyph.has_pen = true;
+}
+
+// The characters [first, end) of one glyph (a ligature), `whole`, share its box and its advance
+// in equal parts, in the direction of its advance.
+void share_ligature(std::vector<PageGlyph>& glyphs, size_t first, PageGlyph const& whole)
+{
+    size_t const count = glyphs.size() - first;
+    float const width = whole.rect.max_x - whole.rect.min_x;
+    bool const backwards = whole.advance.x < 0;
+    for (size_t k = 0; k < count; ++k) {
+        PageGlyph& part = glyphs[first + k];
+        float const share = 1.0f / float(count);
+        float const from = float(backwards ? count - 1 - k : k) * share;
+        part.rect.min_x = whole.rect.min_x + width * from;
+        part.rect.max_x = whole.rect.min_x + width * (from + share);
+        part.origin = { whole.origin.x + whole.advance.x * float(k) * share, whole.origin.y + whole.advance.y * float(k) * share };
+        part.advance = { whole.advance.x * share, whole.advance.y * share };
+    }
+}
+
+// The letters of a Latin ligature character (the presentation forms ff, fi, fl, ffi, ffl,
+// long s t and st), read as the letters they join so that search and copy find the words.
+std::u32string_view ligature_letters(uint32_t c)
+{
+    switch (c) {
+    case 0xFB00:
+        return U"ff";
+    case 0xFB01:
+        return U"fi";
+    case 0xFB02:
+        return U"fl";
+    case 0xFB03:
+        return U"ffi";
+    case 0xFB04:
+        return U"ffl";
+    case 0xFB05:
+        return U"\u017Ft";
+    case 0xFB06:
+        return U"st";
+    default:
+        return {};
+    }
+}
+
 void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix ctm)
 {
     Collector& collector = *reinterpret_cast<CollectingDevice*>(device)->collector;
-    if (collector.over_limit || collector.out_of_memory)
+    if (collector.capped || collector.out_of_memory)
         return;
     Affine const to_page = Affine::from(ctm).then(collector.mirror);
+    auto& glyphs = *collector.glyphs;
     try {
         for (fz_text_span const* span = text->head; span; span = span->next) {
             fz_font* font = span->font;
             bool const type3 = font->t3procs != nullptr;
+            bool const vertical = span->wmode != 0;
+            uint16_t font_index = 0;
+            FontMetrics const metrics = font_metrics(collector, font, font_index);
+            // The first character of the glyph the items without a glyph belong to, and the
+            // glyph as drawn.
+            std::optional<size_t> glyph_start;
+            PageGlyph whole;
             for (int i = 0; i < span->len; ++i) {
                 fz_text_item const& item = span->items[i];
-                // The second and later characters of one glyph come as items without a glyph.
-                if (item.gid < 0)
-                    continue;
                 uint32_t character = glyph_character(item.ucs);
-                if (character == 0x0A || character == 0x0D)
+                if (character == 0x0A || character == 0x0D) {
+                    if (item.gid >= 0)
+                        glyph_start.reset();
                     continue;
-                if (collector.glyphs->size() >= collector.glyph_limit) {
-                    collector.over_limit = true;
+                }
+                if (glyphs.size() >= collector.glyph_limit) {
+                    collector.capped = true;
                     collector.cookie->abort = 1;
                     return;
+                }
+                // The second and later characters of one glyph (a ligature) come as items
+                // without a glyph: each keeps a share of the glyph.
+                if (item.gid < 0) {
+                    if (!glyph_start)
+                        continue;
+                    PageGlyph part = whole;
+                    part.character = character;
+                    glyphs.push_back(part);
+                    share_ligature(glyphs, *glyph_start, whole);
+                    continue;
                 }
                 fz_matrix trm = span->trm;
                 trm.e = item.x;
@@ -387,18 +544,31 @@ void collect(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix 
                 Affine const em_space = Affine::from(trm).then(to_page);
                 PageGlyph glyph;
                 glyph.character = character;
+                float advance = 0;
+                bool const has_advance = glyph_advance(ctx, font, item.gid, span->wmode, advance);
                 if (type3) {
                     glyph.rect = advance_box(Affine::from(font->t3matrix).then(em_space), 100);
-                } else if (is_white_space(character)) {
-                    float advance = 0;
-                    if (!glyph_advance(ctx, font, item.gid, span->wmode, advance))
-                        glyph.rect = outline_box(*outline_points(collector, font, item.gid), em_space);
-                    else
-                        glyph.rect = advance_box(Affine { 0.001, 0, 0, 0.001, 0, 0 }.then(em_space), advance * 1000.0);
+                } else if (is_white_space(character) && has_advance) {
+                    glyph.rect = advance_box(Affine { 0.001, 0, 0, 0.001, 0, 0 }.then(em_space), advance * 1000.0);
                 } else {
                     glyph.rect = outline_box(*outline_points(collector, font, item.gid), em_space);
                 }
-                collector.glyphs->push_back(glyph);
+                set_pen(glyph, em_space, has_advance ? advance : 0, vertical);
+                glyph.ascent = metrics.ascent;
+                glyph.descent = metrics.descent;
+                glyph.font = font_index;
+                glyph_start = glyphs.size();
+                whole = glyph;
+                std::u32string_view const letters = ligature_letters(character);
+                if (letters.empty()) {
+                    glyphs.push_back(glyph);
+                    continue;
+                }
+                for (char32_t letter : letters) {
+                    glyph.character = letter;
+                    glyphs.push_back(glyph);
+                }
+                share_ligature(glyphs, *glyph_start, whole);
             }
         }
     } catch (std::bad_alloc const&) {
@@ -422,6 +592,91 @@ void ignore_text(fz_context* ctx, fz_device* device, fz_text const* text, fz_mat
     collect(ctx, device, text, ctm);
 }
 
+// The standard fonts' ascents and descents in ems, for fonts named after them.
+struct StandardMetrics {
+    char const* family;
+    float ascent;
+    float descent;
+};
+constexpr StandardMetrics standard_metrics[] = {
+    { "Arial", 0.718f, -0.207f },
+    { "Helvetica", 0.718f, -0.207f },
+    { "Times", 0.683f, -0.217f },
+    { "Courier", 0.629f, -0.157f },
+    { "Symbol", 1.010f, -0.293f },
+    { "ZapfDingbats", 0.820f, -0.143f },
+};
+
+// A font's ascent and descent as its dictionary states them, as pdftotext takes them: the
+// descriptor's where they are believable, those of the standard font it is named after when
+// the file does not embed it, else 0.95 and -0.35 ems. Throws as the library does.
+FontMetrics stated_metrics(fz_context* ctx, pdf_obj* font)
+{
+    FontMetrics metrics { nullptr, 0.95f, -0.35f };
+    pdf_obj* owner = font;
+    bool const composite = pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type0));
+    if (composite)
+        owner = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
+    pdf_obj* descriptor = pdf_dict_get(ctx, owner, PDF_NAME(FontDescriptor));
+    bool const embedded = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile)) || pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2)) || pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+    bool standard = false;
+    if (!composite) {
+        std::string_view name = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
+        // A subset's name starts with six capitals and a plus sign.
+        if (name.size() > 7 && name[6] == '+')
+            name.remove_prefix(7);
+        for (auto const& entry : standard_metrics) {
+            if (name.starts_with(entry.family)) {
+                metrics.ascent = entry.ascent;
+                metrics.descent = entry.descent;
+                standard = true;
+                break;
+            }
+        }
+    }
+    if (standard && !embedded)
+        return metrics;
+    if (pdf_obj* ascent = pdf_dict_get(ctx, descriptor, PDF_NAME(Ascent)); pdf_is_number(ctx, ascent)) {
+        float const value = std::fabs(pdf_to_real(ctx, ascent) / 1000);
+        if (value != 0 && value < 3)
+            metrics.ascent = value;
+    }
+    if (pdf_obj* descent = pdf_dict_get(ctx, descriptor, PDF_NAME(Descent)); pdf_is_number(ctx, descent)) {
+        float const value = -std::fabs(pdf_to_real(ctx, descent) / 1000);
+        if (value != 0 && value > -3)
+            metrics.descent = value;
+    }
+    return metrics;
+}
+
+// The fonts of a resource dictionary with their stated metrics, each kept, into `out` up to
+// its capacity (whose room is taken beforehand: nothing here may throw but the library).
+void state_fonts(fz_context* ctx, pdf_document* document, pdf_obj* resources, std::vector<StatedFont>& out)
+{
+    pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+    int const count = pdf_dict_len(ctx, fonts);
+    for (int i = 0; i < count && out.size() < out.capacity(); ++i) {
+        pdf_obj* dictionary = pdf_dict_get_val(ctx, fonts, i);
+        pdf_font_desc* font = nullptr;
+        fz_var(font);
+        fz_try(ctx)
+        {
+            FontMetrics metrics = stated_metrics(ctx, dictionary);
+            font = pdf_load_font(ctx, document, resources, dictionary);
+            metrics.font = fz_keep_font(ctx, font->font);
+            out.push_back(metrics);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_font(ctx, font);
+        }
+        fz_catch(ctx)
+        {
+            // A font that does not load is not drawn either.
+        }
+    }
+}
+
 PdfBox read_box(fz_context* ctx, pdf_obj* page, pdf_obj* name, bool& present)
 {
     pdf_obj* array = pdf_dict_get_inheritable(ctx, page, name);
@@ -432,18 +687,18 @@ PdfBox read_box(fz_context* ctx, pdf_obj* page, pdf_obj* name, bool& present)
     return { rect.x0, rect.y0, rect.x1, rect.y1 };
 }
 
-PageBoxes read_boxes(fz_context* ctx, pdf_page* page)
+PageBoxes read_boxes(fz_context* ctx, pdf_obj* page)
 {
     PageBoxes boxes;
     bool present = false;
-    boxes.media_box = read_box(ctx, page->obj, PDF_NAME(MediaBox), present);
+    boxes.media_box = read_box(ctx, page, PDF_NAME(MediaBox), present);
     // As the library itself does, a page without a media box is US Letter.
     if (!present)
         boxes.media_box = { 0, 0, 612, 792 };
-    boxes.crop_box = read_box(ctx, page->obj, PDF_NAME(CropBox), present);
+    boxes.crop_box = read_box(ctx, page, PDF_NAME(CropBox), present);
     if (!present)
         boxes.crop_box = boxes.media_box;
-    boxes.rotation = normalised_rotation(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Rotate))));
+    boxes.rotation = normalised_rotation(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))));
     return boxes;
 }
 
@@ -480,40 +735,203 @@ fz_matrix run_matrix(fz_context* ctx, pdf_page* page, Affine const& wanted)
 
 }
 
+namespace {
+
+// What a walk of the page tree found: its pages, counted as they are met (the counts the tree
+// states are not trusted).
+struct PageTreeWalk {
+    enum class Outcome : uint8_t {
+        Walked,
+        TooManyPages,
+        // Nested deeper than any real file (a cycle among them) or repeating its nodes past
+        // four per page.
+        Malformed,
+    };
+    Outcome outcome { Outcome::Walked };
+    uint64_t pages { 0 };
+};
+
+constexpr int max_tree_depth = 256;
+
+// The kids arrays on the way down a page tree, each kept by the walk while it stands here.
+struct PageTreeFrames {
+    struct Frame {
+        pdf_obj* kids;
+        int next;
+        int count;
+    };
+    Frame frames[max_tree_depth];
+    int depth { 0 };
+
+    void push(fz_context* ctx, pdf_obj* kids)
+    {
+        frames[depth++] = { pdf_keep_obj(ctx, kids), 0, pdf_array_len(ctx, kids) };
+    }
+    void pop(fz_context* ctx) { pdf_drop_obj(ctx, frames[--depth].kids); }
+    void release(fz_context* ctx)
+    {
+        while (depth > 0)
+            pop(ctx);
+    }
+};
+
+// Walks the page tree as the library reads it: a kid that is a /Pages node, or an untyped one
+// with kids and no media box, is walked into; any other kid is a page. With `numbers` the
+// pages' object numbers are written there (0 for a page that is no indirect object). Throws as
+// the library does, leaving frames for release(); call it inside fz_try only.
+PageTreeWalk walk_page_tree(fz_context* ctx, pdf_document* document, uint64_t max_pages, int* numbers, PageTreeFrames& path)
+{
+    PageTreeWalk walk;
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, document), "Root/Pages");
+    if (!pdf_is_dict(ctx, root))
+        return walk;
+    uint64_t const max_nodes = 4 * max_pages + 1024;
+    uint64_t nodes = 0;
+    path.push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)));
+    while (path.depth > 0) {
+        auto& top = path.frames[path.depth - 1];
+        if (top.next >= top.count) {
+            path.pop(ctx);
+            continue;
+        }
+        pdf_obj* kid = pdf_array_get(ctx, top.kids, top.next++);
+        if (++nodes > max_nodes) {
+            walk.outcome = PageTreeWalk::Outcome::Malformed;
+            break;
+        }
+        pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+        bool const node = type ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) : pdf_dict_get(ctx, kid, PDF_NAME(Kids)) && !pdf_dict_get(ctx, kid, PDF_NAME(MediaBox));
+        if (node) {
+            if (path.depth == max_tree_depth) {
+                walk.outcome = PageTreeWalk::Outcome::Malformed;
+                break;
+            }
+            path.push(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
+            continue;
+        }
+        if (walk.pages == max_pages) {
+            walk.outcome = PageTreeWalk::Outcome::TooManyPages;
+            break;
+        }
+        if (numbers)
+            numbers[walk.pages] = pdf_to_num(ctx, kid);
+        ++walk.pages;
+    }
+    path.release(ctx);
+    return walk;
+}
+
+int by_object(void const* a, void const* b)
+{
+    int const left = static_cast<pdf_rev_page_map const*>(a)->object;
+    int const right = static_cast<pdf_rev_page_map const*>(b)->object;
+    return (left > right) - (left < right);
+}
+
+// Gives the library the page map of the walked tree, so that a page is found by its number
+// at once (without it every lookup walks the tree by the counts it states). The tree's own
+// count is left as it stands: editing the document would start an incremental section, and
+// nothing the program asks of the library reads it once the map is there. Throws as the
+// library does; call it inside fz_try only.
+void set_page_map(fz_context* ctx, pdf_document* document, int* numbers, int pages)
+{
+    auto* reverse = static_cast<pdf_rev_page_map*>(fz_malloc(ctx, sizeof(pdf_rev_page_map) * size_t(std::max(pages, 1))));
+    for (int i = 0; i < pages; ++i)
+        reverse[i] = { i, numbers[i] };
+    std::qsort(reverse, size_t(pages), sizeof *reverse, by_object);
+    document->map_page_count = pages;
+    document->fwd_page_map = numbers;
+    document->rev_page_map = reverse;
+    document->page_map_nesting = 1;
+}
+
+// Looking a page up in the page map, the library keeps a reference to the page object that it
+// never gives back, so that the object outlives its document. These look the page up and give
+// back whatever reference beyond their own the library took. Both throw as the library does.
+
+// The page's object with a reference of the caller's (nothing for a page with no number).
+pdf_obj* load_page_object(fz_context* ctx, pdf_document* document, int index)
+{
+    if (!document->fwd_page_map || index < 0 || index >= document->map_page_count || document->fwd_page_map[index] <= 0)
+        return nullptr;
+    return pdf_load_object(ctx, document, document->fwd_page_map[index]);
+}
+
+pdf_page* load_page(fz_context* ctx, pdf_document* document, int index)
+{
+    pdf_obj* object = load_page_object(ctx, document, index);
+    int const before = object ? pdf_obj_refs(ctx, object) : 0;
+    pdf_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, document, index);
+    }
+    fz_always(ctx)
+    {
+        // A page loaded anew holds one reference to its object; a page that failed, none.
+        int const kept = page && page->obj == object ? 1 : 0;
+        if (object && pdf_obj_refs(ctx, object) > before + kept)
+            pdf_drop_obj(ctx, object);
+        pdf_drop_obj(ctx, object);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return page;
+}
+
+}
+
 struct ParsedPdf::Impl {
-    std::shared_ptr<mupdf::ThreadContext> context;
+    std::unique_ptr<mupdf::Context> context;
     std::string bytes;
     pdf_document* document { nullptr };
     uint64_t page_count { 0 };
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
 
+    // The outlines of the glyphs of at most this many fonts are kept; past it they go.
+    static constexpr size_t max_kept_fonts = 64;
+
+    void forget_outlines()
+    {
+        for (fz_font* font : kept_fonts)
+            fz_drop_font(context->ctx, font);
+        kept_fonts.clear();
+        outlines.clear();
+    }
+
     ~Impl()
     {
         fz_context* ctx = context->ctx;
-        for (fz_font* font : kept_fonts)
-            fz_drop_font(ctx, font);
-        if (document)
+        forget_outlines();
+        if (document) {
+            if (document->page_map_nesting > 0)
+                pdf_drop_page_tree(ctx, document);
             pdf_drop_document(ctx, document);
+        }
     }
 };
 
 PdfLimits thread_limits()
 {
-    auto const& context = thread_context();
-    return { context->counter.limit, context->glyph_limit };
+    auto const& memory = thread_memory();
+    return { memory->counter.limit, memory->glyph_limit, memory->page_limit };
 }
 
 void set_thread_limits(PdfLimits limits)
 {
-    auto const& context = thread_context();
-    context->counter.limit = limits.memory_bytes;
-    context->glyph_limit = limits.glyphs_per_page;
+    auto const& memory = thread_memory();
+    memory->counter.limit = limits.memory_bytes;
+    memory->glyph_limit = limits.glyphs_per_page;
+    memory->page_limit = limits.pages;
 }
 
 uint64_t thread_memory_in_use()
 {
-    return thread_context()->counter.in_use;
+    return thread_memory()->counter.in_use;
 }
 
 ParsedPdf::ParsedPdf(std::unique_ptr<Impl> impl)
@@ -528,31 +946,44 @@ ParsedPdf::~ParsedPdf() = default;
 std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::string_view password)
 {
     auto impl = std::make_unique<Impl>();
-    impl->context = thread_context();
+    impl->context = std::make_unique<mupdf::Context>(thread_memory());
     impl->bytes = std::move(bytes);
     fz_context* ctx = impl->context->ctx;
     if (!ctx)
         return ParseFailure { ParseFailure::Kind::Invalid, std::move(impl->bytes) };
     std::string password_text(password);
+    uint64_t const page_limit = std::min<uint64_t>(impl->context->memory->page_limit, INT_MAX);
 
     fz_stream* stream = nullptr;
     pdf_document* document = nullptr;
+    int* numbers = nullptr;
     int locked = 0;
-    int pages = 0;
     bool failed = false;
+    PageTreeWalk walk;
+    PageTreeFrames path;
     fz_var(stream);
     fz_var(document);
+    fz_var(numbers);
     fz_var(locked);
-    fz_var(pages);
     fz_var(failed);
+    fz_var(walk);
+    fz_var(path);
     fz_try(ctx)
     {
         stream = fz_open_memory(ctx, reinterpret_cast<unsigned char const*>(impl->bytes.data()), impl->bytes.size());
         document = pdf_open_document_with_stream(ctx, stream);
-        if (pdf_needs_password(ctx, document) && !pdf_authenticate_password(ctx, document, password_text.c_str()))
+        if (pdf_needs_password(ctx, document) && !pdf_authenticate_password(ctx, document, password_text.c_str())) {
             locked = 1;
-        else
-            pages = pdf_count_pages(ctx, document);
+        } else {
+            // Pages are counted as the tree is walked, never taken from its counts.
+            walk = walk_page_tree(ctx, document, page_limit, nullptr, path);
+            if (walk.outcome == PageTreeWalk::Outcome::Walked && walk.pages > 0) {
+                numbers = static_cast<int*>(fz_malloc(ctx, sizeof(int) * walk.pages));
+                walk = walk_page_tree(ctx, document, walk.pages, numbers, path);
+                set_page_map(ctx, document, numbers, static_cast<int>(walk.pages));
+                numbers = nullptr;
+            }
+        }
     }
     fz_always(ctx)
     {
@@ -560,16 +991,28 @@ std::variant<ParsedPdf, ParseFailure> ParsedPdf::parse(std::string bytes, std::s
     }
     fz_catch(ctx)
     {
+        path.release(ctx);
+        fz_free(ctx, numbers);
         failed = true;
     }
     stdx::wipe(password_text);
-    if (failed || locked) {
-        if (document)
+    if (failed || locked || walk.outcome != PageTreeWalk::Outcome::Walked) {
+        if (document) {
+            if (document->page_map_nesting > 0)
+                pdf_drop_page_tree(ctx, document);
             pdf_drop_document(ctx, document);
-        return ParseFailure { locked ? ParseFailure::Kind::NeedsPassword : ParseFailure::Kind::Invalid, std::move(impl->bytes) };
+        }
+        if (locked)
+            return ParseFailure { ParseFailure::Kind::NeedsPassword, std::move(impl->bytes) };
+        if (failed)
+            return ParseFailure { ParseFailure::Kind::Invalid, std::move(impl->bytes) };
+        std::string reason = walk.outcome == PageTreeWalk::Outcome::TooManyPages
+            ? "the PDF has more than " + std::to_string(page_limit) + " pages, more than one document may hold"
+            : "the PDF's page tree is malformed: it nests or repeats its pages past any real document";
+        return ParseFailure { ParseFailure::Kind::TooLarge, std::move(impl->bytes), std::move(reason) };
     }
     impl->document = document;
-    impl->page_count = pages > 0 ? static_cast<uint64_t>(pages) : 0;
+    impl->page_count = walk.pages;
     return ParsedPdf(std::move(impl));
 }
 
@@ -587,17 +1030,19 @@ PageBoxes ParsedPdf::page_boxes(uint64_t index) const
 {
     fz_context* ctx = m_impl->context->ctx;
     PageBoxes boxes;
-    pdf_page* page = nullptr;
-    fz_var(page);
+    pdf_obj* page = nullptr;
     fz_var(boxes);
+    fz_var(page);
+    if (index >= m_impl->page_count)
+        return boxes;
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
+        page = load_page_object(ctx, m_impl->document, static_cast<int>(index));
         boxes = read_boxes(ctx, page);
     }
     fz_always(ctx)
     {
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        pdf_drop_obj(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -614,6 +1059,8 @@ PageText ParsedPdf::collect_text(uint64_t index)
         result.complete = false;
         return result;
     }
+    if (m_impl->kept_fonts.size() > Impl::max_kept_fonts)
+        m_impl->forget_outlines();
     fz_cookie cookie {};
     Collector collector;
     collector.ctx = ctx;
@@ -621,7 +1068,8 @@ PageText ParsedPdf::collect_text(uint64_t index)
     collector.outlines = &m_impl->outlines;
     collector.kept_fonts = &m_impl->kept_fonts;
     collector.cookie = &cookie;
-    collector.glyph_limit = m_impl->context->glyph_limit;
+    collector.glyph_limit = m_impl->context->memory->glyph_limit;
+    collector.stated.reserve(64);
 
     pdf_page* page = nullptr;
     CollectingDevice* device = nullptr;
@@ -632,9 +1080,10 @@ PageText ParsedPdf::collect_text(uint64_t index)
     fz_var(boxes);
     fz_try(ctx)
     {
-        page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
-        boxes = read_boxes(ctx, page);
+        page = load_page(ctx, m_impl->document, static_cast<int>(index));
+        boxes = read_boxes(ctx, page->obj);
         collector.mirror = { 1, 0, 0, -1, 0, display_size(boxes).y };
+        state_fonts(ctx, m_impl->document, pdf_page_resources(ctx, page), collector.stated);
         device = fz_new_derived_device(ctx, CollectingDevice);
         device->collector = &collector;
         device->super.fill_text = fill_text;
@@ -648,21 +1097,20 @@ PageText ParsedPdf::collect_text(uint64_t index)
         if (device)
             fz_drop_device(ctx, &device->super);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        for (auto const& stated : collector.stated)
+            fz_drop_font(ctx, stated.font);
     }
     fz_catch(ctx)
     {
         failed = true;
     }
     result.boxes = boxes;
-    if (failed || collector.over_limit || collector.out_of_memory) {
-        if (collector.over_limit)
-            stdx::debug_log("pdf: page " + std::to_string(index) + " paints too many glyphs; its text is left out");
-        else
-            stdx::debug_log("pdf: page " + std::to_string(index) + " could not be interpreted; its text is left out");
-        result.glyphs.clear();
-        result.glyphs.shrink_to_fit();
-        result.complete = false;
-    }
+    result.capped = collector.capped;
+    // A page broken off keeps the glyphs painted before; one cut at the glyph cap is whole as
+    // far as the cap goes.
+    result.complete = collector.capped || (!failed && !collector.out_of_memory);
+    if (!result.complete)
+        stdx::debug_log("pdf: page " + std::to_string(index) + " could not be interpreted to its end");
     return result;
 }
 
@@ -683,8 +1131,8 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     fz_var(boxes);
     fz_try(ctx)
     {
-        loaded.page = pdf_load_page(ctx, m_impl->document, static_cast<int>(index));
-        boxes = read_boxes(ctx, loaded.page);
+        loaded.page = load_page(ctx, m_impl->document, static_cast<int>(index));
+        boxes = read_boxes(ctx, loaded.page->obj);
     }
     fz_catch(ctx)
     {
@@ -762,12 +1210,19 @@ bool looks_like_svg(std::string_view bytes)
     return head.find("<svg") != std::string_view::npos;
 }
 
+// Pictures are decoded in a context of the thread's own, apart from every document's store.
+mupdf::Context& picture_context()
+{
+    thread_local mupdf::Context context(thread_memory());
+    return context;
+}
+
 }
 
 stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
 {
-    auto const& context = thread_context();
-    fz_context* ctx = context->ctx;
+    mupdf::Context& context = picture_context();
+    fz_context* ctx = context.ctx;
     if (!ctx)
         return stdx::Report("no MuPDF context");
     if (bytes.empty())
@@ -799,9 +1254,9 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
     {
         buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size());
         if (svg) {
-            if (!context->document_handlers) {
+            if (!context.document_handlers) {
                 fz_register_document_handlers(ctx);
-                context->document_handlers = true;
+                context.document_handlers = true;
             }
             stream = fz_open_buffer(ctx, buffer);
             document = fz_open_document_with_stream(ctx, "image/svg+xml", stream);

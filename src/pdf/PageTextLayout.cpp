@@ -1,8 +1,9 @@
 #include "pdf/PageTextLayout.h"
 
 #include "cursor/PageQueries.h"
-#include "pdf/StableSort.h"
+#include "pdf/TextStructure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,26 +22,17 @@ bool is_white_space(uint32_t c)
 
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-// A run of glyphs in drawing order that forms one line, with its vertical span.
-struct Span {
-    size_t start { 0 };
-    float top { infinity };
-    float bottom { -infinity };
-};
-
-bool spans_touch(Span const& previous, Span const& next)
-{
-    return next.bottom >= previous.top && previous.bottom >= next.top;
-}
-
 LayoutGlyph laid_out(PageGlyph const& glyph)
 {
     LayoutGlyph out;
     out.kind = 0;
     out.code_point = glyph.character;
     out.rect = glyph.rect;
+    // A glyph without ink (a zero-width space) stands where its pen does.
+    if (glyph.has_pen && glyph.rect.min_x == glyph.rect.max_x && glyph.rect.min_y == glyph.rect.max_y) {
+        float const x1 = glyph.origin.x + glyph.advance.x;
+        out.rect = { std::min(glyph.origin.x, x1), glyph.origin.y - glyph.font_size * glyph.ascent, std::max(glyph.origin.x, x1), glyph.origin.y };
+    }
     out.color = glyph.color;
     out.vertical_align = glyph.vertical_align;
     out.style = glyph.style;
@@ -48,6 +40,111 @@ LayoutGlyph laid_out(PageGlyph const& glyph)
     out.double_underline = glyph.double_underline;
     out.strikethrough = glyph.strikethrough;
     out.double_strikethrough = glyph.double_strikethrough;
+    return out;
+}
+
+LayoutGlyph space_glyph(Rect rect)
+{
+    LayoutGlyph space;
+    space.kind = 1;
+    space.code_point = 0x20;
+    space.rect = rect;
+    space.color = 0xFF000000;
+    return space;
+}
+
+// The characters of a line in reading order: a right-to-left run reads from its right end, and
+// on a page that reads right to left the whole line does, its left-to-right runs kept as they
+// are. Neutral characters (spaces, punctuation) between right-to-left letters go with them.
+std::vector<LayoutGlyph> logical_order(std::vector<LayoutGlyph> visual, bool left_to_right)
+{
+    auto direction = [&](size_t i) { return text::direction_of(visual[i].code_point); };
+    auto is_strong_or_number = [&](size_t i) {
+        auto const d = direction(i);
+        return d == text::Direction::LeftToRight || d == text::Direction::Number;
+    };
+    bool any_right_to_left = false;
+    for (size_t i = 0; i < visual.size() && !any_right_to_left; ++i)
+        any_right_to_left = direction(i) == text::Direction::RightToLeft;
+    if (left_to_right && !any_right_to_left)
+        return visual;
+    std::vector<LayoutGlyph> logical;
+    logical.reserve(visual.size());
+    size_t const n = visual.size();
+    if (left_to_right) {
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && direction(j) != text::Direction::RightToLeft)
+                ++j;
+            logical.insert(logical.end(), visual.begin() + std::ptrdiff_t(i), visual.begin() + std::ptrdiff_t(j));
+            i = j;
+            while (j < n && !is_strong_or_number(j))
+                ++j;
+            // Spaces and punctuation after the run read where they stand.
+            while (j > i + 1 && direction(j - 1) != text::Direction::RightToLeft)
+                --j;
+            for (size_t k = j; k > i; --k)
+                logical.push_back(visual[k - 1]);
+            i = j;
+        }
+        return logical;
+    }
+    std::ptrdiff_t i = std::ptrdiff_t(n) - 1;
+    while (i >= 0) {
+        std::ptrdiff_t j = i;
+        while (j >= 0 && !is_strong_or_number(size_t(j)))
+            --j;
+        for (std::ptrdiff_t k = i; k > j; --k)
+            logical.push_back(visual[size_t(k)]);
+        i = j;
+        while (j >= 0 && direction(size_t(j)) != text::Direction::RightToLeft)
+            --j;
+        for (std::ptrdiff_t k = j + 1; k <= i; ++k)
+            logical.push_back(visual[size_t(k)]);
+        i = j;
+    }
+    return logical;
+}
+
+// The glyphs of a line: its words' characters with a space after each word followed by a gap.
+// Across a horizontal line every glyph spans the line's height.
+TextLine line_glyphs(text::Line const& line, std::vector<text::Word> const& words, std::vector<PageGlyph> const& glyphs, bool left_to_right)
+{
+    bool const across = line.rotation == 0 || line.rotation == 2;
+    float const top = float(line.y_min);
+    float const bottom = float(line.y_max);
+    std::vector<LayoutGlyph> visual;
+    for (size_t w = 0; w < line.words.size(); ++w) {
+        text::Word const& word = words[size_t(line.words[w])];
+        for (uint32_t index : word.glyphs) {
+            LayoutGlyph glyph = laid_out(glyphs[index]);
+            if (across) {
+                glyph.rect.min_y = top;
+                glyph.rect.max_y = bottom;
+            }
+            visual.push_back(glyph);
+        }
+        if (!word.space_after || w + 1 == line.words.size())
+            continue;
+        // The space fills the gap to the next word.
+        Rect const& before = visual.back().rect;
+        Rect const after = laid_out(glyphs[words[size_t(line.words[w + 1])].glyphs.front()]).rect;
+        Rect gap = before;
+        if (line.rotation == 0 && after.min_x > before.max_x)
+            gap = { before.max_x, before.min_y, after.min_x, before.max_y };
+        else if (line.rotation == 2 && before.min_x > after.max_x)
+            gap = { after.max_x, before.min_y, before.min_x, before.max_y };
+        else if (across)
+            gap = { before.max_x, before.min_y, before.max_x + 1, before.max_y };
+        visual.push_back(space_glyph(gap));
+    }
+    TextLine out;
+    out.glyphs = logical_order(std::move(visual), left_to_right);
+    for (auto const& glyph : out.glyphs) {
+        out.rect.add_point({ glyph.rect.min_x, glyph.rect.min_y });
+        out.rect.add_point({ glyph.rect.max_x, glyph.rect.max_y });
+    }
     return out;
 }
 
@@ -73,6 +170,7 @@ bool has_visible_character(std::vector<LayoutBlock> const& lines)
     return false;
 }
 
+// Each line of a paragraph but the last ends in a space; the last keeps no trailing one.
 void end_lines(cursor::ParagraphRecord& block)
 {
     if (block.lines.empty())
@@ -84,13 +182,8 @@ void end_lines(cursor::ParagraphRecord& block)
         LayoutGlyph const& last = line.glyphs.back();
         if (!last.has_code_point() || is_white_space(last.code_point))
             continue;
-        LayoutGlyph space;
-        space.kind = 1;
-        space.code_point = 0x20;
-        float width = last.rect.max_x - last.rect.min_x;
-        space.rect = { last.rect.max_x, last.rect.min_y, last.rect.max_x + width, last.rect.max_y };
-        space.color = 0xFF000000;
-        line.glyphs.push_back(space);
+        float const width = last.rect.max_x - last.rect.min_x;
+        line.glyphs.push_back(space_glyph({ last.rect.max_x, last.rect.min_y, last.rect.max_x + width, last.rect.max_y }));
     }
     auto& last_line = block.lines.back();
     if (last_line.kind == rendering::LayoutBlockKind::Line && !last_line.glyphs.empty()) {
@@ -100,74 +193,97 @@ void end_lines(cursor::ParagraphRecord& block)
     }
 }
 
+// The visible part of the page in page space; glyphs whose pen lies outside are not shown.
+// Page space is not turned with the page, so a turned page is not bounded.
+text::PageArea page_area(PageBoxes const& page)
+{
+    text::PageArea area;
+    if (page.rotation == 90 || page.rotation == 270)
+        return area;
+    PdfBox const visible = visible_box(page);
+    double const height = display_size(page).y;
+    area = { visible.x0, height - visible.y1, visible.x1, height - visible.y0, true };
+    return area;
 }
 
-std::vector<TextLine> join_glyph_lines(std::vector<PageGlyph> glyphs)
-{
-    std::vector<Span> stack;
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        Rect const& rect = glyphs[i].rect;
-        Span span { i, std::isnan(rect.min_y) ? infinity : rect.min_y, std::isnan(rect.max_y) ? -infinity : rect.max_y };
-        while (!stack.empty() && spans_touch(stack.back(), span)) {
-            Span const& previous = stack.back();
-            span.start = previous.start;
-            span.top = std::min(previous.top, span.top);
-            span.bottom = std::max(previous.bottom, span.bottom);
-            stack.pop_back();
-        }
-        stack.push_back(span);
-    }
+}
 
-    std::vector<TextLine> lines(stack.size());
-    for (size_t s = 0; s < stack.size(); ++s) {
-        size_t end = s + 1 < stack.size() ? stack[s + 1].start : glyphs.size();
-        TextLine& line = lines[s];
-        line.glyphs.reserve(end - stack[s].start);
-        for (size_t i = stack[s].start; i < end; ++i) {
-            LayoutGlyph glyph = laid_out(glyphs[i]);
-            glyph.rect.min_y = stack[s].top;
-            glyph.rect.max_y = stack[s].bottom;
-            line.rect.add_point({ glyph.rect.min_x, glyph.rect.min_y });
-            line.rect.add_point({ glyph.rect.max_x, glyph.rect.max_y });
-            line.glyphs.push_back(glyph);
+std::vector<TextLine> read_text_lines(std::vector<PageGlyph> const& glyphs, PageBoxes const& page, std::vector<size_t>& blocks)
+{
+    std::vector<uint32_t> unplaced;
+    std::vector<text::Word> words = text::read_words(glyphs, page_area(page), unplaced);
+    std::vector<text::Block> found = text::build_blocks(words, glyphs);
+    text::ReadingOrder const order = text::reading_order(found, words, glyphs);
+    std::vector<TextLine> lines;
+    for (size_t block : order.blocks) {
+        for (auto const& line : found[block].lines) {
+            lines.push_back(line_glyphs(line, words, glyphs, order.left_to_right));
+            blocks.push_back(block);
         }
+    }
+    // Glyphs with no place on the page are kept, in drawing order, after the rest.
+    if (!unplaced.empty()) {
+        TextLine line;
+        for (uint32_t index : unplaced) {
+            line.glyphs.push_back(laid_out(glyphs[index]));
+            line.rect.add_point({ glyphs[index].rect.min_x, glyphs[index].rect.min_y });
+            line.rect.add_point({ glyphs[index].rect.max_x, glyphs[index].rect.max_y });
+        }
+        lines.push_back(std::move(line));
+        blocks.push_back(found.size());
     }
     return lines;
 }
 
 std::vector<LayoutBlock> pdf_page_text_layout(std::vector<PageGlyph> glyphs, PageBoxes const& page)
 {
-    std::vector<TextLine> lines = join_glyph_lines(std::move(glyphs));
-    for (auto& line : lines) {
-        if (line.glyphs.size() >= 2)
-            stable_sort_by(line.glyphs, [](LayoutGlyph const& a, LayoutGlyph const& b) { return a.rect.min_x < b.rect.min_x; });
-    }
+    std::vector<size_t> line_blocks;
+    std::vector<TextLine> lines = read_text_lines(glyphs, page, line_blocks);
 
+    // The gaps between the lines of a block, on average, and half again: a wider one starts a
+    // paragraph.
     float threshold = 0;
-    if (lines.size() >= 2) {
+    {
         float sum = 0;
-        for (size_t k = 1; k < lines.size(); ++k)
+        size_t gaps = 0;
+        for (size_t k = 1; k < lines.size(); ++k) {
+            if (line_blocks[k] != line_blocks[k - 1])
+                continue;
             sum += lines[k].rect.min_y - lines[k - 1].rect.max_y;
-        threshold = sum / static_cast<float>(lines.size() - 1) * 1.5f;
+            ++gaps;
+        }
+        if (gaps > 0)
+            threshold = sum / float(gaps) * 1.5f;
     }
-    float right_margin = -std::numeric_limits<float>::max();
-    for (auto const& line : lines) {
-        if (!std::isnan(line.rect.max_x))
-            right_margin = std::max(right_margin, line.rect.max_x);
+    // The column each block stands in: its right margin and its middle.
+    size_t const blocks = line_blocks.empty() ? 0 : *std::max_element(line_blocks.begin(), line_blocks.end()) + 1;
+    std::vector<float> left(blocks, std::numeric_limits<float>::max());
+    std::vector<float> right(left.size(), -std::numeric_limits<float>::max());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (!std::isnan(lines[k].rect.min_x))
+            left[line_blocks[k]] = std::min(left[line_blocks[k]], lines[k].rect.min_x);
+        if (!std::isnan(lines[k].rect.max_x))
+            right[line_blocks[k]] = std::max(right[line_blocks[k]], lines[k].rect.max_x);
     }
-    float const half_width = 0.5f * display_size(page).x;
 
-    std::vector<cursor::ParagraphRecord> blocks;
+    // Within a block of the reading order, a line starts a paragraph when the first word would
+    // have fitted at the end of the line before, when the line before ended in the left half
+    // of the block's column, or after a wide gap.
+    std::vector<cursor::ParagraphRecord> paragraphs;
     cursor::ParagraphRecord current;
-    for (auto& line : lines) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        auto& line = lines[k];
         if (!current.lines.empty()) {
             Rect const& previous = current.lines.back().rect;
-            float word = first_word_width(line);
-            bool starts_block = (word != 0 && previous.max_x + word <= right_margin)
-                || previous.max_x < half_width
+            size_t const block = line_blocks[k];
+            float const word = first_word_width(line);
+            float const middle = 0.5f * (left[block] + right[block]);
+            bool const starts = block != line_blocks[k - 1]
+                || (word != 0 && previous.max_x + word <= right[block])
+                || previous.max_x < middle
                 || line.rect.min_y - previous.max_y > threshold;
-            if (starts_block)
-                blocks.push_back(std::exchange(current, {}));
+            if (starts)
+                paragraphs.push_back(std::exchange(current, {}));
         }
         LayoutBlock block;
         block.kind = rendering::LayoutBlockKind::Line;
@@ -175,15 +291,14 @@ std::vector<LayoutBlock> pdf_page_text_layout(std::vector<PageGlyph> glyphs, Pag
         block.glyphs = std::move(line.glyphs);
         cursor::push_line(current, std::move(block));
     }
-    blocks.push_back(std::move(current));
+    paragraphs.push_back(std::move(current));
 
-    for (auto& block : blocks)
-        end_lines(block);
-    stable_sort_by(blocks, [](cursor::ParagraphRecord const& a, cursor::ParagraphRecord const& b) { return a.rect.min_y < b.rect.min_y; });
-    std::erase_if(blocks, [](cursor::ParagraphRecord const& block) { return !has_visible_character(block.lines); });
+    for (auto& paragraph : paragraphs)
+        end_lines(paragraph);
+    std::erase_if(paragraphs, [](cursor::ParagraphRecord const& paragraph) { return !has_visible_character(paragraph.lines); });
 
     std::vector<LayoutBlock> result;
-    cursor::extend_items(result, std::move(blocks));
+    cursor::extend_items(result, std::move(paragraphs));
     return result;
 }
 

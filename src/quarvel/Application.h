@@ -321,6 +321,8 @@ private:
     void file_loader_answer(FrameHost&, document::response::Unlocked&);
     void file_loader_answer(FrameHost&, document::response::PageRendered&);
     void file_loader_answer(FrameHost&, document::response::OcrText&);
+    void file_loader_answer(FrameHost&, document::response::PdfPageText&);
+    void file_loader_answer(FrameHost&, document::response::LoadNote&);
     void file_loader_answer(FrameHost&, document::response::LoadFailed&);
     void request_pdf_pages();
     void ask_save_as(document::DocumentHandle const&);

@@ -2,6 +2,7 @@
 #include "assistant/tools/DraftTools.h"
 #include "cursor/ElementText.h"
 #include "document/Editor.h"
+#include "document/History.h"
 
 namespace quarvel::assistant {
 
@@ -84,6 +85,29 @@ TEST(DraftTools, DraftSectionInsertsItsParagraphsInOrder)
             apply_all(*output, documents.context);
         EXPECT_EQ(blocks_of(handle), c.after) << c.arguments;
     }
+}
+
+TEST(DraftTools, DraftsAndCopiesGoBeforeATableAndIntoAnEmptyBody)
+{
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    DraftSectionTool draft;
+    CopyClauseTool copy;
+    ContextBuilder documents;
+    auto tabled = documents.add("tabled.docx", table + paragraphs_xml({ "End" }));
+    auto empty = documents.add("empty.docx", "");
+    auto const table_text = blocks_of(tabled)[0];
+
+    auto drafted = draft.execute(nlohmann::json::parse(R"({"document_index":0,"before_id":0,"paragraphs":["Heading","Body"]})"), documents.context);
+    ASSERT_FALSE(drafted.is_error()) << drafted.error().message();
+    apply_all(*drafted, documents.context);
+    EXPECT_EQ(blocks_of(tabled), (Blocks { "Heading", "Body", table_text, "End" }));
+
+    auto copied = copy.execute(nlohmann::json::parse(R"({"source_index":0,"start_paragraph":0,"end_paragraph":1,"target_index":1,"before_id":0})"), documents.context);
+    ASSERT_FALSE(copied.is_error()) << copied.error().message();
+    apply_all(*copied, documents.context);
+    EXPECT_EQ(blocks_of(empty), (Blocks { "Heading", "Body" }));
+    document::undo(*empty.write());
+    EXPECT_TRUE(blocks_of(empty).empty());
 }
 
 TEST(DraftTools, CompareDocumentsOnlyAsksForTheRedline)

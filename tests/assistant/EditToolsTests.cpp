@@ -99,12 +99,60 @@ TEST(EditTools, EditsLandOnTheNamedParagraphsOnly)
     }
 }
 
-TEST(EditTools, AnEmptyBodyIsRefusedRatherThanLeftUnchanged)
+TEST(EditTools, ParagraphsAreEditedBesideTablesAndIntoAnEmptyBody)
 {
+    // "T" stands for the table's block in the bodies and the expected blocks.
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    struct Case {
+        Blocks body;
+        Tool const* tool;
+        char const* arguments;
+        Blocks after;
+    };
+    std::vector<Case> const cases = {
+        { { "T", "After" }, &insert, R"({"document_index":0,"before_id":0,"text":"Title"})", { "Title", "T", "After" } },
+        { { "T", "T", "End" }, &insert, R"({"document_index":0,"before_id":1,"text":"Between"})", { "T", "Between", "T", "End" } },
+        { { "A", "T" }, &insert, R"({"document_index":0,"before_id":2,"text":"Annex"})", { "A", "T", "Annex" } },
+        { { "T", "End" }, &insert, R"({"document_index":0,"before_id":1,"text":"Next"})", { "T", "Next", "End" } },
+        { {}, &insert, R"({"document_index":0,"before_id":0,"text":"First words"})", { "First words" } },
+        { { "Before", "T", "After" }, &remove, R"({"document_index":0,"paragraph_id":0})", { "T", "After" } },
+        { { "T", "Middle", "T", "End" }, &remove, R"({"document_index":0,"paragraph_id":1})", { "T", "T", "End" } },
+        { { "Intro", "Scope", "T" , "End"}, &remove, R"({"document_index":0,"paragraph_id":1})", { "Intro", "T", "End" } },
+        // The body keeps its last paragraph, emptied, as a word processor does.
+        { { "T", "End" }, &remove, R"({"document_index":0,"paragraph_id":1})", { "T", "" } },
+        { { "T", "Middle", "T" }, &replace, R"({"document_index":0,"paragraph_id":1,"new_text":"New middle"})", { "T", "New middle", "T" } },
+        { { "T", "a", "b" }, &batch, R"({"document_index":0,"edits":[{"paragraph_id":2,"new_text":"B"},{"paragraph_id":1,"new_text":"A"}]})", { "T", "A", "B" } },
+    };
+    for (auto const& c : cases) {
+        std::string xml;
+        for (auto const& block : c.body)
+            xml += block == "T" ? table : paragraphs_xml({ block });
+        ContextBuilder documents;
+        auto handle = documents.add("tables.docx", xml);
+        auto const original = blocks_of(handle);
+        std::string const table_text = xml.empty() ? "" : blocks_of(documents.add("table.docx", table))[0];
+        Blocks expected;
+        for (auto const& block : c.after)
+            expected.push_back(block == "T" ? table_text : block);
+
+        auto answer = run_and_apply(*c.tool, c.arguments, documents.context);
+        EXPECT_EQ(answer.rfind("error", 0), std::string::npos) << answer;
+        EXPECT_EQ(blocks_of(handle), expected) << c.arguments;
+        // The tables themselves are untouched, and the call is one step of the history.
+        document::undo(*handle.write());
+        EXPECT_EQ(blocks_of(handle), original) << c.arguments;
+    }
+}
+
+TEST(EditTools, AnEditThatWouldChangeATableIsRefusedAndChangesNothing)
+{
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
     ContextBuilder documents;
-    auto handle = documents.add("empty.docx", "");
-    EXPECT_EQ(answer_of(insert, R"({"document_index":0,"before_id":0,"text":"First words"})", documents.context), "error: Document 0 has no paragraph to write into");
-    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":0,"new_text":"x"})", documents.context), "error: Paragraph ID 0 out of range (document has 0 paragraphs)");
+    auto handle = documents.add("table.docx", table + paragraphs_xml({ "After" }));
+    auto const before = blocks_of(handle);
+    EXPECT_EQ(answer_of(batch, R"({"document_index":0,"edits":[{"paragraph_id":1,"new_text":"x"},{"paragraph_id":0,"new_text":"y"}]})", documents.context), "error: Paragraph ID 0 is not a paragraph");
+    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":0})", documents.context), "error: Paragraph ID 0 is not a paragraph");
+    EXPECT_EQ(blocks_of(handle), before);
 }
 
 TEST(EditTools, OneToolCallIsOneUndoStep)

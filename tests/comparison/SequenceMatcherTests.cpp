@@ -1,5 +1,6 @@
 #include "comparison/SequenceMatcher.h"
 
+#include "PythonOracle.h"
 #include "comparison/Revision.h"
 #include "comparison/TokenPackage.h"
 #include "docx/parts/Docx.h"
@@ -13,8 +14,6 @@
 #include <fstream>
 #include <cstddef>
 #include <random>
-#include <sstream>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -208,11 +207,6 @@ std::pair<Tokens, Tokens> seeded_pair(uint64_t seed)
     return { a, b };
 }
 
-bool have_python()
-{
-    return std::system("python3 -c 'import difflib' >/dev/null 2>&1") == 0;
-}
-
 }
 
 TEST(SequenceMatcher, Cases)
@@ -256,9 +250,9 @@ TEST(SequenceMatcher, AgreesWithTheClassicSearchOnSeededPairs)
 
 TEST(SequenceMatcher, AgreesWithPythonDifflib)
 {
-    if (!have_python())
+    if (!quarvel::test::have_python_difflib())
         GTEST_SKIP() << "python3 is not installed: the difflib oracle is skipped";
-    auto input = std::filesystem::temp_directory_path() / ("opcodes-oracle-" + std::to_string(::getpid()) + ".txt");
+    auto input = quarvel::test::oracle_input("opcodes-oracle");
     std::vector<std::string> expected;
     {
         std::ofstream out(input, std::ios::binary);
@@ -274,17 +268,11 @@ TEST(SequenceMatcher, AgreesWithPythonDifflib)
             expected.push_back(describe(SequenceMatcher::opcodes(a, b)));
         }
     }
-    std::string command = "python3 '" + (std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/comparison/opcodes_oracle.py").string() + "' '" + input.string() + "'";
-    auto [status, output] = quarvel::test::run_command(command);
-    std::filesystem::remove(input);
-    ASSERT_EQ(status, 0) << output;
-    std::istringstream lines(output);
-    size_t n = 0;
-    for (std::string line; std::getline(lines, line); ++n) {
-        ASSERT_LT(n, expected.size());
-        ASSERT_EQ(expected[n], line) << "pair " << n;
-    }
-    EXPECT_EQ(n, expected.size());
+    auto oracle = quarvel::test::run_oracle("opcodes_oracle.py", input);
+    ASSERT_EQ(oracle.status, 0) << oracle.text;
+    ASSERT_EQ(oracle.lines.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
+        ASSERT_EQ(expected[n], oracle.lines[n]) << "pair " << n;
 }
 
 TEST(SequenceMatcher, AgreesWithTheClassicSearchOnRealText)

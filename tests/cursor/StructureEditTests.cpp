@@ -146,6 +146,42 @@ TEST(TableEdit, DeletingRowsAndTables)
     EXPECT_EQ(caret, body_at({ 1 }));
 }
 
+TEST(TableEdit, ParagraphsComeAndGoBesideATable)
+{
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    std::string const sectioned = "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+    struct Case {
+        char const* name;
+        std::string body;
+        EditOp::Payload (*payload)();
+        Cursor caret;
+        std::string texts;
+        std::optional<Cursor> after;
+    };
+    auto del = [] { return EditOp::Payload(edit::DeleteForward {}); };
+    auto enter = [] { return EditOp::Payload(edit::SplitParagraph {}); };
+    Case const cases[] = {
+        // Delete in an empty paragraph before a table takes the paragraph; the caret enters the table.
+        { "delete empty before table", "<w:p/>" + table + "<w:p><w:r><w:t>b</w:t></w:r></w:p>", del, body_at({ 0 }), "cell/b", body_at({ 0, 2, 0, 0 }) },
+        { "delete at the end of text before table", "<w:p><w:r><w:t>a</w:t></w:r></w:p>" + table + "<w:p/>", del, body_at({ 0 }, 0, true), "a/cell/", std::nullopt },
+        { "a section's last paragraph stays", sectioned + table + "<w:p/>", del, body_at({ 0 }), "/cell/", std::nullopt },
+        // At a table itself, or past the body's last block, a new empty paragraph is put there.
+        { "split at a table", table + "<w:p/>", enter, body_at({ 0 }), "/cell/", body_at({ 0 }) },
+        { "split past the last block", "<w:p><w:r><w:t>a</w:t></w:r></w:p>" + table, enter, body_at({ 2 }), "a/cell/", body_at({ 2 }) },
+        { "split in an empty body", "", enter, body_at({ 0 }), "", body_at({ 0 }) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = make_document(c.body);
+        EXPECT_EQ(at_caret(document, c.payload(), c.caret), c.after);
+        EXPECT_EQ(body_texts(document), c.texts);
+        expect_clean(document);
+    }
+    auto empty = make_document("");
+    at_caret(empty, edit::SplitParagraph {}, body_at({ 0 }));
+    EXPECT_EQ(empty.document.body.children.size(), 1u);
+}
+
 TEST(TableEdit, DeletionKeepsTheCaretInItsStory)
 {
     auto document = make_document("<w:p/>");

@@ -2,6 +2,7 @@
 #include "LoaderFixture.h"
 
 #include "document/OcrCache.h"
+#include "document/PdfText.h"
 #include "document/Editor.h"
 #include "docx/parts/NewDocument.h"
 #include "platform/MemoryCredentialStore.h"
@@ -280,6 +281,85 @@ TEST(DocumentServer, PagesWithoutTextAreRecognisedOnceAndCached)
     EXPECT_TRUE(again.document->pdf_data.pending_ocr.empty());
     ASSERT_EQ(again.document->canvas.pages().size(), 6u);
     EXPECT_EQ(again.document->canvas.pages()[5]->body.size(), 1u);
+}
+
+TEST(DocumentServer, TheTextOfLaterPagesFollowsTheOpenInDoublingBatches)
+{
+    TemporaryFolder folder;
+    std::string path = folder.file("long.pdf");
+    // 40 pages, the first two laid out at the open; page 30 has no text.
+    write_served_file(path, "%PDF pages=40 empty=30 open=2");
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+    loader.send(request::Open { path, nullptr, true });
+    std::vector<ServerResponse> answers;
+    for (int turns = 0; turns < 200; ++turns) {
+        bool const worked = loader.turn();
+        for (auto& answer : loader.answers())
+            answers.push_back(std::move(answer));
+        if (!worked)
+            break;
+    }
+    ASSERT_GE(answers.size(), 2u);
+    auto& loaded = std::get<response::Loaded>(answers[0]);
+    OpenDocument& document = *loaded.document;
+    EXPECT_EQ(document.pdf_data.pages_with_text, 2u);
+    EXPECT_TRUE(document.canvas.pages()[2]->body.empty());
+    // Batches of 8, 16, then the last 14 pages; the page without text goes to recognition,
+    // whose answer comes last.
+    std::vector<std::pair<uint64_t, size_t>> batches;
+    for (size_t i = 1; i < answers.size(); ++i) {
+        if (auto* text = std::get_if<response::PdfPageText>(&answers[i])) {
+            batches.push_back({ text->first, text->pages.size() });
+            EXPECT_TRUE(add_pdf_page_text(document, *text, rendering::monotonic_now()));
+        }
+    }
+    EXPECT_EQ(batches, (std::vector<std::pair<uint64_t, size_t>> { { 2, 8 }, { 10, 16 }, { 26, 14 } }));
+    EXPECT_TRUE(std::holds_alternative<response::OcrText>(answers.back()));
+    EXPECT_EQ(document.pdf_data.pages_with_text, 40u);
+    EXPECT_EQ(document.pdf_data.pending_ocr, (std::vector<uint64_t> { 30 }));
+    EXPECT_EQ(document.canvas.pages()[39]->body.size(), 1u);
+}
+
+TEST(DocumentServer, LaterTextStopsWhenItsDocumentGoes)
+{
+    auto pdf = std::make_shared<quarvel::document::test::FakePdfBackend>();
+    LoaderFixture loader(ServerOptions { nullptr, pdf });
+    auto content = std::make_shared<std::string const>("%PDF pages=40 open=1");
+    auto texts = [](std::vector<ServerResponse> const& answers) {
+        size_t count = 0;
+        for (auto const& answer : answers)
+            count += std::holds_alternative<response::PdfPageText>(answer) ? 1 : 0;
+        return count;
+    };
+    // Forgotten after its open: no text follows.
+    loader.send(request::Open { "/a.pdf", content, true });
+    ASSERT_TRUE(loader.turn());
+    loader.send(request::ForgetPdf { "/a.pdf" });
+    EXPECT_EQ(texts(loader.run()), 0u);
+    // A folder reset drops it likewise.
+    loader.send(request::Open { "/b.pdf", content, true });
+    ASSERT_TRUE(loader.turn());
+    loader.send(request::Reset {});
+    EXPECT_EQ(texts(loader.run()), 0u);
+    // Opened again: only the newer open's text comes, under its own number.
+    loader.send(request::Open { "/c.pdf", content, true });
+    ASSERT_TRUE(loader.turn());
+    loader.send(request::Open { "/c.pdf", content, true });
+    auto answers = loader.run();
+    std::vector<uint64_t> serials;
+    for (auto const& answer : answers) {
+        if (auto const* loaded = std::get_if<response::Loaded>(&answer))
+            serials.push_back(loaded->document->pdf_data.text_serial);
+    }
+    ASSERT_EQ(serials.size(), 2u);
+    EXPECT_NE(serials[0], serials[1]);
+    for (auto const& answer : answers) {
+        if (auto const* text = std::get_if<response::PdfPageText>(&answer)) {
+            EXPECT_EQ(text->serial, serials[1]);
+        }
+    }
+    EXPECT_EQ(texts(answers), 3u);
 }
 
 }

@@ -40,7 +40,20 @@ rendering::LayoutBlock text_paragraph(std::string_view text)
     return paragraph;
 }
 
-stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password)
+namespace {
+
+rendering::PageLayout page_layout(uint64_t page, std::optional<uint64_t> empty)
+{
+    rendering::PageLayout layout;
+    layout.page_rect = { 0, 0, 600, 800 };
+    if (page != empty)
+        layout.body.push_back(text_paragraph("page " + std::to_string(page)));
+    return layout;
+}
+
+}
+
+stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::shared_ptr<std::string const> content, std::optional<std::string> const& password, std::chrono::steady_clock::duration)
 {
     ++opens;
     if (!content || !content->starts_with("%PDF"))
@@ -52,19 +65,32 @@ stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::sha
         return opening;
     }
     uint64_t pages = std::stoull(field(*content, "pages").value_or("1"));
-    auto empty = field(*content, "empty");
+    std::optional<uint64_t> empty;
+    if (auto named = field(*content, "empty"))
+        empty = std::stoull(*named);
+    uint64_t const laid_out = std::min<uint64_t>(pages, std::stoull(field(*content, "open").value_or(std::to_string(pages))));
     for (uint64_t page = 0; page < pages; ++page) {
-        rendering::PageLayout layout;
-        layout.page_rect = { 0, 0, 600, 800 };
-        if (empty && std::to_string(page) == *empty)
+        if (page < laid_out && page == empty)
             opening.pages_without_text.push_back(page);
-        else
-            layout.body.push_back(text_paragraph("page " + std::to_string(page)));
-        opening.pages.push_back(std::move(layout));
+        opening.pages.push_back(page < laid_out ? page_layout(page, empty) : rendering::PageLayout {});
         opening.data.textured_pages.push_back(PageSlot { std::nullopt, 600, 800, PageState::Wanted });
     }
-    m_parsed[path] = pages;
+    opening.data.pages_with_text = laid_out;
+    m_parsed[path] = Parsed { pages, empty };
     return opening;
+}
+
+std::optional<PdfPageTexts> FakePdfBackend::lay_out_pages(std::string_view path, uint64_t first, std::chrono::steady_clock::duration)
+{
+    auto found = m_parsed.find(path);
+    if (found == m_parsed.end() || first >= found->second.pages)
+        return std::nullopt;
+    PdfPageTexts texts;
+    texts.first = first;
+    texts.pages.push_back(page_layout(first, found->second.empty));
+    if (first == found->second.empty)
+        texts.pages_without_text.push_back(first);
+    return texts;
 }
 
 void FakePdfBackend::forget(std::string_view path)
@@ -78,7 +104,7 @@ std::optional<uint64_t> FakePdfBackend::page_count(std::string_view path) const
     auto found = m_parsed.find(path);
     if (found == m_parsed.end())
         return std::nullopt;
-    return found->second;
+    return found->second.pages;
 }
 
 stdx::ErrorOr<PdfRaster> FakePdfBackend::render_page(std::string_view, uint64_t page)

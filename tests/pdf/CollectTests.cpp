@@ -130,14 +130,22 @@ TEST(CollectingDevice, LigatureAndEmptyToUnicodeEntries)
     int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + std::to_string(to_unicode) + " 0 R >>");
     pdf.add_page(letter + "/Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>", "BT /F1 20 Tf 100 700 Td (f\\001h) Tj ET");
     auto glyphs = page_glyphs(pdf);
-    ASSERT_EQ(glyphs.size(), 3u);
-    // The ligature's first letter only; an empty entry (and no glyph name to fall back on)
-    // gives a no-break space.
+    ASSERT_EQ(glyphs.size(), 4u);
+    // Every letter of the ligature, each with its share of the glyph's box and advance; an
+    // empty entry (and no glyph name to fall back on) gives a no-break space.
     EXPECT_EQ(glyphs[0].character, uint32_t('f'));
-    EXPECT_EQ(glyphs[1].character, 0xA0u);
-    EXPECT_EQ(glyphs[2].character, uint32_t('h'));
+    EXPECT_EQ(glyphs[1].character, uint32_t('i'));
+    EXPECT_EQ(glyphs[2].character, 0xA0u);
+    EXPECT_EQ(glyphs[3].character, uint32_t('h'));
+    EXPECT_FLOAT_EQ(glyphs[0].rect.max_x, glyphs[1].rect.min_x);
+    EXPECT_FLOAT_EQ(glyphs[0].rect.max_x - glyphs[0].rect.min_x, glyphs[1].rect.max_x - glyphs[1].rect.min_x);
+    EXPECT_GT(glyphs[0].rect.max_x, glyphs[0].rect.min_x);
+    EXPECT_EQ(glyphs[0].rect.min_y, glyphs[1].rect.min_y);
+    // Helvetica's f is 278 units wide: at 20 points each letter advances 2.78.
+    EXPECT_NEAR(glyphs[0].advance.x, 2.78, 1e-3);
+    EXPECT_NEAR(glyphs[1].origin.x, glyphs[0].origin.x + 2.78, 1e-3);
     // The no-break space counts as whitespace: an advance box, however wide the font says.
-    EXPECT_NEAR(glyphs[1].rect.max_y - glyphs[1].rect.min_y, 11, 1e-3);
+    EXPECT_NEAR(glyphs[2].rect.max_y - glyphs[2].rect.min_y, 11, 1e-3);
 }
 
 TEST(CollectingDevice, Type3GlyphsSpanOneHundredUnits)
@@ -223,18 +231,49 @@ TEST(CollectingDevice, LineFeedsAreNotRecorded)
     EXPECT_EQ(characters(page_glyphs(pdf)), "c");
 }
 
-TEST(CollectingDevice, GlyphLimitFailsThePageCleanly)
+TEST(CollectingDevice, GlyphLimitKeepsTheFirstGlyphsOfThePage)
 {
     MiniPdf pdf;
     pdf.add_page(letter + helvetica, "BT /F1 20 Tf 100 700 Td (abcdefghij) Tj ET");
     PdfLimits saved = thread_limits();
-    set_thread_limits({ saved.memory_bytes, 5 });
+    set_thread_limits({ saved.memory_bytes, 5, saved.pages });
     ParsedPdf document = parse(pdf.bytes());
     PageText text = document.collect_text(0);
     set_thread_limits(saved);
-    EXPECT_FALSE(text.complete);
-    EXPECT_TRUE(text.glyphs.empty());
-    EXPECT_EQ(document.collect_text(0).glyphs.size(), 10u);
+    EXPECT_TRUE(text.capped);
+    EXPECT_EQ(characters(text.glyphs), "abcde");
+    PageText whole = document.collect_text(0);
+    EXPECT_FALSE(whole.capped);
+    EXPECT_EQ(characters(whole.glyphs), "abcdefghij");
+}
+
+TEST(CollectingDevice, ThePenFollowsTheGlyphsOriginsAndAdvances)
+{
+    MiniPdf pdf;
+    // Helvetica at 20 points: A is 667 units wide, V 667; 2 points of character spacing and a
+    // kern of -100 units (2 points) between them in the second show. Then a line turned a
+    // quarter clockwise, reading downwards.
+    pdf.add_page(letter + helvetica, "BT /F1 20 Tf 100 700 Td 2 Tc (AV) Tj 0 Tc [(A) 100 (V)] TJ ET "
+                                     "BT /F1 10 Tf 0 -1 1 0 300 500 Tm (T) Tj ET");
+    auto glyphs = page_glyphs(pdf);
+    ASSERT_EQ(glyphs.size(), 5u);
+    for (auto const& glyph : glyphs)
+        EXPECT_TRUE(glyph.has_pen);
+    EXPECT_NEAR(glyphs[0].origin.x, 100, 1e-3);
+    EXPECT_NEAR(glyphs[0].origin.y, 92, 1e-3);
+    // The advance is the font's, without the spacing; the next origin has it.
+    EXPECT_NEAR(glyphs[0].advance.x, 13.34, 1e-3);
+    EXPECT_NEAR(glyphs[1].origin.x, 100 + 13.34 + 2, 1e-3);
+    EXPECT_NEAR(glyphs[3].origin.x - (glyphs[2].origin.x + glyphs[2].advance.x), -2, 1e-3);
+    EXPECT_FLOAT_EQ(glyphs[0].font_size, 20);
+    EXPECT_EQ(glyphs[0].rotation, 0);
+    EXPECT_EQ(glyphs[0].font, glyphs[4].font);
+    EXPECT_GT(glyphs[0].ascent, 0.5f);
+    EXPECT_LT(glyphs[0].descent, 0);
+    EXPECT_EQ(glyphs[4].rotation, 1);
+    EXPECT_NEAR(glyphs[4].advance.x, 0, 1e-4);
+    EXPECT_NEAR(glyphs[4].advance.y, 6.11, 1e-3);
+    EXPECT_FLOAT_EQ(glyphs[4].font_size, 10);
 }
 
 TEST(PdfOpen, PagePassOfSmallDocuments)

@@ -80,7 +80,10 @@ TEST(PdfLoaderJobs, OcrJobGivesTheLayoutOfNoGlyphs)
         out << two_pages();
     }
     auto backend = std::make_shared<MuPdfBackend>();
-    LoaderFixture loader(ServerOptions { nullptr, backend });
+    ServerOptions options { nullptr, backend };
+    // Both pages are laid out at the open, however slow the machine.
+    options.pdf_open_text_time = std::chrono::hours(1);
+    LoaderFixture loader(std::move(options));
     loader.send(request::Open { path, nullptr, true });
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 2u);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarvel::test {
@@ -17,12 +20,17 @@ public:
     // Adds a page whose content stream is `content`; `entries` are further page dictionary
     // entries (/MediaBox, /CropBox, /Rotate, /Resources, /Annots). Returns the page's number.
     int add_page(std::string const& entries, std::string const& content);
+    // Adds a page that draws the content stream `contents` (a number add_stream gave).
+    int add_page_drawing(std::string const& entries, int contents);
+    // Writes the page tree's root with these kids and this count in place of the pages added.
+    void set_root(std::string kids, std::string count);
 
     std::string bytes() const;
 
 private:
     std::vector<std::string> m_objects;
     std::vector<int> m_pages;
+    std::optional<std::pair<std::string, std::string>> m_root;
 };
 
 // Page resources with Helvetica as /F1.

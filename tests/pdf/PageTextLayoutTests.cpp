@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 namespace quarvel::pdf {
 namespace {
@@ -43,6 +43,42 @@ std::vector<std::string> block_texts(std::vector<LayoutBlock> const& blocks)
 }
 
 using Texts = std::vector<std::string>;
+
+// A glyph drawn with a pen at `x` on the baseline, `advance` wide, in a font of `size` points
+// whose ink reaches 0.7 of it above the baseline.
+PageGlyph pen_glyph(char32_t character, float x, float baseline, float advance, float size = 10)
+{
+    PageGlyph out;
+    out.character = character;
+    out.rect = { x, baseline - 0.7f * size, x + advance, baseline };
+    out.origin = { x, baseline };
+    out.advance = { advance, 0 };
+    out.font_size = size;
+    out.ascent = 0.8f;
+    out.descent = -0.2f;
+    out.has_pen = true;
+    return out;
+}
+
+// Text drawn with the pen from `x`: each character half the size wide, a space a quarter; gives
+// where the pen stands after it.
+float draw(std::vector<PageGlyph>& glyphs, std::u32string_view text, float x, float baseline, float size = 10, float spacing = 0)
+{
+    for (char32_t c : text) {
+        float const advance = (c == U' ' ? 0.25f : 0.5f) * size;
+        glyphs.push_back(pen_glyph(c, x, baseline, advance, size));
+        x += advance + spacing;
+    }
+    return x;
+}
+
+std::string all_text(std::vector<LayoutBlock> const& blocks)
+{
+    std::string text;
+    for (auto const& block : blocks)
+        text += cursor::lines_text(block.children);
+    return text;
+}
 
 TEST(PageGeometry, DisplaySizeTable)
 {
@@ -106,109 +142,177 @@ TEST(PageTextLayout, GlyphsOfALineFollowTheirLeftEdges)
     EXPECT_EQ(line.kind, rendering::LayoutBlockKind::Line);
 }
 
-TEST(PageTextLayout, EqualRecordsInARowBothStay)
+TEST(PageTextLayout, TextDrawnTwiceInPlaceIsReadOnce)
 {
-    std::vector<PageGlyph> glyphs { glyph('x', 310, 100, 320, 110), glyph('x', 310, 100, 320, 110) };
-    EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)), Texts { "xx\n" });
+    // Fake bold: every word drawn again half a point to the right.
+    std::vector<PageGlyph> glyphs;
+    draw(glyphs, U"Tables", 100, 100);
+    draw(glyphs, U"Tables", 100.5f, 100);
+    draw(glyphs, U"Tables", 100, 130);
+    EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)), (Texts { "Tables\n", "Tables\n" }));
+    // The same record twice in a row (text both filled and stroked) likewise.
+    std::vector<PageGlyph> twice { glyph('x', 310, 100, 320, 110), glyph('x', 310, 100, 320, 110) };
+    EXPECT_EQ(block_texts(pdf_page_text_layout(twice, a4_page)), Texts { "x\n" });
 }
 
-TEST(PageTextLayout, OnlyNeighboursInDrawingOrderJoin)
+TEST(PageTextLayout, LinesFollowTheirBaselinesNotTheDrawingOrder)
 {
     // a and c share a baseline, b lies elsewhere between them in drawing order.
-    std::vector<PageGlyph> glyphs { glyph('a', 310, 100, 320, 110), glyph('b', 310, 300, 320, 310), glyph('c', 320, 100, 330, 110) };
-    auto lines = join_glyph_lines(glyphs);
-    ASSERT_EQ(lines.size(), 3u);
+    std::vector<PageGlyph> glyphs;
+    draw(glyphs, U"a", 310, 110);
+    draw(glyphs, U"b", 310, 310);
+    draw(glyphs, U"c", 315, 110);
+    EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)), (Texts { "ac\n", "b\n" }));
+    // Glyphs that step down a little each, touching the one before, are lines of their own.
+    std::vector<PageGlyph> steps { glyph('A', 0, 0, 10, 10), glyph('B', 10, 8, 20, 18), glyph('C', 20, 16, 30, 26) };
+    std::vector<size_t> blocks;
+    EXPECT_EQ(read_text_lines(steps, a4_page, blocks).size(), 3u);
+    // Within a block, lines read top to bottom whatever order they were drawn in.
+    std::vector<PageGlyph> shuffled;
+    for (int line : { 2, 0, 3, 1 })
+        draw(shuffled, std::u32string(U"line ") + char32_t(U'0' + line), 100, 100 + 12.0f * float(line));
+    EXPECT_EQ(all_text(pdf_page_text_layout(shuffled, a4_page)), "line 0 \nline 1 \nline 2 \nline 3\n");
 }
 
-TEST(PageTextLayout, ChainOfOverlapsIsOneLine)
-{
-    // A overlaps B and B overlaps C, A and C do not touch.
-    std::vector<PageGlyph> glyphs { glyph('A', 0, 0, 10, 10), glyph('B', 10, 8, 20, 18), glyph('C', 20, 16, 30, 26) };
-    auto lines = join_glyph_lines(glyphs);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rect, (rendering::Rect { 0, 0, 30, 26 }));
-}
-
-TEST(PageTextLayout, GrownLineJoinsItsNeighbourLater)
-{
-    // b joins a (the span grows to 0..20), which then touches c drawn before them.
-    std::vector<PageGlyph> glyphs { glyph('c', 0, 19, 10, 30), glyph('a', 10, 0, 20, 10), glyph('b', 20, 5, 30, 20) };
-    EXPECT_EQ(join_glyph_lines(glyphs).size(), 1u);
-}
-
-TEST(PageTextLayout, AlternatingColumnsJoinAcrossThePage)
+TEST(PageTextLayout, ColumnsDrawnLineByLineAreReadOneAfterTheOther)
 {
     std::vector<PageGlyph> glyphs;
-    add_word(glyphs, "L1", 50, 100, 110);
-    add_word(glyphs, "R1", 350, 100, 110);
-    add_word(glyphs, "L2", 50, 112, 122);
-    add_word(glyphs, "R2", 350, 112, 122);
-    auto blocks = pdf_page_text_layout(glyphs, a4_page);
-    ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(block_texts(blocks), Texts { "L1R1 \nL2R2\n" });
-}
-
-TEST(PageTextLayout, Superscripts)
-{
-    // Touching the span of the line before: joined. Wholly above it: a line of its own.
-    std::vector<PageGlyph> touching { glyph('x', 300, 100, 310, 110), glyph('2', 310, 95, 315, 100) };
-    EXPECT_EQ(join_glyph_lines(touching).size(), 1u);
-    std::vector<PageGlyph> above { glyph('x', 300, 100, 310, 110), glyph('2', 310, 94, 315, 99.9f) };
-    EXPECT_EQ(join_glyph_lines(above).size(), 2u);
-}
-
-TEST(PageTextLayout, HalfWidthOfAnA4Page)
-{
-    // Half width 297.6378: a previous line ending at 297.6 starts a new block, one at 297.7
-    // does not. The next line's first word is too wide to have fitted.
-    for (auto [right, blocks] : { std::pair { 297.6f, 2u }, std::pair { 297.7f, 1u } }) {
-        std::vector<PageGlyph> glyphs { glyph('a', right - 10, 100, right, 110), glyph('w', 50, 112, 300, 122) };
-        EXPECT_EQ(pdf_page_text_layout(glyphs, a4_page).size(), blocks) << right;
+    for (int line = 0; line < 3; ++line) {
+        float const baseline = 110 + 12.0f * float(line);
+        draw(glyphs, U"left column text " + std::u32string(1, char32_t(U'1' + line)), 50, baseline);
+        draw(glyphs, U"right column text " + std::u32string(1, char32_t(U'1' + line)), 350, baseline);
     }
-    // The half width follows the display width: rotated A4 is 841.8898 wide.
-    PageBoxes rotated = a4_page;
-    rotated.rotation = 90;
-    std::vector<PageGlyph> glyphs { glyph('a', 400, 100, 410, 110), glyph('w', 50, 112, 500, 122) };
-    EXPECT_EQ(pdf_page_text_layout(glyphs, rotated).size(), 2u);
-    EXPECT_EQ(pdf_page_text_layout(glyphs, a4_page).size(), 1u);
+    EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)),
+        (Texts { "left column text 1 \nleft column text 2 \nleft column text 3\n", "right column text 1 \nright column text 2 \nright column text 3\n" }));
 }
 
-TEST(PageTextLayout, GapEqualToTheThresholdKeepsTheBlock)
+TEST(PageTextLayout, ACellBesideTwoLinesOfItsNeighbourDoesNotInterleave)
 {
-    // Gaps 2 and 6: the threshold is (2 + 6) / 2 * 1.5 = 6, which the second gap equals.
-    auto layout = [](float second_gap) {
-        std::vector<PageGlyph> glyphs;
-        add_word(glyphs, "aaaa", 310, 100, 110, 40);
-        add_word(glyphs, "bbbb", 310, 112, 122, 40);
-        add_word(glyphs, "cccc", 310, 122 + second_gap, 132 + second_gap, 40);
-        return block_texts(pdf_page_text_layout(glyphs, a4_page));
-    };
-    EXPECT_EQ(layout(6), Texts { "aaaa \nbbbb \ncccc\n" });
-    EXPECT_EQ(layout(6.5f), (Texts { "aaaa \nbbbb\n", "cccc\n" }));
-}
-
-TEST(PageTextLayout, FirstWordEndingAtTheRightMarginStartsABlock)
-{
-    // The right margin is 500; the previous line ends at 470 (or 471) and the next one's first
-    // word, "ab ", is 30 wide.
-    auto layout = [](float previous_right) {
-        std::vector<PageGlyph> glyphs;
-        glyphs.push_back(glyph('x', 310, 90, 500, 98));
-        glyphs.push_back(glyph('p', 310, 100, previous_right, 110));
-        add_word(glyphs, "ab c", 310, 112, 122);
-        return pdf_page_text_layout(glyphs, a4_page).size();
-    };
-    EXPECT_EQ(layout(470), 2u);
-    EXPECT_EQ(layout(471), 1u);
-}
-
-TEST(PageTextLayout, FirstWordWidthOfALineStartingWithASpace)
-{
-    // The first word is the space alone (27 wide): 470 + 27 fits the margin of 499.
+    // A label centred on the two lines of the cell beside it: its glyphs touch both lines' spans.
     std::vector<PageGlyph> glyphs;
-    glyphs.push_back(glyph('p', 310, 100, 470, 110));
-    add_word(glyphs, " abcdef", 310, 112, 122, 27);
-    EXPECT_EQ(pdf_page_text_layout(glyphs, a4_page).size(), 2u);
+    draw(glyphs, U"The effective date of", 200, 110);
+    draw(glyphs, U"Framework Terms", 60, 116);
+    draw(glyphs, U"this Order Form", 200, 122);
+    auto const texts = block_texts(pdf_page_text_layout(glyphs, a4_page));
+    EXPECT_EQ(texts, (Texts { "Framework Terms\n", "The effective date of \nthis Order Form\n" }));
+}
+
+TEST(PageTextLayout, WordGapsFollowThePenAndTheFontSize)
+{
+    struct Case {
+        char const* name;
+        std::vector<PageGlyph> glyphs;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    {
+        // A list number, a tab to the text: no space glyph, a gap of the pen.
+        std::vector<PageGlyph> glyphs;
+        draw(glyphs, U"1.", 72, 100);
+        draw(glyphs, U"This", 90, 100);
+        cases.push_back({ "tab after a number", glyphs, "1. This\n" });
+    }
+    {
+        // Letters spaced a twentieth of the size apart stay one word; Chinese set solid too.
+        std::vector<PageGlyph> glyphs;
+        draw(glyphs, U"spaced", 72, 100, 10, 0.5f);
+        draw(glyphs, U"\u5E0C\u671B\u6DF1\u5165", 72, 130);
+        cases.push_back({ "letter spacing and Chinese", glyphs, "spaced\n\u5E0C\u671B\u6DF1\u5165\n" });
+    }
+    {
+        // Two words set apart by a fifth of the size and no space: two words.
+        std::vector<PageGlyph> glyphs;
+        float x = draw(glyphs, U"Employer", 72, 100);
+        draw(glyphs, U"[Full", x + 2, 100);
+        cases.push_back({ "a gap without a space", glyphs, "Employer [Full\n" });
+    }
+    {
+        // A kern that pulls a letter into the one before (overlap less than a fifth) keeps the
+        // word; spaces drawn are read as the gaps they leave, once.
+        std::vector<PageGlyph> glyphs;
+        float x = draw(glyphs, U"AV", 72, 100);
+        glyphs[1].origin.x -= 1;
+        glyphs[1].rect.min_x -= 1;
+        glyphs[1].rect.max_x -= 1;
+        x = draw(glyphs, U"   ", x, 100);
+        draw(glyphs, U"ok", x, 100);
+        cases.push_back({ "kerning and spaces", glyphs, "AV ok\n" });
+    }
+    for (auto const& c : cases)
+        EXPECT_EQ(all_text(pdf_page_text_layout(c.glyphs, a4_page)), c.text) << c.name;
+}
+
+TEST(PageTextLayout, NoSpaceInsideAWord)
+{
+    // The space after the word is drawn with an advance box that starts before the last
+    // letter's ink ends: it is no part of the word.
+    std::vector<PageGlyph> glyphs;
+    float x = draw(glyphs, U"Support.", 72, 100);
+    PageGlyph space = pen_glyph(U' ', x, 100, 2.5f);
+    space.rect = { x - 3, 92, x + 2.5f, 101 };
+    glyphs.push_back(space);
+    draw(glyphs, U"Next", x + 2.5f, 100);
+    EXPECT_EQ(all_text(pdf_page_text_layout(glyphs, a4_page)), "Support. Next\n");
+}
+
+TEST(PageTextLayout, RightToLeftTextReadsInItsOrder)
+{
+    // Hebrew drawn left to right, as pages are: its first letter stands rightmost.
+    std::vector<PageGlyph> hebrew;
+    draw(hebrew, U"\u05DD\u05D5\u05DC\u05E9 \u05DD\u05DC\u05D5\u05E2", 300, 100);
+    EXPECT_EQ(all_text(pdf_page_text_layout(hebrew, a4_page)), "\u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD\n");
+    // A Hebrew word within a left-to-right line reads in its own order there.
+    std::vector<PageGlyph> mixed;
+    draw(mixed, U"we say \u05DD\u05D5\u05DC\u05E9 to you", 100, 200);
+    EXPECT_EQ(all_text(pdf_page_text_layout(mixed, a4_page)), "we say \u05E9\u05DC\u05D5\u05DD to you\n");
+}
+
+TEST(PageTextLayout, SuperscriptsJoinTheirLine)
+{
+    // A superscript a third of the size above the baseline is part of the line; text a whole
+    // line above is not.
+    std::vector<PageGlyph> glyphs;
+    float x = draw(glyphs, U"x", 100, 100);
+    x = draw(glyphs, U"2", x, 96, 6);
+    draw(glyphs, U" + y", x, 100);
+    std::vector<size_t> blocks;
+    auto const lines = read_text_lines(glyphs, a4_page, blocks);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(cursor::line_glyphs_text(lines[0].glyphs), "x2 + y");
+}
+
+TEST(PageTextLayout, ParagraphsOfABlock)
+{
+    struct Case {
+        char const* name;
+        float previous_right;
+        float third_gap;
+        Texts texts;
+    };
+    // Lines 10 high: the first ends at 500 (the block's right margin), the second at
+    // `previous_right`, the third ("ab c", its first word 12 wide with the space) follows the
+    // second `third_gap` below; the first two are 1 apart.
+    Case const cases[] = {
+        // The mean gap is 2 with a third gap of 3: a threshold of 3, which the gap equals.
+        { "gap at the threshold", 495, 3, { "aaaaa \nbbbb \nab c\n" } },
+        { "gap past the threshold", 495, 3.5f, { "aaaaa \nbbbb\n", "ab c\n" } },
+        // The first word would have fitted at the end of the line before.
+        { "first word fits", 488, 3, { "aaaaa \nbbbb\n", "ab c\n" } },
+        // The line before ended in the left half of the block (whose middle is 405).
+        { "left half", 404, 3, { "aaaaa \nbbbb\n", "ab c\n" } },
+    };
+    for (auto const& c : cases) {
+        std::vector<PageGlyph> glyphs;
+        for (int i = 0; i < 5; ++i)
+            glyphs.push_back(glyph('a', 310 + 38 * float(i), 100, 310 + 38 * float(i + 1), 110));
+        for (int i = 0; i < 4; ++i)
+            glyphs.push_back(glyph('b', 310 + (c.previous_right - 310) / 4 * float(i), 111, 310 + (c.previous_right - 310) / 4 * float(i + 1), 121));
+        float const top = 121 + c.third_gap;
+        add_word(glyphs, "ab", 310, top, top + 10, 5);
+        glyphs.push_back(glyph(' ', 320, top, 322, top + 10));
+        add_word(glyphs, "c", 322, top, top + 10, 5);
+        EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)), c.texts) << c.name;
+    }
 }
 
 TEST(PageTextLayout, LineEnds)
@@ -218,15 +322,15 @@ TEST(PageTextLayout, LineEnds)
     add_word(glyphs, "tract  ", 310, 112, 122);
     auto blocks = pdf_page_text_layout(glyphs, a4_page);
     ASSERT_EQ(blocks.size(), 1u);
-    // A hyphen gets a space like any other ending; the last line loses one of its two spaces.
-    EXPECT_EQ(block_texts(blocks), Texts { "con- \ntract \n" });
+    // A hyphen gets a space like any other ending; spaces drawn at the end are not read.
+    EXPECT_EQ(block_texts(blocks), Texts { "con- \ntract\n" });
     LayoutGlyph const& inserted = blocks[0].children[0].glyphs.back();
     EXPECT_EQ(inserted.kind, 1u);
     EXPECT_EQ(inserted.rect, (rendering::Rect { 350, 100, 360, 110 }));
     EXPECT_EQ(inserted.color, 0xFF000000u);
-    // Neither change alters the rectangles.
+    // The space does not widen the line.
     EXPECT_EQ(blocks[0].children[0].rect.max_x, 350);
-    EXPECT_EQ(blocks[0].children[1].rect.max_x, 380);
+    EXPECT_EQ(blocks[0].children[1].rect.max_x, 360);
 }
 
 TEST(PageTextLayout, OneLineIsOneBlock)
@@ -236,26 +340,13 @@ TEST(PageTextLayout, OneLineIsOneBlock)
     EXPECT_EQ(pdf_page_text_layout(glyphs, a4_page).size(), 1u);
 }
 
-TEST(PageTextLayout, BlocksFollowTheirTopsAndLinesTheirDrawingOrder)
+TEST(PageTextLayout, TextOutsideThePageIsNotRead)
 {
-    // Drawn from the bottom of the page upwards: the gaps and the threshold are negative, every
-    // line starts a block, and the blocks are put in top-down order.
     std::vector<PageGlyph> glyphs;
-    add_word(glyphs, "three", 310, 140, 150);
-    add_word(glyphs, "two", 310, 120, 130);
-    add_word(glyphs, "one", 310, 100, 110);
-    EXPECT_EQ(block_texts(pdf_page_text_layout(glyphs, a4_page)), (Texts { "one\n", "two\n", "three\n" }));
-
-    // Within a block a later line that lies higher keeps its place: 50 lines 2 apart, then
-    // one above the last (gap -22, threshold 1.5 x 76 / 50).
-    std::vector<PageGlyph> block;
-    for (int k = 0; k < 50; ++k)
-        add_word(block, "aaaa", 310, 100 + 12.0f * k, 110 + 12.0f * k, 40);
-    add_word(block, "zzzz", 310, 676, 686, 40);
-    auto blocks = pdf_page_text_layout(block, a4_page);
-    ASSERT_EQ(blocks.size(), 1u);
-    ASSERT_EQ(blocks[0].children.size(), 51u);
-    EXPECT_EQ(cursor::line_glyphs_text(blocks[0].children.back().glyphs), "zzzz");
+    draw(glyphs, U"shown", 100, 100);
+    draw(glyphs, U"left", -200, 200);
+    draw(glyphs, U"below", 100, 900);
+    EXPECT_EQ(all_text(pdf_page_text_layout(glyphs, a4_page)), "shown\n");
 }
 
 TEST(PageTextLayout, NaNAndInfiniteBoxesAreLaidOut)
@@ -271,119 +362,54 @@ TEST(PageTextLayout, NaNAndInfiniteBoxesAreLaidOut)
         EXPECT_NE(all.find(c), std::string::npos) << all;
 }
 
-// The joining as first written: passes over the whole list until nothing changes.
-std::vector<TextLine> join_by_passes(std::vector<PageGlyph> const& glyphs)
+TEST(PageTextLayout, EveryCharacterIsReadOnce)
 {
-    float const inf = std::numeric_limits<float>::infinity();
-    std::vector<TextLine> lines;
-    for (auto const& g : glyphs) {
-        TextLine line;
-        LayoutGlyph laid;
-        laid.code_point = g.character;
-        laid.rect = g.rect;
-        laid.color = g.color;
-        line.glyphs.push_back(laid);
-        lines.push_back(line);
-    }
-    while (true) {
-        std::vector<std::pair<float, float>> spans;
-        for (auto& line : lines) {
-            float top = inf;
-            float bottom = -inf;
-            for (auto const& g : line.glyphs) {
-                if (!std::isnan(g.rect.min_y))
-                    top = std::min(top, g.rect.min_y);
-                if (!std::isnan(g.rect.max_y))
-                    bottom = std::max(bottom, g.rect.max_y);
-            }
-            for (auto& g : line.glyphs) {
-                g.rect.min_y = top;
-                g.rect.max_y = bottom;
-                line.rect.add_point({ g.rect.min_x, top });
-                line.rect.add_point({ g.rect.max_x, bottom });
-            }
-            spans.push_back({ top, bottom });
-        }
-        if (lines.size() == 1)
-            break;
-        std::vector<bool> marked(lines.size(), false);
-        bool any = false;
-        for (size_t k = 1; k < lines.size(); ++k) {
-            marked[k] = spans[k].second >= spans[k - 1].first && spans[k - 1].second >= spans[k].first;
-            any = any || marked[k];
-        }
-        if (!any)
-            break;
-        for (size_t k = lines.size(); k-- > 1;) {
-            if (!marked[k])
-                continue;
-            auto& head = lines[k - 1].glyphs;
-            head.insert(head.end(), lines[k].glyphs.begin(), lines[k].glyphs.end());
-            lines.erase(lines.begin() + static_cast<ptrdiff_t>(k));
-        }
-    }
-    return lines;
-}
-
-bool same(float a, float b)
-{
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-
-bool same(rendering::Rect const& a, rendering::Rect const& b)
-{
-    return same(a.min_x, b.min_x) && same(a.min_y, b.min_y) && same(a.max_x, b.max_x) && same(a.max_y, b.max_y);
-}
-
-TEST(PageTextLayout, OnePassJoinsLikeRepeatedPasses)
-{
+    // Random glyphs, each a character of its own, anywhere on the page, some without a place:
+    // each comes out once, whatever blocks, lines and order they fall into.
     std::mt19937 random(20261217);
     float const nan = std::numeric_limits<float>::quiet_NaN();
-    float const inf = std::numeric_limits<float>::infinity();
-    auto coordinate = [&]() -> float {
-        switch (random() % 24) {
-        case 0:
-            return nan;
-        case 1:
-            return inf;
-        case 2:
-            return -inf;
-        default:
-            return static_cast<float>(random() % 200) / 4;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<PageGlyph> glyphs(random() % 120);
+        std::multiset<uint32_t> expected;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            float const size = float(4 + random() % 20);
+            float const x = float(random() % 580);
+            float const baseline = float(10 + random() % 820);
+            glyphs[i] = pen_glyph(0x4E00 + char32_t(i), x, baseline, size * float(random() % 10) / 10, size);
+            glyphs[i].rotation = uint8_t(random() % 16 == 0 ? random() % 4 : 0);
+            if (random() % 40 == 0)
+                glyphs[i].origin.x = nan;
+            expected.insert(glyphs[i].character);
         }
-    };
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<PageGlyph> glyphs(random() % 40);
-        for (auto& g : glyphs) {
-            g.character = 'a' + random() % 26;
-            float top = coordinate();
-            float height = static_cast<float>(random() % 12);
-            float bottom = random() % 16 == 0 ? coordinate() : top + height;
-            g.rect = { coordinate(), top, coordinate(), bottom };
-        }
-        auto expected = join_by_passes(glyphs);
-        auto actual = join_glyph_lines(glyphs);
-        ASSERT_EQ(actual.size(), expected.size()) << "round " << round;
-        for (size_t l = 0; l < actual.size(); ++l) {
-            ASSERT_TRUE(same(actual[l].rect, expected[l].rect)) << "round " << round << " line " << l;
-            ASSERT_EQ(actual[l].glyphs.size(), expected[l].glyphs.size());
-            for (size_t g = 0; g < actual[l].glyphs.size(); ++g) {
-                ASSERT_EQ(actual[l].glyphs[g].code_point, expected[l].glyphs[g].code_point);
-                ASSERT_TRUE(same(actual[l].glyphs[g].rect, expected[l].glyphs[g].rect)) << "round " << round;
+        std::multiset<uint32_t> read;
+        for (auto const& block : pdf_page_text_layout(glyphs, a4_page)) {
+            for (auto const& line : block.children) {
+                for (auto const& g : line.glyphs) {
+                    if (g.kind == 0)
+                        read.insert(g.code_point);
+                }
             }
         }
+        ASSERT_EQ(read, expected) << "round " << round;
     }
 }
 
-TEST(PageTextLayout, HostileLineCountStaysFast)
+TEST(PageTextLayout, HostileGlyphCountsStayFast)
 {
-    // Glyphs whose spans each touch only the next one: one line, joined in one pass.
-    std::vector<PageGlyph> glyphs;
-    for (int i = 0; i < 200000; ++i)
-        glyphs.push_back(glyph('a', float(i), float(i), float(i + 1), float(i + 1)));
-    auto lines = join_glyph_lines(glyphs);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].glyphs.size(), 200000u);
+    // Glyphs on a staircase, each its own line; then as many piled on one baseline.
+    std::vector<PageGlyph> stairs;
+    for (int i = 0; i < 100000; ++i)
+        stairs.push_back(pen_glyph(U'a', float(i % 500), 10 + float(i) * 0.008f, 1, 1));
+    size_t read = 0;
+    for (auto const& block : pdf_page_text_layout(stairs, a4_page)) {
+        for (auto const& line : block.children)
+            read += line.glyphs.size();
+    }
+    EXPECT_GE(read, 100000u);
+    std::vector<PageGlyph> pile;
+    for (int i = 0; i < 100000; ++i)
+        pile.push_back(pen_glyph(char32_t(0x4E00 + i % 5000), float(i % 577), 400, 3, 6));
+    EXPECT_FALSE(pdf_page_text_layout(pile, a4_page).empty());
 }
 
 }

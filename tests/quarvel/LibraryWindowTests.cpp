@@ -1,3 +1,4 @@
+#include "HostilePdfs.h"
 #include "StorageTestSupport.h"
 
 #include "platform/ChildProcess.h"
@@ -8,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using quarvel::platform::Process;
 using quarvel::platform::RgbaImage;
@@ -116,6 +119,29 @@ bool is_red(std::span<uint8_t const, 4> pixel)
     return pixel[0] > 80 && pixel[1] < 45 && pixel[2] < 55;
 }
 
+// The status bar's error text, #E81123, on its dark fill.
+bool is_error_red(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 150 && pixel[1] < 70 && pixel[2] < 80;
+}
+
+// The status bar: the window's last rows.
+int count_in_status_bar(RgbaImage const& image, bool (*test)(std::span<uint8_t const, 4>))
+{
+    int count = 0;
+    for (int y = std::max(0, image.height - 30); y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+void write_file(std::filesystem::path const& path, std::string const& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
 }
 
 TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
@@ -198,4 +224,39 @@ TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
     EXPECT_LT(count_in_panel(opened, is_gold_name), 5);
     EXPECT_GT(count_in_panel(edited, is_gold_name), 20) << "no gold name";
     EXPECT_GT(count_in_panel(edited, is_red), 10) << "no red lock";
+}
+
+TEST_F(LibraryWindow, PdfsThatLieFailAloneAndSayWhy)
+{
+    // A folder whose PDFs claim 2,000,000,000 pages, hold a tree of 16^8 pages, draw 10,000,000
+    // glyphs on one page and hold 20,000 pages, beside a good PDF and a document.
+    write_file(library.path() / "liar.pdf", quarvel::test::lying_count_pdf());
+    write_file(library.path() / "bomb.pdf", quarvel::test::page_tree_bomb_pdf());
+    write_file(library.path() / "glyphs.pdf", quarvel::test::glyph_bomb_pdf(10));
+    write_file(library.path() / "long.pdf", quarvel::test::many_pages_pdf(20'000));
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), library.path() / "Contract.docx");
+    auto fine = library.path() / "fine.pdf";
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/pdflatex-4-pages.pdf"), fine);
+    std::string const script = "wait page-image\n"
+                               "wait errors 2\n"
+                               "screenshot "
+        + shot("shown.png") + "\n"
+                              "close\n";
+    // The program lives through them all and ends as asked.
+    ASSERT_EQ(run({ library.string(), fine.string() }, script), 0);
+    auto shown = picture("shown.png");
+    ASSERT_FALSE(shown.is_empty());
+    EXPECT_GT(count_in_status_bar(shown, is_error_red), 30) << "no error in the status bar";
+
+    // The same folder without them: the good PDF shows and no error does.
+    for (char const* hostile : { "liar.pdf", "bomb.pdf", "glyphs.pdf", "long.pdf" })
+        std::filesystem::remove(library.path() / hostile);
+    std::string const calm = "wait page-image\n"
+                             "screenshot "
+        + shot("calm.png") + "\n"
+                             "close\n";
+    ASSERT_EQ(run({ library.string(), fine.string() }, calm), 0);
+    auto calm_shot = picture("calm.png");
+    ASSERT_FALSE(calm_shot.is_empty());
+    EXPECT_LT(count_in_status_bar(calm_shot, is_error_red), 5);
 }

@@ -42,8 +42,11 @@ stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const& pieces, uint64
 {
     if (before > pieces.pieces.size())
         return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (", holder, " has ", std::to_string(pieces.pieces.size()), " paragraphs)" }));
-    auto changed = pieces.pieces;
-    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), texts.begin(), texts.end());
+    auto changed = pieces.unchanged();
+    std::vector<NewPiece> inserted;
+    for (auto const& text : texts)
+        inserted.push_back(NewPiece { text, std::nullopt });
+    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), inserted.begin(), inserted.end());
     return piece_edit(pieces, changed);
 }
 

@@ -22,7 +22,7 @@ stdx::ErrorOr<DocumentPieces> pieces_of(ToolContext const& context, uint64_t ind
     return read_pieces(*document);
 }
 
-stdx::ErrorOr<ToolOutput> edited(DocumentPieces const& pieces, std::vector<std::string> const& new_pieces, std::string text)
+stdx::ErrorOr<ToolOutput> edited(DocumentPieces const& pieces, std::vector<NewPiece> const& new_pieces, std::string text)
 {
     auto action = piece_edit(pieces, new_pieces);
     if (action.is_error())
@@ -50,8 +50,8 @@ stdx::ErrorOr<ToolOutput> ReplaceParagraphTool::execute(nlohmann::json const& ar
     auto pieces = TRY(pieces_of(context, index));
     if (id >= pieces.pieces.size())
         return stdx::Report(out_of_range(id, pieces.pieces.size()));
-    auto changed = pieces.pieces;
-    changed[id] = new_text;
+    auto changed = pieces.unchanged();
+    changed[id].text = new_text;
     return edited(pieces, changed, stdx::concat({ "Replaced paragraph ", std::to_string(id), ": \"", pieces.pieces[id], "\" \xe2\x86\x92 \"", new_text, "\"" }));
 }
 
@@ -71,8 +71,8 @@ stdx::ErrorOr<ToolOutput> InsertParagraphTool::execute(nlohmann::json const& arg
     auto pieces = TRY(pieces_of(context, index));
     if (before > pieces.pieces.size())
         return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (document has ", std::to_string(pieces.pieces.size()), " paragraphs)" }));
-    auto changed = pieces.pieces;
-    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), text);
+    auto changed = pieces.unchanged();
+    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), NewPiece { text, std::nullopt });
     return edited(pieces, changed, stdx::concat({ "Inserted paragraph at position ", std::to_string(before), ": \"", text, "\"" }));
 }
 
@@ -89,7 +89,7 @@ stdx::ErrorOr<ToolOutput> DeleteParagraphTool::execute(nlohmann::json const& arg
     auto pieces = TRY(pieces_of(context, index));
     if (id >= pieces.pieces.size())
         return stdx::Report(out_of_range(id, pieces.pieces.size()));
-    auto changed = pieces.pieces;
+    auto changed = pieces.unchanged();
     changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(id));
     return edited(pieces, changed, stdx::concat({ "Deleted paragraph ", std::to_string(id), ": \"", pieces.pieces[id], "\"" }));
 }
@@ -115,7 +115,7 @@ stdx::ErrorOr<ToolOutput> BatchEditTool::execute(nlohmann::json const& arguments
     if (edits->empty())
         return ToolOutput { "No edits provided.", {} };
     auto pieces = TRY(pieces_of(context, index));
-    auto changed = pieces.pieces;
+    auto changed = pieces.unchanged();
     for (auto const& edit : *edits) {
         auto id = integer_argument(edit, "paragraph_id");
         if (!id)
@@ -125,7 +125,7 @@ stdx::ErrorOr<ToolOutput> BatchEditTool::execute(nlohmann::json const& arguments
             return stdx::Report("Each edit must have new_text");
         if (*id >= pieces.pieces.size())
             return stdx::Report(out_of_range(*id, pieces.pieces.size()));
-        changed[*id] = *new_text;
+        changed[*id].text = *new_text;
     }
     return edited(pieces, changed, stdx::concat({ "Applied ", std::to_string(edits->size()), " edit(s) to document ", std::to_string(index), "." }));
 }

@@ -25,6 +25,19 @@ bool same_parent(ElementPath const& a, ElementPath const& b)
     return a.depth == b.depth && std::equal(a.offsets.begin(), a.offsets.begin() + a.depth, b.offsets.begin());
 }
 
+// The start of the first paragraph in the element at `at`: its own start when it is one.
+Cursor first_paragraph_in(docx::Docx const& document, Cursor const& at)
+{
+    auto const* element = element_at(at, document);
+    if (!element || element->is(docx::Kind::P))
+        return at;
+    StoryExtent extent;
+    Cursor inner = at;
+    if (auto children = element->children(); children && inner.path.push(0))
+        story_extent(inner, *children, extent);
+    return extent.start.value_or(at);
+}
+
 }
 
 std::optional<Cursor> merge_paragraphs(docx::Docx& document, Cursor const& survivor, Cursor const& deceased)
@@ -71,6 +84,14 @@ std::optional<Cursor> delete_forward(docx::Docx& document, Cursor const& cursor)
         if (!element->is(docx::Kind::P))
             return std::nullopt;
         auto* siblings = parent_list(cursor, document);
+        if (siblings && cursor.path.last() + 1u < siblings->size() && !(*siblings)[cursor.path.last() + 1u].is(docx::Kind::P)) {
+            // An empty paragraph before a table goes; one that ends a section stays.
+            if (length > 0 || docx::ends_section(*element))
+                return std::nullopt;
+            release_removed(document, docx::take_children(*paragraph_at(cursor, document)));
+            siblings->erase(siblings->begin() + static_cast<std::ptrdiff_t>(cursor.path.last()));
+            return first_paragraph_in(document, cursor);
+        }
         if (siblings && cursor.path.last() + 1u < siblings->size()) {
             Cursor next = cursor;
             ++next.path.last();

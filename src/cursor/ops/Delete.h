@@ -16,7 +16,8 @@ namespace quarvel::cursor {
 std::optional<Cursor> merge_paragraphs(docx::Docx&, Cursor const& survivor, Cursor const& deceased);
 
 // The Delete key: the character at the cursor, or at a paragraph's end the join with the next
-// paragraph (a table or other element that follows is left alone). The notes and comments of
+// paragraph; an empty paragraph followed by a table or other element goes (unless it ends a
+// section), and the caret moves to the start of what follows, which is left alone. The notes and comments of
 // what was taken out go with it. Gives the caret settled, or nothing when nothing could be
 // deleted.
 std::optional<Cursor> delete_forward(docx::Docx&, Cursor const&);

@@ -134,7 +134,16 @@ Cursor split_paragraph(docx::Docx& document, Cursor const& cursor)
 
     auto* list = parent_list(cursor, document);
     size_t const index = cursor.path.last();
-    if (!list || index >= list->size())
+    if (!list || index > list->size())
+        return cursor;
+    if (cursor.path.depth == 0 && (index == list->size() || !(*list)[index].is(docx::Kind::P))) {
+        list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), docx::Element::make<docx::P>(docx::P {}));
+        Cursor result = cursor;
+        result.char_i = 0;
+        result.is_after_character = false;
+        return result;
+    }
+    if (index == list->size())
         return cursor;
     auto* first = (*list)[index].as<docx::P>();
     if (!first)

@@ -27,7 +27,9 @@ Cursor insert_text(docx::Docx&, std::string_view text, std::optional<docx::RPr> 
 // id and no w14 ids; marks at the cut stay on their own side; a section break goes with the
 // second half; the first half's mark takes the formatting of the run at the cut. A revision
 // id that the cut leaves in both halves is renumbered so ids stay unique. Gives the start of
-// the second half; a cursor that names no paragraph changes nothing and comes back.
+// the second half. At a story's own level, a cursor that names another block (a table) or the
+// place past the last block puts a new empty paragraph there and gives its start; any other
+// cursor that names no paragraph changes nothing and comes back.
 Cursor split_paragraph(docx::Docx&, Cursor const&);
 
 // Enter with a page break: the break goes at the end of the first half. Gives the start of

@@ -83,6 +83,17 @@ ElementList* Element::children_mut()
     return children_of ? children_of(m_record) : nullptr;
 }
 
+KeptAttributes* Element::kept_attributes()
+{
+    auto* attributes_of = ops(m_kind).attributes;
+    return attributes_of && m_record ? attributes_of(m_record) : nullptr;
+}
+
+KeptAttributes const* Element::kept_attributes() const
+{
+    return const_cast<Element*>(this)->kept_attributes();
+}
+
 Element Element::clone() const
 {
     return Element(m_kind, ops(m_kind).clone(m_record));

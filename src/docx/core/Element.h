@@ -12,6 +12,7 @@
 namespace quarvel::docx {
 
 class ElementList;
+class KeptAttributes;
 class TextSink;
 struct GenericElement;
 
@@ -83,6 +84,11 @@ public:
     // Child list of a container kind (an empty list is an empty span); nothing for a leaf kind.
     std::optional<std::span<Element const>> children() const;
     ElementList* children_mut();
+
+    // The attributes the record keeps as read (those no typed field takes), or null for a
+    // record that keeps none.
+    KeptAttributes* kept_attributes();
+    KeptAttributes const* kept_attributes() const;
 
     // Deep copy; the blocks in the copy draw fresh ids, in document order.
     Element clone() const;

@@ -3,6 +3,7 @@
 #include "docx/core/Arena.h"
 #include "docx/core/Element.h"
 #include "docx/core/ElementList.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/core/RecordKinds.h"
 #include "docx/core/StartTag.h"
 
@@ -24,6 +25,8 @@ struct KindOps {
     void (*destroy)(void*);
     // The record's child list, or null for a record without one.
     ElementList* (*children)(void*);
+    // The attributes the record keeps as read, or null for a record that keeps none.
+    KeptAttributes* (*attributes)(void*);
 };
 
 // The table entry of each kind, by kind.
@@ -92,12 +95,20 @@ ElementList* children(void* record)
 }
 
 template<typename Record>
+KeptAttributes* attributes(void* record)
+{
+    return &static_cast<Record*>(record)->attributes;
+}
+
+template<typename Record>
 constexpr KindOps of()
 {
+    KindOps ops { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, nullptr, nullptr };
     if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.children), ElementList>; })
-        return { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, &children<Record> };
-    else
-        return { &read<Record>, &write<Record>, &clone<Record>, &destroy<Record>, nullptr };
+        ops.children = &children<Record>;
+    if constexpr (requires(Record& r) { requires std::is_same_v<decltype(r.attributes), KeptAttributes>; })
+        ops.attributes = &attributes<Record>;
+    return ops;
 }
 
 }

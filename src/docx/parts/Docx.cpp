@@ -41,9 +41,11 @@ stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes, OpenLim
 
 std::string Docx::read_archive_file(std::string_view path) const
 {
+    std::string name = normalise_entry_path(path);
+    if (auto added = added_entries.find(name); added != added_entries.end())
+        return added->second.bytes ? *added->second.bytes : std::string();
     if (!archive)
         return {};
-    std::string name = normalise_entry_path(path);
     if (name.empty() || !archive->contains(name))
         return {};
     auto bytes = archive->read(name);

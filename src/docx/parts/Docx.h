@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,15 @@ public:
     Comments comments;
 
     std::optional<Archive> archive;
+
+    // Entries an edit added that the source archive lacks (a picture taken over from another
+    // package), by entry name: read like the archive's entries, written on save with their
+    // content types.
+    struct AddedEntry {
+        std::shared_ptr<std::string const> bytes;
+        std::string content_type;
+    };
+    std::map<std::string, AddedEntry, std::less<>> added_entries;
 
     // Structural problems met while reading; empty for a well-formed package.
     Diagnostics diagnostics;
@@ -95,7 +105,7 @@ public:
     bool has_part(PartKind kind) const { return m_present[static_cast<size_t>(kind)]; }
     void set_part_present(PartKind kind, bool present = true) { m_present[static_cast<size_t>(kind)] = present; }
 
-    // The bytes of an entry of the source archive (a picture, say): the path is normalised
+    // The bytes of an entry of the source archive or an added one (a picture, say): the path is normalised
     // ("word/../media/a.png" → "media/a.png"; it cannot climb above the package root). Empty
     // when there is no such entry or it cannot be read.
     std::string read_archive_file(std::string_view path) const;

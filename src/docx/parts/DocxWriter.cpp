@@ -162,6 +162,13 @@ stdx::ErrorOr<void> DocxWriter::collect()
             TRY(add_relationships(*path, root->relationships));
     }
 
+    for (auto const& [path, added] : m_docx.added_entries) {
+        if (!added.bytes)
+            continue;
+        ensure_content_type(path, added.content_type);
+        m_entries.push_back(ModelEntry { path, *added.bytes });
+    }
+
     TRY(add_relationships(document_path, m_document_relationships));
     TRY(add_record(std::string(part_kind_path(PartKind::ContentTypes)), m_types));
     return {};

@@ -101,8 +101,7 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
         Rect const screen = translated(local, frame.origin);
         bool const shown = intersects(screen, frame.clip);
         if (shown) {
-            if (i <= UINT16_MAX)
-                visible.push_back(static_cast<uint16_t>(i));
+            visible.push_back(i);
             if (document.path && frame.images) {
                 if (auto texture = frame.images->page_texture(*document.path, i))
                     painter.image(screen, texture);

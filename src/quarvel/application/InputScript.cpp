@@ -99,12 +99,14 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitAssistantAnswer };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
-        if (what.starts_with("hits ")) {
-            auto count_text = what.substr(5);
+        for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors } }) {
+            if (!what.starts_with(prefix))
+                continue;
+            auto count_text = what.substr(prefix.size());
             auto count = number(count_text);
             if (!count || *count < 0 || !trimmed(count_text).empty())
                 return std::nullopt;
-            ScriptStep step { Kind::WaitSearcherHits };
+            ScriptStep step { kind };
             step.number = size_t(*count);
             return step;
         }

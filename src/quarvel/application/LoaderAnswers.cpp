@@ -1,6 +1,7 @@
 #include "quarvel/Application.h"
 
 #include "document/PageRequests.h"
+#include "document/PdfText.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
@@ -132,6 +133,19 @@ void Application::file_loader_answer(FrameHost& host, document::response::OcrTex
     awaited.erase(found);
     if (annotator::add_page_text(*document, text.page, std::move(text.text), rendering::monotonic_now()))
         host.request_repaint(0);
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::PdfPageText& text)
+{
+    auto handle = document_manager.find_by_path(text.path);
+    if (handle && document::add_pdf_page_text(*handle->write(), text, rendering::monotonic_now()))
+        host.request_repaint(0);
+}
+
+void Application::file_loader_answer(FrameHost& host, document::response::LoadNote& note)
+{
+    errors.push_back(note.path + ": " + note.note);
+    host.request_repaint(0);
 }
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)

@@ -196,6 +196,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitSearcherHits:
         wait_until(searcher_hits(application) == step.number, "the Searcher's hits");
         return;
+    case Kind::WaitErrors:
+        wait_until(application.errors.size() >= step.number, "the status bar's errors");
+        return;
     case Kind::WaitAssistantAnswer:
         wait_until(!application.assistant.running() && !application.assistant.chat_entries.empty()
                 && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),

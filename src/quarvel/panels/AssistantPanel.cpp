@@ -187,12 +187,16 @@ void chat_view(Application& application, Frame& frame)
     }
 
     std::optional<uint32_t> percent;
+    std::optional<std::string_view> notice;
     {
         std::lock_guard guard(state.conversation->mutex);
         percent = AssistantPanel::context_gauge(state.conversation->history);
+        notice = AssistantPanel::trimming_notice(state.conversation->history);
     }
     if (percent)
         small_label(std::to_string(*percent) + "% of context window used", frame, Palette::red);
+    if (notice)
+        small_label(std::string(*notice), frame, Palette::red);
 }
 
 void header(Application& application)
@@ -333,7 +337,7 @@ void AssistantPanel::new_chat(Application& application)
         state.cancel_run();
     {
         std::lock_guard guard(state.conversation->mutex);
-        state.conversation->history.messages.clear();
+        state.conversation->history.clear();
     }
     state.chat_entries.clear();
     state.streaming_text.clear();
@@ -351,6 +355,15 @@ std::optional<uint32_t> AssistantPanel::context_gauge(assistant::ConversationHis
     if (value < gauge_percent)
         return std::nullopt;
     return value;
+}
+
+std::optional<std::string_view> AssistantPanel::trimming_notice(assistant::ConversationHistory const& history)
+{
+    if (history.messages_dropped > 0)
+        return "Earlier messages were left out to fit the context window";
+    if (history.results_cut > 0)
+        return "Long tool results were shortened to fit the context window";
+    return std::nullopt;
 }
 
 void AssistantPanel::show(Application& application, Frame& frame)

@@ -55,6 +55,8 @@ struct AssistantPanel {
     // The share of the context budget the conversation takes, rounded, when it is at least
     // gauge_percent; nothing below it or with no budget.
     static std::optional<uint32_t> context_gauge(assistant::ConversationHistory const&);
+    // What the user is told when trimming left messages out or shortened tool results.
+    static std::optional<std::string_view> trimming_notice(assistant::ConversationHistory const&);
     // Enter pressed in this frame with neither Shift nor Alt held.
     static bool enter_sends(platform::InputQueue const&);
     // Why a run cannot take the provider's token file; the token is read into the provider.

@@ -2,6 +2,7 @@
 #include "LoaderFixture.h"
 
 #include "cursor/PageQueries.h"
+#include "document/PdfText.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/MemoryCredentialStore.h"
@@ -55,10 +56,16 @@ struct LoadedPdf {
         auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::corpus_dir() / corpus_file));
         loader.send(request::Open { "/cases/file.pdf", bytes, true });
         auto answers = loader.run();
-        EXPECT_EQ(answers.size(), 1u);
-        if (answers.empty() || !std::holds_alternative<response::Loaded>(answers[0]))
+        EXPECT_FALSE(answers.empty());
+        if (answers.empty() || !std::holds_alternative<response::Loaded>(answers[0])) {
+            ADD_FAILURE() << "the file did not load";
             return;
+        }
         auto& loaded = std::get<response::Loaded>(answers[0]);
+        // The text of pages the open left for later, as the interface takes it in.
+        for (size_t i = 1; i < answers.size(); ++i)
+            EXPECT_TRUE(document::add_pdf_page_text(*loaded.document, std::get<response::PdfPageText>(answers[i]), rendering::monotonic_now()));
+        EXPECT_EQ(loaded.document->pdf_data.pages_with_text, loaded.document->pdf_data.textured_pages.size());
         loaded.document->active = true;
         loaded.document->focused = true;
         handle = DocumentHandle::make(std::move(*loaded.document));
@@ -126,7 +133,7 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     EXPECT_NEAR(document.canvas.to_view(pages[1]->page_rect).min_y, 40 + height + 20, 1.0 / 32);
     EXPECT_NEAR(placement.min_size.x, width, 0.01);
     EXPECT_NEAR(placement.min_size.y, 4 * (height + 20), 0.2);
-    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint16_t> { 0, 1 }));
+    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
     // Only visible pages are looked up; pages out of view are outlined and placed all the same.
     EXPECT_EQ(images.lookups, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1" }));
     for (auto const& page : pages)
@@ -225,7 +232,7 @@ TEST(PdfCanvas, SlotsWithoutTextLayoutKeepSpaceOnlyAndNoPathLooksUpNothing)
     EXPECT_TRUE(images.lookups.empty());
     auto const& slots = document.pdf_data.textured_pages;
     EXPECT_NEAR(placement.min_size.y, slots[0].height + 20 + slots[1].height + 20 + slots[2].height, 0.1);
-    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint16_t> { 0, 1 }));
+    EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
 }
 
 TEST(PdfCanvas, TextFoundLaterLandsOnThePlacedPage)

@@ -27,6 +27,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait page-image\n"
                                     "wait find 1 of 5\n"
                                     "wait hits 12\n"
+                                    "wait errors 3\n"
                                     "wait assistant-answer\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
@@ -34,7 +35,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitAssistantAnswer, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -49,6 +50,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[11].number, 2u);
     EXPECT_EQ(list[15].text, "1 of 5");
     EXPECT_EQ(list[16].number, 12u);
+    EXPECT_EQ(list[17].number, 3u);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -66,6 +68,7 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "wait find", "line 1 of the input script does not read: wait find" },
         { "wait hits", "line 1 of the input script does not read: wait hits" },
         { "wait hits -1", "line 1 of the input script does not read: wait hits -1" },
+        { "wait errors two", "line 1 of the input script does not read: wait errors two" },
         { "right-click 1", "line 1 of the input script does not read: right-click 1" },
         { "screenshot", "line 1 of the input script does not read: screenshot" },
         { "answer -1", "line 1 of the input script does not read: answer -1" },

@@ -142,6 +142,21 @@ TEST(AssistantGauge, HiddenAt95499AndShownAt95500)
     EXPECT_EQ(AssistantPanel::context_gauge(history), std::nullopt);
 }
 
+TEST(AssistantGauge, TheUserIsToldWhatTrimmingTook)
+{
+    assistant::ConversationHistory history;
+    history.token_budget = 1000;
+    history.push(ChatMessage { Role::User, std::string("Summarise the lease"), std::nullopt, std::nullopt });
+    EXPECT_EQ(AssistantPanel::trimming_notice(history), std::nullopt);
+    history.push(ChatMessage { Role::Assistant, std::nullopt, std::vector<assistant::ToolCall> { { "A", "function", "read_document", "{}" } }, std::nullopt });
+    history.push(ChatMessage { Role::Tool, std::string(6000, 'x'), std::nullopt, "A" });
+    EXPECT_EQ(AssistantPanel::trimming_notice(history), std::optional<std::string_view>("Long tool results were shortened to fit the context window"));
+    history.push(ChatMessage { Role::User, std::string(3000, 'y'), std::nullopt, std::nullopt });
+    EXPECT_EQ(AssistantPanel::trimming_notice(history), std::optional<std::string_view>("Earlier messages were left out to fit the context window"));
+    history.clear();
+    EXPECT_EQ(AssistantPanel::trimming_notice(history), std::nullopt);
+}
+
 TEST(AssistantToken, OnlyASmallRegularFileGivesTheToken)
 {
     quarvel::test::TemporaryDirectory folder("quarvel-token-file");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cursor/Formatting.h"
+#include "docx/core/ElementList.h"
+
+namespace quarvel::comparison {
+
+// The marks of inserted text: blue (black in blackline mode), bold, double underline, as a
+// patch over the run properties a run has.
+cursor::RunFormatPatch inserted_marks();
+
+// The marks of deleted text on run properties: red (black in blackline mode), bold, struck.
+void add_deleted_marks(docx::RPr&);
+
+// Makes content copied out of the original ready to stand in the redline as deleted: every
+// run and every paragraph mark keeps its own properties and takes the deleted marks. What may
+// stand only once in a document (bookmarks, comment ranges, paragraph ids, section breaks)
+// and proofing marks go; the field characters of a field whose begin and end are not both in
+// the copy go too, its text staying.
+void mark_deleted(docx::ElementList&);
+
+// The paragraph mark's run properties, made empty first when there are none.
+docx::RPr& mark_properties(docx::P&);
+
+}

@@ -1,0 +1,77 @@
+#include "HostilePdfs.h"
+
+#include "MiniPdf.h"
+
+namespace quarvel::test {
+
+namespace {
+
+std::string const letter = "/MediaBox [0 0 612 792] ";
+
+std::string repeated(std::string const& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string ref(int object)
+{
+    return std::to_string(object) + " 0 R";
+}
+
+}
+
+std::string lying_count_pdf()
+{
+    MiniPdf pdf;
+    int page = pdf.add_page(letter + helvetica, "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+    pdf.set_root(ref(page), "2000000000");
+    return pdf.bytes();
+}
+
+std::string page_tree_bomb_pdf()
+{
+    MiniPdf pdf;
+    int page = pdf.add_page(letter + helvetica, "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+    // Written leaf first: each level names the one below sixteen times and states its count.
+    int below = page;
+    uint64_t count = 1;
+    for (int level = 0; level < 7; ++level) {
+        count *= 16;
+        below = pdf.add("<< /Type /Pages /Kids [" + repeated(ref(below) + " ", 16) + "] /Count " + std::to_string(count) + " >>");
+    }
+    pdf.set_root(repeated(ref(below) + " ", 16), std::to_string(count * 16));
+    return pdf.bytes();
+}
+
+std::string page_tree_cycle_pdf()
+{
+    MiniPdf pdf;
+    int page = pdf.add_page(letter + helvetica, "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+    pdf.set_root(ref(page) + " 2 0 R", "2");
+    return pdf.bytes();
+}
+
+std::string many_pages_pdf(uint64_t pages)
+{
+    MiniPdf pdf;
+    int contents = pdf.add_stream("", "BT /F1 12 Tf 72 700 Td (Page text) Tj ET");
+    for (uint64_t i = 0; i < pages; ++i)
+        pdf.add_page_drawing(letter + helvetica, contents);
+    return pdf.bytes();
+}
+
+std::string glyph_bomb_pdf(int forms)
+{
+    MiniPdf pdf;
+    std::string const form = "/Type /XObject /Subtype /Form /BBox [0 0 612 792] ";
+    int glyphs = pdf.add_stream(form + helvetica, "BT /F1 1 Tf 72 700 Td (" + std::string(100, 'a') + ") Tj ET");
+    int hundred = pdf.add_stream(form + "/Resources << /XObject << /G " + ref(glyphs) + " >> >>", repeated("/G Do ", 100));
+    int million = pdf.add_stream(form + "/Resources << /XObject << /H " + ref(hundred) + " >> >>", repeated("/H Do ", 100));
+    pdf.add_page(letter + "/Resources << /XObject << /M " + ref(million) + " >> >>", repeated("/M Do ", forms));
+    return pdf.bytes();
+}
+
+}
