@@ -4,6 +4,7 @@
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/DrawListPainter.h"
+#include "quarvel/annotator/Pictures.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 
@@ -79,6 +80,103 @@ void BM_PaintScroll(benchmark::State& state)
     ImGui::DestroyContext(toolkit);
 }
 BENCHMARK(BM_PaintScroll)->Unit(benchmark::kMicrosecond);
+
+// Textures that cost nothing: the pictures are decoded once, before the timing.
+class CountedTextures final : public annotator::TextureStore {
+public:
+    std::optional<annotator::TextureRef> upload(platform::RgbaImage const& image) override
+    {
+        ++uploads;
+        return annotator::TextureRef { 100 + uploads, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height) };
+    }
+    void release(annotator::TextureHandle) override { }
+    uint32_t max_texture_side() const override { return 4096; }
+
+    uint64_t uploads { 0 };
+};
+
+size_t pictures_on(rendering::LayoutNode const& node)
+{
+    if (node.as_image())
+        return 1;
+    size_t count = 0;
+    if (auto const* line = node.as_line()) {
+        for (auto const& object : line->objects)
+            count += pictures_on(object);
+    } else if (auto const* paragraph = node.as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            count += pictures_on(item);
+    } else if (auto const* container = node.as_container()) {
+        for (auto const& child : container->children)
+            count += pictures_on(child);
+    }
+    return count;
+}
+
+// One page of a long agreement painted headless into a draw list: the page of bug65649 that
+// holds the most pictures (its sheet, header, body with tables and pictures, notes, footer).
+void BM_PaintPage(benchmark::State& state)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
+    if (!laid_out)
+        return;
+    auto const* paginated = laid_out->layout->package.paginated();
+    if (!paginated || paginated->pages.empty()) {
+        state.SkipWithError("not laid out");
+        return;
+    }
+    size_t chosen = 0;
+    size_t most = 0;
+    for (size_t p = 0; p < paginated->pages.size(); ++p) {
+        size_t count = 0;
+        for (auto const& node : paginated->pages[p].body)
+            count += pictures_on(node);
+        if (count > most) {
+            most = count;
+            chosen = p;
+        }
+    }
+    auto const& page = paginated->pages[chosen];
+
+    ImGuiContext* toolkit = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(page.page_rect.width(), page.page_rect.height());
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    CountedTextures textures;
+    annotator::Pictures pictures(textures);
+    annotator::Tessellator tessellator;
+    tessellator.font_texture = 1;
+    tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };
+    tessellator.pictures = &pictures;
+    auto paint = [&] {
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        {
+            annotator::DrawListPainter painter(*list);
+            annotator::paint_page(tessellator, page, page.page_rect, painter);
+        }
+        auto const vertices = static_cast<size_t>(list->VtxBuffer.Size);
+        ImGui::EndFrame();
+        return vertices;
+    };
+    paint();
+    size_t vertices = 0;
+    for (auto _ : state)
+        vertices = paint();
+    state.counters["page"] = double(chosen + 1);
+    state.counters["pictures"] = double(most);
+    state.counters["textures"] = double(textures.uploads);
+    state.counters["vertices"] = double(vertices);
+    ImGui::DestroyContext(toolkit);
+}
+BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -199,6 +199,9 @@ void Canvas::add_blocks(std::vector<LayoutBlock> const& blocks, Cursor& tmpl, Bu
             break;
         }
         case LayoutBlockKind::Container: {
+            // A repeated header row is the row already met on the table's first page.
+            if (block.repeated)
+                break;
             ContinuationKey key { block.kind, block.block_id };
             auto continued = state.continued.extract(key);
             Cursor running = continued ? std::move(continued.mapped()) : tmpl;

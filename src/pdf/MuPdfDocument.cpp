@@ -2,6 +2,7 @@
 // blocks here: no C++ object with a destructor lives in a frame a MuPDF error can jump over.
 
 #include "pdf/ParsedPdf.h"
+#include "pdf/PictureDecoder.h"
 
 #include "stdx/DebugLog.h"
 #include "stdx/Wipe.h"
@@ -112,6 +113,8 @@ struct Context {
     std::shared_ptr<ThreadMemory> memory;
     fz_alloc_context alloc {};
     fz_context* ctx { nullptr };
+    // The document handlers (SVG for pictures) are registered once, when first needed.
+    bool document_handlers { false };
 
     explicit Context(std::shared_ptr<ThreadMemory> shared)
         : memory(std::move(shared))
@@ -1196,6 +1199,136 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     for (size_t i = 0; i < image.pixels.size(); i += 4)
         image.pixels[i + 3] = 255;
     return image;
+}
+
+namespace {
+
+// Whether the bytes look like an SVG document rather than an image.
+bool looks_like_svg(std::string_view bytes)
+{
+    std::string_view const head = bytes.substr(0, std::min<size_t>(bytes.size(), 1024));
+    return head.find("<svg") != std::string_view::npos;
+}
+
+// Pictures are decoded in a context of the thread's own, apart from every document's store.
+mupdf::Context& picture_context()
+{
+    thread_local mupdf::Context context(thread_memory());
+    return context;
+}
+
+}
+
+stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
+{
+    mupdf::Context& context = picture_context();
+    fz_context* ctx = context.ctx;
+    if (!ctx)
+        return stdx::Report("no MuPDF context");
+    if (bytes.empty())
+        return stdx::Report("no picture bytes");
+    bool const svg = looks_like_svg(bytes);
+    fz_buffer* buffer = nullptr;
+    fz_stream* stream = nullptr;
+    fz_document* document = nullptr;
+    fz_page* page = nullptr;
+    fz_image* image = nullptr;
+    fz_pixmap* pixmap = nullptr;
+    fz_pixmap* rgba = nullptr;
+    fz_var(buffer);
+    fz_var(stream);
+    fz_var(document);
+    fz_var(page);
+    fz_var(image);
+    fz_var(pixmap);
+    fz_var(rgba);
+    // Filled inside the try block by plain copies only.
+    int width = 0;
+    int height = 0;
+    unsigned char* samples = nullptr;
+    int components = 0;
+    bool too_large = false;
+    bool failed = false;
+    platform::RgbaImage result;
+    fz_try(ctx)
+    {
+        buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size());
+        if (svg) {
+            if (!context.document_handlers) {
+                fz_register_document_handlers(ctx);
+                context.document_handlers = true;
+            }
+            stream = fz_open_buffer(ctx, buffer);
+            document = fz_open_document_with_stream(ctx, "image/svg+xml", stream);
+            page = fz_load_page(ctx, document, 0);
+            fz_rect const bounds = fz_bound_page(ctx, page);
+            float const w = bounds.x1 - bounds.x0;
+            float const h = bounds.y1 - bounds.y0;
+            float scale = 1;
+            if (w > 0 && h > 0 && std::max(w, h) > float(max_side))
+                scale = float(max_side) / std::max(w, h);
+            too_large = !(w > 0 && h > 0) || double(w * scale) * double(h * scale) > double(max_pixels);
+            if (!too_large)
+                pixmap = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 1);
+        } else {
+            image = fz_new_image_from_buffer(ctx, buffer);
+            too_large = image->w <= 0 || image->h <= 0 || uint64_t(image->w) * uint64_t(image->h) > max_pixels;
+            if (!too_large)
+                pixmap = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (pixmap) {
+            if (fz_pixmap_colorspace(ctx, pixmap) != fz_device_rgb(ctx) || !fz_pixmap_alpha(ctx, pixmap)) {
+                rgba = fz_convert_pixmap(ctx, pixmap, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 1);
+            } else {
+                rgba = fz_keep_pixmap(ctx, pixmap);
+            }
+            width = fz_pixmap_width(ctx, rgba);
+            height = fz_pixmap_height(ctx, rgba);
+            samples = fz_pixmap_samples(ctx, rgba);
+            components = fz_pixmap_components(ctx, rgba);
+            // Converting keeps an alpha only where there was one: opaque pictures come as RGB.
+            if ((components != 3 && components != 4) || fz_pixmap_stride(ctx, rgba) != width * components)
+                samples = nullptr;
+        }
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
+    if (!failed && samples && width > 0 && height > 0) {
+        result.width = width;
+        result.height = height;
+        // MuPDF's alpha is premultiplied; the texture's is not.
+        size_t const count = size_t(width) * size_t(height);
+        if (components == 4) {
+            result.pixels.assign(samples, samples + count * 4);
+        } else {
+            result.pixels.resize(count * 4);
+            for (size_t i = 0; i < count; ++i) {
+                std::copy_n(samples + i * 3, 3, result.pixels.data() + i * 4);
+                result.pixels[i * 4 + 3] = 255;
+            }
+        }
+        for (size_t i = 0; i < result.pixels.size(); i += 4) {
+            unsigned const alpha = result.pixels[i + 3];
+            if (alpha != 0 && alpha != 255) {
+                for (size_t c = 0; c < 3; ++c)
+                    result.pixels[i + c] = static_cast<unsigned char>(std::min(255u, result.pixels[i + c] * 255u / alpha));
+            }
+        }
+    }
+    fz_drop_pixmap(ctx, rgba);
+    fz_drop_pixmap(ctx, pixmap);
+    fz_drop_image(ctx, image);
+    fz_drop_page(ctx, page);
+    fz_drop_document(ctx, document);
+    fz_drop_stream(ctx, stream);
+    fz_drop_buffer(ctx, buffer);
+    if (too_large)
+        return stdx::Report("picture too large");
+    if (failed || result.pixels.empty())
+        return stdx::Report("MuPDF could not read the picture");
+    return result;
 }
 
 }

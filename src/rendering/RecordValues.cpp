@@ -1,10 +1,14 @@
 #include "rendering/RecordValues.h"
 
+#include "docx/core/ChildOrder.h"
+#include "docx/core/GenericElement.h"
 #include "docx/elements/run/R.h"
 #include "docx/elements/run/RPr.h"
 #include "docx/elements/run/Shd.h"
 #include "docx/elements/numbering/LvlText.h"
 #include "xml/Escape.h"
+
+#include <charconv>
 
 namespace quarvel::rendering::values {
 
@@ -99,7 +103,44 @@ std::optional<BorderValues> border_values(docx::BorderSide const* side)
 {
     if (!side)
         return std::nullopt;
-    return BorderValues { side->line(), side->width(), colour(side->color) };
+    return BorderValues { side->line(), side->width(), colour(side->color), side->space.value_or(0) };
+}
+
+std::optional<BorderValues> generic_border(docx::Element const* element)
+{
+    auto const* generic = element ? element->generic() : nullptr;
+    if (!generic)
+        return std::nullopt;
+    docx::BorderSide side;
+    if (auto value = generic->attribute("w:val"))
+        side.val = docx::Typed<docx::ST_Border>::read(*value);
+    if (auto value = generic->attribute("w:color"))
+        side.color = docx::Typed<docx::HexColor>::read(*value);
+    if (auto value = generic->attribute("w:sz"))
+        side.sz = docx::Typed<docx::EighthPointMeasure>::read(*value);
+    if (auto value = generic->attribute("w:space"))
+        side.space = docx::Typed<uint32_t>::read(*value);
+    return border_values(&side);
+}
+
+std::optional<std::string_view> named_attribute(std::span<docx::Element const> children, std::string_view name, std::string_view attribute)
+{
+    auto const* child = docx::last_named(children, name);
+    auto const* generic = child ? child->generic() : nullptr;
+    return generic ? generic->attribute(attribute) : std::nullopt;
+}
+
+std::optional<int64_t> named_number(std::span<docx::Element const> children, std::string_view name, std::string_view attribute)
+{
+    auto stored = named_attribute(children, name, attribute);
+    if (!stored)
+        return std::nullopt;
+    int64_t value = 0;
+    auto const* end = stored->data() + stored->size();
+    auto result = std::from_chars(stored->data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<stdx::Color> shading_fill(std::span<docx::Element const> properties)

@@ -145,9 +145,18 @@ struct BorderValues {
     docx::ST_Border style { docx::ST_Border::Single };
     std::optional<uint32_t> size;
     std::optional<stdx::Color> color;
+    // The distance to the text in points (paragraph and page borders).
+    uint32_t space { 0 };
 };
 // The side of a kind (TblBordersTop, InsideH, ...) of a border set; nothing when absent.
 std::optional<BorderValues> border_values(docx::BorderSide const*);
+// A border side the model keeps by name (w:between, w:bar of a paragraph's borders).
+std::optional<BorderValues> generic_border(docx::Element const*);
+// The attribute of the last child of that name, read as a whole number; nothing when there is
+// no such child or attribute, or it is not a number ("w:gridBefore", "w:tblCellSpacing" ...).
+std::optional<int64_t> named_number(std::span<docx::Element const> children, std::string_view name, std::string_view attribute = "w:val");
+// The attribute of the last child of that name, as stored; nothing when absent.
+std::optional<std::string_view> named_attribute(std::span<docx::Element const> children, std::string_view name, std::string_view attribute = "w:val");
 // The side of a kind of a border set (a table's, a cell's); null when absent.
 template<typename Borders>
 docx::BorderSide const* side_of(Borders const* borders, docx::Kind kind)

@@ -30,7 +30,7 @@ struct Floors {
     double body_words { 0 };
 };
 
-constexpr Floors corpus_floors { 0.93, 0.46 };
+constexpr Floors corpus_floors { 0.95, 0.46 };
 constexpr Floors legal_floors { 0.95, 0.82 };
 
 struct Reference {

@@ -1,5 +1,6 @@
 #include "docx/style/PropertyInheritance.h"
 
+#include "docx/core/Borders.h"
 #include "docx/core/ShapeRecords.h"
 #include "docx/elements/numbering/NumPr.h"
 #include "docx/elements/paragraph/Ind.h"
@@ -231,10 +232,20 @@ void inherit_paragraph_properties(PPr& target, PPr const& source)
     fill_child(target, source, Kind::ContextualSpacing);
     fill_child(target, source, Kind::PageBreakBefore);
     fill_child(target, source, Kind::SectPr);
+    fill_child(target, source, Kind::PBdr);
+    fill_child(target, source, Kind::Shd);
 }
 
 void inherit_table_properties(TblPr& target, TblPr const& source)
 {
+    // The table's own border sides, and the style's where the table says nothing of a side.
+    if (auto const* style_borders = source.tbl_borders(); style_borders && target.tbl_borders()) {
+        TblBorders& borders = target.ensure_tbl_borders();
+        for (auto const& side : style_borders->children) {
+            if (as_border_side(side) && !last_child(borders.children, side.kind()))
+                borders.insert_child(side.clone());
+        }
+    }
     for (Kind kind : { Kind::TblStyle, Kind::TblBorders, Kind::TblCellMar }) {
         if (last_child(target.children, kind))
             continue;

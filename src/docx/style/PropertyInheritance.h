@@ -19,9 +19,10 @@ void inherit_run_properties(RPr& target, RPr const& source);
 void inherit_run_properties(std::optional<RPr>& slot, RPr const* source);
 // The paragraph mark's run properties, w:pStyle, w:numPr (field by field), w:tabs (stops
 // merged by position), w:jc, w:ind and w:spacing (field by field), w:contextualSpacing,
-// w:pageBreakBefore and w:sectPr.
+// w:pageBreakBefore, w:sectPr, and the borders and shading (w:pBdr, w:shd, each whole).
 void inherit_paragraph_properties(PPr& target, PPr const& source);
-// w:tblStyle, w:tblBorders, w:tblCellMar (whole) and w:tblW (width and type together).
+// w:tblStyle, w:tblBorders (side by side), w:tblCellMar (whole) and w:tblW (width and type
+// together).
 void inherit_table_properties(TblPr& target, TblPr const& source);
 
 }

@@ -34,6 +34,8 @@ void paint_note_areas(Tessellator& tessellator, std::vector<rendering::ShapedNot
     }
 }
 
+}
+
 void paint_page(Tessellator& tessellator, rendering::PaginatedPage const& page, Rect const& screen, Painter& painter)
 {
     painter.fill_rect(screen, tessellator.dark_mode ? colors::page_sheet_dark : colors::page_sheet);
@@ -45,13 +47,15 @@ void paint_page(Tessellator& tessellator, rendering::PaginatedPage const& page, 
     if (page.header)
         paint_nodes(tessellator, *page.header, painter);
     paint_nodes(tessellator, page.body, painter);
+    for (auto const& rule : page.column_rules) {
+        Vec2 const top { tessellator.origin.x + rule.x, tessellator.origin.y + rule.top };
+        painter.line(top, { top.x, tessellator.origin.y + rule.bottom }, 1, tessellator.dark_mode ? colors::white : colors::black);
+    }
     paint_note_areas(tessellator, page.footnotes, painter);
     paint_note_areas(tessellator, page.endnotes, painter);
     if (page.footer)
         paint_nodes(tessellator, *page.footer, painter);
     painter.pop_clip();
-}
-
 }
 
 void align_canvas(document::OpenDocument& document, Vec2 origin)

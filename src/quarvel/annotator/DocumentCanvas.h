@@ -8,6 +8,10 @@ namespace quarvel::document {
 struct OpenDocument;
 }
 
+namespace quarvel::rendering {
+struct PaginatedPage;
+}
+
 namespace quarvel::annotator {
 
 // Vertical space below every page.
@@ -47,6 +51,10 @@ struct CanvasPlacement {
 // clean and the drawn zoom refreshed. A PDF shows its page images instead (place_pdf_pages,
 // with the tessellator's page images); a locked document gets an empty canvas and no pages.
 CanvasPlacement place_and_paint_pages(document::OpenDocument&, Tessellator&, Painter&, CanvasRegion const&);
+
+// One page on its sheet at `screen`: the sheet and outline, then, clipped to the sheet, the
+// header, body, lines between columns, note areas and footer.
+void paint_page(Tessellator&, rendering::PaginatedPage const&, Rect const& screen, Painter&);
 
 // Moves the editing canvas so that the top-left of its pages lies at `origin`; nothing when it
 // lies there already. Costs the same for any number of pages.

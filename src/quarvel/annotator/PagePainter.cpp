@@ -16,6 +16,8 @@ namespace {
 
 void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Painter& painter)
 {
+    for (auto const& object : line.objects)
+        paint_layout_node(tessellator, object, painter);
     if (!line.row_text || line.row_text->rows.empty())
         return;
     auto const& text = *line.row_text;
@@ -58,16 +60,57 @@ void paint_comment(Tessellator& tessellator, rendering::ShapedComment const& com
     painter.outline_rect(screen, 1, colors::comment_outline);
 }
 
-void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter)
+// The fills of a table's cells, painted before any cell's content or lines: a cell's fill
+// would otherwise cover half of the line its neighbour drew on their shared edge.
+void paint_cell_fills(Tessellator& tessellator, rendering::ShapedContainer const& table, Painter& painter)
 {
-    bool decorated = container.fill || container.border_top || container.border_right || container.border_bottom || container.border_left;
-    if (!decorated) {
+    for (auto const& row : table.children) {
+        auto const* row_box = row.as_container();
+        if (!row_box || row_box->kind != rendering::FramedBlockKind::Row)
+            continue;
+        for (auto const& cell : row_box->children) {
+            auto const* cell_box = cell.as_container();
+            if (cell_box && cell_box->fill)
+                painter.fill_rect(translated(cell.block_bounds(), tessellator.origin), *cell_box->fill);
+        }
+    }
+}
+
+void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter, bool fill_painted = false)
+{
+    using rendering::FramedBlockKind;
+    // A table's own lines show only around cells set apart; otherwise its cells draw them.
+    bool const table = container.kind == FramedBlockKind::Table;
+    bool const own_borders = !table || container.cell_spacing > 0;
+    bool const borders = own_borders && (container.border_top || container.border_right || container.border_bottom || container.border_left);
+    bool const fill = container.fill && !fill_painted;
+    if (!borders && !fill && !table) {
         // Nothing of its own to paint: its box is not measured.
         for (auto const& child : container.children)
             paint_layout_node(tessellator, child, painter);
         return;
     }
     Rect screen = translated(node.block_bounds(), tessellator.origin);
+    if (fill)
+        painter.fill_rect(screen, *container.fill);
+    if (table)
+        paint_cell_fills(tessellator, container, painter);
+    for (auto const& child : container.children) {
+        auto const* row = child.as_container();
+        if (table && row && row->kind == FramedBlockKind::Row) {
+            // The row's cells with their fills already painted.
+            for (auto const& cell : row->children) {
+                if (auto const* cell_box = cell.as_container())
+                    paint_container(tessellator, cell, *cell_box, painter, true);
+                else
+                    paint_layout_node(tessellator, cell, painter);
+            }
+            continue;
+        }
+        paint_layout_node(tessellator, child, painter);
+    }
+    if (!borders)
+        return;
     auto side = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
         if (!border)
             return;
@@ -80,10 +123,6 @@ void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering
     side(container.border_left, { screen.min_x, screen.min_y }, { screen.min_x, screen.max_y });
     side(container.border_right, { screen.max_x, screen.min_y }, { screen.max_x, screen.max_y });
     side(container.border_bottom, { screen.min_x, screen.max_y }, { screen.max_x, screen.max_y });
-    if (container.fill)
-        painter.fill_rect(screen, *container.fill);
-    for (auto const& child : container.children)
-        paint_layout_node(tessellator, child, painter);
 }
 
 // The picture's texture fitted into the rectangle, aspect kept and centred.
@@ -141,9 +180,41 @@ void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter
     }
 }
 
+namespace {
+
+// A paragraph's lines (w:pBdr) round the box of its text: between its spacing, from the left
+// line's place to the right line's.
+void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagraph const& group, Rect const& box, Painter& painter)
+{
+    auto const& borders = *group.borders;
+    auto line = [&](std::optional<rendering::FramedBorder> const& border, Vec2 from, Vec2 to) {
+        if (!border)
+            return;
+        Color color = border->color;
+        if (tessellator.dark_mode && color == colors::black)
+            color = colors::white;
+        painter.line(from, to, border->width, color);
+    };
+    float const left = tessellator.origin.x + borders.left_edge;
+    float const right = tessellator.origin.x + borders.right_edge;
+    if (!group.joined_above && borders.top)
+        line(borders.top, { left, box.min_y + borders.top->width * 0.5f }, { right, box.min_y + borders.top->width * 0.5f });
+    auto const& foot = group.joined_below ? borders.between : borders.bottom;
+    if (foot)
+        line(foot, { left, box.max_y - foot->width * 0.5f }, { right, box.max_y - foot->width * 0.5f });
+    line(borders.left, { left, box.min_y }, { left, box.max_y });
+    line(borders.right, { right, box.min_y }, { right, box.max_y });
+    if (borders.bar) {
+        float const bar = left - borders.space_left - 4;
+        line(borders.bar, { bar, box.min_y }, { bar, box.max_y });
+    }
+}
+
+}
+
 void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const& group, Painter& painter)
 {
-    if (!tessellator.debug_outlines && !group.shading) {
+    if (!tessellator.debug_outlines && !group.shading && !group.borders) {
         // Nothing of its own to paint: its box is not measured.
         for (auto const& item : group.items)
             paint_layout_node(tessellator, item, painter);
@@ -154,10 +225,18 @@ void paint_group_node(Tessellator& tessellator, rendering::ShapedParagraph const
         painter.fill_rect(Rect { screen.min_x, screen.min_y, screen.max_x, screen.min_y + group.space_before }, colors::group_top);
         painter.outline_rect(screen, 1, colors::group_outline);
     }
+    // Shading and lines stand round the text and its lines' distances, not the spacing.
+    Rect box { screen.min_x, screen.min_y + group.space_before, screen.max_x, screen.max_y - group.space_after };
+    if (group.borders) {
+        box.min_x = tessellator.origin.x + group.borders->left_edge;
+        box.max_x = tessellator.origin.x + group.borders->right_edge;
+    }
     if (group.shading)
-        painter.fill_rect(screen, *group.shading);
+        painter.fill_rect(box, *group.shading);
     for (auto const& item : group.items)
         paint_layout_node(tessellator, item, painter);
+    if (group.borders)
+        paint_paragraph_borders(tessellator, group, box, painter);
     if (tessellator.debug_outlines)
         painter.fill_rect(Rect { screen.min_x, screen.max_y - group.space_after, screen.max_x, screen.max_y }, colors::group_bottom);
 }

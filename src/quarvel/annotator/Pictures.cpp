@@ -1,5 +1,6 @@
 #include "quarvel/annotator/Pictures.h"
 
+#include "pdf/PictureDecoder.h"
 #include "stdx/SipHash.h"
 
 #include <algorithm>
@@ -13,7 +14,10 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture(std::string_view bytes, Pictur
 {
     if (bytes.size() > limits.max_bytes)
         return stdx::Report("picture too large");
+    // stb_image reads the common formats fastest; MuPDF the others (TIFF, SVG, JPEG 2000...).
     auto decoded = platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
+    if (decoded.is_error() && !bytes.empty())
+        decoded = pdf::decode_picture_with_mupdf(bytes, limits.max_pixels, max_side);
     if (decoded.is_error())
         return decoded.release_error();
     auto image = decoded.release_value();

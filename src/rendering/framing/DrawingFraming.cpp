@@ -1,6 +1,7 @@
 #include "rendering/framing/Framer.h"
 
 #include "docx/core/ElementList.h"
+#include "docx/core/GenericElement.h"
 #include "docx/elements/a/Pictures.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/PartRoot.h"
@@ -9,7 +10,13 @@
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace quarvel::rendering {
 
@@ -19,6 +26,22 @@ namespace {
 constexpr uint64_t max_picture_size = 64ull << 20;
 
 constexpr uint8_t paragraph_reference = 2;
+constexpr stdx::Color placeholder_fill { 0xf2, 0xf2, 0xf2, 0xff };
+constexpr stdx::Color placeholder_line { 0xa6, 0xa6, 0xa6, 0xff };
+
+// What a drawing that the layout does not draw shows in its place: charts and diagrams.
+std::optional<std::string_view> placeholder_label(docx::Element const& content)
+{
+    auto const* generic = content.generic();
+    if (!generic)
+        return std::nullopt;
+    std::string_view const name = generic->name.view();
+    if (name == "c:chart" || name == "cx:chart")
+        return "Chart";
+    if (name == "dgm:relIds")
+        return "Diagram";
+    return std::nullopt;
+}
 constexpr uint8_t unknown_reference = 8;
 
 // The vertical reference of a floating drawing: its relativeFrom word's place in the list of
@@ -87,20 +110,92 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     auto const* position_v = anchor.position_v();
     float const h = units(static_cast<double>(offset_emu(position_h)) / 635.0);
     float const v = units(static_cast<double>(offset_emu(position_v)) / 635.0);
-    bool const page_h = position_h && position_h->relative_from_word.value() == docx::ST_RelFromH::Page;
-    bool const page_v = position_v && position_v->relative_from_word.value() == docx::ST_RelFromV::Page;
-    float const x = page_h ? h : h + rect.x0;
-    float const offset_y = page_v ? v : v + rect.y0;
     float const width = rect.x1 - rect.x0;
-    FramedRect const anchored { x, rect.y0 + offset_y, x + width, rect.y1 + offset_y };
+    float const height = std::max(0.0f, rect.y1 - rect.y0);
 
+    // The area the horizontal position is measured from: the page, its margins, or the column
+    // (the area the paragraph stands in, a table cell's included).
+    SectionGeometry const& page = m_geometry;
+    float area_left = rect.x0;
+    float area_right = rect.x0 + (page.content.x1 - page.content.x0);
+    switch (position_h ? position_h->relative_from() : docx::ST_RelFromH::Column) {
+    case docx::ST_RelFromH::Page:
+    case docx::ST_RelFromH::InsideMargin:
+    case docx::ST_RelFromH::OutsideMargin:
+        area_left = 0;
+        area_right = page.page_width;
+        break;
+    case docx::ST_RelFromH::Margin:
+        area_left = page.content.x0;
+        area_right = page.content.x1;
+        break;
+    case docx::ST_RelFromH::LeftMargin:
+        area_left = 0;
+        area_right = page.content.x0;
+        break;
+    case docx::ST_RelFromH::RightMargin:
+        area_left = page.content.x1;
+        area_right = page.page_width;
+        break;
+    default:
+        break;
+    }
+    float x = area_left + h;
+    if (auto align = position_h ? position_h->alignment() : std::nullopt) {
+        if (*align == "center")
+            x = (area_left + area_right - width) * 0.5f;
+        else if (*align == "right" || *align == "outside")
+            x = area_right - width;
+        else
+            x = area_left;
+    }
+    // A drawing placed off the page is brought back onto it.
+    if (!std::isfinite(x))
+        x = area_left;
+    if (width <= page.page_width)
+        x = std::clamp(x, 0.0f, page.page_width - width);
+
+    FloatPlacement placement;
+    placement.width = width;
+    placement.height = height;
+    if (auto align = position_v ? position_v->alignment() : std::nullopt)
+        placement.vertical_align = *align == "center" ? 2 : (*align == "bottom" || *align == "outside") ? 3 : 1;
+    switch (anchor.wrap()) {
+    case docx::WrapKind::Square:
+    case docx::WrapKind::Tight:
+    case docx::WrapKind::Through:
+        // Text goes beside the drawing where a column has room for it: about an inch.
+        placement.wrap = (page.content.x1 - page.content.x0) - width < units(1440) ? 2 : 1;
+        break;
+    case docx::WrapKind::TopAndBottom:
+        placement.wrap = 2;
+        break;
+    default:
+        placement.wrap = 0;
+        break;
+    }
+    if (placement.wrap != 0) {
+        auto distance = [&](std::string_view name) {
+            auto text = anchor.attribute(name);
+            int64_t value = 0;
+            if (text)
+                std::from_chars(text->data(), text->data() + text->size(), value);
+            return std::clamp(units(static_cast<double>(value) / 635.0), 0.0f, page.page_height);
+        };
+        placement.distance_top = distance("distT");
+        placement.distance_bottom = distance("distB");
+    }
+
+    // The content stands at its size from (x, 0); pagination moves it to its place.
+    FramedRect const anchored { x, 0, x + width, height };
     FramedBox box;
     box.children = frame_elements(anchored, children, relationships);
-    box.offset_y = offset_y;
+    box.offset_y = std::isfinite(v) ? v : 0.0f;
     box.x0 = x;
     box.x1 = x + width;
     box.in_flow = false;
     box.vertical_reference = vertical_reference(position_v);
+    box.placement = std::make_shared<FloatPlacement const>(placement);
     return FramedBlock::box(FramedBlockKind::Group, std::move(box));
 }
 
@@ -113,12 +208,11 @@ FramedBlock Framer::frame_graphic_data(FramedRect rect, std::span<docx::Element 
     wrapper.x0 = rect.x0;
     wrapper.x1 = rect.x1;
     if (auto const* picture = first.as<docx::PicPic>()) {
-        auto image = frame_picture(rect, *picture, relationships);
-        if (!image)
-            return FramedBlock::empty();
-        wrapper.children.push_back(FramedBlock::image(std::move(*image)));
+        wrapper.children.push_back(FramedBlock::image(frame_picture(rect, *picture, relationships)));
         return FramedBlock::box(FramedBlockKind::Group, std::move(wrapper));
     }
+    if (auto label = placeholder_label(first))
+        return placeholder(rect, *label);
     if (first.is(docx::Kind::WpsWsp)) {
         auto shape_children = first.children();
         wrapper.children.push_back(frame_group(shape_children ? *shape_children : std::span<docx::Element const> {}, rect, relationships));
@@ -129,26 +223,175 @@ FramedBlock Framer::frame_graphic_data(FramedRect rect, std::span<docx::Element 
     return frame_group(children, rect, relationships);
 }
 
-std::optional<FramedImage> Framer::frame_picture(FramedRect rect, docx::PicPic const& picture, docx::Relationships const& relationships)
+FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
+{
+    FramedBox box;
+    box.x0 = rect.x0;
+    box.x1 = rect.x1;
+    float const height = std::max(0.0f, rect.y1 - rect.y0);
+    box.min_height = height;
+    box.max_height = height;
+    box.fill = placeholder_fill;
+    FramedBorder const line { units(10), placeholder_line };
+    box.border_top = box.border_right = box.border_bottom = box.border_left = line;
+    // Centred in its height.
+    box.vertical_alignment = 1;
+    FramedParagraph paragraph;
+    paragraph.x0 = rect.x0;
+    paragraph.x1 = rect.x1;
+    paragraph.justification = 1;
+    RunStyle style = plain_style(std::string(label));
+    style.color = placeholder_line;
+    paragraph.open_segment().append_run(style.text, style.to_format());
+    paragraph.segments.back().wrap_width = rect.x1 - rect.x0;
+    box.children.push_back(FramedBlock::paragraph(std::move(paragraph)));
+    return FramedBlock::box(FramedBlockKind::Group, std::move(box));
+}
+
+FramedImage Framer::frame_picture(FramedRect rect, docx::PicPic const& picture, docx::Relationships const& relationships)
 {
     auto const* fill = picture.blip_fill();
     auto const* blip = fill ? fill->blip() : nullptr;
-    if (!blip || !blip->embed())
-        return std::nullopt;
+    return picture_image(rect, blip ? blip->embed() : std::nullopt, relationships);
+}
+
+FramedImage Framer::picture_image(FramedRect rect, std::optional<std::string_view> relationship_id, docx::Relationships const& relationships)
+{
+    // A picture that cannot be read keeps its place without bytes: the painter shows a
+    // placeholder of its size.
+    FramedImage image;
+    image.rect = rect;
+    if (!relationship_id)
+        return image;
     // A picture is found in the part that holds its drawing and never outside the package;
     // linked pictures are not fetched.
     docx::PictureLookup const lookup(m_document);
-    auto entry = lookup.entry_of(picture_host(relationships), *blip->embed());
+    auto entry = lookup.entry_of(picture_host(relationships), *relationship_id);
     if (entry.is_error())
-        return std::nullopt;
+        return image;
     auto const& found = this->picture(entry.value());
-    if (!found.bytes)
-        return std::nullopt;
-    FramedImage image;
     image.uri = found.uri;
     image.bytes = found.bytes;
-    image.rect = rect;
     return image;
+}
+
+namespace {
+
+// A length of a VML style ("451.5pt", "2in", "3.2cm", "12mm", "96px", or a bare number of
+// pixels) in points.
+std::optional<double> vml_points(std::string_view value)
+{
+    size_t digits = 0;
+    while (digits < value.size() && (std::isdigit(static_cast<unsigned char>(value[digits])) || value[digits] == '.' || value[digits] == '-'))
+        ++digits;
+    double number = 0;
+    auto result = std::from_chars(value.data(), value.data() + digits, number);
+    if (result.ec != std::errc() || !std::isfinite(number))
+        return std::nullopt;
+    std::string_view const unit = value.substr(digits);
+    if (unit == "pt")
+        return number;
+    if (unit == "in")
+        return number * 72;
+    if (unit == "cm")
+        return number * 72 / 2.54;
+    if (unit == "mm")
+        return number * 72 / 25.4;
+    if (unit == "px" || unit.empty())
+        return number * 0.75;
+    return std::nullopt;
+}
+
+// The value of one property of a VML style ("width:451.5pt;height:210pt").
+std::optional<std::string_view> style_property(std::string_view style, std::string_view name)
+{
+    while (!style.empty()) {
+        size_t const end = style.find(';');
+        std::string_view item = style.substr(0, end);
+        style = end == std::string_view::npos ? std::string_view {} : style.substr(end + 1);
+        size_t const colon = item.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        std::string_view key = item.substr(0, colon);
+        while (!key.empty() && key.front() == ' ')
+            key.remove_prefix(1);
+        while (!key.empty() && key.back() == ' ')
+            key.remove_suffix(1);
+        if (key == name) {
+            std::string_view value = item.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ')
+                value.remove_prefix(1);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> attribute_of(docx::Element const& element, std::string_view name)
+{
+    if (auto const* generic = element.generic())
+        return generic->attribute(name);
+    if (auto const* shape = element.as<docx::VShape>())
+        return shape->attribute(name);
+    return std::nullopt;
+}
+
+}
+
+bool Framer::frame_vml_object(FramedParagraph& paragraph, std::span<docx::Element const> children, VmlObject what, docx::Relationships const& relationships)
+{
+    // The first shape that stands in the line with a size: a picture, or an object's preview.
+    // Groups, text boxes and absolutely placed shapes are left to the group framing.
+    for (auto const& child : children) {
+        auto const* generic = child.generic();
+        bool const shape = child.is(docx::Kind::VShape) || (generic && (generic->name == "v:rect" || generic->name == "v:image"));
+        if (!shape)
+            continue;
+        auto const style = attribute_of(child, "style");
+        if (!style || style_property(*style, "position") == "absolute")
+            return false;
+        auto const parts = child.children();
+        docx::GenericElement const* imagedata = nullptr;
+        for (auto const& part : parts ? *parts : std::span<docx::Element const> {}) {
+            auto const* part_generic = part.generic();
+            if (part.is(docx::Kind::VTextbox))
+                return false;
+            if (part_generic && part_generic->name == "v:imagedata" && !imagedata)
+                imagedata = part_generic;
+        }
+        if (!imagedata && what == VmlObject::Picture)
+            return false;
+        auto const width = style_property(*style, "width");
+        auto const height = style_property(*style, "height");
+        auto const width_points = width ? vml_points(*width) : std::nullopt;
+        auto const height_points = height ? vml_points(*height) : std::nullopt;
+        if (!width_points || !height_points)
+            return false;
+        float const w = std::clamp(units(*width_points * 20), 0.0f, m_geometry.page_width);
+        float const h = std::clamp(units(*height_points * 20), 0.0f, m_geometry.content.y1 - m_geometry.content.y0);
+        FramedRect const rect { paragraph.x0, 0, paragraph.x0 + w, h };
+        // Its picture (an object's preview among them), else a labelled place of its size.
+        std::optional<FramedBlock> content;
+        if (imagedata) {
+            auto id = imagedata->attribute("r:id");
+            content = FramedBlock::image(picture_image(rect, id ? id : imagedata->attribute("r:pict"), relationships));
+        } else {
+            content = placeholder(rect, "Object");
+        }
+        FramedBox group;
+        group.x0 = rect.x0;
+        group.x1 = rect.x1;
+        group.children.push_back(std::move(*content));
+        RunFormat format = plain_style("").to_format();
+        format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
+        format.object_width = w;
+        format.object_height = h;
+        FramedSegment& segment = paragraph.open_segment();
+        segment.append_run("\uFFFC", format);
+        segment.inline_objects.push_back(FramedBlock::box(FramedBlockKind::Group, std::move(group)));
+        return true;
+    }
+    return false;
 }
 
 }

@@ -132,6 +132,8 @@ void FramedBlock::for_each_paragraph(std::function<void(FramedParagraph const&)>
         for (auto const& segment : paragraph->segments) {
             for (auto const& object : segment.objects)
                 object.for_each_paragraph(visit);
+            for (auto const& object : segment.inline_objects)
+                object.for_each_paragraph(visit);
         }
         return;
     }

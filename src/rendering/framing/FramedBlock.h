@@ -44,10 +44,15 @@ struct FramedSegment {
     std::string text;
     std::vector<TextSection> sections;
     float wrap_width { std::numeric_limits<float>::infinity() };
-    // Inline images, drawings and other objects placed with the segment.
+    // Drawings and other objects placed with the segment, above its lines or floating.
     std::vector<FramedBlock> objects;
-    // A closed segment takes no more text (after a page break).
+    // The objects that stand in the segment's lines, one per object character of its text
+    // (glyph kind 5), in order; each framed at its size from (the paragraph's left edge, 0).
+    std::vector<FramedBlock> inline_objects;
+    // A closed segment takes no more text (after a page or column break).
     bool closed { false };
+    // The break that closed it goes to the next column, not to the next page.
+    bool column_break { false };
 
     // Appends a text with its format as one section (an empty text gives an empty section).
     void append_run(std::string_view text, RunFormat format);
@@ -84,6 +89,31 @@ struct FramedComment {
     float x1 { 0 };
 };
 
+// The lines around a paragraph (w:pBdr) and their distances to its text, in layout units.
+struct ParagraphBorders {
+    std::optional<FramedBorder> top;
+    std::optional<FramedBorder> bottom;
+    std::optional<FramedBorder> left;
+    std::optional<FramedBorder> right;
+    // Between two paragraphs of the same borders, and the bar in the left margin.
+    std::optional<FramedBorder> between;
+    std::optional<FramedBorder> bar;
+    float space_top { 0 };
+    float space_bottom { 0 };
+    float space_left { 0 };
+    float space_right { 0 };
+    float space_between { 0 };
+    // Where the left and right lines stand: outside the indents by their distances.
+    float left_edge { 0 };
+    float right_edge { 0 };
+
+    bool operator==(ParagraphBorders const&) const = default;
+    // The room a top (bottom, between) line takes: its distance and its width.
+    float above() const { return top ? space_top + top->width : 0.0f; }
+    float below() const { return bottom ? space_bottom + bottom->width : 0.0f; }
+    float between_room() const { return between ? space_between + between->width : 0.0f; }
+};
+
 enum class LineRule : uint8_t {
     Auto = 0,
     Exact = 1,
@@ -102,6 +132,8 @@ struct FramedParagraph {
     // A multiple of single spacing under the auto rule, a height under exact and atLeast.
     std::optional<float> line_spacing;
     std::optional<stdx::Color> shading;
+    // Shared by the paragraph's copies; none without w:pBdr lines.
+    std::shared_ptr<ParagraphBorders const> borders;
     docx::BlockId block_id { 0 };
     float indent_left { 0 };
     float indent_right { 0 };
@@ -133,6 +165,22 @@ struct FramedParagraph {
     FramedComment& comment_entry(int64_t id);
 };
 
+// What a floating drawing keeps of its frame for its place on the page: its size, its vertical
+// alignment within the area its vertical position is measured from (0: its offset counts; 1
+// top, 2 centre, 3 bottom), and how text goes round it.
+struct FloatPlacement {
+    float width { 0 };
+    float height { 0 };
+    uint8_t vertical_align { 0 };
+    // 0 text runs over it (none, behind or in front), 1 beside it where there is room (square,
+    // tight, through), 2 above and below it only (topAndBottom).
+    uint8_t wrap { 0 };
+    float distance_top { 0 };
+    float distance_bottom { 0 };
+
+    bool operator==(FloatPlacement const&) const = default;
+};
+
 struct FramedBox {
     std::vector<FramedBlock> children;
     std::optional<stdx::Color> fill;
@@ -156,6 +204,16 @@ struct FramedBox {
     // margin, page, paragraph, line, topMargin, bottomMargin, insideMargin, outsideMargin; 8
     // for another word); 2 (paragraph) otherwise.
     uint8_t vertical_reference { 2 };
+    // A cell: the rows it covers from its own down (w:vMerge), 0 for a cell that continues
+    // the one above it.
+    uint32_t row_span { 1 };
+    // A table: the space around each cell (w:tblCellSpacing); its cells then keep their own
+    // borders and the table draws its outer ones.
+    float cell_spacing { 0 };
+    // A row repeated at the top of each page the table goes on to (w:tblHeader).
+    bool header_row { false };
+    // A floating drawing's size, alignment and wrap; none for other boxes.
+    std::shared_ptr<FloatPlacement const> placement;
 
     FramedBox& push_child(FramedBlock);
 };

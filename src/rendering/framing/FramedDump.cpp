@@ -116,6 +116,12 @@ public:
             text.append(" valign ").append(std::to_string(box.vertical_alignment));
         if (box.vertical_reference != 2)
             text.append(" vref ").append(std::to_string(box.vertical_reference));
+        if (box.row_span != 1)
+            text.append(" rows ").append(std::to_string(box.row_span));
+        if (box.header_row)
+            text += " header";
+        if (box.cell_spacing != 0)
+            text.append(" spacing ").append(dump_number(box.cell_spacing));
         if (box.children.empty())
             text += " (no blocks)";
         line(depth, text);
@@ -164,6 +170,10 @@ public:
         if (!segment.objects.empty()) {
             line(depth + 1, "objects");
             blocks(depth + 2, segment.objects);
+        }
+        if (!segment.inline_objects.empty()) {
+            line(depth + 1, "in the line");
+            blocks(depth + 2, segment.inline_objects);
         }
     }
 

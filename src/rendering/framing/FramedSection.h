@@ -82,6 +82,14 @@ struct FramedSection {
     PageParity start_parity { PageParity::Any };
     // The first page has its own header and footer.
     bool title_page { false };
+    // The columns of the text area, left to right, each with the content's top and bottom;
+    // empty for a section of one column.
+    std::vector<FramedRect> columns;
+    // A line stands between the columns.
+    bool column_separator { false };
+
+    // Where body blocks are framed: the text area, or its first column.
+    FramedRect body_area() const { return columns.empty() ? geometry.content : columns.front(); }
 
     // The header (footer) list of a kind.
     FramedPartBlocks& header(HeaderFooterKind);

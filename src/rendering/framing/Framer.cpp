@@ -146,6 +146,7 @@ FramedDocument Framer::frame_document()
         section.new_page = starts_new_page(properties, section.geometry, previous);
         section.title_page = docx::has_title_page(properties);
         section.start_parity = start_parity(properties);
+        section.columns = section_columns(properties, section.geometry.content, m_twips_per_unit, section.column_separator);
         m_geometry = section.geometry;
         frame_headers_and_footers(section, references[i]);
         section.footnote_separator = frame_separator(NoteKind::Footnote);
@@ -157,7 +158,7 @@ FramedDocument Framer::frame_document()
     m_geometry = framed.sections.front().geometry;
     for (auto const& element : m_document.document.body.children) {
         FramedSection& section = framed.sections[section_index];
-        frame_element_into(section.body.emplace_back(), section.geometry.content, element, relationships);
+        frame_element_into(section.body.emplace_back(), section.body_area(), element, relationships);
         if (docx::ends_section(element) && section_index + 1 < framed.sections.size())
             m_geometry = framed.sections[++section_index].geometry;
     }
@@ -462,7 +463,7 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         auto& section = framed.sections[i];
         if (index < section.body.size()) {
             m_geometry = section.geometry;
-            auto block = frame_element(section.geometry.content, element, *relationships);
+            auto block = frame_element(section.body_area(), element, *relationships);
             section.body.insert(section.body.begin() + static_cast<std::ptrdiff_t>(index), std::move(block));
             return;
         }
@@ -471,7 +472,7 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
     if (reference.section_i >= framed.sections.size())
         return;
     auto& section = framed.sections[reference.section_i];
-    section.body.push_back(frame_element(section.geometry.content, element, *relationships));
+    section.body.push_back(frame_element(section.body_area(), element, *relationships));
 }
 
 bool Framer::reframe_within(BlockReference const& reference, Framed& framed, docx::Element const& block, std::span<uint64_t const> within)

@@ -21,6 +21,11 @@ namespace quarvel::rendering {
 
 struct Framed;
 class EmbeddedFonts;
+struct CellPlace;
+struct TableGrid;
+namespace values {
+struct BorderValues;
+}
 struct LayoutContext;
 
 // How a run's text looks: its properties and, for tracked changes, the colour and strike put
@@ -56,6 +61,8 @@ public:
     // Blocks nest at most this deep; the layout's walks over them recurse as deep.
     static constexpr uint32_t max_block_depth = 256;
     FramedParagraph frame_paragraph(docx::P const&, docx::Relationships const&, float x0, float x1);
+    // The paragraph's lines (w:pBdr): each side, between and bar, with its distance.
+    void frame_paragraph_borders(FramedParagraph&, docx::Element const& borders);
 
     // Inline level: one child of a paragraph; text goes into the paragraph's segments, what
     // does not flow as text comes back as a block.
@@ -63,6 +70,12 @@ public:
     std::vector<FramedBlock> frame_inline_children(FramedParagraph&, std::span<docx::Element const>, docx::Relationships const&);
     void frame_run_content(std::span<docx::Element const>, FramedParagraph&, RunLook const&, docx::Relationships const&);
     FramedBlock frame_drawing_group(docx::Element const& drawing, docx::Relationships const&, float x0, float x1);
+    // A drawing in the line (wp:inline): one object character of its size in the open segment,
+    // its content among the segment's inline objects. False for a drawing of another kind.
+    bool frame_inline_object(FramedParagraph&, docx::Element const& drawing, docx::Relationships const&);
+    // The rectangle a drawing's content is framed into: its extent from (x0, 0), at most a page
+    // wide and a text area high; (x0, 0, x1, 0) without an extent.
+    FramedRect drawing_rect(docx::Element const& drawing, float x0, float x1) const;
 
     // Drawings. A floating drawing (wp:anchor) is a group of its children at its offsets, out
     // of the flow; graphic data is a picture (an image in a group, `Empty` when it cannot be
@@ -89,6 +102,11 @@ public:
     FramedPartBlocks frame_part(std::string const& relationship_id, docx::Kind root_kind);
     static constexpr uint64_t max_part_blocks = 500'000;
 
+    // A border side as drawn: none for nil or none, a point wide without a size, black for
+    // auto.
+    std::optional<FramedBorder> border(docx::BorderSide const*) const;
+    std::optional<FramedBorder> border_of(std::optional<values::BorderValues> const&) const;
+
     SectionGeometry const& geometry() const { return m_geometry; }
     void set_geometry(SectionGeometry const& geometry) { m_geometry = geometry; }
     bool in_field() const { return m_in_field; }
@@ -103,8 +121,10 @@ private:
 
     void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
-    FramedBlock frame_row(FramedRect table, docx::Tr const&, docx::TblPr const*, docx::Relationships const&);
-    std::optional<FramedBorder> border(docx::BorderSide const*) const;
+    FramedBlock frame_row(TableGrid&, size_t row_index, docx::Tr const&, docx::Relationships const&);
+    // Borders resolved between the levels of the table and between neighbouring cells, merged
+    // cells joined down their columns, and the borders' widths taken into the rows' heights.
+    static void settle_cells(FramedBox& table, std::vector<CellPlace> const&);
     void frame_paragraph_into(FramedParagraph&, docx::P const&, docx::Relationships const&, float x0, float x1);
     float units(double twips) const { return static_cast<float>(twips) / m_twips_per_unit; }
     RunStyle plain_style(std::string text) const;
@@ -128,7 +148,21 @@ private:
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
 
-    std::optional<FramedImage> frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
+    FramedImage frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
+    // The picture a relationship names, framed into the rectangle; without bytes when it
+    // cannot be read.
+    FramedImage picture_image(FramedRect, std::optional<std::string_view> relationship_id, docx::Relationships const&);
+    // A legacy (VML) shape in the line, of the size its style gives it (a picture, or an
+    // object's preview): one object character in the open segment. False for a shape that is
+    // placed absolutely, holds text or has no size, and for a picture shape without picture;
+    // an embedded object without preview shows a labelled place.
+    enum class VmlObject : uint8_t {
+        Picture,
+        Embedded,
+    };
+    bool frame_vml_object(FramedParagraph&, std::span<docx::Element const> children, VmlObject, docx::Relationships const&);
+    // A box of the rectangle's size with a label in its middle, for what is not drawn.
+    FramedBlock placeholder(FramedRect, std::string_view label);
     // The part whose relationships these are, for the picture lookup.
     docx::PictureLookup::Host picture_host(docx::Relationships const&) const;
     // A picture's bytes and the name its texture goes by, read and hashed once per framing

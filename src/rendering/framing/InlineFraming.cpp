@@ -15,6 +15,7 @@
 #include "rendering/RecordValues.h"
 #include "rendering/framing/Framer.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace quarvel::rendering {
@@ -82,8 +83,12 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
     case docx::Kind::McAlternateContent:
         return frame_alternate_content(paragraph, element, relationships);
     case docx::Kind::Pict:
+        if (frame_vml_object(paragraph, element.as<docx::Pict>()->children, VmlObject::Picture, relationships))
+            return std::nullopt;
         return frame_group(element.as<docx::Pict>()->children, FramedRect { paragraph.x0, -infinity, paragraph.x1, infinity }, relationships);
     case docx::Kind::Drawing: {
+        if (frame_inline_object(paragraph, element, relationships))
+            return std::nullopt;
         std::vector<FramedBlock> inner;
         inner.push_back(frame_drawing_group(element, relationships, paragraph.x0, paragraph.x1));
         return wrapper_group(paragraph, std::move(inner));
@@ -113,6 +118,9 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
             return frame_revision(paragraph, generic->children, inserted_color, false, relationships);
         if (generic->name == "w:moveFrom")
             return frame_revision(paragraph, generic->children, deleted_color, true, relationships);
+        // An embedded object shows its preview picture in the line.
+        if (generic->name == "w:object" && frame_vml_object(paragraph, generic->children, VmlObject::Embedded, relationships))
+            return std::nullopt;
         return wrapper_group(paragraph, frame_inline_children(paragraph, generic->children, relationships));
     }
     if (auto children = element.children())
@@ -139,6 +147,8 @@ std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& para
     auto [choice, fallback] = values::alternate_branches(element);
     auto choice_content = choice ? values::children(*choice) : std::span<docx::Element const> {};
     if (!choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
+        if (frame_inline_object(paragraph, choice_content.front(), relationships))
+            return std::nullopt;
         FramedBlock block = frame_drawing_group(choice_content.front(), relationships, paragraph.x0, paragraph.x1);
         for (int wrap = 0; wrap < 4; ++wrap) {
             std::vector<FramedBlock> inner;
@@ -153,13 +163,39 @@ std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& para
     return wrapper_group(paragraph, frame_inline_children(paragraph, values::children(*fallback), relationships));
 }
 
-FramedBlock Framer::frame_drawing_group(docx::Element const& drawing, docx::Relationships const& relationships, float x0, float x1)
+bool Framer::frame_inline_object(FramedParagraph& paragraph, docx::Element const& drawing, docx::Relationships const& relationships)
+{
+    auto children = values::children(drawing);
+    if (children.empty() || !children.front().is(docx::Kind::WpInline))
+        return false;
+    FramedRect const rect = drawing_rect(drawing, paragraph.x0, paragraph.x1);
+    FramedBlock group = frame_drawing_group(drawing, relationships, rect.x0, rect.x1);
+    RunFormat format = plain_style("").to_format();
+    format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
+    format.object_width = rect.x1 - rect.x0;
+    format.object_height = rect.y1 - rect.y0;
+    FramedSegment& segment = paragraph.open_segment();
+    segment.append_run("\uFFFC", format);
+    segment.inline_objects.push_back(std::move(group));
+    return true;
+}
+
+FramedRect Framer::drawing_rect(docx::Element const& drawing, float x0, float x1) const
 {
     FramedRect rect { x0, 0, x1, 0 };
     if (auto extent = drawing_extent(drawing)) {
-        rect.x1 = x0 + units(static_cast<double>(extent->cx) / 635.0);
-        rect.y1 = units(static_cast<double>(extent->cy) / 635.0);
+        // Sizes past the page are taken as the page's: a drawing never needs more than a page.
+        float const width = std::min(units(static_cast<double>(extent->cx) / 635.0), m_geometry.page_width);
+        float const height = std::min(units(static_cast<double>(extent->cy) / 635.0), m_geometry.content.y1 - m_geometry.content.y0);
+        rect.x1 = x0 + (width > 0 ? width : 0.0f);
+        rect.y1 = height > 0 ? height : 0.0f;
     }
+    return rect;
+}
+
+FramedBlock Framer::frame_drawing_group(docx::Element const& drawing, docx::Relationships const& relationships, float x0, float x1)
+{
+    FramedRect const rect = drawing_rect(drawing, x0, x1);
     FramedBox box;
     box.children = frame_elements(rect, values::children(drawing), relationships);
     box.x0 = x0;

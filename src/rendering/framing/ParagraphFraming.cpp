@@ -1,3 +1,5 @@
+#include "docx/core/Borders.h"
+#include "docx/core/ChildOrder.h"
 #include "docx/core/Element.h"
 #include "docx/core/Kind.h"
 #include "docx/core/ShapeRecords.h"
@@ -42,6 +44,7 @@ struct ParagraphProperties {
     docx::Jc const* jc { nullptr };
     docx::RPr const* r_pr { nullptr };
     docx::SectPr const* sect_pr { nullptr };
+    docx::Element const* p_bdr { nullptr };
 
     explicit ParagraphProperties(docx::PPr const* properties)
     {
@@ -75,6 +78,7 @@ struct ParagraphProperties {
         case Kind::Jc: return take_as(child, jc);
         case Kind::RPr: return take_as(child, r_pr);
         case Kind::SectPr: return take_as(child, sect_pr);
+        case Kind::PBdr: p_bdr = &child; return;
         default: return;
         }
     }
@@ -153,8 +157,15 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
     paragraph.section_break = properties.sect_pr != nullptr;
     if (properties.jc)
         paragraph.justification = static_cast<uint8_t>(properties.jc->val.value_or(docx::ST_Jc::Left));
-    if (properties.shd && values::attribute(properties.shd->val) == docx::ST_Shd::Clear)
-        paragraph.shading = values::colour(properties.shd->fill);
+    if (properties.shd) {
+        // Clear and nil shading fill with w:fill; a solid pattern is all w:color (when it
+        // names one).
+        auto const pattern = values::attribute(properties.shd->val);
+        if (pattern == docx::ST_Shd::Clear || pattern == docx::ST_Shd::Nil)
+            paragraph.shading = values::colour(properties.shd->fill);
+        else if (pattern == docx::ST_Shd::Solid)
+            paragraph.shading = values::colour(properties.shd->color);
+    }
 
     auto const* spacing = properties.spacing;
     if (!spacing)
@@ -223,6 +234,36 @@ void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& pr
 
 }
 
+void Framer::frame_paragraph_borders(FramedParagraph& paragraph, docx::Element const& element)
+{
+    auto const children = values::children(element);
+    ParagraphBorders borders;
+    // A side's distance is in points.
+    auto side = [&](docx::Kind kind, std::optional<FramedBorder>& line, float& space) {
+        auto const* child = docx::last_child(children, kind);
+        auto const values = child ? values::border_values(docx::as_border_side(*child)) : std::nullopt;
+        line = border_of(values);
+        space = values && line ? units(std::min<uint32_t>(values->space, 31) * 20.0) : 0.0f;
+    };
+    side(docx::Kind::TblBordersTop, borders.top, borders.space_top);
+    side(docx::Kind::TblBordersBottom, borders.bottom, borders.space_bottom);
+    side(docx::Kind::TblBordersLeft, borders.left, borders.space_left);
+    side(docx::Kind::TblBordersRight, borders.right, borders.space_right);
+    auto named = [&](std::string_view name, std::optional<FramedBorder>& line, float* space) {
+        auto const values = values::generic_border(docx::last_named(children, name));
+        line = border_of(values);
+        if (space)
+            *space = values && line ? units(std::min<uint32_t>(values->space, 31) * 20.0) : 0.0f;
+    };
+    named("w:between", borders.between, &borders.space_between);
+    named("w:bar", borders.bar, nullptr);
+    if (!borders.top && !borders.bottom && !borders.left && !borders.right && !borders.between && !borders.bar)
+        return;
+    borders.left_edge = paragraph.x0 + paragraph.indent_left - borders.space_left - (borders.left ? borders.left->width * 0.5f : 0.0f);
+    borders.right_edge = paragraph.x1 - paragraph.indent_right + borders.space_right + (borders.right ? borders.right->width * 0.5f : 0.0f);
+    paragraph.borders = std::make_shared<ParagraphBorders const>(borders);
+}
+
 FramedParagraph Framer::frame_paragraph(docx::P const& element, docx::Relationships const& relationships, float x0, float x1)
 {
     FramedParagraph paragraph;
@@ -269,6 +310,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
         paragraph.segments.back().append_run(mark.text, mark.to_format());
 
     frame_indentation(paragraph, properties, units);
+    if (properties.p_bdr)
+        frame_paragraph_borders(paragraph, *properties.p_bdr);
     // Spaces at the end of a row hang past the wrap width rather than count against it.
     float const wrap_width = available - paragraph.indent_left - paragraph.indent_right;
     for (auto& segment : paragraph.segments)

@@ -157,13 +157,13 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             break;
         case docx::Kind::Br: {
             auto kind = child.as<docx::Br>()->kind();
-            if (kind == docx::ST_BrType::Column)
-                break;
-            if (kind == docx::ST_BrType::Page) {
+            if (kind == docx::ST_BrType::Page || kind == docx::ST_BrType::Column) {
                 RunStyle marker = plain_style("");
                 marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
                 paragraph.append_run_style(marker);
-                paragraph.open_segment().closed = true;
+                FramedSegment& segment = paragraph.open_segment();
+                segment.closed = true;
+                segment.column_break = kind == docx::ST_BrType::Column;
                 break;
             }
             append_run_text(paragraph, "\n", look);

@@ -1,5 +1,11 @@
 #include "rendering/framing/Sections.h"
 
+#include "docx/core/GenericElement.h"
+#include "docx/elements/section/SectPr.h"
+
+#include <algorithm>
+#include <charconv>
+
 namespace quarvel::rendering {
 
 SectionGeometry section_geometry(docx::SectPr const& properties, bool gutter_at_top, float twips_per_unit)
@@ -42,6 +48,85 @@ bool starts_new_page(docx::SectPr const& properties, SectionGeometry const& geom
     if (!type || *type != docx::ST_SectionMark::Continuous)
         return true;
     return previous && (previous->page_width != geometry.page_width || previous->page_height != geometry.page_height);
+}
+
+namespace {
+
+// Word allows up to 45 columns.
+constexpr int64_t max_columns = 45;
+constexpr int64_t default_column_space = 720;
+
+std::optional<int64_t> number(std::optional<std::string_view> stored)
+{
+    if (!stored)
+        return std::nullopt;
+    int64_t value = 0;
+    auto const* end = stored->data() + stored->size();
+    auto result = std::from_chars(stored->data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool is_on(std::optional<std::string_view> stored)
+{
+    return stored && (*stored == "1" || *stored == "true" || *stored == "on");
+}
+
+}
+
+std::vector<FramedRect> section_columns(docx::SectPr const& properties, FramedRect content, float twips_per_unit, bool& separator)
+{
+    separator = false;
+    auto const* cols = properties.last<docx::Cols>();
+    if (!cols)
+        return {};
+    float const width = content.x1 - content.x0;
+    // Each column's width and the space after it, in layout units.
+    std::vector<std::pair<float, float>> widths;
+    auto const equal_width = cols->attribute("w:equalWidth");
+    bool const listed = !equal_width || !is_on(equal_width);
+    if (listed) {
+        for (auto const& child : cols->children) {
+            auto const* column = child.generic();
+            if (!column || column->name != "w:col")
+                continue;
+            auto const w = number(column->attribute("w:w"));
+            if (!w || *w <= 0)
+                continue;
+            float const space = static_cast<float>(std::clamp<int64_t>(number(column->attribute("w:space")).value_or(0), 0, 31680)) / twips_per_unit;
+            widths.emplace_back(static_cast<float>(std::min<int64_t>(*w, 31680)) / twips_per_unit, space);
+            if (widths.size() == max_columns)
+                break;
+        }
+    }
+    if (widths.size() < 2) {
+        widths.clear();
+        int64_t const count = std::clamp<int64_t>(number(cols->attribute("w:num")).value_or(1), 1, max_columns);
+        if (count < 2)
+            return {};
+        float const space = static_cast<float>(std::clamp<int64_t>(number(cols->attribute("w:space")).value_or(default_column_space), 0, 31680)) / twips_per_unit;
+        float const column = (width - space * static_cast<float>(count - 1)) / static_cast<float>(count);
+        if (!(column > 0))
+            return {};
+        widths.assign(static_cast<size_t>(count), { column, space });
+    }
+    // Columns wider together than the text area share it in proportion.
+    float total = 0;
+    for (auto const& [column, space] : widths)
+        total += column;
+    for (size_t i = 0; i + 1 < widths.size(); ++i)
+        total += widths[i].second;
+    float const scale = total > width && total > 0 ? width / total : 1.0f;
+    std::vector<FramedRect> columns;
+    columns.reserve(widths.size());
+    float x = content.x0;
+    for (auto const& [column, space] : widths) {
+        columns.push_back(FramedRect { x, content.y0, x + column * scale, content.y1 });
+        x += (column + space) * scale;
+    }
+    separator = is_on(cols->attribute("w:sep"));
+    return columns;
 }
 
 }

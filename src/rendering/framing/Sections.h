@@ -20,4 +20,9 @@ PageParity start_parity(docx::SectPr const&);
 
 bool starts_new_page(docx::SectPr const&, SectionGeometry const& geometry, SectionGeometry const* previous);
 
+// The columns of a section's text area (w:cols): as many equal ones as w:num asks for, w:space
+// apart, or the widths and spaces of its w:col children; none for a single column (or columns
+// that leave no room). `separator` says whether a line stands between them.
+std::vector<FramedRect> section_columns(docx::SectPr const&, FramedRect content, float twips_per_unit, bool& separator);
+
 }

@@ -25,6 +25,8 @@ ShapedSection ShapedSection::clone_without_body() const
     copy.title_page = title_page;
     copy.starts_new_page = starts_new_page;
     copy.start_parity = start_parity;
+    copy.columns = columns;
+    copy.column_separator = column_separator;
     return copy;
 }
 

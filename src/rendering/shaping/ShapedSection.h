@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -26,6 +27,10 @@ struct ShapedSection {
     bool title_page { false };
     bool starts_new_page { true };
     PageParity start_parity { PageParity::Any };
+    // The left and right edges of the text area's columns; empty for a single column. Body
+    // nodes are shaped for the first one.
+    std::vector<std::pair<float, float>> columns;
+    bool column_separator { false };
 
     ShapedSection clone() const;
     // The same section with an empty body.

@@ -5,9 +5,11 @@
 #include "rendering/framing/Framed.h"
 #include "rendering/shaping/Shaped.h"
 #include "rendering/shaping/TextCache.h"
+#include "rendering/text/RowPlacement.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace quarvel::rendering {
 
@@ -155,6 +157,9 @@ ShapedSection Shaper::shape_section(FramedSection const& section, size_t section
     shaped.title_page = section.title_page;
     shaped.starts_new_page = section.new_page;
     shaped.start_parity = section.start_parity;
+    for (auto const& column : section.columns)
+        shaped.columns.emplace_back(column.x0, column.x1);
+    shaped.column_separator = section.column_separator;
     ShapeOptions const options { section_index, PageNumbers::AsFramed, 0 };
     if (section.footnote_separator)
         shaped.footnote_separator = shape_note(*section.footnote_separator, options);
@@ -179,8 +184,15 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
     case FramedBlockKind::Table:
     case FramedBlockKind::Row:
     case FramedBlockKind::Cell:
-    case FramedBlockKind::Group:
-        return LayoutNode(shape_container(*block.as_box(), options));
+    case FramedBlockKind::Group: {
+        ShapedContainer container = shape_container(*block.as_box(), options);
+        container.kind = block.kind;
+        if (block.kind == FramedBlockKind::Table)
+            container.settle_row_spans();
+        // Measured while its content is at hand, as paragraphs are.
+        container.horizontal_extent();
+        return LayoutNode(std::move(container));
+    }
     case FramedBlockKind::Image: {
         auto const& image = *block.as_image();
         return LayoutNode(ShapedImage { image.uri, image.bytes, rect_of(image.rect) });
@@ -224,9 +236,37 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     container.in_flow = box.in_flow ? 1 : 0;
     container.v_align = box.vertical_alignment;
     container.v_reference = box.vertical_reference;
-    // Measured while its content is at hand, as paragraphs are.
-    container.horizontal_extent();
+    container.row_span = box.row_span;
+    container.cell_spacing = box.cell_spacing;
+    container.header_row = box.header_row;
+    container.placement = box.placement;
     return container;
+}
+
+void Shaper::place_inline_objects(ShapedLine& line, std::vector<FramedBlock> const& objects, size_t& next, ShapeOptions const& options)
+{
+    if (!line.row_text || line.row_text->rows.empty())
+        return;
+    TextRow const& row = line.row_text->rows.front();
+    // The objects stand on the row's baseline as laid out, inside the row: the glyphs' own
+    // baselines are snapped to pixels, a picture's place is not.
+    float const baseline = std::min(row.rect.min_y + RowPlacement::extent(row).ascent, row.rect.max_y);
+    for (auto const& glyph : row.glyphs) {
+        if (glyph.kind != static_cast<uint8_t>(GlyphKind::InlineObject) || next >= objects.size())
+            continue;
+        LayoutNode object = shape_block(objects[next++], options);
+        object.arrange();
+        // Framed from (the paragraph's left edge, 0): moved so that its foot stands on the
+        // glyph's baseline at the glyph's place.
+        Rect const bounds = object.bounds();
+        float const left = line.x + glyph.x;
+        float const top = std::max(row.rect.min_y, baseline - glyph.face_ascent);
+        if (std::isfinite(bounds.min_x) && std::isfinite(bounds.min_y)) {
+            object.translate_x(left - bounds.min_x);
+            object.translate_y(top - bounds.min_y);
+        }
+        line.objects.push_back(std::move(object));
+    }
 }
 
 ShapedNote Shaper::shape_note(FramedNote const& note, ShapeOptions const& options)
@@ -241,6 +281,11 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     ShapedParagraph paragraph;
     paragraph.style_id = framed.style;
     paragraph.shading = framed.shading;
+    paragraph.borders = framed.borders;
+    if (framed.borders) {
+        paragraph.border_above = framed.borders->above();
+        paragraph.border_below = framed.borders->below();
+    }
     paragraph.section_index = options.section_index;
     paragraph.block_id = framed.block_id;
     paragraph.space_before = framed.space_before;
@@ -296,12 +341,16 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
         if (has_notes)
             lines.add_segment(paragraph.items.size());
         auto const& rows = (s == 0 ? first_rows : later_rows[s - 1])->rows;
+        size_t next_object = 0;
         for (size_t r = 0; r < rows.size(); ++r) {
             ShapedLine line;
             line.row_text = rows[r];
             line.x = x;
             // The last line of a segment that a page break closed ends the page.
             line.closes_segment = segment.closed && r + 1 == rows.size();
+            line.breaks_column = line.closes_segment && segment.column_break;
+            if (next_object < segment.inline_objects.size())
+                place_inline_objects(line, segment.inline_objects, next_object, options);
             paragraph.items.emplace_back(std::move(line));
         }
     }
@@ -395,6 +444,8 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
     // first, and measured again as shaping does.
     for (auto container = around.rbegin(); container != around.rend(); ++container) {
         (*container)->memo = {};
+        if ((*container)->kind == FramedBlockKind::Table)
+            (*container)->settle_row_spans();
         (*container)->horizontal_extent();
     }
     return true;

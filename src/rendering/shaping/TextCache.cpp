@@ -82,6 +82,8 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
         | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40 | uint64_t(format.font_family.tag()) << 48
         | uint64_t(format.line_height.has_value()) << 56 | uint64_t(format.continues_character) << 57 | uint64_t(format.label_alignment) << 58
         | uint64_t(format.kerning) << 60);
+    if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject))
+        hasher.numbers(format.object_width, format.object_height);
 }
 
 bool same_inputs(TextCacheEntry const& entry, TextLayoutInputs const& inputs)

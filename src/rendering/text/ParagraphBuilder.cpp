@@ -119,6 +119,20 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::ListLabel) && format.label_alignment != static_cast<uint8_t>(LabelAlignment::Start))
             label = LabelStart { paragraphs.size() - 1, paragraphs.back().glyphs.size(), paragraphs.back().cursor_x };
 
+        if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject)) {
+            // An object stands on the baseline as one glyph of its width and height.
+            TextParagraph& paragraph = paragraphs.back();
+            for (size_t offset = start; offset < end;) {
+                uint32_t const c = next_char(text, offset);
+                TextGlyph& object = append_glyph(paragraph.glyphs, c, paragraph.cursor_x, state, state.kind);
+                object.advance = format.object_width;
+                object.line_height = object.font_ascent = object.font_height = format.object_height;
+                object.face_ascent = object.face_height = format.object_height;
+                paragraph.cursor_x += format.object_width;
+            }
+            continue;
+        }
+
         for (size_t offset = start; offset < end;) {
             uint32_t c = next_char(text, offset);
             if (c == '\t' && label) {

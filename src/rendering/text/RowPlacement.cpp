@@ -69,20 +69,26 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
     }
 }
 
+RowPlacement::Extent RowPlacement::extent(TextRow const& row)
+{
+    // The row reaches as high as its tallest section and as deep as its deepest; the paragraph
+    // mark and the marker of a break count only in a row that has no height otherwise.
+    Extent extent;
+    for (auto const& glyph : row.glyphs) {
+        bool const mark = glyph.kind == paragraph_mark_glyph || glyph.kind == static_cast<uint8_t>(GlyphKind::EmptyMarker);
+        if (mark && extent.ascent + extent.descent > 0)
+            continue;
+        extent.ascent = std::max(extent.ascent, glyph.font_ascent);
+        extent.descent = std::max(extent.descent, glyph.line_height - glyph.font_ascent);
+    }
+    return extent;
+}
+
 float RowPlacement::place_rows(std::vector<TextRow>& rows)
 {
     float cursor_y = 0;
     for (auto& row : rows) {
-        // The row reaches as high as its tallest section and as deep as its deepest; the
-        // paragraph mark counts only in a row that has no height otherwise.
-        float ascent = 0;
-        float descent = 0;
-        for (auto const& glyph : row.glyphs) {
-            if (glyph.kind == paragraph_mark_glyph && ascent + descent > 0)
-                continue;
-            ascent = std::max(ascent, glyph.font_ascent);
-            descent = std::max(descent, glyph.line_height - glyph.font_ascent);
-        }
+        auto const [ascent, descent] = extent(row);
         float const height = std::max(row.rect.height(), ascent + descent);
         // One baseline for the row; a glyph of a fallback face keeps its place against the
         // section's own face.

@@ -22,6 +22,13 @@ public:
     // Stacks the rows from y 0 down and gives the glyphs of each row one baseline, below the
     // tallest ascent of its sections; returns the total height.
     static float place_rows(std::vector<TextRow>& rows);
+
+    // How far a row reaches above and below its baseline, before pixel snapping moves its glyphs.
+    struct Extent {
+        float ascent { 0 };
+        float descent { 0 };
+    };
+    static Extent extent(TextRow const& row);
 };
 
 }

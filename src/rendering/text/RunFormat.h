@@ -40,6 +40,9 @@ struct RunFormat {
     // The text continues the character before it: the later characters of one upper-cased as
     // several (ß as SS).
     bool continues_character { false };
+    // An object in the line (glyph kind 5): its width and its height above the baseline.
+    float object_width { 0 };
+    float object_height { 0 };
 
     bool operator==(RunFormat const&) const = default;
 };
@@ -51,6 +54,8 @@ enum class GlyphKind : uint8_t {
     ListLabel = 2,
     ParagraphMark = 3,
     EmptyMarker = 4,
+    // A picture, drawing or chart standing in the line as one character of its size.
+    InlineObject = 5,
 };
 
 // Where a list label stands against the number position, the x its section starts at: it

@@ -24,9 +24,10 @@ enum class CapitalsScaled : uint8_t {
 // its glyphs into the font set's atlas, and the cache of its glyph entries.
 class SizedFace {
 public:
-    // Glyph images are drawn at most this many pixels per em and stretched beyond, so that
-    // huge text cannot fill the atlas.
-    static constexpr float max_raster_pixels = 256.0f;
+    // Glyph images are drawn at the size shown up to this many pixels per em (a 28-point heading
+    // at four times its size on a screen of two pixels a point has 280), and stretched beyond,
+    // so that huge text cannot fill the atlas.
+    static constexpr float max_raster_pixels = 576.0f;
 
     // `scale_in_pixels` and `pixels_per_point` must be positive.
     SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas);

@@ -8,14 +8,45 @@ namespace quarvel::rendering {
 
 namespace {
 
+// Whether a child sets the height of the row it stands in: not a floating container, nor a
+// cell that spans further rows (those rows share its height).
+bool sets_row_height(LayoutNode const& child)
+{
+    auto const* container = child.as_container();
+    return !container || (container->in_flow != 0 && !container->spans_rows());
+}
+
 float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
 {
     float height = 0;
     for (size_t i = row.begin; i < row.end; ++i) {
-        if (children[i].is_counted())
+        if (sets_row_height(children[i]))
             height = std::max(height, children[i].height());
     }
     return height;
+}
+
+bool holds_lines(ShapedContainer const& container)
+{
+    for (auto const& child : container.children) {
+        bool found = false;
+        child.for_each_line([&](ShapedLine const& line) { found = found || line.row_text; });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+// The rows of a table among its children, in order.
+std::vector<size_t> table_rows(ShapedContainer const& table)
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < table.children.size(); ++i) {
+        auto const* row = table.children[i].as_container();
+        if (row && row->kind == FramedBlockKind::Row)
+            rows.push_back(i);
+    }
+    return rows;
 }
 
 // Moves a cell's content down within the row's height: by half the free space for centred
@@ -38,6 +69,43 @@ void align_vertically(ShapedContainer& cell)
     if (!(free > 0))
         return;
     translate_counted(cell.children, alignment == VerticalAlignment::Centre ? free * 0.5f : free);
+}
+
+// Cells that span rows past the end of a table's part on a page end there; the rows that stay
+// for the next page go on under the cell that starts that part's first row in their column,
+// which takes the spanning cell's sides and fill.
+void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
+{
+    auto const kept_rows = table_rows(kept);
+    auto const rest_rows = table_rows(rest);
+    if (kept_rows.empty() || rest_rows.empty())
+        return;
+    // A row split between the pages stands in both parts.
+    bool const row_split = kept.children[kept_rows.back()].as_container()->is_split;
+    auto& first_rest = *rest.children[rest_rows.front()].as_container();
+    for (size_t r = 0; r < kept_rows.size(); ++r) {
+        for (auto& child : kept.children[kept_rows[r]].as_container()->children) {
+            auto* cell = child.as_container();
+            size_t const left = kept_rows.size() - r;
+            if (!cell || !cell->spans_rows() || cell->row_span <= left)
+                continue;
+            uint32_t const carried = cell->row_span - static_cast<uint32_t>(left) + (row_split ? 1 : 0);
+            cell->row_span = static_cast<uint32_t>(left);
+            for (auto& next : first_rest.children) {
+                auto* below = next.as_container();
+                if (!below || below->kind != FramedBlockKind::Cell || std::abs(below->x0 - cell->x0) > 0.01f)
+                    continue;
+                if (below->row_span == 0) {
+                    below->border_left = cell->border_left;
+                    below->border_right = cell->border_right;
+                    below->border_bottom = cell->border_bottom;
+                    below->fill = cell->fill;
+                }
+                below->row_span = carried;
+                break;
+            }
+        }
+    }
 }
 
 }
@@ -108,7 +176,7 @@ float ShapedContainer::height() const
             rows += tallest_counted(children, *row);
             if (first) {
                 for (size_t i = row->begin; i < row->end; ++i) {
-                    if (children[i].is_counted())
+                    if (sets_row_height(children[i]))
                         first_row = std::max(first_row, children[i].min_height(NoteHeights::Excluded));
                 }
                 first = false;
@@ -121,6 +189,8 @@ float ShapedContainer::height() const
     float floor = *memo.first_row_height;
     if (min_height)
         floor = std::max(floor, *min_height);
+    if (spanned_height)
+        floor = std::max(floor, *spanned_height);
     return std::max(sum, floor);
 }
 
@@ -130,8 +200,10 @@ void ShapedContainer::arrange()
     float y = margin_top;
     while (auto row = walk.next()) {
         float row_height = 0;
-        for (size_t i = row->begin; i < row->end; ++i)
-            row_height = std::max(row_height, children[i].height());
+        for (size_t i = row->begin; i < row->end; ++i) {
+            if (sets_row_height(children[i]) || !children[i].is_counted())
+                row_height = std::max(row_height, children[i].height());
+        }
         for (size_t i = row->begin; i < row->end; ++i) {
             LayoutNode& child = children[i];
             child.arrange();
@@ -140,10 +212,64 @@ void ShapedContainer::arrange()
             if (auto* container = child.as_container()) {
                 container->min_height = row_height;
                 container->offset_y = y;
-                align_vertically(*container);
+                if (!container->spans_rows())
+                    align_vertically(*container);
             }
         }
         y += row_height;
+    }
+    if (kind != FramedBlockKind::Table)
+        return;
+    // A cell spanning rows reaches down to the foot of the last of them.
+    auto const rows = table_rows(*this);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        auto& row = *children[rows[r]].as_container();
+        for (auto& child : row.children) {
+            auto* cell = child.as_container();
+            if (!cell || !cell->spans_rows())
+                continue;
+            auto const& last = *children[rows[std::min<size_t>(rows.size() - 1, r + cell->row_span - 1)]].as_container();
+            float const top = row.offset_y.value_or(0);
+            float const bottom = last.offset_y.value_or(0) + last.min_height.value_or(0);
+            cell->min_height = std::max(bottom - top, cell->min_height.value_or(0));
+            // A cell of rows of exact heights is cut at the foot of the rows it spans.
+            if (cell->max_height)
+                cell->max_height = bottom - top;
+            align_vertically(*cell);
+        }
+    }
+}
+
+void ShapedContainer::settle_row_spans()
+{
+    auto const rows = table_rows(*this);
+    bool spans = false;
+    for (size_t index : rows) {
+        auto& row = *children[index].as_container();
+        row.spanned_height.reset();
+        for (auto const& child : row.children) {
+            auto const* cell = child.as_container();
+            spans = spans || (cell && cell->spans_rows());
+        }
+    }
+    if (!spans)
+        return;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (auto const& child : children[rows[r]].as_container()->children) {
+            auto const* cell = child.as_container();
+            if (!cell || !cell->spans_rows())
+                continue;
+            size_t const last = std::min<size_t>(rows.size() - 1, r + cell->row_span - 1);
+            float covered = 0;
+            for (size_t k = r; k <= last; ++k)
+                covered += children[rows[k]].height();
+            float const needed = child.height();
+            if (needed > covered) {
+                auto& last_row = *children[rows[last]].as_container();
+                float const floor = last_row.spanned_height.value_or(0);
+                last_row.spanned_height = std::max(floor, last_row.height() + needed - covered);
+            }
+        }
     }
 }
 
@@ -154,10 +280,12 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     float required = 0;
     if (first) {
         for (size_t i = first->begin; i < first->end; ++i) {
-            if (children[i].is_counted())
+            if (sets_row_height(children[i]))
                 required = std::max(required, children[i].min_height());
         }
     }
+    // A cell's first line comes with its margins (and the lines above and below it).
+    required += margin_top + margin_bottom;
     if (min_height)
         required = std::max(required, *min_height);
     if (required > available)
@@ -165,7 +293,8 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
 
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
-    float budget = available;
+    // The children stand below the top margin.
+    float budget = available - margin_top;
     std::optional<ContainerRow> overflowing;
     bool rows_fitted = false;
     for (auto row = first; row; row = walk.next()) {
@@ -194,7 +323,17 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                     split_done = true;
                 }
             } else if (auto* container = child.as_container()) {
-                if (auto remainder = container->split(budget)) {
+                // A row whose cells leave nothing to go on is not split: it stays whole, so it
+                // is tried on a copy. An empty cell goes on, to keep its column in the row that
+                // goes on.
+                if (container->kind == FramedBlockKind::Row) {
+                    ShapedContainer trial = container->clone();
+                    if (auto remainder = trial.split(budget); remainder && holds_lines(*remainder)) {
+                        *container = std::move(trial);
+                        moved_part = LayoutNode(std::move(*remainder));
+                        split_done = true;
+                    }
+                } else if (auto remainder = container->split(budget)) {
                     moved_part = LayoutNode(std::move(*remainder));
                     split_done = true;
                 }
@@ -214,30 +353,95 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
         memo = {};
     }
     is_split = true;
+    if (kind == FramedBlockKind::Table) {
+        carry_row_spans(*this, rest);
+        settle_row_spans();
+        rest.settle_row_spans();
+    }
     return rest;
 }
 
-void LayoutNode::anchor_floats(PaginatedPage const& page, float y)
+namespace {
+
+// Where a floating container's top stands: its offset from the top of the area its vertical
+// position is measured from (the page, the margin, the paragraph or line at `y`, the top or
+// bottom margin), or its alignment within that area; kept on the page.
+std::optional<float> float_top(ShapedContainer const& container, PaginatedPage const& page, float y)
+{
+    float const offset = container.offset_y.value_or(0);
+    Rect const& content = page.content_rect;
+    float const page_height = page.page_rect.max_y;
+    float area_top = 0;
+    float area_bottom = page_height;
+    switch (container.v_reference) {
+    case 0: // margin
+        area_top = content.min_y;
+        area_bottom = content.max_y;
+        break;
+    case vertical_reference_page:
+    case 6: // inside margin
+    case 7: // outside margin
+        break;
+    case vertical_reference_paragraph:
+    case 3: // line
+        area_top = area_bottom = y;
+        break;
+    case 4: // top margin
+        area_bottom = content.min_y;
+        break;
+    case 5: // bottom margin
+        area_top = content.max_y;
+        break;
+    default:
+        return std::nullopt;
+    }
+    auto const* placement = container.placement.get();
+    float const height = placement ? placement->height : 0.0f;
+    float top = area_top + offset;
+    if (placement && placement->vertical_align != 0) {
+        if (placement->vertical_align == 1)
+            top = area_top;
+        else if (placement->vertical_align == 2)
+            top = (area_top + area_bottom - height) * 0.5f;
+        else
+            top = area_bottom - height;
+    }
+    // A drawing placed off the page is brought back onto it.
+    if (!std::isfinite(top))
+        return area_top;
+    if (height <= page_height)
+        top = std::clamp(top, 0.0f, page_height - height);
+    return top;
+}
+
+}
+
+void LayoutNode::anchor_floats(PaginatedPage& page, float y)
 {
     if (auto* paragraph = as_paragraph()) {
         for (auto& item : paragraph->items)
             item.anchor_floats(page, y);
         return;
     }
+    if (auto* line = as_line()) {
+        for (auto& object : line->objects)
+            object.anchor_floats(page, y);
+        return;
+    }
     auto* container = as_container();
     if (!container)
         return;
     if (container->in_flow == 0) {
-        std::optional<float> shift;
-        if (container->v_reference == vertical_reference_page)
-            shift = container->offset_y.value_or(0) + page.content_rect.min_y;
-        else if (container->v_reference == vertical_reference_paragraph)
-            shift = container->offset_y.value_or(0) + y;
-        if (shift) {
+        if (auto top = float_top(*container, page, y)) {
             if (container->children.empty())
-                container->offset_y = *shift;
+                container->offset_y = *top;
             else
-                translate_counted(container->children, *shift);
+                translate_counted(container->children, *top);
+            auto const* placement = container->placement.get();
+            if (placement && placement->wrap == 2) {
+                Rect const box = block_bounds();
+                page.exclusions.push_back(Rect { box.min_x, *top - placement->distance_top, box.max_x, *top + placement->height + placement->distance_bottom });
+            }
         }
     }
     for (auto& child : container->children)

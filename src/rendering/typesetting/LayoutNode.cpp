@@ -140,6 +140,9 @@ void clone_into(LayoutNode const& node, LayoutNode& slot)
         copy.x = line.x;
         copy.y = line.y;
         copy.closes_segment = line.closes_segment;
+        copy.breaks_column = line.breaks_column;
+        if (!line.objects.empty())
+            copy.objects = clone_nodes(line.objects);
         copy.measured_height = line.measured_height;
         copy.measured_text = line.measured_text;
         return;
@@ -207,6 +210,11 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.block_id = block_id;
     copy.space_before = space_before;
     copy.space_after = space_after;
+    copy.borders = borders;
+    copy.border_above = border_above;
+    copy.border_below = border_below;
+    copy.joined_above = joined_above;
+    copy.joined_below = joined_below;
     copy.x0 = x0;
     copy.x1 = x1;
     copy.contextual_spacing = contextual_spacing;
@@ -230,7 +238,7 @@ ShapedParagraph ShapedParagraph::clone() const
 
 ShapedLine ShapedLine::clone() const
 {
-    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, measured_height, measured_text };
+    return ShapedLine { clone_nodes(comments), clone_notes(footnotes), clone_notes(endnotes), row_text, x, y, closes_segment, breaks_column, clone_nodes(objects), measured_height, measured_text };
 }
 
 float ShapedLine::row_height() const
@@ -299,6 +307,13 @@ ShapedContainer ShapedContainer::clone_properties() const
     copy.in_flow = in_flow;
     copy.v_align = v_align;
     copy.v_reference = v_reference;
+    copy.kind = kind;
+    copy.row_span = row_span;
+    copy.spanned_height = spanned_height;
+    copy.cell_spacing = cell_spacing;
+    copy.header_row = header_row;
+    copy.repeated = repeated;
+    copy.placement = placement;
     return copy;
 }
 
@@ -431,8 +446,11 @@ HorizontalExtent ShapedParagraph::horizontal_extent() const
 {
     return remembered(memo, items, [&] {
         ExtentUnion content { x0, x1 };
-        for (auto const& item : items)
-            content.add(item.horizontal_extent());
+        // Floating drawings stand where they are placed, outside the box of what holds them.
+        for (auto const& item : items) {
+            if (item.is_counted())
+                content.add(item.horizontal_extent());
+        }
         HorizontalExtent extent { content.min_x, content.max_x, content.has_height, true, content.known };
         // Spacing that could turn the box inside out, and a box that could be a line's
         // without text, are measured each time.
@@ -448,8 +466,10 @@ HorizontalExtent ShapedContainer::horizontal_extent() const
 {
     return remembered(memo, children, [&] {
         ExtentUnion content { x0, x1 };
-        for (auto const& child : children)
-            content.add(child.horizontal_extent());
+        for (auto const& child : children) {
+            if (child.is_counted())
+                content.add(child.horizontal_extent());
+        }
         // Without content it stands at its own edges; either way it has a height, as long as
         // its margins and limits cannot make that negative.
         HorizontalExtent extent { x0, x1, true, true, content.known };
@@ -495,7 +515,7 @@ float ShapedParagraph::height() const
     // Lines keep their heights wherever they stand; other items are measured each time.
     memo.check(items.data(), items.size());
     if (memo.items_height)
-        return *memo.items_height + space_before + space_after;
+        return *memo.items_height + space_before + space_after + border_above + border_below;
     float const height = counted_items_height(items);
     // The first row is at hand too, for the least height.
     if (auto const* line = items.empty() ? nullptr : items.front().as_line(); line && !memo.first_row_height)
@@ -505,20 +525,22 @@ float ShapedParagraph::height() const
     });
     if (lines_only)
         memo.items_height = height;
-    return height + space_before + space_after;
+    return height + space_before + space_after + border_above + border_below;
 }
 
 Rect ShapedParagraph::bounds() const
 {
     Rect rect = box_start(x0, x1);
     for (auto const& item : items) {
+        if (!item.is_counted())
+            continue;
         Rect const item_rect = item.bounds();
         // A line without text would pull the box, and its shading, up to the page's top.
         if (item_rect != zero_rect)
             rect.unite(item_rect);
     }
-    rect.min_y -= space_before;
-    rect.max_y += space_after;
+    rect.min_y -= space_before + border_above;
+    rect.max_y += space_after + border_below;
     return rect;
 }
 
@@ -526,6 +548,8 @@ Rect ShapedContainer::bounds() const
 {
     Rect content = box_start(x0, x1);
     for (auto const& child : children) {
+        if (!child.is_counted())
+            continue;
         Rect const child_rect = child.bounds();
         if (child_rect != zero_rect)
             content.unite(child_rect);
@@ -562,6 +586,8 @@ void LayoutNode::translate_y(float dy)
         auto& line = *as_line();
         if (line.row_text)
             line.y += dy;
+        for (auto& object : line.objects)
+            object.translate_y(dy);
         return;
     }
     case LayoutNodeKind::Comment: {
@@ -594,6 +620,62 @@ void LayoutNode::translate_y(float dy)
     }
 }
 
+void LayoutNode::translate_x(float dx)
+{
+    switch (kind()) {
+    case LayoutNodeKind::Paragraph: {
+        auto& paragraph = *as_paragraph();
+        paragraph.x0 += dx;
+        paragraph.x1 += dx;
+        for (auto& item : paragraph.items)
+            item.translate_x(dx);
+        paragraph.memo = {};
+        return;
+    }
+    case LayoutNodeKind::Line: {
+        auto& line = *as_line();
+        line.x += dx;
+        for (auto& comment : line.comments)
+            comment.translate_x(dx);
+        for (auto& object : line.objects)
+            object.translate_x(dx);
+        return;
+    }
+    case LayoutNodeKind::Comment: {
+        auto& comment = *as_comment();
+        for (auto& block : comment.blocks)
+            block.translate_x(dx);
+        if (auto* header = comment.header.get()) {
+            header->x0 += dx;
+            header->x1 += dx;
+            for (auto& item : header->items)
+                item.translate_x(dx);
+            header->memo = {};
+        }
+        return;
+    }
+    case LayoutNodeKind::Container: {
+        auto& container = *as_container();
+        if (container.in_flow == 0)
+            return;
+        container.x0 += dx;
+        container.x1 += dx;
+        for (auto& child : container.children)
+            child.translate_x(dx);
+        container.memo = {};
+        return;
+    }
+    case LayoutNodeKind::Image: {
+        auto& rect = as_image()->rect;
+        rect.min_x += dx;
+        rect.max_x += dx;
+        return;
+    }
+    case LayoutNodeKind::Empty:
+        return;
+    }
+}
+
 float LayoutNode::min_height(NoteHeights notes) const
 {
     auto line_minimum = [notes](ShapedLine const& line) {
@@ -602,7 +684,7 @@ float LayoutNode::min_height(NoteHeights notes) const
     switch (kind()) {
     case LayoutNodeKind::Paragraph: {
         auto const& paragraph = *as_paragraph();
-        float height = paragraph.space_before + paragraph.space_after;
+        float height = paragraph.space_before + paragraph.space_after + paragraph.border_above + paragraph.border_below;
         if (!paragraph.items.empty()) {
             if (auto const* line = paragraph.items.front().as_line()) {
                 // The first row's height, kept with the items.
@@ -693,6 +775,9 @@ void LayoutNode::for_each_line(std::function<void(ShapedLine&)> const& visit)
 {
     if (auto* line = as_line()) {
         visit(*line);
+        // Text boxes standing in the line hold lines of their own.
+        for (auto& object : line->objects)
+            object.for_each_line(visit);
         return;
     }
     if (auto* paragraph = as_paragraph()) {

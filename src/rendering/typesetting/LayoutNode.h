@@ -94,6 +94,14 @@ struct ShapedParagraph {
     std::vector<LayoutNode> items;
     std::optional<std::string> style_id;
     std::optional<stdx::Color> shading;
+    std::shared_ptr<ParagraphBorders const> borders;
+    // The room its top and bottom lines take inside its spacing; between two paragraphs of
+    // the same borders, the line between them takes the lower one's top.
+    float border_above { 0 };
+    float border_below { 0 };
+    // Joined to the paragraph above (no top line) or below (the between line for a bottom one).
+    bool joined_above { false };
+    bool joined_below { false };
     uint64_t section_index { 0 };
     docx::BlockId block_id { 0 };
     float space_before { 0 };
@@ -140,8 +148,12 @@ struct ShapedLine {
     std::shared_ptr<LaidOutText const> row_text;
     float x { 0 };
     float y { 0 };
-    // The line ends a segment closed by a page break.
+    // The line ends a segment closed by a page break, or by a column break.
     bool closes_segment { false };
+    bool breaks_column { false };
+    // The pictures, drawings and charts standing in the line, at their places on it; they
+    // move with it.
+    std::vector<LayoutNode> objects;
     // The row's height as measured from `measured_text`: pagination stacks every line a few
     // times, and the text lies elsewhere in memory.
     mutable float measured_height { 0 };
@@ -247,6 +259,19 @@ struct ShapedContainer {
     uint8_t in_flow { 1 };
     uint8_t v_align { 0 };
     uint8_t v_reference { vertical_reference_paragraph };
+    // The framed box it was made from: a table, row, cell, group or list.
+    FramedBlockKind kind { FramedBlockKind::Group };
+    // A cell: the rows it covers from its own down; 0 for a cell that continues the one above.
+    uint32_t row_span { 1 };
+    // A row: the least height that cells spanning down to it ask of it.
+    std::optional<float> spanned_height;
+    // A table: the space around each cell.
+    float cell_spacing { 0 };
+    // A row repeated at the top of each page the table goes on to; `repeated` on its copies.
+    bool header_row { false };
+    bool repeated { false };
+    // A floating container's size, alignment and wrap.
+    std::shared_ptr<FloatPlacement const> placement;
 
     ShapedContainer clone() const;
     ShapedContainer clone_properties() const;
@@ -264,6 +289,11 @@ struct ShapedContainer {
     // Keeps what fits in `available` and returns the rest; nothing when not even the first row
     // fits.
     std::optional<ShapedContainer> split(float available);
+    // A table: gives the last row of every cell that spans rows the height the cell's content
+    // needs beyond the rows' own.
+    void settle_row_spans();
+    // A cell that covers more than its own row: its height does not count for that row.
+    bool spans_rows() const { return kind == FramedBlockKind::Cell && row_span > 1; }
 
     mutable ItemsMemo memo;
 };
@@ -353,6 +383,9 @@ struct LayoutNode {
     Rect block_bounds() const;
     // Moves the node down; floating containers inside it stay where they are.
     void translate_y(float dy);
+    // Moves the node sideways, into another column: everything in it but the floating
+    // containers placed against the page.
+    void translate_x(float dx);
     // The least height the node needs on a page: its first line (with that line's footnotes
     // unless excluded) and its spacing.
     float min_height(NoteHeights = NoteHeights::Included) const;
@@ -364,7 +397,7 @@ struct LayoutNode {
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
     // Positions the floating containers inside a placed node against `page` or the node's y.
-    void anchor_floats(PaginatedPage const& page, float y);
+    void anchor_floats(PaginatedPage& page, float y);
 
     // Every line inside the node: a paragraph's items, a container's children, recursively.
     // Comments, images and empty nodes hold none.

@@ -1,5 +1,7 @@
 #include "rendering/typesetting/PageCursor.h"
 
+#include <algorithm>
+
 namespace quarvel::rendering {
 
 namespace {
@@ -40,6 +42,54 @@ void PageCursor::open_page(ShapedSection const& section)
     page.section_index = section.section_index;
     page.header_distance = section.header_distance;
     page.footer_distance = section.footer_distance;
+    start_columns(section, cursor_y);
+}
+
+void PageCursor::start_columns(ShapedSection const& section, float top)
+{
+    columns = section.columns;
+    if (columns.empty())
+        columns.emplace_back(section.content_rect.min_x, section.content_rect.max_x);
+    columns_top = top;
+    column = 0;
+    column_bottoms.clear();
+    column_separator = section.column_separator && columns.size() > 1;
+}
+
+void PageCursor::rule_columns()
+{
+    if (!column_separator || pages.empty())
+        return;
+    float const bottom = columns_bottom();
+    size_t const used = std::min(columns.size() - 1, column);
+    for (size_t i = 0; i < used; ++i) {
+        float const x = (columns[i].second + columns[i + 1].first) * 0.5f;
+        pages.back().column_rules.push_back(ColumnRule { x, columns_top, bottom });
+    }
+    column_separator = false;
+}
+
+void PageCursor::next_column()
+{
+    column_bottoms.push_back(cursor_y);
+    ++column;
+    // A new column counts as an empty page: what does not fit moves on, the first line stays.
+    cursor_y = body_top = columns_top;
+}
+
+float PageCursor::column_shift() const
+{
+    if (column == 0 || column >= columns.size())
+        return 0;
+    return columns[column].first - columns.front().first;
+}
+
+float PageCursor::columns_bottom() const
+{
+    float bottom = cursor_y;
+    for (float y : column_bottoms)
+        bottom = std::max(bottom, y);
+    return bottom;
 }
 
 void PageCursor::place_node(ShapedSection& section, FramedSection const& framed, LayoutNode node)
@@ -50,10 +100,15 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
     if (pages.empty())
         new_page(section, framed);
     ++placed;
+    float const shift = column_shift();
+    if (shift != 0)
+        node.translate_x(shift);
     pages.back().body.push_back(std::move(node));
     for (auto& comment : comments) {
         comment.arrange();
         comment.translate_y(cursor_y);
+        if (shift != 0)
+            comment.translate_x(shift);
         float const height = comment.height();
         cursor_y += height;
         body_bottom += height;

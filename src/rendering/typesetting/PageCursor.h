@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -42,6 +43,16 @@ struct PageCursor {
     bool opened_by_flow { false };
     // Nodes placed so far, on every page.
     uint64_t placed { 0 };
+    // The columns of the part of the page being filled (their left and right edges, one pair
+    // for a single column), where they start, and the one being filled. Nodes are shaped for
+    // the first column and moved into the others as they are placed.
+    std::vector<std::pair<float, float>> columns;
+    float columns_top { 0 };
+    size_t column { 0 };
+    // Where the cursor stood at the foot of each column filled so far on this page part.
+    std::vector<float> column_bottoms;
+    // A line stands between the columns.
+    bool column_separator { false };
     // How a page is opened; the paginator puts its own here (headers and footers). Without
     // one a page of the section's geometry is opened.
     std::function<void(PageCursor&, ShapedSection const&, FramedSection const&)> page_opener;
@@ -55,6 +66,18 @@ struct PageCursor {
     // section's content area and appends a page of its geometry without header or footer.
     void open_page(ShapedSection const&);
     bool has_body_content() const { return cursor_y != body_top; }
+    // Whether a column follows the one being filled on this page.
+    bool has_next_column() const { return column + 1 < columns.size(); }
+    // Ends the column being filled: the cursor goes to the top of the next one.
+    void next_column();
+    // Starts a part of the page with the columns of a section (one when it has none) at `top`.
+    void start_columns(ShapedSection const&, float top);
+    // How far a node shaped for the first column moves into the one being filled.
+    float column_shift() const;
+    // The foot of the columns filled so far on this page part.
+    float columns_bottom() const;
+    // Puts the lines between the columns filled on this page part on the last page.
+    void rule_columns();
 
     // Appends a node to the last page (opening one when there is none), takes its endnotes to
     // the section and places its comments after it, each lengthening the page.

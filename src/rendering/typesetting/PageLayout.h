@@ -65,6 +65,9 @@ struct LayoutBlock {
     uint64_t section_index { 0 };
     // The block goes on on a later page.
     bool is_split { false };
+    // A copy of a table's header row at the top of a later page: shown, but no place of the
+    // document of its own.
+    bool repeated { false };
     // Comment blocks: the w:id of the comment shown.
     std::optional<int64_t> comment_id;
     std::vector<LayoutBlock> children;

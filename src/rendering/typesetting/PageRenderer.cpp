@@ -106,6 +106,9 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.glyphs.reserve(row.glyphs.size());
         for (auto const& glyph : row.glyphs)
             block.glyphs.push_back(render_glyph(glyph, row, line.row_text->job.get(), origin));
+        // The objects in the line follow it, as objects above lines follow their paragraph.
+        for (auto const& object : line.objects)
+            render_node(offset, object, output);
         return;
     }
     case LayoutNodeKind::Comment: {
@@ -128,6 +131,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         block.rect = moved(container.bounds(), offset);
         block.block_id = container.block_id;
         block.is_split = container.is_split;
+        block.repeated = container.repeated;
         block.children.reserve(container.children.size());
         for (auto const& child : container.children)
             render_node(offset, child, block.children);

@@ -9,6 +9,13 @@
 
 namespace quarvel::rendering {
 
+// The line between two columns of a page.
+struct ColumnRule {
+    float x { 0 };
+    float top { 0 };
+    float bottom { 0 };
+};
+
 // One page: its body nodes at their page coordinates, its note areas, header and footer.
 struct PaginatedPage {
     std::vector<LayoutNode> body;
@@ -29,6 +36,10 @@ struct PaginatedPage {
     bool inserted { false };
     // The first page its section opened (a blank one put in before it is not).
     bool section_first { false };
+    // The lines between columns of the sections that ask for them.
+    std::vector<ColumnRule> column_rules;
+    // The drawings that text goes above and below only, where they stand.
+    std::vector<Rect> exclusions;
 };
 
 }

@@ -28,6 +28,26 @@ bool same_style(ShapedParagraph const& a, ShapedParagraph const& b)
     return a.style_id == b.style_id;
 }
 
+// How far below its top a paragraph's text must start to clear the drawings anchored in it,
+// near its top, that text goes above and below only.
+float float_room(LayoutNode const& node)
+{
+    auto const* container = node.as_container();
+    if (!container)
+        return 0;
+    float room = 0;
+    auto const* placement = container->placement.get();
+    bool const from_paragraph = container->v_reference == vertical_reference_paragraph || container->v_reference == 3;
+    if (container->in_flow == 0 && placement && placement->wrap == 2 && from_paragraph && placement->vertical_align == 0) {
+        float const offset = container->offset_y.value_or(0);
+        if (offset >= 0 && offset < placement->height)
+            room = offset + placement->height + placement->distance_bottom;
+    }
+    for (auto const& child : container->children)
+        room = std::max(room, float_room(child));
+    return room;
+}
+
 bool carries_break(LayoutNode const& item)
 {
     auto const* line = item.as_line();
@@ -166,19 +186,29 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_section_first_page = true;
         if (section.starts_new_page || m_cursor.pages.empty())
             open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
+        else
+            continue_on_page(section);
         m_section_first_page = false;
+        note_columns_start(section);
+        // Columns followed by a continuous break are balanced: their nodes as shaped are kept.
+        bool const balanced = section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page;
 
         if (originals && s < originals->size()) {
             // Each node is cloned just before it is placed, while it is still in the cache.
             auto const& body = (*originals)[s].body;
             for (size_t i = 0; i < body.size(); ++i)
                 flow_node(section, framed_section, body[i].clone(), first_node + i, std::span(body).subspan(i + 1));
+            if (balanced)
+                balance_columns(section, framed_section, body, first_node);
             first_node += body.size();
         } else {
             std::vector<LayoutNode> body = std::move(section.body);
             section.body.clear();
+            std::vector<LayoutNode> const pristine = balanced ? clone_nodes(body) : std::vector<LayoutNode> {};
             for (size_t i = 0; i < body.size(); ++i)
                 flow_node(section, framed_section, std::move(body[i]), first_node + i, std::span(body).subspan(i + 1));
+            if (balanced)
+                balance_columns(section, framed_section, pristine, first_node);
             first_node += body.size();
         }
 
@@ -190,6 +220,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     }
     if (count > 0)
         place_endnotes(sections[count - 1], framed[count - 1]);
+    m_cursor.rule_columns();
     gather_footnotes(sections);
     return std::move(m_cursor.pages);
 }
@@ -323,7 +354,10 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_section_first_page = true;
             if (section.starts_new_page)
                 open_section_page(section, framed_section, section.start_parity);
+            else
+                continue_on_page(section);
             m_section_first_page = false;
+            note_columns_start(section);
         }
         for (; i < body.size() && !m_match; ++i) {
             LayoutNode node = body[i].clone();
@@ -333,6 +367,8 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             }
             flow_node(section, framed_section, std::move(node), first_node + i, std::span(body).subspan(i + 1));
         }
+        if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
+            balance_columns(section, framed_section, body, first_node);
         first_node += body.size();
         if (m_match)
             break;
@@ -344,6 +380,8 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     }
     if (!m_match && count > 0)
         place_endnotes(shells[count - 1], framed[count - 1]);
+    if (!m_match)
+        m_cursor.rule_columns();
     if (m_match) {
         m_cursor.pages.resize(m_match->first);
         m_starts.resize(restart + m_match->first);
@@ -426,6 +464,7 @@ void Paginator::open_section_page(ShapedSection const& section, FramedSection co
 void Paginator::open_page(ShapedSection const& section, FramedSection const& framed)
 {
     record_start(section);
+    m_cursor.rule_columns();
     m_cursor.open_page(section);
     PaginatedPage& page = m_cursor.pages.back();
     if (m_blank_page) {
@@ -443,6 +482,164 @@ void Paginator::open_page(ShapedSection const& section, FramedSection const& fra
         lay_out_footer(page, section, *blocks);
     // What a header or footer took is no body content of the page.
     m_cursor.body_top = m_cursor.cursor_y;
+    m_cursor.columns_top = m_cursor.cursor_y;
+    note_columns_start(section);
+}
+
+void Paginator::move_on(ShapedSection const& section, FramedSection const& framed, bool page_break, PageOpening opening)
+{
+    if (m_balancing) {
+        // A trial that needs more room than its columns fails; the flow goes on past them so
+        // that it still ends.
+        if (page_break || !m_cursor.has_next_column())
+            m_balance_overflow = true;
+        m_cursor.next_column();
+        return;
+    }
+    if (!page_break && m_cursor.has_next_column()) {
+        m_cursor.next_column();
+        return;
+    }
+    m_cursor.new_page(section, framed, opening);
+}
+
+void Paginator::pass_exclusions(float height)
+{
+    if (m_cursor.pages.empty())
+        return;
+    auto const& exclusions = m_cursor.pages.back().exclusions;
+    if (exclusions.empty() || m_cursor.column >= m_cursor.columns.size())
+        return;
+    auto const [left, right] = m_cursor.columns[m_cursor.column];
+    // Each pass moves the cursor down past one drawing; a handful of them at most.
+    for (size_t pass = 0; pass <= exclusions.size(); ++pass) {
+        bool moved = false;
+        for (auto const& area : exclusions) {
+            bool const beside = area.max_x <= left || area.min_x >= right;
+            if (!beside && area.min_y < m_cursor.cursor_y + std::max(height, 1.0f) && area.max_y > m_cursor.cursor_y) {
+                m_cursor.cursor_y = area.max_y;
+                moved = true;
+            }
+        }
+        if (!moved)
+            return;
+    }
+}
+
+void Paginator::continue_on_page(ShapedSection const& section)
+{
+    m_cursor.rule_columns();
+    float const top = m_cursor.columns_bottom();
+    m_cursor.start_columns(section, top);
+    m_cursor.cursor_y = top;
+}
+
+void Paginator::note_columns_start(ShapedSection const& section)
+{
+    if (m_balancing || m_cursor.pages.empty())
+        return;
+    ColumnsStart& start = m_columns_start;
+    bool const whole = m_cursor.placed == m_placed_before_node && m_node_item == 0;
+    start.valid = true;
+    start.resumable = !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean));
+    start.page = m_cursor.pages.size() - 1;
+    start.body_size = m_cursor.pages.back().body.size();
+    start.node = m_node;
+    start.item = whole ? 0 : m_node_item;
+    start.space_before = whole ? m_node_space_before : 0.0f;
+    start.cursor_y = m_cursor.cursor_y;
+    start.body_top = m_cursor.body_top;
+    start.body_bottom = m_cursor.body_bottom;
+    start.page_bottom = m_cursor.page_bottom;
+    start.separator_placed = m_cursor.separator_placed;
+    start.break_pending = m_cursor.break_pending;
+    start.placed = m_cursor.placed;
+    start.content_rect = m_cursor.pages.back().content_rect;
+    start.page_rect = m_cursor.pages.back().page_rect;
+    start.endnotes = section.endnotes.size();
+    start.exclusions = m_cursor.pages.back().exclusions.size();
+}
+
+bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& framed, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height)
+{
+    ColumnsStart const& start = m_columns_start;
+    PaginatedPage& page = m_cursor.pages.back();
+    page.body.resize(start.body_size);
+    page.exclusions.resize(start.exclusions);
+    page.content_rect = start.content_rect;
+    page.page_rect = start.page_rect;
+    section.endnotes.resize(start.endnotes);
+    m_cursor.cursor_y = start.cursor_y;
+    m_cursor.body_top = start.body_top;
+    m_cursor.page_bottom = start.page_bottom;
+    m_cursor.separator_placed = start.separator_placed;
+    m_cursor.break_pending = start.break_pending;
+    m_cursor.placed = start.placed;
+    m_cursor.column = 0;
+    m_cursor.column_bottoms.clear();
+    float const bottom = std::min(start.body_bottom, m_cursor.columns_top + height);
+    m_cursor.body_bottom = bottom;
+
+    m_balancing = true;
+    m_balance_overflow = false;
+    uint64_t const first = start.node - first_node;
+    for (uint64_t i = first; i < pristine.size(); ++i) {
+        LayoutNode node = pristine[i].clone();
+        if (i == first && start.item > 0) {
+            // The page part starts with the rest of a paragraph split before it.
+            m_node = start.node;
+            m_placed_before_node = m_cursor.placed;
+            m_node_item = start.item;
+            auto* paragraph = node.as_paragraph();
+            auto rest = paragraph ? paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item }) : std::nullopt;
+            if (rest) {
+                rest->space_before = 0;
+                flow_lines(section, framed, std::move(*rest));
+            }
+            continue;
+        }
+        if (i == first) {
+            if (auto* paragraph = node.as_paragraph())
+                paragraph->space_before = start.space_before;
+        }
+        flow_node(section, framed, std::move(node), first_node + i, std::span(pristine).subspan(i + 1));
+    }
+    m_balancing = false;
+    // The footnotes placed moved the foot up; the page's own foot is kept otherwise.
+    m_cursor.body_bottom = start.body_bottom - (bottom - m_cursor.body_bottom);
+    return !m_balance_overflow;
+}
+
+void Paginator::balance_columns(ShapedSection& section, FramedSection const& framed, std::vector<LayoutNode> const& pristine, uint64_t first_node)
+{
+    ColumnsStart const start = m_columns_start;
+    size_t const columns = m_cursor.columns.size();
+    if (!start.valid || !start.resumable || columns < 2 || start.page + 1 != m_cursor.pages.size() || start.node < first_node
+        || start.node - first_node >= pristine.size())
+        return;
+    // The columns as the flow filled them: all of their content in one column's height at
+    // most, and at least its share of each.
+    float total = 0;
+    for (float bottom : m_cursor.column_bottoms)
+        total += bottom - m_cursor.columns_top;
+    total += m_cursor.cursor_y - m_cursor.columns_top;
+    float low = std::max(0.0f, total / static_cast<float>(columns));
+    float high = start.body_bottom - m_cursor.columns_top;
+    if (!(high > low))
+        return;
+    if (!flow_balanced(section, framed, pristine, first_node, high)) {
+        flow_balanced(section, framed, pristine, first_node, high);
+        return;
+    }
+    // The shortest height that holds everything, to a fifth of a point.
+    for (int step = 0; step < 12 && high - low > 0.25f; ++step) {
+        float const middle = (low + high) * 0.5f;
+        if (flow_balanced(section, framed, pristine, first_node, middle))
+            high = middle;
+        else
+            low = middle;
+    }
+    flow_balanced(section, framed, pristine, first_node, high);
 }
 
 std::optional<LayoutNode> Paginator::shape_header_block(FramedBlock const& block, ShapedSection const& section)
@@ -516,10 +713,14 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
 {
     if (m_cursor.pages.empty())
         m_cursor.new_page(section, framed);
-    if (m_cursor.break_pending && node.height() > 0)
-        m_cursor.new_page(section, framed);
+    if (m_cursor.break_pending && node.height() > 0) {
+        bool const page_break = !m_column_break;
+        m_cursor.break_pending = false;
+        m_column_break = false;
+        move_on(section, framed, page_break, PageOpening::Asked);
+    }
     if (chain_moves_on(node, following))
-        m_cursor.new_page(section, framed, PageOpening::Flow);
+        move_on(section, framed);
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph:
         flow_paragraph(section, framed, std::move(*node.as_paragraph()));
@@ -534,7 +735,7 @@ void Paginator::handle_node(ShapedSection& section, FramedSection const& framed,
         // A picture standing alone flows as one line would.
         float const height = finite_or_zero(node.height());
         if (m_cursor.has_body_content() && m_cursor.cursor_y + height > m_cursor.body_bottom)
-            m_cursor.new_page(section, framed, PageOpening::Flow);
+            move_on(section, framed);
         float const top = node.bounds().min_y;
         node.translate_y(m_cursor.cursor_y - finite_or_zero(top));
         m_cursor.cursor_y += height;
@@ -618,6 +819,16 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
         return;
     bool const same = same_style(*previous, paragraph);
     float const previous_after = previous->space_after;
+    // Paragraphs of the same borders share one box: the line between them replaces the
+    // upper one's bottom line and the lower one's top line.
+    if (previous->borders && paragraph.borders && *previous->borders == *paragraph.borders && !previous->joined_below) {
+        float const between = paragraph.borders->between_room();
+        m_cursor.cursor_y -= previous->border_below - between;
+        previous->border_below = between;
+        previous->joined_below = true;
+        paragraph.border_above = 0;
+        paragraph.joined_above = true;
+    }
     if (previous->contextual_spacing && same) {
         m_cursor.cursor_y -= previous->space_after;
         previous->space_after = 0;
@@ -630,7 +841,7 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
 ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagraph const& paragraph, bool& breaks)
 {
     breaks = false;
-    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before;
+    float available = m_cursor.body_bottom - m_cursor.cursor_y - paragraph.space_before - paragraph.border_above;
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
@@ -643,9 +854,13 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
         }
         if (line->closes_segment) {
             breaks = true;
+            m_column_break = line->breaks_column;
             return ParagraphSplit { SplitResult::Overflow, 0, 0, i + 1 };
         }
         available -= line->row_height();
+        // The bottom line goes with the last line.
+        if (i + 1 == items.size())
+            available -= paragraph.border_below;
         bool const counts_separator = !line->footnotes.empty() && section.footnote_separator && !reserved;
         if (counts_separator)
             available -= separator;
@@ -669,8 +884,14 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
 void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
 {
     if (paragraph.page_break_before && !m_cursor.pages.back().body.empty())
-        m_cursor.new_page(section, framed);
+        move_on(section, framed, true, PageOpening::Asked);
     collapse_spacing(paragraph);
+    // Its text starts below the drawings at its top that text goes above and below only.
+    float room = 0;
+    for (auto const& item : paragraph.items)
+        room = std::max(room, float_room(item));
+    paragraph.space_before = std::max(paragraph.space_before, room);
+    pass_exclusions(paragraph.items.empty() ? 0.0f : paragraph.items.front().height());
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
     flow_lines(section, framed, std::move(paragraph));
@@ -707,7 +928,7 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
                 at.index = std::max<size_t>(at.index, 1);
         }
         if (at.index == 0 && at.result == SplitResult::Overflow) {
-            m_cursor.new_page(section, framed, PageOpening::Flow);
+            move_on(section, framed);
             continue;
         }
         // The lines kept move the split point on; a note cut between the pages is carried
@@ -725,13 +946,34 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         paragraph = std::move(*rest);
         paragraph.space_before = 0;
-        m_cursor.new_page(section, framed, PageOpening::Flow);
+        bool const page_break = breaks && !m_column_break;
+        m_column_break = false;
+        move_on(section, framed, page_break);
     }
 }
 
 void Paginator::flow_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
 {
     float const separator = separator_height(section);
+    pass_exclusions(0);
+    // A table's header rows go again at the top of each page it goes on to, while they take
+    // no more than half the body: a header that fills the page would leave no room to go on.
+    std::vector<LayoutNode> header;
+    if (container.kind == FramedBlockKind::Table) {
+        float height = 0;
+        for (auto const& child : container.children) {
+            auto const* row = child.as_container();
+            if (!row || row->kind != FramedBlockKind::Row)
+                continue;
+            if (!row->header_row)
+                break;
+            header.push_back(child.clone());
+            header.back().as_container()->repeated = true;
+            height += child.height();
+        }
+        if (header.size() == container.children.size() || !(height < (m_cursor.page_bottom - m_cursor.body_top) * 0.5f))
+            header.clear();
+    }
     while (true) {
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
@@ -771,7 +1013,7 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
                 m_cursor.place_container(section, framed, std::move(container));
                 return;
             }
-            m_cursor.new_page(section, framed, PageOpening::Flow);
+            move_on(section, framed);
             continue;
         }
         LayoutNode kept(std::move(container));
@@ -786,7 +1028,13 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             return;
         }
         container = std::move(*rest);
-        m_cursor.new_page(section, framed, PageOpening::Flow);
+        if (!header.empty()) {
+            auto copies = clone_nodes(header);
+            container.children.insert(container.children.begin(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+            container.memo = {};
+            container.settle_row_spans();
+        }
+        move_on(section, framed);
     }
 }
 
@@ -813,7 +1061,7 @@ void Paginator::place_note(ShapedSection& section, FramedSection const& framed, 
         m_cursor.new_page(section, framed);
     float const height = finite_or_zero(note.area_height());
     if (m_cursor.has_body_content() && height > m_cursor.body_bottom - m_cursor.cursor_y)
-        m_cursor.new_page(section, framed, PageOpening::Flow);
+        move_on(section, framed);
     float y = 0;
     for (auto& node : note.nodes) {
         node.arrange();
@@ -822,9 +1070,12 @@ void Paginator::place_note(ShapedSection& section, FramedSection const& framed, 
             y += finite_or_zero(node.height());
         }
     }
+    float const shift = m_cursor.column_shift();
     for (auto& node : note.nodes) {
         if (node.is_counted())
             node.translate_y(m_cursor.cursor_y);
+        if (shift != 0)
+            node.translate_x(shift);
         node.anchor_floats(m_cursor.pages.back(), m_cursor.cursor_y);
     }
     m_cursor.cursor_y += height;

@@ -87,6 +87,24 @@ private:
     void record_start(ShapedSection const&);
 
     void open_page(ShapedSection const&, FramedSection const&);
+    // Where the flow goes when what is in flow does not fit: the next column of the page, else
+    // a new page, opened by the flow unless the document asked for it; a page break always
+    // goes to a new page.
+    void move_on(ShapedSection const&, FramedSection const&, bool page_break = false, PageOpening = PageOpening::Flow);
+    // Moves the cursor below the drawings on the page that text goes above and below only and
+    // that a node of this height would run into.
+    void pass_exclusions(float height);
+    // A section that goes on on the page of the one before: its columns start below what that
+    // one left, whose last columns are first balanced when the section breaks continuously.
+    void continue_on_page(ShapedSection const&);
+    // Notes where the part of the last page that the flow fills begins, for balancing.
+    void note_columns_start(ShapedSection const&);
+    // Flows the section's last page part again into columns of equal height, as short as they
+    // can be; `pristine` holds the section's nodes as shaped, the first at `first_node`.
+    void balance_columns(ShapedSection&, FramedSection const&, std::vector<LayoutNode> const& pristine, uint64_t first_node);
+    // Flows the section's nodes from the page part's start: `height` limits each column.
+    // Whether all of them fit.
+    bool flow_balanced(ShapedSection&, FramedSection const&, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height);
     // Opens the first page of a section, after a blank one when its parity asks for it.
     void open_section_page(ShapedSection const&, FramedSection const&, PageParity);
     void lay_out_header(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
@@ -138,6 +156,34 @@ private:
     std::optional<uint64_t> m_long_chain_end;
     // Endnotes are being placed: the pages opened now start with no node.
     bool m_placing_notes { false };
+    // The break pending goes to the next column.
+    bool m_column_break { false };
+    // Where the part of the last page the section fills began: the node in flow there (its
+    // items placed before), and the cursor, page and section as they stood.
+    struct ColumnsStart {
+        bool valid { false };
+        bool resumable { false };
+        size_t page { 0 };
+        size_t body_size { 0 };
+        uint64_t node { 0 };
+        uint64_t item { 0 };
+        float space_before { 0 };
+        float cursor_y { 0 };
+        float body_top { 0 };
+        float body_bottom { 0 };
+        float page_bottom { 0 };
+        bool separator_placed { false };
+        bool break_pending { false };
+        uint64_t placed { 0 };
+        Rect content_rect;
+        Rect page_rect;
+        size_t endnotes { 0 };
+        size_t exclusions { 0 };
+    };
+    ColumnsStart m_columns_start;
+    // Columns are being balanced: what does not fit fails the trial instead of opening pages.
+    bool m_balancing { false };
+    bool m_balance_overflow { false };
     // Pages of before, by the node and item that start them; the first page laid out anew that
     // starts as one of them (its index here and there).
     PageReuse const* m_previous { nullptr };

@@ -74,7 +74,22 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         auto& source = text.rows[r];
         float const source_bottom = source.rect.max_y;
         float const natural = source.rect.max_y - source.rect.min_y;
-        float const height = spacing ? spaced_height(natural, rule, *spacing) : natural;
+        float height = natural;
+        if (spacing) {
+            // Proportional spacing widens the text of a line, not the pictures standing in it.
+            float objects = 0;
+            float text_height = 0;
+            for (auto const& glyph : source.glyphs) {
+                if (glyph.kind == static_cast<uint8_t>(GlyphKind::InlineObject))
+                    objects = std::max(objects, glyph.line_height);
+                else if (glyph.kind != paragraph_mark_glyph || text_height == 0)
+                    text_height = std::max(text_height, glyph.line_height);
+            }
+            if (rule == LineRule::Auto && objects > 0)
+                height = std::max(objects, spaced_height(text_height, rule, *spacing));
+            else
+                height = spaced_height(natural, rule, *spacing);
+        }
 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
@@ -134,7 +149,7 @@ void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& te
 
 void ShapedParagraph::arrange()
 {
-    float y = space_before;
+    float y = space_before + border_above;
     for (auto& item : items) {
         // Lines and images stand at the paragraph's top until stacked, so arranging again gives
         // the same places.
@@ -170,7 +185,7 @@ void ShapedComment::arrange()
 
 std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
 {
-    float total = space_before;
+    float total = space_before + border_above;
     for (size_t i = 0; i < items.size(); ++i) {
         total += finite_or_zero(items[i].bounds().height());
         if (total >= available) {
@@ -239,7 +254,7 @@ std::optional<ShapedParagraph> ShapedParagraph::split(ParagraphSplit const& at)
             // The notes go on at the remainder's first line; one is made when the remainder
             // does not start with a line.
             if (rest.items.empty() || !rest.items.front().as_line())
-                rest.items.insert(rest.items.begin(), LayoutNode(ShapedLine {}));
+                rest.items.emplace(rest.items.begin())->payload.emplace<ShapedLine>();
             auto& notes = rest.items.front().as_line()->footnotes;
             if (continuation)
                 later.insert(later.begin(), std::move(*continuation));

@@ -32,7 +32,7 @@ std::string paragraph_of_runs(std::string_view runs)
     return "<w:p>" + std::string(runs) + "</w:p>";
 }
 
-// An inline picture without an image: a glyph that carries no character.
+// An inline picture without an image: it stands in the line as the object replacement character.
 std::string const picture = "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
                             "<wp:extent cx=\"91440\" cy=\"91440\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
                             "<a:graphicData uri=\"u\"/></a:graphic></wp:inline></w:drawing></w:r>";
@@ -77,6 +77,7 @@ TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
     auto here = laid_out_handle(
         paragraph_of_runs(run("\"Lender\" and \"Agent\" are defined here."))
             + paragraph_of_runs(run("The Lenders agree, the Lendersx do not, theLender neither; Borrower pays"))
+            + paragraph_of_runs(run("Lender opens a paragraph."))
             + paragraph_of_runs(picture + run("Lender follows a picture."))
             + paragraph_of_runs(run("word") + marker + run("Lender follows a marker."))
             + paragraph_of_runs(run("Paid to the Agent")),
@@ -97,25 +98,30 @@ TEST(Annotations, FindsUsesAtWordBoundsAndLinksTheNearestDefinition)
                                             // A plural; "Lendersx" and "theLender" are inside words.
                                             "Lender",
                                             "@Borrower",
-                                            // After a picture, which lays out as no glyph, at the
-                                            // start of a paragraph after one that ends in a letter.
+                                            // At the start of a paragraph after one that ends in a
+                                            // letter.
+                                            "Lender",
+                                            // After a picture.
                                             "Lender",
                                             // After a glyph that carries no character.
                                             "Lender",
                                             // The document's last word.
                                             "Agent",
                                         }));
-    ASSERT_EQ(uses.size(), 7u);
+    ASSERT_EQ(uses.size(), 8u);
     {
         auto record = here.read();
         auto const glyphs = all_glyphs(*record);
         ASSERT_GT(uses[4].start, 0u);
         EXPECT_EQ(glyphs[uses[4].start - 1].code_point, uint32_t('s'));
-        ASSERT_GT(uses[5].start, 0u);
-        EXPECT_FALSE(glyphs[uses[5].start - 1].has_code_point());
-        EXPECT_EQ(glyphs[uses[5].start - 2].code_point, uint32_t('d'));
+        ASSERT_GT(uses[5].start, 1u);
+        EXPECT_EQ(glyphs[uses[5].start - 1].code_point, 0xFFFCu);
+        EXPECT_EQ(glyphs[uses[5].start - 2].code_point, uint32_t('.'));
+        ASSERT_GT(uses[6].start, 1u);
+        EXPECT_FALSE(glyphs[uses[6].start - 1].has_code_point());
+        EXPECT_EQ(glyphs[uses[6].start - 2].code_point, uint32_t('d'));
         // Nothing with a character follows the last use.
-        for (size_t g = uses[6].end; g < glyphs.size(); ++g)
+        for (size_t g = uses[7].end; g < glyphs.size(); ++g)
             EXPECT_FALSE(glyphs[g].has_code_point());
     }
 

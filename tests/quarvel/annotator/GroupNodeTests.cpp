@@ -32,7 +32,8 @@ LayoutNode group_of(float before, float after, std::optional<Color> background)
 }
 
 // The shapes of a grouping node on the trace painter, moved by the page origin (100, 50): its
-// background covers its outline, the child and the bottom band come over the background.
+// background covers its outline and stands round the child, not the space before and after; the
+// child and the bottom band come over the background.
 TEST(GroupNode, ShapesInOrder)
 {
     std::string const child = "fill 100.00,50.00 150.00,80.00 10,20,30,255";
@@ -47,9 +48,9 @@ TEST(GroupNode, ShapesInOrder)
     Case const cases[] = {
         { "outlines off, no background: the child only", false, 6, 12, std::nullopt, { child } },
         { "outlines off, background", false, 6, 12, Color { 255, 255, 0, 255 },
-            { "fill 100.00,44.00 200.00,92.00 255,255,0,255", child } },
+            { "fill 100.00,50.00 200.00,80.00 255,255,0,255", child } },
         { "outlines on, background", true, 6, 12, Color { 255, 255, 0, 255 },
-            { "fill 100.00,44.00 200.00,50.00 255,0,0,255", "outline 100.00,44.00 200.00,92.00 width 1.00 0,100,0,255", "fill 100.00,44.00 200.00,92.00 255,255,0,255", child, "fill 100.00,80.00 200.00,92.00 0,0,255,255" } },
+            { "fill 100.00,44.00 200.00,50.00 255,0,0,255", "outline 100.00,44.00 200.00,92.00 width 1.00 0,100,0,255", "fill 100.00,50.00 200.00,80.00 255,255,0,255", child, "fill 100.00,80.00 200.00,92.00 0,0,255,255" } },
         { "outlines on, no space: the outline and two empty bands", true, 0, 0, std::nullopt,
             { "fill 100.00,50.00 200.00,50.00 255,0,0,255", "outline 100.00,50.00 200.00,80.00 width 1.00 0,100,0,255", child, "fill 100.00,80.00 200.00,80.00 0,0,255,255" } },
         { "a transparent background still adds its rectangle", false, 0, 0, Color { 0, 0, 0, 0 },

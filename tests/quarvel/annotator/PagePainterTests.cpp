@@ -95,7 +95,7 @@ TEST(PagePainter, EdgeCases)
              t.font_texture_size.reset();
              paint_layout_node(t, line_at(0, 0, { row_of(2) }), p);
          } },
-        { "block with only a bottom border, then its fill", [](Tessellator& t, Painter& p) {
+        { "block with a fill and only a bottom border: the fill under the line", [](Tessellator& t, Painter& p) {
              rendering::ShapedContainer block;
              block.x0 = 0;
              block.x1 = 50;
@@ -131,7 +131,7 @@ TEST(PagePainter, EdgeCases)
              comment.blocks.push_back(line_at(5, 5, { row_of(2) }));
              paint_layout_node(t, LayoutNode(std::move(comment)), p);
          } },
-        { "paragraph with shading", [](Tessellator& t, Painter& p) {
+        { "paragraph with shading: round its lines, not its spacing", [](Tessellator& t, Painter& p) {
              auto node = paragraph_of({}, 6, 12);
              std::vector<LayoutNode> items;
              items.push_back(line_at(0, 10, { row_of(2) }));

@@ -36,6 +36,65 @@ TEST(Pictures, DecodedOnceAndSharedByContent)
     EXPECT_EQ(textures.uploads, 2u);
 }
 
+namespace {
+
+// An uncompressed little-endian TIFF of 3 by 2 red RGB pixels.
+std::string tiff_bytes()
+{
+    std::string bytes;
+    auto u16 = [&](uint16_t value) { bytes.push_back(char(value & 0xff)), bytes.push_back(char(value >> 8)); };
+    auto u32 = [&](uint32_t value) { u16(uint16_t(value & 0xffff)), u16(uint16_t(value >> 16)); };
+    bytes = "II";
+    u16(42);
+    u32(8);
+    // Tags: width, height, bits per sample, compression, photometric, strip offsets, samples
+    // per pixel, rows per strip, strip byte counts.
+    struct Tag {
+        uint16_t tag;
+        uint16_t type;
+        uint32_t value;
+    };
+    uint32_t const data_offset = 8 + 2 + 9 * 12 + 4;
+    Tag const tags[] = { { 256, 3, 3 }, { 257, 3, 2 }, { 258, 3, 8 }, { 259, 3, 1 }, { 262, 3, 2 }, { 273, 4, data_offset }, { 277, 3, 3 }, { 278, 3, 2 },
+        { 279, 4, 18 } };
+    u16(9);
+    for (auto const& tag : tags) {
+        u16(tag.tag);
+        u16(tag.type);
+        u32(1);
+        if (tag.type == 3) {
+            u16(uint16_t(tag.value));
+            u16(0);
+        } else {
+            u32(tag.value);
+        }
+    }
+    u32(0);
+    for (int pixel = 0; pixel < 6; ++pixel)
+        bytes += std::string("\xff\x00\x00", 3);
+    return bytes;
+}
+
+}
+
+TEST(Pictures, TiffAndSvgAreDecodedBeyondWhatStbReads)
+{
+    FakeTextures textures;
+    Pictures pictures(textures);
+    auto tiff = pictures.texture("bytes://scan.tif", std::make_shared<std::string const>(tiff_bytes()));
+    ASSERT_TRUE(tiff.has_value());
+    EXPECT_EQ(tiff->width, 3u);
+    EXPECT_EQ(tiff->height, 2u);
+    auto svg = pictures.texture("bytes://logo.svg",
+        std::make_shared<std::string const>("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" fill=\"red\"/></svg>"));
+    ASSERT_TRUE(svg.has_value());
+    EXPECT_EQ(svg->width, 40u);
+    EXPECT_EQ(svg->height, 20u);
+    // A metafile neither reads stays a placeholder.
+    std::string const wmf("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00\xe8\x03\x00\x00\x00\x00", 20);
+    EXPECT_FALSE(pictures.texture("bytes://drawing.wmf", std::make_shared<std::string const>(wmf)).has_value());
+}
+
 TEST(Pictures, UnreadableAndOversizedDataArePlaceholdersDecodedOnce)
 {
     FakeTextures textures;

@@ -45,6 +45,8 @@ void collect(FramedBlock const& block, std::vector<FramedBlock const*>& found)
         for (auto const& segment : paragraph->segments) {
             for (auto const& object : segment.objects)
                 collect(object, found);
+            for (auto const& object : segment.inline_objects)
+                collect(object, found);
         }
     }
     if (auto const* children = block.child_blocks()) {
@@ -104,7 +106,9 @@ TEST(DrawingFraming, AnchorOffsetsAndReferences)
         { "column-relative", position("H", "column", inch), position("V", "paragraph", inch), 90, true, 2 },
         { "margin-relative", position("H", "margin", inch), position("V", "margin", inch), 90, true, 0 },
         { "unparsable offset", position("H", "page", "<wp:posOffset>abc</wp:posOffset>"), position("V", "line", inch), 0, false, 3 },
-        { "alignment instead of an offset", position("H", "margin", "<wp:align>center</wp:align>"), position("V", "outsideMargin", inch), 0, true, 7 },
+        // Centred between the margins of the A4 page, 90 units from its left edge:
+        // (90 + 654.125 - 90) / 2.
+        { "alignment instead of an offset", position("H", "margin", "<wp:align>center</wp:align>"), position("V", "outsideMargin", inch), 327.0625f - 90, true, 7 },
         { "unknown vertical word", position("H", "page", inch), position("V", "sideways", inch), 90, false, 8 },
         { "no vertical position", position("H", "page", inch), "", 90, false, 2 },
     };
@@ -129,8 +133,14 @@ TEST(DrawingFraming, PicturesComeFromThePackage)
     parts.pictures = { { "rIdP", "media/image1.png", png_bytes } };
     auto stages = frame_document(parts);
     auto found = images(stages.framed);
-    // The missing relationship and the missing r:embed give no picture.
-    ASSERT_EQ(found.size(), 2u);
+    // The missing relationship and the missing r:embed keep their place without bytes: the
+    // painter shows a placeholder of the picture's size.
+    ASSERT_EQ(found.size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_FALSE(found[i]->bytes) << i;
+        EXPECT_FLOAT_EQ(found[i]->rect.x1 - found[i]->rect.x0, 90) << i;
+        EXPECT_FLOAT_EQ(found[i]->rect.y1 - found[i]->rect.y0, 45) << i;
+    }
     EXPECT_TRUE(found[0]->uri.starts_with("bytes://word/media/image1.png#")) << found[0]->uri;
     ASSERT_TRUE(found[0]->bytes);
     EXPECT_EQ(*found[0]->bytes, png_bytes);
@@ -147,13 +157,16 @@ TEST(DrawingFraming, PicturesComeFromThePackage)
     EXPECT_NE(other_found[0]->uri, found[0]->uri);
 }
 
-TEST(DrawingFraming, APictureOutsideThePackageIsLeftOut)
+TEST(DrawingFraming, APictureOutsideThePackageIsNotRead)
 {
     PackageParts parts;
     parts.body = inline_drawing(picture_xml("rIdP"));
     parts.pictures = { { "rIdP", "../../outside.png", png_bytes } };
     auto stages = frame_document(parts);
-    EXPECT_TRUE(images(stages.framed).empty());
+    // Its place is kept, with no bytes.
+    auto found = images(stages.framed);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0]->bytes);
 }
 
 TEST(DrawingFraming, ATextBoxIsAGroupInAGroup)

@@ -92,27 +92,46 @@ TEST(InlineFraming, DeletedRunWithADrawingPutsTheDrawingWithTheText)
 {
     auto stages = framed("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:t>gone</w:t>" + drawing(635 * 16 * 10, 635 * 16 * 5) + "</w:r></w:del>");
     auto const& p = only(stages);
-    EXPECT_EQ(p.segments[0].text, "gone");
+    // The drawing stands in the line after the text, as one object character.
+    EXPECT_EQ(p.segments[0].text, "gone\uFFFC");
     EXPECT_EQ(p.segments[0].sections[0].format.color, red);
-    ASSERT_EQ(p.segments[0].objects.size(), 2u);
-    // The drawing's group (a group within a group, then the frame's own), then the deletion's
-    // own empty group.
-    EXPECT_EQ(group_depth(p.segments[0].objects[0]), 3);
-    EXPECT_TRUE(p.segments[0].objects[1].as_box()->children.empty());
+    ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
+    EXPECT_EQ(group_depth(p.segments[0].inline_objects[0]), 2);
+    // The deletion's own empty group.
+    ASSERT_EQ(p.segments[0].objects.size(), 1u);
+    EXPECT_TRUE(p.segments[0].objects[0].as_box()->children.empty());
 }
 
-TEST(InlineFraming, InlineDrawingIsAGroupWithinAGroupSizedByItsExtent)
+TEST(InlineFraming, AnInlineDrawingStandsInTheLineAsOneObjectOfItsExtent)
 {
-    auto stages = framed("<w:r>" + drawing(90 * 635 * 16, 45 * 635 * 16) + "</w:r>");
+    auto stages = framed("<w:r><w:t>a</w:t>" + drawing(90 * 635 * 16, 45 * 635 * 16) + drawing(30 * 635 * 16, 20 * 635 * 16) + "</w:r>");
     auto const& p = only(stages);
-    ASSERT_EQ(p.segments[0].objects.size(), 1u);
-    auto const& outer = p.segments[0].objects[0];
-    EXPECT_EQ(outer.as_box()->x0, p.x0);
-    auto const& group = outer.as_box()->children.at(0);
-    EXPECT_EQ(group.as_box()->x1, p.x1);
-    // The frame's children are framed into the extent.
+    EXPECT_TRUE(p.segments[0].objects.empty());
+    ASSERT_EQ(p.segments[0].inline_objects.size(), 2u);
+    EXPECT_EQ(p.segments[0].text, "a\uFFFC\uFFFC");
+    ASSERT_GE(p.segments[0].sections.size(), 3u);
+    auto const& first = p.segments[0].sections[1].format;
+    EXPECT_EQ(first.glyph_kind, 5);
+    EXPECT_FLOAT_EQ(first.object_width, 90);
+    EXPECT_FLOAT_EQ(first.object_height, 45);
+    EXPECT_FLOAT_EQ(p.segments[0].sections[2].format.object_width, 30);
+    // The drawing's group spans its extent from the paragraph's left edge, and so do the
+    // frame's children.
+    auto const& group = p.segments[0].inline_objects[0];
+    EXPECT_EQ(group.as_box()->x0, p.x0);
+    EXPECT_FLOAT_EQ(group.as_box()->x1, p.x0 + 90);
     auto const& frame = group.as_box()->children.at(0);
     EXPECT_FLOAT_EQ(frame.as_box()->x1 - frame.as_box()->x0, 90);
+}
+
+TEST(InlineFraming, AnAbsurdExtentIsTakenAsThePages)
+{
+    auto stages = framed("<w:r>" + drawing(int64_t(1) << 40, -5) + "</w:r>");
+    auto const& p = only(stages);
+    ASSERT_EQ(p.segments[0].inline_objects.size(), 1u);
+    auto const& format = p.segments[0].sections.at(0).format;
+    EXPECT_LE(format.object_width, 12240 / 16.0f);
+    EXPECT_GE(format.object_height, 0);
 }
 
 TEST(InlineFraming, AlternateContentDrawingNestsFiveGroups)

@@ -130,6 +130,41 @@ TEST(ParagraphFraming, FlagsJustificationAndShading)
     EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"auto\"/></w:pPr></w:p>").shading);
 }
 
+TEST(ParagraphFraming, BordersWithTheirDistancesAndFromTheStyle)
+{
+    auto paragraph = only_paragraph("<w:p><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"4\" w:color=\"FF0000\"/>"
+                                    "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"8\"/><w:bottom w:val=\"nil\"/><w:between w:val=\"single\" w:sz=\"4\" w:space=\"1\"/>"
+                                    "</w:pBdr><w:ind w:left=\"720\"/><w:shd w:val=\"solid\" w:color=\"00FF00\"/></w:pPr></w:p>");
+    ASSERT_TRUE(paragraph.borders);
+    auto const& borders = *paragraph.borders;
+    ASSERT_TRUE(borders.top);
+    EXPECT_EQ(borders.top->width, 1.25f);
+    EXPECT_EQ(borders.top->color, (quarvel::stdx::Color { 255, 0, 0, 255 }));
+    EXPECT_EQ(borders.space_top, 5);
+    // The room the top line takes: its distance and its width; a nil bottom takes none.
+    EXPECT_EQ(borders.above(), 6.25f);
+    EXPECT_FALSE(borders.bottom);
+    EXPECT_EQ(borders.below(), 0);
+    EXPECT_EQ(borders.between_room(), 1.25f + 0.625f);
+    // The left line stands its distance outside the indent.
+    EXPECT_FLOAT_EQ(borders.left_edge, left_edge + 45 - 10 - 0.3125f);
+    EXPECT_EQ(paragraph.shading, (quarvel::stdx::Color { 0, 255, 0, 255 }));
+
+    // A paragraph style's borders and shading reach its paragraphs.
+    PackageParts parts;
+    parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr><w:pBdr><w:bottom w:val=\"double\" w:sz=\"6\"/>"
+                   "</w:pBdr><w:shd w:val=\"clear\" w:fill=\"DDDDDD\"/></w:pPr></w:style>";
+    parts.body = "<w:p><w:pPr><w:pStyle w:val=\"Boxed\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+    auto stages = frame_document(parts);
+    auto const paragraphs = body_paragraphs(stages.framed);
+    ASSERT_EQ(paragraphs.size(), 1u);
+    ASSERT_TRUE(paragraphs[0]->borders);
+    EXPECT_TRUE(paragraphs[0]->borders->bottom);
+    EXPECT_EQ(paragraphs[0]->shading, (quarvel::stdx::Color { 0xDD, 0xDD, 0xDD, 255 }));
+    // No lines, no borders.
+    EXPECT_FALSE(only_paragraph("<w:p><w:pPr><w:pBdr><w:top w:val=\"none\"/></w:pBdr></w:pPr></w:p>").borders);
+}
+
 TEST(ParagraphFraming, SectionBreakParagraphKeepsNoMarkSegment)
 {
     for (bool marks : { false, true }) {

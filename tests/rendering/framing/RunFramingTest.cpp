@@ -95,12 +95,17 @@ TEST(RunFraming, Breaks)
 {
     auto stages = framed_body(paragraph(run_xml(text("a") + "<w:br/>" + text("b") + "<w:br w:type=\"column\"/>" + text("c") + "<w:br w:type=\"page\"/>" + text("d"))));
     auto const& p = first_paragraph(stages);
-    ASSERT_EQ(p.segments.size(), 2u);
-    EXPECT_EQ(p.segments[0].text, "a\nbc");
+    // A column break closes its segment as a page break does, marked for the next column.
+    ASSERT_EQ(p.segments.size(), 3u);
+    EXPECT_EQ(p.segments[0].text, "a\nb");
     EXPECT_TRUE(p.segments[0].closed);
-    EXPECT_EQ(p.segments[0].sections.back().format.glyph_kind, 4);
-    EXPECT_EQ(p.segments[0].sections.back().byte_start, p.segments[0].sections.back().byte_end);
-    EXPECT_EQ(p.segments[1].text, "d");
+    EXPECT_TRUE(p.segments[0].column_break);
+    EXPECT_EQ(p.segments[1].text, "c");
+    EXPECT_TRUE(p.segments[1].closed);
+    EXPECT_FALSE(p.segments[1].column_break);
+    EXPECT_EQ(p.segments[1].sections.back().format.glyph_kind, 4);
+    EXPECT_EQ(p.segments[1].sections.back().byte_start, p.segments[1].sections.back().byte_end);
+    EXPECT_EQ(p.segments[2].text, "d");
 }
 
 TEST(RunFraming, SpecialCharactersOfRuns)

@@ -203,10 +203,10 @@ TEST(TableFraming, BordersFillsAndVerticalAlignment)
     }
 }
 
-TEST(TableFraming, InsideBordersReplaceTheInnerCellSides)
+TEST(TableFraming, CellBordersWinOverTheTablesAndNeighboursShareOneLine)
 {
-    std::string borders = "<w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"00FF00\"/><w:insideV w:val=\"single\" w:sz=\"12\" w:color=\"0000FF\"/>"
-                          "</w:tblBorders>";
+    std::string borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"00FF00\"/>"
+                          "<w:insideV w:val=\"single\" w:sz=\"12\" w:color=\"0000FF\"/></w:tblBorders>";
     std::string own = "<w:tcBorders><w:right w:val=\"single\" w:sz=\"24\"/><w:bottom w:val=\"single\" w:sz=\"24\"/></w:tcBorders>";
     std::string rows = row(cell(own) + cell(own)) + row(cell(own) + cell(own));
     FramedBox box = framed_table(table(width("tblW", 9000, "dxa") + borders, "", rows));
@@ -215,21 +215,142 @@ TEST(TableFraming, InsideBordersReplaceTheInnerCellSides)
     for (size_t r = 0; r < 2; ++r) {
         auto const framed_cells = cells_of(framed_rows[r]);
         ASSERT_EQ(framed_cells.size(), 2u);
-        // insideV on all but the row's last cell; insideH on all but the last row.
-        EXPECT_EQ(framed_cells[0].border_right->width, 1.875f) << r;
+        // The cell's own right side wins over the inside border and is the one line between
+        // the two cells: the right cell draws no left side.
+        EXPECT_EQ(framed_cells[0].border_right->width, 3.75f) << r;
+        EXPECT_FALSE(framed_cells[1].border_left) << r;
         EXPECT_EQ(framed_cells[1].border_right->width, 3.75f) << r;
-        float const bottom = r == 0 ? 0.625f : 3.75f;
-        EXPECT_EQ(framed_cells[0].border_bottom->width, bottom) << r;
-        EXPECT_EQ(framed_cells[1].border_bottom->width, bottom) << r;
+        // The line between the rows is the upper cells' own bottom, drawn as the top of the
+        // cells below; the last row keeps its own bottom.
+        if (r == 0) {
+            EXPECT_EQ(framed_cells[0].border_top->width, 0.625f);
+            EXPECT_FALSE(framed_cells[0].border_bottom);
+        } else {
+            EXPECT_EQ(framed_cells[0].border_top->width, 3.75f);
+            EXPECT_EQ(framed_cells[1].border_bottom->width, 3.75f);
+        }
     }
-    EXPECT_EQ(cells_of(framed_rows[0])[0].border_bottom->color, (quarvel::stdx::Color { 0, 255, 0, 255 }));
 
-    // Inside borders of style none replace nothing.
+    // Without sides of their own, cells take the table's inside borders between them.
+    FramedBox plain = framed_table(table(width("tblW", 9000, "dxa") + borders, "", row(cell() + cell()) + row(cell() + cell())));
+    auto const first = cells_of(rows_of(plain).at(0));
+    auto const second = cells_of(rows_of(plain).at(1));
+    EXPECT_EQ(first[0].border_right->width, 1.875f);
+    EXPECT_EQ(first[0].border_right->color, (quarvel::stdx::Color { 0, 0, 255, 255 }));
+    EXPECT_EQ(second[0].border_top->color, (quarvel::stdx::Color { 0, 255, 0, 255 }));
+    EXPECT_FALSE(first[0].border_bottom);
+
+    // A cell's own nil or none turns the table's inside border off on its edges, even when the
+    // neighbour says nothing: a grid of light rules, not a black one.
+    std::string off = "<w:tcBorders><w:top w:val=\"nil\"/><w:left w:val=\"nil\"/><w:bottom w:val=\"single\" w:sz=\"4\" w:color=\"BFBFBF\"/>"
+                      "<w:right w:val=\"none\"/></w:tcBorders>";
+    std::string all = "<w:tblBorders><w:top w:val=\"single\"/><w:left w:val=\"single\"/><w:bottom w:val=\"single\"/><w:right w:val=\"single\"/>"
+                      "<w:insideH w:val=\"single\"/><w:insideV w:val=\"single\"/></w:tblBorders>";
+    FramedBox light = framed_table(table(width("tblW", 9000, "dxa") + all, "", row(cell(off) + cell()) + row(cell(off) + cell())));
+    auto const top = cells_of(rows_of(light).at(0));
+    auto const bottom = cells_of(rows_of(light).at(1));
+    EXPECT_FALSE(top[0].border_top);
+    EXPECT_FALSE(top[0].border_left);
+    EXPECT_FALSE(top[0].border_right);
+    EXPECT_FALSE(top[1].border_left);
+    ASSERT_TRUE(top[1].border_top);
+    EXPECT_EQ(bottom[0].border_top->color, (quarvel::stdx::Color { 0xBF, 0xBF, 0xBF, 255 }));
+    EXPECT_EQ(bottom[0].border_bottom->color, (quarvel::stdx::Color { 0xBF, 0xBF, 0xBF, 255 }));
+    EXPECT_FALSE(bottom[0].border_right);
+    EXPECT_FALSE(bottom[1].border_left);
+    // Under the cell that says nothing, the lower cell's own line still shows.
+    EXPECT_EQ(bottom[1].border_top->color, (quarvel::stdx::Color { 0, 0, 0, 255 }));
+
+    // Inside borders of style none draw nothing between cells without sides of their own.
     std::string none = "<w:tblBorders><w:insideH w:val=\"none\"/><w:insideV w:val=\"nil\"/></w:tblBorders>";
-    FramedBox plain = framed_table(table(width("tblW", 9000, "dxa") + none, "", rows));
-    auto const plain_cells = cells_of(rows_of(plain).at(0));
-    EXPECT_EQ(plain_cells[0].border_right->width, 3.75f);
-    EXPECT_EQ(plain_cells[0].border_bottom->width, 3.75f);
+    FramedBox bare = framed_table(table(width("tblW", 9000, "dxa") + none, "", row(cell() + cell()) + row(cell() + cell())));
+    for (auto const& framed_row : rows_of(bare)) {
+        for (auto const& framed_cell : cells_of(framed_row)) {
+            EXPECT_FALSE(framed_cell.border_top);
+            EXPECT_FALSE(framed_cell.border_right);
+            EXPECT_FALSE(framed_cell.border_bottom);
+            EXPECT_FALSE(framed_cell.border_left);
+        }
+    }
+}
+
+TEST(TableFraming, RowsTakeTheWidthsOfTheirBordersIntoTheirHeight)
+{
+    // Half-point lines everywhere: each row is one line taller than its content, the last two.
+    std::string all = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:bottom w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+                      "</w:tblBorders><w:tblCellMar><w:top w:w=\"16\" w:type=\"dxa\"/></w:tblCellMar>";
+    FramedBox box = framed_table(table(width("tblW", 9000, "dxa") + all, "", row(cell()) + row(cell()) + row(cell())));
+    auto const framed_rows = rows_of(box);
+    ASSERT_EQ(framed_rows.size(), 3u);
+    for (size_t r = 0; r < 3; ++r) {
+        auto const framed_cell = cells_of(framed_rows[r]).at(0);
+        EXPECT_EQ(framed_cell.margin_top, 1 + 0.625f) << r;
+        EXPECT_EQ(framed_cell.margin_bottom, r == 2 ? 0.625f : 0.0f) << r;
+    }
+}
+
+TEST(TableFraming, CellsStandOnTheGridColumnsTheySpan)
+{
+    struct Case {
+        std::string row_properties;
+        std::string cells;
+        // The edges of each cell, from the table's left edge.
+        std::vector<std::pair<float, float>> edges;
+    };
+    std::string const span2 = "<w:gridSpan w:val=\"2\"/>";
+    Case const cases[] = {
+        // Cells without widths take their columns, not an equal share.
+        { "", cell() + cell() + cell(), { { 0, 125 }, { 125, 500 }, { 500, 562.5f } } },
+        // A cell spanning two columns takes both.
+        { "", cell(span2) + cell(), { { 0, 500 }, { 500, 562.5f } } },
+        // Columns left out before the first cell.
+        { "<w:gridBefore w:val=\"1\"/>", cell() + cell(), { { 125, 500 }, { 500, 562.5f } } },
+        // The grid wins over a cell width that disagrees with it.
+        { "", cell(width("tcW", 4000, "dxa")) + cell() + cell(), { { 0, 125 }, { 125, 500 }, { 500, 562.5f } } },
+    };
+    for (auto const& c : cases) {
+        FramedBox box = framed_table(table("", grid({ 2000, 6000, 1000 }), row(c.cells, c.row_properties)));
+        auto const framed_cells = cells_of(rows_of(box).at(0));
+        ASSERT_EQ(framed_cells.size(), c.edges.size()) << c.cells;
+        for (size_t i = 0; i < c.edges.size(); ++i) {
+            EXPECT_EQ(framed_cells[i].x0, left + c.edges[i].first) << c.cells << " " << i;
+            EXPECT_EQ(framed_cells[i].x1, left + c.edges[i].second) << c.cells << " " << i;
+        }
+    }
+}
+
+TEST(TableFraming, VerticallyMergedCellsSpanTheirRows)
+{
+    std::string const restart = "<w:vMerge w:val=\"restart\"/>";
+    std::string const next = "<w:vMerge/>";
+    std::string all = "<w:tblBorders><w:top w:val=\"single\"/><w:left w:val=\"single\"/><w:bottom w:val=\"single\"/><w:right w:val=\"single\"/>"
+                      "<w:insideH w:val=\"single\"/><w:insideV w:val=\"single\"/></w:tblBorders>";
+    std::string shaded = "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>";
+    std::string rows = row(cell(restart + shaded, "merged") + cell()) + row(cell(next + shaded, "") + cell()) + row(cell(next, "") + cell())
+        + row(cell() + cell());
+    FramedBox box = framed_table(table(all, grid({ 3000, 3000 }), rows));
+    auto const framed_rows = rows_of(box);
+    ASSERT_EQ(framed_rows.size(), 4u);
+    auto const first = cells_of(framed_rows[0]).at(0);
+    EXPECT_EQ(first.row_span, 3u);
+    ASSERT_TRUE(first.border_left);
+    ASSERT_TRUE(first.border_top);
+    // The run's lower edge is drawn by the row below it, as between any two rows.
+    EXPECT_FALSE(first.border_bottom);
+    for (size_t r = 1; r < 3; ++r) {
+        auto const continued = cells_of(framed_rows[r]).at(0);
+        EXPECT_EQ(continued.row_span, 0u) << r;
+        EXPECT_FALSE(continued.border_top || continued.border_left || continued.border_right || continued.border_bottom) << r;
+        EXPECT_FALSE(continued.fill) << r;
+    }
+    EXPECT_EQ(cells_of(framed_rows[3]).at(0).row_span, 1u);
+    ASSERT_TRUE(cells_of(framed_rows[3]).at(0).border_top);
+
+    // A merge that reaches the last row keeps the table's bottom line.
+    FramedBox to_end = framed_table(table(all, grid({ 3000, 3000 }), row(cell(restart) + cell()) + row(cell(next, "") + cell())));
+    auto const spanning = cells_of(rows_of(to_end).at(0)).at(0);
+    EXPECT_EQ(spanning.row_span, 2u);
+    ASSERT_TRUE(spanning.border_bottom);
 }
 
 TEST(TableFraming, RowHeightRules)

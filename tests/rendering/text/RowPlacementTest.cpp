@@ -136,4 +136,16 @@ TEST(RowPlacement, StacksRowsAndPlacesBaselines)
     std::vector<TextRow> lonely_mark { TextRow {} };
     lonely_mark[0].glyphs.push_back(mark);
     EXPECT_EQ(RowPlacement::place_rows(lonely_mark), 30.0f);
+
+    // The marker a page or column break leaves has no ascent: after text it adds no depth.
+    TextGlyph marker;
+    marker.chr = U' ';
+    marker.kind = 4;
+    marker.line_height = 30;
+    std::vector<TextRow> broken { row_of(U"ab"), TextRow {} };
+    broken[0].glyphs[1].line_height = 14;
+    broken[0].glyphs.push_back(marker);
+    broken[1].glyphs.push_back(marker);
+    EXPECT_EQ(RowPlacement::place_rows(broken), 14.0f + 30.0f);
+    EXPECT_EQ(broken[0].rect.max_y, 14.0f);
 }

@@ -166,6 +166,19 @@ TEST(SizedFamily, AdvancesScaleWithTheSizeInLayoutUnits)
     }
 }
 
+TEST(SizedFamily, LargeTextIsDrawnAtTheSizeShown)
+{
+    // 56 points at zoom four on a screen of two pixels a point: 560 pixels per em, one texel
+    // for each pixel shown, not a small image stretched.
+    auto set = test_font_set(2.0f);
+    auto& large = set->sized_family(280, FontFamily::named("serif"));
+    auto entry = large.glyph(GlyphKey { 'M' }).entry;
+    ASSERT_TRUE(entry.rect.has_image());
+    uint32_t texels_high = entry.rect.max_y - entry.rect.min_y;
+    EXPECT_GT(texels_high, 300u);
+    EXPECT_NEAR(entry.rect.height * 2.0f, float(texels_high), 1e-3);
+}
+
 TEST(SizedFamily, HugeGlyphsAreDrawnSmallAndStretched)
 {
     auto set = test_font_set(2.0f);
@@ -175,9 +188,11 @@ TEST(SizedFamily, HugeGlyphsAreDrawnSmallAndStretched)
     uint32_t texels_wide = entry.rect.max_x - entry.rect.min_x;
     uint32_t texels_high = entry.rect.max_y - entry.rect.min_y;
     EXPECT_LE(texels_high, uint32_t(SizedFace::max_raster_pixels));
-    // 4096 pixels per em drawn at 256: every texel stands for 16 pixels, half a layout unit each.
-    EXPECT_NEAR(entry.rect.width, texels_wide * 16 / 2.0f, 1e-3);
-    EXPECT_NEAR(entry.rect.height, texels_high * 16 / 2.0f, 1e-3);
+    // 4096 pixels per em drawn at the cap: every texel stands for several pixels, half a layout
+    // unit each.
+    float const stretch = 4096 / SizedFace::max_raster_pixels;
+    EXPECT_NEAR(entry.rect.width, texels_wide * stretch / 2.0f, 1e-3);
+    EXPECT_NEAR(entry.rect.height, texels_high * stretch / 2.0f, 1e-3);
     EXPECT_NEAR(entry.advance, 1821.0f / 2048 * 2048, 1e-2); // the advance is exact
     std::lock_guard lock(set->atlas().mutex);
     EXPECT_LT(set->atlas().atlas.fill_ratio(), 0.1f);

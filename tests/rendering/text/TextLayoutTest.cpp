@@ -94,6 +94,8 @@ TEST(TextLayout, EmptyMarkerSectionsLeaveOneGlyph)
     EXPECT_EQ(glyph.font_ascent, 0.0f);
     EXPECT_EQ(glyph.font_height, 0.0f);
     EXPECT_NEAR(glyph.line_height, mono_row_height, 1e-4);
+    // The marker adds no depth to the row of text it ends.
+    EXPECT_NEAR(laid_out.rows[0].rect.height(), mono_row_height, 1e-4);
 }
 
 TEST(TextLayout, TabsAdvanceToTheNextStop)

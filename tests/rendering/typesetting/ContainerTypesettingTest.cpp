@@ -182,7 +182,10 @@ TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagra
         uint8_t reference;
         float top;
     };
-    Case const cases[] = { { 1, 90 + 72 }, { 2, 300 + 72 }, { 3, 0 } };
+    page.page_rect = Rect { 0, 0, 612, 792 };
+    // From the page's top, the margin's, the paragraph's or line's; an unknown reference leaves
+    // it where it stands.
+    Case const cases[] = { { 1, 72 }, { 0, 90 + 72 }, { 2, 300 + 72 }, { 3, 300 + 72 }, { 4, 72 }, { 5, 700 + 72 }, { 8, 0 } };
     for (auto const& c : cases) {
         ShapedParagraph paragraph = paragraph_of({ 12 });
         paragraph.items.push_back(LayoutNode(floating(c.reference)));
@@ -202,7 +205,7 @@ TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagra
     empty.offset_y = 10;
     LayoutNode empty_node(std::move(empty));
     empty_node.anchor_floats(page, 300);
-    EXPECT_EQ(empty_node.as_container()->offset_y, 100);
+    EXPECT_EQ(empty_node.as_container()->offset_y, 10);
 }
 
 TEST(ContainerTypesetting, FootnotesTakeNoRoomInsideTheContainer)

@@ -53,6 +53,15 @@ std::string area_text(std::optional<std::vector<LayoutNode>> const& area)
 
 size_t text_lines(LayoutNode const& node)
 {
+    // The copies of a table's header rows on later pages are no lines of the body's own.
+    if (auto const* container = node.as_container(); container && container->repeated)
+        return 0;
+    if (auto const* container = node.as_container()) {
+        size_t lines = 0;
+        for (auto const& child : container->children)
+            lines += text_lines(child);
+        return lines;
+    }
     size_t lines = 0;
     node.for_each_line([&](ShapedLine const& line) {
         if (line.row_text)

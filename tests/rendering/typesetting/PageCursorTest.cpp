@@ -138,8 +138,8 @@ TEST(PageCursor, ContainersArePlacedAtTheCursorWithTheirFloatsAnchored)
     EXPECT_EQ(cursor.body_bottom, 720 - 7);
     auto const& paragraph = *table.as_container()->children[0].as_container()->children[0].as_container()->children[0].as_paragraph();
     EXPECT_EQ(paragraph.section_index, 1u);
-    // 72 units below the content area's top, whatever paragraph holds it.
-    EXPECT_EQ(line_top(paragraph.items[1].as_container()->children[0]), 72 + 72);
+    // 72 units below the page's top, whatever paragraph holds it.
+    EXPECT_EQ(line_top(paragraph.items[1].as_container()->children[0]), 72);
 
     // A floating container takes no space and leaves the cursor where it is.
     ShapedContainer alone = container_of(72, 200, {});

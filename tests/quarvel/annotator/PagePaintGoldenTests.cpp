@@ -1,0 +1,204 @@
+// Small documents for each thing a page shows besides running text (table lines and merged
+// cells, columns, pictures in and beside the text, charts, paragraph borders), laid out with
+// the built-in fonts and painted on a trace. Each golden holds the pages as the canvas gets
+// them (blocks, rectangles, line texts) and what the painter draws on them (fills, lines,
+// pictures and their placeholders; text meshes are left out, the dump shows the lines' text).
+#include "AnnotatorFixture.h"
+
+#include "quarvel/annotator/DocumentCanvas.h"
+#include "quarvel/annotator/TracePainter.h"
+#include "rendering/LayoutDump.h"
+#include "rendering/typesetting/PageRenderer.h"
+#include "rendering/framing/FramingFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::annotator {
+
+namespace {
+
+using rendering::test::PackageParts;
+
+// A small page (300 by 200 points, half-inch margins) so that a few lines fill it.
+std::string const small_page = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
+                               "w:header=\"360\" w:footer=\"360\"/></w:sectPr>";
+
+std::string paragraph(std::string const& text, std::string const& properties = {})
+{
+    return "<w:p>" + (properties.empty() ? std::string() : "<w:pPr>" + properties + "</w:pPr>") + "<w:r><w:t xml:space=\"preserve\">" + text
+        + "</w:t></w:r></w:p>";
+}
+
+std::string cell(std::string const& properties, std::string const& text)
+{
+    return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + paragraph(text) + "</w:tc>";
+}
+
+// Every page of the document: its dump, then what painting its header, body, notes and footer
+// draws.
+std::string paint_pages(PackageParts const& parts)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto record = test::laid_out(rendering::test::open_package(parts), "fixture.docx", &context);
+    auto const* paginated = record.layout->package.paginated();
+    EXPECT_NE(paginated, nullptr);
+    if (!paginated)
+        return {};
+    // Pictures that decode become textures; the others show their placeholders.
+    test::FakeTextures textures;
+    Pictures pictures(textures);
+    std::array<float, 2> extent {};
+    std::string dump = rendering::LayoutDump::dump(rendering::PageRenderer::render_pages(paginated->pages, extent));
+    for (size_t p = 0; p < paginated->pages.size(); ++p) {
+        auto const& page = paginated->pages[p];
+        TracePainter painter(Rect { -1e6f, -1e6f, 1e6f, 1e6f });
+        // Without an atlas size the text meshes are left out: their texture places depend on
+        // every glyph met before.
+        Tessellator tessellator;
+        tessellator.pictures = &pictures;
+        paint_page(tessellator, page, page.page_rect, painter);
+        dump += "painted page " + std::to_string(p) + "\n" + painter.text();
+    }
+    return dump;
+}
+
+}
+
+TEST(PagePaintGolden, CellsThatTurnTheTablesInsideBordersOff)
+{
+    // The table asks for black lines everywhere; its cells turn their sides off and keep light
+    // grey rules under each row: the page shows the grey rules only, no black line.
+    std::string const grey = "<w:tcBorders><w:top w:val=\"nil\"/><w:left w:val=\"nil\"/><w:bottom w:val=\"single\" w:sz=\"4\" w:color=\"BFBFBF\"/>"
+                             "<w:right w:val=\"nil\"/></w:tcBorders>";
+    std::string const all = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/><w:bottom w:val=\"single\" w:sz=\"8\"/>"
+                            "<w:right w:val=\"single\" w:sz=\"8\"/><w:insideH w:val=\"single\" w:sz=\"8\"/><w:insideV w:val=\"single\" w:sz=\"8\"/></w:tblBorders>";
+    std::string rows;
+    for (int r = 0; r < 3; ++r)
+        rows += "<w:tr>" + cell(grey, "Term " + std::to_string(r)) + cell(grey, "Meaning " + std::to_string(r)) + "</w:tr>";
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr>" + all + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1800\"/><w:gridCol w:w=\"2760\"/></w:tblGrid>" + rows + "</w:tbl>"
+        + paragraph("After the table.") + small_page;
+    test::expect_golden("table_inside_borders_off", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, MergedCellsAcrossAPageBreak)
+{
+    // A cell merged down five rows of 40 points: the page holds two of them; the merged cell
+    // goes on at the top of the next page with its lines and shading.
+    std::string const all = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/><w:bottom w:val=\"single\" w:sz=\"4\"/>"
+                            "<w:right w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
+    std::string const shade = "<w:shd w:val=\"clear\" w:fill=\"DDEEFF\"/>";
+    std::string rows;
+    for (int r = 0; r < 5; ++r) {
+        std::string const merge = r == 0 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
+        rows += "<w:tr><w:trPr><w:trHeight w:val=\"800\" w:hRule=\"exact\"/></w:trPr>" + cell(merge + shade, r == 0 ? "Merged" : "")
+            + cell("", "Row " + std::to_string(r)) + "</w:tr>";
+    }
+    PackageParts parts;
+    parts.body = paragraph("Before the table.") + "<w:tbl><w:tblPr>" + all + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1800\"/><w:gridCol w:w=\"2760\"/></w:tblGrid>"
+        + rows + "</w:tbl>" + paragraph("After the table.") + small_page;
+    test::expect_golden("merged_cells_page_break", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, TwoAndThreeColumnsWithAContinuousBreak)
+{
+    // A title across the page, two balanced columns with a line between them down to a
+    // continuous break, then three columns that fill one after the other onto a second page.
+    auto section = [](std::string const& columns, char const* type) {
+        return std::string("<w:sectPr><w:type w:val=\"") + type + "\"/><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" "
+            + "w:bottom=\"720\" w:left=\"720\" w:header=\"360\" w:footer=\"360\"/>" + columns + "</w:sectPr>";
+    };
+    std::string body = paragraph("Title", "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" "
+                                          "w:left=\"720\" w:header=\"360\" w:footer=\"360\"/></w:sectPr>");
+    for (int i = 0; i < 5; ++i)
+        body += paragraph("Two columns, paragraph " + std::to_string(i) + " of five.");
+    body += paragraph("End of two.", section("<w:cols w:num=\"2\" w:space=\"360\" w:sep=\"1\"/>", "continuous"));
+    for (int i = 0; i < 14; ++i)
+        body += paragraph("Three " + std::to_string(i));
+    body += "<w:p><w:r><w:t>Column</w:t></w:r><w:r><w:br w:type=\"column\"/></w:r><w:r><w:t>break</w:t></w:r></w:p>";
+    body += section("<w:cols w:num=\"3\" w:space=\"240\"/>", "continuous");
+    PackageParts parts;
+    parts.body = body;
+    test::expect_golden("columns_continuous_break", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, ColumnsOfTheirOwnWidths)
+{
+    // Unequal columns from w:col: text shaped for the first column's width, set in each.
+    std::string body;
+    for (int i = 0; i < 12; ++i)
+        body += paragraph("Clause " + std::to_string(i) + " text");
+    body += "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\"/>"
+            "<w:cols w:num=\"2\" w:equalWidth=\"0\"><w:col w:w=\"2880\" w:space=\"288\"/><w:col w:w=\"1392\"/></w:cols></w:sectPr>";
+    PackageParts parts;
+    parts.body = body;
+    test::expect_golden("columns_unequal", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, ParagraphBordersBetweenParagraphs)
+{
+    // Three paragraphs of the same borders share one box with lines between them; the next,
+    // shaded, has its own; a paragraph style gives the last its borders.
+    std::string const boxed = "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"4\"/><w:left w:val=\"single\" w:sz=\"8\" w:space=\"4\"/>"
+                              "<w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"4\"/><w:right w:val=\"single\" w:sz=\"8\" w:space=\"4\"/>"
+                              "<w:between w:val=\"single\" w:sz=\"4\" w:space=\"2\" w:color=\"FF0000\"/></w:pBdr>";
+    std::string const shaded = "<w:pBdr><w:bottom w:val=\"double\" w:sz=\"12\" w:space=\"1\" w:color=\"0000FF\"/></w:pBdr>"
+                               "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFF2CC\"/><w:ind w:left=\"360\"/>";
+    PackageParts parts;
+    parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"4\"/>"
+                   "</w:pBdr></w:pPr></w:style>";
+    parts.body = paragraph("First in the box.", boxed) + paragraph("Second in the box.", boxed) + paragraph("Third in the box.", boxed)
+        + paragraph("Shaded with a line below.", shaded) + paragraph("Styled.", "<w:pStyle w:val=\"Boxed\"/>") + small_page;
+    test::expect_golden("paragraph_borders", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, PicturesAndAChartInTheLine)
+{
+    // Two pictures side by side in one line of text, then a chart, shown as a labelled
+    // placeholder of its size, and a picture whose entry is missing, kept at its size.
+    auto drawing = [](std::string const& data, int cx, int cy) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/><wp:docPr id=\"1\" name=\"d\"/>"
+            + "<a:graphic>" + data + "</a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    auto picture = [](char const* id) {
+        return std::string("<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" "
+                           "name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
+            + id + "\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData>";
+    };
+    std::string const chart = "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+                              "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdC\"/></a:graphicData>";
+    PackageParts parts;
+    parts.body = "<w:p><w:r><w:t xml:space=\"preserve\">Seals </w:t></w:r>" + drawing(picture("rIdP"), 508000, 381000) + drawing(picture("rIdP"), 254000, 254000)
+        + "<w:r><w:t xml:space=\"preserve\"> here.</w:t></w:r></w:p><w:p>" + drawing(chart, 2540000, 1270000) + "</w:p><w:p>"
+        + drawing(picture("rIdGone"), 635000, 254000) + "</w:p>" + small_page;
+    parts.pictures = { { "rIdP", "media/seal.png", *test::png_bytes(4, 3) } };
+    test::expect_golden("pictures_in_the_line", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, FloatingPicturesAndTheirWrap)
+{
+    // A square-wrapped picture at the right of its paragraph, a wide one that text goes above
+    // and below, and a picture in the header placed from the page's corner, above the body.
+    auto anchored = [](char const* relative_h, std::string const& h, char const* relative_v, std::string const& v, int cx, int cy, char const* wrap) {
+        return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"63500\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" relativeHeight=\"2\" "
+                           "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"")
+            + relative_h + "\">" + h + "</wp:positionH><wp:positionV relativeFrom=\"" + relative_v + "\">" + v + "</wp:positionV><wp:extent cx=\""
+            + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>" + wrap + "<wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData "
+            + "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
+            + "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
+            + "</w:drawing></w:r>";
+    };
+    std::string const offset = "<wp:posOffset>0</wp:posOffset>";
+    PackageParts parts;
+    parts.body = "<w:p>" + anchored("margin", "<wp:align>right</wp:align>", "paragraph", offset, 635000, 635000, "<wp:wrapSquare wrapText=\"bothSides\"/>")
+        + "<w:r><w:t>Text beside a picture at the right.</w:t></w:r></w:p><w:p>"
+        + anchored("column", offset, "paragraph", offset, 2540000, 381000, "<wp:wrapTopAndBottom/>")
+        + "<w:r><w:t>Text below a wide picture.</w:t></w:r></w:p>" + paragraph("The next paragraph.")
+        + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" "
+          "w:bottom=\"720\" w:left=\"720\" w:header=\"360\" w:footer=\"360\"/></w:sectPr>";
+    parts.headers = { { "rIdH", "<w:p>" + anchored("page", "<wp:posOffset>127000</wp:posOffset>", "page", "<wp:posOffset>127000</wp:posOffset>", 254000, 254000, "<wp:wrapNone/>") + "<w:r><w:t>Title</w:t></w:r></w:p>" } };
+    parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
+    test::expect_golden("floating_pictures", paint_pages(parts));
+}
+
+}

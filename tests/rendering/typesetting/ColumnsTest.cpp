@@ -1,0 +1,150 @@
+// Sections of several columns laid out through every stage onto pages.
+#include "rendering/DocumentLayout.h"
+#include "rendering/PageCollector.h"
+#include "rendering/framing/FramingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+// A page of 300 by 400 points with half-inch margins: a text area 228 points wide.
+std::string section(std::string const& columns, char const* type = nullptr)
+{
+    return std::string("<w:sectPr>") + (type ? std::string("<w:type w:val=\"") + type + "\"/>" : std::string())
+        + "<w:pgSz w:w=\"6000\" w:h=\"8000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\"/>" + columns + "</w:sectPr>";
+}
+
+std::string paragraphs(char const* word, int count)
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += run_paragraph(std::string(word) + " " + std::to_string(i));
+    return body;
+}
+
+struct Laid {
+    docx::Docx document;
+    DocumentLayout layout;
+    LayoutContext context { builtin_font_context() };
+    PageCollector canvas;
+
+    explicit Laid(std::string const& body)
+        : document(open_package(PackageParts { body }))
+    {
+        LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
+    }
+    std::vector<PaginatedPage> const& pages() const { return layout.package.paginated()->pages; }
+};
+
+// The left edge of each body paragraph's first line on a page, with its text.
+std::vector<std::pair<float, std::string>> line_starts(PaginatedPage const& page)
+{
+    std::vector<std::pair<float, std::string>> starts;
+    for (auto const& node : page.body) {
+        auto const* paragraph = node.as_paragraph();
+        if (!paragraph || paragraph->items.empty() || !paragraph->items.front().as_line())
+            continue;
+        auto const& line = *paragraph->items.front().as_line();
+        std::string text;
+        for (auto const& glyph : line.row_text->rows.front().glyphs) {
+            if (glyph.kind == 0 && glyph.chr < 0x80)
+                text += static_cast<char>(glyph.chr);
+        }
+        starts.emplace_back(LayoutNode(line.clone()).bounds().min_x, text);
+    }
+    return starts;
+}
+
+}
+
+TEST(Columns, TextFillsTheFirstColumnThenTheNext)
+{
+    // Two columns a quarter inch apart: 105 points wide each, the second from 159 points.
+    Laid laid(paragraphs("Item", 40) + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    std::map<float, int> per_column;
+    for (auto const& [x, text] : line_starts(pages[0]))
+        ++per_column[x];
+    ASSERT_EQ(per_column.size(), 2u);
+    EXPECT_FLOAT_EQ(per_column.begin()->first, 45);
+    EXPECT_FLOAT_EQ(std::next(per_column.begin())->first, 45 + (114 + 9) * 1.25f);
+    EXPECT_GT(per_column.begin()->second, 10);
+    // The second column takes what the first could not hold.
+    EXPECT_EQ(per_column.begin()->second + std::next(per_column.begin())->second, 40);
+    // Each line is as wide as a column at most.
+    for (auto const& node : pages[0].body)
+        EXPECT_LE(node.bounds().width(), 105 * 1.25f + 0.01f);
+}
+
+TEST(Columns, AColumnBreakGoesToTheNextColumnAndThenToTheNextPage)
+{
+    std::string const body = run_paragraph("one") + "<w:p><w:r><w:t>two</w:t><w:br w:type=\"column\"/><w:t>three</w:t><w:br w:type=\"column\"/>"
+                                                     "<w:t>four</w:t></w:r></w:p>";
+    Laid laid(body + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(line_starts(pages[0]).front().second, "one");
+    // "three" stands at the top of the second column.
+    bool found = false;
+    for (auto const& node : pages[0].body) {
+        node.for_each_line([&](ShapedLine const& line) {
+            std::string text;
+            for (auto const& glyph : line.row_text->rows.front().glyphs) {
+                if (glyph.kind == 0)
+                    text += static_cast<char>(glyph.chr);
+            }
+            if (text == "three") {
+                found = true;
+                EXPECT_FLOAT_EQ(LayoutNode(line.clone()).bounds().min_y, pages[0].content_rect.min_y);
+                EXPECT_FLOAT_EQ(LayoutNode(line.clone()).bounds().min_x, 198.75f);
+            }
+        });
+    }
+    EXPECT_TRUE(found);
+    // In one column, a column break starts a new page.
+    Laid single(body + section(""));
+    EXPECT_EQ(single.pages().size(), 3u);
+}
+
+TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
+{
+    std::string body = run_paragraph("Title") + "<w:p><w:pPr>" + section("") + "</w:pPr></w:p>";
+    body += paragraphs("Two", 9) + "<w:p><w:pPr>" + section("<w:cols w:num=\"2\" w:space=\"360\"/>", "continuous") + "</w:pPr></w:p>";
+    body += run_paragraph("Across") + section("", "continuous");
+    Laid laid(body);
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    std::map<float, int> per_column;
+    for (auto const& [x, text] : line_starts(pages[0])) {
+        if (text.starts_with("Two"))
+            ++per_column[x];
+    }
+    float columns_bottom = 0;
+    float across_top = 0;
+    for (auto const& node : pages[0].body) {
+        std::string first;
+        node.for_each_line([&](ShapedLine const& line) {
+            for (auto const& glyph : line.row_text->rows.front().glyphs) {
+                if (first.size() < 3 && glyph.kind == 0)
+                    first += static_cast<char>(glyph.chr);
+            }
+        });
+        if (first == "Two")
+            columns_bottom = std::max(columns_bottom, node.bounds().max_y);
+        if (first == "Acr")
+            across_top = node.bounds().min_y;
+    }
+    // Nine paragraphs of one line each shared five and four.
+    ASSERT_EQ(per_column.size(), 2u);
+    EXPECT_LE(std::abs(per_column.begin()->second - std::next(per_column.begin())->second), 1);
+    // The next section starts below the balanced columns, across the page.
+    EXPECT_GT(across_top, 0);
+    EXPECT_GE(across_top, columns_bottom - 0.01f);
+}
