@@ -132,7 +132,11 @@ std::optional<std::string_view> named_attribute(std::span<docx::Element const> c
 
 std::optional<int64_t> named_number(std::span<docx::Element const> children, std::string_view name, std::string_view attribute)
 {
-    auto stored = named_attribute(children, name, attribute);
+    return stored_number(named_attribute(children, name, attribute));
+}
+
+std::optional<int64_t> stored_number(std::optional<std::string_view> stored)
+{
     if (!stored)
         return std::nullopt;
     int64_t value = 0;

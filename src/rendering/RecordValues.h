@@ -152,6 +152,8 @@ struct BorderValues {
 std::optional<BorderValues> border_values(docx::BorderSide const*);
 // A border side the model keeps by name (w:between, w:bar of a paragraph's borders).
 std::optional<BorderValues> generic_border(docx::Element const*);
+// A stored attribute read as a whole decimal number ("-" allowed); nothing when absent or not one.
+std::optional<int64_t> stored_number(std::optional<std::string_view>);
 // The attribute of the last child of that name, read as a whole number; nothing when there is
 // no such child or attribute, or it is not a number ("w:gridBefore", "w:tblCellSpacing" ...).
 std::optional<int64_t> named_number(std::span<docx::Element const> children, std::string_view name, std::string_view attribute = "w:val");

@@ -1,10 +1,10 @@
 #include "rendering/framing/Sections.h"
 
 #include "docx/core/GenericElement.h"
+#include "rendering/RecordValues.h"
 #include "docx/elements/section/SectPr.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace quarvel::rendering {
 
@@ -56,18 +56,6 @@ namespace {
 constexpr int64_t max_columns = 45;
 constexpr int64_t default_column_space = 720;
 
-std::optional<int64_t> number(std::optional<std::string_view> stored)
-{
-    if (!stored)
-        return std::nullopt;
-    int64_t value = 0;
-    auto const* end = stored->data() + stored->size();
-    auto result = std::from_chars(stored->data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 bool is_on(std::optional<std::string_view> stored)
 {
     return stored && (*stored == "1" || *stored == "true" || *stored == "on");
@@ -91,10 +79,10 @@ std::vector<FramedRect> section_columns(docx::SectPr const& properties, FramedRe
             auto const* column = child.generic();
             if (!column || column->name != "w:col")
                 continue;
-            auto const w = number(column->attribute("w:w"));
+            auto const w = values::stored_number(column->attribute("w:w"));
             if (!w || *w <= 0)
                 continue;
-            float const space = static_cast<float>(std::clamp<int64_t>(number(column->attribute("w:space")).value_or(0), 0, 31680)) / twips_per_unit;
+            float const space = static_cast<float>(std::clamp<int64_t>(values::stored_number(column->attribute("w:space")).value_or(0), 0, 31680)) / twips_per_unit;
             widths.emplace_back(static_cast<float>(std::min<int64_t>(*w, 31680)) / twips_per_unit, space);
             if (widths.size() == max_columns)
                 break;
@@ -102,10 +90,10 @@ std::vector<FramedRect> section_columns(docx::SectPr const& properties, FramedRe
     }
     if (widths.size() < 2) {
         widths.clear();
-        int64_t const count = std::clamp<int64_t>(number(cols->attribute("w:num")).value_or(1), 1, max_columns);
+        int64_t const count = std::clamp<int64_t>(values::stored_number(cols->attribute("w:num")).value_or(1), 1, max_columns);
         if (count < 2)
             return {};
-        float const space = static_cast<float>(std::clamp<int64_t>(number(cols->attribute("w:space")).value_or(default_column_space), 0, 31680)) / twips_per_unit;
+        float const space = static_cast<float>(std::clamp<int64_t>(values::stored_number(cols->attribute("w:space")).value_or(default_column_space), 0, 31680)) / twips_per_unit;
         float const column = (width - space * static_cast<float>(count - 1)) / static_cast<float>(count);
         if (!(column > 0))
             return {};
