@@ -178,7 +178,7 @@ std::string json_tokens(std::vector<std::string> const& tokens)
     return out + "]";
 }
 
-std::string describe(std::vector<comparison::Opcode> const& opcodes)
+std::string describe_opcodes(std::vector<comparison::Opcode> const& opcodes)
 {
     std::string out;
     for (auto const& opcode : opcodes) {
@@ -253,7 +253,7 @@ TEST(RedlineRoundTrip, MarksAgreeWithPythonDifflib)
                 auto before = before_list ? comparison::StoryText::collect(*before_list) : comparison::StoryText {};
                 auto after = comparison::StoryText::collect(*cursor::story_elements(cursor::Cursor::start_of(story), modified));
                 out << "[" << json_tokens(before.tokens) << "," << json_tokens(after.tokens) << "," << (before.has_final_mark() ? "true" : "false") << "," << (after.has_final_mark() ? "true" : "false") << "]\n";
-                expected.push_back(describe(comparison::redline_opcodes(before, after)));
+                expected.push_back(describe_opcodes(comparison::redline_opcodes(before, after)));
                 names.push_back(name);
             }
         };

@@ -30,14 +30,14 @@ std::string run(std::string_view text, std::string_view properties = {})
     return "<w:r>" + (properties.empty() ? std::string() : "<w:rPr>" + std::string(properties) + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>";
 }
 
-std::string paragraph(std::string_view content, std::string_view properties = {})
+std::string wrapped_paragraph(std::string_view content, std::string_view properties = {})
 {
     return "<w:p>" + (properties.empty() ? std::string() : "<w:pPr>" + std::string(properties) + "</w:pPr>") + std::string(content) + "</w:p>";
 }
 
 std::string text_paragraph(std::string_view text, std::string_view properties = {})
 {
-    return paragraph(run(text), properties);
+    return wrapped_paragraph(run(text), properties);
 }
 
 std::string table(std::vector<std::vector<std::string>> const& rows)
@@ -113,8 +113,8 @@ bool contains(std::string const& text, std::string_view piece)
 
 TEST(RedlineStructure, DeletedRunsKeepTheirOwnProperties)
 {
-    auto original = make_document(paragraph(run("Keep ") + run("this", "<w:i/><w:highlight w:val=\"yellow\"/>") + run(" and ") + run("that", "<w:sz w:val=\"44\"/>") + run(" here.")));
-    auto modified = make_document(paragraph(run("Keep here.", "<w:u w:val=\"single\"/>")));
+    auto original = make_document(wrapped_paragraph(run("Keep ") + run("this", "<w:i/><w:highlight w:val=\"yellow\"/>") + run(" and ") + run("that", "<w:sz w:val=\"44\"/>") + run(" here.")));
+    auto modified = make_document(wrapped_paragraph(run("Keep here.", "<w:u w:val=\"single\"/>")));
     auto redline = redline_of(original, modified);
     EXPECT_EQ(marked(body_of(redline)), "Keep[- this and that-] here.");
     auto runs = element_xml(redline.document.body.children.front().as<docx::P>()->children);
@@ -254,11 +254,11 @@ TEST(RedlineStructure, ADeletionIntoAHeaderWithoutParagraphsIsKept)
 TEST(RedlineStructure, ADeletedFootnoteReferenceComesBackAsAReference)
 {
     std::string const reference = "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"2\"/></w:r>";
-    auto note = [](int id, std::string_view text) { return "<w:footnote w:id=\"" + std::to_string(id) + "\">" + paragraph("<w:r><w:footnoteRef/></w:r>" + run(text)) + "</w:footnote>"; };
-    auto original = make_document(paragraph(run("Signed in 2005.") + reference + run(" By both.")));
+    auto note = [](int id, std::string_view text) { return "<w:footnote w:id=\"" + std::to_string(id) + "\">" + wrapped_paragraph("<w:r><w:footnoteRef/></w:r>" + run(text)) + "</w:footnote>"; };
+    auto original = make_document(wrapped_paragraph(run("Signed in 2005.") + reference + run(" By both.")));
     set_notes(original, note(2, " The date of the first draft."));
     // The modified document gave the same id to another note.
-    auto modified = make_document(paragraph(run("Signed in 2005. By both.")) + paragraph(run("See") + reference));
+    auto modified = make_document(wrapped_paragraph(run("Signed in 2005. By both.")) + wrapped_paragraph(run("See") + reference));
     set_notes(modified, note(2, " Another note."));
     auto redline = redline_of(original, modified);
     auto const& first = *redline.document.body.children.front().as<docx::P>();
@@ -274,7 +274,7 @@ TEST(RedlineStructure, ADeletedFootnoteReferenceComesBackAsAReference)
     EXPECT_TRUE(problems.empty()) << problems.front();
 
     // Without a note of that id in the modified document the reference keeps its id.
-    auto bare = make_document(paragraph(run("Signed in 2005. By both.")));
+    auto bare = make_document(wrapped_paragraph(run("Signed in 2005. By both.")));
     auto kept = redline_of(original, bare);
     EXPECT_TRUE(contains(test::compact_xml_of(kept.document.body.children.front()), "<w:footnoteReference w:id=\"2\"/>"));
     EXPECT_TRUE(docx::has_note_record(kept.footnotes.children, docx::Kind::Footnote, 2));
@@ -293,14 +293,14 @@ TEST(RedlineStructure, ADeletedPictureComesBackAsThePicture)
     // The body's own drawing has the id the header's had.
     std::string const seal = "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"914400\"/>"
                              "<wp:docPr id=\"1\" name=\"Seal\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"/></a:graphic></wp:inline></w:drawing></w:r>";
-    std::string const body = paragraph(run("Body.") + seal);
+    std::string const body = wrapped_paragraph(run("Body.") + seal);
     auto original = make_document(body + section);
-    add_header_footer(original, "rIdH", true, paragraph(picture + run(" Acme Corp")));
+    add_header_footer(original, "rIdH", true, wrapped_paragraph(picture + run(" Acme Corp")));
     auto* part = docx::as_part_root(*original.header_footer("rIdH"));
     part->relationships.relationships.push_back(docx::Relationship::make("rIdLogo", "media/logo.png", docx::RelationshipType::Known::Image));
     original.added_entries.emplace("word/media/logo.png", docx::Docx::AddedEntry { std::make_shared<std::string const>(png), "image/png" });
     auto modified = make_document(body + section);
-    add_header_footer(modified, "rIdH", true, paragraph(run(" Acme Corp")));
+    add_header_footer(modified, "rIdH", true, wrapped_paragraph(run(" Acme Corp")));
 
     auto redline = redline_of(original, modified);
     auto const* header = docx::as_part_root(*redline.header_footer("rIdH"));
@@ -318,7 +318,7 @@ TEST(RedlineStructure, ADeletedPictureComesBackAsThePicture)
 
 TEST(RedlineStructure, NoBreakHyphensAreCompared)
 {
-    auto original = make_document(paragraph("<w:r><w:t>pre</w:t><w:noBreakHyphen/><w:t>existing duties</w:t></w:r>"));
+    auto original = make_document(wrapped_paragraph("<w:r><w:t>pre</w:t><w:noBreakHyphen/><w:t>existing duties</w:t></w:r>"));
     auto modified = make_document(text_paragraph("preexisting duties"));
     auto redline = redline_of(original, modified);
     EXPECT_EQ(marked(body_of(redline)), "[-pre\u2011existing-][+preexisting+] duties");
@@ -332,7 +332,7 @@ TEST(RedlineStructure, PageFieldsAreComparedByTheirCode)
         return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + std::string(instruction)
             + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     };
-    auto footer = [&](std::string_view total, std::string_view total_code) { return paragraph(run("Page ") + field("PAGE", "1") + run(" of ") + field(total_code, total)); };
+    auto footer = [&](std::string_view total, std::string_view total_code) { return wrapped_paragraph(run("Page ") + field("PAGE", "1") + run(" of ") + field(total_code, total)); };
     std::string const section = "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
     auto with_footer = [&](std::string const& content) {
         auto document = make_document(text_paragraph("Body.") + section);

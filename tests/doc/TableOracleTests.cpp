@@ -21,7 +21,7 @@ using namespace quarvel::doc::test;
 
 namespace {
 
-std::span<docx::Element const> children_of(docx::Element const& element)
+std::span<docx::Element const> oracle_children_of(docx::Element const& element)
 {
     return element.children().value_or(std::span<docx::Element const> {});
 }
@@ -34,9 +34,9 @@ void append_text(std::string& out, std::span<docx::Element const> elements)
             out += text->text.str();
         } else if (element.is(docx::Kind::P) || element.is(docx::Kind::Tab) || element.is(docx::Kind::Br)) {
             out += ' ';
-            append_text(out, children_of(element));
+            append_text(out, oracle_children_of(element));
         } else if (!element.is(docx::Kind::TxbxContent)) {
-            append_text(out, children_of(element));
+            append_text(out, oracle_children_of(element));
         }
     }
 }
@@ -73,7 +73,7 @@ void find(std::span<docx::Element const> elements, docx::Kind kind, std::vector<
         if (element.is(kind))
             found.push_back(&element);
         else if (!element.is(docx::Kind::Tbl))
-            find(children_of(element), kind, found);
+            find(oracle_children_of(element), kind, found);
     }
 }
 
@@ -87,20 +87,20 @@ void collect(std::span<docx::Element const> elements, std::vector<Shape>& tables
         size_t at = tables.size();
         tables.emplace_back();
         std::vector<docx::Element const*> rows;
-        find(children_of(*table), docx::Kind::Tr, rows);
+        find(oracle_children_of(*table), docx::Kind::Tr, rows);
         for (auto const* row : rows) {
             std::vector<docx::Element const*> cells;
-            find(children_of(*row), docx::Kind::Tc, cells);
+            find(oracle_children_of(*row), docx::Kind::Tc, cells);
             std::vector<std::string> texts;
             for (auto const* cell : cells) {
                 std::string text;
-                append_text(text, children_of(*cell));
+                append_text(text, oracle_children_of(*cell));
                 texts.push_back(collapsed(text));
             }
             tables[at].push_back(std::move(texts));
         }
         for (auto const* row : rows)
-            collect(children_of(*row), tables);
+            collect(oracle_children_of(*row), tables);
     }
 }
 

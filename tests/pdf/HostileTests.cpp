@@ -21,7 +21,7 @@ using document::test::LoaderFixture;
 namespace request = document::request;
 namespace response = document::response;
 
-std::shared_ptr<std::string const> shared(std::string bytes)
+std::shared_ptr<std::string const> shared_bytes(std::string bytes)
 {
     return std::make_shared<std::string const>(std::move(bytes));
 }
@@ -108,9 +108,9 @@ TEST(HostilePdf, TheLoaderFailsTheOneDocumentAndOpensTheOthers)
     // Every page is laid out at the open, however slow the machine.
     options.pdf_open_text_time = std::chrono::hours(1);
     LoaderFixture loader(std::move(options));
-    loader.send(request::Preload { "/folder/bomb.pdf", shared(quarvel::test::page_tree_bomb_pdf()), false });
-    loader.send(request::Preload { "/folder/liar.pdf", shared(quarvel::test::lying_count_pdf()), false });
-    loader.send(request::Preload { "/folder/fine.pdf", shared(quarvel::test::many_pages_pdf(2)), false });
+    loader.send(request::Preload { "/folder/bomb.pdf", shared_bytes(quarvel::test::page_tree_bomb_pdf()), false });
+    loader.send(request::Preload { "/folder/liar.pdf", shared_bytes(quarvel::test::lying_count_pdf()), false });
+    loader.send(request::Preload { "/folder/fine.pdf", shared_bytes(quarvel::test::many_pages_pdf(2)), false });
     auto answers = loader.run();
     ASSERT_EQ(answers.size(), 3u);
     auto const& failed = std::get<response::LoadFailed>(answers[0]);
@@ -127,7 +127,7 @@ TEST(HostilePdf, ManyPagesOpenWithTheFirstPageAndTheRestFollowInAFewBatches)
     // No time for more than the one page an open lays out at least.
     options.pdf_open_text_time = std::chrono::milliseconds(0);
     LoaderFixture loader(std::move(options));
-    loader.send(request::Open { "/many.pdf", shared(quarvel::test::many_pages_pdf(pages)), true });
+    loader.send(request::Open { "/many.pdf", shared_bytes(quarvel::test::many_pages_pdf(pages)), true });
     ASSERT_TRUE(loader.turn());
     auto opened = loader.answers();
     ASSERT_TRUE(loader.turn());
@@ -166,7 +166,7 @@ TEST(HostilePdf, TextOfAnotherOpenOrOutOfOrderIsRefused)
     ServerOptions options { nullptr, std::make_shared<MuPdfBackend>() };
     options.pdf_open_text_time = std::chrono::milliseconds(0);
     LoaderFixture loader(std::move(options));
-    loader.send(request::Open { "/three.pdf", shared(quarvel::test::many_pages_pdf(3)), true });
+    loader.send(request::Open { "/three.pdf", shared_bytes(quarvel::test::many_pages_pdf(3)), true });
     auto opened = loader.run();
     ASSERT_EQ(opened.size(), 2u);
     auto& document = *std::get<response::Loaded>(opened[0]).document;

@@ -23,7 +23,7 @@ using rendering::test::PackageParts;
 std::string const small_page = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" "
                                "w:header=\"360\" w:footer=\"360\"/></w:sectPr>";
 
-std::string paragraph(std::string const& text, std::string const& properties = {})
+std::string golden_paragraph(std::string const& text, std::string const& properties = {})
 {
     return "<w:p>" + (properties.empty() ? std::string() : "<w:pPr>" + properties + "</w:pPr>") + "<w:r><w:t xml:space=\"preserve\">" + text
         + "</w:t></w:r></w:p>";
@@ -31,7 +31,7 @@ std::string paragraph(std::string const& text, std::string const& properties = {
 
 std::string cell(std::string const& properties, std::string const& text)
 {
-    return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + paragraph(text) + "</w:tc>";
+    return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + golden_paragraph(text) + "</w:tc>";
 }
 
 // Every page of the document: its dump, then what painting its header, body, notes and footer
@@ -77,7 +77,7 @@ TEST(PagePaintGolden, CellsThatTurnTheTablesInsideBordersOff)
         rows += "<w:tr>" + cell(grey, "Term " + std::to_string(r)) + cell(grey, "Meaning " + std::to_string(r)) + "</w:tr>";
     PackageParts parts;
     parts.body = "<w:tbl><w:tblPr>" + all + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1800\"/><w:gridCol w:w=\"2760\"/></w:tblGrid>" + rows + "</w:tbl>"
-        + paragraph("After the table.") + small_page;
+        + golden_paragraph("After the table.") + small_page;
     test::expect_golden("table_inside_borders_off", paint_pages(parts));
 }
 
@@ -95,8 +95,8 @@ TEST(PagePaintGolden, MergedCellsAcrossAPageBreak)
             + cell("", "Row " + std::to_string(r)) + "</w:tr>";
     }
     PackageParts parts;
-    parts.body = paragraph("Before the table.") + "<w:tbl><w:tblPr>" + all + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1800\"/><w:gridCol w:w=\"2760\"/></w:tblGrid>"
-        + rows + "</w:tbl>" + paragraph("After the table.") + small_page;
+    parts.body = golden_paragraph("Before the table.") + "<w:tbl><w:tblPr>" + all + "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1800\"/><w:gridCol w:w=\"2760\"/></w:tblGrid>"
+        + rows + "</w:tbl>" + golden_paragraph("After the table.") + small_page;
     test::expect_golden("merged_cells_page_break", paint_pages(parts));
 }
 
@@ -108,13 +108,13 @@ TEST(PagePaintGolden, TwoAndThreeColumnsWithAContinuousBreak)
         return std::string("<w:sectPr><w:type w:val=\"") + type + "\"/><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" "
             + "w:bottom=\"720\" w:left=\"720\" w:header=\"360\" w:footer=\"360\"/>" + columns + "</w:sectPr>";
     };
-    std::string body = paragraph("Title", "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" "
+    std::string body = golden_paragraph("Title", "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" "
                                           "w:left=\"720\" w:header=\"360\" w:footer=\"360\"/></w:sectPr>");
     for (int i = 0; i < 5; ++i)
-        body += paragraph("Two columns, paragraph " + std::to_string(i) + " of five.");
-    body += paragraph("End of two.", section("<w:cols w:num=\"2\" w:space=\"360\" w:sep=\"1\"/>", "continuous"));
+        body += golden_paragraph("Two columns, paragraph " + std::to_string(i) + " of five.");
+    body += golden_paragraph("End of two.", section("<w:cols w:num=\"2\" w:space=\"360\" w:sep=\"1\"/>", "continuous"));
     for (int i = 0; i < 14; ++i)
-        body += paragraph("Three " + std::to_string(i));
+        body += golden_paragraph("Three " + std::to_string(i));
     body += "<w:p><w:r><w:t>Column</w:t></w:r><w:r><w:br w:type=\"column\"/></w:r><w:r><w:t>break</w:t></w:r></w:p>";
     body += section("<w:cols w:num=\"3\" w:space=\"240\"/>", "continuous");
     PackageParts parts;
@@ -127,7 +127,7 @@ TEST(PagePaintGolden, ColumnsOfTheirOwnWidths)
     // Unequal columns from w:col: text shaped for the first column's width, set in each.
     std::string body;
     for (int i = 0; i < 12; ++i)
-        body += paragraph("Clause " + std::to_string(i) + " text");
+        body += golden_paragraph("Clause " + std::to_string(i) + " text");
     body += "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\"/>"
             "<w:cols w:num=\"2\" w:equalWidth=\"0\"><w:col w:w=\"2880\" w:space=\"288\"/><w:col w:w=\"1392\"/></w:cols></w:sectPr>";
     PackageParts parts;
@@ -147,8 +147,8 @@ TEST(PagePaintGolden, ParagraphBordersBetweenParagraphs)
     PackageParts parts;
     parts.styles = "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"4\"/>"
                    "</w:pBdr></w:pPr></w:style>";
-    parts.body = paragraph("First in the box.", boxed) + paragraph("Second in the box.", boxed) + paragraph("Third in the box.", boxed)
-        + paragraph("Shaded with a line below.", shaded) + paragraph("Styled.", "<w:pStyle w:val=\"Boxed\"/>") + small_page;
+    parts.body = golden_paragraph("First in the box.", boxed) + golden_paragraph("Second in the box.", boxed) + golden_paragraph("Third in the box.", boxed)
+        + golden_paragraph("Shaded with a line below.", shaded) + golden_paragraph("Styled.", "<w:pStyle w:val=\"Boxed\"/>") + small_page;
     test::expect_golden("paragraph_borders", paint_pages(parts));
 }
 
@@ -193,7 +193,7 @@ TEST(PagePaintGolden, FloatingPicturesAndTheirWrap)
     parts.body = "<w:p>" + anchored("margin", "<wp:align>right</wp:align>", "paragraph", offset, 635000, 635000, "<wp:wrapSquare wrapText=\"bothSides\"/>")
         + "<w:r><w:t>Text beside a picture at the right.</w:t></w:r></w:p><w:p>"
         + anchored("column", offset, "paragraph", offset, 2540000, 381000, "<wp:wrapTopAndBottom/>")
-        + "<w:r><w:t>Text below a wide picture.</w:t></w:r></w:p>" + paragraph("The next paragraph.")
+        + "<w:r><w:t>Text below a wide picture.</w:t></w:r></w:p>" + golden_paragraph("The next paragraph.")
         + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:right=\"720\" "
           "w:bottom=\"720\" w:left=\"720\" w:header=\"360\" w:footer=\"360\"/></w:sectPr>";
     parts.headers = { { "rIdH", "<w:p>" + anchored("page", "<wp:posOffset>127000</wp:posOffset>", "page", "<wp:posOffset>127000</wp:posOffset>", 254000, 254000, "<wp:wrapNone/>") + "<w:r><w:t>Title</w:t></w:r></w:p>" } };

@@ -55,7 +55,7 @@ ShapedContainer const* filled(LayoutNode const& node)
 }
 
 // The lines of the page's body, in order.
-std::vector<ShapedLine const*> body_lines(PaginatedPage const& page)
+std::vector<ShapedLine const*> shaped_body_lines(PaginatedPage const& page)
 {
     std::vector<ShapedLine const*> lines;
     for (auto const& node : page.body)
@@ -76,7 +76,7 @@ TEST(InlineObjects, TwoPicturesStandSideBySideOnTheBaseline)
     LayoutContext context = builtin_font_context();
     auto const& pages = laid_out_pages(parts, document, layout, context);
     ASSERT_EQ(pages.size(), 1u);
-    auto const lines = body_lines(pages[0]);
+    auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 2u);
     ShapedLine const& first = *lines[0];
     ASSERT_EQ(first.objects.size(), 2u);
@@ -106,7 +106,7 @@ TEST(InlineObjects, AChartTakesItsExtentAndShowsALabelledPlaceholder)
     LayoutContext context = builtin_font_context();
     auto const& pages = laid_out_pages(parts, document, layout, context);
     ASSERT_EQ(pages.size(), 1u);
-    auto const lines = body_lines(pages[0]);
+    auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 4u);
     // Before, the chart's line (its label's line inside it), after.
     ShapedLine const* chart_line = nullptr;
@@ -144,7 +144,7 @@ TEST(InlineObjects, AMissingPictureKeepsItsPlace)
     LayoutContext context = builtin_font_context();
     auto const& pages = laid_out_pages(parts, document, layout, context);
     ASSERT_EQ(pages.size(), 1u);
-    auto const lines = body_lines(pages[0]);
+    auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 2u);
     ASSERT_EQ(lines[0]->objects.size(), 1u);
     Rect const kept = lines[0]->objects[0].bounds();
@@ -170,7 +170,7 @@ TEST(InlineObjects, LegacyPicturesAndObjectPreviewsTakeTheSizeOfTheirShape)
     LayoutContext context = builtin_font_context();
     auto const& pages = laid_out_pages(parts, document, layout, context);
     ASSERT_EQ(pages.size(), 1u);
-    auto const lines = body_lines(pages[0]);
+    auto const lines = shaped_body_lines(pages[0]);
     ASSERT_GE(lines.size(), 1u);
     // The absolutely placed shape is no object of the line.
     ASSERT_EQ(lines[0]->objects.size(), 2u);
