@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -18,6 +19,26 @@ using namespace quarvel::pdf;
 
 char const* const geotopo = "pdf/py-pdf/GeoTopo-komprimiert.pdf";
 
+// Opens the bytes once per iteration; gives the glyphs of the last open's canvas, or nothing
+// (the run skipped) when it does not open.
+std::optional<size_t> open_each_iteration(benchmark::State& state, char const* name, std::string const& bytes)
+{
+    size_t glyphs = 0;
+    for (auto _ : state) {
+        Ocr ocr = Ocr::create();
+        auto document = pdf_open(ocr, name, bytes);
+        if (document.is_error() || !document->canvas) {
+            state.SkipWithError("the file does not open");
+            return std::nullopt;
+        }
+        glyphs = 0;
+        for (auto const& item : document->canvas->items())
+            glyphs += item.glyphs.size();
+        benchmark::DoNotOptimize(document);
+    }
+    return glyphs;
+}
+
 void BM_OpenPdf(benchmark::State& state)
 {
     std::string const bytes = read_corpus_file(geotopo);
@@ -25,19 +46,10 @@ void BM_OpenPdf(benchmark::State& state)
         state.SkipWithError("cannot read the corpus file");
         return;
     }
-    size_t glyphs = 0;
-    for (auto _ : state) {
-        Ocr ocr = Ocr::create();
-        auto document = pdf_open(ocr, "geotopo.pdf", bytes);
-        if (document.is_error() || !document->canvas) {
-            state.SkipWithError("the file does not open");
-            return;
-        }
-        glyphs = 0;
-        for (auto const& item : document->canvas->items())
-            glyphs += item.glyphs.size();
-        benchmark::DoNotOptimize(document);
-    }
+    auto const opened = open_each_iteration(state, "geotopo.pdf", bytes);
+    if (!opened)
+        return;
+    size_t const glyphs = *opened;
     state.counters["glyphs"] = double(glyphs);
     state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
 }
@@ -147,19 +159,10 @@ BENCHMARK(BM_ManyPagesWholeText)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_GlyphBombPage(benchmark::State& state)
 {
     std::string const bytes = quarvel::test::glyph_bomb_pdf(10);
-    size_t glyphs = 0;
-    for (auto _ : state) {
-        Ocr ocr = Ocr::create();
-        auto document = pdf_open(ocr, "bomb.pdf", bytes);
-        if (document.is_error()) {
-            state.SkipWithError("the file does not open");
-            return;
-        }
-        glyphs = 0;
-        for (auto const& item : document->canvas->items())
-            glyphs += item.glyphs.size();
-        benchmark::DoNotOptimize(document);
-    }
+    auto const opened = open_each_iteration(state, "bomb.pdf", bytes);
+    if (!opened)
+        return;
+    size_t const glyphs = *opened;
     state.counters["bytes"] = double(bytes.size());
     state.counters["glyphs_read"] = double(glyphs);
     state.counters["peak_rss_mb"] = peak_resident_megabytes();
