@@ -323,7 +323,10 @@ mupdf::OutlinePoints const* outline_points(Collector& collector, fz_font* font, 
         points.min_y = std::min(points.min_y, points.xy[i + 1]);
         points.max_y = std::max(points.max_y, points.xy[i + 1]);
     }
-    collector.kept_fonts->push_back(fz_keep_font(ctx, font));
+    // One reference for each font whose outlines are kept, taken with its first outline.
+    auto& kept = *collector.kept_fonts;
+    if (std::find(kept.begin(), kept.end(), font) == kept.end())
+        kept.push_back(fz_keep_font(ctx, font));
     return &collector.outlines->emplace(mupdf::GlyphKey { font, gid }, std::move(points)).first->second;
 }
 
@@ -892,7 +895,8 @@ struct ParsedPdf::Impl {
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
 
-    // The outlines of the glyphs of at most this many fonts are kept; past it they go.
+    // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
+    // the next page is read.
     static constexpr size_t max_kept_fonts = 64;
 
     void forget_outlines()
