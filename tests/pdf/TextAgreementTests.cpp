@@ -200,13 +200,15 @@ TEST(PdfText, WordsAgreeWithPdftotext)
         for (auto const& difference : differences)
             std::printf("%s\n", difference.c_str());
     }
-    // Floors under today's figures (99.6 %; 0.9923; 0.9433): the corpus's PDFs differ mostly in
-    // how the two libraries read TeX's math fonts and its dotted leaders.
+    // Floors under today's figures (agreements 99.6 % and 1.0000, test files 100 % and 1.0000,
+    // corpus 0.9435): the corpus's PDFs differ mostly in how the two libraries read TeX's math
+    // fonts and its dotted leaders.
     if (std::getenv("QUARVEL_PDF_TEXT_DIR"))
         return;
-    EXPECT_GE(agreements.equal_share(), 0.98);
+    EXPECT_GE(agreements.equal_share(), 0.99);
     EXPECT_GE(agreements.ratio(), 0.999);
-    EXPECT_GE(test_files.ratio(), 0.99);
+    EXPECT_GE(test_files.equal_share(), 0.99);
+    EXPECT_GE(test_files.ratio(), 0.999);
     EXPECT_GE(corpus.ratio(), 0.94);
 }
 
