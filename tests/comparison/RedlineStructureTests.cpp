@@ -199,6 +199,29 @@ TEST(RedlineStructure, DeletedRowsOfATableThatStaysComeBackAsRows)
     }
 }
 
+TEST(RedlineStructure, ARowDeletedAfterACellFilledInComesBackAsARow)
+{
+    // The placeholder before the row is filled in: the change that replaces it reaches into the
+    // deleted row, whose paragraphs still come back as the row.
+    std::vector<std::vector<std::string>> const rows = { { "Reporting Manager", "[Manager or role]" }, { "Base Salary", "[Base salary or hourly amount]" }, { "Bonus Terms", "[Bonus summary]" } };
+    std::vector<std::vector<std::string>> const filled = { { "Reporting Manager", "Acme Holdings LLC" }, { "Bonus Terms", "[Bonus summary]" } };
+    auto original = make_document(table(rows));
+    auto modified = make_document(table(filled));
+    auto redline = redline_of(original, modified);
+    auto const& body = redline.document.body.children;
+    ASSERT_TRUE(body[0].is(docx::Kind::Tbl));
+    std::vector<std::string> texts;
+    auto table_children = *body[0].children();
+    for (auto const& row : table_children) {
+        if (row.is(docx::Kind::Tr))
+            texts.push_back(cursor::element_text(row));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string> { "Reporting Manager[ManagerAcme orHoldings role]LLC", "Base Salary[Base salary or hourly amount]", "Bonus Terms[Bonus summary]" }));
+    EXPECT_EQ(marked(body_of(redline)), "Reporting Manager|[-[Manager-][+Acme+] [-or-][+Holdings+] [-role]-][+LLC+]|[-Base Salary-]-¶|[-[Base salary or hourly amount]-]-¶|Bonus Terms|[Bonus summary]");
+    auto problems = test::redline_problems(original, modified);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 TEST(RedlineStructure, ADeletedTableComesBackAsATable)
 {
     auto original = make_document(text_paragraph("Before.") + table({ { "a", "b" }, { "c", "d" } }) + text_paragraph("After."));
