@@ -488,6 +488,7 @@ void share_ligature(std::vector<PageGlyph>& glyphs, size_t first, PageGlyph cons
         part.rect.max_x = whole.rect.min_x + width * (from + share);
         part.origin = { whole.origin.x + whole.advance.x * float(k) * share, whole.origin.y + whole.advance.y * float(k) * share };
         part.advance = { whole.advance.x * share, whole.advance.y * share };
+        part.continues = k > 0;
     }
 }
 

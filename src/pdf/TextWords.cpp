@@ -187,7 +187,10 @@ std::vector<Word> read_words(std::vector<PageGlyph> const& glyphs, PageArea cons
         }
         if (glyph.character == 0)
             continue;
-        if (!current.glyphs.empty()) {
+        bool const continues = glyph.continues && !current.glyphs.empty();
+        if (continues) {
+            // Part of the glyph before: no break, whatever its share of the box.
+        } else if (!current.glyphs.empty()) {
             double base = 0, space = 0, delta = 0;
             double const last_edge = current.edges[current.edges.size() - 2];
             switch (current.rotation) {

@@ -161,6 +161,8 @@ TEST(PdfPageText, LigaturesAndSpelledOutGlyphsKeepEveryLetter)
         // nothing reads as nothing.
         { "a glyph spelled out", "BT /F1 12 Tf 72 700 Td (of) Tj /Span << /ActualText <FEFF00660069> >> BDC (\\201) Tj EMC (ce) Tj ET", "office\n" },
         { "two glyphs spelled out as one", "BT /F1 12 Tf 72 700 Td /Span << /ActualText (T) >> BDC (\\201\\201) Tj EMC (able) Tj ET", "Table\n" },
+        // However narrow the glyph, its letters are not taken for text drawn twice.
+        { "a word spelled out over a narrow glyph", "BT /F1 12 Tf 72 700 Td /Span << /ActualText (Committee) >> BDC (.) Tj EMC ET", "Committee\n" },
         { "an empty spelling", "BT /F1 12 Tf 72 700 Td (co-) Tj /Span << /ActualText () >> BDC (-) Tj EMC ET", "co-\n" },
         { "a spelling that draws nothing", "BT /F1 12 Tf 72 700 Td /Span << /ActualText (ghost) >> BDC EMC (real) Tj ET", "real\n" },
         // Marked content nested within the spelled-out span is part of it; a span left open
