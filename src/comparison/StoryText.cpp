@@ -150,8 +150,61 @@ std::vector<Opcode> redline_opcodes(StoryText const& original, StoryText const& 
 {
     auto opcodes = SequenceMatcher::opcodes(original.compared_tokens(), modified.compared_tokens());
     join_final_marks(opcodes, original, modified);
+    split_paragraphs_off_replacements(opcodes, original.tokens, modified.tokens);
     slide_to_paragraphs(opcodes, original.tokens, modified.tokens);
     return opcodes;
+}
+
+void split_paragraphs_off_replacements(std::vector<Opcode>& opcodes, std::span<std::string const> original, std::span<std::string const> modified)
+{
+    std::vector<Opcode> out;
+    out.reserve(opcodes.size());
+    for (size_t h = 0; h < opcodes.size(); ++h) {
+        Opcode const change = opcodes[h];
+        Opcode* after = h + 1 < opcodes.size() ? &opcodes[h + 1] : nullptr;
+        // The equal step after keeps a token when a change follows it.
+        bool const room = after && after->tag == OpcodeTag::Equal && (after->i2 - after->i1 >= 2 || h + 2 == opcodes.size());
+        if (change.tag != OpcodeTag::Replace || !room || original[change.i2] != "\n") {
+            out.push_back(change);
+            continue;
+        }
+        auto first_break = [](std::span<std::string const> tokens, uint64_t from, uint64_t to) {
+            while (from < to && tokens[from] != "\n")
+                ++from;
+            return from;
+        };
+        uint64_t const k = first_break(original, change.i1, change.i2);
+        uint64_t const m = first_break(modified, change.j1, change.j2);
+        bool const deletes = k < change.i2;
+        // Line breaks on both sides are paragraphs changed one for another; none, no paragraph.
+        if (deletes == (m < change.j2)) {
+            out.push_back(change);
+            continue;
+        }
+        // The change keeps its first paragraph; the line break after it is the one the equal
+        // step began with, and the paragraphs after it are wholly deleted or inserted.
+        Opcode first = change;
+        Opcode kept { OpcodeTag::Equal, change.i2, change.i2 + 1, change.j2, change.j2 + 1 };
+        Opcode whole = change;
+        if (deletes) {
+            first.i2 = k;
+            kept.i1 = k, kept.i2 = k + 1;
+            whole = { OpcodeTag::Delete, k + 1, change.i2 + 1, change.j2 + 1, change.j2 + 1 };
+        } else {
+            first.j2 = m;
+            kept.j1 = m, kept.j2 = m + 1;
+            whole = { OpcodeTag::Insert, change.i2 + 1, change.i2 + 1, m + 1, change.j2 + 1 };
+        }
+        first.tag = change_tag(first);
+        out.push_back(first);
+        out.push_back(kept);
+        out.push_back(whole);
+        after->i1 += 1;
+        after->j1 += 1;
+        if (after->i1 == after->i2)
+            ++h;
+    }
+    opcodes = std::move(out);
 }
 
 void slide_to_paragraphs(std::vector<Opcode>& opcodes, std::span<std::string const> original, std::span<std::string const> modified)

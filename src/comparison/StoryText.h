@@ -67,9 +67,17 @@ public:
 };
 
 // The opcodes of two stories as a redline shows them: those of the matcher over the compared
-// tokens, with the final marks joined on (equal when both stories have paragraphs), and each
-// pure insertion or deletion slid along equal tokens (see slide_to_paragraphs).
+// tokens, with the final marks joined on (equal when both stories have paragraphs), whole
+// paragraphs split off replacements (see split_paragraphs_off_replacements), and each pure
+// insertion or deletion slid along equal tokens (see slide_to_paragraphs).
 std::vector<Opcode> redline_opcodes(StoryText const& original, StoryText const& modified);
+
+// A replacement followed by a line break whose one side holds line breaks and whose other
+// holds none (a cell's text replaced and the rows after it deleted) keeps its first paragraph:
+// the line break after that paragraph is matched with the one that follows, and the whole
+// paragraphs after it become a deletion or an insertion of their own. An equal step between
+// two changes keeps one token.
+void split_paragraphs_off_replacements(std::vector<Opcode>&, std::span<std::string const> original, std::span<std::string const> modified);
 
 // Slides every insertion and deletion between its equal neighbours to the place where it best
 // follows the paragraphs: starting at a paragraph's start (after a line break, or at the start)

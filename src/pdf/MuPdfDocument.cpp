@@ -5,6 +5,7 @@
 #include "pdf/PictureDecoder.h"
 
 #include "stdx/DebugLog.h"
+#include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
 
 extern "C" {
@@ -278,6 +279,21 @@ struct Collector {
     size_t glyph_limit { 0 };
     bool capped { false };
     bool out_of_memory { false };
+
+    // Marked content with an ActualText entry reads as that text in place of the glyphs drawn
+    // within it (a glyph the font lacks, a ligature the file spells out), as pdftotext reads
+    // it; a span within the span is part of it.
+    struct ActualText {
+        size_t first_glyph;
+        size_t depth;
+        std::u32string text;
+    };
+    std::optional<ActualText> actual_text;
+    size_t marked_depth { 0 };
+    // The run processor's own marked-content operators, which ours call on.
+    void (*run_BMC)(fz_context*, pdf_processor*, char const*) { nullptr };
+    void (*run_BDC)(fz_context*, pdf_processor*, char const*, pdf_obj*, pdf_obj*) { nullptr };
+    void (*run_EMC)(fz_context*, pdf_processor*) { nullptr };
 };
 
 struct CollectingDevice {
@@ -323,7 +339,10 @@ mupdf::OutlinePoints const* outline_points(Collector& collector, fz_font* font, 
         points.min_y = std::min(points.min_y, points.xy[i + 1]);
         points.max_y = std::max(points.max_y, points.xy[i + 1]);
     }
-    collector.kept_fonts->push_back(fz_keep_font(ctx, font));
+    // One reference for each font whose outlines are kept, taken with its first outline.
+    auto& kept = *collector.kept_fonts;
+    if (std::find(kept.begin(), kept.end(), font) == kept.end())
+        kept.push_back(fz_keep_font(ctx, font));
     return &collector.outlines->emplace(mupdf::GlyphKey { font, gid }, std::move(points)).first->second;
 }
 
@@ -469,6 +488,7 @@ void share_ligature(std::vector<PageGlyph>& glyphs, size_t first, PageGlyph cons
         part.rect.max_x = whole.rect.min_x + width * (from + share);
         part.origin = { whole.origin.x + whole.advance.x * float(k) * share, whole.origin.y + whole.advance.y * float(k) * share };
         part.advance = { whole.advance.x * share, whole.advance.y * share };
+        part.continues = k > 0;
     }
 }
 
@@ -590,6 +610,103 @@ void stroke_text(fz_context* ctx, fz_device* device, fz_text const* text, fz_str
 void ignore_text(fz_context* ctx, fz_device* device, fz_text const* text, fz_matrix ctm)
 {
     collect(ctx, device, text, ctm);
+}
+
+// The collector of the page whose content is being run on this thread, for the marked-content
+// operators (which reach the processor, not the device).
+thread_local Collector* marked_collector = nullptr;
+
+// The interpreter gathers the glyphs of a text object and hands them to the device later; an
+// identity transform hands over those gathered so far and changes nothing else.
+void hand_over_shown_text(fz_context* ctx, pdf_processor* processor)
+{
+    processor->op_cm(ctx, processor, 1, 0, 0, 1, 0, 0);
+}
+
+// The actual text in place of the glyphs drawn since its span began: one glyph a character,
+// each with its share of the drawn glyphs' box and advance. A span that drew nothing reads as
+// nothing; one whose text is empty hides what it drew.
+void put_actual_text(Collector& collector)
+{
+    Collector::ActualText span = std::move(*collector.actual_text);
+    collector.actual_text.reset();
+    auto& glyphs = *collector.glyphs;
+    if (span.first_glyph >= glyphs.size())
+        return;
+    PageGlyph whole = glyphs[span.first_glyph];
+    for (size_t i = span.first_glyph + 1; i < glyphs.size(); ++i) {
+        whole.rect.min_x = std::min(whole.rect.min_x, glyphs[i].rect.min_x);
+        whole.rect.min_y = std::min(whole.rect.min_y, glyphs[i].rect.min_y);
+        whole.rect.max_x = std::max(whole.rect.max_x, glyphs[i].rect.max_x);
+        whole.rect.max_y = std::max(whole.rect.max_y, glyphs[i].rect.max_y);
+    }
+    PageGlyph const& last = glyphs.back();
+    whole.advance = { last.origin.x + last.advance.x - whole.origin.x, last.origin.y + last.advance.y - whole.origin.y };
+    glyphs.resize(span.first_glyph);
+    for (char32_t character : span.text) {
+        if (character == 0x0A || character == 0x0D)
+            continue;
+        if (glyphs.size() >= collector.glyph_limit) {
+            collector.capped = true;
+            collector.cookie->abort = 1;
+            break;
+        }
+        PageGlyph part = whole;
+        part.character = character;
+        glyphs.push_back(part);
+    }
+    if (glyphs.size() > span.first_glyph)
+        share_ligature(glyphs, span.first_glyph, whole);
+}
+
+void begin_marked(fz_context* ctx, pdf_processor* processor, char const* tag)
+{
+    Collector& collector = *marked_collector;
+    ++collector.marked_depth;
+    collector.run_BMC(ctx, processor, tag);
+}
+
+void begin_marked_with_properties(fz_context* ctx, pdf_processor* processor, char const* tag, pdf_obj* raw, pdf_obj* cooked)
+{
+    Collector& collector = *marked_collector;
+    pdf_obj* actual = collector.actual_text ? nullptr : pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
+    if (pdf_is_string(ctx, actual)) {
+        hand_over_shown_text(ctx, processor);
+        std::string_view const utf8 = pdf_to_text_string(ctx, actual);
+        try {
+            Collector::ActualText span { collector.glyphs->size(), collector.marked_depth, {} };
+            for (size_t at = 0; at < utf8.size();) {
+                auto decoded = stdx::decode_utf8(utf8, at);
+                span.text.push_back(decoded ? decoded->code_point : U'\uFFFD');
+                at += decoded ? decoded->length : 1;
+            }
+            collector.actual_text = std::move(span);
+        } catch (std::bad_alloc const&) {
+            collector.out_of_memory = true;
+            collector.cookie->abort = 1;
+        }
+    }
+    ++collector.marked_depth;
+    collector.run_BDC(ctx, processor, tag, raw, cooked);
+}
+
+void end_marked(fz_context* ctx, pdf_processor* processor)
+{
+    Collector& collector = *marked_collector;
+    if (collector.marked_depth > 0)
+        --collector.marked_depth;
+    if (collector.actual_text && collector.actual_text->depth == collector.marked_depth) {
+        hand_over_shown_text(ctx, processor);
+        try {
+            put_actual_text(collector);
+        } catch (std::bad_alloc const&) {
+            collector.out_of_memory = true;
+            collector.cookie->abort = 1;
+        }
+    }
+    collector.run_EMC(ctx, processor);
+}
+
 }
 
 // The standard fonts' ascents and descents in ems, for fonts named after them.
@@ -732,6 +849,45 @@ fz_matrix run_matrix(fz_context* ctx, pdf_page* page, Affine const& wanted)
     pdf_page_transform(ctx, page, nullptr, &page_ctm);
     return Affine::from(fz_invert_matrix(page_ctm)).then(wanted).to_fz();
 }
+
+// Runs the page's content into the device (as the library's page runner does, with the
+// collector's marked-content operators), then its annotations and widgets. Throws as the
+// library does; call it inside fz_try only.
+void run_page_text(fz_context* ctx, pdf_document* document, pdf_page* page, fz_device* device, Collector& collector, fz_cookie* cookie)
+{
+    pdf_processor* processor = nullptr;
+    fz_var(processor);
+    fz_try(ctx)
+    {
+        pdf_obj* contents = pdf_page_contents(ctx, page);
+        if (contents) {
+            processor = pdf_new_run_processor(ctx, device, fz_identity, "View", nullptr, nullptr, cookie);
+            collector.run_BMC = processor->op_BMC;
+            collector.run_BDC = processor->op_BDC;
+            collector.run_EMC = processor->op_EMC;
+            processor->op_BMC = begin_marked;
+            processor->op_BDC = begin_marked_with_properties;
+            processor->op_EMC = end_marked;
+            marked_collector = &collector;
+            pdf_process_contents(ctx, processor, document, pdf_page_resources(ctx, page), contents, cookie);
+            pdf_close_processor(ctx, processor);
+        }
+        // A span left open at the end of the page ends there.
+        if (collector.actual_text)
+            put_actual_text(collector);
+        fz_matrix const ctm = run_matrix(ctx, page, {});
+        fz_run_page_annots(ctx, reinterpret_cast<fz_page*>(page), device, ctm, cookie);
+        fz_run_page_widgets(ctx, reinterpret_cast<fz_page*>(page), device, ctm, cookie);
+    }
+    fz_always(ctx)
+    {
+        marked_collector = nullptr;
+        pdf_drop_processor(ctx, processor);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
 
 }
 
@@ -892,7 +1048,8 @@ struct ParsedPdf::Impl {
     std::unordered_map<mupdf::GlyphKey, mupdf::OutlinePoints, mupdf::GlyphKeyHash> outlines;
     std::vector<fz_font*> kept_fonts;
 
-    // The outlines of the glyphs of at most this many fonts are kept; past it they go.
+    // The outlines of the glyphs of at most this many fonts are kept; past it, all go before
+    // the next page is read.
     static constexpr size_t max_kept_fonts = 64;
 
     void forget_outlines()
@@ -1089,7 +1246,7 @@ PageText ParsedPdf::collect_text(uint64_t index)
         device->super.fill_text = fill_text;
         device->super.stroke_text = stroke_text;
         device->super.ignore_text = ignore_text;
-        fz_run_page(ctx, reinterpret_cast<fz_page*>(page), &device->super, run_matrix(ctx, page, {}), &cookie);
+        run_page_text(ctx, m_impl->document, page, &device->super, collector, &cookie);
         fz_close_device(ctx, &device->super);
     }
     fz_always(ctx)

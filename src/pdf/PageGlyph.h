@@ -35,6 +35,9 @@ struct PageGlyph {
     uint8_t rotation { 0 };
     bool vertical { false };
     bool has_pen { false };
+    // A later character of the glyph drawn before (a ligature's, or text spelled out for the
+    // glyphs of a span): it goes on the same word, however little of the box it has.
+    bool continues { false };
 };
 
 // Unicode White_Space.

@@ -153,6 +153,7 @@ double Word::primary_delta(Word const& other) const
 std::vector<Word> read_words(std::vector<PageGlyph> const& glyphs, PageArea const& area, std::vector<uint32_t>& unplaced)
 {
     std::vector<Word> words;
+    words.reserve(glyphs.size() / 4 + 1);
     Word current;
     bool last_overlapped = false;
     auto end_word = [&] {
@@ -160,10 +161,14 @@ std::vector<Word> read_words(std::vector<PageGlyph> const& glyphs, PageArea cons
             words.push_back(std::move(current));
         current = Word {};
     };
+    // Room for a word of common length, taken once instead of growing character by character.
+    constexpr size_t usual_length = 12;
     auto begin_word = [&](Pen const& pen) {
         current.rotation = pen.rotation;
         current.vertical = pen.vertical;
         current.font_size = pen.font_size;
+        current.glyphs.reserve(usual_length);
+        current.edges.reserve(usual_length + 1);
     };
     for (uint32_t i = 0; i < glyphs.size(); ++i) {
         PageGlyph const& glyph = glyphs[i];
@@ -182,7 +187,10 @@ std::vector<Word> read_words(std::vector<PageGlyph> const& glyphs, PageArea cons
         }
         if (glyph.character == 0)
             continue;
-        if (!current.glyphs.empty()) {
+        bool const continues = glyph.continues && !current.glyphs.empty();
+        if (continues) {
+            // Part of the glyph before: no break, whatever its share of the box.
+        } else if (!current.glyphs.empty()) {
             double base = 0, space = 0, delta = 0;
             double const last_edge = current.edges[current.edges.size() - 2];
             switch (current.rotation) {

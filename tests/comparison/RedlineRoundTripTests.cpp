@@ -139,6 +139,25 @@ docx::Docx filled_in(docx::Docx const& template_document)
     return filled;
 }
 
+// The table rows below a list, nested tables' included.
+size_t rows_in(std::span<docx::Element const> list)
+{
+    size_t rows = 0;
+    for (auto const& element : list) {
+        rows += element.is(docx::Kind::Tr) ? 1 : 0;
+        if (auto children = element.children(); children && (cursor::holds_content(element.kind()) || element.is(docx::Kind::Tbl) || element.is(docx::Kind::Tr) || element.is(docx::Kind::Tc)))
+            rows += rows_in(*children);
+    }
+    return rows;
+}
+
+// The redline's body, with every row of the original in its table.
+size_t redline_rows(docx::Docx const& original, docx::Docx const& modified)
+{
+    auto redline = document::build_redline(document::OpenDocument::from_docx("/pairs/modified.docx", modified.clone()), original);
+    return rows_in(redline.docx.document.body.children);
+}
+
 // The state versions of two agreements, in name order.
 std::vector<std::string> agreement_versions()
 {
@@ -209,6 +228,8 @@ TEST(RedlineRoundTrip, FilledAgreementsAgainstTheirTemplates)
 TEST(RedlineRoundTrip, AgreementsEditedAsFilledIn)
 {
     size_t checked = 0;
+    // Agreements whose copy lost rows.
+    size_t rows_checked = 0;
     for (auto const& path : test::files_with_extension(test::corpus_dir() / "docx/legal", ".docx")) {
         std::string name = "legal/" + path.filename().string();
         SCOPED_TRACE(name);
@@ -218,9 +239,16 @@ TEST(RedlineRoundTrip, AgreementsEditedAsFilledIn)
         EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << first_problems(problems);
         auto backwards = test::redline_problems(modified, original);
         EXPECT_TRUE(backwards.empty()) << "backwards, " << backwards.size() << " problems:\n" << first_problems(backwards);
+        // The copy only takes rows and tables away: deleted ones come back as rows, and the
+        // redline has every row of the agreement either way round.
+        size_t const rows = rows_in(original.document.body.children);
+        EXPECT_EQ(redline_rows(original, modified), rows);
+        EXPECT_EQ(redline_rows(modified, original), rows);
+        rows_checked += rows > rows_in(modified.document.body.children) ? 1 : 0;
         ++checked;
     }
     EXPECT_GE(checked, 50u);
+    EXPECT_GE(rows_checked, 30u);
 }
 
 // The state versions of one agreement differ in whole clauses, tables and headers.

@@ -104,6 +104,18 @@ std::vector<std::string> element_xml(docx::ElementList const& list)
     return out;
 }
 
+// The text of each row of a table.
+std::vector<std::string> row_texts(docx::Element const& table)
+{
+    std::vector<std::string> texts;
+    auto const children = *table.children();
+    for (auto const& row : children) {
+        if (row.is(docx::Kind::Tr))
+            texts.push_back(cursor::element_text(row));
+    }
+    return texts;
+}
+
 bool contains(std::string const& text, std::string_view piece)
 {
     return text.find(piece) != std::string::npos;
@@ -182,13 +194,7 @@ TEST(RedlineStructure, DeletedRowsOfATableThatStaysComeBackAsRows)
             auto redline = redline_of(original, modified);
             auto const& body = redline.document.body.children;
             ASSERT_TRUE(body[1].is(docx::Kind::Tbl));
-            std::vector<std::string> texts;
-            auto table_children = *body[1].children();
-            for (auto const& row : table_children) {
-                if (row.is(docx::Kind::Tr))
-                    texts.push_back(cursor::element_text(row));
-            }
-            EXPECT_EQ(texts, (std::vector<std::string> { "PartyName", "EmployerAcme", "EmployeeJane", "DateToday" }));
+            EXPECT_EQ(row_texts(body[1]), (std::vector<std::string> { "PartyName", "EmployerAcme", "EmployeeJane", "DateToday" }));
             auto read = body_of(redline);
             EXPECT_EQ(read.size(), 1 + 2 * rows.size() + (after.empty() ? 0 : 1));
             EXPECT_EQ(read[1 + 2 * gone].marks.front(), RedlineMark::Deleted);
@@ -197,6 +203,23 @@ TEST(RedlineStructure, DeletedRowsOfATableThatStaysComeBackAsRows)
             EXPECT_TRUE(problems.empty()) << problems.front();
         }
     }
+}
+
+TEST(RedlineStructure, ARowDeletedAfterACellFilledInComesBackAsARow)
+{
+    // The placeholder before the row is filled in: the change that replaces it reaches into the
+    // deleted row, whose paragraphs still come back as the row.
+    std::vector<std::vector<std::string>> const rows = { { "Reporting Manager", "[Manager or role]" }, { "Base Salary", "[Base salary or hourly amount]" }, { "Bonus Terms", "[Bonus summary]" } };
+    std::vector<std::vector<std::string>> const filled = { { "Reporting Manager", "Acme Holdings LLC" }, { "Bonus Terms", "[Bonus summary]" } };
+    auto original = make_document(table(rows));
+    auto modified = make_document(table(filled));
+    auto redline = redline_of(original, modified);
+    auto const& body = redline.document.body.children;
+    ASSERT_TRUE(body[0].is(docx::Kind::Tbl));
+    EXPECT_EQ(row_texts(body[0]), (std::vector<std::string> { "Reporting Manager[ManagerAcme orHoldings role]LLC", "Base Salary[Base salary or hourly amount]", "Bonus Terms[Bonus summary]" }));
+    EXPECT_EQ(marked(body_of(redline)), "Reporting Manager|[-[Manager-][+Acme+] [-or-][+Holdings+] [-role]-][+LLC+]|[-Base Salary-]-¶|[-[Base salary or hourly amount]-]-¶|Bonus Terms|[Bonus summary]");
+    auto problems = test::redline_problems(original, modified);
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 TEST(RedlineStructure, ADeletedTableComesBackAsATable)

@@ -5,10 +5,13 @@
 # "tag i1 i2 j1 j2" steps joined by ";".
 #
 # The matcher's opcodes get the final marks joined on (an equal step when both sides have one,
-# else part of a change), then every pure insertion or deletion is slid between its equal
-# neighbours to the place that best follows the paragraphs: one point for starting at the start
-# or after a line break, one for ending with a line break; the most points win, then the least
-# distance, then the later place. An equal step between two changes keeps one token.
+# else part of a change); a replacement followed by an equal step that starts with a line break,
+# whose one side holds line breaks and the other none, keeps its first paragraph, the line break
+# after it taken as the equal one and the whole paragraphs after it as a deletion or insertion;
+# then every pure insertion or deletion is slid between its equal neighbours to the place that
+# best follows the paragraphs: one point for starting at the start or after a line break, one for
+# ending with a line break; the most points win, then the least distance, then the later place.
+# An equal step between two changes keeps one token.
 import difflib
 import json
 import sys
@@ -36,6 +39,39 @@ def joined_final_marks(steps, a_count, b_count, a_final, b_final):
     i1, j1 = a_count, b_count
     steps.append(["E" if equal else tag_of(i1, i1 + di, j1, j1 + dj), i1, i1 + di, j1, j1 + dj])
     return steps
+
+
+def split_paragraphs(steps, a, b):
+    out = []
+    h = 0
+    while h < len(steps):
+        tag, i1, i2, j1, j2 = steps[h]
+        after = steps[h + 1] if h + 1 < len(steps) else None
+        room = after is not None and after[0] == "E" and (after[2] - after[1] >= 2 or h + 2 == len(steps))
+        if tag != "R" or not room or a[i2] != "\n":
+            out.append(steps[h])
+            h += 1
+            continue
+        k = next((x for x in range(i1, i2) if a[x] == "\n"), i2)
+        m = next((x for x in range(j1, j2) if b[x] == "\n"), j2)
+        deletes = k < i2
+        if deletes == (m < j2):
+            out.append(steps[h])
+            h += 1
+            continue
+        if deletes:
+            first = [tag_of(i1, k, j1, j2), i1, k, j1, j2]
+            kept = ["E", k, k + 1, j2, j2 + 1]
+            whole = ["D", k + 1, i2 + 1, j2 + 1, j2 + 1]
+        else:
+            first = [tag_of(i1, i2, j1, m), i1, i2, j1, m]
+            kept = ["E", i2, i2 + 1, m, m + 1]
+            whole = ["I", i2 + 1, i2 + 1, m + 1, j2 + 1]
+        out += [first, kept, whole]
+        after[1] += 1
+        after[3] += 1
+        h += 2 if after[1] == after[2] else 1
+    return out
 
 
 def slid(steps, a, b):
@@ -92,5 +128,6 @@ with open(sys.argv[1], encoding="utf-8") as pairs:
         matcher = difflib.SequenceMatcher(None, a_compared, b_compared, autojunk=False)
         steps = [[TAGS[tag], i1, i2, j1, j2] for tag, i1, i2, j1, j2 in matcher.get_opcodes()]
         steps = joined_final_marks(steps, len(a_compared), len(b_compared), a_final, b_final)
+        steps = split_paragraphs(steps, a, b)
         steps = slid(steps, a, b)
         print(";".join(f"{tag} {i1} {i2} {j1} {j2}" for tag, i1, i2, j1, j2 in steps))

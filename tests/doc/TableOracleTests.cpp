@@ -6,6 +6,7 @@
 #include "doc/DocToDocx.h"
 #include "docx/core/Kind.h"
 #include "docx/elements/run/T.h"
+#include "docx/core/PartReader.h"
 #include "docx/parts/Archive.h"
 #include "docx/parts/Docx.h"
 #include "support/SchemaChecker.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quarvel;
 using namespace quarvel::doc;
@@ -77,9 +79,27 @@ void find(std::span<docx::Element const> elements, docx::Kind kind, std::vector<
     }
 }
 
+// The grid columns a row leaves empty before its first cell or after its last (w:gridBefore,
+// w:gridAfter: `side` is the element's name).
+size_t grid_gap(docx::Element const& row, std::string_view side)
+{
+    for (auto const& child : oracle_children_of(row)) {
+        if (!child.is(docx::Kind::TrPr))
+            continue;
+        std::string const xml = docx::write_element_to_string(child);
+        std::string const start = "<" + std::string(side) + " w:val=\"";
+        size_t at = xml.find(start);
+        if (at != std::string::npos)
+            return std::strtoul(xml.c_str() + at + start.size(), nullptr, 10);
+    }
+    return 0;
+}
+
 // Every table below the elements in document order (text boxes too), a nested one after the
-// table holding it.
-void collect(std::span<docx::Element const> elements, std::vector<Shape>& tables)
+// table holding it. A row of a source that starts or ends short of the grid has the empty
+// cells a .doc must write in the gap (a .doc row has no such gap; LibreOffice reads them back
+// as cells too).
+void collect(std::span<docx::Element const> elements, std::vector<Shape>& tables, bool source)
 {
     std::vector<docx::Element const*> found;
     find(elements, docx::Kind::Tbl, found);
@@ -97,10 +117,14 @@ void collect(std::span<docx::Element const> elements, std::vector<Shape>& tables
                 append_text(text, oracle_children_of(*cell));
                 texts.push_back(collapsed(text));
             }
+            if (source) {
+                texts.insert(texts.begin(), grid_gap(*row, "w:gridBefore"), std::string());
+                texts.resize(texts.size() + grid_gap(*row, "w:gridAfter"));
+            }
             tables[at].push_back(std::move(texts));
         }
         for (auto const* row : rows)
-            collect(oracle_children_of(*row), tables);
+            collect(oracle_children_of(*row), tables, source);
     }
 }
 
@@ -123,14 +147,28 @@ struct Tally {
     size_t equal_documents { 0 };
 };
 
-// Compares the tables of each .doc of a folder with those of its source; `source_of` names the
-// source from the .doc's name.
-Tally compare_folder(std::filesystem::path const& folder, std::function<std::filesystem::path(std::string const&)> const& source_of)
+struct Pair {
+    std::filesystem::path doc;
+    std::filesystem::path source;
+};
+
+// The .doc files of a folder, each with its source; `source_of` names the source from the
+// .doc's name.
+std::vector<Pair> folder_pairs(std::filesystem::path const& folder, std::function<std::filesystem::path(std::string const&)> const& source_of)
+{
+    std::vector<Pair> pairs;
+    for (auto const& path : doc_files(folder))
+        pairs.push_back({ path, source_of(path.filename().string()) });
+    return pairs;
+}
+
+// Compares the tables of each .doc with those of its source.
+Tally compare_tables(std::string_view group, std::vector<Pair> const& pairs)
 {
     Tally tally;
-    for (auto const& path : doc_files(folder)) {
+    for (auto const& [path, source_path] : pairs) {
         std::string name = path.filename().string();
-        auto source = docx::Docx::open(quarvel::test::read_file(source_of(name)));
+        auto source = docx::Docx::open(quarvel::test::read_file(source_path));
         if (source.is_error()) {
             ADD_FAILURE() << name << ": the source does not open: " << source.error().chain();
             continue;
@@ -158,8 +196,8 @@ Tally compare_folder(std::filesystem::path const& folder, std::function<std::fil
 
         std::vector<Shape> expected;
         std::vector<Shape> got;
-        collect(source->document.body.children, expected);
-        collect(reopened->document.body.children, got);
+        collect(source->document.body.children, expected, true);
+        collect(reopened->document.body.children, got, false);
         size_t equal = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
             if (i < got.size() && got[i] == expected[i])
@@ -174,7 +212,7 @@ Tally compare_folder(std::filesystem::path const& folder, std::function<std::fil
         ++tally.documents;
         tally.equal_documents += equal == expected.size() && got.size() == expected.size();
     }
-    std::printf("%s: %zu of %zu tables and %zu of %zu documents equal the source's\n", folder.filename().c_str(), tally.equal_tables, tally.tables, tally.equal_documents, tally.documents);
+    std::printf("%.*s: %zu of %zu tables and %zu of %zu documents equal the source's\n", int(group.size()), group.data(), tally.equal_tables, tally.tables, tally.equal_documents, tally.documents);
     return tally;
 }
 
@@ -182,9 +220,9 @@ Tally compare_folder(std::filesystem::path const& folder, std::function<std::fil
 
 TEST(DocTableOracle, AgreementTablesEqualTheSourceDocx)
 {
-    auto tally = compare_folder(data_dir() / "tables/legal", [](std::string const& name) {
+    auto tally = compare_tables("legal", folder_pairs(data_dir() / "tables/legal", [](std::string const& name) {
         return shared_corpus() / "docx/legal" / (name.substr(0, name.size() - 4) + ".docx");
-    });
+    }));
     EXPECT_EQ(tally.documents, 58u);
     EXPECT_GE(tally.tables, 150u);
     EXPECT_EQ(tally.equal_tables, tally.tables);
@@ -193,14 +231,33 @@ TEST(DocTableOracle, AgreementTablesEqualTheSourceDocx)
 TEST(DocTableOracle, CorpusTablesEqualTheSourceDocx)
 {
     // <folder>--<name>.doc was saved from docx/<folder>/<name>.docx.
-    auto tally = compare_folder(data_dir() / "tables/corpus", [](std::string const& name) {
+    auto tally = compare_tables("corpus", folder_pairs(data_dir() / "tables/corpus", [](std::string const& name) {
         size_t cut = name.find("--");
         return shared_corpus() / "docx" / name.substr(0, cut) / (name.substr(cut + 2, name.size() - cut - 6) + ".docx");
-    });
+    }));
     // Known differences, all the .doc's own: two drop-down form fields whose chosen item is
     // not text (sdt_elements, tika-3816), and two tables one right after the other, which a
     // .doc cannot keep apart (tbl-props).
     EXPECT_EQ(tally.documents, 43u);
     EXPECT_GE(tally.tables, 100u);
     EXPECT_GE(tally.equal_tables, tally.tables - 4);
+}
+
+TEST(DocTableOracle, CorpusDocFilesEqualTheirNamesakeDocx)
+{
+    // The corpus's own .doc files that come with a .docx of the same name (the large one saved
+    // from it by LibreOffice, the others written by Word alongside).
+    std::vector<Pair> pairs;
+    for (auto const& folder : { "doc/poi", "doc/made" }) {
+        for (auto const& path : doc_files(shared_corpus() / folder)) {
+            auto source = shared_corpus() / "docx/poi" / (path.stem().string() + ".docx");
+            if (std::filesystem::exists(source))
+                pairs.push_back({ path, source });
+        }
+    }
+    ASSERT_GE(pairs.size(), 14u);
+    auto tally = compare_tables("corpus .doc files", pairs);
+    EXPECT_EQ(tally.documents, pairs.size());
+    EXPECT_GE(tally.tables, 20u);
+    EXPECT_EQ(tally.equal_tables, tally.tables);
 }

@@ -2,6 +2,7 @@
 // opens within bounds, at once, with the rest of its text following.
 #include "HostilePdfs.h"
 #include "LoaderFixture.h"
+#include "MiniPdf.h"
 #include "support/TestSupport.h"
 
 #include "cursor/PageQueries.h"
@@ -251,6 +252,32 @@ TEST(HostilePdf, AGlyphBombPageKeepsTheFirstGlyphsWithANote)
     EXPECT_NE(page_text(opened->pages.layouts[0]).find("aaaa"), std::string::npos);
     // What the collection held went with the page.
     EXPECT_LT(thread_memory_in_use(), uint64_t(64) << 20);
+}
+
+TEST(HostilePdf, SpelledOutTextPastTheGlyphCapAndDeepMarkedContentStayWithinBounds)
+{
+    Limits lowered({ PdfLimits {}.memory_bytes, 1000, PdfLimits {}.pages });
+    quarvel::test::MiniPdf pdf;
+    std::string const font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> ";
+    // One glyph spelled out as 5,000 letters, then more text: the page keeps the first 1,000.
+    pdf.add_page("/MediaBox [0 0 612 792] " + font, "BT /F1 12 Tf 72 700 Td /Span << /ActualText (" + std::string(5000, 'w') + ") >> BDC (x) Tj EMC (after) Tj ET");
+    // 20,000 spans each inside the one before: the outermost spells out what they all draw.
+    std::string nested;
+    for (int k = 0; k < 20000; ++k)
+        nested += "/Span << /ActualText (deep) >> BDC ";
+    nested += "BT /F1 12 Tf 72 700 Td (x) Tj ET";
+    for (int k = 0; k < 20000; ++k)
+        nested += " EMC";
+    pdf.add_page("/MediaBox [0 0 612 792] " + font, nested);
+    Ocr ocr = Ocr::create();
+    auto outcome = pdf_open_pages(ocr, "spelled.pdf", pdf.bytes(), std::nullopt);
+    auto* opened = std::get_if<PdfPagesOpened>(&outcome);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->pages.notes.size(), 1u);
+    EXPECT_EQ(opened->pages.notes[0], "page 1 paints more than 1000 characters; its text holds the first 1000");
+    std::string const first = page_text(opened->pages.layouts[0]);
+    EXPECT_EQ(first.find_first_not_of('w'), 1000u) << first.substr(0, 40);
+    EXPECT_EQ(page_text(opened->pages.layouts[1]), "deep\n");
 }
 
 }

@@ -43,6 +43,20 @@ std::filesystem::path words_table()
     return std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/pdf/data/pdftotext-words.tsv";
 }
 
+// pdftotext keeps the Latin ligature characters (U+FB00 to U+FB06) that the page text reads as
+// the letters they join.
+std::string with_ligature_letters(std::string word)
+{
+    static std::pair<std::string_view, std::string_view> const ligatures[] = {
+        { "\uFB00", "ff" }, { "\uFB01", "fi" }, { "\uFB02", "fl" }, { "\uFB03", "ffi" }, { "\uFB04", "ffl" }, { "\uFB05", "\u017Ft" }, { "\uFB06", "st" },
+    };
+    for (auto const& [ligature, letters] : ligatures) {
+        for (size_t at = word.find(ligature); at != std::string::npos; at = word.find(ligature, at + letters.size()))
+            word.replace(at, ligature.size(), letters);
+    }
+    return word;
+}
+
 std::vector<OraclePage> read_oracle()
 {
     std::vector<OraclePage> pages;
@@ -61,7 +75,8 @@ std::vector<OraclePage> read_oracle()
         if (fields.size() < 2)
             continue;
         OraclePage page { fields[0], std::stoull(fields[1]), {} };
-        page.words.assign(fields.begin() + 2, fields.end());
+        for (size_t k = 2; k < fields.size(); ++k)
+            page.words.push_back(with_ligature_letters(fields[k]));
         pages.push_back(std::move(page));
     }
     return pages;
@@ -144,6 +159,20 @@ uint64_t matched_words(Words const& a, Words const& b)
     return matched;
 }
 
+// The words of `a` that `b` does not hold as often, in `a`'s order.
+Words only_in(Words const& a, Words const& b)
+{
+    std::unordered_map<std::string, int64_t> counts;
+    for (auto const& word : b)
+        ++counts[word];
+    Words out;
+    for (auto const& word : a) {
+        if (--counts[word] < 0)
+            out.push_back(word);
+    }
+    return out;
+}
+
 std::string joined(Words const& words, size_t limit = 60)
 {
     std::string out;
@@ -186,7 +215,8 @@ TEST(PdfText, WordsAgreeWithPdftotext)
                 ++group.equal_pages;
                 continue;
             }
-            differences.push_back(file + " page " + std::to_string(page->page) + "\n  ours:      " + joined(ours) + "\n  pdftotext: " + joined(page->words));
+            differences.push_back(file + " page " + std::to_string(page->page) + "\n  ours:      " + joined(ours) + "\n  pdftotext: " + joined(page->words)
+                + "\n  only ours:      " + joined(only_in(ours, page->words)) + "\n  only pdftotext: " + joined(only_in(page->words, ours)));
         }
     }
     auto report = [](char const* name, Agreement const& group) {
@@ -200,13 +230,15 @@ TEST(PdfText, WordsAgreeWithPdftotext)
         for (auto const& difference : differences)
             std::printf("%s\n", difference.c_str());
     }
-    // Floors under today's figures (99.6 %; 0.9923; 0.9433): the corpus's PDFs differ mostly in
-    // how the two libraries read TeX's math fonts and its dotted leaders.
+    // Floors under today's figures (agreements 99.6 % and 1.0000, test files 100 % and 1.0000,
+    // corpus 0.9435): the corpus's PDFs differ mostly in how the two libraries read TeX's math
+    // fonts and its dotted leaders.
     if (std::getenv("QUARVEL_PDF_TEXT_DIR"))
         return;
-    EXPECT_GE(agreements.equal_share(), 0.98);
+    EXPECT_GE(agreements.equal_share(), 0.99);
     EXPECT_GE(agreements.ratio(), 0.999);
-    EXPECT_GE(test_files.ratio(), 0.99);
+    EXPECT_GE(test_files.equal_share(), 0.99);
+    EXPECT_GE(test_files.ratio(), 0.999);
     EXPECT_GE(corpus.ratio(), 0.94);
 }
 
