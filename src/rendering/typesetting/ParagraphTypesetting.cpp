@@ -183,6 +183,17 @@ void ShapedComment::arrange()
     }
 }
 
+size_t ShapedParagraph::items_within(float available) const
+{
+    float total = space_before + border_above;
+    for (size_t i = 0; i < items.size(); ++i) {
+        total += finite_or_zero(items[i].bounds().height());
+        if (total > available)
+            return i;
+    }
+    return items.size();
+}
+
 std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
 {
     float total = space_before + border_above;

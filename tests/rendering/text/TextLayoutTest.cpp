@@ -240,9 +240,10 @@ TEST(TextLayout, GlyphsOfOneRowShareABaseline)
     auto laid_out = lay_out(*set, job);
     auto const& row = laid_out.rows[0];
     EXPECT_NEAR(row.glyphs[0].x, 5, 1e-5);
-    // The small glyph sits on the large one's baseline, below the tallest ascent.
-    EXPECT_NEAR(row.glyphs[0].y, 1825.0f / 2048 * 2 * size, 1e-4);
-    EXPECT_NEAR(row.glyphs[1].y, 1825.0f / 2048 * 2 * size, 1e-4);
+    // The small glyph sits on the large one's baseline, below the tallest ascent and the
+    // line gap above it.
+    EXPECT_NEAR(row.glyphs[0].y, (1825.0f + 87) / 2048 * 2 * size, 1e-4);
+    EXPECT_NEAR(row.glyphs[1].y, (1825.0f + 87) / 2048 * 2 * size, 1e-4);
     // As deep as the deepest descent: the serif's, here.
     EXPECT_NEAR(row.rect.height(), 2355.0f / 2048 * 2 * size, 1e-4);
 
@@ -251,8 +252,8 @@ TEST(TextLayout, GlyphsOfOneRowShareABaseline)
     mixed->text = "ab";
     mixed->sections = { TextSection { format("serif", size), 0, 1, 0 }, TextSection { format("mono", size), 1, 2, 0 } };
     auto const& mixed_row = lay_out(*set, mixed).rows[0];
-    float const ascent = std::max(1825.0f, 1705.0f) / 2048 * size;
-    float const descent = std::max(2355.0f - 1825.0f, 2320.0f - 1705.0f) / 2048 * size;
+    float const ascent = std::max(1825.0f + 87, 1705.0f) / 2048 * size;
+    float const descent = std::max(2355.0f - 1825 - 87, 2320.0f - 1705) / 2048 * size;
     EXPECT_NEAR(mixed_row.glyphs[1].y, ascent, 1e-4);
     EXPECT_NEAR(mixed_row.rect.height(), ascent + descent, 1e-4);
     EXPECT_EQ(row.glyphs[1].section_index, 1u);
