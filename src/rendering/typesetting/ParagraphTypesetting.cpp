@@ -104,6 +104,8 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         PixelSnap const snap(top, pixels_per_point);
         for (auto& glyph : row.glyphs)
             glyph.y = snap(glyph.y);
+        for (auto& leader : row.leaders)
+            leader.y = snap(leader.y);
         for (auto& vertex : row.mesh.mesh.vertices)
             vertex.position.y = snap(vertex.position.y);
         if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
