@@ -88,6 +88,74 @@ std::string small_package(std::string_view text)
     });
 }
 
+std::string broken_layout_data_package(size_t& paragraph_count)
+{
+    // Numbering: start values below zero and past any counter, unknown formats and suffixes,
+    // placeholders of levels that do not exist, levels out of range, instances of missing
+    // definitions, an override past 64 bits.
+    std::string const numbering = std::string(declaration) + "<w:numbering " + namespaces + ">"
+        "<w:abstractNum w:abstractNumId=\"1\">"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"-5\"/><w:numFmt w:val=\"bogus\"/><w:lvlText w:val=\"%1.%2.%9.%0%%\"/><w:lvlJc w:val=\"sideways\"/>"
+        "<w:suff w:val=\"weird\"/><w:lvlRestart w:val=\"-3\"/><w:pPr><w:ind w:left=\"-99999999\" w:hanging=\"2147483647\"/></w:pPr></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:start w:val=\"18446744073709551615\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/><w:lvlJc w:val=\"right\"/>"
+        "<w:rPr><w:rFonts w:ascii=\"Symbol\"/><w:sz w:val=\"0\"/></w:rPr></w:lvl>"
+        "<w:lvl w:ilvl=\"2\"><w:start w:val=\"3999\"/><w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%3\"/><w:lvlJc w:val=\"center\"/><w:suff w:val=\"nothing\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"99\"><w:lvlText w:val=\"%99\"/></w:lvl><w:lvl w:ilvl=\"-1\"><w:lvlText w:val=\"x\"/></w:lvl>"
+        "</w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"77\"/></w:num>"
+        "<w:num w:numId=\"3\"/>"
+        "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"99999999999999999999\"/></w:lvlOverride></w:num>"
+        "</w:numbering>";
+    auto numbered = [](int num, int level, std::string const& text) {
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" + std::to_string(num) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text
+            + "</w:t></w:r></w:p>";
+    };
+    std::vector<std::string> paragraphs;
+    for (int level : { 0, 1, 1, 2, 2, 2, 99, -1 })
+        paragraphs.push_back(numbered(1, level, "numbered"));
+    for (int num : { 2, 3, 4, 4, 0, -8 })
+        paragraphs.push_back(numbered(num, 0, "instance"));
+    // Tabs: stops far off either side, thousands of them, kinds and leaders no one knows, a tab
+    // for each stop, a decimal stop before text without a point.
+    std::string stops;
+    for (int i = 0; i < 3000; ++i)
+        stops += "<w:tab w:val=\"" + std::string(i % 3 == 0 ? "right" : i % 3 == 1 ? "decimal" : "center") + "\" w:leader=\"dot\" w:pos=\"" + std::to_string(i * 7) + "\"/>";
+    std::string tabs_run;
+    for (int i = 0; i < 500; ++i)
+        tabs_run += "<w:tab/><w:t>a.b</w:t>";
+    paragraphs.push_back("<w:p><w:pPr><w:tabs>" + stops + "</w:tabs></w:pPr><w:r>" + tabs_run + "</w:r></w:p>");
+    paragraphs.push_back("<w:p><w:pPr><w:tabs><w:tab w:val=\"right\" w:leader=\"heavy\" w:pos=\"2147483647\"/><w:tab w:val=\"decimal\" w:pos=\"-2147483648\"/>"
+                         "<w:tab w:val=\"sideways\" w:leader=\"stars\" w:pos=\"2000\"/><w:tab w:val=\"bar\" w:pos=\"abc\"/></w:tabs><w:ind w:left=\"2147483647\"/></w:pPr>"
+                         "<w:r><w:t>far</w:t></w:r><w:r><w:tab/><w:t>stops</w:t><w:tab/><w:t>123</w:t></w:r></w:p>");
+    // Fonts: a name longer than any family, names of faces upon faces, sizes of nothing, below
+    // nothing and past any page, kerning asked with a value below zero.
+    std::string const long_name(5000, 'F');
+    for (std::string const& properties : { "<w:rFonts w:ascii=\"" + long_name + "\"/>", std::string("<w:rFonts w:ascii=\"Arial Bold Bold Italic Italic\"/><w:b/><w:i/>"),
+             std::string("<w:rFonts w:asciiTheme=\"majorBogus\" w:ascii=\"\"/>"), std::string("<w:sz w:val=\"0\"/>"), std::string("<w:sz w:val=\"-40\"/>"),
+             std::string("<w:sz w:val=\"99999999\"/>"), std::string("<w:kern w:val=\"-5\"/><w:sz w:val=\"3\"/>") })
+        paragraphs.push_back("<w:p><w:r><w:rPr>" + properties + "</w:rPr><w:t>font</w:t></w:r></w:p>");
+    std::string body;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        // Each paragraph ends with its own word, so that a test can find every one of them.
+        std::string p = paragraphs[i];
+        p.insert(p.rfind("</w:p>"), "<w:r><w:t xml:space=\"preserve\"> P" + std::to_string(i) + "</w:t></w:r>");
+        body += p;
+    }
+    paragraph_count = paragraphs.size();
+    std::string types = content_types(false);
+    types.insert(types.rfind("</Types>"), "<Override PartName=\"/word/numbering.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>");
+    return package_of({
+        { "[Content_Types].xml", types },
+        { "_rels/.rels", package_relationships() },
+        { "word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + body + "</w:body></w:document>" },
+        { "word/_rels/document.xml.rels", std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                                                       "<Relationship Id=\"rIdNumbering\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" Target=\"numbering.xml\"/>"
+                                                                       "</Relationships>" },
+        { "word/numbering.xml", numbering },
+    });
+}
+
 void write_small_packages(std::filesystem::path const& folder, size_t count)
 {
     std::filesystem::create_directories(folder);

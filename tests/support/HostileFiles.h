@@ -23,6 +23,11 @@ std::string shared_header_package(size_t sections, size_t header_paragraphs, Pag
 // A small document whose one paragraph says `text`.
 std::string small_package(std::string_view text);
 
+// A small document whose numbering, tab stops and fonts are broken every way a careless or
+// hostile producer could break them; each of its `paragraph_count` paragraphs ends with its
+// own word, "P0", "P1" and on.
+std::string broken_layout_data_package(size_t& paragraph_count);
+
 // Writes `count` small documents, "contract-00001.docx" and on, into `folder`.
 void write_small_packages(std::filesystem::path const& folder, size_t count);
 

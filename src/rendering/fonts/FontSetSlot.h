@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/fonts/FontSet.h"
+#include "rendering/text/TabStop.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ struct CutRowTexts {
 // against every input, not only the key.
 struct TextCacheEntry {
     std::shared_ptr<TextLayoutJob const> job;
-    std::vector<float> tab_stops;
+    std::vector<TabStop> tab_stops;
     uint8_t justification { 0 };
     std::shared_ptr<CutRowTexts const> cut;
     uint32_t generation { 0 };

@@ -2,6 +2,7 @@
 
 #include "docx/core/BlockId.h"
 #include "rendering/text/RunStyle.h"
+#include "rendering/text/TabStop.h"
 #include "rendering/text/TextLayoutJob.h"
 #include "stdx/Color.h"
 
@@ -122,8 +123,8 @@ enum class LineRule : uint8_t {
 };
 
 struct FramedParagraph {
-    // Sorted ascending once framing ends.
-    std::vector<float> tab_stops;
+    // Sorted by position once framing ends.
+    std::vector<TabStop> tab_stops;
     std::vector<FramedSegment> segments;
     std::vector<FramedNote> endnotes;
     std::vector<FramedNote> footnotes;

@@ -145,8 +145,13 @@ public:
             text += " section-break";
         line(depth, text);
         std::string stops = "tabs";
-        for (float stop : p.tab_stops)
-            stops.append(" ").append(dump_number(stop));
+        // A stop that is not a start stop, or that has a leader, says so.
+        static char const* const alignments[] = { "", "c", "e", "d" };
+        static char const* const leaders[] = { "", ".", "-", "_", "=", "\u00B7" };
+        for (auto const& stop : p.tab_stops) {
+            stops.append(" ").append(dump_number(stop.position)).append(alignments[static_cast<size_t>(stop.alignment)]);
+            stops.append(leaders[static_cast<size_t>(stop.leader)]);
+        }
         line(depth + 1, stops);
         for (auto const& segment : p.segments)
             this->segment(depth + 1, segment);

@@ -137,7 +137,7 @@ private:
     };
     void append_run_text(FramedParagraph&, std::string_view text, RunLook const&, FieldText = FieldText::No, bool page_field = false);
     FramedBlock wrapper_group(FramedParagraph const&, std::vector<FramedBlock> children) const;
-    void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available);
+    void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
     std::optional<FramedNote> frame_separator(NoteKind);
@@ -198,8 +198,9 @@ private:
     uint32_t m_block_depth { 0 };
 
     // The default tab stops of the last paragraph width framed without stops of its own.
-    std::vector<float> m_default_stops;
+    std::vector<TabStop> m_default_stops;
     float m_default_stops_width { -1 };
+    float m_default_stops_origin { 0 };
 
     // Notes and comments by w:id (the first of each), indexed on first use.
     std::optional<std::unordered_map<int64_t, docx::Element const*>> m_footnotes;

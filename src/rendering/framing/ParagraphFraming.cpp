@@ -103,43 +103,103 @@ private:
 
 }
 
-// The explicit start and left stops, then the defaults from the last of them on, that one
-// included; sorted, since the defaults come after every explicit stop.
-void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available)
+namespace {
+
+std::optional<TabAlignment> tab_alignment(std::optional<docx::ST_TabJc> kind)
+{
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
+    case docx::ST_TabJc::Start:
+    case docx::ST_TabJc::Left:
+    case docx::ST_TabJc::Num:
+        return TabAlignment::Start;
+    case docx::ST_TabJc::Center:
+        return TabAlignment::Centre;
+    case docx::ST_TabJc::End:
+    case docx::ST_TabJc::Right:
+        return TabAlignment::End;
+    case docx::ST_TabJc::Decimal:
+        return TabAlignment::Decimal;
+    case docx::ST_TabJc::Bar:
+    case docx::ST_TabJc::Clear:
+        break;
+    }
+    return std::nullopt;
+}
+
+TabLeader tab_leader(std::optional<docx::ST_TabTlc> leader)
+{
+    if (!leader)
+        return TabLeader::None;
+    switch (*leader) {
+    case docx::ST_TabTlc::Dot:
+        return TabLeader::Dot;
+    case docx::ST_TabTlc::Hyphen:
+        return TabLeader::Hyphen;
+    case docx::ST_TabTlc::Underscore:
+        return TabLeader::Underscore;
+    case docx::ST_TabTlc::Heavy:
+        return TabLeader::Heavy;
+    case docx::ST_TabTlc::MiddleDot:
+        return TabLeader::MiddleDot;
+    case docx::ST_TabTlc::None:
+        break;
+    }
+    return TabLeader::None;
+}
+
+bool by_position(TabStop const& a, TabStop const& b)
+{
+    return a.position < b.position;
+}
+
+}
+
+// The explicit stops (a bar or a cleared stop takes no tab), then the defaults from the last of
+// them on, that one included; all measured from the edge the paragraph stands in and given
+// from its rows' origin at the left indent. A hanging indent adds a stop at that origin.
+void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs, float available, bool hanging)
 {
     Units const units(m_twips_per_unit);
     auto& stops = paragraph.tab_stops;
-    if (!tabs && available == m_default_stops_width) {
-        // Paragraphs of one width without stops of their own share the default ones.
+    float const origin = paragraph.indent_left;
+    if (!tabs && available == m_default_stops_width && origin == m_default_stops_origin) {
+        // Paragraphs of one width and indent without stops of their own share the default ones.
         stops.reserve(m_default_stops.size() + 1);
         stops.assign(m_default_stops.begin(), m_default_stops.end());
-        return;
-    }
-    if (tabs) {
-        for (auto const& child : tabs->children) {
-            auto const* tab = child.as<docx::Tab>();
-            auto kind = tab ? values::attribute(tab->val) : std::nullopt;
-            auto position = tab ? values::attribute(tab->pos) : std::nullopt;
-            if (position && (kind == docx::ST_TabJc::Start || kind == docx::ST_TabJc::Left))
-                stops.push_back(units(*position));
+    } else {
+        if (tabs) {
+            for (auto const& child : tabs->children) {
+                auto const* tab = child.as<docx::Tab>();
+                auto const alignment = tab ? tab_alignment(values::attribute(tab->val)) : std::nullopt;
+                auto const position = tab ? values::attribute(tab->pos) : std::nullopt;
+                if (position && alignment)
+                    stops.push_back(TabStop { units(*position) - origin, *alignment, tab_leader(values::attribute(tab->leader)) });
+            }
+            if (!std::is_sorted(stops.begin(), stops.end(), by_position))
+                std::stable_sort(stops.begin(), stops.end(), by_position);
         }
-        if (!std::is_sorted(stops.begin(), stops.end()))
-            std::stable_sort(stops.begin(), stops.end());
+        float stop = stops.empty() ? 0.0f : stops.back().position + origin;
+        float const interval = units(default_tab_interval);
+        if (interval > 0 && std::isfinite(interval) && stop < available) {
+            double const count = std::ceil((static_cast<double>(available) - stop) / interval);
+            // One place more for a hanging indent's stop.
+            stops.reserve(stops.size() + std::min<size_t>(max_default_tab_stops, static_cast<size_t>(count)) + 2);
+            for (size_t added = 0; stop < available && added < max_default_tab_stops; ++added) {
+                stops.push_back(TabStop { stop - origin });
+                stop += interval;
+            }
+        }
+        if (!tabs) {
+            m_default_stops = stops;
+            m_default_stops_width = available;
+            m_default_stops_origin = origin;
+        }
     }
-    float stop = stops.empty() ? 0.0f : stops.back();
-    float const interval = units(default_tab_interval);
-    if (!(interval > 0) || !std::isfinite(interval) || !(stop < available))
-        return;
-    double const count = std::ceil((static_cast<double>(available) - stop) / interval);
-    // One place more for a hanging indent's stop.
-    stops.reserve(stops.size() + std::min<size_t>(max_default_tab_stops, static_cast<size_t>(count)) + 2);
-    for (size_t added = 0; stop < available && added < max_default_tab_stops; ++added) {
-        stops.push_back(stop);
-        stop += interval;
-    }
-    if (!tabs) {
-        m_default_stops = stops;
-        m_default_stops_width = available;
+    if (hanging) {
+        // A stop at the origin after any there is, where a stable sort would put it.
+        stops.insert(std::upper_bound(stops.begin(), stops.end(), TabStop {}, by_position), TabStop {});
     }
 }
 
@@ -199,11 +259,12 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
     }
 }
 
-void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
+// The indents and the first line's place; whether the first line hangs.
+bool frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
 {
     auto const* indentation = properties.ind;
     if (!indentation)
-        return;
+        return false;
     float start = 0;
     float end = 0;
     for (auto const* side : { &indentation->start, &indentation->left }) {
@@ -221,15 +282,14 @@ void frame_indentation(FramedParagraph& paragraph, ParagraphProperties const& pr
 
     FramedSegment& segment = paragraph.open_segment();
     if (segment.sections.empty())
-        return;
+        return false;
     if (auto hanging = values::attribute(indentation->hanging)) {
         segment.sections.front().leading_space = -units(*hanging);
-        // A stop at 0 after any there is, where a stable sort would put it.
-        auto& stops = paragraph.tab_stops;
-        stops.insert(std::upper_bound(stops.begin(), stops.end(), 0.0f), 0.0f);
-    } else if (auto first_line = values::attribute(indentation->first_line)) {
-        segment.sections.front().leading_space = units(*first_line);
+        return true;
     }
+    if (auto first_line = values::attribute(indentation->first_line))
+        segment.sections.front().leading_space = units(*first_line);
+    return false;
 }
 
 }
@@ -283,7 +343,6 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units);
     float const available = x1 - x0;
-    frame_tab_stops(paragraph, properties.tabs, available);
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end())
         paragraph.append_run_style(label->second);
@@ -309,7 +368,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     if (mark.font_size != 0)
         paragraph.segments.back().append_run(mark.text, mark.to_format());
 
-    frame_indentation(paragraph, properties, units);
+    bool const hanging = frame_indentation(paragraph, properties, units);
+    frame_tab_stops(paragraph, properties.tabs, available, hanging);
     if (properties.p_bdr)
         frame_paragraph_borders(paragraph, *properties.p_bdr);
     // Spaces at the end of a row hang past the wrap width rather than count against it.

@@ -112,9 +112,18 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
     hasher.word(inputs.tab_stops.size());
     size_t i = 0;
     for (; i + 2 <= inputs.tab_stops.size(); i += 2)
-        hasher.numbers(inputs.tab_stops[i], inputs.tab_stops[i + 1]);
+        hasher.numbers(inputs.tab_stops[i].position, inputs.tab_stops[i + 1].position);
     if (i < inputs.tab_stops.size())
-        hasher.numbers(inputs.tab_stops[i], 0);
+        hasher.numbers(inputs.tab_stops[i].position, 0);
+    // Most paragraphs' stops are all start stops without leaders, which add nothing.
+    uint64_t kinds = 0;
+    for (size_t k = 0; k < inputs.tab_stops.size(); ++k) {
+        auto const& stop = inputs.tab_stops[k];
+        if (stop.alignment != TabAlignment::Start || stop.leader != TabLeader::None)
+            kinds = kinds * 31 + (k << 8 | static_cast<uint64_t>(stop.alignment) << 4 | static_cast<uint64_t>(stop.leader));
+    }
+    if (kinds != 0)
+        hasher.word(kinds);
     return hasher.finish();
 }
 
@@ -152,7 +161,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
             // Another text under the same key keeps its entry: this one is used once.
             if (found == slot.text_cache.end()) {
                 slot.text_cache.emplace(key,
-                    TextCacheEntry { job, std::vector<float>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
+                    TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
             }
         }
         text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);

@@ -19,7 +19,7 @@ struct TextLayoutInputs {
     std::span<TextSection const> sections;
     float wrap_width { 0 };
     uint8_t formatting_marks { 0 };
-    std::span<float const> tab_stops;
+    std::span<TabStop const> tab_stops;
     Justification justification { Justification::Left };
 };
 

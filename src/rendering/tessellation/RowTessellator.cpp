@@ -2,6 +2,7 @@
 
 #include "rendering/tessellation/StrokeLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -23,6 +24,20 @@ float snap(float value, float pixels_per_point)
 RunFormat const& format_of(TextLayoutJob const& job, TextGlyph const& glyph)
 {
     return job.sections[glyph.section_index].format;
+}
+
+// Whole copies of a leader's glyph between its ends, on the grid of its advance; a leader
+// longer than any real tab draws no more than a page's width of them.
+size_t leader_copies(RowLeader const& leader)
+{
+    constexpr size_t max_copies = 2000;
+    if (!leader.image.has_image() || !(leader.advance > 0) || !(leader.end > leader.start) || !std::isfinite(leader.end - leader.start))
+        return 0;
+    float const first = std::ceil(leader.start / leader.advance) * leader.advance;
+    float const room = leader.end - first;
+    if (!(room >= leader.advance))
+        return 0;
+    return std::min(max_copies, static_cast<size_t>(room / leader.advance));
 }
 
 float top_of(TextGlyph const& glyph)
@@ -72,6 +87,8 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
     size_t quads = 0;
     for (auto const& glyph : row.glyphs)
         quads += glyph.atlas_rect.has_image() ? 1 : 0;
+    for (auto const& leader : row.leaders)
+        quads += leader_copies(leader);
     size_t vertex_at = mesh.vertices.size();
     size_t index_at = mesh.indices.size();
     mesh.vertices.resize(vertex_at + quads * 4);
@@ -92,6 +109,24 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
         vertex += 4;
         index += 6;
         base += 4;
+    }
+    for (auto const& leader : row.leaders) {
+        // The copies stand on a grid of their own advance, so that the leaders of rows
+        // beneath each other line up.
+        size_t const copies = leader_copies(leader);
+        float x = std::ceil(leader.start / leader.advance) * leader.advance;
+        stdx::Color const color = job.sections[leader.section_index].format.color;
+        for (size_t k = 0; k < copies; ++k, x += leader.advance) {
+            AtlasRect const& rect = leader.image;
+            Vec2 top_left { snap(x + rect.offset_x, pixels_per_point), snap(leader.y + rect.offset_y, pixels_per_point) };
+            Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };
+            Mesh::write_quad(vertex, index, base, top_left, bottom_right, { float(rect.min_x), float(rect.min_y) }, { float(rect.max_x), float(rect.max_y) }, color);
+            bounds.add_point(top_left);
+            bounds.add_point(bottom_right);
+            vertex += 4;
+            index += 6;
+            base += 4;
+        }
     }
     row_mesh.glyph_vertex_end = static_cast<uint32_t>(mesh.vertices.size());
     return bounds;

@@ -25,6 +25,18 @@ struct TextGlyph {
     AtlasRect atlas_rect;
     uint32_t section_index { 0 };
     uint8_t kind { 0 };
+    uint8_t leader { 0 }; // a tab's TabLeader
+};
+
+// The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
+// baseline at `y`, from `start` to `end`.
+struct RowLeader {
+    float start { 0 };
+    float end { 0 };
+    float y { 0 };
+    float advance { 0 };
+    AtlasRect image;
+    uint32_t section_index { 0 };
 };
 
 struct TextRow {
@@ -37,6 +49,8 @@ struct TextRow {
     float label_overhang { 0 };
     // The part of the row's height that proportional line spacing adds below its text.
     float spacing_extra { 0 };
+    // Tabs' leaders, left to right; most rows have none.
+    std::vector<RowLeader> leaders;
 };
 
 struct LaidOutText {

@@ -3,6 +3,7 @@
 #include "rendering/text/RunFormat.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -38,8 +39,19 @@ TextRow empty_row(float x, float height, uint32_t section_index)
     return row;
 }
 
-// A row of glyphs, its rect ending at the last glyph that is no paragraph mark.
-TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index)
+// Where the glyphs' ink ends: past the last glyph that neither hangs nor marks the paragraph.
+float ink_end(std::vector<TextGlyph> const& glyphs)
+{
+    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
+        if (it->kind != paragraph_mark_glyph && !LineBreaker::hangs(it->chr))
+            return it->x + it->advance;
+    }
+    return glyphs.front().x;
+}
+
+// A row of glyphs, its rect ending at the last glyph that is no paragraph mark; spaces that
+// hang past the wrap width widen it no further than that.
+TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index, float wrap_width)
 {
     TextRow row;
     row.glyphs = std::move(glyphs);
@@ -51,29 +63,21 @@ TextRow row_of(std::vector<TextGlyph> glyphs, uint32_t section_index)
             break;
         }
     }
+    if (right > wrap_width)
+        right = std::max({ left, ink_end(row.glyphs), wrap_width });
     row.rect = Rect { left, 0, right, 0 };
     row.section_index_at_start = section_index;
     return row;
 }
 
 // Glyphs [begin, end) moved left by `shift`.
-TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, float shift)
+TextRow cut_row(std::vector<TextGlyph> const& glyphs, size_t begin, size_t end, float shift, float wrap_width)
 {
     std::vector<TextGlyph> cut(glyphs.begin() + std::ptrdiff_t(begin), glyphs.begin() + std::ptrdiff_t(end));
     for (auto& glyph : cut)
         glyph.x -= shift;
     uint32_t const section_index = cut.front().section_index;
-    return row_of(std::move(cut), section_index);
-}
-
-// Where the glyphs' ink ends: past the last glyph that neither hangs nor marks the paragraph.
-float ink_end(std::vector<TextGlyph> const& glyphs)
-{
-    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
-        if (it->kind != paragraph_mark_glyph && !LineBreaker::hangs(it->chr))
-            return it->x + it->advance;
-    }
-    return glyphs.front().x;
+    return row_of(std::move(cut), section_index, wrap_width);
 }
 
 }
@@ -117,6 +121,15 @@ std::vector<bool> LineBreaker::break_opportunities(std::vector<TextGlyph> const&
     }
     // The iterator keeps no pointer into text that is gone.
     ubrk_setText(iterator, nullptr, 0, &status);
+    // A closing brace stays with the word it touches, as a closing parenthesis does
+    // ("{IF included}Business"), as the common word processors break.
+    for (size_t g = 0; g + 1 < glyphs.size(); ++g) {
+        if (opportunities[g] && glyphs[g].chr == '}' && glyphs[g + 1].chr < 0x110000) {
+            auto const next = u_getIntPropertyValue(static_cast<UChar32>(glyphs[g + 1].chr), UCHAR_LINE_BREAK);
+            if (next == U_LB_ALPHABETIC || next == U_LB_HEBREW_LETTER || next == U_LB_NUMERIC)
+                opportunities[g] = false;
+        }
+    }
     return opportunities;
 }
 
@@ -136,7 +149,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std:
         return;
     }
     if (ink_end(glyphs) <= wrap_width) {
-        rows.push_back(row_of(std::move(glyphs), paragraph.section_index_at_start));
+        rows.push_back(row_of(std::move(glyphs), paragraph.section_index_at_start, wrap_width));
         return;
     }
 
@@ -157,7 +170,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std:
                 row_start_x += first_row_indentation;
                 first_row_indentation = 0;
             } else if (auto break_index = opportunity ? opportunity : any) {
-                rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x));
+                rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x, wrap_width));
                 row_start_idx = *break_index + 1;
                 row_start_x = glyphs[row_start_idx].x;
                 if (opportunity && *opportunity < row_start_idx)
@@ -171,7 +184,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std:
             opportunity = i;
     }
     if (row_start_idx < glyphs.size())
-        rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x));
+        rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x, wrap_width));
 }
 
 }

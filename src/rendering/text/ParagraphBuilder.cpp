@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quarvel::rendering {
 
@@ -78,20 +79,59 @@ void align_label(std::vector<TextParagraph>& paragraphs, LabelStart const& label
         paragraph.label_overhang += shift;
 }
 
-float tab_advance(std::span<float const> tab_stops, float cursor_x, float own_advance)
+// The first stop in list order past `x`, if any.
+TabStop const* next_stop(std::span<TabStop const> tab_stops, float x)
 {
-    for (float stop : tab_stops) {
-        if (stop > cursor_x)
-            return stop - cursor_x;
+    auto found = std::find_if(tab_stops.begin(), tab_stops.end(), [&](TabStop const& stop) { return stop.position > x; });
+    return found == tab_stops.end() ? nullptr : &*found;
+}
+
+// A tab to a centred, end or decimal stop: it takes its room once the text after it is laid,
+// up to the next tab or the paragraph's end.
+struct AlignedTab {
+    size_t paragraph { 0 };
+    size_t glyph { 0 };
+    TabStop stop;
+};
+
+void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const& tab)
+{
+    TextParagraph& paragraph = paragraphs[tab.paragraph];
+    TextGlyph& glyph = paragraph.glyphs[tab.glyph];
+    float const start = glyph.x;
+    float width = paragraph.cursor_x - start;
+    if (tab.stop.alignment == TabAlignment::Centre) {
+        width *= 0.5f;
+    } else if (tab.stop.alignment == TabAlignment::Decimal) {
+        // Up to the decimal point; text without one ends at the stop.
+        for (size_t g = tab.glyph + 1; g < paragraph.glyphs.size(); ++g) {
+            if (paragraph.glyphs[g].chr == '.') {
+                width = paragraph.glyphs[g].x - start;
+                break;
+            }
+        }
     }
-    return own_advance;
+    // Text that reaches past the stop follows the tab at once.
+    float const advance = std::max(0.0f, tab.stop.position - start - width);
+    if (!(advance > 0) || !std::isfinite(advance))
+        return;
+    glyph.advance = advance;
+    for (size_t g = tab.glyph + 1; g < paragraph.glyphs.size(); ++g)
+        paragraph.glyphs[g].x += advance;
+    paragraph.cursor_x += advance;
 }
 
 }
 
-std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<float const> tab_stops)
+std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops)
 {
     std::vector<TextParagraph> paragraphs(1);
+    std::optional<AlignedTab> aligned;
+    auto place_aligned = [&] {
+        if (aligned)
+            place_aligned_tab(paragraphs, *aligned);
+        aligned.reset();
+    };
     std::string_view text = job.text;
     bool marks_shown = (job.formatting_marks & 1) != 0;
 
@@ -139,6 +179,8 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
                 align_label(paragraphs, *label, format.label_alignment);
                 label.reset();
             }
+            if (c == '\t' || c == '\n')
+                place_aligned();
             TextParagraph* paragraph = &paragraphs.back();
             if (c == '\n' && !marks_shown) {
                 append_glyph(paragraph->glyphs, '\n', paragraph->cursor_x, state, 0);
@@ -155,11 +197,17 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
                 }
             }
             float advance = glyph.entry.advance;
-            if (c == '\t' && !tab_stops.empty())
-                advance = tab_advance(tab_stops, paragraph->cursor_x, advance);
+            TabStop const* stop = c == '\t' ? next_stop(tab_stops, paragraph->cursor_x) : nullptr;
+            if (stop) {
+                advance = stop->alignment == TabAlignment::Start ? stop->position - paragraph->cursor_x : 0.0f;
+                if (stop->alignment != TabAlignment::Start)
+                    aligned = AlignedTab { paragraphs.size() - 1, paragraph->glyphs.size(), *stop };
+            }
 
             TextGlyph& placed = append_glyph(paragraph->glyphs, c, paragraph->cursor_x, state, state.kind);
             placed.advance = advance;
+            if (stop)
+                placed.leader = static_cast<uint8_t>(stop->leader);
             placed.face_ascent = glyph.face_ascent;
             placed.face_height = glyph.face_height;
             placed.atlas_rect = glyph.entry.rect;
@@ -182,6 +230,7 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             marker.font_height = 0;
         }
     }
+    place_aligned();
     return paragraphs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/text/LaidOutText.h"
+#include "rendering/text/TabStop.h"
 
 #include <span>
 #include <vector>
@@ -22,7 +23,7 @@ struct TextParagraph {
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.
 class ParagraphBuilder {
 public:
-    static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<float const> tab_stops);
+    static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops);
 };
 
 }

@@ -45,8 +45,10 @@ SizedFace::SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, floa
     if (!(pixels_per_point > 0.0f))
         stdx::panic("assertion failed: pixels_per_point > 0.0");
     float to_points = scale_in_pixels / float(m_face->units_per_em()) / pixels_per_point;
-    m_ascent_in_points = float(m_face->ascent()) * to_points;
-    m_height_in_points = m_ascent_in_points + std::abs(float(m_face->descent()) * to_points) + float(m_face->line_gap()) * to_points;
+    // The line gap goes above the ascent: in a row of several faces, the one with the most room
+    // above its baseline takes its gap along, the others' gaps fall into that room.
+    m_ascent_in_points = float(m_face->ascent() + m_face->line_gap()) * to_points;
+    m_height_in_points = m_ascent_in_points + std::abs(float(m_face->descent()) * to_points);
 }
 
 SizedFace::~SizedFace()

@@ -2,14 +2,58 @@
 
 #include "rendering/fonts/FontSet.h"
 #include "rendering/tessellation/RowTessellator.h"
+#include "rendering/text/GlyphMemo.h"
 #include "rendering/text/LineBreaker.h"
 #include "rendering/text/ParagraphBuilder.h"
+#include "rendering/text/SizedFamily.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quarvel::rendering {
 
-LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> job, std::span<float const> tab_stops, Justification justification)
+namespace {
+
+uint32_t leader_character(TabLeader leader)
+{
+    switch (leader) {
+    case TabLeader::Dot:
+        return '.';
+    case TabLeader::Hyphen:
+        return '-';
+    case TabLeader::Underscore:
+    case TabLeader::Heavy:
+        return '_';
+    case TabLeader::MiddleDot:
+        return 0xB7;
+    case TabLeader::None:
+        break;
+    }
+    return 0;
+}
+
+// The leaders of the row's tabs, drawn in the tab's own font.
+void add_leaders(FontSet& font_set, TextLayoutJob const& job, TextRow& row)
+{
+    for (auto const& glyph : row.glyphs) {
+        if (glyph.leader == 0 || glyph.chr != '\t' || glyph.section_index >= job.sections.size() || !(glyph.advance > 0))
+            continue;
+        uint32_t const character = leader_character(static_cast<TabLeader>(glyph.leader));
+        if (character == 0)
+            continue;
+        RunFormat const& format = job.sections[glyph.section_index].format;
+        SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
+        GlyphKey const key { character, 0, job.formatting_marks, format.vertical_align };
+        MemoGlyph const& leader = GlyphMemo::glyph(family, family.id(), key);
+        if (!(leader.entry.advance > 0) || !std::isfinite(glyph.y))
+            continue;
+        row.leaders.push_back(RowLeader { glyph.x, glyph.x + glyph.advance, glyph.y, leader.entry.advance, leader.entry.rect, glyph.section_index });
+    }
+}
+
+}
+
+LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> job, std::span<TabStop const> tab_stops, Justification justification)
 {
     LaidOutText result;
     result.pixels_per_point = font_set.pixels_per_point();
@@ -28,6 +72,14 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
         max_x = std::max(max_x, row.rect.max_x);
     }
     result.rect = Rect { min_x, 0, max_x, height };
+
+    bool leaders = false;
+    for (auto const& stop : tab_stops)
+        leaders = leaders || stop.leader != TabLeader::None;
+    if (leaders) {
+        for (auto& row : result.rows)
+            add_leaders(font_set, *job, row);
+    }
 
     auto paints = SectionPaints::of(*job);
     for (auto& row : result.rows) {

@@ -318,9 +318,18 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
             std::optional<LayoutNode> moved_part;
             bool split_done = false;
             if (auto* paragraph = child.as_paragraph()) {
-                if (auto remainder = paragraph->split_at_height(budget)) {
-                    moved_part = LayoutNode(std::move(*remainder));
-                    split_done = true;
+                // The lines that fit above the bottom margin stay, without widow control: a
+                // paragraph whose lines all fit stays whole.
+                size_t const fitting = paragraph->items_within(budget - margin_bottom);
+                if (fitting == paragraph->items.size()) {
+                    kept.push_back(std::move(child));
+                    continue;
+                }
+                if (fitting > 0) {
+                    if (auto remainder = paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, fitting })) {
+                        moved_part = LayoutNode(std::move(*remainder));
+                        split_done = true;
+                    }
                 }
             } else if (auto* container = child.as_container()) {
                 // A row whose cells leave nothing to go on is not split: it stays whole, so it

@@ -129,6 +129,9 @@ struct ShapedParagraph {
     // `available`, keeping the items before the one before it; nothing when there is no
     // such item past the first.
     std::optional<ShapedParagraph> split_at_height(float available);
+    // How many of its items fit in `available` below its space before (the space after may
+    // run past it).
+    size_t items_within(float available) const;
     // Its edges, its items (lines without text left out) and its spacing.
     Rect bounds() const;
     // The counted items' heights and the spacing.

@@ -127,12 +127,21 @@ float added_before(ShapedParagraph const& previous, ShapedParagraph const& next)
 // first row keeps with the next.
 constexpr size_t max_chain_nodes = 512;
 
+// A table's rows are its containers; its properties and bookmarks stand as empty nodes.
+bool is_row(LayoutNode const& node)
+{
+    return node.as_container() != nullptr;
+}
+
 bool keeps_with_next(LayoutNode const& node)
 {
     if (auto const* paragraph = node.as_paragraph())
         return paragraph->keep_next;
     auto const* container = node.as_container();
-    return container && !container->children.empty() && row_keeps_with_next(container->children.front());
+    if (!container)
+        return false;
+    auto const row = std::find_if(container->children.begin(), container->children.end(), is_row);
+    return row != container->children.end() && row_keeps_with_next(*row);
 }
 
 size_t count_lines(LayoutNode const& node)
@@ -783,7 +792,7 @@ bool Paginator::chain_moves_on(LayoutNode const& node, std::span<LayoutNode cons
             float rows = container->margin_top;
             for (auto const& row : container->children) {
                 rows += finite_or_zero(row.height());
-                if (!row_keeps_with_next(row)) {
+                if (is_row(row) && !row_keeps_with_next(row)) {
                     keeps = false;
                     break;
                 }

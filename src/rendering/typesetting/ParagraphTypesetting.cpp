@@ -104,6 +104,8 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         PixelSnap const snap(top, pixels_per_point);
         for (auto& glyph : row.glyphs)
             glyph.y = snap(glyph.y);
+        for (auto& leader : row.leaders)
+            leader.y = snap(leader.y);
         for (auto& vertex : row.mesh.mesh.vertices)
             vertex.position.y = snap(vertex.position.y);
         if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
@@ -181,6 +183,17 @@ void ShapedComment::arrange()
         block.translate_y(y);
         y += block.height();
     }
+}
+
+size_t ShapedParagraph::items_within(float available) const
+{
+    float total = space_before + border_above;
+    for (size_t i = 0; i < items.size(); ++i) {
+        total += finite_or_zero(items[i].bounds().height());
+        if (total > available)
+            return i;
+    }
+    return items.size();
 }
 
 std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)

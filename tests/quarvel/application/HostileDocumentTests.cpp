@@ -1,9 +1,12 @@
 #include "FrameTestSupport.h"
 
+#include "rendering/LayoutDump.h"
 #include "rendering/LayoutPackage.h"
 #include "support/HostileFiles.h"
 
 #include <ctime>
+#include <optional>
+#include <set>
 
 using namespace quarvel;
 using quarvel::test::FrameFixture;
@@ -73,4 +76,45 @@ TEST_F(HostileDocument, AHeaderLaidOutForTooManyPageSizesStopsThatDocumentAlone)
     for (int i = 0; i < 10 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+// Numbering, tab stops and fonts broken every way: the document is laid out as well as it can
+// be, quickly, and no paragraph is lost.
+TEST_F(HostileDocument, BrokenNumberingTabsAndFontsStillLayOutEveryParagraph)
+{
+    size_t paragraphs = 0;
+    std::string const package = quarvel::test::broken_layout_data_package(paragraphs);
+    auto const started = thread_seconds();
+    auto handle = open_and_lay_out("broken-layout-data.docx", package);
+    double const took = thread_seconds() - started;
+    ASSERT_FALSE(handle.read()->layout_failure) << *handle.read()->layout_failure;
+    ASSERT_TRUE(application->focused_document_laid_out());
+    auto document = handle.read();
+    auto const* paginated = document->layout->package.paginated();
+    ASSERT_NE(paginated, nullptr);
+    ASSERT_GE(paginated->pages.size(), 1u);
+    // The body's text, the parts of a paragraph split between pages read together: a paragraph
+    // whose indent leaves no room has a row for each character.
+    std::string text;
+    std::optional<uint32_t> previous;
+    for (auto const& page : paginated->pages) {
+        for (auto const& node : page.body) {
+            auto const* paragraph = node.as_paragraph();
+            if (!paragraph || paragraph->block_id != previous)
+                text += ' ';
+            previous = paragraph ? std::optional(paragraph->block_id) : std::nullopt;
+            node.for_each_line([&](rendering::ShapedLine const& line) { text += rendering::line_text(line); });
+        }
+    }
+    std::set<std::string> words;
+    for (size_t at = text.find('P'); at != std::string::npos; at = text.find('P', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end > at + 1)
+            words.insert(text.substr(at, end - at));
+    }
+    for (size_t i = 0; i < paragraphs; ++i)
+        EXPECT_TRUE(words.contains("P" + std::to_string(i))) << "paragraph " << i << " is missing from the pages";
+    EXPECT_LT(took, 10.0);
 }

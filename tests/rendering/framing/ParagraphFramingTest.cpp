@@ -21,12 +21,22 @@ FramedParagraph only_paragraph(std::string const& body, bool show_marks = false)
     return paragraphs.empty() ? FramedParagraph {} : *paragraphs.front();
 }
 
-std::vector<float> every_45_from(float start)
+// Default stops every 720 twips (45 units) of the text area, from `start`, measured from an
+// indent of `indent`.
+std::vector<float> every_45_from(float start, float indent = 0)
 {
     std::vector<float> stops;
     for (float stop = start; stop < text_width; stop += 45)
-        stops.push_back(stop);
+        stops.push_back(stop - indent);
     return stops;
+}
+
+std::vector<float> positions(std::vector<TabStop> const& stops)
+{
+    std::vector<float> result;
+    for (auto const& stop : stops)
+        result.push_back(stop.position);
+    return result;
 }
 
 }
@@ -45,7 +55,7 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
         EXPECT_FALSE(paragraph.line_spacing);
         EXPECT_EQ(paragraph.x0, left_edge);
         EXPECT_EQ(paragraph.x1, left_edge + text_width);
-        EXPECT_EQ(paragraph.tab_stops, every_45_from(0));
+        EXPECT_EQ(positions(paragraph.tab_stops), every_45_from(0));
         // Rows wrap at the text area's edge; spaces at their ends hang past it.
         EXPECT_FLOAT_EQ(paragraph.segments[0].wrap_width, text_width);
     }
@@ -53,14 +63,34 @@ TEST(ParagraphFraming, EmptyParagraphWithoutProperties)
 
 TEST(ParagraphFraming, TabStops)
 {
-    auto with_tabs = [](std::string const& tabs) {
-        return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs></w:pPr></w:p>").tab_stops;
+    auto with_tabs = [](std::string const& tabs, std::string const& indent = {}) {
+        return only_paragraph("<w:p><w:pPr><w:tabs>" + tabs + "</w:tabs>" + indent + "</w:pPr></w:p>").tab_stops;
     };
     std::vector<float> explicit_stops { 90, 180 };
     auto defaults = every_45_from(180);
     explicit_stops.insert(explicit_stops.end(), defaults.begin(), defaults.end());
-    EXPECT_EQ(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/><w:tab w:val=\"start\" w:pos=\"1440\"/>"), explicit_stops);
-    EXPECT_EQ(with_tabs("<w:tab w:val=\"center\" w:pos=\"2880\"/><w:tab w:val=\"right\" w:pos=\"1440\"/><w:tab w:val=\"clear\" w:pos=\"720\"/><w:tab w:pos=\"800\"/>"), every_45_from(0));
+    EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/><w:tab w:val=\"start\" w:pos=\"1440\"/>")), explicit_stops);
+
+    // Centred, end and decimal stops keep their alignment and leader; a cleared stop, a bar and
+    // a stop without a kind take no tab.
+    auto aligned = with_tabs("<w:tab w:val=\"center\" w:pos=\"2880\"/><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"1440\"/><w:tab w:val=\"clear\" w:pos=\"720\"/>"
+                             "<w:tab w:pos=\"800\"/><w:tab w:val=\"bar\" w:pos=\"400\"/><w:tab w:val=\"decimal\" w:leader=\"underscore\" w:pos=\"4000\"/>");
+    ASSERT_GE(aligned.size(), 3u);
+    EXPECT_EQ(aligned[0], (TabStop { 90, TabAlignment::End, TabLeader::Dot }));
+    EXPECT_EQ(aligned[1], (TabStop { 180, TabAlignment::Centre, TabLeader::None }));
+    EXPECT_EQ(aligned[2], (TabStop { 250, TabAlignment::Decimal, TabLeader::Underscore }));
+    // The first default stop repeats the last explicit one.
+    std::vector<float> after_decimal { 90, 180, 250 };
+    for (float stop : every_45_from(250))
+        after_decimal.push_back(stop);
+    EXPECT_EQ(positions(aligned), after_decimal);
+
+    // Stops stand where the document puts them from the text area's edge, whatever the indent:
+    // the rows start at the indent, so the stops are given from there.
+    auto indented = every_45_from(180, 90);
+    indented.insert(indented.begin(), 90);
+    EXPECT_EQ(positions(with_tabs("<w:tab w:val=\"left\" w:pos=\"2880\"/>", "<w:ind w:left=\"1440\"/>")), indented);
+    EXPECT_EQ(positions(only_paragraph("<w:p><w:pPr><w:ind w:left=\"360\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>").tab_stops), every_45_from(0, 22.5f));
 }
 
 TEST(ParagraphFraming, LineSpacing)
@@ -110,11 +140,13 @@ TEST(ParagraphFraming, IndentsSwapOnlyInRightToLeftParagraphs)
     }
     auto hanging = only_paragraph("<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(hanging.segments[0].sections[0].leading_space, -22.5f);
-    EXPECT_EQ(hanging.tab_stops[0], 0.0f);
-    EXPECT_EQ(hanging.tab_stops[1], 0.0f);
+    // The default stops from the text area's edge, and the hanging indent's at the indent.
+    auto hanging_stops = every_45_from(0, 45);
+    hanging_stops.insert(hanging_stops.begin() + 2, 0.0f);
+    EXPECT_EQ(positions(hanging.tab_stops), hanging_stops);
     auto first_line = only_paragraph("<w:p><w:pPr><w:ind w:firstLine=\"360\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(first_line.segments[0].sections[0].leading_space, 22.5f);
-    EXPECT_EQ(first_line.tab_stops, every_45_from(0));
+    EXPECT_EQ(positions(first_line.tab_stops), every_45_from(0));
 }
 
 TEST(ParagraphFraming, FlagsJustificationAndShading)
@@ -200,5 +232,5 @@ TEST(ParagraphFraming, AHugePageGetsABoundedNumberOfDefaultStops)
     auto stages = frame_document(parts);
     auto const& paragraph = *body_paragraphs(stages.framed).front();
     EXPECT_EQ(paragraph.tab_stops.size(), 1000u);
-    EXPECT_EQ(paragraph.tab_stops.back(), 999 * 45.0f);
+    EXPECT_EQ(paragraph.tab_stops.back().position, 999 * 45.0f);
 }

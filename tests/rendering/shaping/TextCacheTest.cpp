@@ -27,7 +27,7 @@ TEST(TextCache, EqualInputsShareOneLaidOutText)
     auto slot = test_slot();
     Shaper shaper(*slot, 1, false);
     FramedParagraph framed = mono_paragraph({ "the same words" });
-    framed.tab_stops = { 20, 40 };
+    framed.tab_stops = { { 20 }, { 40 } };
     ShapedParagraph first = shaper.shape_paragraph(framed, body_options);
     FramedParagraph twin = framed;
     twin.block_id = 99;
@@ -41,7 +41,9 @@ TEST(TextCache, DifferentWrapWidthsTabStopsOrJustificationAreLaidOutApart)
 {
     std::function<void(FramedParagraph&)> const changes[] = {
         [](FramedParagraph& p) { p.segments[0].wrap_width = 50; },
-        [](FramedParagraph& p) { p.tab_stops = { 30 }; },
+        [](FramedParagraph& p) { p.tab_stops = { { 30 } }; },
+        [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::End } }; },
+        [](FramedParagraph& p) { p.tab_stops = { { 20 }, { 40, TabAlignment::Start, TabLeader::Dot } }; },
         [](FramedParagraph& p) { p.justification = 1; },
         [](FramedParagraph& p) { p.segments[0].sections[0].format.bold = true; },
         [](FramedParagraph& p) { p.segments[0].sections[0].leading_space = 5; },
@@ -63,7 +65,7 @@ TEST(TextCache, TheKeyCoversEveryInput)
 {
     TextSection section { format("mono", 10), 0, 5, 0 };
     std::vector<TextSection> sections { section };
-    std::vector<float> stops { 10 };
+    std::vector<TabStop> stops { { 10 } };
     TextLayoutInputs const base { "hello", sections, 100, 0, stops, Justification::Left };
     uint64_t const key = TextCache::key(base);
 
@@ -75,8 +77,10 @@ TEST(TextCache, TheKeyCoversEveryInput)
     family[0].format.font_family = FontFamily::named("serif");
     std::vector<TextSection> range = sections;
     range[0].byte_end = 4;
-    std::vector<float> other_stops { 11 };
-    TextLayoutInputs variants[] = { base, base, base, base, base, base, base, base, base };
+    std::vector<TabStop> other_stops { { 11 } };
+    std::vector<TabStop> centred { { 10, TabAlignment::Centre } };
+    std::vector<TabStop> dotted { { 10, TabAlignment::Start, TabLeader::Dot } };
+    TextLayoutInputs variants[] = { base, base, base, base, base, base, base, base, base, base, base };
     variants[0].text = "hellp";
     variants[1].sections = bold;
     variants[2].sections = colour;
@@ -86,6 +90,8 @@ TEST(TextCache, TheKeyCoversEveryInput)
     variants[6].formatting_marks = 1;
     variants[7].tab_stops = other_stops;
     variants[8].justification = Justification::Both;
+    variants[9].tab_stops = centred;
+    variants[10].tab_stops = dotted;
     for (size_t i = 0; i < std::size(variants); ++i)
         EXPECT_NE(TextCache::key(variants[i]), key) << i;
 

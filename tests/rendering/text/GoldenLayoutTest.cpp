@@ -42,7 +42,7 @@ TEST(GoldenLayout, SansWithTabsAndSections)
     raised.vertical_align = 1;
     job->sections = { TextSection { bold, 0, 11, 18 }, TextSection { plain, 11, 28, 0 }, TextSection { raised, 28, 33, 0 }, TextSection { plain, 33, job->text.size(), 0 } };
     job->wrap_width = 3 * 72 * points;
-    std::vector<float> stops { 36 * points, 72 * points };
+    std::vector<TabStop> stops { { 36 * points }, { 72 * points } };
     check_golden("sans_tabs", layout_text(*set, job, stops, Justification::Left));
 }
 
@@ -51,7 +51,7 @@ TEST(GoldenLayout, MonoWithMarksCentred)
     auto set = test_font_set();
     auto job = single_section_job("if (a < b)\n\treturn a;\u00A0// smaller\n\n}", format("mono", 10 * points), std::numeric_limits<float>::infinity());
     job->formatting_marks = 1;
-    std::vector<float> stops { 40 };
+    std::vector<TabStop> stops { { 40 } };
     check_golden("mono_marks", layout_text(*set, job, stops, Justification::Center));
 }
 

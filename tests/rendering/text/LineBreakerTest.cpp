@@ -67,6 +67,8 @@ TEST(LineBreaker, BreaksAtTheLastOpportunityBeforeTheOverflow)
         { "no-break hyphen", U"advance\u2011notice", 9.5f, { "advance\u2011n", "otice" } },
         { "after a dash", U"ab\u2014cdef", 4.5f, { "ab\u2014", "cdef" } },
         { "not before closing punctuation", U"ab cd)", 5.5f, { "ab ", "cd)" } },
+        { "not after a closing brace before a letter", U"a}bcdef gh", 4.5f, { "a}bc", "def ", "gh" } },
+        { "after a closing brace before an opening one", U"ab}{cd", 4.5f, { "ab}", "{cd" } },
         { "hyphen before punctuation", U"a.b-cdef", 5.5f, { "a.b-", "cdef" } },
         { "anywhere", U"abcdefghij", 4.5f, { "abcd", "efgh", "ij" } },
         { "no-break space", U"ab\u00A0cd", 4.5f, { "ab\u00A0c", "d" } },
@@ -96,6 +98,21 @@ TEST(LineBreaker, RowsStartAtZeroAndEndAtTheirLastVisibleGlyph)
     EXPECT_EQ(rows[1].glyphs.back().x, 2.0f);
     // The paragraph mark neither breaks nor widens the row.
     EXPECT_EQ(rows[1].rect, (Rect { 0, 0, 2, 0 }));
+}
+
+TEST(LineBreaker, SpacesHangingPastTheEdgeWidenTheRowToTheEdgeOnly)
+{
+    // A table cell sizes its row from its lines: the spaces after "ab" must not make the row
+    // wider than the cell.
+    std::vector<TextRow> rows;
+    LineBreaker::append_rows(paragraph(U"ab   cd"), 3.5f, rows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].glyphs.size(), 5u);
+    EXPECT_EQ(rows[0].rect, (Rect { 0, 0, 3.5f, 0 }));
+    rows.clear();
+    LineBreaker::append_rows(paragraph(U"abcd  "), 4, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rect, (Rect { 0, 0, 4, 0 }));
 }
 
 TEST(LineBreaker, ParagraphMarksNeverOverflow)

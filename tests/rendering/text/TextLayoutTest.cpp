@@ -16,9 +16,18 @@ constexpr float mono_advance = 1229.0f / 2048.0f * size;
 constexpr float mono_row_height = 2320.0f / 2048.0f * size;
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
-LaidOutText lay_out(FontSet& set, std::shared_ptr<TextLayoutJob> job, std::vector<float> const& tab_stops = {}, Justification justification = Justification::Left)
+LaidOutText lay_out(FontSet& set, std::shared_ptr<TextLayoutJob> job, std::vector<TabStop> const& tab_stops, Justification justification = Justification::Left)
 {
     return layout_text(set, std::move(job), tab_stops, justification);
+}
+
+// Start stops at these positions.
+LaidOutText lay_out(FontSet& set, std::shared_ptr<TextLayoutJob> job, std::vector<float> const& positions = {}, Justification justification = Justification::Left)
+{
+    std::vector<TabStop> stops;
+    for (float position : positions)
+        stops.push_back(TabStop { position });
+    return lay_out(set, std::move(job), stops, justification);
 }
 
 }
@@ -123,6 +132,72 @@ TEST(TextLayout, TabsAdvanceToTheNextStop)
     }
 }
 
+TEST(TextLayout, CentredEndAndDecimalStopsPlaceTheTextAfterTheTab)
+{
+    auto set = test_font_set();
+    float const a = mono_advance;
+    struct Case {
+        char const* what;
+        char const* text;
+        std::vector<TabStop> stops;
+        // The glyph whose pen position is checked, and where it must stand.
+        size_t glyph;
+        float x;
+    };
+    Case const cases[] = {
+        { "end: the text ends at the stop", "a\tbcd", { { 100, TabAlignment::End } }, 4, 100 - a },
+        { "centre: the text is centred on the stop", "a\tbcd", { { 100, TabAlignment::Centre } }, 2, 100 - 1.5f * a },
+        { "decimal: the point stands at the stop", "a\t12.5", { { 100, TabAlignment::Decimal } }, 4, 100 },
+        { "decimal without a point ends at the stop", "a\t125", { { 100, TabAlignment::Decimal } }, 4, 100 - a },
+        { "text longer than the room follows the tab", "a\tbcdef", { { 2 * a, TabAlignment::End } }, 2, a },
+        { "the next tab goes on from the aligned text", "a\tb\tc", { { 50, TabAlignment::End }, { 80 } }, 4, 80 },
+        { "the stop after the one passed", "abc\td", { { a, TabAlignment::End }, { 60, TabAlignment::End } }, 4, 60 - a },
+    };
+    for (auto const& c : cases) {
+        auto laid_out = lay_out(*set, single_section_job(c.text, format("mono", size), infinite), c.stops);
+        ASSERT_EQ(laid_out.rows.size(), 1u) << c.what;
+        ASSERT_GT(laid_out.rows[0].glyphs.size(), c.glyph) << c.what;
+        EXPECT_NEAR(laid_out.rows[0].glyphs[c.glyph].x, c.x, 1e-3) << c.what;
+        // The tab takes the room: no glyph moves back over another.
+        auto const& glyphs = laid_out.rows[0].glyphs;
+        for (size_t g = 1; g < glyphs.size(); ++g)
+            EXPECT_GE(glyphs[g].x + 1e-4f, glyphs[g - 1].x + glyphs[g - 1].advance) << c.what;
+    }
+}
+
+TEST(TextLayout, TextEndingAtAStopOnTheWrapWidthStaysOnItsRow)
+{
+    // A footer's "Page 1 of 9" at an end stop on the right margin.
+    auto set = test_font_set();
+    for (int step = 0; step < 40; ++step) {
+        float const wrap = 17 * mono_advance + 0.37f * static_cast<float>(step);
+        auto laid_out = lay_out(*set, single_section_job("Title\tPage 1 of 9", format("mono", size), wrap), std::vector<TabStop> { { wrap, TabAlignment::End } });
+        ASSERT_EQ(row_texts(laid_out), (std::vector<std::string> { "Title\tPage 1 of 9" })) << wrap;
+        auto const& last = laid_out.rows[0].glyphs.back();
+        EXPECT_NEAR(last.x + last.advance, wrap, 1e-3);
+    }
+}
+
+TEST(TextLayout, ALeaderFillsTheRoomOfItsTab)
+{
+    auto set = test_font_set();
+    auto job = single_section_job("a\tb", format("mono", size), infinite);
+    auto plain = lay_out(*set, job, std::vector<TabStop> { { 100 } });
+    auto dotted = lay_out(*set, job, std::vector<TabStop> { { 100, TabAlignment::Start, TabLeader::Dot } });
+    EXPECT_TRUE(plain.rows[0].leaders.empty());
+    ASSERT_EQ(dotted.rows[0].leaders.size(), 1u);
+    RowLeader const& leader = dotted.rows[0].leaders[0];
+    EXPECT_NEAR(leader.start, mono_advance, 1e-4);
+    EXPECT_NEAR(leader.end, 100, 1e-4);
+    EXPECT_NEAR(leader.advance, mono_advance, 1e-4);
+    EXPECT_TRUE(leader.image.has_image());
+    // The dots are drawn: whole copies on the grid of their advance between the tab's ends.
+    size_t const copies = static_cast<size_t>((100 - std::ceil(leader.start / leader.advance) * leader.advance) / leader.advance);
+    EXPECT_GT(copies, 10u);
+    EXPECT_EQ(dotted.vertex_count, plain.vertex_count + 4 * copies);
+    EXPECT_EQ(dotted.rows[0].glyphs[2].x, plain.rows[0].glyphs[2].x);
+}
+
 TEST(TextLayout, ListLabelsStandAtTheNumberPositionByTheirAlignment)
 {
     // The label "12." begins at the number position (-10: a hanging indent), is centred on it,
@@ -207,7 +282,7 @@ TEST(TextLayout, JustifiedTextStretchesEveryRowButTheLast)
 {
     auto set = test_font_set();
     auto job = single_section_job("a b\nc d e f g h", format("mono", size), 7.5f * mono_advance);
-    auto laid_out = lay_out(*set, job, {}, Justification::Both);
+    auto laid_out = lay_out(*set, job, std::vector<float> {}, Justification::Both);
     // The space after "f" hangs past the wrap width rather than break the row before "f".
     EXPECT_EQ(row_texts(laid_out), (std::vector<std::string> { "a b⏎", "c d e f ", "g h" }));
     // The last row of the inner paragraph is stretched too: 9 whole units between its glyphs,
@@ -240,9 +315,10 @@ TEST(TextLayout, GlyphsOfOneRowShareABaseline)
     auto laid_out = lay_out(*set, job);
     auto const& row = laid_out.rows[0];
     EXPECT_NEAR(row.glyphs[0].x, 5, 1e-5);
-    // The small glyph sits on the large one's baseline, below the tallest ascent.
-    EXPECT_NEAR(row.glyphs[0].y, 1825.0f / 2048 * 2 * size, 1e-4);
-    EXPECT_NEAR(row.glyphs[1].y, 1825.0f / 2048 * 2 * size, 1e-4);
+    // The small glyph sits on the large one's baseline, below the tallest ascent and the
+    // line gap above it.
+    EXPECT_NEAR(row.glyphs[0].y, (1825.0f + 87) / 2048 * 2 * size, 1e-4);
+    EXPECT_NEAR(row.glyphs[1].y, (1825.0f + 87) / 2048 * 2 * size, 1e-4);
     // As deep as the deepest descent: the serif's, here.
     EXPECT_NEAR(row.rect.height(), 2355.0f / 2048 * 2 * size, 1e-4);
 
@@ -251,8 +327,8 @@ TEST(TextLayout, GlyphsOfOneRowShareABaseline)
     mixed->text = "ab";
     mixed->sections = { TextSection { format("serif", size), 0, 1, 0 }, TextSection { format("mono", size), 1, 2, 0 } };
     auto const& mixed_row = lay_out(*set, mixed).rows[0];
-    float const ascent = std::max(1825.0f, 1705.0f) / 2048 * size;
-    float const descent = std::max(2355.0f - 1825.0f, 2320.0f - 1705.0f) / 2048 * size;
+    float const ascent = std::max(1825.0f + 87, 1705.0f) / 2048 * size;
+    float const descent = std::max(2355.0f - 1825 - 87, 2320.0f - 1705) / 2048 * size;
     EXPECT_NEAR(mixed_row.glyphs[1].y, ascent, 1e-4);
     EXPECT_NEAR(mixed_row.rect.height(), ascent + descent, 1e-4);
     EXPECT_EQ(row.glyphs[1].section_index, 1u);

@@ -201,7 +201,13 @@ TEST(CorpusPages, EveryBodyLineIsOnExactlyOnePage)
 
 TEST(CorpusPages, GoldenPageDumps)
 {
-    for (char const* path : { "poi/DiffFirstPageHeadFoot.docx", "mammoth/footnotes.docx", "poi/table_footnotes.docx", "mammoth/endnotes.docx", "mammoth/text-box.docx" }) {
+    // Agreements whose pages break where LibreOffice breaks them: a signature table that keeps
+    // with the paragraph before it, cover tables whose rows split between pages with lines of
+    // two fonts, clause numbers ending at the hanging indent, footers with a page number at an
+    // end tab stop.
+    for (char const* path : { "poi/DiffFirstPageHeadFoot.docx", "mammoth/footnotes.docx", "poi/table_footnotes.docx", "mammoth/endnotes.docx", "mammoth/text-box.docx",
+             "legal/common-paper-design-partner-agreement.docx", "legal/openagreements-restrictive-covenant-illinois-fill.docx",
+             "legal/openagreements-restrictive-covenant-arkansas.docx", "legal/openagreements-employment-offer-letter.docx" }) {
         LaidOut laid_out(open_corpus_document(path));
         std::vector<PageLayout> pages;
         for (auto const& page : laid_out.canvas.pages)

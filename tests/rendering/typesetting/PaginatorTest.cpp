@@ -516,6 +516,15 @@ LayoutNode with_kept_rows(LayoutNode table, size_t rows)
     return table;
 }
 
+// A table as framing gives it: its properties and grid come first, as empty nodes.
+LayoutNode with_properties_first(LayoutNode table)
+{
+    auto& children = table.as_container()->children;
+    children.insert(children.begin(), LayoutNode::empty());
+    children.insert(children.begin(), LayoutNode::empty());
+    return table;
+}
+
 }
 
 TEST(Paginator, KeepWithNextChainsMoveToTheNextPageTogether)
@@ -551,6 +560,8 @@ TEST(Paginator, KeepWithNextChainsMoveToTheNextPageTogether)
     cases.push_back({ "a heading before a table keeps with its first row", nodes(named_paragraph("f", 19), kept_with_next(named_paragraph("h", 1)), table_of_rows(3, 20)), { 19, 4 } });
     cases.push_back({ "rows that keep with the next move with the table", nodes(named_paragraph("f", 18), with_kept_rows(table_of_rows(3, 20), 2)), { 18, 3 } });
     cases.push_back({ "rows that do not keep split the table", nodes(named_paragraph("f", 18), table_of_rows(4, 20)), { 20, 2 } });
+    cases.push_back({ "a kept table whose properties come first", nodes(named_paragraph("f", 16), kept_with_next(named_paragraph("h", 1)), with_properties_first(with_kept_rows(table_of_rows(3, 20), 3)), named_paragraph("p", 1)),
+        { 16, 5 } });
     cases.push_back({ "a paragraph that keeps with a kept table", nodes(named_paragraph("f", 16), kept_with_next(named_paragraph("h", 1)), with_kept_rows(table_of_rows(3, 20), 3), named_paragraph("p", 1)),
         { 16, 5 } });
     for (auto& c : cases) {
