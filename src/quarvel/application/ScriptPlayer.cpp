@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "quarvel/Application.h"
+#include "quarvel/panels/AssistantPanel.h"
 #include "quarvel/uis/bars/FindBar.h"
 
 #include <GLFW/glfw3.h>
@@ -209,6 +210,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::WaitLibrary:
         wait_until(application.library_described(), "the library's files");
+        return;
+    case Kind::WaitChat:
+        wait_until(AssistantPanel::chat_shows(application.assistant, step.text), "the assistant's chat");
         return;
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
