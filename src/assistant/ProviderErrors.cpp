@@ -80,7 +80,8 @@ std::string with_message(std::string lead, std::optional<std::string> const& mes
 {
     if (message)
         lead += ": " + *message;
-    lead += '.';
+    if (!lead.ends_with('.') && !lead.ends_with('!') && !lead.ends_with('?'))
+        lead += '.';
     if (!advice.empty()) {
         lead += ' ';
         lead += advice;
