@@ -27,8 +27,9 @@ namespace quarvel::app {
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the status bar has had N errors;
-//                                    the assistant's run ended with an answer in the chat; the
-//                                    status bar's message holds TEXT; the library lists its
+//                                    the assistant's run ended with an answer (not a
+//                                    cancelled one) in the chat; the status bar's message
+//                                    holds TEXT; the library lists its
 //                                    files, each described by the loader; an entry of the
 //                                    assistant's chat shows TEXT
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
