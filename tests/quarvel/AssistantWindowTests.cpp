@@ -65,6 +65,17 @@ protected:
         return saved ? saved->plain_text() : std::string();
     }
 
+    // A corpus document copied into the home folder, and the paragraphs its tools see.
+    struct Opened {
+        std::filesystem::path copy;
+        std::optional<quarvel::document::OpenDocument> document;
+    };
+    Opened opened_copy(std::string const& relative) const
+    {
+        auto copy = own_copy(relative);
+        return { copy, load(copy) };
+    }
+
     static std::optional<quarvel::document::OpenDocument> load(std::filesystem::path const& path)
     {
         auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
@@ -288,9 +299,14 @@ std::vector<std::string> body_shape(quarvel::document::OpenDocument const& docum
     return shape;
 }
 
-// The document's tab, the first of its pane (the tool panel hidden): a click gives the page the
-// keyboard.
-constexpr char const* document_tab = "click 150 59\n";
+// After the answer, the assistant hidden and the document's tab (the first of its pane, the
+// tool panel hidden) clicked, so that the page has the keyboard; then Ctrl+S.
+constexpr char const* save_after_the_answer = "wait assistant-answer\n"
+                                              "key Ctrl+Shift+K\n"
+                                              "click 150 59\n"
+                                              "wait laid-out\n"
+                                              "key Ctrl+S\n"
+                                              "wait laid-out\n";
 
 }
 
@@ -299,8 +315,7 @@ constexpr char const* document_tab = "click 150 59\n";
 // its rows and cells; one undo takes the whole edit back.
 TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
 {
-    auto copy = own_copy("docx/legal/common-paper-design-partner-agreement.docx");
-    auto original = load(copy);
+    auto [copy, original] = opened_copy("docx/legal/common-paper-design-partner-agreement.docx");
     ASSERT_TRUE(original);
     auto const before = tool_texts(*original);
     size_t const product = id_of(before, "The Product is {product_description}.");
@@ -319,14 +334,8 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
         quarvel::test::chat_answer("The key terms are filled in."),
     }));
     auto const undone = home.path() / "undone.docx";
-    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Fill in the key terms")
-        + "wait assistant-answer\n"
-          "key Ctrl+Shift+K\n"
-        + document_tab
-        + "wait laid-out\n"
-          "key Ctrl+S\n"
-          "wait laid-out\n"
-          "key Ctrl+Z\n"
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Fill in the key terms") + save_after_the_answer
+        + "key Ctrl+Z\n"
           "wait laid-out\n"
           "key Ctrl+Shift+S\n"
           "wait dialog\n"
@@ -365,8 +374,7 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
 // heading's style nor its numbering; the heading keeps both.
 TEST_F(AssistantWindow, ClausesDraftedBeforeAHeadingAreBodyText)
 {
-    auto copy = own_copy("docx/legal/common-paper-ai-addendum-in-app.docx");
-    auto original = load(copy);
+    auto [copy, original] = opened_copy("docx/legal/common-paper-ai-addendum-in-app.docx");
     ASSERT_TRUE(original);
     auto const before = tool_texts(*original);
     size_t const heading = id_of(before, "Disclaimers");
@@ -375,14 +383,8 @@ TEST_F(AssistantWindow, ClausesDraftedBeforeAHeadingAreBodyText)
             nlohmann::json { { "document_index", 0 }, { "before_id", heading }, { "paragraphs", { "New clause one.", "New clause two." } } }.dump()),
         quarvel::test::chat_answer("Drafted."),
     }));
-    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Draft two clauses before Disclaimers")
-        + "wait assistant-answer\n"
-          "key Ctrl+Shift+K\n"
-        + document_tab
-        + "wait laid-out\n"
-          "key Ctrl+S\n"
-          "wait laid-out\n"
-          "close\n"
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Draft two clauses before Disclaimers") + save_after_the_answer
+        + "close\n"
           // The redline of the run exists only in memory: closing asks about it.
           "wait dialog\n"
           "answer 1\n";
