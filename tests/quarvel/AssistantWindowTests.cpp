@@ -462,3 +462,41 @@ TEST_F(AssistantWindow, KeysTypedIntoTheGreyedAddressFieldStayOutOfTheDocument)
     ASSERT_TRUE(settings["provider"].contains("Claude")) << settings["provider"].dump();
     EXPECT_EQ(settings["provider"]["Claude"]["url"], quarvel::app::provider_presets()[1].configuration.url);
 }
+
+namespace {
+
+bool is_red(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 180 && pixel[1] < 90 && pixel[2] < 90;
+}
+
+}
+
+// A turn that reads a long agreement again and again: the request after it still holds the
+// user's question within the budget, and the panel says what was left out.
+TEST_F(AssistantWindow, ATurnThatReadsALotKeepsTheQuestion)
+{
+    auto copy = own_copy("docx/poi/bug59058.docx");
+    std::vector<StubResponse> answers;
+    // Each read gives about 120 KB: the turn holds four times the budget.
+    for (int round = 0; round < 16; ++round)
+        answers.push_back(quarvel::test::chat_tool_call("r" + std::to_string(round), "read_document", R"({"document_index":0})"));
+    answers.push_back(quarvel::test::chat_answer("Read it all."));
+    LoopbackHttpServer server(LoopbackHttpServer::scripted(std::move(answers)));
+    std::string const question = "Which clauses mention the Lender?";
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask(question)
+        + "wait assistant-answer\n" + shot_step("read.png") + "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 17u);
+    auto const& last = requests.back();
+    // Within the budget of 100,000 tokens of about four bytes, with the tools' definitions.
+    EXPECT_LT(last.body.size(), 420'000u);
+    auto messages = messages_of(last);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[1], (nlohmann::json { { "content", question }, { "role", "user" } })) << "the question was dropped";
+    auto read = picture("read.png");
+    ASSERT_FALSE(read.is_empty());
+    // The notice closes the chat, above the input box.
+    EXPECT_GT(count_in(read, { 975, 100, 1265, 604 }, is_red), 30) << "nobody was told";
+}
