@@ -169,8 +169,9 @@ stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const& pieces, uint64
             joined += '\n';
         joined += texts[i];
     }
-    // The paragraphs the text makes (a line feed in a text ends one too).
-    auto const made = static_cast<uint32_t>(std::count(joined.begin(), joined.end(), '\n') + 1);
+    // The paragraphs the text makes: a line break in a text ends one too, as typing stores it.
+    auto const stored = cursor::normalise_typed_text(joined);
+    auto const made = static_cast<uint32_t>(std::count(stored.begin(), stored.end(), '\n') + 1);
 
     ToolParagraph const* previous = before > 0 ? &pieces.paragraphs[before - 1] : nullptr;
     // The element the new paragraphs go before: the paragraph of the ID, or the table it opens
