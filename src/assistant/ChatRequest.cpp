@@ -164,7 +164,10 @@ ExchangeResult exchange(Provider& provider, platform::HttpClient& client, Conver
         result.failure.message = std::move(message);
     };
     if (stream_error) {
-        fail(ExchangeFailure::Kind::Stream, stream_error->message());
+        if (auto const& said = stream.provider_error())
+            fail(ExchangeFailure::Kind::Reported, *said);
+        else
+            fail(ExchangeFailure::Kind::Stream, stream_error->message());
         return result;
     }
     if (answer.is_error()) {

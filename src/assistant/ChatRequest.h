@@ -37,6 +37,8 @@ struct ExchangeFailure {
         Stream,
         // A success answer that held no chat-completions stream at all (empty, a web page).
         NoStream,
+        // The provider broke off its answer with an error of its own (the message is its).
+        Reported,
     };
     Kind kind { Kind::Request };
     std::string message;

@@ -83,8 +83,10 @@ stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
         return idle();
     }
     ++m_chunks;
-    if (m_chunk.error)
+    if (m_chunk.error) {
+        m_provider_error = *m_chunk.error;
         return stdx::Report(stream_error_text(*m_chunk.error));
+    }
     bool brought = false;
     if (m_chunk.has_choice) {
         brought = m_chunk.has_finish_reason || (m_chunk.has_content && !m_chunk.content.empty()) || !m_chunk.calls.empty();

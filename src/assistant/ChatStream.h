@@ -58,6 +58,9 @@ public:
     stdx::ErrorOr<LlmResponse> finish(std::string_view content_type = {});
     // No chunk has been read so far.
     bool read_nothing() const { return m_chunks == 0; }
+    // The provider ended the answer with an error of its own; its message, empty when it gave
+    // none.
+    std::optional<std::string> const& provider_error() const { return m_provider_error; }
 
 private:
     struct Fragment {
@@ -79,6 +82,7 @@ private:
     size_t m_chunks { 0 };
     size_t m_unreadable { 0 };
     size_t m_idle_bytes { 0 };
+    std::optional<std::string> m_provider_error;
     // The start of the lines that were no event-stream lines, for the message of a body that
     // was none.
     std::string m_other_text;

@@ -145,6 +145,10 @@ std::string failure_text(ExchangeFailure const& failure, Provider const& provide
     }
     case ExchangeFailure::Kind::Stream:
         return with_message("The provider's answer could not be read", one_line(failure.message), {});
+    case ExchangeFailure::Kind::Reported: {
+        auto said = one_line(failure.message);
+        return with_message("The provider broke off its answer", said.empty() ? std::nullopt : std::optional(said), "Try again later.");
+    }
     case ExchangeFailure::Kind::NoStream:
         return with_message("The provider's answer could not be read", one_line(failure.message), own_address ? "Check the address in Settings." : std::string_view());
     case ExchangeFailure::Kind::Status:

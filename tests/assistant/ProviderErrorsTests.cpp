@@ -65,6 +65,8 @@ TEST(ProviderErrors, EachFailureSaysWhatWentWrongAndWhatToCheck)
         { { Kind::NoStream, "the answer is not a chat-completions stream (content type text/html); it begins \"<html>\"", 0, {} }, &custom,
             "The provider's answer could not be read: the answer is not a chat-completions stream (content type text/html); it begins \"<html>\". Check the address in Settings." },
         { { Kind::Stream, "stream did not contain valid UTF-8", 0, {} }, &custom, "The provider's answer could not be read: stream did not contain valid UTF-8." },
+        { { Kind::Reported, "The server is overloaded", 0, {} }, &custom, "The provider broke off its answer: The server is overloaded. Try again later." },
+        { { Kind::Reported, "", 0, {} }, &custom, "The provider broke off its answer. Try again later." },
         { { Kind::Request, "invalid token", 0, {} }, &custom, "The token in Settings holds characters a token cannot have. Check the token in Settings." },
     };
     for (auto const& c : cases) {

@@ -224,6 +224,9 @@ TEST_F(AssistantWindow, GarbageFromTheProviderIsToldAndNothingIsLost)
             { "not a chat-completions stream (content type text/html; charset=utf-8); it begins \"<!DOCTYPE html> <html><body>Sign in" } },
         { "a stream that never brings anything", streamed({ keep_alives }), { "the provider sent more than 1024 KiB without any of the answer" } },
         { "an answer that never ends", streamed(std::vector<std::string>(9, huge_piece)), { "the answer is longer than 8388608 bytes" } },
+        { "an answer broken off by the provider",
+            streamed({ text_chunk("The term is "), "data: {\"error\":{\"message\":\"The server is overloaded\",\"type\":\"server_error\"}}\n\n" }),
+            { "The term is ", "The provider broke off its answer: The server is overloaded. Try again later." } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
