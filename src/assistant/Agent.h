@@ -126,6 +126,8 @@ struct ChatEntry {
     };
     struct Assistant {
         std::string text;
+        // The user stopped the answer: the text is what had come.
+        bool cancelled { false };
     };
     struct Tool {
         std::string name;

@@ -1,6 +1,7 @@
 #include "assistant/AgentRun.h"
 
 #include "assistant/ChatRequest.h"
+#include "assistant/ProviderErrors.h"
 #include "assistant/tools/ToolRegistry.h"
 
 #include <nlohmann/json.hpp>
@@ -43,10 +44,15 @@ std::optional<LlmResponse> call_model(Agent& agent)
             agent.sleep(std::chrono::seconds(uint64_t(1) << std::min<uint32_t>(attempt, 16)));
             continue;
         }
-        send(agent, AgentEvent { AgentEvent::Error { "LLM call failed: " + result.failure.message } });
+        send(agent, AgentEvent { AgentEvent::Error { failure_text(result.failure, agent.provider) } });
         send_status(agent, AgentStatus::Kind::Failed);
         return std::nullopt;
     }
+}
+
+std::string unreadable_text(size_t pieces)
+{
+    return std::to_string(pieces) + (pieces == 1 ? " piece" : " pieces") + " of the provider's answer could not be read (not JSON); the answer may be incomplete.";
 }
 
 ToolOutput run_tool(Agent const& agent, ToolCall const& call, ToolContext const& context)
@@ -150,9 +156,15 @@ void Agent::run(Agent& agent)
             agent.usage.total_tokens = add_wrapping(agent.usage.total_tokens, response->usage->total_tokens);
             send(agent, AgentEvent { agent.usage });
         }
+        // What was passed over is said after the answer, not silently dropped.
+        auto tell_unreadable = [&] {
+            if (response->unreadable_pieces > 0)
+                send(agent, AgentEvent { AgentEvent::Error { unreadable_text(response->unreadable_pieces) } });
+        };
         if (response->is_text()) {
             agent.history.push(ChatMessage { Role::Assistant, response->text, std::nullopt, std::nullopt });
             send(agent, AgentEvent { AgentEvent::FinalMessage { std::move(response->text) } });
+            tell_unreadable();
             send_status(agent, AgentStatus::Kind::Done);
             send(agent, AgentEvent { AgentEvent::Finished {} });
             return;
@@ -162,6 +174,7 @@ void Agent::run(Agent& agent)
         send(agent, AgentEvent { AgentEvent::ToolCalls { response->tool_calls, text } });
         if (text)
             send(agent, AgentEvent { AgentEvent::ContentDelta { *text } });
+        tell_unreadable();
         for (auto const& call : response->tool_calls) {
             if (carry_out(agent, call) == CallOutcome::Cancelled) {
                 send(agent, AgentEvent { AgentEvent::Finished {} });

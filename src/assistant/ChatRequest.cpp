@@ -133,14 +133,19 @@ ExchangeResult exchange(Provider& provider, platform::HttpClient& client, Conver
     ExchangeResult result;
     auto request = build_request(provider, history, tools);
     if (request.is_error()) {
+        result.failure.kind = ExchangeFailure::Kind::Request;
         result.failure.message = request.error().message();
         return result;
     }
     ChatStream stream([&](std::string_view piece) { events.send(AgentEvent { AgentEvent::ContentDelta { std::string(piece) } }); });
     std::optional<stdx::Report> stream_error;
     bool ended = false;
+    bool answered = false;
     platform::HttpLineHandler handler {
-        [&](long) { events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Streaming, {} } }); },
+        [&](long) {
+            answered = true;
+            events.send(AgentEvent { AgentStatus { AgentStatus::Kind::Streaming, {} } });
+        },
         [&](std::string_view line) {
             if (ended)
                 return true;
@@ -154,23 +159,33 @@ ExchangeResult exchange(Provider& provider, platform::HttpClient& client, Conver
         },
     };
     auto answer = client.stream(*request, handler, cancel);
+    auto fail = [&](ExchangeFailure::Kind kind, std::string message) {
+        result.failure.kind = kind;
+        result.failure.message = std::move(message);
+    };
     if (stream_error) {
-        result.failure.message = stream_error->message();
+        if (auto const& said = stream.provider_error())
+            fail(ExchangeFailure::Kind::Reported, *said);
+        else
+            fail(ExchangeFailure::Kind::Stream, stream_error->message());
         return result;
     }
     if (answer.is_error()) {
-        result.failure.message = answer.error().message();
+        // A transfer that failed once the provider answered broke off the stream.
+        fail(answered ? ExchangeFailure::Kind::Stream : ExchangeFailure::Kind::Connection, answer.error().message());
         return result;
     }
     if (!answer->is_success()) {
         std::string body = stdx::is_valid_utf8(answer->body) ? answer->body : stdx::to_valid_utf8(answer->body);
-        result.failure.message = "LLM API returned " + status_with_reason(answer->status) + ": " + body;
+        fail(ExchangeFailure::Kind::Status, "LLM API returned " + status_with_reason(answer->status) + ": " + body);
         result.failure.status = answer->status;
+        result.failure.body = std::move(body);
         return result;
     }
-    auto response = stream.finish();
+    auto const* content_type = answer->header("content-type");
+    auto response = stream.finish(content_type ? std::string_view(*content_type) : std::string_view());
     if (response.is_error()) {
-        result.failure.message = response.error().message();
+        fail(stream.read_nothing() ? ExchangeFailure::Kind::NoStream : ExchangeFailure::Kind::Stream, response.error().message());
         return result;
     }
     result.response = response.release_value();

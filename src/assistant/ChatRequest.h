@@ -23,10 +23,27 @@ stdx::ErrorOr<platform::HttpRequest> build_request(Provider&, ConversationHistor
 // "429 Too Many Requests"; a code without a known phrase gives "<unknown status code>".
 std::string status_with_reason(long status);
 
-// A failed model call: its message and, when the provider answered, the HTTP status.
+// A failed model call: where it failed, its message and, when the provider answered with a
+// failure status, that status and the body.
 struct ExchangeFailure {
+    enum class Kind : uint8_t {
+        // The request could not be built (a token that cannot be sent).
+        Request,
+        // No answer: the address, the connection, a time limit.
+        Connection,
+        // An answer with a status outside 200..299.
+        Status,
+        // A success answer whose stream could not be read or reported an error.
+        Stream,
+        // A success answer that held no chat-completions stream at all (empty, a web page).
+        NoStream,
+        // The provider broke off its answer with an error of its own (the message is its).
+        Reported,
+    };
+    Kind kind { Kind::Request };
     std::string message;
     long status { 0 };
+    std::string body;
 
     // The provider is busy or failing for now: 429, 500, 502, 503, 504.
     bool is_retryable() const;

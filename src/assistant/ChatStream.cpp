@@ -1,6 +1,7 @@
 #include "assistant/ChatStream.h"
 
 #include "assistant/Provider.h"
+#include "assistant/ProviderErrors.h"
 #include "stdx/Utf8.h"
 
 namespace quarvel::assistant {
@@ -27,27 +28,77 @@ std::optional<std::string_view> event_data(std::string_view line)
     return std::nullopt;
 }
 
+namespace {
+
+constexpr size_t kept_other_text = 64 * 1024;
+
+// A field line of an event stream that carries no data ("event:", "id:", "retry:").
+bool is_event_field(std::string_view line)
+{
+    return line.starts_with("event:") || line.starts_with("id:") || line.starts_with("retry:");
+}
+
+// The text cut to at most `longest` bytes at a character boundary, on one line.
+std::string excerpt(std::string_view text, size_t longest)
+{
+    text = trim_white_space(text);
+    bool const cut = text.size() > longest;
+    if (cut) {
+        size_t end = longest;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end);
+    }
+    std::string out;
+    for (char c : text)
+        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    return cut ? out + "\xe2\x80\xa6" : out;
+}
+
+}
+
 stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
 {
     if (!stdx::is_valid_utf8(line))
         return stdx::Report("stream did not contain valid UTF-8");
-    auto const data = event_data(line);
-    if (!data)
+    // A line that brought nothing of the answer.
+    auto idle = [&]() -> stdx::ErrorOr<bool> {
+        m_idle_bytes += line.size() + 1;
+        if (m_idle_bytes > max_idle_bytes)
+            return stdx::Report("the provider sent more than " + std::to_string(max_idle_bytes / 1024) + " KiB without any of the answer");
         return true;
+    };
+    auto const data = event_data(line);
+    if (!data) {
+        if (!line.empty() && !line.starts_with(":") && !is_event_field(line) && m_other_text.size() < kept_other_text)
+            m_other_text.append(line.substr(0, kept_other_text - m_other_text.size())).push_back('\n');
+        return idle();
+    }
     std::string_view const payload = *data;
     if (payload == "[DONE]")
         return false;
-    // A payload that is not JSON is passed over.
-    if (m_chunk.read(payload).is_error())
-        return true;
-    if (m_chunk.error)
+    // A payload that is not JSON is passed over, and counted.
+    if (m_chunk.read(payload).is_error()) {
+        ++m_unreadable;
+        return idle();
+    }
+    ++m_chunks;
+    if (m_chunk.error) {
+        m_provider_error = *m_chunk.error;
         return stdx::Report(stream_error_text(*m_chunk.error));
+    }
+    bool brought = false;
     if (m_chunk.has_choice) {
+        brought = m_chunk.has_finish_reason || (m_chunk.has_content && !m_chunk.content.empty()) || !m_chunk.calls.empty();
         if (auto taken = take_choice_chunk(); taken.is_error())
             return taken.release_error();
     } else if (m_chunk.usage) {
+        brought = true;
         m_usage = m_chunk.usage;
     }
+    if (!brought)
+        return idle();
+    m_idle_bytes = 0;
     return true;
 }
 
@@ -88,10 +139,21 @@ stdx::ErrorOr<void> ChatStream::take_choice_chunk()
     return {};
 }
 
-stdx::ErrorOr<LlmResponse> ChatStream::finish()
+stdx::ErrorOr<LlmResponse> ChatStream::finish(std::string_view content_type)
 {
+    if (m_chunks == 0) {
+        if (m_unreadable > 0)
+            return stdx::Report("none of the " + std::to_string(m_unreadable) + " pieces of the answer was JSON");
+        if (m_other_text.empty())
+            return stdx::Report("the answer was empty");
+        if (auto said = provider_message(m_other_text))
+            return stdx::Report("the provider answered: " + *said);
+        std::string type = content_type.empty() ? std::string("none") : excerpt(content_type, 80);
+        return stdx::Report("the answer is not a chat-completions stream (content type " + type + "); it begins \"" + excerpt(m_other_text, 80) + "\"");
+    }
     LlmResponse response;
     response.usage = m_usage;
+    response.unreadable_pieces = m_unreadable;
     if (!m_fragments.empty()) {
         for (auto& fragment : m_fragments) {
             ToolCall call;

@@ -19,6 +19,9 @@ struct LlmResponse {
     // Not empty for an answer that asks for tools.
     std::vector<ToolCall> tool_calls;
     std::optional<Usage> usage;
+    // Pieces of the stream that were not JSON and were passed over: the answer may lack
+    // something.
+    size_t unreadable_pieces { 0 };
 
     bool is_text() const { return tool_calls.empty(); }
     // The text that came with tool calls: absent when it was empty.
@@ -40,14 +43,24 @@ class ChatStream {
 public:
     static constexpr size_t max_text = 8 * 1024 * 1024;
     static constexpr size_t max_tool_calls = 128;
+    // A stream that goes on this long without bringing anything of the answer (keep-alive
+    // comments, empty deltas, other lines) is given up.
+    static constexpr size_t max_idle_bytes = 1024 * 1024;
 
     explicit ChatStream(std::function<void(std::string_view)> on_text);
 
     // One line of the body, without its line break. False once the end marker was read;
     // an error fails the call.
     stdx::ErrorOr<bool> take_line(std::string_view line);
-    // The answer, at the end marker or the end of the body.
-    stdx::ErrorOr<LlmResponse> finish();
+    // The answer, at the end marker or the end of the body. A body from which no chunk could
+    // be read (empty, not an event stream, only pieces that are not JSON) fails with what it
+    // held instead; `content_type` is the answer's, for the message.
+    stdx::ErrorOr<LlmResponse> finish(std::string_view content_type = {});
+    // No chunk has been read so far.
+    bool read_nothing() const { return m_chunks == 0; }
+    // The provider ended the answer with an error of its own; its message, empty when it gave
+    // none.
+    std::optional<std::string> const& provider_error() const { return m_provider_error; }
 
 private:
     struct Fragment {
@@ -66,6 +79,13 @@ private:
     std::optional<std::string> m_finish_reason;
     std::optional<Usage> m_usage;
     size_t m_argument_bytes { 0 };
+    size_t m_chunks { 0 };
+    size_t m_unreadable { 0 };
+    size_t m_idle_bytes { 0 };
+    std::optional<std::string> m_provider_error;
+    // The start of the lines that were no event-stream lines, for the message of a body that
+    // was none.
+    std::string m_other_text;
     // The chunk being read, kept for its buffers.
     StreamChunk m_chunk;
 };

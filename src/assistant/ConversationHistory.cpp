@@ -50,6 +50,21 @@ void ConversationHistory::clear()
     results_cut = 0;
 }
 
+void ConversationHistory::answer_open_calls(std::string_view text)
+{
+    auto asked = std::find_if(messages.rbegin(), messages.rend(), [](ChatMessage const& message) { return message.role == Role::Assistant && message.tool_calls; });
+    if (asked == messages.rend())
+        return;
+    std::vector<std::string> open;
+    for (auto const& call : *asked->tool_calls) {
+        bool const answered = std::any_of(messages.rbegin(), asked, [&](ChatMessage const& message) { return message.role == Role::Tool && message.tool_call_id == call.id; });
+        if (!answered)
+            open.push_back(call.id);
+    }
+    for (auto& id : open)
+        push(ChatMessage { Role::Tool, std::string(text), std::nullopt, std::move(id) });
+}
+
 bool ConversationHistory::cut_longest_tool_result()
 {
     // Each result is cut once, as far as the budget needs (never below the floor).

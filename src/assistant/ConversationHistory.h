@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::assistant {
@@ -60,6 +61,10 @@ public:
 
     // Forgets everything but the system message.
     void clear();
+
+    // Answers with `text` every tool call of the last assistant message that asked for tools
+    // and has no answer yet: a conversation whose calls are left open is refused by providers.
+    void answer_open_calls(std::string_view text);
 
 private:
     bool cut_longest_tool_result();

@@ -200,14 +200,21 @@ TokenPackage TokenPackage::from_text(std::string const& text)
 
 TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces, uint32_t first_block)
 {
+    std::vector<cursor::Cursor> starts(pieces.size(), cursor::Cursor::start_of(cursor::Story::body()));
+    for (size_t piece = 0; piece < pieces.size(); ++piece)
+        starts[piece].path.offsets[0] = first_block + static_cast<uint32_t>(piece);
+    return from_pieces(pieces, starts);
+}
+
+TokenPackage TokenPackage::from_pieces(std::span<std::string_view const> pieces, std::span<cursor::Cursor const> starts)
+{
+    assert(pieces.size() == starts.size());
     std::string collected;
     CharPositions positions;
     if (pieces.empty())
         return tokenize(collected, std::move(positions));
-    cursor::Cursor at = cursor::Cursor::start_of(cursor::Story::body());
     for (size_t piece = 0; piece < pieces.size(); ++piece) {
-        at.path.offsets[0] = first_block + static_cast<uint32_t>(piece);
-        positions.start_paragraph(at);
+        positions.start_paragraph(starts[piece]);
         positions.add_characters(stdx::count_code_points(pieces[piece]) + 1);
         collected += pieces[piece];
         collected += '\n';

@@ -59,6 +59,8 @@ public:
     static TokenPackage from_text(std::string const& text);
     // Piece k is the body's (first_block + k)-th top-level element, whatever its text holds.
     static TokenPackage from_pieces(std::span<std::string_view const> pieces, uint32_t first_block = 0);
+    // Piece k is the paragraph whose start is `starts[k]` (the two spans of one length).
+    static TokenPackage from_pieces(std::span<std::string_view const> pieces, std::span<cursor::Cursor const> starts);
     // Cuts a collected text into tokens; one position per character (code point).
     static TokenPackage tokenize(std::string const& text, CharPositions positions);
 

@@ -232,6 +232,9 @@ ParagraphFormatPatch ParagraphFormatPatch::from_ppr(docx::PPr properties)
         if (!found)
             return;
         switch (kind) {
+        case Kind::NumPr:
+        case Kind::OutlineLvl:
+            return;
         case Kind::PageBreakBefore:
         case Kind::WidowControl:
         case Kind::KeepNext:

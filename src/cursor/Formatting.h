@@ -121,7 +121,8 @@ struct RunFormatPatch {
 void apply_format_patch(docx::R&, RunFormatPatch const&);
 
 // Paragraph formatting as a patch: each field no change, set, merged or removed (a patch made
-// from whole properties only sets); toggles are set as "on" or "off".
+// from whole properties only sets, and leaves numbering and outline level); toggles are set as
+// "on" or "off".
 struct ParagraphFormatPatch {
 #define QUARVEL_PARAGRAPH_PATCH_FIELD(field, PropertyKind) PatchField field;
 #include "cursor/FormatPatchFields.def"

@@ -73,22 +73,20 @@ void append_paragraphs_text(std::string& out, docx::Element const& element, bool
         append_paragraphs_text(out, child, first);
 }
 
-// The plain text of a body block: a paragraph's text, a table's paragraphs one a line; a block
-// without paragraphs its text as the cursor counts it.
-std::string body_block_text(docx::Element const& element)
-{
-    std::string text;
-    bool first = true;
-    append_paragraphs_text(text, element, first);
-    return first ? cursor::element_text(element) : text;
-}
-
 // A body block that does not go on on the next page ends a piece of plain text.
 bool ends_piece(cursor::LayoutBlock const& block)
 {
     return cursor::advances_index(block);
 }
 
+}
+
+std::string body_block_text(docx::Element const& element)
+{
+    std::string text;
+    bool first = true;
+    append_paragraphs_text(text, element, first);
+    return first ? cursor::element_text(element) : text;
 }
 
 DocumentStatistics document_statistics(cursor::Canvas const& canvas)

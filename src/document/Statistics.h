@@ -25,6 +25,11 @@ struct DocumentStatistics {
 // (pilcrows, tab arrows, the middle dots of blanks) count as what they stand for.
 DocumentStatistics document_statistics(cursor::Canvas const&);
 
+// The plain text of a block of the body: a paragraph's text, the paragraphs below any other
+// element one a line (a table's cells stay apart); an element without paragraphs its text as
+// the cursor counts it.
+std::string body_block_text(docx::Element const&);
+
 // One top-level block of a document's plain text and its number.
 struct TextBlock {
     std::string text;

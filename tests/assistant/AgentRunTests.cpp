@@ -159,7 +159,7 @@ TEST(AgentRun, BusyAnswersAreRetriedAfterGrowingSleeps)
     auto failed = run_against(always_busy, {});
     EXPECT_EQ(failed.sleeps.size(), 3u);
     EXPECT_EQ(always_busy.requests().size(), 4u);
-    EXPECT_EQ(failed.events, (Texts { "status 1", "error LLM call failed: LLM API returned 429 Too Many Requests: slow down", "status 5", "finished" }));
+    EXPECT_EQ(failed.events, (Texts { "status 1", "error The provider is busy or its limit for this account is reached (429 Too Many Requests): slow down. Try again later.", "status 5", "finished" }));
 }
 
 TEST(AgentRun, OnlyTheStatusDecidesARetry)
@@ -186,7 +186,7 @@ TEST(AgentRun, OnlyTheStatusDecidesARetry)
         EXPECT_EQ(run.events.back(), "finished");
     }
     LoopbackHttpServer reasonless(LoopbackHttpServer::scripted({ { 599, "odd" } }));
-    EXPECT_EQ(run_against(reasonless, {}).events[1], "error LLM call failed: LLM API returned 599 <unknown status code>: odd");
+    EXPECT_EQ(run_against(reasonless, {}).events[1], "error The provider failed (599): odd. Try again later.");
 }
 
 TEST(AgentRun, AConnectionFailureIsReportedWithoutRetry)
@@ -197,7 +197,8 @@ TEST(AgentRun, AConnectionFailureIsReportedWithoutRetry)
     agent.events = std::move(channels.events);
     agent.contexts = std::move(channels.context_receiver);
     agent.provider.kind = ProviderKind::OpenAI;
-    agent.provider.configuration.url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/v1";
+    std::string const address = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/v1";
+    agent.provider.configuration.url = address;
     agent.tools = registry;
     size_t sleeps = 0;
     agent.sleep = [&](std::chrono::seconds) { ++sleeps; };
@@ -207,7 +208,10 @@ TEST(AgentRun, AConnectionFailureIsReportedWithoutRetry)
         events.push_back(describe(*event));
     EXPECT_EQ(sleeps, 0u);
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_TRUE(events[1].starts_with("error LLM call failed: HTTP request failed")) << events[1];
+    // Where it tried, why it failed and what to check, without the client's own prefix.
+    EXPECT_TRUE(events[1].starts_with("error The provider could not be reached at " + address + ": ")) << events[1];
+    EXPECT_TRUE(events[1].ends_with(". Check the address in Settings and the network connection.")) << events[1];
+    EXPECT_EQ(events[1].find("HTTP request failed"), std::string::npos) << events[1];
     EXPECT_EQ(events.back(), "finished");
 }
 
@@ -304,7 +308,7 @@ TEST(AgentRun, ToolCallsAnnouncedButNotSentFailTheCall)
     broken.pieces = { "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}\n\n" };
     LoopbackHttpServer server(LoopbackHttpServer::scripted({ broken }));
     auto run = run_against(server, {});
-    EXPECT_EQ(run.events, (Texts { "status 1", "status 2", "error LLM call failed: finish_reason is 'tool_calls' but no tool call fragments in stream", "status 5", "finished" }));
+    EXPECT_EQ(run.events, (Texts { "status 1", "status 2", "error The provider's answer could not be read: finish_reason is 'tool_calls' but no tool call fragments in stream.", "status 5", "finished" }));
 }
 
 TEST(AgentRun, CancellingAbortsATransferInProgress)

@@ -49,6 +49,8 @@ TEST(ChatStream, ScriptsAssembleIntoAnswers)
         std::vector<ToolCall> calls;
         std::vector<std::string> pieces;
         std::optional<Usage> usage;
+        // Pieces that were not JSON and were passed over.
+        size_t unreadable { 0 };
     };
     std::vector<Case> cases = {
         { "text in pieces",
@@ -80,13 +82,13 @@ TEST(ChatStream, ScriptsAssembleIntoAnswers)
             { R"(data:{"choices":[{"delta":{"content":"x"}}]})", "data:[DONE]", R"(data: {"choices":[{"delta":{"content":"after"}}]})" }, "x", {}, { "x" }, std::nullopt },
         { "events, ids and comments are skipped",
             { ": keep-alive", "event: message", "id: 3", "retry: 10", R"(data: {"choices":[{"delta":{"content":"y"}}]})" }, "y", {}, { "y" }, std::nullopt },
-        { "payloads that are not JSON are skipped",
-            { "data: {", "data: not json", R"(data: {"choices":[{"delta":{"content":"z"}}]})", "data: 17", "data: []" }, "z", {}, { "z" }, std::nullopt },
+        { "payloads that are not JSON are skipped and counted",
+            { "data: {", "data: not json", R"(data: {"choices":[{"delta":{"content":"z"}}]})", "data: 17", "data: []" }, "z", {}, { "z" }, std::nullopt, 2 },
         { "keys of the wrong kind are ignored",
             { R"(data: {"choices":[{"delta":{"content":5,"tool_calls":{"index":0}}}]})", R"(data: {"choices":[{"delta":{"tool_calls":[{"index":-1,"id":"neg","function":{"name":7}}]}}]})" },
             "", { call("neg", "", "{}") }, {}, std::nullopt },
-        { "a body that does not stream", { R"({"choices":[{"message":{"content":"whole"}}]})" }, "", {}, {}, std::nullopt },
-        { "payload blanks are trimmed", { "data:    [DONE]   ", R"(data: {"choices":[{"delta":{"content":"no"}}]})" }, "", {}, {}, std::nullopt },
+        { "payload blanks are trimmed",
+            { R"(data: {"choices":[{"delta":{"content":"yes"}}]})", "data:    [DONE]   ", R"(data: {"choices":[{"delta":{"content":"no"}}]})" }, "yes", {}, { "yes" }, std::nullopt },
     };
     for (auto const& c : cases) {
         auto result = run_lines(c.lines);
@@ -95,6 +97,7 @@ TEST(ChatStream, ScriptsAssembleIntoAnswers)
         EXPECT_EQ(result.response->tool_calls, c.calls) << c.what;
         EXPECT_EQ(result.pieces, c.pieces) << c.what;
         EXPECT_EQ(result.response->usage, c.usage) << c.what;
+        EXPECT_EQ(result.response->unreadable_pieces, c.unreadable) << c.what;
     }
 }
 
@@ -109,12 +112,34 @@ TEST(ChatStream, FailuresCarryTheirMessages)
         { { R"(data: {"choices":[{"delta":{"content":"a"}}]})", "data: \xff\xfe" }, "stream did not contain valid UTF-8" },
         { { "\xc3" }, "stream did not contain valid UTF-8" },
         { { R"(data: {"choices":[{"delta":{"tool_calls":[{"index":128}]}}]})" }, "tool call index 128 is out of range" },
+        // Bodies from which nothing of an answer could be read say what they held.
+        { {}, "the answer was empty" },
+        { { "data: [DONE]" }, "the answer was empty" },
+        { { "data: {\"choices\":[{\"delta\":", "data: <html>" }, "none of the 2 pieces of the answer was JSON" },
+        { { R"({"choices":[{"message":{"content":"whole"}}]})" }, "the answer is not a chat-completions stream (content type none); it begins \"{\"choices\":[{\"message\":{\"content\":\"whole\"}}]}\"" },
+        { { "{", R"(  "error": {"message": "Invalid model: gpt-9", "type": "invalid_request_error"})", "}" }, "the provider answered: Invalid model: gpt-9" },
+        { { "<!DOCTYPE html>", "<html><body>Sign in to the network</body></html>" }, "the answer is not a chat-completions stream (content type none); it begins \"<!DOCTYPE html> <html><body>Sign in to the network</body></html>\"" },
     };
     for (auto const& c : cases) {
         auto result = run_lines(c.lines);
         ASSERT_TRUE(result.response.is_error()) << c.message;
         EXPECT_EQ(result.response.error().message(), c.message);
     }
+    // A stream that brings nothing of the answer for a mebibyte is given up; keep-alives in
+    // between are fine.
+    std::vector<std::string> idle(ChatStream::max_idle_bytes / 16 + 1, ": keep-alive 0123");
+    auto endless = run_lines(idle);
+    ASSERT_TRUE(endless.response.is_error());
+    EXPECT_EQ(endless.response.error().message(), "the provider sent more than 1024 KiB without any of the answer");
+    std::vector<std::string> alive;
+    for (size_t i = 0; i < 3 * ChatStream::max_idle_bytes / 16 / 1000; ++i) {
+        alive.insert(alive.end(), 1000, ": keep-alive 0123");
+        alive.push_back(R"(data: {"choices":[{"delta":{"content":"."}}]})");
+    }
+    auto kept = run_lines(alive);
+    ASSERT_FALSE(kept.response.is_error()) << kept.response.error().message();
+    EXPECT_EQ(kept.response->text, std::string(alive.size() / 1001, '.'));
+
     auto highest = run_lines({ R"(data: {"choices":[{"delta":{"tool_calls":[{"index":127,"id":"last"}]}}]})" });
     ASSERT_FALSE(highest.response.is_error());
     EXPECT_EQ(highest.response->tool_calls.size(), 128u);

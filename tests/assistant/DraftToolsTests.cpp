@@ -1,4 +1,6 @@
+#include "CursorFixture.h"
 #include "ToolFixture.h"
+#include "stdx/Concat.h"
 #include "assistant/tools/DraftTools.h"
 #include "cursor/ElementText.h"
 #include "document/Editor.h"
@@ -108,6 +110,89 @@ TEST(DraftTools, DraftsAndCopiesGoBeforeATableAndIntoAnEmptyBody)
     EXPECT_EQ(blocks_of(empty), (Blocks { "Heading", "Body" }));
     document::undo(*empty.write());
     EXPECT_TRUE(blocks_of(empty).empty());
+}
+
+namespace {
+
+// A body style and a heading style (numbered, bold, kept with the next paragraph).
+std::string const styles_xml = "<w:styles " + cursor::test::namespaces + ">"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:pPr><w:keepNext/><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style></w:styles>";
+
+std::string heading_xml(std::string_view text)
+{
+    return stdx::concat({ "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:jc w:val=\"center\"/></w:pPr>"
+                          "<w:r><w:rPr><w:b/><w:caps/></w:rPr><w:t>",
+        text, "</w:t></w:r></w:p>" });
+}
+
+// A body paragraph with formatting of its own.
+std::string body_xml(std::string_view text)
+{
+    return stdx::concat({ "<w:p><w:pPr><w:ind w:left=\"720\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>", text, "</w:t></w:r></w:p>" });
+}
+
+}
+
+// New text beside headings never takes a heading's formatting: it continues the body text
+// next to it, or takes the body style when only headings are beside.
+TEST(DraftTools, DraftedTextBeforeAHeadingIsBodyText)
+{
+    DraftSectionTool draft;
+    enum class Looks : uint8_t {
+        BodyStyle,
+        LikeTheBody,
+    };
+    struct Case {
+        char const* what;
+        std::string body;
+        uint64_t before;
+        Looks looks;
+    };
+    std::vector<Case> const cases = {
+        { "before the first heading", heading_xml("Definitions") + body_xml("Terms mean."), 0, Looks::BodyStyle },
+        { "between two headings", heading_xml("Definitions") + heading_xml("Term"), 1, Looks::BodyStyle },
+        { "after the last heading", body_xml("Terms mean.") + heading_xml("Term"), 2, Looks::BodyStyle },
+        { "after body text, before a heading", heading_xml("Definitions") + body_xml("Terms mean.") + heading_xml("Term"), 2, Looks::LikeTheBody },
+        { "after a heading, before body text", heading_xml("Definitions") + body_xml("Terms mean."), 1, Looks::LikeTheBody },
+    };
+    for (auto const& c : cases) {
+        ContextBuilder documents;
+        auto handle = documents.add("styled.docx", c.body);
+        handle.write()->docx.styles = std::move(*cursor::test::read_root(styles_xml).as<docx::Styles>());
+        auto const count = blocks_of(handle).size();
+        auto output = draft.execute(nlohmann::json::parse(stdx::concat({ R"({"document_index":0,"before_id":)", std::to_string(c.before), R"(,"paragraphs":["New clause one.","New clause two."]})" })), documents.context);
+        ASSERT_FALSE(output.is_error()) << c.what << ": " << output.error().message();
+        apply_all(*output, documents.context);
+        auto const blocks = blocks_of(handle);
+        ASSERT_EQ(blocks.size(), count + 2) << c.what;
+        ASSERT_EQ(blocks[c.before], "New clause one.") << c.what;
+        ASSERT_EQ(blocks[c.before + 1], "New clause two.") << c.what;
+        for (size_t id = c.before; id < c.before + 2; ++id) {
+            auto const xml = cursor::test::xml_of(handle.read()->docx.document.body.children[id]);
+            EXPECT_EQ(xml.find("Heading1"), std::string::npos) << c.what << ": " << xml;
+            EXPECT_EQ(xml.find("w:numPr"), std::string::npos) << c.what << ": " << xml;
+            EXPECT_EQ(xml.find("<w:b"), std::string::npos) << c.what << ": " << xml;
+            EXPECT_EQ(xml.find("w:caps"), std::string::npos) << c.what << ": " << xml;
+            EXPECT_EQ(xml.find("w:jc"), std::string::npos) << c.what << ": " << xml;
+            if (c.looks == Looks::LikeTheBody) {
+                EXPECT_NE(xml.find("<w:ind w:left=\"720\""), std::string::npos) << c.what << ": " << xml;
+                EXPECT_NE(xml.find("<w:i"), std::string::npos) << c.what << ": " << xml;
+            } else {
+                EXPECT_EQ(xml.find("w:pStyle"), std::string::npos) << c.what << ": " << xml;
+                EXPECT_EQ(xml.find("w:ind"), std::string::npos) << c.what << ": " << xml;
+            }
+        }
+        // The headings keep their style and numbering.
+        for (size_t id = 0; id < blocks.size(); ++id) {
+            if (blocks[id] == "Definitions" || blocks[id] == "Term") {
+                auto const xml = cursor::test::xml_of(handle.read()->docx.document.body.children[id]);
+                EXPECT_NE(xml.find("Heading1"), std::string::npos) << c.what << ": " << xml;
+                EXPECT_NE(xml.find("w:numPr"), std::string::npos) << c.what << ": " << xml;
+            }
+        }
+    }
 }
 
 TEST(DraftTools, CompareDocumentsOnlyAsksForTheRedline)

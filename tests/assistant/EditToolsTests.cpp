@@ -1,4 +1,6 @@
+#include "CursorFixture.h"
 #include "ToolFixture.h"
+#include "cursor/ElementText.h"
 #include "assistant/tools/EditTools.h"
 #include "document/Editor.h"
 #include "document/History.h"
@@ -144,15 +146,114 @@ TEST(EditTools, ParagraphsAreEditedBesideTablesAndIntoAnEmptyBody)
     }
 }
 
-TEST(EditTools, AnEditThatWouldChangeATableIsRefusedAndChangesNothing)
+namespace {
+
+// A table of two rows and two cells; the first cell holds two paragraphs.
+std::string const key_terms = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+                              "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>Term</w:t></w:r></w:p><w:p><w:r><w:t>(years)</w:t></w:r></w:p></w:tc>"
+                              "<w:tc><w:p><w:r><w:t>{term}</w:t></w:r></w:p></w:tc></w:tr>"
+                              "<w:tr><w:tc><w:p><w:r><w:t>Governing Law</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>{governing_law}</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+
+// The texts of a table's cells, row by row, the paragraphs of a cell joined by "/".
+std::vector<std::string> cells_of(document::DocumentHandle const& handle, size_t block)
 {
-    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    std::vector<std::string> out;
+    auto document = handle.read();
+    auto const& table = document->docx.document.body.children.at(block);
+    for (auto const& row : table.children().value_or(std::span<docx::Element const> {})) {
+        if (!row.is(docx::Kind::Tr))
+            continue;
+        for (auto const& cell : row.children().value_or(std::span<docx::Element const> {})) {
+            if (!cell.is(docx::Kind::Tc))
+                continue;
+            std::string text;
+            for (auto const& child : cell.children().value_or(std::span<docx::Element const> {})) {
+                if (child.is(docx::Kind::P))
+                    text += (text.empty() ? "" : "/") + cursor::element_text(child);
+            }
+            out.push_back(text);
+        }
+    }
+    return out;
+}
+
+}
+
+// Each paragraph of a cell has an ID of its own: the tools fill the cells of a key-terms table
+// and keep its rows and cells as they are.
+TEST(EditTools, CellParagraphsAreEditedInTheirCells)
+{
+    using Cells = std::vector<std::string>;
+    struct Case {
+        Tool const* tool;
+        char const* arguments;
+        char const* answer;
+        Cells cells;
+        Blocks after;
+    };
+    std::vector<Case> const cases = {
+        { &replace, R"({"document_index":0,"paragraph_id":3,"new_text":"two years"})", "Replaced paragraph 3: \"{term}\" \xe2\x86\x92 \"two years\"",
+            { "Term/(years)", "two years", "Governing Law", "{governing_law}" }, { "Key Terms", "", "After" } },
+        { &batch, R"({"document_index":0,"edits":[{"paragraph_id":3,"new_text":"two years"},{"paragraph_id":5,"new_text":"the State of Delaware"},{"paragraph_id":6,"new_text":"After all"}]})",
+            "Applied 3 edit(s) to document 0.", { "Term/(years)", "two years", "Governing Law", "the State of Delaware" }, { "Key Terms", "", "After all" } },
+        { &remove, R"({"document_index":0,"paragraph_id":2})", "Deleted paragraph 2: \"(years)\"", { "Term", "{term}", "Governing Law", "{governing_law}" }, { "Key Terms", "", "After" } },
+        { &remove, R"({"document_index":0,"paragraph_id":1})", "Deleted paragraph 1: \"Term\"", { "(years)", "{term}", "Governing Law", "{governing_law}" }, { "Key Terms", "", "After" } },
+        { &insert, R"({"document_index":0,"before_id":2,"text":"or months"})", "Inserted paragraph at position 2: \"or months\"",
+            { "Term/or months/(years)", "{term}", "Governing Law", "{governing_law}" }, { "Key Terms", "", "After" } },
+        // Text put before a table's first paragraph goes before the table.
+        { &insert, R"({"document_index":0,"before_id":1,"text":"Cover Page"})", "Inserted paragraph at position 1: \"Cover Page\"",
+            { "Term/(years)", "{term}", "Governing Law", "{governing_law}" }, { "Key Terms", "Cover Page", "", "After" } },
+        // A line break in a cell's new text gives the cell another paragraph.
+        { &replace, R"({"document_index":0,"paragraph_id":3,"new_text":"two years\nrenewable"})", "Replaced paragraph 3: \"{term}\" \xe2\x86\x92 \"two years\nrenewable\"",
+            { "Term/(years)", "two years/renewable", "Governing Law", "{governing_law}" }, { "Key Terms", "", "After" } },
+    };
+    for (auto const& c : cases) {
+        ContextBuilder documents;
+        auto handle = documents.add("terms.docx", paragraphs_xml({ "Key Terms" }) + key_terms + paragraphs_xml({ "After" }));
+        auto const before = handle.read()->docx.save_to_bytes().release_value();
+        EXPECT_EQ(run_and_apply(*c.tool, c.arguments, documents.context), c.answer) << c.arguments;
+        size_t const table = c.after[1].empty() ? 1 : 2;
+        EXPECT_EQ(cells_of(handle, table), c.cells) << c.arguments;
+        auto blocks = blocks_of(handle);
+        blocks[table] = "";
+        EXPECT_EQ(blocks, c.after) << c.arguments;
+        // One step of the history takes it back whole.
+        document::undo(*handle.write());
+        EXPECT_EQ(handle.read()->docx.save_to_bytes().release_value(), before) << c.arguments;
+    }
+}
+
+TEST(EditTools, ACellKeepsItsLastParagraph)
+{
     ContextBuilder documents;
-    auto handle = documents.add("table.docx", table + paragraphs_xml({ "After" }));
+    auto handle = documents.add("terms.docx", key_terms + paragraphs_xml({ "After" }));
     auto const before = blocks_of(handle);
-    EXPECT_EQ(answer_of(batch, R"({"document_index":0,"edits":[{"paragraph_id":1,"new_text":"x"},{"paragraph_id":0,"new_text":"y"}]})", documents.context), "error: Paragraph ID 0 is not a paragraph");
-    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":0})", documents.context), "error: Paragraph ID 0 is not a paragraph");
-    EXPECT_EQ(blocks_of(handle), before);
+    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":2})", documents.context),
+        "error: Paragraph ID 2 is the last paragraph of its table cell and cannot be deleted; replace its text instead");
+    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":4})", documents.context),
+        "error: Paragraph ID 4 is the last paragraph of its table cell and cannot be deleted; replace its text instead");
+    // Emptied, it stays.
+    EXPECT_EQ(run_and_apply(replace, R"({"document_index":0,"paragraph_id":2,"new_text":""})", documents.context), "Replaced paragraph 2: \"{term}\" \xe2\x86\x92 \"\"");
+    EXPECT_EQ(cells_of(handle, 0), (std::vector<std::string> { "Term/(years)", "", "Governing Law", "{governing_law}" }));
+    EXPECT_EQ(blocks_of(handle).size(), before.size());
+}
+
+TEST(EditTools, BlocksThatAreNoParagraphsAreNeverChanged)
+{
+    // A content control holding a paragraph: one block, shown, never changed.
+    std::string control = "<w:sdt><w:sdtPr><w:alias w:val=\"Party\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Acme Ltd</w:t></w:r></w:p></w:sdtContent></w:sdt>";
+    ContextBuilder documents;
+    auto handle = documents.add("control.docx", paragraphs_xml({ "Before" }) + control + paragraphs_xml({ "After" }));
+    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":1,"new_text":"x"})", documents.context), "error: Paragraph ID 1 is not a paragraph");
+    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":1})", documents.context), "error: Paragraph ID 1 is not a paragraph");
+    EXPECT_EQ(answer_of(batch, R"({"document_index":0,"edits":[{"paragraph_id":2,"new_text":"x"},{"paragraph_id":1,"new_text":"y"}]})", documents.context), "error: Paragraph ID 1 is not a paragraph");
+    auto before = blocks_of(handle);
+    auto const control_xml = cursor::test::xml_of(handle.read()->docx.document.body.children[1]);
+    EXPECT_EQ(run_and_apply(replace, R"({"document_index":0,"paragraph_id":2,"new_text":"Later"})", documents.context), "Replaced paragraph 2: \"After\" \xe2\x86\x92 \"Later\"");
+    EXPECT_EQ(run_and_apply(insert, R"({"document_index":0,"before_id":1,"text":"Between"})", documents.context), "Inserted paragraph at position 1: \"Between\"");
+    auto after = blocks_of(handle);
+    EXPECT_EQ(after, (Blocks { "Before", "Between", before[1], "Later" }));
+    EXPECT_EQ(cursor::test::xml_of(handle.read()->docx.document.body.children[2]), control_xml);
 }
 
 TEST(EditTools, OneToolCallIsOneUndoStep)
@@ -170,22 +271,6 @@ TEST(EditTools, OneToolCallIsOneUndoStep)
     EXPECT_EQ(blocks_of(handle), (Blocks { "Alpha BETA", "Gamma delta", "Zeta" }));
     document::undo(*handle.write());
     EXPECT_EQ(blocks_of(handle), original);
-}
-
-TEST(EditTools, BlocksThatAreNoParagraphsAreNeverChanged)
-{
-    std::string table = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
-    ContextBuilder documents;
-    auto handle = documents.add("table.docx", paragraphs_xml({ "Before" }) + table + paragraphs_xml({ "After" }));
-    EXPECT_EQ(answer_of(replace, R"({"document_index":0,"paragraph_id":1,"new_text":"x"})", documents.context), "error: Paragraph ID 1 is not a paragraph");
-    EXPECT_EQ(answer_of(remove, R"({"document_index":0,"paragraph_id":1})", documents.context), "error: Paragraph ID 1 is not a paragraph");
-    auto before = blocks_of(handle);
-    EXPECT_EQ(run_and_apply(replace, R"({"document_index":0,"paragraph_id":2,"new_text":"Later"})", documents.context), "Replaced paragraph 2: \"After\" \xe2\x86\x92 \"Later\"");
-    auto after = blocks_of(handle);
-    ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[0], "Before");
-    EXPECT_EQ(after[1], before[1]);
-    EXPECT_EQ(after[2], "Later");
 }
 
 TEST(EditTools, ReadOnlyDocumentsAreRefused)

@@ -82,6 +82,28 @@ TEST(ReadTools, ListAndReadShowTheBlocksWithTheirIds)
     EXPECT_EQ(answer_of(read, R"({"document_index":1})", documents.context), "Document \"Second.docx\" is empty.");
 }
 
+// The paragraphs of a table's cells are read one by one, row by row and cell by cell, a
+// table inside a cell in its place, and found by search with their own IDs.
+TEST(ReadTools, EachParagraphOfATableCellHasItsOwnId)
+{
+    auto cell = [](std::string content) { return "<w:tc><w:tcPr/>" + content + "</w:tc>"; };
+    auto p = [](std::string text) { return quarvel::document::test::paragraph_xml(text); };
+    std::string const nested = "<w:tbl><w:tr>" + cell(p("inner")) + "</w:tr></w:tbl>";
+    std::string const table = "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:trPr/>" + cell(p("Term") + p("(in years)")) + cell(p("{term}")) + "</w:tr><w:tr>"
+        + cell(p("Governing Law")) + cell(nested + p("{governing_law}")) + "</w:tr></w:tbl>";
+    ContextBuilder documents;
+    documents.add("terms.docx", paragraphs_xml({ "Key Terms" }) + table + paragraphs_xml({ "Signatures" }));
+    ReadDocumentTool read;
+    EXPECT_EQ(answer_of(read, R"({"document_index":0})", documents.context),
+        "Document: \"terms.docx\" (8 paragraphs)\n\n[0] Key Terms\n[1] Term\n[2] (in years)\n[3] {term}\n[4] Governing Law\n[5] inner\n[6] {governing_law}\n[7] Signatures\n");
+    ReadParagraphsTool range;
+    EXPECT_EQ(answer_of(range, R"({"document_index":0,"start_id":3,"end_id":4})", documents.context), "[3] {term}\n[4] Governing Law\n");
+    SearchTextTool search;
+    EXPECT_EQ(answer_of(search, R"({"query":"{"})", documents.context), "Found 2 matching paragraph(s):\n\nDocument [0] \"terms.docx\":\n  [3] {term}\n  [6] {governing_law}\n\n");
+    ListDocumentsTool list;
+    EXPECT_EQ(answer_of(list, "{}", documents.context), "- [0] \"terms.docx\"\n");
+}
+
 TEST(ReadTools, ParagraphRangesAreInclusiveAndClipped)
 {
     ContextBuilder documents;

@@ -29,11 +29,16 @@ public:
             return false;
         // JSON text holds no NUL byte (a string escapes it), so a payload with one is not JSON;
         // the tree's parser would take a NUL after the value for the end of its input.
-        if (payload->find('\0') != std::string_view::npos)
+        if (payload->find('\0') != std::string_view::npos) {
+            ++m_unreadable;
             return true;
+        }
         Json chunk = Json::parse(payload->begin(), payload->end(), nullptr, false);
-        if (chunk.is_discarded())
+        if (chunk.is_discarded()) {
+            ++m_unreadable;
             return true;
+        }
+        ++m_chunks;
         if (auto taken = take_chunk(chunk); taken.is_error())
             return taken.release_error();
         return true;
@@ -41,8 +46,13 @@ public:
 
     stdx::ErrorOr<LlmResponse> finish()
     {
+        // Every line here is a data line: a stream without a chunk held only pieces that were
+        // not JSON, or nothing.
+        if (m_chunks == 0)
+            return stdx::Report(m_unreadable > 0 ? "none of the " + std::to_string(m_unreadable) + " pieces of the answer was JSON" : std::string("the answer was empty"));
         LlmResponse response;
         response.usage = m_usage;
+        response.unreadable_pieces = m_unreadable;
         for (auto& fragment : m_fragments) {
             fragment.call_type = fragment.call_type.empty() ? "function" : fragment.call_type;
             fragment.arguments = fragment.arguments.empty() ? "{}" : fragment.arguments;
@@ -135,6 +145,8 @@ private:
     std::vector<ToolCall> m_fragments;
     std::optional<std::string> m_finish_reason;
     std::optional<Usage> m_usage;
+    size_t m_chunks { 0 };
+    size_t m_unreadable { 0 };
 };
 
 // Everything a run of lines shows: each line's outcome, the pieces of text, the answer.
@@ -156,6 +168,8 @@ std::string trace(std::vector<std::string> const& lines)
     trace += "text " + response->text + '\n';
     for (auto const& call : response->tool_calls)
         trace += "call " + call.id + '|' + call.call_type + '|' + call.name + '|' + call.arguments + '\n';
+    if (response->unreadable_pieces > 0)
+        trace += "unreadable " + std::to_string(response->unreadable_pieces) + '\n';
     if (response->usage)
         trace += "usage " + std::to_string(response->usage->prompt_tokens) + ' ' + std::to_string(response->usage->completion_tokens) + ' ' + std::to_string(response->usage->total_tokens);
     return trace;

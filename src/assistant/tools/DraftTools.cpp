@@ -37,17 +37,12 @@ bool is_plain_file_name(std::string_view name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-// The target's pieces with the texts inserted before `before`, as an Edit action.
-stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const& pieces, uint64_t before, std::vector<std::string> const& texts, char const* holder)
+// The target's paragraphs with the texts inserted before `before`, as an Edit action.
+stdx::ErrorOr<DocumentAction> insert_texts(DocumentPieces const& pieces, uint64_t before, std::vector<std::string> const& texts, char const* holder)
 {
-    if (before > pieces.pieces.size())
-        return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (", holder, " has ", std::to_string(pieces.pieces.size()), " paragraphs)" }));
-    auto changed = pieces.unchanged();
-    std::vector<NewPiece> inserted;
-    for (auto const& text : texts)
-        inserted.push_back(NewPiece { text, std::nullopt });
-    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), inserted.begin(), inserted.end());
-    return piece_edit(pieces, changed);
+    if (before > pieces.size())
+        return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (", holder, " has ", std::to_string(pieces.size()), " paragraphs)" }));
+    return insert_pieces(pieces, before, texts);
 }
 
 std::string not_found(char const* which, uint64_t index)
@@ -104,7 +99,7 @@ stdx::ErrorOr<ToolOutput> DraftSectionTool::execute(nlohmann::json const& argume
     if (!document)
         return stdx::Report(not_found("Document index ", index));
     auto pieces = TRY(read_pieces(*document));
-    auto action = TRY(insert_pieces(pieces, before, texts, "document"));
+    auto action = TRY(insert_texts(pieces, before, texts, "document"));
     ToolOutput output { stdx::concat({ "Drafted ", std::to_string(texts.size()), " paragraph(s) inserted at position ", std::to_string(before), " in document ", std::to_string(index), "." }), {} };
     output.actions.push_back(std::move(action));
     return output;
@@ -163,7 +158,7 @@ stdx::ErrorOr<ToolOutput> CopyClauseTool::execute(nlohmann::json const& argument
     if (!target)
         return stdx::Report(not_found("Target document index ", target_index));
     auto pieces = TRY(read_pieces(*target));
-    auto action = TRY(insert_pieces(pieces, before, copied, "target"));
+    auto action = TRY(insert_texts(pieces, before, copied, "target"));
     ToolOutput output { stdx::concat({ "Copied ", std::to_string(copied.size()), " paragraph(s) from \"", source->name, "\" (paragraphs ", std::to_string(start), "-", std::to_string(end), ") into \"", target->name, "\" at position ", std::to_string(before), "." }), {} };
     output.actions.push_back(std::move(action));
     return output;

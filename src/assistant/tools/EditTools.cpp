@@ -22,14 +22,23 @@ stdx::ErrorOr<DocumentPieces> pieces_of(ToolContext const& context, uint64_t ind
     return read_pieces(*document);
 }
 
-stdx::ErrorOr<ToolOutput> edited(DocumentPieces const& pieces, std::vector<NewPiece> const& new_pieces, std::string text)
+stdx::ErrorOr<ToolOutput> edited(stdx::ErrorOr<DocumentAction> action, std::string text)
 {
-    auto action = piece_edit(pieces, new_pieces);
     if (action.is_error())
         return action.release_error();
     ToolOutput output { std::move(text), {} };
     output.actions.push_back(action.release_value());
     return output;
+}
+
+// Every paragraph's text as it is, the start of a change.
+std::vector<std::optional<std::string>> unchanged(DocumentPieces const& pieces)
+{
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(pieces.size());
+    for (auto const& paragraph : pieces.paragraphs)
+        texts.emplace_back(paragraph.text);
+    return texts;
 }
 
 }
@@ -48,11 +57,11 @@ stdx::ErrorOr<ToolOutput> ReplaceParagraphTool::execute(nlohmann::json const& ar
     auto id = TRY(required_integer(arguments, "paragraph_id"));
     auto new_text = TRY(required_string(arguments, "new_text"));
     auto pieces = TRY(pieces_of(context, index));
-    if (id >= pieces.pieces.size())
-        return stdx::Report(out_of_range(id, pieces.pieces.size()));
-    auto changed = pieces.unchanged();
-    changed[id].text = new_text;
-    return edited(pieces, changed, stdx::concat({ "Replaced paragraph ", std::to_string(id), ": \"", pieces.pieces[id], "\" \xe2\x86\x92 \"", new_text, "\"" }));
+    if (id >= pieces.size())
+        return stdx::Report(out_of_range(id, pieces.size()));
+    auto changed = unchanged(pieces);
+    changed[id] = new_text;
+    return edited(change_pieces(pieces, changed), stdx::concat({ "Replaced paragraph ", std::to_string(id), ": \"", pieces.text(id), "\" \xe2\x86\x92 \"", new_text, "\"" }));
 }
 
 ToolDefinition InsertParagraphTool::definition() const
@@ -69,11 +78,9 @@ stdx::ErrorOr<ToolOutput> InsertParagraphTool::execute(nlohmann::json const& arg
     auto before = TRY(required_integer(arguments, "before_id"));
     auto text = TRY(required_string(arguments, "text"));
     auto pieces = TRY(pieces_of(context, index));
-    if (before > pieces.pieces.size())
-        return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (document has ", std::to_string(pieces.pieces.size()), " paragraphs)" }));
-    auto changed = pieces.unchanged();
-    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(before), NewPiece { text, std::nullopt });
-    return edited(pieces, changed, stdx::concat({ "Inserted paragraph at position ", std::to_string(before), ": \"", text, "\"" }));
+    if (before > pieces.size())
+        return stdx::Report(stdx::concat({ "before_id ", std::to_string(before), " out of range (document has ", std::to_string(pieces.size()), " paragraphs)" }));
+    return edited(insert_pieces(pieces, before, { text }), stdx::concat({ "Inserted paragraph at position ", std::to_string(before), ": \"", text, "\"" }));
 }
 
 ToolDefinition DeleteParagraphTool::definition() const
@@ -87,11 +94,11 @@ stdx::ErrorOr<ToolOutput> DeleteParagraphTool::execute(nlohmann::json const& arg
     auto index = TRY(required_integer(arguments, "document_index"));
     auto id = TRY(required_integer(arguments, "paragraph_id"));
     auto pieces = TRY(pieces_of(context, index));
-    if (id >= pieces.pieces.size())
-        return stdx::Report(out_of_range(id, pieces.pieces.size()));
-    auto changed = pieces.unchanged();
-    changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(id));
-    return edited(pieces, changed, stdx::concat({ "Deleted paragraph ", std::to_string(id), ": \"", pieces.pieces[id], "\"" }));
+    if (id >= pieces.size())
+        return stdx::Report(out_of_range(id, pieces.size()));
+    auto changed = unchanged(pieces);
+    changed[id].reset();
+    return edited(change_pieces(pieces, changed), stdx::concat({ "Deleted paragraph ", std::to_string(id), ": \"", pieces.text(id), "\"" }));
 }
 
 ToolDefinition BatchEditTool::definition() const
@@ -115,7 +122,7 @@ stdx::ErrorOr<ToolOutput> BatchEditTool::execute(nlohmann::json const& arguments
     if (edits->empty())
         return ToolOutput { "No edits provided.", {} };
     auto pieces = TRY(pieces_of(context, index));
-    auto changed = pieces.unchanged();
+    auto changed = unchanged(pieces);
     for (auto const& edit : *edits) {
         auto id = integer_argument(edit, "paragraph_id");
         if (!id)
@@ -123,11 +130,11 @@ stdx::ErrorOr<ToolOutput> BatchEditTool::execute(nlohmann::json const& arguments
         auto const* new_text = string_argument(edit, "new_text");
         if (!new_text)
             return stdx::Report("Each edit must have new_text");
-        if (*id >= pieces.pieces.size())
-            return stdx::Report(out_of_range(*id, pieces.pieces.size()));
-        changed[*id].text = *new_text;
+        if (*id >= pieces.size())
+            return stdx::Report(out_of_range(*id, pieces.size()));
+        changed[*id] = *new_text;
     }
-    return edited(pieces, changed, stdx::concat({ "Applied ", std::to_string(edits->size()), " edit(s) to document ", std::to_string(index), "." }));
+    return edited(change_pieces(pieces, changed), stdx::concat({ "Applied ", std::to_string(edits->size()), " edit(s) to document ", std::to_string(index), "." }));
 }
 
 }

@@ -2,9 +2,12 @@
 
 #include "comparison/ReplacementEdits.h"
 #include "comparison/TokenPackage.h"
+#include "cursor/ops/Text.h"
 #include "docx/core/Element.h"
 #include "stdx/Concat.h"
+#include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quarvel::assistant {
@@ -16,10 +19,10 @@ using cursor::EditOp;
 using cursor::EditRequest;
 using cursor::EditTarget;
 
-Cursor block_start(uint64_t block)
+Cursor top_level_start(size_t index)
 {
     Cursor at = Cursor::start_of(cursor::Story::body());
-    at.path.offsets[0] = static_cast<uint32_t>(block);
+    at.path.offsets[0] = static_cast<uint32_t>(index);
     return at;
 }
 
@@ -28,125 +31,208 @@ EditRequest at_caret(Cursor at, EditOp::Payload payload)
     return EditRequest(EditTarget::caret(std::move(at)), EditOp(std::move(payload)), true);
 }
 
-// The paragraphs between two blocks that are none (or an end of the body): old blocks
-// [first, end) and the new pieces [new_first, new_end).
+// Behind the last character of a paragraph, where typed text would continue it.
+Cursor end_of(ToolParagraph const& paragraph)
+{
+    Cursor at = *paragraph.at;
+    auto const length = stdx::count_code_points(paragraph.text);
+    if (length > 0) {
+        at.char_i = length - 1;
+        at.is_after_character = true;
+    }
+    return at;
+}
+
+// The paragraph `offset` places after the start of `paragraph`, in its list.
+Cursor sibling_start(ToolParagraph const& paragraph, uint32_t offset)
+{
+    Cursor at = *paragraph.at;
+    at.path.last() += offset;
+    return at;
+}
+
+DocumentAction one_step(DocumentPieces const& pieces, std::vector<EditRequest> requests)
+{
+    DocumentAction::Edit edit;
+    edit.document_index = pieces.document_index;
+    edit.change_count = pieces.change_count;
+    if (!requests.empty()) {
+        // One request holding them all: the tool call is one step of the document's history.
+        cursor::edit::Batch batch;
+        batch.requests = std::move(requests);
+        edit.edits.emplace_back(EditTarget::caret(Cursor::start_of(cursor::Story::body())), EditOp(std::move(batch)), true);
+    }
+    return DocumentAction { std::move(edit) };
+}
+
+stdx::Report not_a_paragraph(size_t id)
+{
+    return stdx::Report(stdx::concat({ "Paragraph ID ", std::to_string(id), " is not a paragraph" }));
+}
+
+// Neighbouring paragraphs of one list, ids [first, end).
 struct Stretch {
-    uint64_t first { 0 };
-    uint64_t end { 0 };
-    size_t new_first { 0 };
-    size_t new_end { 0 };
+    size_t first { 0 };
+    size_t end { 0 };
 };
 
-// The requests that turn one stretch's paragraphs into its new pieces, the later first. Edits
-// stay within the stretch: the blocks around it are never touched.
-void edit_stretch(DocumentPieces const& old_pieces, std::vector<NewPiece> const& new_pieces, Stretch const& stretch, std::vector<EditRequest>& requests)
+std::vector<Stretch> stretches_of(DocumentPieces const& pieces)
 {
-    bool const body_continues = stretch.end < old_pieces.pieces.size();
-    if (stretch.first == stretch.end) {
-        if (stretch.new_first == stretch.new_end)
-            return;
-        // No paragraph here: a new one before the next block (or at the body's end) takes them.
-        std::string text;
-        for (size_t j = stretch.new_first; j < stretch.new_end; ++j) {
-            if (j > stretch.new_first)
-                text += '\n';
-            text += new_pieces[j].text;
-        }
-        requests.push_back(at_caret(block_start(stretch.end), cursor::edit::SplitParagraph {}));
-        requests.push_back(at_caret(block_start(stretch.end), cursor::edit::InsertStyledText { std::nullopt, std::move(text) }));
-        return;
+    std::vector<Stretch> stretches;
+    for (size_t id = 0; id < pieces.size(); ++id) {
+        auto const& paragraph = pieces.paragraphs[id];
+        if (!paragraph.can_change())
+            continue;
+        if (!stretches.empty() && stretches.back().end == id && paragraph.follows(pieces.paragraphs[id - 1]))
+            ++stretches.back().end;
+        else
+            stretches.push_back({ id, id + 1 });
     }
-    std::vector<std::string_view> existing_views(old_pieces.pieces.begin() + static_cast<std::ptrdiff_t>(stretch.first),
-        old_pieces.pieces.begin() + static_cast<std::ptrdiff_t>(stretch.end));
-    std::vector<std::string_view> replacement_views;
-    for (size_t j = stretch.new_first; j < stretch.new_end; ++j)
-        replacement_views.push_back(new_pieces[j].text);
-    auto existing = comparison::TokenPackage::from_pieces(existing_views, static_cast<uint32_t>(stretch.first));
-    auto replacement = comparison::TokenPackage::from_pieces(replacement_views);
-    auto edits = comparison::edits_for_replacement(existing, replacement.tokens);
-    for (auto& edit : edits)
-        requests.push_back(std::move(edit));
-    // Every paragraph of the stretch removed: the emptied one left goes too when a table follows
-    // (a body keeps its last paragraph, as a word processor does).
-    if (stretch.new_first == stretch.new_end && body_continues)
-        requests.push_back(at_caret(block_start(stretch.first), cursor::edit::DeleteForward {}));
+    return stretches;
 }
 
-}
-
-std::vector<NewPiece> DocumentPieces::unchanged() const
+// The requests that give one stretch its new texts, the later first.
+stdx::ErrorOr<void> edit_stretch(DocumentPieces const& pieces, std::vector<std::optional<std::string>> const& new_texts, Stretch stretch, std::vector<EditRequest>& requests)
 {
-    std::vector<NewPiece> out;
-    out.reserve(pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i)
-        out.push_back(NewPiece { pieces[i], i });
-    return out;
+    std::vector<std::string_view> existing;
+    std::vector<Cursor> starts;
+    std::vector<std::string_view> replacement;
+    bool changed = false;
+    for (size_t id = stretch.first; id < stretch.end; ++id) {
+        existing.push_back(pieces.text(id));
+        starts.push_back(*pieces.paragraphs[id].at);
+        if (new_texts[id])
+            replacement.push_back(*new_texts[id]);
+        changed = changed || new_texts[id] != pieces.text(id);
+    }
+    if (!changed)
+        return {};
+    auto const& last = pieces.paragraphs[stretch.end - 1];
+    bool const emptied = replacement.empty();
+    bool const in_cell = last.at->path.depth > 0;
+    if (emptied && in_cell)
+        return stdx::Report(stdx::concat({ "Paragraph ID ", std::to_string(stretch.end - 1), " is the last paragraph of its table cell and cannot be deleted; replace its text instead" }));
+    auto old_package = comparison::TokenPackage::from_pieces(existing, starts);
+    auto new_package = comparison::TokenPackage::from_pieces(replacement);
+    for (auto& edit : comparison::edits_for_replacement(old_package, new_package.tokens))
+        requests.push_back(std::move(edit));
+    // Every paragraph of the stretch removed: the emptied one left goes too when more of the
+    // body follows (the body keeps its last paragraph, as a word processor does).
+    if (emptied && !last.ends_its_list)
+        requests.push_back(at_caret(starts.front(), cursor::edit::DeleteForward {}));
+    return {};
+}
+
+// Every property the paragraph patch knows taken away: the default paragraph style.
+cursor::ParagraphFormatPatch body_style()
+{
+    cursor::ParagraphFormatPatch patch;
+#define QUARVEL_PARAGRAPH_PATCH_FIELD(field, PropertyKind) patch.field = cursor::PatchField::remove();
+#include "cursor/FormatPatchFields.def"
+    return patch;
+}
+
 }
 
 stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const& document)
 {
     DocumentPieces out;
     out.document_index = document.index;
-    {
-        auto access = document.handle.read();
-        if (access->is_pdf || access->read_only || access->locked)
-            return stdx::Report(stdx::concat({ "Document ", std::to_string(document.index), " is read-only" }));
-        out.change_count = access->change_count();
-        for (auto& block : access->plain_text_blocks())
-            out.pieces.push_back(std::move(block.text));
-        auto const& body = access->docx.document.body.children;
-        out.is_paragraph.reserve(body.size());
-        for (size_t i = 0; i < body.size(); ++i)
-            out.is_paragraph.push_back(body[i].is(docx::Kind::P));
-    }
+    auto access = document.handle.read();
+    if (access->is_pdf || access->read_only || access->locked)
+        return stdx::Report(stdx::concat({ "Document ", std::to_string(document.index), " is read-only" }));
+    out.change_count = access->change_count();
+    out.paragraphs = tool_paragraphs(*access);
+    out.body_size = access->docx.document.body.children.size();
     return out;
 }
 
-stdx::ErrorOr<DocumentAction> piece_edit(DocumentPieces const& old_pieces, std::vector<NewPiece> const& new_pieces)
+stdx::ErrorOr<DocumentAction> change_pieces(DocumentPieces const& pieces, std::vector<std::optional<std::string>> const& new_texts)
 {
-    auto const block_count = old_pieces.pieces.size();
-    // Where each old block stands among the new pieces.
-    std::vector<std::optional<size_t>> place(block_count);
-    for (size_t j = 0; j < new_pieces.size(); ++j) {
-        if (auto block = new_pieces[j].block; block && *block < block_count)
-            place[*block] = j;
+    for (size_t id = 0; id < pieces.size(); ++id) {
+        if (!pieces.paragraphs[id].can_change() && new_texts[id] != pieces.text(id))
+            return not_a_paragraph(id);
     }
-    auto not_a_paragraph = [](uint64_t block) {
-        return stdx::Report(stdx::concat({ "Paragraph ID ", std::to_string(block), " is not a paragraph" }));
-    };
-    // Blocks that are no paragraphs cut the body into stretches of paragraphs, each edited alone.
-    std::vector<Stretch> stretches;
-    Stretch running;
-    for (uint64_t block = 0; block < block_count; ++block) {
-        if (block < old_pieces.is_paragraph.size() && old_pieces.is_paragraph[block])
-            continue;
-        if (!place[block] || new_pieces[*place[block]].text != old_pieces.pieces[block])
-            return not_a_paragraph(block);
-        running.end = block;
-        running.new_end = *place[block];
-        if (running.new_end < running.new_first)
-            return not_a_paragraph(block);
-        stretches.push_back(running);
-        running = Stretch { block + 1, block + 1, *place[block] + 1, *place[block] + 1 };
+    auto const stretches = stretches_of(pieces);
+    std::vector<EditRequest> requests;
+    // Later stretches first: an edit moves only what comes after it.
+    for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
+        TRY(edit_stretch(pieces, new_texts, *it, requests));
+    return one_step(pieces, std::move(requests));
+}
+
+stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const& pieces, uint64_t before, std::vector<std::string> const& texts)
+{
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            joined += '\n';
+        joined += texts[i];
     }
-    running.end = block_count;
-    running.new_end = new_pieces.size();
-    stretches.push_back(running);
+    // The paragraphs the text makes: a line break in a text ends one too, as typing stores it.
+    auto const stored = cursor::normalise_typed_text(joined);
+    auto const made = static_cast<uint32_t>(std::count(stored.begin(), stored.end(), '\n') + 1);
+
+    ToolParagraph const* previous = before > 0 ? &pieces.paragraphs[before - 1] : nullptr;
+    // The element the new paragraphs go before: the paragraph of the ID, or the table it opens
+    // (text put before a table's first paragraph goes before the table), or the body's end.
+    cursor::ElementPath place;
+    place.offsets[0] = static_cast<uint32_t>(pieces.body_size);
+    ToolParagraph const* next = nullptr;
+    if (before < pieces.size()) {
+        auto const& paragraph = pieces.paragraphs[before];
+        if (!paragraph.at)
+            return stdx::Report(stdx::concat({ "Nothing can be inserted before paragraph ", std::to_string(before), ": it is not a paragraph" }));
+        place = paragraph.at->path;
+        next = paragraph.can_change() ? &paragraph : nullptr;
+        while (place.depth >= 3) {
+            uint8_t const table_depth = place.depth - 3;
+            if (previous && previous->within(place, table_depth))
+                break;
+            place.depth = table_depth;
+            next = nullptr;
+        }
+    }
+    bool const previous_usable = previous && previous->can_change() && previous->precedes(place);
 
     std::vector<EditRequest> requests;
-    for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
-        edit_stretch(old_pieces, new_pieces, *it, requests);
+    // The first new paragraph, for a change of their style.
+    Cursor first_made = Cursor::start_of(cursor::Story::body());
+    auto typed_before = [&](ToolParagraph const& paragraph, std::optional<docx::Element> run_properties) {
+        requests.push_back(at_caret(*paragraph.at, cursor::edit::InsertStyledText { std::move(run_properties), joined + "\n" }));
+        first_made = sibling_start(paragraph, 0);
+    };
+    auto typed_after = [&](ToolParagraph const& paragraph, std::optional<docx::Element> run_properties) {
+        requests.push_back(at_caret(end_of(paragraph), cursor::edit::InsertStyledText { std::move(run_properties), "\n" + joined }));
+        first_made = sibling_start(paragraph, 1);
+    };
+    auto plain_runs = [] { return std::optional(docx::Element::make<docx::RPr>(docx::RPr {})); };
 
-    DocumentAction::Edit edit;
-    edit.document_index = old_pieces.document_index;
-    edit.change_count = old_pieces.change_count;
-    if (requests.empty())
-        return DocumentAction { std::move(edit) };
-    // One request holding them all: the tool call is one step of the document's history.
-    cursor::edit::Batch batch;
-    batch.requests = std::move(requests);
-    edit.edits.emplace_back(EditTarget::caret(Cursor::start_of(cursor::Story::body())), EditOp(std::move(batch)), true);
-    return DocumentAction { std::move(edit) };
+    if (next && !next->is_heading) {
+        typed_before(*next, std::nullopt);
+        return one_step(pieces, std::move(requests));
+    }
+    if (previous_usable && !previous->is_heading) {
+        typed_after(*previous, std::nullopt);
+        return one_step(pieces, std::move(requests));
+    }
+    if (next || previous_usable) {
+        // Only headings beside: the new paragraphs are body text.
+        if (next)
+            typed_before(*next, plain_runs());
+        else
+            typed_after(*previous, plain_runs());
+        Cursor last_made = first_made;
+        last_made.path.last() += made - 1;
+        requests.emplace_back(EditTarget::range(first_made, last_made), EditOp(cursor::edit::SetProperties { cursor::PropertyChange::paragraph_patch(body_style()) }), true);
+        return one_step(pieces, std::move(requests));
+    }
+    // No paragraph of the list beside: a new one before the body's element, or at its end.
+    if (place.depth > 0)
+        return stdx::Report(stdx::concat({ "Nothing can be inserted before paragraph ", std::to_string(before), ": no paragraph of its table cell comes before it" }));
+    requests.push_back(at_caret(top_level_start(place.offsets[0]), cursor::edit::SplitParagraph {}));
+    requests.push_back(at_caret(top_level_start(place.offsets[0]), cursor::edit::InsertStyledText { std::nullopt, joined }));
+    return one_step(pieces, std::move(requests));
 }
 
 }

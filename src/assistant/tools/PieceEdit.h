@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/Agent.h"
+#include "assistant/tools/ToolParagraphs.h"
 #include "stdx/ErrorOr.h"
 
 #include <cstdint>
@@ -10,34 +11,35 @@
 
 namespace quarvel::assistant {
 
-// A piece of a changed document: its text and the block it continues, none for a new paragraph.
-struct NewPiece {
-    std::string text;
-    std::optional<uint64_t> block;
-};
-
-// A document's paragraphs as the changing tools see them: one piece per top-level block, in
-// block order (a "|" in a block's text never splits it), and which blocks are paragraphs.
+// A document's paragraphs as the changing tools see them (tool_paragraphs), read under its
+// lock.
 struct DocumentPieces {
     uint64_t document_index { 0 };
-    std::vector<std::string> pieces;
-    std::vector<bool> is_paragraph;
+    std::vector<ToolParagraph> paragraphs;
     // The document's change count as read.
     uint64_t change_count { 0 };
+    // How many elements the body holds: where a paragraph after the last one goes.
+    size_t body_size { 0 };
 
-    // Every block as it is, the start of a change.
-    std::vector<NewPiece> unchanged() const;
+    size_t size() const { return paragraphs.size(); }
+    std::string const& text(size_t id) const { return paragraphs[id].text; }
 };
 
 // The pieces, copied under the document's read lock; a document that cannot be changed (a PDF,
 // a read-only or locked one) fails with "Document {} is read-only".
 stdx::ErrorOr<DocumentPieces> read_pieces(ContextDocument const&);
 
-// The Edit action that turns the old pieces into the new ones (the blocks they continue, in
-// order), keeping the formatting of what stays, as one batch request (one undo step). Paragraphs
-// are written, inserted and removed beside tables and into an empty body; a block that is no
-// paragraph stays as it is, and a change that would remove or rewrite one is refused with
-// "Paragraph ID {} is not a paragraph".
-stdx::ErrorOr<DocumentAction> piece_edit(DocumentPieces const& old_pieces, std::vector<NewPiece> const& new_pieces);
+// The Edit action that gives paragraphs new texts (one per paragraph, in order; nothing for a
+// removed one), keeping the formatting of what stays, as one batch request (one undo step).
+// Edits stay within the runs of neighbouring paragraphs of one list (the body's, a cell's):
+// a table's rows and cells are never changed. A block that is no paragraph must keep its text
+// ("Paragraph ID {} is not a paragraph"), and a table cell keeps a paragraph.
+stdx::ErrorOr<DocumentAction> change_pieces(DocumentPieces const&, std::vector<std::optional<std::string>> const& new_texts);
+
+// The Edit action that puts new paragraphs before paragraph `before` (the count: after the
+// last), as one batch request. They take the formatting of the paragraph they go before, or of
+// the one they follow when that is body text and the other a heading; beside headings only,
+// they take the body style (the default paragraph style, plain runs).
+stdx::ErrorOr<DocumentAction> insert_pieces(DocumentPieces const&, uint64_t before, std::vector<std::string> const& texts);
 
 }

@@ -1,6 +1,7 @@
 #include "assistant/tools/ReadTools.h"
 
 #include "assistant/tools/ToolArguments.h"
+#include "assistant/tools/ToolParagraphs.h"
 #include "document/LoweredText.h"
 #include "stdx/Concat.h"
 
@@ -17,15 +18,15 @@ std::string not_found(uint64_t index)
 
 std::vector<std::string> document_blocks(ContextDocument const& document)
 {
-    std::vector<document::TextBlock> blocks;
+    std::vector<ToolParagraph> paragraphs;
     {
         auto access = document.handle.read();
-        blocks = access->plain_text_blocks();
+        paragraphs = tool_paragraphs(*access);
     }
     std::vector<std::string> texts;
-    texts.reserve(blocks.size());
-    for (auto& block : blocks)
-        texts.push_back(std::move(block.text));
+    texts.reserve(paragraphs.size());
+    for (auto& paragraph : paragraphs)
+        texts.push_back(std::move(paragraph.text));
     return texts;
 }
 

@@ -32,8 +32,8 @@ public:
     stdx::ErrorOr<ToolOutput> execute(nlohmann::json const& arguments, ToolContext const&) const override;
 };
 
-// The texts of a document's blocks, copied under its read lock; the ID of a block is its
-// position in the list.
+// The texts of a document's paragraphs (tool_paragraphs), copied under its read lock; the ID
+// of a paragraph is its position in the list.
 std::vector<std::string> document_blocks(ContextDocument const&);
 
 }

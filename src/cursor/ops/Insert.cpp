@@ -260,6 +260,9 @@ void insert_text_at(PositionChain const& chain, docx::ElementList& list, std::st
         if (elements_length(run->children) > 0) {
             auto split = split_run_with(*run, text, std::move(*properties), step.offset);
             auto at = current->begin() + static_cast<std::ptrdiff_t>(step.index) + 1;
+            // Text typed at a run's start leaves no empty run of the old properties before it.
+            if (run->children.empty())
+                at = current->erase(at - 1);
             at = current->insert(at, docx::Element::make<docx::R>(std::move(split.inserted)));
             if (!split.tail.children.empty())
                 current->insert(at + 1, docx::Element::make<docx::R>(std::move(split.tail)));

@@ -103,6 +103,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("status ") && !trimmed(what.substr(7)).empty())
             return ScriptStep { Kind::WaitStatus, {}, {}, std::string(trimmed(what.substr(7))) };
+        if (what.starts_with("chat ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitChat, {}, {}, std::string(trimmed(what.substr(5))) };
         for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors } }) {
             if (!what.starts_with(prefix))
                 continue;

@@ -21,15 +21,17 @@ namespace quarvel::app {
 //                                    so whatever is drawn over the control takes the click;
 //                                    waits (time-limited) for the control to be drawn
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
-//        errors N | assistant-answer | status TEXT | library
+//        errors N | assistant-answer | status TEXT | library | chat TEXT
 //                                    until the condition holds (time-limited): a dialog of
 //                                    the platform's or the program's own is open (or none); a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the status bar has had N errors;
-//                                    the assistant's run ended with an answer in the chat; the
-//                                    status bar's message holds TEXT; the library lists its
-//                                    files, each described by the loader
+//                                    the assistant's run ended with an answer (not a
+//                                    cancelled one) in the chat; the status bar's message
+//                                    holds TEXT; the library lists its
+//                                    files, each described by the loader; an entry of the
+//                                    assistant's chat shows TEXT
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
 //   screenshot PATH                  the next drawn frame as a PNG
@@ -57,6 +59,7 @@ struct ScriptStep {
         WaitAssistantAnswer,
         WaitStatus,
         WaitLibrary,
+        WaitChat,
         ExpectFrames,
         Screenshot,
         Answer,

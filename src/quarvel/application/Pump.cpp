@@ -41,7 +41,15 @@ void AssistantState::cancel_run()
         std::atomic<bool> unused { false };
         assistant::cancel_run(*context_sender, run_cancel ? *run_cancel : unused);
     }
-    streaming_text.clear();
+    auto shown = std::exchange(streaming_text, {});
+    {
+        std::lock_guard guard(conversation->mutex);
+        auto& history = conversation->history;
+        history.answer_open_calls("Cancelled by the user.");
+        if (!shown.empty())
+            history.push(ChatMessage { Role::Assistant, shown, std::nullopt, std::nullopt });
+    }
+    chat_entries.push_back({ ChatEntry::Assistant { std::move(shown), true } });
     agent_status = {};
     end_run();
 }
@@ -53,6 +61,7 @@ void AssistantState::end_run()
     run_cancel.reset();
     context_requested = false;
     context_documents.clear();
+    repeated_text.reset();
 }
 
 namespace {
@@ -142,6 +151,8 @@ bool drain_agent_events(PumpState& state)
             [&](auto& payload) {
                 using Payload = std::decay_t<decltype(payload)>;
                 if constexpr (std::is_same_v<Payload, AgentEvent::ContentDelta>) {
+                    if (std::exchange(assistant.repeated_text, std::nullopt) == payload.text)
+                        return;
                     assistant.streaming_text += payload.text;
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::FinalMessage>) {
                     assistant.streaming_text.clear();
@@ -149,6 +160,7 @@ bool drain_agent_events(PumpState& state)
                     assistant.conversation->push(ChatMessage { Role::Assistant, std::move(payload.text), std::nullopt, std::nullopt });
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::ToolCalls>) {
                     move_streaming_text();
+                    assistant.repeated_text = payload.content;
                     assistant.conversation->push(ChatMessage { Role::Assistant, std::move(payload.content), std::move(payload.tool_calls), std::nullopt });
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::ToolResult>) {
                     for (auto& action : payload.actions)
@@ -161,6 +173,8 @@ bool drain_agent_events(PumpState& state)
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::Finished>) {
                     finished = true;
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::Error>) {
+                    // The words that came before the failure stay above it.
+                    move_streaming_text();
                     assistant.chat_entries.push_back({ ChatEntry::Error { std::move(payload.text) } });
                 } else if constexpr (std::is_same_v<Payload, assistant::AgentStatus>) {
                     assistant.agent_status = std::move(payload);

@@ -25,6 +25,9 @@ struct AssistantState {
     std::optional<stdx::ChannelSender<assistant::ContextAnswer>> context_sender;
     std::vector<assistant::ChatEntry> chat_entries;
     std::string streaming_text;
+    // The text of an answer that asked for tools, which the run sends once more after the
+    // calls: it is in the chat already.
+    std::optional<std::string> repeated_text;
     std::vector<assistant::DocumentAction> pending_actions;
     assistant::AgentStatus agent_status;
     std::shared_ptr<assistant::SharedConversation> conversation { std::make_shared<assistant::SharedConversation>() };
@@ -49,7 +52,9 @@ struct AssistantState {
     // A new run: keeps the interface's ends of its channels (the previous run's are dropped).
     void begin_run(stdx::ChannelReceiver<assistant::AgentEvent>, stdx::ChannelSender<assistant::ContextAnswer>, std::shared_ptr<std::atomic<bool>> cancel = {});
     void begin_run(assistant::RunEnds);
-    // The cancel button: the run gets the cancel message and both ends are dropped.
+    // The cancel button: the run gets the cancel message and both ends are dropped. The words
+    // already shown stay, marked as cancelled, and the conversation holds them too, with every
+    // tool call left open answered as cancelled.
     void cancel_run();
     bool running() const { return context_sender.has_value(); }
     // Both ends dropped: no run is going on.

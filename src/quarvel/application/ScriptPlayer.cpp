@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "quarvel/Application.h"
+#include "quarvel/panels/AssistantPanel.h"
 #include "quarvel/uis/bars/FindBar.h"
 
 #include <GLFW/glfw3.h>
@@ -161,10 +162,15 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         break;
     case Kind::ClickItem: {
         auto rect = platform::ItemRects::find(step.text);
-        if (!rect) {
+        // A control is clicked where two frames in a row drew it: a table or window that has
+        // just appeared settles its sizes in its first frames.
+        bool const settled = rect && rect == m_item_drawn;
+        m_item_drawn = rect;
+        if (!settled) {
             wait_until(false, "a control to click");
             return;
         }
+        m_item_drawn.reset();
         m_waiting_since.reset();
         float const x = (rect->left + rect->right) / 2;
         float const y = (rect->top + rect->bottom) / 2;
@@ -200,15 +206,20 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until(application.errors.size() >= step.number, "the status bar's errors");
         return;
     case Kind::WaitAssistantAnswer:
-        wait_until(!application.assistant.running() && !application.assistant.chat_entries.empty()
-                && std::holds_alternative<assistant::ChatEntry::Assistant>(application.assistant.chat_entries.back().value),
-            "the assistant's answer");
+    {
+        auto const& entries = application.assistant.chat_entries;
+        auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
+        wait_until(!application.assistant.running() && last && !last->cancelled, "the assistant's answer");
+    }
         return;
     case Kind::WaitStatus:
         wait_until(application.status_message().find(step.text) != std::string::npos, "the status bar's message");
         return;
     case Kind::WaitLibrary:
         wait_until(application.library_described(), "the library's files");
+        return;
+    case Kind::WaitChat:
+        wait_until(AssistantPanel::chat_shows(application.assistant, step.text), "the assistant's chat");
         return;
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };

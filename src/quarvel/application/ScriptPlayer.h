@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PanelLayout.h"
 #include "platform/Window.h"
 #include "quarvel/application/InputScript.h"
 #include "rendering/MonotonicTime.h"
@@ -62,6 +63,8 @@ private:
     };
     std::optional<FrameCount> m_count;
     std::optional<std::string> m_failure;
+    // Where the control a click waits for was drawn in the frame before.
+    std::optional<platform::Rect> m_item_drawn;
     // Pointer states still to be given, one a frame.
     std::deque<platform::Window::ScriptedPointer> m_gesture;
 };

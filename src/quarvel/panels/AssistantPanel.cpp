@@ -1,10 +1,12 @@
 #include "quarvel/panels/AssistantPanel.h"
 
 #include "assistant/AssistantRun.h"
+#include "assistant/tools/ToolParagraphs.h"
 #include "document/ReaderPool.h"
 #include "platform/Icon.h"
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
@@ -145,6 +147,8 @@ void chat_view(Application& application, Frame& frame)
                     entry_frame(8, Palette::strip_fill, 0, [&](float width) {
                         small_label(title, frame);
                         markdown_in(panel, value.text, frame, width);
+                        if (value.cancelled)
+                            small_label(AssistantPanel::cancelled_mark, frame, Palette::gold);
                     });
                 } else if constexpr (std::is_same_v<Value, ChatEntry::Tool>) {
                     entry_frame(6, tool_fill, 3, [&](float) {
@@ -208,7 +212,9 @@ void header(Application& application)
     if (state.running()) {
         ImGui::SameLine();
         ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(cancel_fill));
-        if (ImGui::SmallButton("Cancel"))
+        bool const cancel = ImGui::SmallButton("Cancel");
+        platform::ItemRects::record_last_item("Cancel");
+        if (cancel)
             state.cancel_run();
         ImGui::PopStyleColor();
     }
@@ -305,7 +311,7 @@ std::vector<assistant::PromptDocument> AssistantPanel::describe_documents(Applic
     auto handles = application.document_manager.unique_documents();
     for (size_t index = 0; index < handles.size(); ++index) {
         auto document = handles[index].read();
-        records.push_back({ document->file_name, index, document->plain_text_blocks().size(), focused && *focused == handles[index] });
+        records.push_back({ document->file_name, index, assistant::tool_paragraphs(*document).size(), focused && *focused == handles[index] });
     }
     return records;
 }
@@ -343,6 +349,27 @@ void AssistantPanel::new_chat(Application& application)
     state.streaming_text.clear();
     state.pending_actions.clear();
     state.context_requested = false;
+}
+
+bool AssistantPanel::chat_shows(AssistantState const& state, std::string_view text)
+{
+    auto holds = [&](std::string_view shown) { return shown.find(text) != std::string_view::npos; };
+    for (auto const& entry : state.chat_entries) {
+        bool const found = std::visit(
+            [&](auto const& value) {
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, ChatEntry::Tool>)
+                    return holds(value.name) || holds(value.output);
+                else if constexpr (std::is_same_v<Value, ChatEntry::Assistant>)
+                    return holds(value.text) || (value.cancelled && holds(cancelled_mark));
+                else
+                    return holds(value.text);
+            },
+            entry.value);
+        if (found)
+            return true;
+    }
+    return holds(state.streaming_text);
 }
 
 std::optional<uint32_t> AssistantPanel::context_gauge(assistant::ConversationHistory const& history)

@@ -18,6 +18,7 @@ class InputQueue;
 namespace quarvel::app {
 
 class Application;
+struct AssistantState;
 struct Frame;
 
 // The assistant chat panel's own state; the run, the chat entries and the conversation are
@@ -36,6 +37,9 @@ struct AssistantPanel {
     static constexpr float max_text_scale = 3.0f;
     // The gauge shows from this share of the context budget on.
     static constexpr uint32_t gauge_percent = 96;
+
+    // Under an answer the user stopped.
+    static constexpr std::string_view cancelled_mark = "Cancelled";
 
     // The whole panel for one frame, inside the side panel the window gives it.
     static void show(Application&, Frame&);
@@ -61,6 +65,8 @@ struct AssistantPanel {
     static bool enter_sends(platform::InputQueue const&);
     // Why a run cannot take the provider's token file; the token is read into the provider.
     static std::optional<std::string> load_token_file(assistant::Provider&);
+    // Whether an entry of the chat (or the answer streaming in) shows the text.
+    static bool chat_shows(AssistantState const&, std::string_view text);
     // The open documents as the system message lists them, each read under its own lock.
     static std::vector<assistant::PromptDocument> describe_documents(Application&);
 };

@@ -1,6 +1,7 @@
 #include "quarvel/panels/AssistantSettings.h"
 
 #include "platform/HttpClient.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
@@ -48,11 +49,15 @@ std::optional<Provider> preset_combo(Provider const& live)
 {
     std::optional<Provider> chosen;
     ImGui::SetNextItemWidth(-1);
-    if (!ImGui::BeginCombo("##provider", live.configuration.name.c_str()))
+    bool const open = ImGui::BeginCombo("##provider", live.configuration.name.c_str());
+    platform::ItemRects::record_last_item("##provider");
+    if (!open)
         return chosen;
     for (auto const& preset : provider_presets()) {
         bool selected = preset.configuration.name == live.configuration.name;
-        if (ImGui::Selectable(preset.configuration.name.c_str(), selected))
+        bool const clicked = ImGui::Selectable(preset.configuration.name.c_str(), selected);
+        platform::ItemRects::record_last_item(preset.configuration.name);
+        if (clicked)
             chosen = preset;
     }
     ImGui::EndCombo();
@@ -98,9 +103,22 @@ std::optional<std::string> address_refusal(Provider const& provider)
         + ". It sends documents only over HTTPS, or over HTTP to this computer (127.0.0.1, [::1]).";
 }
 
+Provider chosen_provider(Provider const& current, Provider const& preset)
+{
+    Provider chosen = preset;
+    // Switching to Custom keeps the model and the token the user gave, for another address.
+    if (preset.kind == ProviderKind::Custom && current.kind != ProviderKind::Custom && !current.is_relay()) {
+        if (current.configuration.model)
+            chosen.configuration.model = current.configuration.model;
+        chosen.configuration.token = current.configuration.token;
+        chosen.configuration.location = current.configuration.location;
+    }
+    return chosen;
+}
+
 void ProviderEdits::choose_preset(Application& application, Provider const& preset)
 {
-    application.storage.provider = preset;
+    application.storage.provider = chosen_provider(application.storage.provider, preset);
     application.settings_unsaved = false;
     application.settings.write(application.storage);
 }

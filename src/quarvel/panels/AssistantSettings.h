@@ -23,6 +23,10 @@ void set_token_from_file(assistant::Provider&, bool from_file);
 // computer); nothing when it accepts it or the address is still empty.
 std::optional<std::string> address_refusal(assistant::Provider const&);
 
+// The provider a choice in the combo box gives: the preset, except that switching to Custom
+// from another outside provider keeps its model, token and token location.
+assistant::Provider chosen_provider(assistant::Provider const& current, assistant::Provider const& preset);
+
 // What the provider rows do on a change to the stored provider, which the next run copies. A
 // choice (preset, read-from-file box) writes the settings at once; typed text only marks them
 // unsaved.

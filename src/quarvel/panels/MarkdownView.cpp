@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace quarvel::app {
 
@@ -48,6 +49,35 @@ float text_width(Flow const& flow, std::string_view text)
     return flow.font->CalcTextSizeA(flow.size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
+// The word at the text's start (up to a blank, a line feed or the end), as far as it fits in
+// `limit`: its bytes and their width, measured character by character and no further than the
+// first character past the limit (a word of megabytes costs a line, not its length).
+struct Fit {
+    size_t bytes { 0 };
+    float width { 0 };
+    // The whole word fits.
+    bool whole { false };
+};
+Fit fitting_word(Flow const& flow, std::string_view text, float limit)
+{
+    Fit fit;
+    float const scale = flow.size / flow.font->FontSize;
+    char const* const end = text.data() + text.size();
+    while (fit.bytes < text.size() && text[fit.bytes] != ' ' && text[fit.bytes] != '\n') {
+        unsigned int c = 0;
+        int length = ImTextCharFromUtf8(&c, text.data() + fit.bytes, end);
+        if (length <= 0)
+            length = 1;
+        float const advance = flow.font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+        if (fit.width + advance > limit)
+            return fit;
+        fit.width += advance;
+        fit.bytes += static_cast<size_t>(length);
+    }
+    fit.whole = true;
+    return fit;
+}
+
 ImU32 colour_of(MarkdownSpan const& span, bool strong)
 {
     if (span.link)
@@ -83,6 +113,9 @@ void flow_line(Flow const& flow, MarkdownLine const& spans)
     auto place = [&](MarkdownSpan const& span, std::string_view piece, float piece_width) {
         ImVec2 at(origin.x + x, origin.y + y);
         ImVec2 end(at.x + piece_width, at.y + line_height);
+        // Lines scrolled out of the chat are laid out, not drawn.
+        if (!ImGui::IsRectVisible(at, end))
+            return;
         if (span.style & MarkdownStyle::Code)
             draw->AddRectFilled(at, end, platform::toolkit_color(code_fill));
         ImU32 colour = colour_of(span, flow.strong);
@@ -114,31 +147,24 @@ void flow_line(Flow const& flow, MarkdownLine const& spans)
                 text.remove_prefix(1);
                 continue;
             }
-            // One word with the blanks after it.
-            size_t ink = 0;
-            while (ink < text.size() && text[ink] != ' ' && text[ink] != '\n')
-                ++ink;
+            // One word with the blanks after it, measured no further than a line: a word longer
+            // than that is broken anyway.
+            auto ink_fit = fitting_word(flow, text, width);
+            size_t const ink = ink_fit.bytes;
             size_t end = ink;
-            while (end < text.size() && text[end] == ' ')
+            while (ink_fit.whole && end < text.size() && text[end] == ' ')
                 ++end;
             std::string_view word = text.substr(0, end);
-            float ink_width = text_width(flow, text.substr(0, ink));
-            if (x > 0 && x + ink_width > width) {
+            if (x > 0 && (!ink_fit.whole || x + ink_fit.width > width)) {
                 new_line();
                 if (ink == 0) {
                     text.remove_prefix(end);
                     continue;
                 }
             }
-            if (ink_width > width - x) {
+            if (!ink_fit.whole) {
                 // A word longer than the line breaks between characters.
-                size_t cut = 0;
-                while (cut < ink) {
-                    size_t next = std::min(ink, cut + utf8_length(static_cast<unsigned char>(text[cut])));
-                    if (cut > 0 && text_width(flow, text.substr(0, next)) > width - x)
-                        break;
-                    cut = next;
-                }
+                size_t cut = std::max(ink_fit.bytes, std::min(text.size(), utf8_length(static_cast<unsigned char>(text[0]))));
                 std::string_view piece = text.substr(0, cut);
                 place(span, piece, text_width(flow, piece));
                 new_line();

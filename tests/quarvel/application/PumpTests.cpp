@@ -314,6 +314,61 @@ TEST(Pump, ACancelledRunOpensNoRedlineAndKeepsItsEdits)
     EXPECT_TRUE(agent.events.send({ AgentEvent::FinalMessage { "late" } }));
 }
 
+// Cancel keeps the words already shown, marked, in the chat and in the conversation; a tool
+// call the run did not carry out is answered, so that the next request is one providers take.
+TEST(Pump, ACancelKeepsTheWordsShownAndAnswersTheOpenCalls)
+{
+    PumpFixture app;
+    auto agent = app.begin_run();
+    std::vector<ToolCall> calls { { "call-1", "function", "list_documents", "{}" }, { "call-2", "function", "read_document", "{}" } };
+    agent.send({ AgentEvent::ContentDelta { "Let me look." } });
+    agent.send({ AgentEvent::ToolCalls { calls, "Let me look." } });
+    // The run sends the text of an answer with calls once more.
+    agent.send({ AgentEvent::ContentDelta { "Let me look." } });
+    agent.send(tool_result_with("call-1"));
+    app.pump();
+    agent.send({ AgentEvent::ContentDelta { "The lease runs " } });
+    agent.send({ AgentEvent::ContentDelta { "for two" } });
+    app.pump();
+    EXPECT_EQ(app.assistant.streaming_text, "The lease runs for two");
+    app.assistant.cancel_run();
+
+    auto const& entries = app.assistant.chat_entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(assistant_text(entries[0]), "Let me look.");
+    EXPECT_TRUE(std::holds_alternative<ChatEntry::Tool>(entries[1].value));
+    auto const* stopped = std::get_if<ChatEntry::Assistant>(&entries[2].value);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->text, "The lease runs for two");
+    EXPECT_TRUE(stopped->cancelled);
+    EXPECT_FALSE(std::get<ChatEntry::Assistant>(entries[0].value).cancelled);
+    EXPECT_EQ(app.assistant.streaming_text, "");
+
+    auto const& messages = app.assistant.conversation->history.messages;
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], (assistant::ChatMessage { Role::Assistant, "Let me look.", calls, std::nullopt }));
+    EXPECT_EQ(messages[1].tool_call_id, "call-1");
+    EXPECT_EQ(messages[2], (assistant::ChatMessage { Role::Tool, "Cancelled by the user.", std::nullopt, "call-2" }));
+    EXPECT_EQ(messages[3], (assistant::ChatMessage { Role::Assistant, "The lease runs for two", std::nullopt, std::nullopt }));
+}
+
+// The words that came before a failure stay above its message.
+TEST(Pump, AFailureComesAfterTheWordsItInterrupted)
+{
+    PumpFixture app;
+    auto agent = app.begin_run();
+    agent.send({ AgentEvent::ContentDelta { "Half of" } });
+    agent.send({ AgentEvent::Error { "The provider's answer could not be read: the transfer broke off." } });
+    agent.send({ AgentStatus { AgentStatus::Kind::Failed, {} } });
+    agent.send({ AgentEvent::Finished {} });
+    app.pump();
+    auto const& entries = app.assistant.chat_entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(assistant_text(entries[0]), "Half of");
+    ASSERT_TRUE(std::holds_alternative<ChatEntry::Error>(entries[1].value));
+    EXPECT_FALSE(app.assistant.running());
+}
+
 TEST(Pump, AChannelDroppedWithoutFinishedEndsTheRun)
 {
     PumpFixture app;

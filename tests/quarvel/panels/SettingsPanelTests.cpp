@@ -239,6 +239,34 @@ TEST(ProviderPresets, SixInOrderWithTheirAddresses)
     EXPECT_FALSE(presets[5].configuration.token);
 }
 
+// Switching to Custom from another outside provider keeps its model and token (or token file);
+// every other choice is the preset.
+TEST(ProviderChoice, CustomKeepsTheModelAndTheTokenOfTheProviderBefore)
+{
+    Provider openai = preset(ProviderKind::OpenAI);
+    openai.configuration.model = "gpt-mine";
+    openai.configuration.token = "sk-typed";
+    auto chosen = chosen_provider(openai, preset(ProviderKind::Custom));
+    EXPECT_EQ(chosen.kind, ProviderKind::Custom);
+    EXPECT_EQ(chosen.configuration.name, "Custom");
+    EXPECT_EQ(chosen.configuration.url, "");
+    EXPECT_EQ(chosen.configuration.model, "gpt-mine");
+    EXPECT_EQ(chosen.configuration.token, "sk-typed");
+
+    Provider from_file = preset(ProviderKind::Gemini);
+    from_file.set_token_path("/home/a/token");
+    from_file.configuration.token.reset();
+    auto kept_file = chosen_provider(from_file, preset(ProviderKind::Custom));
+    EXPECT_EQ(kept_file.configuration.location, TokenLocation::file("/home/a/token"));
+    EXPECT_FALSE(kept_file.configuration.token);
+    EXPECT_EQ(kept_file.configuration.model, "gemini-2.5-flash");
+
+    EXPECT_EQ(chosen_provider(Provider {}, preset(ProviderKind::Custom)), preset(ProviderKind::Custom)) << "the relay has nothing to keep";
+    EXPECT_EQ(chosen_provider(openai, preset(ProviderKind::Claude)), preset(ProviderKind::Claude));
+    Provider custom = chosen;
+    EXPECT_EQ(chosen_provider(custom, preset(ProviderKind::Custom)), preset(ProviderKind::Custom)) << "choosing the preset shown resets it";
+}
+
 TEST(ProviderAddress, AnAddressTheAgentRefusesSaysWhy)
 {
     struct Case {

@@ -1,0 +1,81 @@
+#include "assistant/ChatRequest.h"
+#include "assistant/ProviderErrors.h"
+
+#include <gtest/gtest.h>
+
+namespace quarvel::assistant {
+
+TEST(ProviderErrors, TheProvidersOwnMessageIsReadFromItsBody)
+{
+    struct Case {
+        char const* body;
+        std::optional<std::string> message;
+    };
+    Case const cases[] = {
+        { R"({"error":{"message":"Incorrect API key provided: sk-test.","type":"invalid_request_error","code":"invalid_api_key"}})", "Incorrect API key provided: sk-test." },
+        { R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})", "invalid x-api-key" },
+        { R"([{"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}}])", "API key not valid." },
+        { R"({"error":"model not found"})", "model not found" },
+        { R"({"message":"Rate limit exceeded"})", "Rate limit exceeded" },
+        { R"({"detail":"Not Found"})", "Not Found" },
+        { "  upstream connect error\nor disconnect\n", "upstream connect error" },
+        { "{\"error\":{\"message\":\"line one\\nline\\ttwo\"}}", "line one line two" },
+        { R"({"error":{"code":500}})", std::nullopt },
+        { R"({"error":{"message":""}})", std::nullopt },
+        { "<html><body><h1>502 Bad Gateway</h1></body></html>", std::nullopt },
+        { "{not json", std::nullopt },
+        { "", std::nullopt },
+        { "\xff\xfe", std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(provider_message(c.body), c.message) << c.body;
+    // A long message is cut between characters.
+    auto cut = provider_message("{\"error\":\"" + std::string(399, 'a') + "\xc3\xa9\xc3\xa9\"}");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, std::string(399, 'a') + "\xe2\x80\xa6");
+}
+
+TEST(ProviderErrors, EachFailureSaysWhatWentWrongAndWhatToCheck)
+{
+    Provider custom;
+    custom.kind = ProviderKind::Custom;
+    custom.configuration.url = "http://127.0.0.1:9/v1/chat/completions";
+    Provider relay;
+    using Kind = ExchangeFailure::Kind;
+    auto status = [](long code, std::string body) { return ExchangeFailure { Kind::Status, "LLM API returned ...", code, std::move(body) }; };
+    struct Case {
+        ExchangeFailure failure;
+        Provider const* provider;
+        char const* text;
+    };
+    Case const cases[] = {
+        { status(401, R"({"error":{"message":"Incorrect API key provided: sk-test."}})"), &custom,
+            "The provider refused the token (401 Unauthorized): Incorrect API key provided: sk-test. Check the token in Settings." },
+        { status(403, ""), &custom, "The provider refused the token (403 Forbidden). Check the token in Settings." },
+        { status(404, R"({"error":{"message":"The model `gpt-9` does not exist"}})"), &custom,
+            "The provider has nothing at this address (404 Not Found): The model `gpt-9` does not exist. Check the address and the model in Settings." },
+        { status(429, "slow down"), &custom, "The provider is busy or its limit for this account is reached (429 Too Many Requests): slow down. Try again later." },
+        { status(503, "<html>Service Unavailable</html>"), &custom, "The provider failed (503 Service Unavailable). Try again later." },
+        { status(400, R"({"error":{"message":"Invalid schema for function 'x'"}})"), &custom, "The provider refused the request (400 Bad Request): Invalid schema for function 'x'." },
+        { status(401, ""), &relay, "The provider refused the token (401 Unauthorized)." },
+        { { Kind::Connection, "HTTP request failed: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server", 0, {} }, &custom,
+            "The provider could not be reached at http://127.0.0.1:9/v1/chat/completions: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server. Check the address in Settings and the network connection." },
+        { { Kind::Connection, "HTTP request failed: Could not resolve host: relay", 0, {} }, &relay,
+            "The provider could not be reached: Could not resolve host: relay. Check the network connection." },
+        { { Kind::NoStream, "the answer is not a chat-completions stream (content type text/html); it begins \"<html>\"", 0, {} }, &custom,
+            "The provider's answer could not be read: the answer is not a chat-completions stream (content type text/html); it begins \"<html>\". Check the address in Settings." },
+        { { Kind::Stream, "stream did not contain valid UTF-8", 0, {} }, &custom, "The provider's answer could not be read: stream did not contain valid UTF-8." },
+        { { Kind::Reported, "The server is overloaded", 0, {} }, &custom, "The provider broke off its answer: The server is overloaded. Try again later." },
+        { { Kind::Reported, "", 0, {} }, &custom, "The provider broke off its answer. Try again later." },
+        { { Kind::Request, "invalid token", 0, {} }, &custom, "The token in Settings holds characters a token cannot have. Check the token in Settings." },
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(failure_text(c.failure, *c.provider), c.text) << c.failure.message;
+        // Never the raw body.
+        if (!c.failure.body.empty() && c.failure.body.front() == '{') {
+            EXPECT_EQ(failure_text(c.failure, *c.provider).find('{'), std::string::npos);
+        }
+    }
+}
+
+}
