@@ -141,25 +141,32 @@ void BM_FrameScroll(benchmark::State& state)
 }
 BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
 
+// Typing on page `state.range(0)` (from 1): on page 1 into the heading above the large tables.
 void BM_FrameKeystroke(benchmark::State& state)
 {
     Session session;
-    if (session.page_count() < 91) {
-        state.SkipWithError("the report has fewer than 91 pages");
+    auto const page_index = static_cast<size_t>(state.range(0) - 1);
+    if (session.page_count() <= page_index) {
+        state.SkipWithError("the report has too few pages");
         return;
     }
     {
-        // The caret at the first line of page 90, shown.
+        // The caret in the page's first top-level paragraph (else its first body line), shown.
         auto document = session.document.write();
         auto const& canvas = document->canvas;
-        auto page = canvas.to_view(canvas.pages()[89]->page_rect);
+        // Items stand in the pages' own coordinates.
+        auto const& page = canvas.pages()[page_index]->page_rect;
+        cursor::CanvasItem const* chosen = nullptr;
         for (auto const& item : canvas.items()) {
-            if (item.rect.min_y >= page.min_y && item.rect.max_y <= page.max_y && !item.glyphs.empty()) {
-                document->cursor = item.cursor;
-                break;
-            }
+            if (item.rect.min_y < page.min_y || item.rect.max_y > page.max_y || item.glyphs.empty() || item.cursor.container.kind != cursor::StoryKind::Body)
+                continue;
+            bool const top_level = item.cursor.path.depth == 0;
+            if (!chosen || (top_level && (chosen->cursor.path.depth > 0 || item.cursor.path.offsets[0] < chosen->cursor.path.offsets[0])))
+                chosen = &item;
         }
-        document->scroll_offset[1] = page.min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
+        if (chosen)
+            document->cursor = chosen->cursor;
+        document->scroll_offset[1] = canvas.to_view(page).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
         document->needs_redraw = true;
     }
     session.frame();
@@ -168,9 +175,10 @@ void BM_FrameKeystroke(benchmark::State& state)
         session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::InsertText { "x" }));
         session.frame();
     }
+    state.counters["page"] = double(state.range(0));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FrameKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameKeystroke)->Arg(1)->Arg(90)->Unit(benchmark::kMillisecond);
 
 }
 
