@@ -77,6 +77,7 @@ struct Annotation {
 // `glyph_count` glyph entries.
 struct Annotations {
     rendering::MonotonicTime stamp {};
+    // In text order, none overlapping.
     std::vector<Annotation> uses;
     size_t glyph_count { 0 };
 };

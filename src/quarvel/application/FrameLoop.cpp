@@ -92,8 +92,22 @@ void Application::update(Frame& frame)
             start_screen(*this, frame);
         return;
     }
-    for (auto step : frame_steps)
+    double dbg[32] {};
+    size_t k = 0;
+    auto t0 = rendering::monotonic_now();
+    for (auto step : frame_steps) {
         (this->*step)(frame, *frame.host);
+        auto t1 = rendering::monotonic_now();
+        dbg[k++] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        t0 = t1;
+    }
+    double total = 0;
+    for (size_t i = 0; i < k; ++i) total += dbg[i];
+    if (total > 3) {
+        std::string line = "DBG steps";
+        for (size_t i = 0; i < k; ++i) if (dbg[i] > 0.2) line += std::string(" ") + frame_step_name_list[i] + "=" + std::to_string(dbg[i]).substr(0, 5);
+        fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
