@@ -223,6 +223,23 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
     for (uint64_t index = from; index <= to && index < after.block_ids.size(); ++index)
         summary.changed.push_back(location(start, model, index));
     auto const [inserted, removed] = inserted_and_removed(before.block_ids, after.block_ids);
+    // The blocks the request's range held before the edit, wherever they stand after it: a
+    // block put in before them (a table at the range's start) moves them on.
+    if (Cursor const& end = request.target.end(); end.container == start.container && first.container == start.container) {
+        uint64_t const low = std::min(start.path.offsets[0], end.path.offsets[0]);
+        uint64_t const high = std::max(start.path.offsets[0], end.path.offsets[0]);
+        std::vector<docx::BlockId> held;
+        for (uint64_t index = low; index <= high && index < before.block_ids.size(); ++index) {
+            if (before.block_ids[index] != 0)
+                held.push_back(before.block_ids[index]);
+        }
+        std::sort(held.begin(), held.end());
+        uint64_t const reach = std::min<uint64_t>(after.block_ids.size(), high + 1 + inserted.size());
+        for (uint64_t index = low; index < reach; ++index) {
+            if ((index < from || index > to) && std::binary_search(held.begin(), held.end(), after.block_ids[index]))
+                summary.changed.push_back(location(start, model, index));
+        }
+    }
     for (uint64_t index : inserted)
         summary.inserted.push_back(location(start, model, index));
     for (uint64_t index : removed)

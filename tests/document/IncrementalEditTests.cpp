@@ -112,6 +112,7 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
         document->cursor = request.target.start();
         apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
         bool const patched = document->layout && document->layout->edit_summary;
+        patched_steps += patched;
         if (!document->layout)
             document->layout.emplace();
         lay_out(context, *document->layout, document->docx, document->canvas);
