@@ -144,6 +144,13 @@ public:
     // settings.
     void exit();
 
+    // The checks that run between frames, drawing nothing: what the folder watcher found and
+    // the files of open documents that other programs changed. True when one found something,
+    // for a frame to show it.
+    bool run_timed_checks(rendering::MonotonicTime now);
+    // Seconds from `now` until they are next due; nothing while nothing is watched.
+    std::optional<double> seconds_to_next_check(rendering::MonotonicTime now) const;
+
     // The window asks to close: true when it may; with unsaved changes the user is asked
     // first (save, don't save, cancel) and the answer comes in a later frame through
     // close_approved().
@@ -381,8 +388,11 @@ private:
     void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
-    // What the watcher found gone or new; a document open in a tab keeps its record.
-    void take_watcher_reports();
+    // What the watcher found gone or new; a document open in a tab keeps its record. True when
+    // it reported anything.
+    bool take_watcher_reports();
+    // When the watcher's finds were last looked for.
+    rendering::MonotonicTime m_watcher_polled_at {};
     uint64_t m_notices_posted { 0 };
     // What the frame began with: the status bar's failure and notice become old news after an
     // action that posts neither.

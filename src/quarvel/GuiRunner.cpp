@@ -171,11 +171,16 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             if (script)
                 if (auto due = script->seconds_to_next_check())
                     timeout = std::min(timeout.value_or(*due), *due);
+            if (auto check = application->seconds_to_next_check(now))
+                timeout = std::min(timeout.value_or(*check), *check);
             window->wait_events(timeout);
             if (window->take_woken())
                 settling = frames_after_input;
             else if (!timed || rendering::monotonic_now() < next_frame_at) {
-                if (!script || !script->check_due())
+                // The watcher's finds and the files of open documents are looked at without a
+                // frame; one follows only when they found something.
+                bool const found = application->run_timed_checks(rendering::monotonic_now());
+                if (!found && (!script || !script->check_due()))
                     continue;
             }
         }
@@ -183,10 +188,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (script)
             script->before_frame(*window, *application, dialogs);
 
-        auto dbg0 = rendering::monotonic_now();
         window->begin_frame();
         application->update(frame);
-        auto dbg1 = rendering::monotonic_now();
         // A pass that loaded a font is run again, once, before anything is shown.
         if (host.take_discarded()) {
             window->discard_frame();
@@ -202,11 +205,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
                 std::fprintf(stderr, "%s\n", written.error().chain().c_str());
             window->request_close();
         }
-        auto dbg2 = rendering::monotonic_now();
         window->present();
-        auto dbg3 = rendering::monotonic_now();
-        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-        std::fprintf(stderr, "DBG frame update %.2f render %.2f present %.2f\n", ms(dbg0, dbg1), ms(dbg1, dbg2), ms(dbg2, dbg3));
 
         auto const delay = host.take_repaint_delay();
         timed = delay.has_value();

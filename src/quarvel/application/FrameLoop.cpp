@@ -31,7 +31,7 @@ namespace {
 // window needs no frames.
 constexpr double caret_blink_seconds = 10;
 // While a library folder is open its watcher's finds are looked for this often.
-constexpr double watcher_poll_seconds = 0.5;
+constexpr std::chrono::milliseconds watcher_poll { 500 };
 
 // A key, typed text or a click in this frame.
 bool user_acted(platform::InputQueue const& input)
@@ -92,22 +92,8 @@ void Application::update(Frame& frame)
             start_screen(*this, frame);
         return;
     }
-    double dbg[32] {};
-    size_t k = 0;
-    auto t0 = rendering::monotonic_now();
-    for (auto step : frame_steps) {
+    for (auto step : frame_steps)
         (this->*step)(frame, *frame.host);
-        auto t1 = rendering::monotonic_now();
-        dbg[k++] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        t0 = t1;
-    }
-    double total = 0;
-    for (size_t i = 0; i < k; ++i) total += dbg[i];
-    if (total > 3) {
-        std::string line = "DBG steps";
-        for (size_t i = 0; i < k; ++i) if (dbg[i] > 0.2) line += std::string(" ") + frame_step_name_list[i] + "=" + std::to_string(dbg[i]).substr(0, 5);
-        fprintf(stderr, "%s\n", line.c_str());
-    }
 }
 
 void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
@@ -131,8 +117,31 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
-    take_watcher_reports();
-    outside_changes.check(*this, frame_started_at);
+    m_watcher_polled_at = frame_started_at;
+    (void)take_watcher_reports();
+    (void)outside_changes.check(*this, frame_started_at);
+}
+
+bool Application::run_timed_checks(rendering::MonotonicTime now)
+{
+    bool found = false;
+    if (has_library_location() && now - m_watcher_polled_at >= watcher_poll) {
+        m_watcher_polled_at = now;
+        found = take_watcher_reports();
+    }
+    return outside_changes.check(*this, now) || found;
+}
+
+std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTime now) const
+{
+    std::optional<double> next;
+    if (has_library_location())
+        next = std::max(0.0, std::chrono::duration<double>(m_watcher_polled_at + watcher_poll - now).count());
+    if (has_open_documents()) {
+        double const files = outside_changes.seconds_to_next_check(now);
+        next = std::min(next.value_or(files), files);
+    }
+    return next;
 }
 
 void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
@@ -305,11 +314,8 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(0.05);
     if (defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
-    if (has_library_location())
-        host.request_repaint(watcher_poll_seconds);
-    // The files of open documents are looked at for changes by other programs.
-    if (has_open_documents())
-        host.request_repaint(std::chrono::duration<double>(OutsideChanges::check_interval).count());
+    // The watcher's finds and the files of open documents are looked at between frames
+    // (run_timed_checks): a frame follows only when they found something.
 }
 
 void Application::update_layouts(FrameHost& host)
@@ -338,9 +344,11 @@ void Application::update_layouts(FrameHost& host)
     page_textures.retain(host, open_paths);
 }
 
-void Application::take_watcher_reports()
+bool Application::take_watcher_reports()
 {
     auto reports = watcher_state->take();
+    if (reports.removed.empty() && reports.found.empty() && reports.errors.empty())
+        return false;
     auto const tabs = document_manager.documents();
     auto tab_of = [&](std::string_view path) -> std::optional<document::DocumentHandle> {
         for (auto const& tab : tabs) {
@@ -372,6 +380,7 @@ void Application::take_watcher_reports()
     list_library_files(std::move(listed));
     for (auto& error : reports.errors)
         errors.push_back(std::move(error));
+    return true;
 }
 
 void Application::notify(std::string text)

@@ -484,3 +484,62 @@ TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
         EXPECT_LT(at(rule.first), at(rule.then)) << rule.first << " before " << rule.then << ": " << rule.why;
     EXPECT_EQ(names.back(), std::string_view("schedule_next_frame"));
 }
+
+// The files of open documents are looked at between frames, which draw only when one changed.
+TEST_F(FrameLoop, FilesOfOpenDocumentsAreLookedAtWithoutFrames)
+{
+    auto const start = quarvel::rendering::monotonic_now();
+    EXPECT_FALSE(application->seconds_to_next_check(start)) << "nothing watched";
+
+    TemporaryDirectory folder("quarvel-outside");
+    auto const path = (folder.path() / "memo.docx").string();
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), path);
+    application->open_focused(load(path));
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    (void)sent();
+    // No frame is asked for the look: it comes between frames, within its interval.
+    host.focused = false;
+    host.repaints.clear();
+    frame();
+    for (double delay : host.repaints)
+        EXPECT_LT(delay, 0.5) << "a frame asked for the look at the files";
+    auto const next = application->seconds_to_next_check(quarvel::rendering::monotonic_now());
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, 1.0);
+
+    // Unchanged: nothing to show. Replaced by another program: read again, and a frame.
+    auto later = quarvel::rendering::monotonic_now() + std::chrono::seconds(2);
+    EXPECT_FALSE(application->run_timed_checks(later));
+    EXPECT_TRUE(sent().empty());
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx"), path, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(application->run_timed_checks(later + std::chrono::milliseconds(100))) << "looked again within the interval";
+    EXPECT_TRUE(application->run_timed_checks(later + std::chrono::seconds(2)));
+    auto requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    auto const* open = std::get_if<document::request::Open>(&requests[0]);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->path, path);
+}
+
+// The watcher's finds too: the library gets them without a frame until there are some.
+TEST_F(FrameLoop, TheWatchersFindsAreTakenWithoutFrames)
+{
+    TemporaryDirectory folder("quarvel-library");
+    quarvel::test::write_text(folder.path() / "a.docx", "x");
+    application->open_folder(folder.path().string());
+    frame();
+    (void)sent();
+    auto const now = quarvel::rendering::monotonic_now() + std::chrono::seconds(1);
+    auto const next = application->seconds_to_next_check(now);
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, 0.5);
+    EXPECT_FALSE(application->run_timed_checks(now));
+    {
+        std::lock_guard lock(watcher->mutex);
+        watcher->found.push_back({ (folder.path() / "b.docx").string(), std::string("bytes"), false });
+    }
+    EXPECT_FALSE(application->run_timed_checks(now + std::chrono::milliseconds(100))) << "looked again within the interval";
+    EXPECT_TRUE(application->run_timed_checks(now + std::chrono::seconds(1)));
+    EXPECT_TRUE(application->document_manager.library.root.pending_file((folder.path() / "b.docx").string()));
+}
