@@ -11,10 +11,12 @@
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/modals/Modal.h"
+#include "rendering/FirstPages.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
 #include "stdx/Paths.h"
 #include "stdx/Guard.h"
+#include "stdx/StartupMarks.h"
 #include "stdx/Utf8.h"
 
 #include <chrono>
@@ -234,6 +236,12 @@ void Application::frame_step_move_carets(Frame&, FrameHost&)
 
 void Application::frame_step_take_loader_answer(Frame&, FrameHost& host)
 {
+    // The window shows first: a document the loader read while it opened is taken, and laid
+    // out, from the next frame on, which comes at once.
+    if (!std::exchange(m_first_frame_done, true)) {
+        host.request_repaint(0);
+        return;
+    }
     take_loader_answer(host);
     request_pdf_pages();
 }
@@ -330,8 +338,13 @@ void Application::update_layouts(FrameHost& host)
         if (!document->layout)
             document->layout.emplace();
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
-            rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+            if (lay_out_first_pages(*document))
+                host.request_repaint(0);
+            else
+                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
         });
+        if (document->canvas.has_pages())
+            stdx::startup_mark("pages laid out");
         if (laid_out.is_error()) {
             // What the layout built goes; the other documents are laid out as before.
             document->layout.reset();
@@ -342,6 +355,41 @@ void Application::update_layouts(FrameHost& host)
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
+}
+
+bool Application::lay_out_first_pages(document::OpenDocument& document)
+{
+    using State = document::OpenDocument::FirstPages;
+    switch (document.first_pages) {
+    case State::Done:
+        return false;
+    case State::Shown:
+        // The whole document from now on, in a layout of its own.
+        document.layout.emplace();
+        document.first_pages = State::Done;
+        return false;
+    case State::Waiting:
+        if (document.layout->package.stage() != rendering::LayoutStage::Empty) {
+            document.first_pages = State::Done;
+            return false;
+        }
+        break;
+    case State::Building:
+        break;
+    }
+    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, pixels_per_point)) {
+    case rendering::FirstPages::Outcome::Shown:
+        document.first_pages = State::Shown;
+        return true;
+    case rendering::FirstPages::Outcome::Pending:
+        document.first_pages = State::Building;
+        return true;
+    case rendering::FirstPages::Outcome::NotUsed:
+        break;
+    }
+    document.layout.emplace();
+    document.first_pages = State::Done;
+    return false;
 }
 
 bool Application::take_watcher_reports()

@@ -143,6 +143,8 @@ TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
 
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
+    // The window's first frame, which takes no answer.
+    frame();
     application->close_folder();
     ASSERT_TRUE(application->reset_pending);
     auto sent_reset = sent();
@@ -542,4 +544,65 @@ TEST_F(FrameLoop, TheWatchersFindsAreTakenWithoutFrames)
     EXPECT_FALSE(application->run_timed_checks(now + std::chrono::milliseconds(100))) << "looked again within the interval";
     EXPECT_TRUE(application->run_timed_checks(now + std::chrono::seconds(1)));
     EXPECT_TRUE(application->document_manager.library.root.pending_file((folder.path() / "b.docx").string()));
+}
+
+// Documents given at start-up go to the loader before the window opens; the first frames
+// then wait for them instead of asking again.
+TEST_F(FrameLoop, DocumentsGivenAtStartUpAreAskedForBeforeTheWindow)
+{
+    TemporaryDirectory folder("quarvel-early");
+    auto const memo = (folder.path() / "memo.docx").string();
+    auto const brief = (folder.path() / "brief.docx").string();
+    for (auto const& path : { memo, brief })
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), path);
+
+    struct Case {
+        char const* what;
+        std::vector<std::string> paths;
+        std::vector<std::string> asked;
+    };
+    std::vector<Case> const cases {
+        { "documents", { memo, brief }, { memo, brief } },
+        // A folder resets the loader first: everything waits for the first frame.
+        { "a folder among them", { folder.path().string(), memo }, {} },
+        { "a file that is not there", { memo, (folder.path() / "gone.docx").string() }, {} },
+        { "an archive", { (folder.path() / "papers.zip").string() }, {} },
+    };
+    quarvel::test::write_text(folder.path() / "papers.zip", "x");
+    for (auto const& c : cases) {
+        auto [sender, receiver] = stdx::Channel<document::ServerRequest>::make();
+        EXPECT_EQ(app::Application::request_early(sender, c.paths), c.asked) << c.what;
+        std::vector<std::string> sent_paths;
+        while (auto request = receiver.try_receive())
+            sent_paths.push_back(preload_path(*request));
+        EXPECT_EQ(sent_paths, c.asked) << c.what;
+    }
+
+    // Asked for early: the application files them and waits, and no frame asks again.
+    auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
+    auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
+    auto early = app::Application::request_early(request_sender, std::vector<std::string> { memo });
+    ASSERT_EQ(early.size(), 1u);
+    (void)request_receiver.try_receive();
+    auto started = app::Application::create(
+        app::StartupContext {
+            .services = doubles.services(settings.credentials),
+            .settings_directory = settings.directory.string(),
+            .print = [](std::string_view) {},
+            .device = &host.trace,
+            .loader_requests = std::move(request_sender),
+            .loader_responses = std::move(answer_receiver),
+            .watcher_state = watcher,
+            .requested_early = early,
+        },
+        { memo });
+    EXPECT_FALSE(started->focused_document_laid_out());
+    for (int i = 0; i < 3; ++i)
+        toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
+    EXPECT_FALSE(request_receiver.try_receive()) << "asked for again";
+    // Its answer opens it, focused.
+    (void)answer_sender.send(document::response::Loaded { std::make_unique<document::OpenDocument>(load(memo)), true });
+    for (int i = 0; i < 6 && !started->focused_document_laid_out(); ++i)
+        toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
+    EXPECT_TRUE(started->focused_document_laid_out());
 }
