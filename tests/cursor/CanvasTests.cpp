@@ -381,6 +381,28 @@ TEST(Canvas, ItemsOfThePagesInViewAndTheirGlyphNumbers)
     EXPECT_EQ(moved.end, 3u);
 }
 
+// The nearest line to a point, wherever it is: on the point's page, or on a page beside it
+// when the point's page holds no nearer one.
+TEST(Canvas, APointFindsTheNearestLineOnAnyPage)
+{
+    auto canvas = built({ page(0, { paragraph(1, { line(U"one", 0, 0) }) }), page(1, { paragraph(2, { line(U"three", 0, top_of(1) + 860) }) }),
+        page(2, { paragraph(3, { line(U"four", 0, top_of(2)) }) }) });
+    struct Case {
+        char const* what;
+        float y;
+        Cursor expected;
+    };
+    Case const cases[] = {
+        { "above every page", -500, body_at({ 0 }, 0) },
+        { "near the top of a page whose line is at its foot", top_of(1) + 100, body_at({ 1 }, 0) },
+        { "in the gap below that page", top_of(2) - 10, body_at({ 2 }, 0) },
+        { "far below every page", top_of(2) + 5000, body_at({ 2 }, 0) },
+    };
+    Rect const everywhere { -1e6f, -1e6f, 1e6f, 1e6f };
+    for (auto const& [what, y, expected] : cases)
+        EXPECT_EQ(canvas.position_at_point(everywhere, 1, y), expected) << what;
+}
+
 TEST(Canvas, MovedWhole)
 {
     auto canvas = two_paragraphs();
