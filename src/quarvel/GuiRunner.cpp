@@ -216,8 +216,10 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         window->present();
         stdx::startup_mark("first frame shown");
-        if (application->focused_document_laid_out())
+        if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
             stdx::startup_mark("first page shown");
+        if (application->focused_document_laid_out())
+            stdx::startup_mark("whole document shown");
 
         auto const delay = host.take_repaint_delay();
         timed = delay.has_value();

@@ -14,7 +14,7 @@ namespace quarvel::stdx {
 
 namespace {
 
-// Start-up ends with the first page shown: later marks cost a load.
+// Start-up ends with the whole document shown: later marks cost a load.
 std::atomic<bool> finished { false };
 
 }
@@ -33,7 +33,7 @@ void startup_mark(std::string_view phase)
             return;
         marked.emplace_back(phase);
     }
-    if (phase == "first page shown")
+    if (phase == "whole document shown")
         finished = true;
     char at[32];
     std::snprintf(at, sizeof at, " at %.1f ms", elapsed);
