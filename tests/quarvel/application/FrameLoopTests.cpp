@@ -584,18 +584,9 @@ TEST_F(FrameLoop, DocumentsGivenAtStartUpAreAskedForBeforeTheWindow)
     auto early = app::Application::request_early(request_sender, std::vector<std::string> { memo });
     ASSERT_EQ(early.size(), 1u);
     (void)request_receiver.try_receive();
-    auto started = app::Application::create(
-        app::StartupContext {
-            .services = doubles.services(settings.credentials),
-            .settings_directory = settings.directory.string(),
-            .print = [](std::string_view) {},
-            .device = &host.trace,
-            .loader_requests = std::move(request_sender),
-            .loader_responses = std::move(answer_receiver),
-            .watcher_state = watcher,
-            .requested_early = early,
-        },
-        { memo });
+    auto startup = startup_context(std::move(request_sender), std::move(answer_receiver));
+    startup.requested_early = early;
+    auto started = app::Application::create(std::move(startup), { memo });
     EXPECT_FALSE(started->focused_document_laid_out());
     for (int i = 0; i < 3; ++i)
         toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
