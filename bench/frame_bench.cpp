@@ -11,6 +11,7 @@
 #include "rendering/fonts/GlyphAtlas.h"
 
 #include "BenchmarkMain.h"
+#include "LongAgreement.h"
 #include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
@@ -60,7 +61,12 @@ private:
     uintptr_t m_next_image { 0 };
 };
 
-// The application with the report open and laid out.
+enum class Opened {
+    Report,
+    LongAgreement,
+};
+
+// The application with the report (or the long agreement) open and laid out.
 struct Session {
     quarvel::test::HeadlessToolkit toolkit;
     platform::MemoryCredentialStore credentials;
@@ -72,7 +78,7 @@ struct Session {
     document::DocumentHandle document;
     app::Frame context { window, input, toolkit.fonts, nullptr, &host };
 
-    Session()
+    explicit Session(Opened opened = Opened::Report)
     {
         application = app::Application::create(
             app::StartupContext {
@@ -81,12 +87,14 @@ struct Session {
                 .device = &host.device(),
             },
             {});
-        std::string const path = "docx/poi/bug65649.docx";
+        std::string const path = opened == Opened::Report ? "docx/poi/bug65649.docx" : long_agreement_source;
         auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
         auto loaded = document::load_docx(path, bytes);
         if (loaded.is_error())
             return;
         auto record = loaded.release_value();
+        if (opened == Opened::LongAgreement)
+            repeat_body(record.docx, long_agreement_copies);
         // The loader makes the history's base copy off the interface thread, as for a
         // document opened in the application.
         record.spare_base = record.docx.clone();
@@ -141,36 +149,53 @@ void BM_FrameScroll(benchmark::State& state)
 }
 BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
 
-void BM_FrameKeystroke(benchmark::State& state)
+// One character a frame at the caret. Apart from the set-up, for a profiler to watch
+// (valgrind --tool=callgrind --toggle-collect='*type_keys*').
+[[gnu::noinline]] void type_keys(benchmark::State& state, Session& session)
 {
-    Session session;
-    if (session.page_count() < 91) {
-        state.SkipWithError("the report has fewer than 91 pages");
-        return;
-    }
-    {
-        // The caret at the first line of page 90, shown.
-        auto document = session.document.write();
-        auto const& canvas = document->canvas;
-        auto page = canvas.to_view(canvas.pages()[89]->page_rect);
-        for (auto const& item : canvas.items()) {
-            if (item.rect.min_y >= page.min_y && item.rect.max_y <= page.max_y && !item.glyphs.empty()) {
-                document->cursor = item.cursor;
-                break;
-            }
-        }
-        document->scroll_offset[1] = page.min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
-        document->needs_redraw = true;
-    }
-    session.frame();
-    session.frame();
     for (auto _ : state) {
         session.application->editor.queue_operation(session.document, cursor::EditOp(cursor::edit::InsertText { "x" }));
         session.frame();
     }
+}
+
+// Typing on page `state.range(0)` (from 1) of the report (`state.range(1)` 0) or of the long
+// agreement (1): on page 1 of the report into the heading above the large tables.
+void BM_FrameKeystroke(benchmark::State& state)
+{
+    Session session(state.range(1) == 0 ? Opened::Report : Opened::LongAgreement);
+    auto const page_index = static_cast<size_t>(state.range(0) - 1);
+    if (session.page_count() <= page_index) {
+        state.SkipWithError("the report has too few pages");
+        return;
+    }
+    {
+        // The caret in the page's first top-level paragraph (else its first body line), shown.
+        auto document = session.document.write();
+        auto const& canvas = document->canvas;
+        // Items stand in the pages' own coordinates.
+        auto const& page = canvas.pages()[page_index]->page_rect;
+        cursor::CanvasItem const* chosen = nullptr;
+        for (auto const& item : canvas.items()) {
+            if (item.rect.min_y < page.min_y || item.rect.max_y > page.max_y || item.glyphs.empty() || item.cursor.container.kind != cursor::StoryKind::Body)
+                continue;
+            bool const top_level = item.cursor.path.depth == 0;
+            if (!chosen || (top_level && (chosen->cursor.path.depth > 0 || item.cursor.path.offsets[0] < chosen->cursor.path.offsets[0])))
+                chosen = &item;
+        }
+        if (chosen)
+            document->cursor = chosen->cursor;
+        document->scroll_offset[1] = canvas.to_view(page).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
+        document->needs_redraw = true;
+    }
+    session.frame();
+    session.frame();
+    type_keys(state, session);
+    state.counters["page"] = double(state.range(0));
+    state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FrameKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameKeystroke)->ArgNames({ "page", "agreement" })->Args({ 1, 0 })->Args({ 90, 0 })->Args({ 1, 1 })->Args({ 60, 1 })->Unit(benchmark::kMillisecond);
 
 }
 

@@ -190,20 +190,23 @@ std::optional<uint64_t> block_on_page(rendering::DocumentLayout const& layout, s
     return paginated->starts[page - 1].node + 1;
 }
 
+// On page `state.range(0)`: the first page (no page starts before the edit), or page 150.
 void BM_KeystrokeRepaginate(benchmark::State& state)
 {
     auto laid = std::make_unique<Laid>();
     laid->docx = contract();
     for (int frame = 0; frame < 4 && !laid->canvas.has_pages(); ++frame)
         laid->frame();
-    auto index = block_on_page(laid->layout, 150);
+    auto const page = static_cast<size_t>(state.range(0));
+    auto index = page == 1 ? std::optional<uint64_t>(0) : block_on_page(laid->layout, page);
     if (!index) {
-        state.SkipWithError("the contract has fewer than 150 pages");
+        state.SkipWithError("the contract has too few pages");
         return;
     }
+    state.counters["page"] = static_cast<double>(page);
     run_keystrokes(state, *laid, *index);
 }
-BENCHMARK(BM_KeystrokeRepaginate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeRepaginate)->Arg(1)->Arg(150)->Unit(benchmark::kMillisecond);
 
 // The same in a cell of the largest table of a real document (15,935 paragraphs).
 void BM_KeystrokeInLargeTable(benchmark::State& state)

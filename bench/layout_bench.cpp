@@ -4,10 +4,12 @@
 #include "docx/parts/Docx.h"
 #include "rendering/CanvasSink.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/FirstPages.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/PageCollector.h"
+#include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/Paginator.h"
@@ -279,6 +281,42 @@ void BM_LayoutFromModel(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * document->docx.document.body.children.size()));
 }
 BENCHMARK(BM_LayoutFromModel)->Unit(benchmark::kMillisecond);
+
+// What opening shows first: the pages of the body's first blocks, laid out ahead of the whole
+// (as BM_LayoutFromModel, warm fonts, the text cache emptied).
+void BM_FirstPages(benchmark::State& state)
+{
+    auto document = open_large_document(state);
+    if (!document)
+        return;
+    auto slot_warm = std::make_unique<rendering::DocumentLayout>();
+    rendering::PageCollector canvas;
+    lay_out(*document, *slot_warm, canvas);
+    auto slot = document->context.font_set(rendering::font_set_key(1.0f));
+    if (!slot) {
+        state.SkipWithError("no font set");
+        return;
+    }
+    size_t pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layout = std::make_unique<rendering::DocumentLayout>();
+        canvas.pages.clear();
+        slot->text_cache.clear();
+        rendering::FontSet::prepare_frame(document->context, 1.0f, 8192);
+        state.ResumeTiming();
+        auto const outcome = rendering::FirstPages::update(document->context, *layout, document->docx, canvas, 1.0f, 1.0f);
+        if (outcome != rendering::FirstPages::Outcome::Shown) {
+            state.SkipWithError("the first pages were not laid out ahead");
+            return;
+        }
+        pages = canvas.pages.size();
+        benchmark::DoNotOptimize(canvas.pages.data());
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["blocks"] = static_cast<double>(rendering::FirstPages::leading_blocks(document->docx));
+}
+BENCHMARK(BM_FirstPages)->Unit(benchmark::kMillisecond);
 
 // From the shaped stage to pages (headers and footers shaped per page).
 void BM_Paginate(benchmark::State& state)

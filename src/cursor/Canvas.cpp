@@ -85,6 +85,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept
     m_laid_out_at = other.m_laid_out_at;
     m_slots = std::move(other.m_slots);
     m_next_line = std::move(other.m_next_line);
+    m_glyphs_before = std::move(other.m_glyphs_before);
     m_built = std::exchange(other.m_built, false);
     m_reused_pages = other.m_reused_pages;
     m_scale = other.m_scale;
@@ -105,6 +106,7 @@ void Canvas::forget()
     m_pages.clear();
     m_slots.clear();
     m_next_line.clear();
+    m_glyphs_before.clear();
     m_built = false;
     m_reused_pages = 0;
 }
@@ -286,8 +288,12 @@ void Canvas::index_items()
     size_t const mask = size - 1;
     m_slots.assign(size, no_item);
     m_next_line.assign(m_items.size(), no_item);
+    m_glyphs_before.resize(m_items.size() + 1);
+    size_t glyphs = 0;
     std::vector<uint32_t> last_line(size, no_item);
     for (uint32_t i = 0; i < m_items.size(); ++i) {
+        m_glyphs_before[i] = glyphs;
+        glyphs += m_items[i].glyphs.size();
         Cursor const& cursor = m_items[i].cursor;
         for (size_t slot = paragraph_hash(cursor) & mask;; slot = (slot + 1) & mask) {
             if (m_slots[slot] == no_item) {
@@ -302,6 +308,21 @@ void Canvas::index_items()
             }
         }
     }
+    m_glyphs_before.back() = glyphs;
+}
+
+Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
+{
+    // Pages stand one below the other, their items page by page.
+    auto first = std::partition_point(m_page_items.begin(), m_page_items.end(), [&](PageItems const& page) {
+        return to_view(page.page->page_rect).max_y < view.min_y;
+    });
+    auto end = std::partition_point(first, m_page_items.end(), [&](PageItems const& page) {
+        return to_view(page.page->page_rect).min_y <= view.max_y;
+    });
+    if (first == end)
+        return {};
+    return ItemRange { first->first_item, std::prev(end)->first_item + std::prev(end)->item_count };
 }
 
 std::optional<uint32_t> Canvas::first_item_of(Cursor const& cursor) const

@@ -103,6 +103,15 @@ public:
     std::span<CanvasItem const> items() const { return m_items; }
     // How many pages the last build took over without building their items again.
     size_t reused_pages() const { return m_reused_pages; }
+    // The items of the pages that a view rectangle meets, as a range of `items()` (empty when
+    // none does): per frame, what is in view costs what is in view.
+    struct ItemRange {
+        size_t first { 0 };
+        size_t end { 0 };
+    };
+    ItemRange items_of_pages_in_view(Rect const& view) const;
+    // The glyph entries of the items before item `item` (of every item for the item count).
+    size_t glyphs_before(size_t item) const { return item < m_glyphs_before.size() ? m_glyphs_before[item] : 0; }
 
     // Where a cursor stands: the first item of its story, section and path whose own cursor
     // has its character, else the first glyph with it; (0, 0) when none has. `is_after_character`
@@ -206,6 +215,8 @@ private:
     static constexpr uint32_t no_item = UINT32_MAX;
     std::vector<uint32_t> m_slots;
     std::vector<uint32_t> m_next_line;
+    // Per item, the glyph entries of the items before it; one more entry for the total.
+    std::vector<size_t> m_glyphs_before;
     bool m_built { false };
     size_t m_reused_pages { 0 };
     float m_scale { 1 };

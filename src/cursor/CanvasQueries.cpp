@@ -330,20 +330,37 @@ Cursor Canvas::position_at_point(Rect const& clip, float x, float y) const
         return Cursor {};
     std::vector<size_t> candidates;
     float nearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        Rect rect = to_view(m_items[i].rect);
-        if (!overlaps(rect, clip))
-            continue;
-        float distance = std::fabs((rect.min_y + rect.max_y) / 2 - y);
-        if (distance < nearest) {
-            nearest = distance;
-            candidates.clear();
+    auto consider = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            Rect rect = to_view(m_items[i].rect);
+            if (!overlaps(rect, clip))
+                continue;
+            float distance = std::fabs((rect.min_y + rect.max_y) / 2 - y);
+            if (distance < nearest) {
+                nearest = distance;
+                candidates.clear();
+            }
+            if (distance == nearest)
+                candidates.push_back(i);
         }
-        if (distance == nearest)
-            candidates.push_back(i);
-    }
+    };
+    // Every item lies on its page, the pages one below the other: from the page nearest the
+    // point outwards, until a page lies farther from it than the nearest line found.
+    auto page_distance = [&](PageItems const& page) {
+        Rect const rect = to_view(page.page->page_rect);
+        return y < rect.min_y ? rect.min_y - y : y > rect.max_y ? y - rect.max_y : 0.0f;
+    };
+    auto const at = static_cast<size_t>(std::partition_point(m_page_items.begin(), m_page_items.end(), [&](PageItems const& page) {
+        return to_view(page.page->page_rect).max_y < y;
+    }) - m_page_items.begin());
+    for (size_t p = at; p < m_page_items.size() && page_distance(m_page_items[p]) <= nearest; ++p)
+        consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+    for (size_t p = at; p-- > 0 && page_distance(m_page_items[p]) <= nearest;)
+        consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
     if (candidates.empty())
         return Cursor {};
+    // In the order of the items, as a walk over all of them would meet them.
+    std::sort(candidates.begin(), candidates.end());
     for (size_t i : candidates) {
         auto const* block = layout_block(m_items[i].cursor, m_pages);
         if (block && contains(to_view(block->rect), x, y)) {

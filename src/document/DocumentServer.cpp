@@ -4,6 +4,7 @@
 #include "document/LoadDocx.h"
 #include "document/OcrCache.h"
 #include "stdx/Guard.h"
+#include "stdx/StartupMarks.h"
 #include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
 
@@ -223,6 +224,8 @@ void DocumentServer::load(LoadJob job)
         return;
     }
     std::string path = job.path;
+    if (!job.describe)
+        stdx::startup_mark("document read");
     auto loaded = *kind == DocumentKind::Docx ? load_docx(std::move(path), std::move(job.contents)) : load_doc(std::move(path), std::move(job.contents));
     if (loaded.is_error()) {
         fail(std::move(job.path), loaded.error().chain(), job.flag);
@@ -233,11 +236,13 @@ void DocumentServer::load(LoadJob job)
         describe(std::move(job.path), record);
         return;
     }
+    stdx::startup_mark("document parsed");
     record.file_stamp = job.stamp;
     // A document to be shown gets its history's base copy here, off the interface thread.
     if (job.flag && !record.read_only)
         record.spare_base = record.docx.clone();
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
+    stdx::startup_mark("document answered");
 }
 
 void DocumentServer::describe(std::string path, OpenDocument const& record)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
+#include <utility>
 
 namespace quarvel::document {
 
@@ -102,8 +104,9 @@ std::optional<rendering::BlockLocation> reference_block(Cursor const& at, docx::
     }
 }
 
-// Positions whose ids have no counterpart on the other side, ids compared as multisets.
-std::vector<uint64_t> unmatched(std::vector<docx::BlockId> const& side, std::vector<docx::BlockId> const& other)
+// Positions whose ids have no counterpart on the other side, ids compared as multisets, from
+// position `offset` of both on.
+std::vector<uint64_t> unmatched(std::span<docx::BlockId const> side, std::span<docx::BlockId const> other, size_t offset)
 {
     std::map<docx::BlockId, size_t> available;
     for (auto id : other)
@@ -114,9 +117,25 @@ std::vector<uint64_t> unmatched(std::vector<docx::BlockId> const& side, std::vec
         if (found != available.end() && found->second > 0)
             --found->second;
         else
-            positions.push_back(i);
+            positions.push_back(offset + i);
     }
     return positions;
+}
+
+// The blocks an edit inserted and removed: the ids the two pictures do not share, where they
+// differ. The blocks before and after that stand as they were, whatever the story's length.
+std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(std::span<docx::BlockId const> before, std::span<docx::BlockId const> after)
+{
+    size_t const shorter = std::min(before.size(), after.size());
+    size_t head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    auto const old_middle = before.subspan(head, before.size() - head - tail);
+    auto const new_middle = after.subspan(head, after.size() - head - tail);
+    return { unmatched(new_middle, old_middle, head), unmatched(old_middle, new_middle, head) };
 }
 
 bool opens_new_story(cursor::EditOp const& op)
@@ -203,9 +222,27 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
     }
     for (uint64_t index = from; index <= to && index < after.block_ids.size(); ++index)
         summary.changed.push_back(location(start, model, index));
-    for (uint64_t index : unmatched(after.block_ids, before.block_ids))
+    auto const [inserted, removed] = inserted_and_removed(before.block_ids, after.block_ids);
+    // The blocks the request's range held before the edit, wherever they stand after it: a
+    // block put in before them (a table at the range's start) moves them on.
+    if (Cursor const& end = request.target.end(); end.container == start.container && first.container == start.container) {
+        uint64_t const low = std::min(start.path.offsets[0], end.path.offsets[0]);
+        uint64_t const high = std::max(start.path.offsets[0], end.path.offsets[0]);
+        std::vector<docx::BlockId> held;
+        for (uint64_t index = low; index <= high && index < before.block_ids.size(); ++index) {
+            if (before.block_ids[index] != 0)
+                held.push_back(before.block_ids[index]);
+        }
+        std::sort(held.begin(), held.end());
+        uint64_t const reach = std::min<uint64_t>(after.block_ids.size(), high + 1 + inserted.size());
+        for (uint64_t index = low; index < reach; ++index) {
+            if ((index < from || index > to) && std::binary_search(held.begin(), held.end(), after.block_ids[index]))
+                summary.changed.push_back(location(start, model, index));
+        }
+    }
+    for (uint64_t index : inserted)
         summary.inserted.push_back(location(start, model, index));
-    for (uint64_t index : unmatched(before.block_ids, after.block_ids))
+    for (uint64_t index : removed)
         summary.removed.push_back(location(start, model, index));
     // Typing in a paragraph nested in a table or a content control touches that paragraph only.
     if (summary.changed.size() == 1 && summary.inserted.empty() && summary.removed.empty() && start.path.depth > 0 && stays_in_paragraph(request.op)

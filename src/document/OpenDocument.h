@@ -77,6 +77,7 @@ struct Annotation {
 // `glyph_count` glyph entries.
 struct Annotations {
     rendering::MonotonicTime stamp {};
+    // In text order, none overlapping.
     std::vector<Annotation> uses;
     size_t glyph_count { 0 };
 };
@@ -129,6 +130,16 @@ struct OpenDocument {
     cursor::Selection selection;
     std::optional<cursor::EditTarget> scroll_target;
     std::optional<rendering::DocumentLayout> layout;
+    // A long document's first pages are laid out ahead of the whole on opening
+    // (rendering::FirstPages): waiting to, being laid out, shown (the layout holds them, the
+    // whole follows), or done.
+    enum class FirstPages : uint8_t {
+        Waiting,
+        Building,
+        Shown,
+        Done,
+    };
+    FirstPages first_pages { FirstPages::Waiting };
     std::string file_name { "untitled.docx" };
     // Built from the layout; its build instant is laid_out_at().
     cursor::Canvas canvas;

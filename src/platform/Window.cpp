@@ -11,6 +11,7 @@
 #include <cstring>
 #include <imgui.h>
 #include <mutex>
+#include <thread>
 
 namespace quarvel::platform {
 
@@ -54,6 +55,35 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     if (!glfwInit())
         return stdx::Report(take_glfw_error("GLFW could not start"));
 
+    // The toolkit's font atlas is rasterised on a thread of its own while the window and its
+    // context are made, at the density of the display the window opens on (X11 has one for
+    // all its screens; another density builds it again below).
+    IMGUI_CHECKVERSION();
+    m_imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    float expected_scale = 1;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        float scale_y = 1;
+        glfwGetMonitorContentScale(monitor, &expected_scale, &scale_y);
+        if (!(expected_scale > 0))
+            expected_scale = 1;
+    }
+    m_fonts.build(*io.Fonts, expected_scale);
+    std::thread rasterise([atlas = io.Fonts] {
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    });
+    struct Joined {
+        std::thread& thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined { rasterise };
+
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -88,9 +118,6 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwSetWindowRefreshCallback(m_window, refresh_callback);
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
 
-    IMGUI_CHECKVERSION();
-    m_imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     InterfaceStyle::disable_toolkit_zoom(io);
@@ -100,7 +127,11 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     float scale_y = 1;
     glfwGetWindowContentScale(m_window, &scale_x, &scale_y);
     float pixels_per_point = scale_x > 0 ? scale_x : 1;
-    m_fonts.build(*io.Fonts, pixels_per_point);
+    rasterise.join();
+    if (pixels_per_point != expected_scale) {
+        io.Fonts->Clear();
+        m_fonts.build(*io.Fonts, pixels_per_point);
+    }
     io.FontGlobalScale = 1.0f / pixels_per_point;
 
     m_glfw_backend = ImGui_ImplGlfw_InitForOpenGL(m_window, false);

@@ -10,6 +10,7 @@
 #include "rendering/text/CoverageCurve.h"
 #include "translations/CurrentLocale.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,8 +66,15 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
     }
     for (auto const& path : paths)
         application->m_opening_order.push_back({ path, false });
-    for (auto& path : paths)
+    for (auto& path : paths) {
+        // On its way already: filed in the library and awaited, as the opening step does.
+        if (std::find(context.requested_early.begin(), context.requested_early.end(), path) != context.requested_early.end()) {
+            application->document_manager.library.root.insert_path(path);
+            application->m_awaited.push_back(std::move(path));
+            continue;
+        }
         application->queue_path(std::move(path));
+    }
     return application;
 }
 
@@ -171,7 +179,7 @@ bool Application::focused_document_laid_out() const
     if (document->is_pdf || document->locked)
         return m_awaited.empty();
     bool const laid_out = document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
-        && document->canvas.has_pages();
+        && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
     if (!laid_out || !m_awaited.empty())
         return false;
     std::lock_guard lock(pending_files->mutex);

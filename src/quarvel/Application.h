@@ -103,6 +103,9 @@ struct StartupContext {
     stdx::ChannelReceiver<document::ServerResponse> loader_responses;
     // Shared with the folder watcher thread; a record of its own when absent.
     std::shared_ptr<document::WatcherState> watcher_state;
+    // Given paths whose documents the loader was asked for before the window opened
+    // (Application::request_early); they are awaited, not opened again.
+    std::vector<std::string> requested_early;
     // Asks the maker's service for a newer version on a thread of its own (the program sets
     // it; tests leave it off). Never with `CI` set.
     bool check_for_updates { false };
@@ -131,6 +134,11 @@ public:
     // exists, sets the display switches, then reopens the previous run's folder and documents
     // (only after an orderly exit and without paths) or queues the given paths.
     static std::unique_ptr<Application> create(StartupContext context, std::vector<std::string> paths);
+    // Before the window and the application exist: the loader is asked for the given
+    // documents, so that reading and parsing them runs while the window opens. Only when every
+    // path is a document file (a folder or an archive first resets the loader); the paths
+    // asked for, for `StartupContext::requested_early`.
+    static std::vector<std::string> request_early(stdx::ChannelSender<document::ServerRequest> const&, std::span<std::string const> paths);
 
     // One frame of the interface: the steps of application/FrameSteps.def in their order.
     void update(Frame&);
@@ -143,6 +151,13 @@ public:
     // The orderly end (the window closed, File > Exit): records the clean exit and writes the
     // settings.
     void exit();
+
+    // The checks that run between frames, drawing nothing: what the folder watcher found and
+    // the files of open documents that other programs changed. True when one found something,
+    // for a frame to show it.
+    bool run_timed_checks(rendering::MonotonicTime now);
+    // Seconds from `now` until they are next due; nothing while nothing is watched.
+    std::optional<double> seconds_to_next_check(rendering::MonotonicTime now) const;
 
     // The window asks to close: true when it may; with unsaved changes the user is asked
     // first (save, don't save, cancel) and the answer comes in a later frame through
@@ -163,6 +178,9 @@ public:
     void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
     void open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus);
+    // Whether a path may go to the loader as a document: a regular file of a known kind, under
+    // the size cap; the error key when not.
+    static std::optional<std::string_view> document_file_problem(std::string const& path);
     // The files the folder watcher found, listed in the library and described by the loader;
     // each is loaded when it is opened.
     void list_library_files(std::vector<document::PendingFile> found);
@@ -381,8 +399,17 @@ private:
     void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);
-    // What the watcher found gone or new; a document open in a tab keeps its record.
-    void take_watcher_reports();
+    // A long document just opened: its first pages go into its layout first, the whole follows
+    // in the next frame. True while the layout holds them (nothing else to do in this frame).
+    bool lay_out_first_pages(document::OpenDocument&);
+    // What the watcher found gone or new; a document open in a tab keeps its record. True when
+    // it reported anything.
+    bool take_watcher_reports();
+    // When the watcher's finds were last looked for.
+    rendering::MonotonicTime m_watcher_polled_at {};
+    // A frame ran: loader answers are taken from the second frame on, so that the window
+    // shows first.
+    bool m_first_frame_done { false };
     uint64_t m_notices_posted { 0 };
     // What the frame began with: the status bar's failure and notice become old news after an
     // action that posts neither.

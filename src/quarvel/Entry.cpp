@@ -4,6 +4,8 @@
 #include "quarvel/DocumentLink.h"
 #include "quarvel/GuiRunner.h"
 #include "quarvel/Launcher.h"
+#include "stdx/Allocator.h"
+#include "stdx/StartupMarks.h"
 
 #include <cstdio>
 
@@ -39,6 +41,9 @@ stdx::Report Entry::start_error(std::string_view runner_error)
 
 int Entry::run(int argc, char** argv)
 {
+    stdx::startup_mark("entry");
+    // As the benchmarks measure it: memory a layout freed is kept for the next one.
+    stdx::tune_allocator();
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index)
         arguments.emplace_back(argv[index]);

@@ -16,6 +16,7 @@
 #include "document/Watcher.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/InAppDialogs.h"
+#include "stdx/StartupMarks.h"
 #include "platform/UrlOpener.h"
 
 #include <charconv>
@@ -80,6 +81,16 @@ std::vector<std::string> GuiRunner::font_directories()
 
 stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
 {
+    // The loader first: the documents asked for are read and parsed while the window opens.
+    std::shared_ptr<platform::CredentialStore> credentials = platform::CredentialStore::open_default();
+    auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
+    auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
+    // Stopped and joined when the run ends.
+    std::jthread loader = document::DocumentServer::start(std::move(request_receiver), std::move(answer_sender),
+        document::ServerOptions { .credentials = credentials, .pdf = std::make_shared<pdf::MuPdfBackend>() });
+    auto requested_early = Application::request_early(request_sender, paths);
+    stdx::startup_mark("loader started");
+
     // Declared before the window, so that it is closed after it: at exit a clipboard
     // manager is handed what the program copied.
     std::unique_ptr<platform::Pasteboard> pasteboard;
@@ -87,12 +98,12 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     if (created.is_error())
         return Entry::start_error(created.error().chain());
     auto window = created.release_value();
+    stdx::startup_mark("window created");
     // Opened after the window, whose library resets the process's X error handler while it
     // creates one.
     pasteboard = platform::Pasteboard::open_default();
     window->use_pasteboard(*pasteboard);
 
-    std::shared_ptr<platform::CredentialStore> credentials = platform::CredentialStore::open_default();
     std::optional<std::pair<float, float>> pointer;
     if (auto position = window->pointer_position())
         pointer = std::pair { position->x, position->y };
@@ -100,12 +111,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     auto watcher = document::start_watcher();
     if (watcher.is_error())
         return watcher.release_error();
-    auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
-    auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
-    // Stopped and joined when the run ends.
-    std::jthread loader = document::DocumentServer::start(std::move(request_receiver), std::move(answer_sender),
-        document::ServerOptions { .credentials = credentials, .pdf = std::make_shared<pdf::MuPdfBackend>() });
-
+    stdx::startup_mark("pasteboard and watcher");
     platform::InAppDialogs dialogs;
     dialogs.use_input(window->input());
     WindowHost host(*window);
@@ -126,16 +132,19 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             .loader_requests = std::move(request_sender),
             .loader_responses = std::move(answer_receiver),
             .watcher_state = watcher.release_value(),
+            .requested_early = std::move(requested_early),
             .check_for_updates = true,
         },
         std::move(paths));
 
+    stdx::startup_mark("application built");
     // A failure leaves links without a handler; the program runs all the same.
     if (auto applications = Launcher::applications_dir()) {
         if (auto executable = platform::Process::current_executable(); !executable.is_error())
             (void)Launcher::install_desktop_entry(*applications, executable.value());
     }
 
+    stdx::startup_mark("desktop entry installed");
     auto logo = platform::Texture::upload(decode_or_empty(embedded::logo_grayscale()));
     auto screenshot = screenshot_request();
     auto script = ScriptPlayer::from_environment();
@@ -171,11 +180,16 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             if (script)
                 if (auto due = script->seconds_to_next_check())
                     timeout = std::min(timeout.value_or(*due), *due);
+            if (auto check = application->seconds_to_next_check(now))
+                timeout = std::min(timeout.value_or(*check), *check);
             window->wait_events(timeout);
             if (window->take_woken())
                 settling = frames_after_input;
             else if (!timed || rendering::monotonic_now() < next_frame_at) {
-                if (!script || !script->check_due())
+                // The watcher's finds and the files of open documents are looked at without a
+                // frame; one follows only when they found something.
+                bool const found = application->run_timed_checks(rendering::monotonic_now());
+                if (!found && (!script || !script->check_due()))
                     continue;
             }
         }
@@ -201,6 +215,11 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             window->request_close();
         }
         window->present();
+        stdx::startup_mark("first frame shown");
+        if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
+            stdx::startup_mark("first page shown");
+        if (application->focused_document_laid_out())
+            stdx::startup_mark("whole document shown");
 
         auto const delay = host.take_repaint_delay();
         timed = delay.has_value();

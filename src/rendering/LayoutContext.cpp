@@ -2,6 +2,7 @@
 
 #include "rendering/fonts/GlyphAtlas.h"
 #include "rendering/fonts/SystemFontScan.h"
+#include "stdx/StartupMarks.h"
 
 namespace quarvel::rendering {
 
@@ -11,7 +12,9 @@ LayoutContext LayoutContext::start(Device& device, std::vector<std::string> cons
     context.atlas_texture = device.create_texture("quarvel_font_texture", AtlasImageDelta { true, 0, 0, 0, 0, {} });
     context.atlas_rebuilt_at = monotonic_now();
     context.font_registry.library = FontLibrary::startup();
+    stdx::startup_mark("font library started");
     context.font_registry.system_fonts = SystemFontScan::build(font_directories);
+    stdx::startup_mark("system fonts scanned");
     return context;
 }
 

@@ -12,6 +12,7 @@
 #include "rendering/shaping/Shaper.h"
 #include "rendering/typesetting/PageRenderer.h"
 #include "rendering/typesetting/Paginator.h"
+#include "stdx/StartupMarks.h"
 
 #include <algorithm>
 #include <utility>
@@ -56,17 +57,22 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         Styled styled = StylePass::apply(document);
         styled.embedded_fonts = std::move(embedded);
         package.set_styled(std::move(styled));
+        stdx::startup_mark("styled");
     }
-    if (package.stage() == LayoutStage::Styled)
+    if (package.stage() == LayoutStage::Styled) {
         package.set_numbered(NumberingPass::labels(*package.styled(), context));
+        stdx::startup_mark("numbered");
+    }
     // Pages of before can be taken up only after an edit patched the stages below them.
     if (package.stage() < LayoutStage::Shaped)
         layout.page_reuse.reset();
     if (package.stage() == LayoutStage::Numbered) {
         auto framed = Framer::frame(*package.numbered(), context, context.show_formatting_marks, scale.twips_per_unit);
         package.set_framed(std::move(framed.sections), framed.even_and_odd_headers);
+        stdx::startup_mark("framed");
     }
     if (context.fonts_changed) {
+        stdx::startup_mark("fonts loaded, shaping waits for the next frame");
         canvas.rebuild_items();
         return Progress::Stopped;
     }
@@ -83,6 +89,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         for (size_t i = 0; i < framed_sections.size(); ++i)
             sections.push_back(shaper.shape_section(framed_sections[i], i));
         package.set_shaped(std::move(sections), shaped_at);
+        stdx::startup_mark("shaped");
     }
     if (package.stage() == LayoutStage::Shaped) {
         float pixels_per_point = 1;
@@ -92,6 +99,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         auto pagination = Paginator::paginate_with_starts(*package.shaped(), *slot, pixels_per_point, context.show_formatting_marks, std::exchange(layout.page_reuse, std::nullopt));
         layout.page_origins = std::move(pagination.reused_from);
         package.set_paginated(std::move(pagination.pages), std::move(pagination.starts));
+        stdx::startup_mark("paginated");
     }
     return Progress::Complete;
 }
@@ -290,8 +298,10 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     }
     layout.page_origins.clear();
     layout.rendered_pages = pages;
+    stdx::startup_mark("pages rendered");
     canvas.set_pages(std::move(pages), monotonic_now());
     canvas.rebuild_items();
+    stdx::startup_mark("canvas items built");
 }
 
 }

@@ -347,6 +347,62 @@ TEST(Canvas, OnlyChangedPagesAreBuiltAgain)
     EXPECT_EQ(canvas.dump(), built(grown).dump());
 }
 
+TEST(Canvas, ItemsOfThePagesInViewAndTheirGlyphNumbers)
+{
+    auto canvas = built({ page(0, { paragraph(1, { line(U"one", 0, 0), line(U"two", 0, 20) }) }), page(1, { paragraph(2, { line(U"three", 0, top_of(1)) }) }),
+        page(2, { paragraph(3, { line(U"four", 0, top_of(2)) }) }) });
+    ASSERT_EQ(canvas.items().size(), 4u);
+    EXPECT_EQ(canvas.glyphs_before(0), 0u);
+    EXPECT_EQ(canvas.glyphs_before(2), 6u);
+    EXPECT_EQ(canvas.glyphs_before(3), 11u);
+    EXPECT_EQ(canvas.glyphs_before(4), 15u);
+
+    struct Case {
+        char const* what;
+        Rect view;
+        size_t first;
+        size_t end;
+    };
+    Case const cases[] = {
+        { "the first page", { 0, 0, 600, 10 }, 0, 2 },
+        { "the second page alone", { 0, top_of(1) + 5, 600, top_of(1) + 10 }, 2, 3 },
+        { "the last two pages", { 0, top_of(1) + 5, 600, top_of(2) + 10 }, 2, 4 },
+        { "below every page", { 0, top_of(2) + 5000, 600, top_of(2) + 6000 }, 0, 0 },
+    };
+    for (auto const& [what, view, first, end] : cases) {
+        auto const range = canvas.items_of_pages_in_view(view);
+        EXPECT_EQ(range.first, first) << what;
+        EXPECT_EQ(range.end, end) << what;
+    }
+    // The view moved down by a page: the second page is at the top.
+    canvas.transform({ 0, -top_of(1) }, 1);
+    auto const moved = canvas.items_of_pages_in_view({ 0, 0, 600, 10 });
+    EXPECT_EQ(moved.first, 2u);
+    EXPECT_EQ(moved.end, 3u);
+}
+
+// The nearest line to a point, wherever it is: on the point's page, or on a page beside it
+// when the point's page holds no nearer one.
+TEST(Canvas, APointFindsTheNearestLineOnAnyPage)
+{
+    auto canvas = built({ page(0, { paragraph(1, { line(U"one", 0, 0) }) }), page(1, { paragraph(2, { line(U"three", 0, top_of(1) + 860) }) }),
+        page(2, { paragraph(3, { line(U"four", 0, top_of(2)) }) }) });
+    struct Case {
+        char const* what;
+        float y;
+        Cursor expected;
+    };
+    Case const cases[] = {
+        { "above every page", -500, body_at({ 0 }, 0) },
+        { "near the top of a page whose line is at its foot", top_of(1) + 100, body_at({ 1 }, 0) },
+        { "in the gap below that page", top_of(2) - 10, body_at({ 2 }, 0) },
+        { "far below every page", top_of(2) + 5000, body_at({ 2 }, 0) },
+    };
+    Rect const everywhere { -1e6f, -1e6f, 1e6f, 1e6f };
+    for (auto const& [what, y, expected] : cases)
+        EXPECT_EQ(canvas.position_at_point(everywhere, 1, y), expected) << what;
+}
+
 TEST(Canvas, MovedWhole)
 {
     auto canvas = two_paragraphs();

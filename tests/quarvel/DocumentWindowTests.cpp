@@ -430,12 +430,20 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
 }
 
 // With nothing happening the window sleeps: with a document open, no frames but the caret's
-// blinks (two a second); without one, next to none.
+// blinks (two a second, for ten seconds after the last key); without one, next to none. The
+// files of open documents (once a second) and the watcher's finds (twice) are looked at
+// without drawing.
 TEST_F(DocumentWindow, AnIdleWindowDrawsNoFrames)
 {
     std::string const document = quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string();
     // Two seconds to settle (the defined terms' scan, the last layout), then the count.
     ASSERT_EQ(run(document, "wait laid-out\nexpect-frames 1000 2\nexpect-frames 3 1\nclose\n"), 0);
+    // Once the caret stands still: not one frame in two seconds, the files looked at twice.
+    ASSERT_EQ(run(document, "wait laid-out\nexpect-frames 1000 11\nexpect-frames 0 2\nclose\n"), 0);
+    // A library folder and no document: nothing blinks, the watcher is looked at four times.
+    TemporaryDirectory library("quarvel-idle-library");
+    std::filesystem::copy_file(document, library.path() / "memo.docx");
+    ASSERT_EQ(run(library.path().string(), "expect-frames 1000 2\nexpect-frames 0 2\nclose\n"), 0);
     // The start screen: nothing blinks; one wake-up (a worker's late answer and the frame that
     // settles it) at most.
     ASSERT_EQ(run("", "expect-frames 1000 2\nexpect-frames 2 1\nclose\n"), 0);

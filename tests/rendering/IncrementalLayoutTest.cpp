@@ -762,6 +762,30 @@ TEST(IncrementalLayout, TypingInANestedTableKeepsTheOtherRows)
     EXPECT_TRUE(type_in_cell(session, document, *outer, " and enough words to wrap the line of the outer cell", "outer, a wrapped line").grew);
 }
 
+// Types a character over the first of the block's text and lays out again; the pages the
+// canvas got anew.
+std::vector<size_t> pages_laid_out_by_typing(Session& session, uint64_t index)
+{
+    auto const before = session.canvas.pages;
+    auto* text = first_text(session.model.document.body.children[index]);
+    EXPECT_TRUE(text);
+    if (!text)
+        return {};
+    std::string typed = text->text.str();
+    typed[0] = typed[0] == 'B' ? 'C' : 'B';
+    text->text = typed;
+    session.apply(EditSummary { {}, {}, { body_at(session.model, index) } });
+    EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+    auto const& after = session.canvas.pages;
+    EXPECT_EQ(after.size(), before.size());
+    std::vector<size_t> laid_out;
+    for (size_t page = 0; page < after.size(); ++page) {
+        if (page >= before.size() || after[page] != before[page])
+            laid_out.push_back(page);
+    }
+    return laid_out;
+}
+
 TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
 {
     PackageParts parts;
@@ -773,26 +797,34 @@ TEST(IncrementalLayout, TypingThatKeepsTheLineCountLaysOutOnePage)
     auto const* paginated = session.layout.package.paginated();
     ASSERT_TRUE(paginated);
     ASSERT_GE(paginated->pages.size(), 4u);
-    auto const before = session.canvas.pages;
 
-    // The second block of page 3: the page starts before it.
-    uint64_t const index = paginated->starts[2].node + 1;
-    auto* text = first_text(document.document.body.children[index]);
-    ASSERT_TRUE(text);
-    std::string typed = text->text.str();
-    typed[0] = 'B';
-    text->text = typed;
-    session.apply(EditSummary { {}, {}, { body_at(document, index) } });
-
-    auto const& after = session.canvas.pages;
-    ASSERT_EQ(after.size(), before.size());
-    std::vector<size_t> laid_out;
-    for (size_t page = 0; page < after.size(); ++page) {
-        if (after[page] != before[page])
-            laid_out.push_back(page);
+    struct Case {
+        char const* what;
+        uint64_t index;
+        size_t page;
+    };
+    // The second block of page 3 (the page starts before it), then the first block of the
+    // document, where no page starts before the edit.
+    Case const cases[] = {
+        { "typing on page 3", paginated->starts[2].node + 1, 2 },
+        { "typing in the first paragraph", 0, 0 },
+        { "typing in the second paragraph", 1, 0 },
+    };
+    for (auto const& [what, index, page] : cases) {
+        EXPECT_EQ(pages_laid_out_by_typing(session, index), std::vector<size_t> { page }) << what;
+        expect_rebuild_equal(session, what);
     }
-    EXPECT_EQ(laid_out, std::vector<size_t> { 2 });
-    expect_rebuild_equal(session, "typing on page 3");
+}
+
+// A real document: typing into its first paragraph, above tables that run over many pages.
+TEST(IncrementalLayout, TypingOnTheFirstPageOfARealDocumentLaysOutThatPage)
+{
+    docx::Docx document = open_corpus_document("poi/bug65649.docx");
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    ASSERT_GT(session.canvas.pages.size(), 100u);
+    EXPECT_EQ(pages_laid_out_by_typing(session, 0), std::vector<size_t> { 0 });
+    expect_rebuild_equal(session, "typing in the first paragraph of bug65649.docx");
 }
 
 TEST(IncrementalLayout, TypingInAParagraphSplitBetweenPagesLaysOutOnePage)

@@ -126,16 +126,18 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
 
         // The glyph entries of the items in view, by global number (ascending).
         std::vector<VisibleGlyph> visible;
-        size_t number = 0;
-        for (auto const& item : canvas.items()) {
-            if (intersects(canvas.to_view(item.rect), frame.clip)) {
-                for (size_t g = 0; g < item.glyphs.size(); ++g) {
-                    auto const& glyph = item.glyphs[g];
-                    if (glyph.has_rect())
-                        visible.push_back(VisibleGlyph { number + g, canvas.to_view(glyph.rect), glyph.has_code_point() ? glyph.code_point : VisibleGlyph::no_character });
-                }
+        auto const items = canvas.items();
+        auto const [first_item, end_item] = canvas.items_of_pages_in_view(frame.clip);
+        for (size_t i = first_item; i < end_item; ++i) {
+            auto const& item = items[i];
+            if (!intersects(canvas.to_view(item.rect), frame.clip))
+                continue;
+            size_t const number = canvas.glyphs_before(i);
+            for (size_t g = 0; g < item.glyphs.size(); ++g) {
+                auto const& glyph = item.glyphs[g];
+                if (glyph.has_rect())
+                    visible.push_back(VisibleGlyph { number + g, canvas.to_view(glyph.rect), glyph.has_code_point() ? glyph.code_point : VisibleGlyph::no_character });
             }
-            number += item.glyphs.size();
         }
         if (visible.empty())
             return false;
@@ -145,13 +147,25 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
         // glyphs still spell the term, at its old number (before the change) or moved by the
         // glyphs the change added or took (after it); elsewhere it waits for the next search.
         bool const stale = document->annotations->stamp != document->stamp();
+        size_t const number = canvas.glyphs_before(items.size());
         auto const moved_by = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(document->annotations->glyph_count);
 
         bool const typed = typing(state);
         // A zoom moves the pages under a still pointer as a scroll does: the rest starts again.
         auto const rest = std::min({ frame.now - state.pointer_moved_at, frame.now - state.scroll_changed_at, frame.now - state.zoom_changed_at });
-        annotations.reserve(document->annotations->uses.size());
-        for (auto use : document->annotations->uses) {
+        // Only uses that start in view, where they stand or moved by the change, can be shown;
+        // the uses go in text order.
+        auto const& all = document->annotations->uses;
+        auto starting_from = [&](std::ptrdiff_t number) {
+            auto const from = static_cast<size_t>(std::max<std::ptrdiff_t>(0, number));
+            return static_cast<size_t>(std::lower_bound(all.begin(), all.end(), from, [](document::Annotation const& use, size_t n) { return use.start < n; }) - all.begin());
+        };
+        auto const low = static_cast<std::ptrdiff_t>(smallest);
+        auto const high = static_cast<std::ptrdiff_t>(largest) + 1;
+        size_t const first_use = std::min(starting_from(low), stale ? starting_from(low - moved_by) : all.size());
+        size_t const end_use = std::max(starting_from(high), stale ? starting_from(high - moved_by) : 0);
+        for (size_t u = first_use; u < end_use; ++u) {
+            auto use = all[u];
             if (stale && !spells(visible, use.start, use.term)) {
                 auto const start = static_cast<std::ptrdiff_t>(use.start) + moved_by;
                 if (moved_by == 0 || start < 0 || !spells(visible, static_cast<size_t>(start), use.term))

@@ -11,10 +11,12 @@
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/modals/Modal.h"
+#include "rendering/FirstPages.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSet.h"
 #include "stdx/Paths.h"
 #include "stdx/Guard.h"
+#include "stdx/StartupMarks.h"
 #include "stdx/Utf8.h"
 
 #include <chrono>
@@ -31,7 +33,7 @@ namespace {
 // window needs no frames.
 constexpr double caret_blink_seconds = 10;
 // While a library folder is open its watcher's finds are looked for this often.
-constexpr double watcher_poll_seconds = 0.5;
+constexpr std::chrono::milliseconds watcher_poll { 500 };
 
 // A key, typed text or a click in this frame.
 bool user_acted(platform::InputQueue const& input)
@@ -117,8 +119,31 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
-    take_watcher_reports();
-    outside_changes.check(*this, frame_started_at);
+    m_watcher_polled_at = frame_started_at;
+    (void)take_watcher_reports();
+    (void)outside_changes.check(*this, frame_started_at);
+}
+
+bool Application::run_timed_checks(rendering::MonotonicTime now)
+{
+    bool found = false;
+    if (has_library_location() && now - m_watcher_polled_at >= watcher_poll) {
+        m_watcher_polled_at = now;
+        found = take_watcher_reports();
+    }
+    return outside_changes.check(*this, now) || found;
+}
+
+std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTime now) const
+{
+    std::optional<double> next;
+    if (has_library_location())
+        next = std::max(0.0, std::chrono::duration<double>(m_watcher_polled_at + watcher_poll - now).count());
+    if (has_open_documents()) {
+        double const files = outside_changes.seconds_to_next_check(now);
+        next = std::min(next.value_or(files), files);
+    }
+    return next;
 }
 
 void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
@@ -211,6 +236,12 @@ void Application::frame_step_move_carets(Frame&, FrameHost&)
 
 void Application::frame_step_take_loader_answer(Frame&, FrameHost& host)
 {
+    // The window shows first: a document the loader read while it opened is taken, and laid
+    // out, from the next frame on, which comes at once.
+    if (!std::exchange(m_first_frame_done, true)) {
+        host.request_repaint(0);
+        return;
+    }
     take_loader_answer(host);
     request_pdf_pages();
 }
@@ -291,11 +322,8 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(0.05);
     if (defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
-    if (has_library_location())
-        host.request_repaint(watcher_poll_seconds);
-    // The files of open documents are looked at for changes by other programs.
-    if (has_open_documents())
-        host.request_repaint(std::chrono::duration<double>(OutsideChanges::check_interval).count());
+    // The watcher's finds and the files of open documents are looked at between frames
+    // (run_timed_checks): a frame follows only when they found something.
 }
 
 void Application::update_layouts(FrameHost& host)
@@ -310,8 +338,13 @@ void Application::update_layouts(FrameHost& host)
         if (!document->layout)
             document->layout.emplace();
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
-            rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+            if (lay_out_first_pages(*document))
+                host.request_repaint(0);
+            else
+                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
         });
+        if (document->canvas.has_pages())
+            stdx::startup_mark("pages laid out");
         if (laid_out.is_error()) {
             // What the layout built goes; the other documents are laid out as before.
             document->layout.reset();
@@ -324,9 +357,46 @@ void Application::update_layouts(FrameHost& host)
     page_textures.retain(host, open_paths);
 }
 
-void Application::take_watcher_reports()
+bool Application::lay_out_first_pages(document::OpenDocument& document)
+{
+    using State = document::OpenDocument::FirstPages;
+    switch (document.first_pages) {
+    case State::Done:
+        return false;
+    case State::Shown:
+        // The whole document from now on, in a layout of its own.
+        document.layout.emplace();
+        document.first_pages = State::Done;
+        return false;
+    case State::Waiting:
+        if (document.layout->package.stage() != rendering::LayoutStage::Empty) {
+            document.first_pages = State::Done;
+            return false;
+        }
+        break;
+    case State::Building:
+        break;
+    }
+    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, pixels_per_point)) {
+    case rendering::FirstPages::Outcome::Shown:
+        document.first_pages = State::Shown;
+        return true;
+    case rendering::FirstPages::Outcome::Pending:
+        document.first_pages = State::Building;
+        return true;
+    case rendering::FirstPages::Outcome::NotUsed:
+        break;
+    }
+    document.layout.emplace();
+    document.first_pages = State::Done;
+    return false;
+}
+
+bool Application::take_watcher_reports()
 {
     auto reports = watcher_state->take();
+    if (reports.removed.empty() && reports.found.empty() && reports.errors.empty())
+        return false;
     auto const tabs = document_manager.documents();
     auto tab_of = [&](std::string_view path) -> std::optional<document::DocumentHandle> {
         for (auto const& tab : tabs) {
@@ -358,6 +428,7 @@ void Application::take_watcher_reports()
     list_library_files(std::move(listed));
     for (auto& error : reports.errors)
         errors.push_back(std::move(error));
+    return true;
 }
 
 void Application::notify(std::string text)

@@ -6,6 +6,7 @@
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
 #include "stdx/Paths.h"
+#include "stdx/StartupMarks.h"
 
 #include <algorithm>
 
@@ -80,6 +81,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
         host.request_repaint(0);
         return;
     }
+    stdx::startup_mark("document taken by a frame");
     if (loaded.flag)
         place_in_opening_order(open_focused(std::move(*loaded.document)));
     else

@@ -162,15 +162,38 @@ void Application::open_file(std::string path)
     open_file_bytes(std::move(path), std::nullopt, true);
 }
 
-void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)
+std::optional<std::string_view> Application::document_file_problem(std::string const& path)
 {
     auto extension = document::file_extension(path);
-    if (!extension) {
-        errors.push_back(error_entry("errors.no_file_extension_found", path));
-        return;
+    if (!extension)
+        return "errors.no_file_extension_found";
+    if (!document::named_kind(*extension))
+        return "errors.unsupported_file_type";
+    return std::nullopt;
+}
+
+std::vector<std::string> Application::request_early(stdx::ChannelSender<document::ServerRequest> const& loader, std::span<std::string const> paths)
+{
+    auto is_document = [](std::string const& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= max_open_file_size && document::file_extension(path) != "zip"
+            && !document_file_problem(path);
+    };
+    if (paths.empty() || !std::all_of(paths.begin(), paths.end(), is_document))
+        return {};
+    std::vector<std::string> requested;
+    for (auto const& path : paths) {
+        if (send_loader_request(loader, document::request::Preload { path, nullptr, true }))
+            break;
+        requested.push_back(path);
     }
-    if (!document::named_kind(*extension)) {
-        errors.push_back(error_entry("errors.unsupported_file_type", path));
+    return requested;
+}
+
+void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)
+{
+    if (auto problem = document_file_problem(path)) {
+        errors.push_back(error_entry(*problem, path));
         return;
     }
     document_manager.library.root.insert_path(path);

@@ -37,16 +37,22 @@ std::string in_quotes(std::string const& name)
 
 }
 
-void OutsideChanges::check(Application& application, rendering::MonotonicTime now)
+bool OutsideChanges::check(Application& application, rendering::MonotonicTime now)
 {
     if (now - m_last_check < check_interval)
-        return;
+        return false;
     m_last_check = now;
-    check_now(application);
+    return check_now(application);
 }
 
-void OutsideChanges::check_now(Application& application)
+double OutsideChanges::seconds_to_next_check(rendering::MonotonicTime now) const
 {
+    return std::max(0.0, std::chrono::duration<double>(m_last_check + check_interval - now).count());
+}
+
+bool OutsideChanges::check_now(Application& application)
+{
+    bool changed = false;
     std::erase_if(m_seen, [](Seen const& seen) { return seen.document.lock().is_null(); });
     for (auto const& document : watched_documents(application.document_manager)) {
         if (std::find(m_reloading.begin(), m_reloading.end(), document.path) != m_reloading.end())
@@ -67,7 +73,9 @@ void OutsideChanges::check_now(Application& application)
             m_seen.push_back({ document.handle.weak(), on_disk });
         }
         file_changed(application, document.handle, on_disk);
+        changed = true;
     }
+    return changed;
 }
 
 void OutsideChanges::file_changed(Application& application, DocumentHandle const& handle, std::optional<FileStamp> const& on_disk)

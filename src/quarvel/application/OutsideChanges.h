@@ -21,10 +21,13 @@ class OutsideChanges {
 public:
     static constexpr std::chrono::milliseconds check_interval { 1000 };
 
-    // Looks at the files when the interval has passed since the last look.
-    void check(Application&, rendering::MonotonicTime now);
-    // Looks at the files now.
-    void check_now(Application&);
+    // Looks at the files when the interval has passed since the last look; true when a file
+    // changed or went.
+    bool check(Application&, rendering::MonotonicTime now);
+    // Looks at the files now; true when a file changed or went.
+    bool check_now(Application&);
+    // Seconds from `now` to the next look.
+    double seconds_to_next_check(rendering::MonotonicTime now) const;
 
     // Reads the document's file again, in place of what it shows.
     void reload(Application&, document::DocumentHandle const&);

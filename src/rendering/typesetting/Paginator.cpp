@@ -182,7 +182,8 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     // A shaped section always has its framed partner; one without is left out.
     size_t const count = std::min(sections.size(), framed.size());
     uint64_t first_node = 0;
-    for (size_t s = 0; s < count; ++s) {
+    // Only a flow watching for the pages of before (m_previous) ever meets a match.
+    for (size_t s = 0; s < count && !m_match; ++s) {
         ShapedSection& section = sections[s];
         FramedSection const& framed_section = framed[s];
         m_section_i = s;
@@ -205,9 +206,9 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         if (originals && s < originals->size()) {
             // Each node is cloned just before it is placed, while it is still in the cache.
             auto const& body = (*originals)[s].body;
-            for (size_t i = 0; i < body.size(); ++i)
+            for (size_t i = 0; i < body.size() && !m_match; ++i)
                 flow_node(section, framed_section, body[i].clone(), first_node + i, std::span(body).subspan(i + 1));
-            if (balanced)
+            if (balanced && !m_match)
                 balance_columns(section, framed_section, body, first_node);
             first_node += body.size();
         } else {
@@ -220,6 +221,8 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
                 balance_columns(section, framed_section, pristine, first_node);
             first_node += body.size();
         }
+        if (m_match)
+            break;
 
         for (auto& note : section.endnotes)
             m_pending_endnotes.push_back(std::move(note));
@@ -227,9 +230,14 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         if (m_settings.endnotes_at_section_end)
             place_endnotes(section, framed_section);
     }
-    if (count > 0)
-        place_endnotes(sections[count - 1], framed[count - 1]);
-    m_cursor.rule_columns();
+    if (m_match) {
+        m_cursor.pages.resize(m_match->first);
+        m_starts.resize(m_match->first);
+    } else {
+        if (count > 0)
+            place_endnotes(sections[count - 1], framed[count - 1]);
+        m_cursor.rule_columns();
+    }
     gather_footnotes(sections);
     return std::move(m_cursor.pages);
 }
@@ -297,6 +305,13 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
     sections.reserve(shaped.sections.size());
     for (auto const& section : shaped.sections)
         sections.push_back(section.clone_without_body());
+    if (previous && previous->starts.size() == previous->pages.size()) {
+        // An edit on the first page: every page is laid out from the start, up to the first
+        // one that starts as a page of before did.
+        paginator.watch_for_pages_of(*previous, 0);
+        auto laid_out = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
+        return paginator.take_over(*previous, 0, std::move(laid_out));
+    }
     Pagination pagination;
     pagination.pages = paginator.flow_sections(sections, shaped.framed.sections, &shaped.sections);
     pagination.starts = std::move(paginator.m_starts);
@@ -304,13 +319,44 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
     return pagination;
 }
 
-Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::vector<FramedSection> const& framed, PageReuse& previous, size_t restart)
+void Paginator::watch_for_pages_of(PageReuse& previous, size_t restart)
 {
     m_previous = &previous;
     for (size_t j = restart + 1; j < previous.starts.size(); ++j) {
         if (previous.starts[j].resumable)
             m_previous_by_node.try_emplace(std::pair { previous.starts[j].node, previous.starts[j].item }, j);
     }
+}
+
+Pagination Paginator::take_over(PageReuse& previous, size_t restart, std::vector<PaginatedPage> laid_out)
+{
+    Pagination pagination;
+    size_t const tail = m_match ? previous.pages.size() - m_match->second : 0;
+    pagination.pages.reserve(restart + laid_out.size() + tail);
+    for (size_t j = 0; j < restart; ++j) {
+        pagination.pages.push_back(std::move(previous.pages[j]));
+        pagination.reused_from.push_back(static_cast<int64_t>(j));
+    }
+    for (auto& page : laid_out) {
+        pagination.pages.push_back(std::move(page));
+        pagination.reused_from.push_back(-1);
+    }
+    if (m_match) {
+        for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
+            pagination.pages.push_back(std::move(previous.pages[j]));
+            pagination.reused_from.push_back(static_cast<int64_t>(j));
+            m_starts.push_back(previous.starts[j]);
+            m_starts.back().node += static_cast<uint64_t>(previous.delta);
+            m_starts.back().looked_ahead_to += static_cast<uint64_t>(previous.delta);
+        }
+    }
+    pagination.starts = std::move(m_starts);
+    return pagination;
+}
+
+Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::vector<FramedSection> const& framed, PageReuse& previous, size_t restart)
+{
+    watch_for_pages_of(previous, restart);
     PageStart const start = previous.starts[restart];
     m_starts.assign(previous.starts.begin(), previous.starts.begin() + static_cast<std::ptrdiff_t>(restart));
     m_cursor.page_number = start.page_number - 1;
@@ -396,29 +442,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
         m_starts.resize(restart + m_match->first);
     }
     gather_footnotes(shells);
-
-    Pagination pagination;
-    size_t const tail = m_match ? previous.pages.size() - m_match->second : 0;
-    pagination.pages.reserve(restart + m_cursor.pages.size() + tail);
-    for (size_t j = 0; j < restart; ++j) {
-        pagination.pages.push_back(std::move(previous.pages[j]));
-        pagination.reused_from.push_back(static_cast<int64_t>(j));
-    }
-    for (auto& page : m_cursor.pages) {
-        pagination.pages.push_back(std::move(page));
-        pagination.reused_from.push_back(-1);
-    }
-    if (m_match) {
-        for (size_t j = m_match->second; j < previous.pages.size(); ++j) {
-            pagination.pages.push_back(std::move(previous.pages[j]));
-            pagination.reused_from.push_back(static_cast<int64_t>(j));
-            m_starts.push_back(previous.starts[j]);
-            m_starts.back().node += static_cast<uint64_t>(previous.delta);
-            m_starts.back().looked_ahead_to += static_cast<uint64_t>(previous.delta);
-        }
-    }
-    pagination.starts = std::move(m_starts);
-    return pagination;
+    return take_over(previous, restart, std::move(m_cursor.pages));
 }
 
 void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sections, std::vector<ShapedSection>& shells, PageStart const& start)

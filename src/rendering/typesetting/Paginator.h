@@ -63,7 +63,7 @@ public:
     std::vector<PaginatedPage> run(std::vector<ShapedSection> sections, std::vector<FramedSection> const& framed);
 
     // The pages of a shaped stage with their starts. With the pages of before an edit, only
-    // the pages from the one that holds the edit are laid out, up to the first page that
+    // the pages from the one that holds the edit (the first page for an edit on it) are laid out, up to the first page that
     // starts with the same node in the same state as a page of before; from there the pages
     // of before are taken over. The pages are those of a whole pagination.
     static Pagination paginate_with_starts(Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous = std::nullopt);
@@ -78,6 +78,11 @@ private:
     std::vector<PaginatedPage> flow_sections(std::vector<ShapedSection>&, std::vector<FramedSection> const&, std::vector<ShapedSection> const* originals);
     // Lays out the pages from page `restart` of `previous` on.
     Pagination resume(std::vector<ShapedSection> const&, std::vector<FramedSection> const&, PageReuse&, size_t restart);
+    // From here on a page that starts as a page of before after `restart` did ends the flow.
+    void watch_for_pages_of(PageReuse&, size_t restart);
+    // The pages of before up to `restart`, the pages laid out after them, then the pages of
+    // before from the match on.
+    Pagination take_over(PageReuse&, size_t restart, std::vector<PaginatedPage> laid_out);
     // The endnotes the nodes before a page start left waiting: in the section's shell, and
     // those of earlier sections (unless they were placed at each section's end).
     void gather_pending_endnotes(std::vector<ShapedSection> const&, std::vector<ShapedSection>& shells, PageStart const&);

@@ -292,6 +292,71 @@ TEST(TermUnderlines, AnUnbuiltCanvasSkipsTheFrame)
     EXPECT_TRUE(f.painter.lines().empty());
 }
 
+// A long document: with a later page in view, its uses are underlined (and no other), also
+// while they are stale after a paragraph was typed on the first page.
+TEST(TermUnderlines, UsesOnALaterPageInView)
+{
+    auto document_of = [](bool typed) {
+        std::string body = paragraph("\"Lender\" and \"Borrower\" are the parties.");
+        if (typed)
+            body += paragraph("A paragraph typed on the first page, long enough to move every later glyph by a good many places, more than a line.");
+        for (int i = 0; i < 200; ++i)
+            body += paragraph("Clause " + std::to_string(i) + ": the Lender lends to the Borrower on the terms of this agreement.");
+        return cursor::test::make_document(body);
+    };
+    auto annotated = [&](bool typed_document) {
+        return DocumentHandle::make(test::laid_out(document_of(typed_document), "long.docx"));
+    };
+    document::DefinedTerms terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
+    auto annotate = [&](DocumentHandle const& handle) {
+        DocumentHandle const open[] = { handle };
+        update_defined_terms(terms, open);
+        refresh_annotations(terms, handle, rendering::monotonic_now());
+        handle.write()->focused = true;
+    };
+    TermViewState state;
+    test::FakeWindow window { Rect { 900, 10, 1000, 60 } };
+    TracePainter painter;
+    // The underlines drawn with the third page in view, and with every page.
+    auto underlines = [&](DocumentHandle const& handle, bool whole) {
+        TermFrame frame;
+        frame.now = rendering::monotonic_now();
+        frame.input_events = true;
+        frame.region = Rect { -1e6f, -1e6f, 1e6f, 1e6f };
+        {
+            auto record = handle.read();
+            EXPECT_GE(record->canvas.pages().size(), 4u);
+            frame.clip = whole ? frame.region : record->canvas.to_view(record->canvas.pages()[2]->page_rect);
+        }
+        painter.clear();
+        term_steps(state, handle, frame, painter, window);
+        std::vector<std::string> lines;
+        for (auto const& line : painter.lines()) {
+            if (line.starts_with("line"))
+                lines.push_back(line);
+        }
+        return lines;
+    };
+
+    auto here = annotated(false);
+    annotate(here);
+    auto const on_third_page = underlines(here, false);
+    EXPECT_GT(on_third_page.size(), 10u);
+    EXPECT_LT(on_third_page.size() * 2, underlines(here, true).size());
+
+    // Typed: the uses of before, moved, are drawn as a new search of the typed text draws them.
+    auto typed = annotated(true);
+    annotate(typed);
+    {
+        auto record = here.write();
+        record->canvas = std::move(typed.write()->canvas);
+        record->annotations->stamp = {};
+    }
+    typed = annotated(true);
+    annotate(typed);
+    EXPECT_EQ(underlines(here, false), underlines(typed, false));
+}
+
 TEST(TermUnderlines, StaleUsesAreDrawnWhereTheirTextStillStands)
 {
     Fixture f;

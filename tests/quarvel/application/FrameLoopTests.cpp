@@ -143,6 +143,8 @@ TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
 
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
+    // The window's first frame, which takes no answer.
+    frame();
     application->close_folder();
     ASSERT_TRUE(application->reset_pending);
     auto sent_reset = sent();
@@ -483,4 +485,115 @@ TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
     for (auto const& rule : rules)
         EXPECT_LT(at(rule.first), at(rule.then)) << rule.first << " before " << rule.then << ": " << rule.why;
     EXPECT_EQ(names.back(), std::string_view("schedule_next_frame"));
+}
+
+// The files of open documents are looked at between frames, which draw only when one changed.
+TEST_F(FrameLoop, FilesOfOpenDocumentsAreLookedAtWithoutFrames)
+{
+    auto const start = quarvel::rendering::monotonic_now();
+    EXPECT_FALSE(application->seconds_to_next_check(start)) << "nothing watched";
+
+    TemporaryDirectory folder("quarvel-outside");
+    auto const path = (folder.path() / "memo.docx").string();
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), path);
+    application->open_focused(load(path));
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    (void)sent();
+    // No frame is asked for the look: it comes between frames, within its interval.
+    host.focused = false;
+    host.repaints.clear();
+    frame();
+    for (double delay : host.repaints)
+        EXPECT_LT(delay, 0.5) << "a frame asked for the look at the files";
+    auto const next = application->seconds_to_next_check(quarvel::rendering::monotonic_now());
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, 1.0);
+
+    // Unchanged: nothing to show. Replaced by another program: read again, and a frame.
+    auto later = quarvel::rendering::monotonic_now() + std::chrono::seconds(2);
+    EXPECT_FALSE(application->run_timed_checks(later));
+    EXPECT_TRUE(sent().empty());
+    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx"), path, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(application->run_timed_checks(later + std::chrono::milliseconds(100))) << "looked again within the interval";
+    EXPECT_TRUE(application->run_timed_checks(later + std::chrono::seconds(2)));
+    auto requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    auto const* open = std::get_if<document::request::Open>(&requests[0]);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->path, path);
+}
+
+// The watcher's finds too: the library gets them without a frame until there are some.
+TEST_F(FrameLoop, TheWatchersFindsAreTakenWithoutFrames)
+{
+    TemporaryDirectory folder("quarvel-library");
+    quarvel::test::write_text(folder.path() / "a.docx", "x");
+    application->open_folder(folder.path().string());
+    frame();
+    (void)sent();
+    auto const now = quarvel::rendering::monotonic_now() + std::chrono::seconds(1);
+    auto const next = application->seconds_to_next_check(now);
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, 0.5);
+    EXPECT_FALSE(application->run_timed_checks(now));
+    {
+        std::lock_guard lock(watcher->mutex);
+        watcher->found.push_back({ (folder.path() / "b.docx").string(), std::string("bytes"), false });
+    }
+    EXPECT_FALSE(application->run_timed_checks(now + std::chrono::milliseconds(100))) << "looked again within the interval";
+    EXPECT_TRUE(application->run_timed_checks(now + std::chrono::seconds(1)));
+    EXPECT_TRUE(application->document_manager.library.root.pending_file((folder.path() / "b.docx").string()));
+}
+
+// Documents given at start-up go to the loader before the window opens; the first frames
+// then wait for them instead of asking again.
+TEST_F(FrameLoop, DocumentsGivenAtStartUpAreAskedForBeforeTheWindow)
+{
+    TemporaryDirectory folder("quarvel-early");
+    auto const memo = (folder.path() / "memo.docx").string();
+    auto const brief = (folder.path() / "brief.docx").string();
+    for (auto const& path : { memo, brief })
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), path);
+
+    struct Case {
+        char const* what;
+        std::vector<std::string> paths;
+        std::vector<std::string> asked;
+    };
+    std::vector<Case> const cases {
+        { "documents", { memo, brief }, { memo, brief } },
+        // A folder resets the loader first: everything waits for the first frame.
+        { "a folder among them", { folder.path().string(), memo }, {} },
+        { "a file that is not there", { memo, (folder.path() / "gone.docx").string() }, {} },
+        { "an archive", { (folder.path() / "papers.zip").string() }, {} },
+    };
+    quarvel::test::write_text(folder.path() / "papers.zip", "x");
+    for (auto const& c : cases) {
+        auto [sender, receiver] = stdx::Channel<document::ServerRequest>::make();
+        EXPECT_EQ(app::Application::request_early(sender, c.paths), c.asked) << c.what;
+        std::vector<std::string> sent_paths;
+        while (auto request = receiver.try_receive())
+            sent_paths.push_back(preload_path(*request));
+        EXPECT_EQ(sent_paths, c.asked) << c.what;
+    }
+
+    // Asked for early: the application files them and waits, and no frame asks again.
+    auto [request_sender, request_receiver] = stdx::Channel<document::ServerRequest>::make();
+    auto [answer_sender, answer_receiver] = stdx::Channel<document::ServerResponse>::make();
+    auto early = app::Application::request_early(request_sender, std::vector<std::string> { memo });
+    ASSERT_EQ(early.size(), 1u);
+    (void)request_receiver.try_receive();
+    auto startup = startup_context(std::move(request_sender), std::move(answer_receiver));
+    startup.requested_early = early;
+    auto started = app::Application::create(std::move(startup), { memo });
+    EXPECT_FALSE(started->focused_document_laid_out());
+    for (int i = 0; i < 3; ++i)
+        toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
+    EXPECT_FALSE(request_receiver.try_receive()) << "asked for again";
+    // Its answer opens it, focused.
+    (void)answer_sender.send(document::response::Loaded { std::make_unique<document::OpenDocument>(load(memo)), true });
+    for (int i = 0; i < 6 && !started->focused_document_laid_out(); ++i)
+        toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
+    EXPECT_TRUE(started->focused_document_laid_out());
 }

@@ -180,17 +180,23 @@ protected:
         loader_requests = std::move(request_receiver);
         loader_answers = std::move(answer_sender);
         doubles.dialogs.use_input(input);
-        application = app::Application::create(
-            app::StartupContext {
-                .services = chosen == FixtureDialogs::InApp ? doubles.services(settings.credentials) : doubles.services(settings.credentials, scripted),
-                .settings_directory = settings.directory.string(),
-                .print = [](std::string_view) {},
-                .device = &host.trace,
-                .loader_requests = std::move(request_sender),
-                .loader_responses = std::move(answer_receiver),
-                .watcher_state = watcher,
-            },
-            {});
+        application = app::Application::create(startup_context(std::move(request_sender), std::move(answer_receiver), chosen), {});
+    }
+
+    // The start-up context of the fixture's services, settings and watcher, with these loader
+    // ends.
+    app::StartupContext startup_context(stdx::ChannelSender<document::ServerRequest> requests, stdx::ChannelReceiver<document::ServerResponse> answers,
+        FixtureDialogs chosen = FixtureDialogs::InApp)
+    {
+        return app::StartupContext {
+            .services = chosen == FixtureDialogs::InApp ? doubles.services(settings.credentials) : doubles.services(settings.credentials, scripted),
+            .settings_directory = settings.directory.string(),
+            .print = [](std::string_view) {},
+            .device = &host.trace,
+            .loader_requests = std::move(requests),
+            .loader_responses = std::move(answers),
+            .watcher_state = watcher,
+        };
     }
 
     void frame()

@@ -34,7 +34,12 @@ protected:
         auto path = folder.path() / name;
         quarvel::test::write_text(path, package);
         auto handle = application->open_focused(load(path.string()));
-        for (int i = 0; i < 100 && !application->focused_document_laid_out() && !handle.read()->layout_failure; ++i)
+        // Until this document (not the one beside it) is laid out or has failed.
+        auto done = [&] {
+            auto focused = application->document_manager.focused();
+            return handle.read()->layout_failure || (focused && *focused == handle && application->focused_document_laid_out());
+        };
+        for (int i = 0; i < 100 && !done(); ++i)
             frame();
         return handle;
     }
@@ -67,6 +72,8 @@ TEST_F(HostileDocument, AThousandSectionsSharingALargeHeaderAreLaidOutQuickly)
 TEST_F(HostileDocument, AHeaderLaidOutForTooManyPageSizesStopsThatDocumentAlone)
 {
     auto other = application->open_focused(load(quarvel::test::single_paragraph_source));
+    // The document beside it takes the focus it asked for before the other opens.
+    frame();
     auto handle = open_and_lay_out("page-per-section.docx", quarvel::test::shared_header_package(1000, 15000, quarvel::test::PageSizes::OnePerSection));
     ASSERT_TRUE(handle.read()->layout_failure);
     EXPECT_EQ(*handle.read()->layout_failure, "laying out page-per-section.docx stopped: its headers and footers would take more than 500000 laid-out blocks (each part once for every page size and margins that show it)");

@@ -1,0 +1,134 @@
+// Edits made as the user makes them (through the edit transaction, which leaves the summary of
+// what changed), each followed by the layout update that patches the stages and takes up the
+// pages of before: the pages equal those of a whole layout of the edited model, on real
+// documents.
+#include "document/Editor.h"
+
+#include "EditSequence.h"
+#include "document/LoadDocx.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutDump.h"
+#include "rendering/PageCollector.h"
+#include "rendering/fonts/FontSet.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace quarvel::document {
+
+namespace {
+
+using cursor::EditRequest;
+
+// Frames of updates as the application runs them, until the pages are laid out: a frame that
+// loaded a font shapes again with it.
+void lay_out(rendering::LayoutContext& context, rendering::DocumentLayout& layout, docx::Docx& model, rendering::CanvasSink& canvas)
+{
+    for (int frame = 0; frame < 6; ++frame) {
+        rendering::FontSet::prepare_frame(context, 1.0f, 2048);
+        rendering::LayoutPackage::update(context, layout, model, canvas, 1.0f, 1.0f);
+        if (context.fonts_changed) {
+            layout.package.invalidate_shaped();
+            layout.package.invalidate_paginated();
+            continue;
+        }
+        if (layout.package.stage() == rendering::LayoutStage::Paginated && !layout.edit_summary && canvas.has_pages())
+            return;
+    }
+}
+
+std::string pages_dump(std::span<rendering::SharedPage const> pages)
+{
+    std::vector<rendering::PageLayout> copies;
+    for (auto const& page : pages)
+        copies.push_back(*page);
+    return rendering::LayoutDump::dump(copies, rendering::DumpIds::AsTheyAre);
+}
+
+// The first line where two dumps differ, or nothing.
+std::string first_difference(std::string const& patched, std::string const& whole)
+{
+    std::istringstream a(patched);
+    std::istringstream b(whole);
+    std::string line_a;
+    std::string line_b;
+    for (size_t line = 1;; ++line) {
+        bool const more_a = static_cast<bool>(std::getline(a, line_a));
+        bool const more_b = static_cast<bool>(std::getline(b, line_b));
+        if (!more_a && !more_b)
+            return {};
+        if (!more_a || !more_b || line_a != line_b)
+            return "line " + std::to_string(line) + "\npatched: " + (more_a ? line_a : "<end>") + "\nwhole:   " + (more_b ? line_b : "<end>");
+    }
+}
+
+// The kinds a user makes while writing: typing, pasting, a new paragraph, a page break, a
+// table, deleting forward and back, a line break, a tab, bold and the like.
+constexpr size_t writing_kinds[] = { 0, 1, 2, 3, 4, 9, 20, 21, 22, 23, 24 };
+
+struct Case {
+    char const* path;
+    size_t steps;
+};
+
+// Long documents with tables and numbered clauses, and agreements with headings that keep
+// with the next.
+Case const cases[] = {
+    { "docx/poi/bug65649.docx", 6 },
+    { "docx/legal/common-paper-design-partner-agreement.docx", 30 },
+    { "docx/legal/openagreements-restrictive-covenant-ohio.docx", 30 },
+    { "docx/poi/ComplexNumberedLists.docx", 30 },
+};
+
+}
+
+class EditsAsTyped : public testing::TestWithParam<Case> { };
+
+TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
+{
+    auto const [path, steps] = GetParam();
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
+    auto loaded = load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto handle = DocumentHandle::make(loaded.release_value());
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    Editor editor;
+    {
+        auto document = handle.write();
+        document->layout.emplace();
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        ASSERT_TRUE(document->canvas.has_pages());
+    }
+    std::mt19937_64 random(5);
+    size_t patched_steps = 0;
+    for (size_t step = 0; step < steps; ++step) {
+        auto document = handle.write();
+        size_t const kind = writing_kinds[random() % std::size(writing_kinds)];
+        auto request = test::random_request(random, document->docx, kind);
+        // At the caret, or over a range, as the user picked it: not a position from outside.
+        document->cursor = request.target.start();
+        apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
+        bool const patched = document->layout && document->layout->edit_summary;
+        patched_steps += patched;
+        if (!document->layout)
+            document->layout.emplace();
+        lay_out(context, *document->layout, document->docx, document->canvas);
+
+        rendering::DocumentLayout whole;
+        rendering::PageCollector canvas;
+        lay_out(context, whole, document->docx, canvas);
+        auto const difference = first_difference(pages_dump(document->canvas.pages()), pages_dump(canvas.pages));
+        ASSERT_TRUE(difference.empty()) << path << " step " << step << " (kind " << kind << (patched ? ", patched" : "") << ")\n" << difference;
+    }
+    // Most of the steps went through the patched stages, not a whole layout.
+    EXPECT_GT(patched_steps * 2, steps) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(cases), [](testing::TestParamInfo<Case> const& info) {
+    return quarvel::test::as_test_name(info.param.path);
+});
+
+}
