@@ -31,7 +31,7 @@ struct Floors {
 };
 
 constexpr Floors corpus_floors { 0.96, 0.53 };
-constexpr Floors legal_floors { 0.98, 0.86 };
+constexpr Floors legal_floors { 0.98, 0.87 };
 
 struct Reference {
     std::string path;

@@ -121,14 +121,20 @@ std::vector<bool> LineBreaker::break_opportunities(std::vector<TextGlyph> const&
     }
     // The iterator keeps no pointer into text that is gone.
     ubrk_setText(iterator, nullptr, 0, &status);
-    // A closing brace stays with the word it touches, as a closing parenthesis does
-    // ("{IF included}Business"), as the common word processors break.
+    auto line_break = [&](size_t g) {
+        return glyphs[g].chr < 0x110000 ? u_getIntPropertyValue(static_cast<UChar32>(glyphs[g].chr), UCHAR_LINE_BREAK) : U_LB_UNKNOWN;
+    };
+    auto word_character = [](int32_t lb) { return lb == U_LB_ALPHABETIC || lb == U_LB_HEBREW_LETTER || lb == U_LB_NUMERIC; };
     for (size_t g = 0; g + 1 < glyphs.size(); ++g) {
-        if (opportunities[g] && glyphs[g].chr == '}' && glyphs[g + 1].chr < 0x110000) {
-            auto const next = u_getIntPropertyValue(static_cast<UChar32>(glyphs[g + 1].chr), UCHAR_LINE_BREAK);
-            if (next == U_LB_ALPHABETIC || next == U_LB_HEBREW_LETTER || next == U_LB_NUMERIC)
-                opportunities[g] = false;
-        }
+        // A closing brace stays with the word it touches, as a closing parenthesis does
+        // ("{IF included}Business"), as the common word processors break.
+        if (opportunities[g] && glyphs[g].chr == '}' && word_character(line_break(g + 1)))
+            opportunities[g] = false;
+        // A hyphen inside a word breaks before a digit too ("60-" / "3320", "999-99-" /
+        // "9999"), as WordprocessingML's hyphen does; a minus sign that begins a number
+        // ("-5") stays with it.
+        if (!opportunities[g] && glyphs[g].chr == '-' && g > 0 && line_break(g + 1) == U_LB_NUMERIC && word_character(line_break(g - 1)))
+            opportunities[g] = true;
     }
     return opportunities;
 }
