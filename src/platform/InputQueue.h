@@ -101,6 +101,8 @@ public:
     size_t count_and_consume_key(Modifiers, Key);
 
     std::vector<InputEvent> const& events() const { return m_events; }
+    // Takes out the events from `index` on, in order.
+    std::vector<InputEvent> take_from(size_t index);
     std::optional<PinchGesture> const& pinch() const { return m_pinch; }
     Modifiers held_modifiers() const { return m_held; }
     // The key presses left, in order.

@@ -23,6 +23,7 @@
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
+#include "quarvel/uis/bars/MenuKeys.h"
 #include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
@@ -265,6 +266,8 @@ public:
     SearchBar find_bar;
     SearchBar search_panel;
     bool assistant_focus_request { false };
+    // The menu bar from the keyboard (Alt, F10, a title's key).
+    MenuKeys menu_keys;
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.
     AssistantPanel assistant_panel;
     // The provider rows changed the settings since the file was last written; written once
@@ -376,6 +379,9 @@ private:
     void settle_after_saving();
 
     // Steps of the frame (application/FrameLoop.cpp).
+    // The frame's keys to the menu bar while it holds the keyboard, else to the shortcuts and
+    // the document (from an entry key on, the menu bar's).
+    void take_frame_keys(Frame&);
     void handle_frame_input(Frame&);
     // Step 21: the owner of the next frame's keys.
     void route_keyboard(Frame&);

@@ -139,7 +139,7 @@ TEST_F(FindReplaceWindow, CopyAndPasteGoThroughTheSystemClipboard)
     auto marker = home.path() / "copied.png";
     auto script_path = home.path() / "script.txt";
     quarvel::test::write_text(script_path,
-        "key Ctrl+Shift+K\nwait laid-out\nkey Ctrl+V\nwait laid-out\nkey Ctrl+A\nkey Ctrl+C\nscreenshot " + marker.string()
+        "key Ctrl+Shift+K\ninput x-server\nwait laid-out\nkey Ctrl+V\nwait laid-out\nkey Ctrl+A\nkey Ctrl+C\nscreenshot " + marker.string()
             + "\nexpect-frames 100000 5\nkey Ctrl+S\nwait laid-out\nclose\n");
     auto program = quarvel::platform::Process::spawn(QUARVEL_EXECUTABLE, { copy.string() },
         quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));

@@ -55,7 +55,8 @@ protected:
     int run(std::vector<std::string> arguments, std::string const& script, std::string const& faults = {})
     {
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
+        // As the other window tests: the assistant panel closed, then input through the X server.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
         std::vector<quarvel::platform::EnvironmentVariable> extra { { "QUARVEL_INPUT_SCRIPT", script_path.string() } };
         if (!faults.empty())
             extra.push_back({ "QUARVEL_INJECT_FAULT", faults });

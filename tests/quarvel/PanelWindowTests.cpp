@@ -68,7 +68,8 @@ protected:
         quarvel::app::SettingsFile settings(directory.string(), credentials);
         settings.write(storage);
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, script);
+        // Keys, text and clicks through the X server, as a user's keyboard and mouse give them.
+        quarvel::test::write_text(script_path, "input x-server\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, {},
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();

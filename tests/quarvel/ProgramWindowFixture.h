@@ -73,8 +73,10 @@ protected:
     std::optional<pid_t> start(std::vector<std::string> arguments, std::string const& script)
     {
         auto script_path = home.path() / "script.txt";
-        // The assistant panel closed first: the pages take the width the tests measure.
-        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
+        // The assistant panel closed first, in the first frame: the pages take the width the
+        // tests measure. Then the script's keys, text and clicks go through the X server, as
+        // a user's keyboard and mouse give them.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();

@@ -86,7 +86,7 @@ std::span<char const* const> Application::frame_step_names()
 void Application::update(Frame& frame)
 {
     if (!frame.host) {
-        handle_frame_input(frame);
+        take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
             start_screen(*this, frame);
@@ -177,11 +177,27 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
     if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
         return;
-    // An open menu has the keyboard (the router gave it the keys) and closes on Escape.
+    // A menu of the bar, open or not, has the keyboard.
+    if (menu_keys.holds_keyboard()) {
+        menu_keys.take_keys(frame.input);
+        return;
+    }
+    // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
+    // closes on Escape.
     if (!toolkit_popup_open())
-        handle_frame_input(frame);
+        take_frame_keys(frame);
     else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
         ImGui::ClosePopupToLevel(0, true);
+}
+
+void Application::take_frame_keys(Frame& frame)
+{
+    if (menu_keys.holds_keyboard()) {
+        menu_keys.take_keys(frame.input);
+        return;
+    }
+    (void)menu_keys.take_entry_keys(frame.input);
+    handle_frame_input(frame);
 }
 
 void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)

@@ -60,6 +60,22 @@ std::optional<ScriptStep> read_line(std::string_view line)
     auto verb = line.substr(0, space);
     auto rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     using Kind = ScriptStep::Kind;
+    if (verb == "input") {
+        auto way = trimmed(rest);
+        if (way != "x-server" && way != "router")
+            return std::nullopt;
+        ScriptStep step { Kind::InputWay };
+        step.x_server = way == "x-server";
+        return step;
+    }
+    if (verb == "scroll") {
+        auto notches = number(rest);
+        if (!notches || *notches != float(int(*notches)) || *notches == 0 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::Scroll };
+        step.notches = int(*notches);
+        return step;
+    }
     if (verb == "key")
         return key_step(trimmed(rest));
     if (verb == "text")
@@ -147,7 +163,7 @@ std::optional<ScriptStep> read_line(std::string_view line)
 
 std::optional<platform::Key> key_by_name(std::string_view name)
 {
-#define KEY(key_name, glfw_code, label) \
+#define KEY(key_name, glfw_code, label, x_keysym) \
     if (name == #key_name)              \
         return platform::Key::key_name;
 #include "platform/Keys.def"

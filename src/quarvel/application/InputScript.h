@@ -12,9 +12,14 @@
 namespace quarvel::app {
 
 // One line of an input script, which drives the window for tests and demonstrations:
-//   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
+//   input x-server | router          from here on the input goes through the X server, as a
+//                                    keyboard's and a mouse's do (the XTest extension), or
+//                                    straight into the window's keyboard router (the default)
+//   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4";
+//                                    "Alt" alone is Alt pressed and let go)
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
+//   scroll N                         the wheel turned N notches at the pointer (N < 0: up)
 //   click-item NAME                  a click at the centre of the control drawn under NAME (a
 //                                    button's label or hover text, a field's id) in the last
 //                                    frame: the pointer comes in from the window's left edge,
@@ -38,6 +43,7 @@ namespace quarvel::app {
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptStep {
     enum class Kind : uint8_t {
+        InputWay,
         Key,
         Text,
         Pointer,
@@ -45,6 +51,7 @@ struct ScriptStep {
         Release,
         Click,
         RightClick,
+        Scroll,
         ClickItem,
         WaitLaidOut,
         WaitDialog,
@@ -70,6 +77,10 @@ struct ScriptStep {
     float y { 0 };
     size_t number { 0 };
     double seconds { 0 };
+    // Of an input step: through the X server.
+    bool x_server { false };
+    // Of a scroll step: notches, positive downwards.
+    int notches { 0 };
 
     bool operator==(ScriptStep const&) const = default;
 };
