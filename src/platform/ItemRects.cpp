@@ -41,11 +41,17 @@ void ItemRects::record_last_item(std::string_view name)
     record(name, rect);
 }
 
+void ItemRects::record_next_frame(std::string_view name)
+{
+    ImVec2 const at = ImGui::GetCursorScreenPos();
+    record(name, { at.x, at.y, at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight() });
+}
+
 std::optional<Rect> ItemRects::find(std::string_view name)
 {
-    for (auto const& item : drawn) {
-        if (item.name == name)
-            return item.rect;
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        if (it->name == name)
+            return it->rect;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "document/DocumentManager.h"
 #include "document/Statistics.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentCanvas.h"
@@ -65,6 +66,7 @@ void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelO
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyle().Colors[ImGuiCol_ButtonActive]);
         if (ImGui::Button(label.c_str()))
             outcome.focus = handle;
+        platform::ItemRects::record_last_item(label.substr(0, label.find("##tab")));
         if (shown)
             ImGui::PopStyleColor();
     }

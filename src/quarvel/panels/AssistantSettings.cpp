@@ -1,6 +1,7 @@
 #include "quarvel/panels/AssistantSettings.h"
 
 #include "platform/HttpClient.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
@@ -48,12 +49,14 @@ std::optional<Provider> preset_combo(Provider const& live)
 {
     std::optional<Provider> chosen;
     ImGui::SetNextItemWidth(-1);
+    platform::ItemRects::record_next_frame("##provider");
     if (!ImGui::BeginCombo("##provider", live.configuration.name.c_str()))
         return chosen;
     for (auto const& preset : provider_presets()) {
         bool selected = preset.configuration.name == live.configuration.name;
         if (ImGui::Selectable(preset.configuration.name.c_str(), selected))
             chosen = preset;
+        platform::ItemRects::record_last_item(preset.configuration.name);
     }
     ImGui::EndCombo();
     return chosen;
@@ -182,6 +185,7 @@ void assistant_settings(Application& application)
     begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
     if (ImGui::Checkbox("##token_from_file", &from_file))
         ProviderEdits::token_from_file(application, from_file);
+    platform::ItemRects::record_last_item("##token_from_file");
     focused = focused || ImGui::IsItemActive();
 
     if (live.configuration.location.kind == TokenLocation::Kind::File) {

@@ -251,23 +251,24 @@ void MenuBar::window_controls(Frame& frame)
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
     ImGui::PushFont(frame.fonts.font(window_button_glyph));
 
-    auto button = [&](Icon icon) {
+    auto button = [&](Icon icon, std::string_view name) {
         auto glyph = platform::icon_text(icon);
         bool clicked = ImGui::Button(glyph.c_str());
+        platform::ItemRects::record_last_item(name);
         ImGui::SameLine();
         return clicked;
     };
-    if (button(Icon::Minimize))
+    if (button(Icon::Minimize, "Minimize Window"))
         frame.window.minimize();
     if (frame.window.is_maximized()) {
-        if (button(Icon::Restore))
+        if (button(Icon::Restore, "Restore Window"))
             frame.window.restore();
-    } else if (button(Icon::Maximize)) {
+    } else if (button(Icon::Maximize, "Maximize Window")) {
         frame.window.maximize();
     }
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::red));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, platform::toolkit_color(Palette::red));
-    if (button(Icon::Close))
+    if (button(Icon::Close, "Close Window"))
         frame.window.request_close();
     ImGui::PopStyleColor(2);
 
