@@ -25,6 +25,9 @@ public:
     // Where the last complete frame drew the item; the last of that name, drawn over the
     // others (a dialog's button over a panel's).
     static std::optional<Rect> find(std::string_view name);
+    // The same, once the last two frames drew it in one place: a control that just appeared
+    // may first be drawn where it does not stay (a table measures its columns).
+    static std::optional<Rect> find_settled(std::string_view name);
     // The names drawn in the last complete frame, in drawing order.
     static std::vector<std::string> names();
 };

@@ -125,7 +125,7 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
         + shot("kept.png") + "\n"
                              "close\n"
                              "wait dialog\n"
-                             "answer 1\n";
+                             "click-item Don't Save\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     // The question was shown, the window stayed after Cancel, and Don't Save wrote nothing.
     auto asking = picture("asking.png");
@@ -289,7 +289,7 @@ TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument
                                "screenshot " + shot("undone.png") + "\n"
                                "close\n"
                                "wait dialog\n"
-                               "answer 1\n";
+                               "click-item Don't Save\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     auto before = picture("before.png");
     auto typed = picture("typed.png");
@@ -379,8 +379,7 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
 {
     auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = quarvel::test::read_text(copy);
-    // The row sits below the tool's title; its menu opens at the pointer with Redline, then
-    // Revert.
+    // The row's menu opens at the pointer with Redline, then Revert.
     std::string const script = "wait laid-out\n"
                                "key Ctrl+Shift+G\n"
                                "screenshot "
@@ -389,15 +388,15 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
                                  "wait laid-out\n"
                                  "screenshot "
         + shot("listed.png") + "\n"
-                               "right-click 90 84\n"
-                               "pointer 130 99\n"
+                               "right-click-item redliner single-paragraph.docx\n"
+                               "pointer-item Redline\n"
                                "screenshot "
         + shot("menu.png") + "\n"
-                             "click 130 124\n"
+                             "click-item Revert\n"
                              "wait dialog\n"
                              "screenshot "
         + shot("question.png") + "\n"
-                                 "answer 0\n"
+                                 "click-item OK\n"
                                  "wait no-dialog\n"
                                  "wait laid-out\n"
                                  "screenshot "
@@ -413,7 +412,7 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
 
     Box const rows { tool_panel.left, 70, tool_panel.right, 100 };
     EXPECT_GT(difference(unedited, listed, rows).pixels, 100) << "no row for the edited document";
-    Box const menu_area { 90, 84, 330, 150 };
+    Box const menu_area { tool_panel.left, 84, tool_panel.right, 200 };
     EXPECT_GT(difference(listed, menu, menu_area).pixels, 500) << "no menu";
     EXPECT_GT(difference(menu, question, { 0, 0, menu.width, menu.height }).pixels, 500) << "no question";
     // Reverted: the row is gone and the file holds the original text again.

@@ -99,11 +99,9 @@ protected:
 TEST_F(PanelWindow, SettingsWithATypedTokenShowPlaceholdersOnly)
 {
     storage.provider = quarvel::app::provider_presets()[1];
-    // The Settings tab, then the token field (the outside provider has a model row).
-    ASSERT_EQ(run("pointer 21 676\n"
-                  "click 21 676\n"
-                  "pointer 280 318\n"
-                  "click 280 318\n"
+    // The Settings tab, then the token field.
+    ASSERT_EQ(run("click-item Settings\n"
+                  "click-item ##token\n"
                   "wait text-field\n"
                   "text ABCDEFGHIJ\n"
                   "pointer 150 600\n"

@@ -95,9 +95,10 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.y = *y;
         return step;
     }
-    if (verb == "click-item") {
+    if (verb == "click-item" || verb == "right-click-item" || verb == "pointer-item") {
         auto name = trimmed(rest);
-        return name.empty() ? std::nullopt : std::optional(ScriptStep { Kind::ClickItem, {}, {}, std::string(name) });
+        Kind const kind = verb == "click-item" ? Kind::ClickItem : verb == "right-click-item" ? Kind::RightClickItem : Kind::PointerItem;
+        return name.empty() ? std::nullopt : std::optional(ScriptStep { kind, {}, {}, std::string(name) });
     }
     if (verb == "wait") {
         auto what = trimmed(rest);
@@ -145,14 +146,6 @@ std::optional<ScriptStep> read_line(std::string_view line)
     if (verb == "screenshot") {
         auto path = trimmed(rest);
         return path.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Screenshot, {}, {}, std::string(path) });
-    }
-    if (verb == "answer") {
-        auto value = number(rest);
-        if (!value || *value < 0 || !trimmed(rest).empty())
-            return std::nullopt;
-        ScriptStep step { Kind::Answer };
-        step.number = size_t(*value);
-        return step;
     }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };

@@ -25,6 +25,8 @@ namespace quarvel::app {
 //                                    frame: the pointer comes in from the window's left edge,
 //                                    so whatever is drawn over the control takes the click;
 //                                    waits (time-limited) for the control to be drawn
+//   right-click-item NAME            the same with the secondary button
+//   pointer-item NAME                the pointer comes to rest over the control, unclicked
 //   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
 //        errors N | assistant-answer | status TEXT | library
 //                                    until the condition holds (time-limited): a dialog of
@@ -38,7 +40,6 @@ namespace quarvel::app {
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
 //   screenshot PATH                  the next drawn frame as a PNG
-//   answer N                         the shown dialog's button N
 //   close                            asks the window to close
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptStep {
@@ -53,6 +54,8 @@ struct ScriptStep {
         RightClick,
         Scroll,
         ClickItem,
+        RightClickItem,
+        PointerItem,
         WaitLaidOut,
         WaitDialog,
         WaitNoDialog,
@@ -66,7 +69,6 @@ struct ScriptStep {
         WaitLibrary,
         ExpectFrames,
         Screenshot,
-        Answer,
         Close,
     };
     Kind kind { Kind::Close };

@@ -256,8 +256,10 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         } else
             window.give_wheel(0, -step.notches);
         break;
-    case Kind::ClickItem: {
-        auto rect = platform::ItemRects::find(step.text);
+    case Kind::ClickItem:
+    case Kind::RightClickItem:
+    case Kind::PointerItem: {
+        auto rect = platform::ItemRects::find_settled(step.text);
         if (!rect) {
             wait_until(false, "a control to click");
             return;
@@ -265,8 +267,13 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         m_waiting_since.reset();
         float const x = (rect->left + rect->right) / 2;
         float const y = (rect->top + rect->bottom) / 2;
+        if (step.kind == Kind::PointerItem) {
+            give_pointer(window, { x, y, false });
+            break;
+        }
+        bool const secondary = step.kind == Kind::RightClickItem;
         give_pointer(window, { 0, y, false });
-        m_gesture = { { x, y, false }, { x, y, true }, { x, y, false } };
+        m_gesture = { { x, y, false }, { x, y, !secondary, secondary }, { x, y, false } };
         break;
     }
     case Kind::WaitLaidOut:
@@ -310,9 +317,6 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;
-        break;
-    case Kind::Answer:
-        dialogs.answer(step.number);
         break;
     case Kind::Close:
         window.request_close();
