@@ -84,6 +84,15 @@ std::vector<InputEvent> InputQueue::take_from(size_t index)
     return taken;
 }
 
+void InputQueue::put_first(std::vector<InputEvent> earlier)
+{
+    if (earlier.empty())
+        return;
+    for (auto& event : m_events)
+        earlier.push_back(std::move(event));
+    m_events = std::move(earlier);
+}
+
 void InputQueue::clear()
 {
     m_events.clear();

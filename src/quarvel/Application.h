@@ -218,6 +218,8 @@ public:
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;
+    // Keys wait for the next frame, to act after the caret commands of this one.
+    bool has_keys_for_next_frame() const { return !m_keys_for_next_frame.empty(); }
     // The focused document is laid out with nothing waiting: no edit, and no document the
     // user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
@@ -390,6 +392,9 @@ private:
     // What the watcher found gone or new; a document open in a tab keeps its record.
     void take_watcher_reports();
     uint64_t m_notices_posted { 0 };
+    // Keys for the document that came after a caret command in the last frame: they act in the
+    // next, after that command (DocumentKeys.h).
+    std::vector<platform::InputEvent> m_keys_for_next_frame;
     // What the frame began with: the status bar's failure and notice become old news after an
     // action that posts neither.
     struct MessagesAtStart {

@@ -46,6 +46,18 @@ MoveKey const move_keys[] = {
     { Modifiers::none(), Key::Home, CaretCommand::LineStart },
 };
 
+// A press that queues a caret command (Shift, which extends the selection, counts as none).
+bool is_caret_command(platform::KeyPress const& press)
+{
+    if (press.key == Key::Z || press.key == Key::Y)
+        return press.modifiers.matches_logically(command);
+    for (auto const& move : move_keys) {
+        if (press.key == move.key && press.modifiers.matches_logically(move.modifiers))
+            return true;
+    }
+    return false;
+}
+
 void queue_commands(CaretCommands& commands, size_t count, CaretCommand command)
 {
     for (size_t i = 0; i < count; ++i)
@@ -157,6 +169,19 @@ std::optional<std::string> copy_to_clipboard(document::DocumentHandle const& han
     return std::nullopt;
 }
 
+}
+
+size_t first_event_after_caret_commands(InputQueue const& input)
+{
+    auto const& events = input.events();
+    bool after_command = false;
+    for (size_t i = 0; i < events.size(); ++i) {
+        bool const caret = events[i].kind == InputEventKind::Key && is_caret_command(events[i].press);
+        if (after_command && !caret)
+            return i;
+        after_command = after_command || caret;
+    }
+    return events.size();
 }
 
 uint64_t stepped_font_size(std::optional<uint64_t> half_points, SizeStep step)

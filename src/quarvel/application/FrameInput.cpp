@@ -26,6 +26,8 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
+    if (shortcut_frame.canvas_focus == CanvasFocus::Yes)
+        m_keys_for_next_frame = frame.input.take_from(first_event_after_caret_commands(frame.input));
 
     auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 

@@ -192,11 +192,15 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 
 void Application::take_frame_keys(Frame& frame)
 {
+    // Keys left from the last frame are the document's, while it still has the keyboard.
+    auto earlier = std::exchange(m_keys_for_next_frame, {});
     if (menu_keys.holds_keyboard()) {
         menu_keys.take_keys(frame.input);
         return;
     }
     (void)menu_keys.take_entry_keys(frame.input);
+    if (keyboard_owner() == platform::KeyboardOwner::Document)
+        frame.input.put_first(std::move(earlier));
     handle_frame_input(frame);
 }
 
@@ -280,7 +284,7 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    if (editor.queued() > 0 || !caret_commands.empty()) {
+    if (editor.queued() > 0 || !caret_commands.empty() || has_keys_for_next_frame()) {
         host.request_repaint(0);
         return;
     }
