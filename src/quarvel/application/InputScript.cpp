@@ -106,6 +106,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLaidOut };
         if (what == "dialog")
             return ScriptStep { Kind::WaitDialog };
+        if (what.starts_with("dialog ") && !trimmed(what.substr(7)).empty())
+            return ScriptStep { Kind::WaitDialog, {}, {}, std::string(trimmed(what.substr(7))) };
         if (what == "no-dialog")
             return ScriptStep { Kind::WaitNoDialog };
         if (what == "text-field")

@@ -27,10 +27,11 @@ namespace quarvel::app {
 //                                    waits (time-limited) for the control to be drawn
 //   right-click-item NAME            the same with the secondary button
 //   pointer-item NAME                the pointer comes to rest over the control, unclicked
-//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
+//   wait laid-out | dialog [TITLE] | no-dialog | text-field | page-image | find TEXT | hits N |
 //        errors N | assistant-answer | status TEXT | library
 //                                    until the condition holds (time-limited): a dialog of
-//                                    the platform's or the program's own is open (or none); a text field
+//                                    the platform's or the program's own is open (titled TITLE,
+//                                    when given), or none is; a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the status bar has had N errors;

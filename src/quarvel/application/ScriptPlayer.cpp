@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/XServerInput.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/bars/FindBar.h"
 
@@ -280,9 +281,11 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
     // The platform's dialogs and the program's own.
-    case Kind::WaitDialog:
-        wait_until(dialogs.is_open() || application.modal, "a dialog");
+    case Kind::WaitDialog: {
+        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.modal ? std::string(tr(application.modal->title_key())) : std::string();
+        wait_until((dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text), "a dialog");
         return;
+    }
     case Kind::WaitNoDialog:
         wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
         return;

@@ -20,7 +20,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "pointer 3 4\n"
                                     "right-click 5 6\n"
                                     "screenshot /tmp/a b.png\n"
-                                    "wait dialog\n"
+                                    "wait dialog Paragraph\n"
                                     "right-click-item Don't Save\n"
                                     "wait no-dialog\n"
                                     "wait text-field\n"
@@ -54,6 +54,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[8].x, 5);
     EXPECT_EQ(list[8].y, 6);
     EXPECT_EQ(list[9].text, "/tmp/a b.png");
+    EXPECT_EQ(list[10].text, "Paragraph");
     EXPECT_EQ(list[11].text, "Don't Save");
     EXPECT_EQ(list[15].text, "1 of 5");
     EXPECT_EQ(list[16].number, 12u);
