@@ -164,8 +164,15 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
                 selection.dragging = false;
                 selection.expanding = false;
                 selection.active = false;
-                if (frame.press_origin && !(*frame.press_origin == p) && inside(interaction_area, *frame.press_origin))
+                if (frame.press_origin && !(*frame.press_origin == p) && inside(interaction_area, *frame.press_origin)) {
+                    // The drag holds from where the button went down, however far the pointer
+                    // went before this frame.
+                    if (auto anchor = document.canvas.pointer_at_point(frame.press_origin->x, frame.press_origin->y); anchor && anchor->container == q->container) {
+                        selection.primary = *anchor;
+                        selection.active = !(*anchor == *q);
+                    }
                     selection.dragging = true;
+                }
             }
         }
     }

@@ -120,6 +120,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLibrary };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
+        if (what.starts_with("file ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitFile, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("status ") && !trimmed(what.substr(7)).empty())
             return ScriptStep { Kind::WaitStatus, {}, {}, std::string(trimmed(what.substr(7))) };
         for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors } }) {
@@ -145,9 +147,9 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.seconds = *seconds;
         return step;
     }
-    if (verb == "screenshot") {
+    if (verb == "screenshot" || verb == "snapshot") {
         auto path = trimmed(rest);
-        return path.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Screenshot, {}, {}, std::string(path) });
+        return path.empty() ? std::nullopt : std::optional(ScriptStep { verb == "screenshot" ? Kind::Screenshot : Kind::Snapshot, {}, {}, std::string(path) });
     }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };

@@ -19,6 +19,8 @@ namespace quarvel::app {
 //                                    "Alt" alone is Alt pressed and let go)
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
+//                                    (pointer moves with the buttons as they are: press,
+//                                    pointer..., release drag)
 //   scroll N                         the wheel turned N notches at the pointer (N < 0: up)
 //   click-item NAME                  a click at the centre of the control drawn under NAME (a
 //                                    button's label or hover text, a field's id) in the last
@@ -40,7 +42,12 @@ namespace quarvel::app {
 //                                    files, each described by the loader
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
+//   wait file PATH                   until PATH exists (time-limited): a test's signal that it
+//                                    did its part (read or filled the clipboard, say)
 //   screenshot PATH                  the next drawn frame as a PNG
+//   snapshot PATH                    the focused document's model as a package at PATH, as it
+//                                    stands in memory, unsaved edits and all (the document is
+//                                    not saved and stays as it is)
 //   close                            asks the window to close
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptStep {
@@ -68,8 +75,10 @@ struct ScriptStep {
         WaitAssistantAnswer,
         WaitStatus,
         WaitLibrary,
+        WaitFile,
         ExpectFrames,
         Screenshot,
+        Snapshot,
         Close,
     };
     Kind kind { Kind::Close };

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace quarvel::app {
 
@@ -75,6 +76,15 @@ void press_and_release(platform::InputRouter& router, platform::Key key, platfor
         router.key(*it, 0, GLFW_RELEASE, mods);
 }
 
+// The focused document as it stands, written atomically: a reader never sees half of it.
+stdx::ErrorOr<void> snapshot(Application const& application, std::string const& path)
+{
+    auto focused = application.document_manager.focused();
+    if (!focused)
+        return stdx::Report("no document is focused");
+    return focused->read()->docx.save(path);
+}
+
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::from_environment()
@@ -126,6 +136,8 @@ void ScriptPlayer::give_pointer(platform::Window& window, platform::Window::Scri
 {
     if (!m_x_server) {
         window.set_scripted_pointer(pointer);
+        m_primary_down = pointer.primary_down;
+        m_secondary_down = pointer.secondary_down;
         return;
     }
     auto* input = x_input(window);
@@ -240,8 +252,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::Release:
     case Kind::Click:
     case Kind::RightClick: {
-        bool const down = step.kind == Kind::Press || step.kind == Kind::Click;
-        bool const secondary = step.kind == Kind::RightClick;
+        // A move keeps the buttons as they are: a press, moves and a release drag.
+        bool const down = step.kind == Kind::Pointer ? m_primary_down : step.kind == Kind::Press || step.kind == Kind::Click;
+        bool const secondary = step.kind == Kind::Pointer ? m_secondary_down : step.kind == Kind::RightClick;
         give_pointer(window, { step.x, step.y, down, secondary });
         if (step.kind == Kind::Click || step.kind == Kind::RightClick)
             m_gesture = { { step.x, step.y, false, false } };
@@ -315,11 +328,22 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitLibrary:
         wait_until(application.library_described(), "the library's files");
         return;
+    case Kind::WaitFile: {
+        std::error_code error;
+        wait_until(std::filesystem::exists(step.text, error), "a file");
+        return;
+    }
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;
+        break;
+    case Kind::Snapshot:
+        if (auto written = snapshot(application, step.text); written.is_error()) {
+            fail("The input script's snapshot failed: " + written.error().chain());
+            return;
+        }
         break;
     case Kind::Close:
         window.request_close();

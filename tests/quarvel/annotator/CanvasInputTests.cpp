@@ -123,7 +123,9 @@ TEST(CanvasInput, ShiftClickExtendsUnlessAltOrCommand)
     EXPECT_EQ(record->selection.secondary.char_i, 4u);
 }
 
-TEST(CanvasInput, DragSelectsFromTheFirstMovedFrame)
+// The selection holds from the press, also when the first frame after it finds the pointer
+// well away (a quick drag, a slow frame).
+TEST(CanvasInput, DragSelectsFromWhereThePressWent)
 {
     auto handle = placed(make_document(paragraphs_xml(3)));
     PointerState state;
@@ -135,11 +137,17 @@ TEST(CanvasInput, DragSelectsFromTheFirstMovedFrame)
     EXPECT_FALSE(handle.read()->selection.dragging);
     canvas_input(handle, state, held(b, a), now);
     EXPECT_TRUE(handle.read()->selection.dragging);
+    {
+        auto record = handle.read();
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary.char_i, 2u);
+        EXPECT_EQ(record->selection.secondary.char_i, 5u);
+    }
     canvas_input(handle, state, held(c, a), now);
     {
         auto record = handle.read();
         EXPECT_TRUE(record->selection.active);
-        EXPECT_EQ(record->selection.primary.char_i, 5u);
+        EXPECT_EQ(record->selection.primary.char_i, 2u);
         EXPECT_EQ(record->selection.secondary.path, body_at({ 1 }).path);
     }
     canvas_input(handle, state, release(c, 1), now);

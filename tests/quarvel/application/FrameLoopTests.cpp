@@ -332,6 +332,7 @@ TEST_F(FrameLoop, KeysOfOneFrameActInTheirOrder)
     using platform::Key;
     auto const command = platform::Modifiers::ctrl() | platform::Modifiers::command();
     auto const none = platform::Modifiers::none();
+    auto const shift = platform::Modifiers::shift();
     struct Case {
         char const* name;
         std::vector<InputEvent> events;
@@ -342,6 +343,9 @@ TEST_F(FrameLoop, KeysOfOneFrameActInTheirOrder)
         { "typing, Left, typing", { InputEvent::typed("ab"), InputEvent::key(Key::ArrowLeft, none), InputEvent::typed("c") }, "acbWalking on imported air|" },
         { "typing, undo, typing", { InputEvent::typed("ab"), InputEvent::key(Key::Z, command), InputEvent::typed("c") }, "cWalking on imported air|" },
         { "Right twice, Backspace", { InputEvent::key(Key::ArrowRight, none), InputEvent::key(Key::ArrowRight, none), InputEvent::key(Key::Backspace, none) }, "Wlking on imported air|" },
+        // Shift is let go before the frame starts: the presses themselves carry it.
+        { "Shift+Right twice, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::typed("X") }, "Xlking on imported air|" },
+        { "Shift+Right, Right, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, none), InputEvent::typed("X") }, "WXalking on imported air|" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
