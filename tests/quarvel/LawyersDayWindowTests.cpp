@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "cursor/ModelValues.h"
 #include "docx/core/Element.h"
 #include "docx/core/Kind.h"
 #include "docx/core/PartReader.h"
@@ -110,12 +111,41 @@ std::string bold_text_near(OpenDocument const& document, std::string_view words)
     return {};
 }
 
-// The main document part of a package, as written.
-[[maybe_unused]] std::string document_xml(std::filesystem::path const& path)
+// Whether some run of the body holds `words` with each of the run properties given (as
+// written, "w:strike", "w:val=\"FF0000\"").
+bool has_run(quarvel::docx::Element const& element, std::string_view words, std::initializer_list<std::string_view> properties)
 {
-    auto bytes = quarvel::docx::Docx::open(quarvel::test::read_text(path));
-    EXPECT_FALSE(bytes.is_error());
-    return bytes.is_error() ? std::string() : bytes.value().read_archive_file("word/document.xml");
+    if (auto const* run = element.as<quarvel::docx::R>()) {
+        std::string text;
+        for (auto const& child : run->children) {
+            if (auto const* t = child.as<quarvel::docx::T>())
+                text += t->text;
+        }
+        if (text.find(words) == std::string::npos || !run->rpr())
+            return false;
+        std::string const written = quarvel::docx::write_element_to_string(quarvel::docx::Element::make<quarvel::docx::RPr>(quarvel::cursor::values::clone(*run->rpr())));
+        for (auto property : properties) {
+            if (written.find(property) == std::string::npos)
+                return false;
+        }
+        return true;
+    }
+    if (auto children = element.children()) {
+        for (auto const& child : *children) {
+            if (has_run(child, words, properties))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool has_run(OpenDocument const& document, std::string_view words, std::initializer_list<std::string_view> properties)
+{
+    for (auto const& element : document.docx.document.body.children) {
+        if (has_run(element, words, properties))
+            return true;
+    }
+    return false;
 }
 
 // What another program reads from the display's CLIPBOARD in the target.
@@ -150,7 +180,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
     ASSERT_GT(capital_partners, 20u);
     ASSERT_GT(partners, capital_partners) << "the agreement has a lowercase partner too";
 
-    // What the other program does while the window waits, and what it read.
+    // What the other program read from the window, and what it copied for it.
     std::string copied_text;
     std::string copied_html;
     std::optional<pid_t> clipboard_owner;
@@ -166,17 +196,17 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         char const* name;
         std::string script;
         std::function<void()> outside;
-        std::function<void(OpenDocument const&)> check;
+        std::function<void(OpenDocument const&, std::filesystem::path const&)> check;
         Outside when { Outside::After };
     };
     // Window coordinates, with the assistant closed, after the scroll below: the second line of
     // clause 3.2 ends left of x 1150; clause 3.1 starts right of x 548 on its first line and its
     // second line ends left of x 1230.
     std::vector<Step> const steps = {
-        { "open", "", {}, [&](OpenDocument const& shown) { EXPECT_EQ(shown.plain_text(), original_text); } },
+        { "open", "", {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_TRUE(shown.plain_text() == original_text) << "opening changed the text"; } },
         { "scroll to the Standard Terms and type at the end of a clause",
             "pointer 800 400\nscroll 28\nwait laid-out\nclick 1150 595\nkey End\ntext  Notice may be given by email.\n", {},
-            [&](OpenDocument const& shown) {
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
                 EXPECT_TRUE(paragraph_with(shown, "Either party may terminate").ends_with("advance notice. Notice may be given by email.")) << paragraph_with(shown, "Either party");
                 EXPECT_EQ(count_of(shown.plain_text(), "Notice may be given"), 1u);
             } },
@@ -184,19 +214,19 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         // words selected with Shift and the arrows lose it with Ctrl+B.
         { "select with Shift and the arrows, then bold",
             "key Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Shift+ArrowLeft\nkey Ctrl+B\n",
-            {}, [&](OpenDocument const& shown) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
+            {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
         { "undo", "key Ctrl+Z\n", {},
-            [&](OpenDocument const& shown) {
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
                 EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given by email.");
                 EXPECT_TRUE(paragraph_with(shown, "Either party may terminate").ends_with("by email."));
             } },
-        { "redo", "key Ctrl+Y\n", {}, [&](OpenDocument const& shown) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
+        { "redo", "key Ctrl+Y\n", {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
         { "select a clause with the pointer and copy it into another program", "press 548 552\npointer 700 558\npointer 1230 565\nrelease 1230 565\nkey Ctrl+C\n",
             [&] {
                 copied_text = read_clipboard(display->name(), "UTF8_STRING");
                 copied_html = read_clipboard(display->name(), "text/html");
             },
-            [&](OpenDocument const& shown) {
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
                 std::string const clause = paragraph_with(shown, "This Agreement will start on the Effective Date");
                 ASSERT_FALSE(clause.empty());
                 EXPECT_EQ(copied_text, clause);
@@ -214,8 +244,64 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
                 for (int i = 0; i < 500 && read_clipboard(display->name(), "UTF8_STRING") != pasted; ++i)
                     ;
             },
-            [&](OpenDocument const& shown) { EXPECT_TRUE(shown.plain_text().ends_with(pasted + "|")) << shown.plain_text().substr(shown.plain_text().size() - 80); },
+            [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_TRUE(shown.plain_text().ends_with(pasted + "|")) << shown.plain_text().substr(shown.plain_text().size() - 80); },
             Outside::Before },
+        { "find", "key Ctrl+F\nwait text-field\ntext Partner\nwait find 1 of " + std::to_string(partners) + "\nkey Escape\n", {},
+            [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(count_of(lower(shown.plain_text()), "partner"), partners); } },
+        // The bar opens again on its query; Replace replaces the match its counter shows.
+        { "replace one",
+            "key Ctrl+H\nwait text-field\nwait find 1 of " + std::to_string(partners) + "\nclick-item ##find_bar_replacement\ntext Client\nclick-item Replace\nwait find 1 of "
+                + std::to_string(partners - 1) + "\n",
+            {},
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
+                std::string const text = shown.plain_text();
+                EXPECT_EQ(count_of(lower(text), "partner"), partners - 1);
+                EXPECT_EQ(count_of(text, "Client"), 1u);
+                EXPECT_EQ(text.find("Client"), lower(original_text).find("partner"));
+            } },
+        { "replace all with Match Case",
+            "click-item ##find_bar_replacement\nkey Ctrl+A\ntext Customer\nclick-item Match Case\nwait find 1 of " + std::to_string(capital_partners - 1)
+                + "\nclick-item Replace All\nwait laid-out\nkey Escape\n",
+            {},
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
+                std::string const text = shown.plain_text();
+                EXPECT_EQ(count_of(text, "Partner"), 0u);
+                EXPECT_EQ(count_of(lower(text), "partner"), partners - capital_partners) << "a lowercase partner was replaced";
+                EXPECT_EQ(count_of(text, "Customer"), capital_partners - 1);
+                EXPECT_EQ(count_of(text, "Client"), 1u);
+            } },
+        // The signed version is the original, the edited one the modified side: the redline
+        // marks what the day changed.
+        { "compare two versions",
+            "right-click-item tab signed.docx\nclick-item Set as Original\nright-click-item tab common-paper-design-partner-agreement.docx\nclick-item Redline as Modified\nwait focused redline.common-paper-design-partner-agreement.docx\n", {},
+            // Deleted text struck through in red, inserted text double-underlined in blue.
+            [&](OpenDocument const& redline, std::filesystem::path const&) {
+                EXPECT_TRUE(has_run(redline, "Partner", { "w:strike", "\"FF0000\"" }));
+                EXPECT_TRUE(has_run(redline, "Customer", { "w:val=\"double\"", "\"0000FF\"" }));
+                EXPECT_TRUE(has_run(redline, "Notice may be given", { "w:val=\"double\"", "\"0000FF\"" }));
+                EXPECT_TRUE(has_run(redline, pasted, { "w:val=\"double\"", "\"0000FF\"" }));
+                EXPECT_FALSE(has_run(redline, "design partner", { "w:strike" })) << "unchanged text is marked";
+            } },
+        // The file as the save left it is kept aside while the window waits.
+        { "save", "click-item tab common-paper-design-partner-agreement.docx\nwait focused common-paper-design-partner-agreement.docx\nkey Ctrl+S\nwait laid-out\n",
+            [&] { std::filesystem::copy_file(agreement, home.path() / "saved.docx"); },
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
+                OpenDocument const saved = read_package(home.path() / "saved.docx");
+                EXPECT_TRUE(saved.plain_text() == shown.plain_text()) << "the saved file differs from the document";
+                EXPECT_EQ(bold_text_near(saved, "Either party may terminate"), " Notice may be given ");
+                EXPECT_EQ(count_of(saved.plain_text(), "Customer"), capital_partners - 1);
+            } },
+        // Closing asks about the unsaved edit; Cancel keeps the window and the edit, unsaved.
+        { "close with unsaved changes, Cancel", "key Ctrl+End\ntext  Executed.\nwait laid-out\nclose\nwait dialog Close Quarvel\nclick-item Cancel\nwait no-dialog\n",
+            [&] { std::filesystem::copy_file(agreement, home.path() / "cancelled.docx"); },
+            [&](OpenDocument const& shown, std::filesystem::path const&) {
+                EXPECT_TRUE(shown.plain_text().ends_with(pasted + " Executed.|"));
+                EXPECT_EQ(read_package(home.path() / "cancelled.docx").plain_text().find("Executed."), std::string::npos) << "Cancel saved";
+            } },
+        // The redline, unedited, is made again from its two sides at any time: it closes unasked.
+        { "close the redline",
+            "click-item tab redline.common-paper-design-partner-agreement.docx\nwait focused redline.common-paper-design-partner-agreement.docx\nkey Ctrl+F4\nwait focused common-paper-design-partner-agreement.docx\n", {},
+            [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_TRUE(shown.plain_text().ends_with(" Executed.|")) << "the agreement is not the focused document"; } },
     };
 
     // Each step ends with the focused document written as it stands; the window waits for the
@@ -230,7 +316,8 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         if (outside && steps[i].when == Outside::After)
             script += "snapshot " + file("ready-", i).string() + "\nwait file " + file("done-", i).string() + "\n";
     }
-    script += "key Ctrl+S\nwait laid-out\nclose\n";
+    // Closing again, Save: the edit is written and the window closes.
+    script += "close\nwait dialog Close Quarvel\nclick-item Save\n";
     auto program = start({ agreement.string(), signed_copy.string() }, script);
     ASSERT_TRUE(program);
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -249,6 +336,15 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         SCOPED_TRACE(steps[i].name);
         auto const path = file("step-", i);
         ASSERT_TRUE(std::filesystem::exists(path));
-        steps[i].check(read_package(path));
+        steps[i].check(read_package(path), path);
     }
+    std::string const closed_with_save = read_package(agreement).plain_text();
+    EXPECT_TRUE(closed_with_save.ends_with(pasted + " Executed.|")) << "Save on closing did not write the edit";
+
+    // Reopened the next morning: the document as saved; an edit closed with Don't Save is not
+    // written.
+    auto const reopened = home.path() / "reopened.docx";
+    ASSERT_EQ(run(agreement.string(), "wait laid-out\nsnapshot " + reopened.string() + "\ntext Draft \nwait laid-out\nclose\nwait dialog Close Quarvel\nclick-item Don't Save\n"), 0);
+    EXPECT_TRUE(read_package(reopened).plain_text() == closed_with_save) << "reopened, the document differs from the file saved";
+    EXPECT_TRUE(read_package(agreement).plain_text() == closed_with_save) << "Don't Save wrote the edit";
 }

@@ -42,6 +42,8 @@ namespace quarvel::app {
 //                                    files, each described by the loader
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
+//   wait focused NAME                until the focused document's file name is NAME and it is
+//                                    laid out
 //   wait file PATH                   until PATH exists (time-limited): a test's signal that it
 //                                    did its part (read or filled the clipboard, say)
 //   screenshot PATH                  the next drawn frame as a PNG
@@ -76,6 +78,7 @@ struct ScriptStep {
         WaitStatus,
         WaitLibrary,
         WaitFile,
+        WaitFocused,
         ExpectFrames,
         Screenshot,
         Snapshot,
