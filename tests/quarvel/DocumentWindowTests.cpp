@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
 #include "document/LoadDocx.h"
 
 #include <gtest/gtest.h>
@@ -440,4 +441,35 @@ TEST_F(DocumentWindow, AnIdleWindowDrawsNoFrames)
     ASSERT_EQ(run("", "expect-frames 1000 2\nexpect-frames 2 1\nclose\n"), 0);
     // A check that fails is seen: a window made to draw cannot pass as idle.
     EXPECT_NE(run(document, "wait laid-out\nexpect-frames 0 1\nclose\n"), 0) << "the caret's blinks were not counted";
+}
+
+// A defined term's popup, opened by resting the pointer on a use, goes to its definition in the
+// other document: that document takes the focus with the term selected inside its definition,
+// and the popup closes.
+TEST_F(DocumentWindow, ADefinedTermsPopupGoesToItsDefinition)
+{
+    auto const uses = home.path() / "loan.docx";
+    auto const definitions = home.path() / "definitions.docx";
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>The Borrower shall repay the loan.</w:t></w:r></w:p>").save(uses).is_error());
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>\"Borrower\" means the party that takes the loan.</w:t></w:r></w:p>").save(definitions).is_error());
+    auto const shown = home.path() / "definitions-shown.docx";
+    // The popup's term link is named by the term, the use under the pointer "term Borrower".
+    std::string const script = "wait laid-out\n"
+                               "pointer-item term Borrower\n"
+                               "click-item Borrower\n"
+                               "wait focused definitions.docx\n"
+                               "wait gone Borrower\n"
+                               "text Lender\n"
+                               "wait laid-out\n"
+                               "snapshot "
+        + shown.string()
+        + "\n"
+          "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    ASSERT_EQ(run({ uses.string(), definitions.string() }, script), 0);
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(shown));
+    auto after = quarvel::document::load_docx(shown.string(), bytes);
+    ASSERT_FALSE(after.is_error()) << after.error().chain();
+    EXPECT_EQ(after.value().plain_text(), "\"Lender\" means the party that takes the loan.|");
 }

@@ -213,10 +213,9 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     TermFrame terms;
     ImGuiIO const& io = ImGui::GetIO();
     terms.now = frame.now;
-    bool pointer_events = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
-    for (int b = 0; b < 5; ++b)
-        pointer_events = pointer_events || ImGui::IsMouseClicked(b) || ImGui::IsMouseReleased(b);
-    terms.input_events = frame.input_events || pointer_events || io.MouseWheel != 0 || io.MouseWheelH != 0;
+    // Typing closes the popup; a click does not (it may be on the popup's own links), and the
+    // pointer's moves and the wheel count apart.
+    terms.input_events = frame.input_events;
     if (ImGui::IsMousePosValid())
         terms.pointer = Vec2 { io.MousePos.x, io.MousePos.y };
     terms.scrolled = frame.scrolled || io.MouseWheel != 0 || io.MouseWheelH != 0;

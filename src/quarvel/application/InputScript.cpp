@@ -120,6 +120,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLibrary };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
+        if (what.starts_with("gone ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitGone, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("focused ") && !trimmed(what.substr(8)).empty())
             return ScriptStep { Kind::WaitFocused, {}, {}, std::string(trimmed(what.substr(8))) };
         if (what.starts_with("file ") && !trimmed(what.substr(5)).empty())

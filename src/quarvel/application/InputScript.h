@@ -42,6 +42,7 @@ namespace quarvel::app {
 //                                    files, each described by the loader
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
+//   wait gone NAME                   until no control is drawn under NAME (a pop-up closed)
 //   wait focused NAME                until the focused document's file name is NAME and it is
 //                                    laid out
 //   wait file PATH                   until PATH exists (time-limited): a test's signal that it
@@ -79,6 +80,7 @@ struct ScriptStep {
         WaitLibrary,
         WaitFile,
         WaitFocused,
+        WaitGone,
         ExpectFrames,
         Screenshot,
         Snapshot,

@@ -328,6 +328,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitLibrary:
         wait_until(application.library_described(), "the library's files");
         return;
+    case Kind::WaitGone:
+        wait_until(!platform::ItemRects::find(step.text), "a control to go");
+        return;
     case Kind::WaitFocused: {
         auto focused = application.document_manager.focused();
         wait_until(focused && focused->read()->file_name == step.text && application.focused_document_laid_out(), "the focused document");

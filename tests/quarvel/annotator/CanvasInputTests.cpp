@@ -155,6 +155,36 @@ TEST(CanvasInput, DragSelectsFromWhereThePressWent)
     EXPECT_TRUE(handle.read()->selection.active);
 }
 
+// A button still down from a press elsewhere (on a popup over the pages, which closed) moves
+// neither the caret nor the selection.
+TEST(CanvasInput, AButtonHeldFromAPressElsewhereSelectsNothing)
+{
+    auto handle = placed(make_document(paragraphs_xml(3)));
+    {
+        auto record = handle.write();
+        record->selection = cursor::Selection { body_at({ 1 }, 1), body_at({ 1 }, 4), false, false, true };
+    }
+    PointerState state;
+    auto now = rendering::monotonic_now();
+    Vec2 a = point_of(handle, body_at({ 0 }, 2));
+    Vec2 b = point_of(handle, body_at({ 0 }, 5));
+    canvas_input(handle, state, held(a, a), now);
+    canvas_input(handle, state, held(b, a), now);
+    {
+        auto record = handle.read();
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary, body_at({ 1 }, 1));
+        EXPECT_EQ(record->selection.secondary, body_at({ 1 }, 4));
+        EXPECT_FALSE(record->selection.dragging);
+    }
+    // The next press on the pages is theirs again.
+    canvas_input(handle, state, release(b, 1), now);
+    canvas_input(handle, state, press(a), now);
+    canvas_input(handle, state, held(b, a), now);
+    EXPECT_EQ(handle.read()->selection.primary.char_i, 2u);
+    EXPECT_EQ(handle.read()->selection.secondary.char_i, 5u);
+}
+
 TEST(CanvasInput, DoubleClickSelectsTheWordTripleTheParagraph)
 {
     auto handle = placed(make_document("<w:p><w:r><w:t>Alpha beta gamma</w:t></w:r></w:p>"));

@@ -346,6 +346,8 @@ TEST_F(FrameLoop, KeysOfOneFrameActInTheirOrder)
         // Shift is let go before the frame starts: the presses themselves carry it.
         { "Shift+Right twice, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::typed("X") }, "Xlking on imported air|" },
         { "Shift+Right, Right, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, none), InputEvent::typed("X") }, "WXalking on imported air|" },
+        // As a keyboard types: each letter's key press, then its character.
+        { "a word typed over a selection", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::X, shift), InputEvent::typed("X"), InputEvent::key(Key::Y, shift), InputEvent::typed("Y"), InputEvent::key(Key::Z, shift), InputEvent::typed("Z") }, "XYZking on imported air|" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
