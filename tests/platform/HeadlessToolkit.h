@@ -47,15 +47,13 @@ public:
     }
 
     // Runs `draw` in one frame with the pointer at (x, y) and the button (0: primary,
-    // 1: secondary) as given.
+    // 1: secondary) as given; the other buttons stay as they are.
     template<typename Draw>
     void frame(ImVec2 pointer, bool button_down, Draw const& draw, int button = 0)
     {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = pointer;
         m_pointer = pointer;
-        for (bool& down : io.MouseDown)
-            down = false;
         io.MouseDown[button] = button_down;
         begin_frame();
         draw();
@@ -67,11 +65,11 @@ public:
     template<typename Draw>
     void click(ImVec2 pointer, Draw const& draw, int button = 0)
     {
-        frame(pointer, false, draw);
-        frame(pointer, false, draw);
+        frame(pointer, false, draw, button);
+        frame(pointer, false, draw, button);
         frame(pointer, true, draw, button);
-        frame(pointer, false, draw);
-        frame(pointer, false, draw);
+        frame(pointer, false, draw, button);
+        frame(pointer, false, draw, button);
     }
 
     // The centre of the control drawn under `name` where the last two frames drew it.
