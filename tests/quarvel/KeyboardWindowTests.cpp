@@ -1,22 +1,11 @@
 #include "ProgramWindowFixture.h"
 
-#include "document/LoadDocx.h"
 
 #include <gtest/gtest.h>
 
 // Where keys go in the real window, typed through the X server: to the one that has the
 // keyboard, and never to the document unasked; and the menu bar from the keyboard.
-class KeyboardWindow : public quarvel::test::ProgramWindow {
-protected:
-    // The body text of a saved package, paragraphs ended by "|".
-    static std::string saved_text(std::filesystem::path const& path)
-    {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
-        auto saved = quarvel::document::load_docx(path.string(), bytes);
-        EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
-        return saved.is_error() ? std::string() : saved.value().plain_text();
-    }
-};
+class KeyboardWindow : public quarvel::test::ProgramWindow { };
 
 namespace {
 

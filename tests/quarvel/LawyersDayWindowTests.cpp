@@ -148,20 +148,6 @@ bool has_run(OpenDocument const& document, std::string_view words, std::initiali
     return false;
 }
 
-// What another program reads from the display's CLIPBOARD in the target.
-std::string read_clipboard(std::string const& display, char const* target)
-{
-    std::string command = "DISPLAY=" + display + " timeout 10 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, count);
-        pclose(pipe);
-    }
-    return output;
-}
 
 }
 
@@ -223,8 +209,8 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         { "redo", "key Ctrl+Y\n", {}, [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_EQ(bold_text_near(shown, "Either party may terminate"), " Notice may be given "); } },
         { "select a clause with the pointer and copy it into another program", "press 548 552\npointer 700 558\npointer 1230 565\nrelease 1230 565\nkey Ctrl+C\n",
             [&] {
-                copied_text = read_clipboard(display->name(), "UTF8_STRING");
-                copied_html = read_clipboard(display->name(), "text/html");
+                copied_text = clipboard("UTF8_STRING");
+                copied_html = clipboard("text/html");
             },
             [&](OpenDocument const& shown, std::filesystem::path const&) {
                 std::string const clause = paragraph_with(shown, "This Agreement will start on the Effective Date");
@@ -241,7 +227,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
                 ASSERT_FALSE(owner.is_error());
                 clipboard_owner = owner.value();
                 // The other program holds the clipboard once it answers for it.
-                for (int i = 0; i < 500 && read_clipboard(display->name(), "UTF8_STRING") != pasted; ++i)
+                for (int i = 0; i < 500 && clipboard("UTF8_STRING") != pasted; ++i)
                     ;
             },
             [&](OpenDocument const& shown, std::filesystem::path const&) { EXPECT_TRUE(shown.plain_text().ends_with(pasted + "|")) << shown.plain_text().substr(shown.plain_text().size() - 80); },

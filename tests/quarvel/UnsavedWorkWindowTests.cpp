@@ -1,6 +1,5 @@
 #include "ProgramWindowFixture.h"
 
-#include "document/LoadDocx.h"
 #include "quarvel/panels/AssistantSettings.h"
 #include "support/ChatStubs.h"
 
@@ -15,15 +14,6 @@ using quarvel::test::difference;
 // The program's own keys, dialogs and files where a user's work could be lost.
 class UnsavedWorkWindow : public quarvel::test::ProgramWindow {
 protected:
-    // The body text of a saved package, paragraphs ended by "|".
-    static std::string saved_text(std::filesystem::path const& path)
-    {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
-        auto saved = quarvel::document::load_docx(path.string(), bytes);
-        EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
-        return saved.is_error() ? std::string() : saved.value().plain_text();
-    }
-
     // The panes the program stored when it ended, as paths.
     std::vector<std::vector<std::string>> stored_panes() const
     {
