@@ -23,10 +23,10 @@ namespace quarvel::app {
 //                                    pointer..., release drag)
 //   scroll N                         the wheel turned N notches at the pointer (N < 0: up)
 //   click-item NAME                  a click at the centre of the control drawn under NAME (a
-//                                    button's label or hover text, a field's id) in the last
-//                                    frame: the pointer comes in from the window's left edge,
-//                                    so whatever is drawn over the control takes the click;
-//                                    waits (time-limited) for the control to be drawn
+//                                    button's label or hover text, a field's id) where the last
+//                                    two frames drew it: the pointer comes in from the window's
+//                                    left edge, so whatever is drawn over the control takes the
+//                                    click; waits (time-limited) for the control to be drawn
 //   right-click-item NAME            the same with the secondary button
 //   pointer-item NAME                the pointer comes to rest over the control, unclicked
 //   wait laid-out | dialog [TITLE] | no-dialog | text-field | page-image | find TEXT | hits N |

@@ -36,13 +36,18 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "click-item Replace All\n"
                                     "input router\n"
                                     "key Alt\n"
+                                    "pointer-item term Borrower\n"
+                                    "wait gone Borrower\n"
+                                    "wait focused a b.docx\n"
+                                    "wait file /tmp/done\n"
+                                    "snapshot /tmp/step 1.docx\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -66,6 +71,11 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_FALSE(list[24].x_server);
     EXPECT_EQ(list[25].key, Key::Alt);
     EXPECT_EQ(list[25].modifiers, Modifiers::none());
+    EXPECT_EQ(list[26].text, "term Borrower");
+    EXPECT_EQ(list[27].text, "Borrower");
+    EXPECT_EQ(list[28].text, "a b.docx");
+    EXPECT_EQ(list[29].text, "/tmp/done");
+    EXPECT_EQ(list[30].text, "/tmp/step 1.docx");
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -91,6 +101,9 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "scroll 0", "line 1 of the input script does not read: scroll 0" },
         { "scroll 1.5", "line 1 of the input script does not read: scroll 1.5" },
         { "right-click-item", "line 1 of the input script does not read: right-click-item" },
+        { "wait gone", "line 1 of the input script does not read: wait gone" },
+        { "wait file", "line 1 of the input script does not read: wait file" },
+        { "snapshot", "line 1 of the input script does not read: snapshot" },
         { "close now", "line 1 of the input script does not read: close now" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };
