@@ -23,8 +23,8 @@ PACKAGES=(
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev libharfbuzz-dev
   # the X11 clipboard, and its tests
   libx11-dev libxfixes-dev xclip
-  # headless window tests
-  xvfb xauth
+  # headless window tests, and the input they give through the X server (XTest)
+  xvfb xauth libxtst-dev
   # outside oracles of the .doc reader's tests
   antiword catdoc libgsf-bin python3
 )

@@ -44,6 +44,12 @@ void Editor::drain()
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
+        // Each edit acts on the selection as it now stands: a second letter typed over a
+        // selection in one frame goes after the first, not over the range the first replaced.
+        {
+            auto document = queued.document.read();
+            queued.request.target = cursor::target_of(document->selection, document->cursor);
+        }
         apply(*this, queued.document, std::move(queued.request), queued.source);
     }
 }

@@ -63,7 +63,8 @@ public:
     void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp);
     // Typed text at the document's selection.
     void queue_typing(DocumentHandle const&, cursor::EditOp);
-    // Applies the queued edits, oldest first, each to its own document.
+    // Applies the queued edits, oldest first, each to its own document at the selection the
+    // edits before it left (the target queued is the selection as it stood then).
     void drain();
     size_t queued() const { return m_queue.size(); }
     // The queued edits, oldest first.

@@ -1,5 +1,7 @@
 #include "platform/InAppDialogs.h"
 
+#include "platform/ItemRects.h"
+
 #include <cstring>
 #include <filesystem>
 #include <imgui.h>
@@ -140,12 +142,14 @@ void InAppDialogs::draw()
             ImGui::SetKeyboardFocusHere();
         if (ImGui::InputText("##path", buffer, sizeof buffer))
             *request.field = buffer;
+        ItemRects::record_last_item("##path");
     }
     for (size_t i = 0; i < request.buttons.size(); ++i) {
         if (i > 0)
             ImGui::SameLine();
         if (ImGui::Button(request.buttons[i].c_str()))
             chosen = std::optional<size_t>(i);
+        ItemRects::record_last_item(request.buttons[i]);
     }
     if (!chosen && m_input && m_input->consume_key(Modifiers::none(), Key::Escape))
         chosen = std::optional<size_t>();
@@ -166,6 +170,7 @@ void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optiona
 {
     if (ImGui::Button("Up"))
         browser.go_up();
+    ItemRects::record_last_item("Up");
     ImGui::SameLine();
     ImGui::TextUnformatted(browser.folder().c_str());
 
@@ -176,7 +181,9 @@ void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optiona
         std::string label = entries[i].is_folder ? entries[i].name + "/" : entries[i].name;
         label += "##";
         label += std::to_string(i);
-        if (ImGui::Selectable(label.c_str(), browser.is_selected(i), ImGuiSelectableFlags_AllowDoubleClick)) {
+        bool const clicked = ImGui::Selectable(label.c_str(), browser.is_selected(i), ImGuiSelectableFlags_AllowDoubleClick);
+        ItemRects::record_last_item(entries[i].name);
+        if (clicked) {
             ImGuiIO const& io = ImGui::GetIO();
             auto how = io.KeyCtrl ? FileBrowser::Click::Toggle : io.KeyShift ? FileBrowser::Click::Range : FileBrowser::Click::Replace;
             browser.click(i, how);
@@ -201,6 +208,7 @@ void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optiona
         ImGui::SetKeyboardFocusHere();
     if (ImGui::InputText("##path", buffer, sizeof buffer))
         browser.field = buffer;
+    ItemRects::record_last_item("##path");
     if (auto const& filter = browser.filter()) {
         std::string type = filter->name + " (";
         for (size_t i = 0; i < filter->extensions.size(); ++i)

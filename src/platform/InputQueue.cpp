@@ -1,6 +1,7 @@
 #include "platform/InputQueue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace quarvel::platform {
@@ -72,6 +73,24 @@ std::string InputQueue::take_text()
     std::string joined = text();
     std::erase_if(m_events, [](InputEvent const& event) { return event.kind == InputEventKind::Text; });
     return joined;
+}
+
+std::vector<InputEvent> InputQueue::take_from(size_t index)
+{
+    if (index >= m_events.size())
+        return {};
+    std::vector<InputEvent> taken(std::make_move_iterator(m_events.begin() + std::ptrdiff_t(index)), std::make_move_iterator(m_events.end()));
+    m_events.erase(m_events.begin() + std::ptrdiff_t(index), m_events.end());
+    return taken;
+}
+
+void InputQueue::put_first(std::vector<InputEvent> earlier)
+{
+    if (earlier.empty())
+        return;
+    for (auto& event : m_events)
+        earlier.push_back(std::move(event));
+    m_events = std::move(earlier);
 }
 
 void InputQueue::clear()

@@ -101,6 +101,10 @@ public:
     size_t count_and_consume_key(Modifiers, Key);
 
     std::vector<InputEvent> const& events() const { return m_events; }
+    // Takes out the events from `index` on, in order.
+    std::vector<InputEvent> take_from(size_t index);
+    // Puts events that came earlier (left from the last frame) before this frame's.
+    void put_first(std::vector<InputEvent> earlier);
     std::optional<PinchGesture> const& pinch() const { return m_pinch; }
     Modifiers held_modifiers() const { return m_held; }
     // The key presses left, in order.

@@ -65,6 +65,9 @@ bool is_field_chord(Key key)
 KeyDestination field_key(FieldKeyClaims const& claims, Key key, Modifiers modifiers)
 {
     using enum KeyDestination;
+    // Alt alone: the menu bar's.
+    if (key == Key::Alt)
+        return Application;
     if (key == Key::Escape)
         return claims.escape ? Application : Toolkit;
     if (is_enter(key) && !modifiers.has_ctrl_or_command())
@@ -83,6 +86,8 @@ KeyDestination field_key(FieldKeyClaims const& claims, Key key, Modifiers modifi
 char const* keyboard_owner_name(KeyboardOwner owner)
 {
     switch (owner) {
+    case KeyboardOwner::Menu:
+        return "menu";
     case KeyboardOwner::TextField:
         return "text field";
     case KeyboardOwner::Popup:
@@ -99,6 +104,8 @@ char const* keyboard_owner_name(KeyboardOwner owner)
 
 KeyboardOwner pick_keyboard_owner(KeyboardState const& state)
 {
+    if (state.menu)
+        return KeyboardOwner::Menu;
     if (state.text_field)
         return KeyboardOwner::TextField;
     if (state.popup_open)
@@ -117,6 +124,7 @@ KeyDestination route_key(KeyboardOwner owner, FieldKeyClaims const& claims, Key 
         return field_key(claims, key, modifiers);
     case KeyboardOwner::Popup:
         return KeyDestination::Toolkit;
+    case KeyboardOwner::Menu:
     case KeyboardOwner::Dialog:
     case KeyboardOwner::Document:
     case KeyboardOwner::Shortcuts:
@@ -132,11 +140,24 @@ KeyDestination route_text(KeyboardOwner owner)
 
 void InputRouter::key(int glfw_key, int scancode, int action, int glfw_mods)
 {
+    bool const alt = glfw_key == GLFW_KEY_LEFT_ALT || glfw_key == GLFW_KEY_RIGHT_ALT;
     if (action == GLFW_RELEASE) {
         if (std::find(m_pressed_in_frame.begin(), m_pressed_in_frame.end(), glfw_key) != m_pressed_in_frame.end())
             m_released_early.push_back({ glfw_key, scancode, glfw_mods });
         else
             m_toolkit.key(glfw_key, scancode, action, glfw_mods);
+        bool const other_modifiers = glfw_mods & (GLFW_MOD_CONTROL | GLFW_MOD_SHIFT | GLFW_MOD_SUPER);
+        if (alt && std::exchange(m_alt_alone, false) && !other_modifiers
+            && route_key(m_owner, m_claims, Key::Alt, Modifiers::none()) == KeyDestination::Application)
+            m_queue.push_key_press(Key::Alt, Modifiers::none());
+        return;
+    }
+    if (action == GLFW_PRESS)
+        m_alt_alone = alt;
+    // Alt itself is state the toolkit keeps.
+    if (alt) {
+        m_toolkit.key(glfw_key, scancode, action, glfw_mods);
+        m_pressed_in_frame.push_back(glfw_key);
         return;
     }
     auto known = key_from_glfw(glfw_key);

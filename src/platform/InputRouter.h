@@ -13,6 +13,9 @@ namespace quarvel::platform {
 
 // Who takes the keyboard in a frame.
 enum class KeyboardOwner : uint8_t {
+    // The menu bar or one of its menus (Alt, F10, a menu's key or title gave it the keyboard):
+    // every key is the menu's, nothing reaches the document.
+    Menu,
     // A text field of the toolkit: keys edit its text, but for the few the application claims.
     TextField,
     // A pop-up of the toolkit (a menu, a picker's list).
@@ -29,6 +32,8 @@ char const* keyboard_owner_name(KeyboardOwner);
 
 // The toolkit's and the application's state as a frame ends.
 struct KeyboardState {
+    // The menu bar holds the keyboard, or one of its menus is open.
+    bool menu { false };
     // The toolkit's active item takes text, or a field asked for the keyboard and gets it in
     // the next frame.
     bool text_field { false };
@@ -38,8 +43,8 @@ struct KeyboardState {
     bool document_focused { false };
 };
 
-// One owner a frame, in this order: a text field, a pop-up, a dialog, the document, else the
-// window's shortcuts alone.
+// One owner a frame, in this order: the menu bar, a text field, a pop-up, a dialog, the
+// document, else the window's shortcuts alone.
 KeyboardOwner pick_keyboard_owner(KeyboardState const&);
 
 // The keys the application takes while a text field has the keyboard.
@@ -61,7 +66,8 @@ enum class KeyDestination : uint8_t {
 // Where one key press goes. While a text field has the keyboard the keys that edit text
 // (typing, moving, selecting, Ctrl+A/C/V/X/Y/Z) go to the field and the window's other
 // shortcuts (Ctrl or Alt with another key, the function keys) to the application; a pop-up
-// takes every key; otherwise the application's input queue takes them.
+// takes every key; otherwise the application's input queue takes them. Alt pressed and let go
+// alone comes as a press of Key::Alt, for the menu bar.
 KeyDestination route_key(KeyboardOwner, FieldKeyClaims const&, Key, Modifiers);
 // Typed characters: the field's or the pop-up's, else the application's.
 KeyDestination route_text(KeyboardOwner);
@@ -100,6 +106,8 @@ public:
     void begin_frame();
     // A release waits for the next frame.
     bool has_held_releases() const { return !m_release_due.empty() || !m_released_early.empty(); }
+    // A pointer button went down: Alt held meanwhile is no key of its own.
+    void pointer_button() { m_alt_alone = false; }
     void text(unsigned code_point);
     // Typed text (an input script's).
     void text(std::string_view utf8);
@@ -109,6 +117,8 @@ private:
     ToolkitInput m_toolkit;
     KeyboardOwner m_owner { KeyboardOwner::Shortcuts };
     FieldKeyClaims m_claims;
+    // Alt is down and nothing else was pressed since.
+    bool m_alt_alone { false };
     struct Release {
         int key;
         int scancode;

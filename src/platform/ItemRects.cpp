@@ -15,12 +15,22 @@ struct Item {
 
 std::vector<Item> drawing;
 std::vector<Item> drawn;
+std::vector<Item> drawn_before;
+
+std::optional<Rect> last_of(std::vector<Item> const& items, std::string_view name)
+{
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->name == name)
+            return it->rect;
+    }
+    return std::nullopt;
+}
 
 }
 
 void ItemRects::begin_frame()
 {
-    drawn = std::exchange(drawing, {});
+    drawn_before = std::exchange(drawn, std::exchange(drawing, {}));
 }
 
 void ItemRects::record(std::string_view name, Rect rect)
@@ -41,13 +51,23 @@ void ItemRects::record_last_item(std::string_view name)
     record(name, rect);
 }
 
+void ItemRects::record_next_frame(std::string_view name)
+{
+    ImVec2 const at = ImGui::GetCursorScreenPos();
+    record(name, { at.x, at.y, at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight() });
+}
+
 std::optional<Rect> ItemRects::find(std::string_view name)
 {
-    for (auto const& item : drawn) {
-        if (item.name == name)
-            return item.rect;
-    }
-    return std::nullopt;
+    return last_of(drawn, name);
+}
+
+std::optional<Rect> ItemRects::find_settled(std::string_view name)
+{
+    auto rect = last_of(drawn, name);
+    if (!rect || last_of(drawn_before, name) != rect)
+        return std::nullopt;
+    return rect;
 }
 
 std::vector<std::string> ItemRects::names()

@@ -19,8 +19,15 @@ public:
     // Records the toolkit's last item under `name`, as drawn in this frame.
     static void record_last_item(std::string_view name);
     static void record(std::string_view name, Rect);
-    // Where the last complete frame drew the item; the first of that name.
+    // Records the frame of the next item (a combo box, whose own call ends inside its list)
+    // where the layout puts it, as wide as the next item's width.
+    static void record_next_frame(std::string_view name);
+    // Where the last complete frame drew the item; the last of that name, drawn over the
+    // others (a dialog's button over a panel's).
     static std::optional<Rect> find(std::string_view name);
+    // The same, once the last two frames drew it in one place: a control that just appeared
+    // may first be drawn where it does not stay (a table measures its columns).
+    static std::optional<Rect> find_settled(std::string_view name);
     // The names drawn in the last complete frame, in drawing order.
     static std::vector<std::string> names();
 };

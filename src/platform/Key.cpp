@@ -7,7 +7,7 @@ namespace quarvel::platform {
 std::optional<Key> key_from_glfw(int glfw_code)
 {
     switch (glfw_code) {
-#define KEY(name, code, label) \
+#define KEY(name, code, label, x_keysym) \
     case code:                 \
         return Key::name;
 #include "platform/Keys.def"
@@ -20,7 +20,7 @@ std::optional<Key> key_from_glfw(int glfw_code)
 int glfw_code(Key key)
 {
     switch (key) {
-#define KEY(name, code, label) \
+#define KEY(name, code, label, x_keysym) \
     case Key::name:            \
         return code;
 #include "platform/Keys.def"
@@ -32,7 +32,7 @@ int glfw_code(Key key)
 std::string_view key_label(Key key)
 {
     switch (key) {
-#define KEY(name, code, label) \
+#define KEY(name, code, label, x_keysym) \
     case Key::name:            \
         return label;
 #include "platform/Keys.def"

@@ -8,7 +8,7 @@ namespace quarvel::platform {
 
 // Physical keys the program reacts to; Keys.def is the list.
 enum class Key : uint8_t {
-#define KEY(name, glfw_code, label) name,
+#define KEY(name, glfw_code, label, x_keysym) name,
 #include "platform/Keys.def"
 #undef KEY
 };

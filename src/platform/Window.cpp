@@ -3,6 +3,7 @@
 #include "platform/InterfaceStyle.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
+#include "platform/XServerInput.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -168,17 +169,29 @@ Modifiers Window::held_modifiers(GLFWwindow* handle)
 
 void Window::scroll_callback(GLFWwindow* handle, double x_offset, double y_offset)
 {
-    auto* window = window_of(handle);
-    if (!window)
-        return;
+    if (auto* window = window_of(handle))
+        window->give_wheel(x_offset, y_offset);
+}
+
+void Window::give_wheel(double x_offset, double y_offset)
+{
     // The wheel carries no modifiers of its own: those held as it turns.
-    note_input(handle);
-    window->m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(handle));
-    ImGui_ImplGlfw_ScrollCallback(handle, x_offset, y_offset);
+    m_input_came = true;
+    m_router.pointer_button();
+    m_input.push_wheel(static_cast<float>(x_offset), static_cast<float>(y_offset), held_modifiers(m_window));
+    ImGui_ImplGlfw_ScrollCallback(m_window, x_offset, y_offset);
+}
+
+stdx::ErrorOr<XServerInput*> Window::x_server_input()
+{
+    if (!m_x_input)
+        m_x_input = TRY(XServerInput::attach(m_window));
+    return m_x_input.get();
 }
 
 Window::~Window()
 {
+    m_x_input.reset();
     if (m_opengl_backend)
         ImGui_ImplOpenGL3_Shutdown();
     if (m_glfw_backend)
@@ -199,8 +212,16 @@ void Window::note_input(GLFWwindow* handle)
 void Window::key_callback(GLFWwindow* handle, int key, int scancode, int action, int mods)
 {
     note_input(handle);
-    if (auto* window = window_of(handle))
-        window->m_router.key(key, scancode, action, mods);
+    auto* window = window_of(handle);
+    if (!window)
+        return;
+    // The end of a batch of X server input, not a key of the user's.
+    if (window->m_x_input && scancode == window->m_x_input->marker_scancode()) {
+        if (action == GLFW_RELEASE)
+            ++window->m_markers_arrived;
+        return;
+    }
+    window->m_router.key(key, scancode, action, mods);
 }
 
 void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
@@ -213,6 +234,8 @@ void Window::char_callback(GLFWwindow* handle, unsigned int code_point)
 void Window::mouse_button_callback(GLFWwindow* handle, int button, int action, int mods)
 {
     note_input(handle);
+    if (auto* window = window_of(handle); window && action == GLFW_PRESS)
+        window->m_router.pointer_button();
     ImGui_ImplGlfw_MouseButtonCallback(handle, button, action, mods);
 }
 

@@ -20,6 +20,7 @@ struct ImGuiContext;
 namespace quarvel::platform {
 
 class ToolkitClipboard;
+class XServerInput;
 
 enum class WindowResizable : uint8_t {
     No,
@@ -101,6 +102,8 @@ public:
         bool secondary_down { false };
     };
     void set_scripted_pointer(std::optional<ScriptedPointer> pointer) { m_scripted_pointer = pointer; }
+    // The wheel turned, as the window library reports it (positive y: up).
+    void give_wheel(double x_offset, double y_offset);
 
     void request_close() override;
     void minimize() override;
@@ -115,6 +118,12 @@ public:
     // The toolkit's text fields copy and paste through `pasteboard` from now on; it must
     // outlive the window.
     void use_pasteboard(Pasteboard& pasteboard);
+
+    // Input sent to this window through the X server, made on first use; an error when the
+    // display cannot take it.
+    stdx::ErrorOr<XServerInput*> x_server_input();
+    // How many of the X server input's markers arrived (each ends a batch of its input).
+    uint64_t markers_arrived() const { return m_markers_arrived; }
 
     InputQueue& input() { return m_input; }
     // Every key and typed character of the window goes through it.
@@ -152,6 +161,8 @@ private:
     InputRouter m_router { m_input, toolkit_input() };
     InterfaceFonts m_fonts;
     std::unique_ptr<ToolkitClipboard> m_clipboard;
+    std::unique_ptr<XServerInput> m_x_input;
+    uint64_t m_markers_arrived { 0 };
 
     struct Drag {
         double start_pointer_x;

@@ -23,6 +23,7 @@
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
+#include "quarvel/uis/bars/MenuKeys.h"
 #include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
@@ -235,6 +236,8 @@ public:
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;
+    // Keys wait for the next frame, to act after the caret commands of this one.
+    bool has_keys_for_next_frame() const { return !m_keys_for_next_frame.empty(); }
     // The focused document is laid out with nothing waiting: no edit, and no document the
     // user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
@@ -283,6 +286,8 @@ public:
     SearchBar find_bar;
     SearchBar search_panel;
     bool assistant_focus_request { false };
+    // The menu bar from the keyboard (Alt, F10, a title's key).
+    MenuKeys menu_keys;
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.
     AssistantPanel assistant_panel;
     // The provider rows changed the settings since the file was last written; written once
@@ -394,6 +399,9 @@ private:
     void settle_after_saving();
 
     // Steps of the frame (application/FrameLoop.cpp).
+    // The frame's keys to the menu bar while it holds the keyboard, else to the shortcuts and
+    // the document (from an entry key on, the menu bar's).
+    void take_frame_keys(Frame&);
     void handle_frame_input(Frame&);
     // Step 21: the owner of the next frame's keys.
     void route_keyboard(Frame&);
@@ -411,6 +419,9 @@ private:
     // shows first.
     bool m_first_frame_done { false };
     uint64_t m_notices_posted { 0 };
+    // Keys for the document that came after a caret command in the last frame: they act in the
+    // next, after that command (DocumentKeys.h).
+    std::vector<platform::InputEvent> m_keys_for_next_frame;
     // What the frame began with: the status bar's failure and notice become old news after an
     // action that posts neither.
     struct MessagesAtStart {

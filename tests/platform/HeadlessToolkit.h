@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <optional>
+#include <string_view>
 
 namespace quarvel::test {
 
@@ -44,13 +46,15 @@ public:
         ImGui::Render();
     }
 
-    // Runs `draw` in one frame with the pointer at (x, y) and the primary button as given.
+    // Runs `draw` in one frame with the pointer at (x, y) and the button (0: primary,
+    // 1: secondary) as given; the other buttons stay as they are.
     template<typename Draw>
-    void frame(ImVec2 pointer, bool button_down, Draw const& draw)
+    void frame(ImVec2 pointer, bool button_down, Draw const& draw, int button = 0)
     {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = pointer;
-        io.MouseDown[0] = button_down;
+        m_pointer = pointer;
+        io.MouseDown[button] = button_down;
         begin_frame();
         draw();
         end_frame();
@@ -59,19 +63,42 @@ public:
     // A press and release at (x, y): two frames for new windows to size themselves and take
     // the pointer, the press, the release, and one more frame to settle.
     template<typename Draw>
-    void click(ImVec2 pointer, Draw const& draw)
+    void click(ImVec2 pointer, Draw const& draw, int button = 0)
     {
-        frame(pointer, false, draw);
-        frame(pointer, false, draw);
-        frame(pointer, true, draw);
-        frame(pointer, false, draw);
-        frame(pointer, false, draw);
+        frame(pointer, false, draw, button);
+        frame(pointer, false, draw, button);
+        frame(pointer, true, draw, button);
+        frame(pointer, false, draw, button);
+        frame(pointer, false, draw, button);
+    }
+
+    // The centre of the control drawn under `name` where the last two frames drew it.
+    static std::optional<ImVec2> centre_of(std::string_view name)
+    {
+        auto rect = platform::ItemRects::find_settled(name);
+        if (!rect)
+            return std::nullopt;
+        return ImVec2((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2);
+    }
+    // Clicks the named control where it is drawn, after a few frames for it to settle; false
+    // when it is not drawn.
+    template<typename Draw>
+    bool click_item(std::string_view name, Draw const& draw, int button = 0)
+    {
+        for (int i = 0; i < 4 && !centre_of(name); ++i)
+            frame(m_pointer, false, draw);
+        auto centre = centre_of(name);
+        if (!centre)
+            return false;
+        click(*centre, draw, button);
+        return true;
     }
 
     platform::InterfaceFonts fonts;
 
 private:
     ImGuiContext* m_context { nullptr };
+    ImVec2 m_pointer { -1, -1 };
 };
 
 }

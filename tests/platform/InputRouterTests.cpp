@@ -48,6 +48,9 @@ TEST(KeyboardOwner, OneOwnerFromTheFramesState)
         { "a dialog open over the document", { .dialog_open = true, .document_focused = true }, Owner::Dialog },
         { "a picker's list inside a dialog", { .popup_open = true, .dialog_open = true }, Owner::Popup },
         { "a field inside a dialog", { .text_field = true, .dialog_open = true }, Owner::TextField },
+        // Alt or F10 from a field: the menu bar has the keys until it is left.
+        { "the menu bar over an active field", { .menu = true, .text_field = true, .document_focused = true }, Owner::Menu },
+        { "a menu of the bar open", { .menu = true, .popup_open = true }, Owner::Menu },
     };
     for (auto const& c : cases)
         EXPECT_EQ(keyboard_owner_name(pick_keyboard_owner(c.state)), std::string(keyboard_owner_name(c.owner))) << c.name;
@@ -88,6 +91,11 @@ TEST(KeyboardOwner, EachKeyGoesToOneSide)
         { Owner::Document, none, letter, To::Application },
         { Owner::Document, none, paste, To::Application },
         { Owner::Shortcuts, none, save, To::Application },
+        // The menu bar takes every key, and Alt alone from a field.
+        { Owner::Menu, none, letter, To::Application },
+        { Owner::Menu, none, escape, To::Application },
+        { Owner::TextField, none, { "Alt", Key::Alt, Modifiers::none() }, To::Application },
+        { Owner::TextField, none, { "Alt+F", Key::F, Modifiers::alt() }, To::Application },
     };
     for (auto const& c : cases) {
         EXPECT_EQ(route_key(c.owner, c.claims, c.chord.key, c.chord.modifiers), c.to) << keyboard_owner_name(c.owner) << ", " << c.chord.name;
@@ -96,7 +104,9 @@ TEST(KeyboardOwner, EachKeyGoesToOneSide)
     EXPECT_EQ(route_text(Owner::Popup), To::Toolkit);
     EXPECT_EQ(route_text(Owner::Document), To::Application);
     EXPECT_EQ(route_text(Owner::Shortcuts), To::Application);
+    EXPECT_EQ(route_text(Owner::Menu), To::Application);
 }
+
 
 namespace {
 
@@ -152,6 +162,56 @@ TEST(InputRouter, AQuickTapReachesTheToolkitsFrame)
     ASSERT_EQ(field.toolkit.size(), 2u);
     EXPECT_EQ(field.toolkit.back(), std::to_string(GLFW_KEY_BACKSPACE) + " up");
     EXPECT_FALSE(field.router.has_held_releases());
+}
+
+// Alt pressed and let go with nothing between is a key of its own; with a key or a click
+// between it is only the modifier.
+TEST(InputRouter, AltAloneIsAKeyOfItsOwn)
+{
+    auto alt_presses = [](Routed const& routed) {
+        size_t count = 0;
+        for (auto const& press : routed.queue.key_presses())
+            count += press.key == Key::Alt ? 1 : 0;
+        return count;
+    };
+    Routed alone;
+    alone.router.set_owner(Owner::Document, {});
+    alone.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
+    alone.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    EXPECT_EQ(alt_presses(alone), 1u);
+    EXPECT_EQ(alone.queue.key_presses().size(), 1u);
+
+    Routed chord;
+    chord.router.set_owner(Owner::Document, {});
+    chord.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
+    chord.router.key(GLFW_KEY_F, 0, GLFW_PRESS, GLFW_MOD_ALT);
+    chord.router.key(GLFW_KEY_F, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    chord.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    EXPECT_EQ(alt_presses(chord), 0u);
+    ASSERT_EQ(chord.queue.key_presses().size(), 1u);
+    EXPECT_EQ(chord.queue.key_presses().front().key, Key::F);
+    EXPECT_TRUE(chord.queue.key_presses().front().modifiers.has_alt());
+
+    Routed clicked;
+    clicked.router.set_owner(Owner::Document, {});
+    clicked.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
+    clicked.router.pointer_button();
+    clicked.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    EXPECT_EQ(alt_presses(clicked), 0u);
+
+    // Shift+Alt is no menu key; a pop-up takes none.
+    Routed shifted;
+    shifted.router.set_owner(Owner::Document, {});
+    shifted.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+    shifted.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT | GLFW_MOD_SHIFT);
+    EXPECT_EQ(alt_presses(shifted), 0u);
+    Routed popup;
+    popup.router.set_owner(Owner::Popup, {});
+    popup.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_PRESS, 0);
+    popup.router.key(GLFW_KEY_LEFT_ALT, 0, GLFW_RELEASE, GLFW_MOD_ALT);
+    EXPECT_EQ(alt_presses(popup), 0u);
+    // The modifier's own press and release are the toolkit's, as state.
+    EXPECT_FALSE(alone.toolkit.empty());
 }
 
 }

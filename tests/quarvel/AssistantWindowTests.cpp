@@ -390,7 +390,7 @@ TEST_F(AssistantWindow, ClausesDraftedBeforeAHeadingAreBodyText)
         + "close\n"
           // The redline of the run exists only in memory: closing asks about it.
           "wait dialog\n"
-          "answer 1\n";
+          "click-item Don't Save\n";
     ASSERT_EQ(run(copy.string(), script), 0);
 
     auto drafted = load(copy);

@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "CursorFixture.h"
 #include "document/LoadDocx.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
         + shot("kept.png") + "\n"
                              "close\n"
                              "wait dialog\n"
-                             "answer 1\n";
+                             "click-item Don't Save\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     // The question was shown, the window stayed after Cancel, and Don't Save wrote nothing.
     auto asking = picture("asking.png");
@@ -289,7 +290,7 @@ TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument
                                "screenshot " + shot("undone.png") + "\n"
                                "close\n"
                                "wait dialog\n"
-                               "answer 1\n";
+                               "click-item Don't Save\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     auto before = picture("before.png");
     auto typed = picture("typed.png");
@@ -379,8 +380,7 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
 {
     auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const original = quarvel::test::read_text(copy);
-    // The row sits below the tool's title; its menu opens at the pointer with Redline, then
-    // Revert.
+    // The row's menu opens at the pointer with Redline, then Revert.
     std::string const script = "wait laid-out\n"
                                "key Ctrl+Shift+G\n"
                                "screenshot "
@@ -389,15 +389,15 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
                                  "wait laid-out\n"
                                  "screenshot "
         + shot("listed.png") + "\n"
-                               "right-click 90 84\n"
-                               "pointer 130 99\n"
+                               "right-click-item redliner single-paragraph.docx\n"
+                               "pointer-item Redline\n"
                                "screenshot "
         + shot("menu.png") + "\n"
-                             "click 130 124\n"
+                             "click-item Revert\n"
                              "wait dialog\n"
                              "screenshot "
         + shot("question.png") + "\n"
-                                 "answer 0\n"
+                                 "click-item OK\n"
                                  "wait no-dialog\n"
                                  "wait laid-out\n"
                                  "screenshot "
@@ -413,7 +413,7 @@ TEST_F(DocumentWindow, TheRedlinerListsTheEditedDocumentAndRevertsItAfterTheQues
 
     Box const rows { tool_panel.left, 70, tool_panel.right, 100 };
     EXPECT_GT(difference(unedited, listed, rows).pixels, 100) << "no row for the edited document";
-    Box const menu_area { 90, 84, 330, 150 };
+    Box const menu_area { tool_panel.left, 84, tool_panel.right, 200 };
     EXPECT_GT(difference(listed, menu, menu_area).pixels, 500) << "no menu";
     EXPECT_GT(difference(menu, question, { 0, 0, menu.width, menu.height }).pixels, 500) << "no question";
     // Reverted: the row is gone and the file holds the original text again.
@@ -449,4 +449,35 @@ TEST_F(DocumentWindow, AnIdleWindowDrawsNoFrames)
     ASSERT_EQ(run("", "expect-frames 1000 2\nexpect-frames 2 1\nclose\n"), 0);
     // A check that fails is seen: a window made to draw cannot pass as idle.
     EXPECT_NE(run(document, "wait laid-out\nexpect-frames 0 1\nclose\n"), 0) << "the caret's blinks were not counted";
+}
+
+// A defined term's popup, opened by resting the pointer on a use, goes to its definition in the
+// other document: that document takes the focus with the term selected inside its definition,
+// and the popup closes.
+TEST_F(DocumentWindow, ADefinedTermsPopupGoesToItsDefinition)
+{
+    auto const uses = home.path() / "loan.docx";
+    auto const definitions = home.path() / "definitions.docx";
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>The Borrower shall repay the loan.</w:t></w:r></w:p>").save(uses).is_error());
+    ASSERT_FALSE(quarvel::cursor::test::make_document("<w:p><w:r><w:t>\"Borrower\" means the party that takes the loan.</w:t></w:r></w:p>").save(definitions).is_error());
+    auto const shown = home.path() / "definitions-shown.docx";
+    // The popup's term link is named by the term, the use under the pointer "term Borrower".
+    std::string const script = "wait laid-out\n"
+                               "pointer-item term Borrower\n"
+                               "click-item Borrower\n"
+                               "wait focused definitions.docx\n"
+                               "wait gone Borrower\n"
+                               "text Lender\n"
+                               "wait laid-out\n"
+                               "snapshot "
+        + shown.string()
+        + "\n"
+          "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+    ASSERT_EQ(run({ uses.string(), definitions.string() }, script), 0);
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(shown));
+    auto after = quarvel::document::load_docx(shown.string(), bytes);
+    ASSERT_FALSE(after.is_error()) << after.error().chain();
+    EXPECT_EQ(after.value().plain_text(), "\"Lender\" means the party that takes the loan.|");
 }

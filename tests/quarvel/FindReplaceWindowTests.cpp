@@ -1,27 +1,14 @@
 #include "ProgramWindowFixture.h"
 
-#include "document/LoadDocx.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 // Find and replace, and the system clipboard, driven as a user drives them: keys typed,
 // controls clicked where they are drawn, the clipboard read and written by another program.
-class FindReplaceWindow : public quarvel::test::ProgramWindow {
-protected:
-    // The body's text of the saved copy.
-    static std::string saved_text(std::filesystem::path const& path)
-    {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
-        auto saved = quarvel::document::load_docx(path.string(), bytes);
-        EXPECT_FALSE(saved.is_error()) << saved.error().chain();
-        return saved.is_error() ? std::string() : saved.value().plain_text();
-    }
-};
+class FindReplaceWindow : public quarvel::test::ProgramWindow { };
 
 // Replace All with Match Case, each clicked: only the matches of the exact case change, and the
 // click reaches the button, not the field or the page under it.
@@ -105,24 +92,6 @@ TEST_F(FindReplaceWindow, AnEditBeforeReplaceNeverShiftsTheReplacement)
     EXPECT_TRUE(saved_text(copy).starts_with("xxParty A and ClientWalking")) << saved_text(copy);
 }
 
-namespace {
-
-// What another program reads from the display's CLIPBOARD in the target.
-std::string xclip_output(std::string const& display, char const* target)
-{
-    std::string command = "DISPLAY=" + display + " timeout 10 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, count);
-        pclose(pipe);
-    }
-    return output;
-}
-
-}
 
 // Ctrl+V pastes what another program put on the CLIPBOARD; Ctrl+C puts the selection there as
 // plain text and as HTML for other programs.
@@ -136,22 +105,19 @@ TEST_F(FindReplaceWindow, CopyAndPasteGoThroughTheSystemClipboard)
     auto owner = quarvel::platform::Process::spawn("/usr/bin/xclip", { "-selection", "clipboard", "-t", "UTF8_STRING", "-quiet", "-i", pasted.string() }, { { "DISPLAY", display->name() } });
     ASSERT_FALSE(owner.is_error());
 
-    auto marker = home.path() / "copied.png";
-    auto script_path = home.path() / "script.txt";
-    quarvel::test::write_text(script_path,
-        "key Ctrl+Shift+K\nwait laid-out\nkey Ctrl+V\nwait laid-out\nkey Ctrl+A\nkey Ctrl+C\nscreenshot " + marker.string()
-            + "\nexpect-frames 100000 5\nkey Ctrl+S\nwait laid-out\nclose\n");
-    auto program = quarvel::platform::Process::spawn(QUARVEL_EXECUTABLE, { copy.string() },
-        quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
-    ASSERT_FALSE(program.is_error()) << program.error().chain();
+    // The window waits, holding the clipboard, while the other program reads it.
+    auto copied = home.path() / "copied.png";
+    auto read = home.path() / "read";
+    auto program = start({ copy.string() },
+        "wait laid-out\nkey Ctrl+V\nwait laid-out\nkey Ctrl+A\nkey Ctrl+C\nscreenshot " + copied.string() + "\nwait file " + read.string()
+            + "\nkey Ctrl+S\nwait laid-out\nclose\n");
+    ASSERT_TRUE(program);
     // The copy is on the clipboard once the frame after it is drawn.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(marker)) << "the script did not reach the copy";
-    std::string const text = xclip_output(display->name(), "UTF8_STRING");
-    std::string const html = xclip_output(display->name(), "text/html");
-    EXPECT_EQ(quarvel::test::wait_for_exit(program.value(), std::chrono::seconds(120)), 0);
+    ASSERT_TRUE(quarvel::test::wait_for_file(copied)) << "the script did not reach the copy";
+    std::string const text = clipboard("UTF8_STRING");
+    std::string const html = clipboard("text/html");
+    quarvel::test::write_text(read, "");
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
     kill(owner.value(), SIGTERM);
     quarvel::test::wait_for_exit(owner.value());
 

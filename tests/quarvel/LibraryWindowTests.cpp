@@ -55,7 +55,8 @@ protected:
     int run(std::vector<std::string> arguments, std::string const& script, std::string const& faults = {})
     {
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
+        // As the other window tests: the assistant panel closed, then input through the X server.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
         std::vector<quarvel::platform::EnvironmentVariable> extra { { "QUARVEL_INPUT_SCRIPT", script_path.string() } };
         if (!faults.empty())
             extra.push_back({ "QUARVEL_INJECT_FAULT", faults });
@@ -156,27 +157,24 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
     auto document = library.path() / "Contract.docx";
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), document);
     std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), library.path() / "Sealed.pdf");
-    // The document's row is the first below the folder's header; its menu opens at the pointer
-    // with Get Link 212 and Rename 374 points below it (the comparison rows between). The menu
-    // is opened again for Rename, as a click in it right after Get Link's sub-menu is taken by
-    // that sub-menu's closing.
+    // The document's menu opens at the pointer; resting on Get Link opens its sub-menu. The
+    // menu is opened again for Rename, as a click in it right after Get Link's sub-menu is
+    // taken by that sub-menu's closing.
     std::string const script = "wait laid-out\n"
                                "text x\n"
                                "wait laid-out\n"
                                "screenshot "
         + shot("edited.png") + "\n"
-                               "right-click 128 106\n"
-                               "pointer 128 106\n"
+                               "right-click-item library Contract.docx\n"
                                "screenshot "
         + shot("menu.png") + "\n"
-                             "pointer 200 318\n"
-                             "pointer 201 318\n"
+                             "pointer-item Get Link\n"
+                             "wait laid-out\n"
                              "screenshot "
         + shot("link.png") + "\n"
                              "key Escape\n"
-                             "right-click 128 106\n"
-                             "pointer 185 480\n"
-                             "click 185 480\n"
+                             "right-click-item library Contract.docx\n"
+                             "click-item Rename...\n"
                              "wait text-field\n"
                              "screenshot "
         + shot("rename.png") + "\n"
@@ -188,7 +186,7 @@ TEST_F(LibraryWindow, TheDocumentMenuGetLinkAndTheRenameField)
                                 "key Escape\n"
                                 "close\n"
                                 "wait dialog\n"
-                                "answer 1\n";
+                                "click-item Don't Save\n";
     ASSERT_EQ(run({ library.string(), document.string() }, script), 0);
     auto edited = picture("edited.png");
     auto menu = picture("menu.png");
@@ -222,7 +220,7 @@ TEST_F(LibraryWindow, AModifiedDocumentIsGoldAndALockedPdfShowsTheRedLock)
         + shot("edited.png") + "\n"
                                "close\n"
                              "wait dialog\n"
-                             "answer 1\n";
+                             "click-item Don't Save\n";
     ASSERT_EQ(run({ library.string(), document.string() }, script), 0);
     auto opened = picture("opened.png");
     auto edited = picture("edited.png");
@@ -316,7 +314,7 @@ TEST_F(LibraryWindow, AFolderOfAThousandDocumentsIsListedInBoundedMemory)
                                "wait laid-out\n"
                                "close\n"
                                "wait dialog\n"
-                               "answer 1\n";
+                               "click-item Don't Save\n";
     ASSERT_EQ(run({ library.string(), first.string() }, script), 0);
     auto listed = picture("listed.png");
     ASSERT_FALSE(listed.is_empty());
@@ -345,7 +343,7 @@ TEST_F(LibraryWindow, ADocumentThatRunsOutOfMemoryFailsAloneAndTheOthersAreSaved
                                "wait laid-out\n"
                                "close\n"
                                "wait dialog\n"
-                               "answer 1\n";
+                               "click-item Don't Save\n";
     ASSERT_EQ(run({ library.string(), layout_bomb.string(), open_bomb.string(), contract.string() }, script, "layout=layout-bomb,open=open-bomb"), 0);
     auto saved = quarvel::docx::Docx::open(quarvel::test::read_file(contract));
     ASSERT_FALSE(saved.is_error()) << saved.error().chain();

@@ -29,10 +29,9 @@ Box drop_below(MenuTitle const& title) { return { title.x - 20, 50, title.x + 60
 // A dialog opened through a row of the Format or Insert menu, with the tabs along its top.
 struct DialogCase {
     char const* name;
-    int menu_x;
-    int row_x;
-    int row_y;
-    std::vector<std::pair<int, int>> other_tabs;
+    char const* menu;
+    char const* row;
+    std::vector<char const*> other_tabs;
 };
 
 // The inside of a dialog window centred in the window, below its header.
@@ -53,13 +52,13 @@ TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereOrEscapeClo
     std::string const document = quarvel::test::shared_corpus_file(simple_document).string();
     std::string script = "wait laid-out\nscreenshot " + shot("before.png") + "\n";
     for (auto const& title : menu_titles) {
-        script += "click " + std::to_string(title.x) + " " + std::to_string(title_y) + "\n";
+        script += std::string("click-item ") + title.name + "\n";
         script += "screenshot " + shot(std::string(title.name) + ".png") + "\n";
         // A click on the empty part of the menu bar closes the menu.
         script += "click 700 " + std::to_string(title_y) + "\n";
         script += "screenshot " + shot(std::string(title.name) + "-closed.png") + "\n";
         // So does Escape.
-        script += "click " + std::to_string(title.x) + " " + std::to_string(title_y) + "\n";
+        script += std::string("click-item ") + title.name + "\n";
         script += "key Escape\n";
         script += "screenshot " + shot(std::string(title.name) + "-escaped.png") + "\n";
     }
@@ -92,20 +91,20 @@ TEST_F(MenuDialogWindow, EachMenuDropsBelowItsTitleAndAClickElsewhereOrEscapeClo
 TEST_F(MenuDialogWindow, EachDialogIsCentredInBlackItsTabsChangeItsContentAndEscapeClosesIt)
 {
     std::vector<DialogCase> const cases = {
-        { "page-setup", 220, 245, 65, { { 523, 173 }, { 560, 173 } } },
-        { "paragraph", 220, 243, 88, { { 588, 173 } } },
-        { "font", 220, 230, 111, { { 490, 173 } } },
-        { "hyperlink", 280, 304, 157, {} },
+        { "page-setup", "Format", "Page Setup", { "Paper", "Layout" } },
+        { "paragraph", "Format", "Paragraph", { "Line and Page Breaks" } },
+        { "font", "Format", "Font", { "Advanced" } },
+        { "hyperlink", "Insert", "Hyperlink", {} },
     };
     std::string const document = quarvel::test::shared_corpus_file(simple_document).string();
     std::string script = "wait laid-out\nscreenshot " + shot("before.png") + "\n";
     for (auto const& dialog : cases) {
         std::string name = dialog.name;
-        script += "click " + std::to_string(dialog.menu_x) + " " + std::to_string(title_y) + "\n";
-        script += "click " + std::to_string(dialog.row_x) + " " + std::to_string(dialog.row_y) + "\n";
+        script += std::string("click-item ") + dialog.menu + "\n";
+        script += std::string("click-item ") + dialog.row + "\n";
         script += "wait dialog\nscreenshot " + shot(name + "-0.png") + "\n";
         for (size_t tab = 0; tab < dialog.other_tabs.size(); ++tab) {
-            script += "click " + std::to_string(dialog.other_tabs[tab].first) + " " + std::to_string(dialog.other_tabs[tab].second) + "\n";
+            script += std::string("click-item ") + dialog.other_tabs[tab] + "\n";
             script += "screenshot " + shot(name + "-" + std::to_string(tab + 1) + ".png") + "\n";
         }
         script += "key Escape\nwait no-dialog\nscreenshot " + shot(name + "-closed.png") + "\n";

@@ -68,7 +68,8 @@ protected:
         quarvel::app::SettingsFile settings(directory.string(), credentials);
         settings.write(storage);
         auto script_path = home.path() / "script.txt";
-        quarvel::test::write_text(script_path, script);
+        // Keys, text and clicks through the X server, as a user's keyboard and mouse give them.
+        quarvel::test::write_text(script_path, "input x-server\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, {},
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
@@ -98,11 +99,9 @@ protected:
 TEST_F(PanelWindow, SettingsWithATypedTokenShowPlaceholdersOnly)
 {
     storage.provider = quarvel::app::provider_presets()[1];
-    // The Settings tab, then the token field (the outside provider has a model row).
-    ASSERT_EQ(run("pointer 21 676\n"
-                  "click 21 676\n"
-                  "pointer 280 318\n"
-                  "click 280 318\n"
+    // The Settings tab, then the token field.
+    ASSERT_EQ(run("click-item Settings\n"
+                  "click-item ##token\n"
                   "wait text-field\n"
                   "text ABCDEFGHIJ\n"
                   "pointer 150 600\n"

@@ -5,6 +5,7 @@
 
 #include "StorageTestSupport.h"
 
+#include "document/LoadDocx.h"
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "platform/RgbaImage.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -73,8 +75,10 @@ protected:
     std::optional<pid_t> start(std::vector<std::string> arguments, std::string const& script)
     {
         auto script_path = home.path() / "script.txt";
-        // The assistant panel closed first: the pages take the width the tests measure.
-        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\n" + script);
+        // The assistant panel closed first, in the first frame: the pages take the width the
+        // tests measure. Then the script's keys, text and clicks go through the X server, as
+        // a user's keyboard and mouse give them.
+        quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
         auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
             quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
@@ -92,6 +96,30 @@ protected:
     }
 
     std::string shot(std::string const& name) const { return (home.path() / name).string(); }
+
+    // The body text of a saved package, read with our own reader, paragraphs ended by "|".
+    static std::string saved_text(std::filesystem::path const& path)
+    {
+        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
+        auto saved = quarvel::document::load_docx(path.string(), bytes);
+        EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
+        return saved.is_error() ? std::string() : saved.value().plain_text();
+    }
+
+    // What another program reads from the display's CLIPBOARD in the target.
+    std::string clipboard(char const* target) const
+    {
+        std::string command = "DISPLAY=" + display->name() + " timeout 10 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t count;
+            while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                output.append(buffer, count);
+            pclose(pipe);
+        }
+        return output;
+    }
 
     // A corpus file copied into the home folder, writable: the user's own file.
     std::filesystem::path own_copy(std::string const& relative) const

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using namespace quarvel::app;
 using quarvel::test::read_text;
 using quarvel::test::SettingsFixture;
@@ -50,6 +52,35 @@ std::vector<std::string> queued_paths(Application const& application)
     return list;
 }
 
+}
+
+// The services are the caller's: the clipboard, the dialogs and the credential store cannot be
+// left out, and an empty function service stops start-up saying which, instead of a stand-in
+// that would do nothing unseen.
+TEST_F(Startup, AMissingServiceStopsStartUpSayingWhich)
+{
+    static_assert(!std::is_default_constructible_v<Services>, "the reference services cannot be left out");
+    struct Case {
+        char const* service;
+        void (*leave_out)(Services&);
+    };
+    Case const cases[] = {
+        { "open_url", [](Services& services) { services.open_url = nullptr; } },
+        { "start_worker", [](Services& services) { services.start_worker = nullptr; } },
+    };
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (auto const& c : cases) {
+        EXPECT_DEATH(
+            {
+                auto services = doubles.services(fixture.credentials);
+                c.leave_out(services);
+                (void)Application::create(StartupContext { .services = services, .settings_directory = fixture.directory.string(), .print = [](std::string_view) {} }, {});
+            },
+            std::string("Start-up was given no ") + c.service + " service")
+            << c.service;
+    }
+    // With every service it starts.
+    EXPECT_TRUE(start());
 }
 
 TEST_F(Startup, FirstStartWritesDefaultsWithAnInstallId)

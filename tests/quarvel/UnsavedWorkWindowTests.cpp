@@ -1,6 +1,5 @@
 #include "ProgramWindowFixture.h"
 
-#include "document/LoadDocx.h"
 #include "quarvel/panels/AssistantSettings.h"
 #include "support/ChatStubs.h"
 
@@ -15,15 +14,6 @@ using quarvel::test::difference;
 // The program's own keys, dialogs and files where a user's work could be lost.
 class UnsavedWorkWindow : public quarvel::test::ProgramWindow {
 protected:
-    // The body text of a saved package, paragraphs ended by "|".
-    static std::string saved_text(std::filesystem::path const& path)
-    {
-        auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
-        auto saved = quarvel::document::load_docx(path.string(), bytes);
-        EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
-        return saved.is_error() ? std::string() : saved.value().plain_text();
-    }
-
     // The panes the program stored when it ended, as paths.
     std::vector<std::vector<std::string>> stored_panes() const
     {
@@ -346,11 +336,9 @@ TEST_F(UnsavedWorkWindow, AFileDeletedOnDiskStaysOpenAsUnsaved)
 
 namespace {
 
-// The library document's row, the first under its folder, and the Delete entry of the menu
-// that opens at the pointer.
-constexpr char const* library_delete = "right-click 128 106\n"
-                                       "pointer 185 503\n"
-                                       "click 185 503\n";
+// The library document's menu, and its Delete entry.
+constexpr char const* library_delete = "right-click-item library Contract.docx\n"
+                                       "click-item Delete\n";
 
 }
 
@@ -459,11 +447,11 @@ TEST_F(UnsavedWorkWindow, TheLastTabsMenuHasNoMoveRightAndShowsItsShortcutsWhole
     // The tabs "a.docx" and "b.docx" side by side; each menu opens at the pointer, which then
     // moves off it so that no row is lit.
     std::string const script = "wait laid-out\n" + shot_step("none.png")
-        + "right-click 395 60\n"
+        + "right-click-item tab a.docx\n"
           "pointer 1000 600\n"
         + shot_step("first.png")
         + "key Escape\n"
-          "right-click 485 60\n"
+          "right-click-item tab b.docx\n"
           "pointer 1000 600\n"
         + shot_step("last.png")
         + "key Escape\n"
@@ -555,7 +543,6 @@ TEST_F(UnsavedWorkWindow, AssistantEditsShareOneRedlinePaneThatGoesWithTheirUndo
     }));
     use_provider(server);
     auto copy = own_copy("docx/mammoth/single-paragraph.docx");
-    // The document's tab sits at the left of the first pane.
     std::string const script = "wait laid-out\n" + shot_step("alone.png")
         + "key Ctrl+Shift+K\n"
           "wait text-field\n"
@@ -568,7 +555,7 @@ TEST_F(UnsavedWorkWindow, AssistantEditsShareOneRedlinePaneThatGoesWithTheirUndo
           "key Ctrl+Shift+K\n"
           "wait laid-out\n"
         + shot_step("two-turns.png")
-        + "click 400 60\n"
+        + "click-item tab single-paragraph.docx\n"
           "wait laid-out\n"
           "key Ctrl+Z\n"
           "wait laid-out\n"

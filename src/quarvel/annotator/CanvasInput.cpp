@@ -86,6 +86,8 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
         return outcome;
     if (frame.any_button_down)
         state.caret_epoch = now;
+    if (!frame.primary_down)
+        state.press_on_pages = false;
     Rect interaction_area;
     bool dragging = false;
     {
@@ -106,6 +108,8 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     }
     if (frame.modal_open || frame.popup_open)
         return outcome;
+    if (frame.pressed && frame.primary_down)
+        state.press_on_pages = frame.press_origin && inside(interaction_area, *frame.press_origin);
 
     auto hovered_border = [&]() -> std::optional<cursor::BorderSide> {
         if (state.hover_pointer)
@@ -115,7 +119,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     if (!dragging) {
         if (auto side = hovered_border())
             outcome.shape = is_column_edge(*side) ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
-        if (!state.border_drag && hovered_border() && frame.primary_down && frame.interaction)
+        if (!state.border_drag && hovered_border() && frame.primary_down && state.press_on_pages && frame.interaction)
             state.border_drag = BorderDrag { *state.hover_pointer, *frame.interaction };
     }
     if (state.border_drag) {
@@ -148,7 +152,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
             document.canvas.select_paragraph_at(selection);
         } else if (!frame.primary_down) {
             selection.dragging = false;
-        } else if (in_pages || selection.dragging) {
+        } else if (state.press_on_pages && (in_pages || selection.dragging)) {
             auto q = document.canvas.pointer_at_point(p.x, p.y);
             bool extending = (frame.shift && !frame.alt && !frame.command) || selection.dragging;
             if (!q) {
@@ -164,8 +168,15 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
                 selection.dragging = false;
                 selection.expanding = false;
                 selection.active = false;
-                if (frame.press_origin && !(*frame.press_origin == p) && inside(interaction_area, *frame.press_origin))
+                if (frame.press_origin && !(*frame.press_origin == p) && inside(interaction_area, *frame.press_origin)) {
+                    // The drag holds from where the button went down, however far the pointer
+                    // went before this frame.
+                    if (auto anchor = document.canvas.pointer_at_point(frame.press_origin->x, frame.press_origin->y); anchor && anchor->container == q->container) {
+                        selection.primary = *anchor;
+                        selection.active = !(*anchor == *q);
+                    }
                     selection.dragging = true;
+                }
             }
         }
     }

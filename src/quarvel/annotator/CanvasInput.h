@@ -53,6 +53,9 @@ struct PointerState {
     std::optional<cursor::Cursor> hover_pointer;
     std::optional<BorderDrag> border_drag;
     rendering::MonotonicTime caret_epoch {};
+    // The primary button went down on the pages (not on a popup over them, nor elsewhere) and
+    // is still down: only such a press selects or drags.
+    bool press_on_pages { false };
 };
 
 enum class PointerShape : uint8_t {

@@ -2,6 +2,7 @@
 
 #include "cursor/ElementText.h"
 #include "cursor/PageQueries.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/annotator/TermUnderlines.h"
 #include "stdx/Utf8.h"
@@ -40,6 +41,7 @@ bool link(char const* id, std::string const& text, ImU32 color)
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopStyleColor();
+    platform::ItemRects::record_last_item(text);
     bool hovered = ImGui::IsItemHovered();
     bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
     ImGui::PopID();

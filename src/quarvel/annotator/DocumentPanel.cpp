@@ -2,6 +2,7 @@
 
 #include "document/DocumentManager.h"
 #include "document/Statistics.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/annotator/Annotations.h"
 #include "quarvel/annotator/DocumentCanvas.h"
@@ -65,6 +66,7 @@ void documents_bar(document::Pane const& pane, size_t pane_index, DocumentPanelO
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyle().Colors[ImGuiCol_ButtonActive]);
         if (ImGui::Button(label.c_str()))
             outcome.focus = handle;
+        platform::ItemRects::record_last_item(label.substr(0, label.find("##tab")));
         if (shown)
             ImGui::PopStyleColor();
     }
@@ -211,10 +213,9 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     TermFrame terms;
     ImGuiIO const& io = ImGui::GetIO();
     terms.now = frame.now;
-    bool pointer_events = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
-    for (int b = 0; b < 5; ++b)
-        pointer_events = pointer_events || ImGui::IsMouseClicked(b) || ImGui::IsMouseReleased(b);
-    terms.input_events = frame.input_events || pointer_events || io.MouseWheel != 0 || io.MouseWheelH != 0;
+    // Typing closes the popup; a click does not (it may be on the popup's own links), and the
+    // pointer's moves and the wheel count apart.
+    terms.input_events = frame.input_events;
     if (ImGui::IsMousePosValid())
         terms.pointer = Vec2 { io.MousePos.x, io.MousePos.y };
     terms.scrolled = frame.scrolled || io.MouseWheel != 0 || io.MouseWheelH != 0;

@@ -53,8 +53,8 @@ struct DocumentPanelFrame {
     std::span<SearchMatch const> matches;
     // The index whose uses shown documents underline; none leaves them without.
     document::DefinedTerms const* defined_terms { nullptr };
-    // The frame's input queue held events (keys, text, wheel): typing closes the definition
-    // popup. The pointer's own movement and buttons are read from the toolkit.
+    // The frame's input queue held keys or text: typing closes the definition popup. The
+    // pointer's own movement, buttons and wheel are read from the toolkit.
     bool input_events { false };
     // A wheel or scroll event came this frame.
     bool scrolled { false };

@@ -1,6 +1,7 @@
 #include "quarvel/annotator/TermUnderlines.h"
 
 #include "cursor/PageQueries.h"
+#include "platform/ItemRects.h"
 #include "quarvel/annotator/PagePainter.h"
 #include "stdx/Utf8.h"
 
@@ -201,6 +202,11 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
     for (size_t i = 0; i < uses.size(); ++i) {
         auto const& use = uses[i];
         auto const& annotation = annotations[i];
+        // Each use in view can be pointed at by name: "term" and the term.
+        if (!use.lines.empty()) {
+            auto const& line = use.lines.front();
+            platform::ItemRects::record("term " + annotation.term, { line.min_x, line.min_y, line.max_x, line.max_y });
+        }
         if (use.show_popup && !use.lines.empty()) {
             show_popup_and_fill(state, annotation, use.lines, frame, painter, window);
             // The pointer is on the use: the popup lingers from here once it leaves.
@@ -243,6 +249,8 @@ void term_navigation_step(TermViewState& state)
     auto navigation = std::exchange(state.pending_navigation, std::nullopt);
     if (!navigation || navigation->document.is_null())
         return;
+    // Followed, the popup has done its work; its use may not even be in view any more.
+    state.popup.reset();
     auto document = navigation->document.write();
     if (!document->focused)
         document->focus_requested = true;

@@ -26,7 +26,8 @@ struct TermUnderlines {
 // What a frame brings the term steps of one canvas, in screen points.
 struct TermFrame {
     rendering::MonotonicTime now {};
-    // The frame carried input events (keys, text, buttons, wheel, pointer movement).
+    // The frame carried typing (keys or text); clicks, wheel turns and the pointer's moves
+    // count apart.
     bool input_events { false };
     std::optional<Vec2> pointer;
     // The frame brings a scroll delta.
@@ -59,8 +60,8 @@ bool term_annotation_step(TermViewState&, document::DocumentHandle const&, TermF
 // pointer is over the window or the use, or away for at most the delay; closed after that.
 void term_open_popup_step(TermViewState&, TermFrame const&, Painter&, PopupWindow&);
 
-// The navigation step: a pending navigation focuses its document (unless focused) and gives it
-// the target to reveal.
+// The navigation step: a pending navigation closes the popup, focuses its document (unless
+// focused) and gives it the target to reveal.
 void term_navigation_step(TermViewState&);
 
 // The four steps in order, after the canvas's pointer input (no lock of the document held).

@@ -46,6 +46,29 @@ MoveKey const move_keys[] = {
     { Modifiers::none(), Key::Home, CaretCommand::LineStart },
 };
 
+// A press that queues a caret command (Shift, which extends the selection, counts as none).
+bool is_caret_command(platform::KeyPress const& press)
+{
+    if (press.key == Key::Z || press.key == Key::Y)
+        return press.modifiers.matches_logically(command);
+    for (auto const& move : move_keys) {
+        if (press.key == move.key && press.modifiers.matches_logically(move.modifiers))
+            return true;
+    }
+    return false;
+}
+
+// The frame's moves extend the selection when their keys came with Shift (Shift may be let go
+// before the frame starts); without a move, while Shift is held.
+bool moves_extend(InputQueue const& input)
+{
+    for (auto const& event : input.events()) {
+        if (event.kind == InputEventKind::Key && is_caret_command(event.press))
+            return event.press.modifiers.has_shift();
+    }
+    return input.held_modifiers().has_shift();
+}
+
 void queue_commands(CaretCommands& commands, size_t count, CaretCommand command)
 {
     for (size_t i = 0; i < count; ++i)
@@ -159,6 +182,22 @@ std::optional<std::string> copy_to_clipboard(document::DocumentHandle const& han
 
 }
 
+size_t first_event_after_caret_commands(InputQueue const& input)
+{
+    auto const& events = input.events();
+    std::optional<bool> shift;
+    for (size_t i = 0; i < events.size(); ++i) {
+        bool const caret = events[i].kind == InputEventKind::Key && is_caret_command(events[i].press);
+        // The frame's moves share one Shift: a press and release of Shift+arrow within the frame
+        // extends the selection, the next plain arrow (in the next frame) does not.
+        if (shift && (!caret || events[i].press.modifiers.has_shift() != *shift))
+            return i;
+        if (caret)
+            shift = events[i].press.modifiers.has_shift();
+    }
+    return events.size();
+}
+
 uint64_t stepped_font_size(std::optional<uint64_t> half_points, SizeStep step)
 {
     constexpr uint64_t no_size = 24;
@@ -182,7 +221,7 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             select_all(handle);
         queue_commands(targets.caret_commands, input.count_and_consume_key(command, Key::Z), CaretCommand::Undo);
         queue_commands(targets.caret_commands, input.count_and_consume_key(command, Key::Y), CaretCommand::Redo);
-        handle.write()->selection.expanding = input.held_modifiers().has_shift();
+        handle.write()->selection.expanding = moves_extend(input);
 
         if (input.consume_key(shift_command, Key::Q))
             editor.queue_operation(handle, EditOp(edit::DeleteComment {}));

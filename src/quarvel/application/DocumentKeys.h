@@ -2,6 +2,7 @@
 
 #include "quarvel/application/CaretCommands.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,11 @@ struct DocumentKeysOutcome {
 // typing formatting), Tab, Backspace, Enter (Ctrl: page break, Shift: line break, else a new
 // paragraph) and Delete.
 DocumentKeysOutcome handle_document_keys(DocumentKeyTargets, platform::InputQueue&, document::DocumentHandle const& focused, CanvasFocus);
+
+// The frame runs its edits before its caret commands (moves, undo, redo): for keys to act in
+// the order they came, the events from the first one after a caret command that is not one
+// wait for the next frame. The index of that event; the count of events when none waits.
+size_t first_event_after_caret_commands(platform::InputQueue const&);
 
 // The size the font-size keys give a run of `half_points` (nothing: no size set): 2 points up
 // or down, 12 points from no size, never below 1 point.

@@ -26,6 +26,8 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
+    if (shortcut_frame.canvas_focus == CanvasFocus::Yes)
+        m_keys_for_next_frame = frame.input.take_from(first_event_after_caret_commands(frame.input));
 
     auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 
@@ -63,11 +65,13 @@ platform::KeyboardState Application::keyboard_state() const
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
     bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
     bool const has_context = toolkit != nullptr;
+    bool const dialog_open = dialogs.is_open() || modal.has_value() || closing.state() == ClosingQuestion::State::Asking;
     return platform::KeyboardState {
+        .menu = menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,
         // The platform dialogs draw as a pop-up of their own and read their keys from the queue.
         .popup_open = has_context && !dialogs.is_open() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
-        .dialog_open = dialogs.is_open() || modal.has_value() || closing.state() == ClosingQuestion::State::Asking,
+        .dialog_open = dialog_open,
         .document_focused = document_manager.focused().has_value() && view.canvas_id != 0 && !view.canvas_keyboard_released,
     };
 }

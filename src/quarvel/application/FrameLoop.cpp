@@ -88,7 +88,7 @@ std::span<char const* const> Application::frame_step_names()
 void Application::update(Frame& frame)
 {
     if (!frame.host) {
-        handle_frame_input(frame);
+        take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
             start_screen(*this, frame);
@@ -202,11 +202,31 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
     if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
         return;
-    // An open menu has the keyboard (the router gave it the keys) and closes on Escape.
+    // A menu of the bar, open or not, has the keyboard.
+    if (menu_keys.holds_keyboard()) {
+        menu_keys.take_keys(frame.input);
+        return;
+    }
+    // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
+    // closes on Escape.
     if (!toolkit_popup_open())
-        handle_frame_input(frame);
+        take_frame_keys(frame);
     else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
         ImGui::ClosePopupToLevel(0, true);
+}
+
+void Application::take_frame_keys(Frame& frame)
+{
+    // Keys left from the last frame are the document's, while it still has the keyboard.
+    auto earlier = std::exchange(m_keys_for_next_frame, {});
+    if (menu_keys.holds_keyboard()) {
+        menu_keys.take_keys(frame.input);
+        return;
+    }
+    (void)menu_keys.take_entry_keys(frame.input);
+    if (keyboard_owner() == platform::KeyboardOwner::Document)
+        frame.input.put_first(std::move(earlier));
+    handle_frame_input(frame);
 }
 
 void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
@@ -295,7 +315,7 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    if (editor.queued() > 0 || !caret_commands.empty()) {
+    if (editor.queued() > 0 || !caret_commands.empty() || has_keys_for_next_frame()) {
         host.request_repaint(0);
         return;
     }

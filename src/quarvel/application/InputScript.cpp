@@ -60,6 +60,22 @@ std::optional<ScriptStep> read_line(std::string_view line)
     auto verb = line.substr(0, space);
     auto rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     using Kind = ScriptStep::Kind;
+    if (verb == "input") {
+        auto way = trimmed(rest);
+        if (way != "x-server" && way != "router")
+            return std::nullopt;
+        ScriptStep step { Kind::InputWay };
+        step.x_server = way == "x-server";
+        return step;
+    }
+    if (verb == "scroll") {
+        auto notches = number(rest);
+        if (!notches || *notches != float(int(*notches)) || *notches == 0 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::Scroll };
+        step.notches = int(*notches);
+        return step;
+    }
     if (verb == "key")
         return key_step(trimmed(rest));
     if (verb == "text")
@@ -79,9 +95,10 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.y = *y;
         return step;
     }
-    if (verb == "click-item") {
+    if (verb == "click-item" || verb == "right-click-item" || verb == "pointer-item") {
         auto name = trimmed(rest);
-        return name.empty() ? std::nullopt : std::optional(ScriptStep { Kind::ClickItem, {}, {}, std::string(name) });
+        Kind const kind = verb == "click-item" ? Kind::ClickItem : verb == "right-click-item" ? Kind::RightClickItem : Kind::PointerItem;
+        return name.empty() ? std::nullopt : std::optional(ScriptStep { kind, {}, {}, std::string(name) });
     }
     if (verb == "wait") {
         auto what = trimmed(rest);
@@ -89,6 +106,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLaidOut };
         if (what == "dialog")
             return ScriptStep { Kind::WaitDialog };
+        if (what.starts_with("dialog ") && !trimmed(what.substr(7)).empty())
+            return ScriptStep { Kind::WaitDialog, {}, {}, std::string(trimmed(what.substr(7))) };
         if (what == "no-dialog")
             return ScriptStep { Kind::WaitNoDialog };
         if (what == "text-field")
@@ -101,6 +120,12 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLibrary };
         if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
             return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
+        if (what.starts_with("gone ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitGone, {}, {}, std::string(trimmed(what.substr(5))) };
+        if (what.starts_with("focused ") && !trimmed(what.substr(8)).empty())
+            return ScriptStep { Kind::WaitFocused, {}, {}, std::string(trimmed(what.substr(8))) };
+        if (what.starts_with("file ") && !trimmed(what.substr(5)).empty())
+            return ScriptStep { Kind::WaitFile, {}, {}, std::string(trimmed(what.substr(5))) };
         if (what.starts_with("status ") && !trimmed(what.substr(7)).empty())
             return ScriptStep { Kind::WaitStatus, {}, {}, std::string(trimmed(what.substr(7))) };
         if (what.starts_with("chat ") && !trimmed(what.substr(5)).empty())
@@ -128,17 +153,9 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.seconds = *seconds;
         return step;
     }
-    if (verb == "screenshot") {
+    if (verb == "screenshot" || verb == "snapshot") {
         auto path = trimmed(rest);
-        return path.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Screenshot, {}, {}, std::string(path) });
-    }
-    if (verb == "answer") {
-        auto value = number(rest);
-        if (!value || *value < 0 || !trimmed(rest).empty())
-            return std::nullopt;
-        ScriptStep step { Kind::Answer };
-        step.number = size_t(*value);
-        return step;
+        return path.empty() ? std::nullopt : std::optional(ScriptStep { verb == "screenshot" ? Kind::Screenshot : Kind::Snapshot, {}, {}, std::string(path) });
     }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };
@@ -149,7 +166,7 @@ std::optional<ScriptStep> read_line(std::string_view line)
 
 std::optional<platform::Key> key_by_name(std::string_view name)
 {
-#define KEY(key_name, glfw_code, label) \
+#define KEY(key_name, glfw_code, label, x_keysym) \
     if (name == #key_name)              \
         return platform::Key::key_name;
 #include "platform/Keys.def"

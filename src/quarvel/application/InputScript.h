@@ -12,18 +12,28 @@
 namespace quarvel::app {
 
 // One line of an input script, which drives the window for tests and demonstrations:
-//   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4")
+//   input x-server | router          from here on the input goes through the X server, as a
+//                                    keyboard's and a mouse's do (the XTest extension), or
+//                                    straight into the window's keyboard router (the default)
+//   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4";
+//                                    "Alt" alone is Alt pressed and let go)
 //   text TEXT                        typed text (the rest of the line)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
+//                                    (pointer moves with the buttons as they are: press,
+//                                    pointer..., release drag)
+//   scroll N                         the wheel turned N notches at the pointer (N < 0: up)
 //   click-item NAME                  a click at the centre of the control drawn under NAME (a
-//                                    button's label or hover text, a field's id) in the last
-//                                    frame: the pointer comes in from the window's left edge,
-//                                    so whatever is drawn over the control takes the click;
-//                                    waits (time-limited) for the control to be drawn
-//   wait laid-out | dialog | no-dialog | text-field | page-image | find TEXT | hits N |
+//                                    button's label or hover text, a field's id) where the last
+//                                    two frames drew it: the pointer comes in from the window's
+//                                    left edge, so whatever is drawn over the control takes the
+//                                    click; waits (time-limited) for the control to be drawn
+//   right-click-item NAME            the same with the secondary button
+//   pointer-item NAME                the pointer comes to rest over the control, unclicked
+//   wait laid-out | dialog [TITLE] | no-dialog | text-field | page-image | find TEXT | hits N |
 //        errors N | assistant-answer | status TEXT | library | chat TEXT
 //                                    until the condition holds (time-limited): a dialog of
-//                                    the platform's or the program's own is open (or none); a text field
+//                                    the platform's or the program's own is open (titled TITLE,
+//                                    when given), or none is; a text field
 //                                    holds the keyboard; the focused PDF shows a page image;
 //                                    the find bar's counter reads TEXT ("1 of 5"); the
 //                                    Searcher lists N hits; the status bar has had N errors;
@@ -34,12 +44,20 @@ namespace quarvel::app {
 //                                    assistant's chat shows TEXT
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
+//   wait gone NAME                   until no control is drawn under NAME (a pop-up closed)
+//   wait focused NAME                until the focused document's file name is NAME and it is
+//                                    laid out
+//   wait file PATH                   until PATH exists (time-limited): a test's signal that it
+//                                    did its part (read or filled the clipboard, say)
 //   screenshot PATH                  the next drawn frame as a PNG
-//   answer N                         the shown dialog's button N
+//   snapshot PATH                    the focused document's model as a package at PATH, as it
+//                                    stands in memory, unsaved edits and all (the document is
+//                                    not saved and stays as it is)
 //   close                            asks the window to close
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptStep {
     enum class Kind : uint8_t {
+        InputWay,
         Key,
         Text,
         Pointer,
@@ -47,7 +65,10 @@ struct ScriptStep {
         Release,
         Click,
         RightClick,
+        Scroll,
         ClickItem,
+        RightClickItem,
+        PointerItem,
         WaitLaidOut,
         WaitDialog,
         WaitNoDialog,
@@ -60,9 +81,12 @@ struct ScriptStep {
         WaitStatus,
         WaitLibrary,
         WaitChat,
+        WaitFile,
+        WaitFocused,
+        WaitGone,
         ExpectFrames,
         Screenshot,
-        Answer,
+        Snapshot,
         Close,
     };
     Kind kind { Kind::Close };
@@ -73,6 +97,10 @@ struct ScriptStep {
     float y { 0 };
     size_t number { 0 };
     double seconds { 0 };
+    // Of an input step: through the X server.
+    bool x_server { false };
+    // Of a scroll step: notches, positive downwards.
+    int notches { 0 };
 
     bool operator==(ScriptStep const&) const = default;
 };

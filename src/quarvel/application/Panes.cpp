@@ -93,7 +93,9 @@ void draw_panes(Application& application, Frame& frame)
         panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
     }
     panel.defined_terms = &application.defined_terms;
-    panel.input_events = !frame.input.events().empty();
+    panel.input_events = std::any_of(frame.input.events().begin(), frame.input.events().end(), [](platform::InputEvent const& event) {
+        return event.kind == platform::InputEventKind::Key || event.kind == platform::InputEventKind::Text;
+    });
     if (auto const& pinch = frame.input.pinch())
         panel.zoom_factor = pinch->zoom_factor;
     panel.context_menu = [&](document::DocumentHandle const& handle) {

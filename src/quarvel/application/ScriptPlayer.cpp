@@ -5,6 +5,8 @@
 #include "platform/ItemRects.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "platform/XServerInput.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantPanel.h"
 #include "quarvel/uis/bars/FindBar.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace quarvel::app {
 
@@ -74,6 +77,15 @@ void press_and_release(platform::InputRouter& router, platform::Key key, platfor
         router.key(*it, 0, GLFW_RELEASE, mods);
 }
 
+// The focused document as it stands, written atomically: a reader never sees half of it.
+stdx::ErrorOr<void> snapshot(Application const& application, std::string const& path)
+{
+    auto focused = application.document_manager.focused();
+    if (!focused)
+        return stdx::Report("no document is focused");
+    return focused->read()->docx.save(path);
+}
+
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::from_environment()
@@ -94,16 +106,83 @@ std::optional<ScriptPlayer> ScriptPlayer::from_environment()
     return ScriptPlayer(steps.release_value());
 }
 
-void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
+void ScriptPlayer::fail(std::string why)
 {
-    if (!m_gesture.empty()) {
-        window.set_scripted_pointer(m_gesture.front());
-        m_gesture.pop_front();
+    std::fprintf(stderr, "%s\n", why.c_str());
+    m_failure = std::move(why);
+    m_next = m_steps.size();
+    m_gesture.clear();
+    m_text_batches.clear();
+    m_marker_due.reset();
+}
+
+platform::XServerInput* ScriptPlayer::x_input(platform::Window& window)
+{
+    auto input = window.x_server_input();
+    if (input.is_error()) {
+        fail("The input script cannot give input through the X server: " + input.error().chain());
+        return nullptr;
+    }
+    return input.value();
+}
+
+void ScriptPlayer::end_batch(platform::Window& window, platform::XServerInput& input)
+{
+    input.send_marker();
+    m_marker_due = window.markers_arrived() + 1;
+    m_batch_sent_at = rendering::monotonic_now();
+}
+
+void ScriptPlayer::give_pointer(platform::Window& window, platform::Window::ScriptedPointer pointer)
+{
+    if (!m_x_server) {
+        window.set_scripted_pointer(pointer);
+        m_primary_down = pointer.primary_down;
+        m_secondary_down = pointer.secondary_down;
         return;
     }
-    if (m_release_pending) {
-        m_release_pending = false;
-        window.set_scripted_pointer(platform::Window::ScriptedPointer { m_pointer_x, m_pointer_y, false });
+    auto* input = x_input(window);
+    if (!input)
+        return;
+    input->move_to(pointer.x, pointer.y);
+    if (pointer.primary_down != m_primary_down)
+        input->button(platform::PointerButton::Primary, pointer.primary_down);
+    if (pointer.secondary_down != m_secondary_down)
+        input->button(platform::PointerButton::Secondary, pointer.secondary_down);
+    m_primary_down = pointer.primary_down;
+    m_secondary_down = pointer.secondary_down;
+    end_batch(window, *input);
+}
+
+void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
+{
+    if (m_marker_due) {
+        if (window.markers_arrived() < *m_marker_due) {
+            if (std::chrono::duration<double>(rendering::monotonic_now() - m_batch_sent_at).count() > wait_limit_seconds)
+                fail("The X server did not deliver the input script's input.");
+            return;
+        }
+        // This frame takes in what arrived; the next batch waits for the next frame, since the
+        // window reads the pointer's place from the server as it stands when the frame starts.
+        m_marker_due.reset();
+        return;
+    }
+    if (!m_text_batches.empty()) {
+        auto* input = x_input(window);
+        if (!input)
+            return;
+        if (auto typed = input->type(m_text_batches.front()); typed.is_error()) {
+            fail(typed.error().chain());
+            return;
+        }
+        m_text_batches.pop_front();
+        end_batch(window, *input);
+        return;
+    }
+    if (!m_gesture.empty()) {
+        auto next = m_gesture.front();
+        m_gesture.pop_front();
+        give_pointer(window, next);
         return;
     }
     if (m_screenshot || m_next >= m_steps.size())
@@ -134,59 +213,93 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         auto now = rendering::monotonic_now();
         if (!m_waiting_since)
             m_waiting_since = now;
-        if (std::chrono::duration<double>(now - *m_waiting_since).count() > wait_limit_seconds) {
-            std::fprintf(stderr, "The input script waited too long for %s; the rest is not played.\n", what);
-            m_next = m_steps.size();
-        }
+        if (std::chrono::duration<double>(now - *m_waiting_since).count() > wait_limit_seconds)
+            fail(std::string("The input script waited too long for ") + what + "; the rest is not played.");
     };
 
     switch (step.kind) {
+    case Kind::InputWay:
+        m_x_server = step.x_server;
+        if (m_x_server && !x_input(window))
+            return;
+        break;
     // Keys and text go through the window's router, as its own events do: pressed with
-    // their modifier keys, then let go.
+    // their modifier keys, then let go; or through the X server as a keyboard's do.
     case Kind::Key:
-        press_and_release(window.router(), step.key, step.modifiers);
+        if (m_x_server) {
+            auto* input = x_input(window);
+            if (!input)
+                return;
+            if (auto pressed = input->key(step.key, step.modifiers); pressed.is_error()) {
+                fail(pressed.error().chain());
+                return;
+            }
+            end_batch(window, *input);
+        } else
+            press_and_release(window.router(), step.key, step.modifiers);
         break;
     case Kind::Text:
-        window.router().text(step.text);
+        if (m_x_server) {
+            auto* input = x_input(window);
+            if (!input)
+                return;
+            for (auto& batch : platform::XServerInput::text_batches(step.text, *input))
+                m_text_batches.push_back(std::move(batch));
+        } else
+            window.router().text(step.text);
         break;
     case Kind::Pointer:
     case Kind::Press:
     case Kind::Release:
     case Kind::Click:
-    case Kind::RightClick:
-        m_pointer_x = step.x;
-        m_pointer_y = step.y;
-        window.set_scripted_pointer(platform::Window::ScriptedPointer {
-            step.x, step.y, step.kind == Kind::Press || step.kind == Kind::Click, step.kind == Kind::RightClick });
-        m_release_pending = step.kind == Kind::Click || step.kind == Kind::RightClick;
+    case Kind::RightClick: {
+        // A move keeps the buttons as they are: a press, moves and a release drag.
+        bool const down = step.kind == Kind::Pointer ? m_primary_down : step.kind == Kind::Press || step.kind == Kind::Click;
+        bool const secondary = step.kind == Kind::Pointer ? m_secondary_down : step.kind == Kind::RightClick;
+        give_pointer(window, { step.x, step.y, down, secondary });
+        if (step.kind == Kind::Click || step.kind == Kind::RightClick)
+            m_gesture = { { step.x, step.y, false, false } };
         break;
-    case Kind::ClickItem: {
-        auto rect = platform::ItemRects::find(step.text);
-        // A control is clicked where two frames in a row drew it: a table or window that has
-        // just appeared settles its sizes in its first frames.
-        bool const settled = rect && rect == m_item_drawn;
-        m_item_drawn = rect;
-        if (!settled) {
+    }
+    case Kind::Scroll:
+        if (m_x_server) {
+            auto* input = x_input(window);
+            if (!input)
+                return;
+            input->wheel(step.notches);
+            end_batch(window, *input);
+        } else
+            window.give_wheel(0, -step.notches);
+        break;
+    case Kind::ClickItem:
+    case Kind::RightClickItem:
+    case Kind::PointerItem: {
+        auto rect = platform::ItemRects::find_settled(step.text);
+        if (!rect) {
             wait_until(false, "a control to click");
             return;
         }
-        m_item_drawn.reset();
         m_waiting_since.reset();
         float const x = (rect->left + rect->right) / 2;
         float const y = (rect->top + rect->bottom) / 2;
-        m_pointer_x = x;
-        m_pointer_y = y;
-        window.set_scripted_pointer(platform::Window::ScriptedPointer { 0, y, false });
-        m_gesture = { { x, y, false }, { x, y, true }, { x, y, false } };
+        if (step.kind == Kind::PointerItem) {
+            give_pointer(window, { x, y, false });
+            break;
+        }
+        bool const secondary = step.kind == Kind::RightClickItem;
+        give_pointer(window, { 0, y, false });
+        m_gesture = { { x, y, false }, { x, y, !secondary, secondary }, { x, y, false } };
         break;
     }
     case Kind::WaitLaidOut:
         wait_until(application.focused_document_laid_out(), "the document's layout");
         return;
     // The platform's dialogs and the program's own.
-    case Kind::WaitDialog:
-        wait_until(dialogs.is_open() || application.modal, "a dialog");
+    case Kind::WaitDialog: {
+        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.modal ? std::string(tr(application.modal->title_key())) : std::string();
+        wait_until((dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text), "a dialog");
         return;
+    }
     case Kind::WaitNoDialog:
         wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
         return;
@@ -221,14 +334,30 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitChat:
         wait_until(AssistantPanel::chat_shows(application.assistant, step.text), "the assistant's chat");
         return;
+    case Kind::WaitGone:
+        wait_until(!platform::ItemRects::find(step.text), "a control to go");
+        return;
+    case Kind::WaitFocused: {
+        auto focused = application.document_manager.focused();
+        wait_until(focused && focused->read()->file_name == step.text && application.focused_document_laid_out(), "the focused document");
+        return;
+    }
+    case Kind::WaitFile: {
+        std::error_code error;
+        wait_until(std::filesystem::exists(step.text, error), "a file");
+        return;
+    }
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
         return;
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
-    case Kind::Answer:
-        dialogs.answer(step.number);
+    case Kind::Snapshot:
+        if (auto written = snapshot(application, step.text); written.is_error()) {
+            fail("The input script's snapshot failed: " + written.error().chain());
+            return;
+        }
         break;
     case Kind::Close:
         window.request_close();
@@ -239,6 +368,8 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
 
 std::optional<double> ScriptPlayer::seconds_to_next_check() const
 {
+    if (m_marker_due)
+        return wait_limit_seconds - std::chrono::duration<double>(rendering::monotonic_now() - m_batch_sent_at).count();
     if (!m_count)
         return std::nullopt;
     return std::chrono::duration<double>(m_count->until - rendering::monotonic_now()).count();

@@ -5,6 +5,7 @@
 #include "quarvel/application/InputScript.h"
 #include "rendering/MonotonicTime.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 namespace quarvel::platform {
 class InAppDialogs;
+class XServerInput;
 }
 
 namespace quarvel::app {
@@ -19,7 +21,8 @@ namespace quarvel::app {
 class Application;
 
 // Plays an input script in the window, one step a frame; waits end on their condition or
-// after a time limit, never after a count of frames.
+// after a time limit, never after a count of frames. Input through the X server goes in
+// batches, each ended by a marker: the next step comes once the window has the marker.
 class ScriptPlayer {
 public:
     static constexpr double wait_limit_seconds = 60;
@@ -38,10 +41,12 @@ public:
     // After the frame is drawn: writes a screenshot the step asked for.
     void after_render(platform::Window&);
 
-    bool is_done() const { return m_next >= m_steps.size() && !m_release_pending && !m_screenshot && m_gesture.empty(); }
-    // The next step needs frames at once: all but a frame count, which lets the window sleep.
-    bool wants_frames() const { return !is_done() && !m_count; }
-    // How long until a frame count ends; nothing when none runs.
+    bool is_done() const { return m_next >= m_steps.size() && !m_screenshot && m_gesture.empty() && m_text_batches.empty() && !m_marker_due; }
+    // The next step needs frames at once: all but a frame count and input on its way through the
+    // X server, which let the window sleep (the input wakes it).
+    bool wants_frames() const { return !is_done() && !m_count && !m_marker_due; }
+    // How long until a frame count ends, or the wait for input on its way gives up; nothing
+    // when neither runs.
     std::optional<double> seconds_to_next_check() const;
     // A frame count's time is up.
     bool check_due() const { return seconds_to_next_check().value_or(1) <= 0; }
@@ -49,12 +54,26 @@ public:
     std::optional<std::string> const& failure() const { return m_failure; }
 
 private:
+    // The pointer's next state, given to the window directly or through the X server.
+    void give_pointer(platform::Window&, platform::Window::ScriptedPointer);
+    // The window's X server input; the script fails without one.
+    platform::XServerInput* x_input(platform::Window&);
+    void end_batch(platform::Window&, platform::XServerInput&);
+    void fail(std::string);
+
     std::vector<ScriptStep> m_steps;
     size_t m_next { 0 };
     std::optional<rendering::MonotonicTime> m_waiting_since;
-    bool m_release_pending { false };
-    float m_pointer_x { 0 };
-    float m_pointer_y { 0 };
+    // Input goes through the X server.
+    bool m_x_server { false };
+    // The count of markers the window must have had before the script goes on, and since when.
+    std::optional<uint64_t> m_marker_due;
+    rendering::MonotonicTime m_batch_sent_at {};
+    // Text still to be typed, batch by batch.
+    std::deque<std::string> m_text_batches;
+    // The buttons the X server holds down for the script.
+    bool m_primary_down { false };
+    bool m_secondary_down { false };
     std::optional<std::string> m_screenshot;
     // A running frame count: when it ends and the frames drawn so far.
     struct FrameCount {
@@ -64,7 +83,6 @@ private:
     std::optional<FrameCount> m_count;
     std::optional<std::string> m_failure;
     // Where the control a click waits for was drawn in the frame before.
-    std::optional<platform::Rect> m_item_drawn;
     // Pointer states still to be given, one a frame.
     std::deque<platform::Window::ScriptedPointer> m_gesture;
 };

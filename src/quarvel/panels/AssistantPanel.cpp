@@ -216,12 +216,15 @@ void header(Application& application)
         platform::ItemRects::record_last_item("Cancel");
         if (cancel)
             state.cancel_run();
+        platform::ItemRects::record_last_item("Cancel");
         ImGui::PopStyleColor();
     }
     auto close = platform::icon_text(platform::Icon::Close);
     float const width = ImGui::CalcTextSize(close.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
     ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
-    if (ImGui::Button(close.c_str())) {
+    bool const closed = ImGui::Button(close.c_str());
+    platform::ItemRects::record_last_item("Close Assistant");
+    if (closed) {
         application.assistant_visible = !application.assistant_visible;
         if (application.assistant_visible && !application.assistant_panel.input_has_focus)
             application.assistant_focus_request = true;
@@ -412,6 +415,7 @@ void AssistantPanel::show(Application& application, Frame& frame)
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
     if (ImGui::Button(add.c_str()))
         new_chat(application);
+    platform::ItemRects::record_last_item("New Chat");
     ImGui::PopStyleColor();
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Start a new chat with the Assistant.");

@@ -49,16 +49,14 @@ std::optional<Provider> preset_combo(Provider const& live)
 {
     std::optional<Provider> chosen;
     ImGui::SetNextItemWidth(-1);
-    bool const open = ImGui::BeginCombo("##provider", live.configuration.name.c_str());
-    platform::ItemRects::record_last_item("##provider");
-    if (!open)
+    platform::ItemRects::record_next_frame("##provider");
+    if (!ImGui::BeginCombo("##provider", live.configuration.name.c_str()))
         return chosen;
     for (auto const& preset : provider_presets()) {
         bool selected = preset.configuration.name == live.configuration.name;
-        bool const clicked = ImGui::Selectable(preset.configuration.name.c_str(), selected);
-        platform::ItemRects::record_last_item(preset.configuration.name);
-        if (clicked)
+        if (ImGui::Selectable(preset.configuration.name.c_str(), selected))
             chosen = preset;
+        platform::ItemRects::record_last_item(preset.configuration.name);
     }
     ImGui::EndCombo();
     return chosen;
@@ -200,6 +198,7 @@ void assistant_settings(Application& application)
     begin_settings_row("tools.settings.assistant.read_auth_from_file", "tools.settings.assistant.read_auth_from_file.hover_text");
     if (ImGui::Checkbox("##token_from_file", &from_file))
         ProviderEdits::token_from_file(application, from_file);
+    platform::ItemRects::record_last_item("##token_from_file");
     focused = focused || ImGui::IsItemActive();
 
     if (live.configuration.location.kind == TokenLocation::Kind::File) {

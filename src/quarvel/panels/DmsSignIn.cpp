@@ -1,5 +1,6 @@
 #include "quarvel/panels/DmsSignIn.h"
 
+#include "platform/ItemRects.h"
 #include "platform/ToolkitTextWipe.h"
 #include "quarvel/Application.h"
 #include "stdx/Concat.h"
@@ -103,9 +104,11 @@ void dms_sign_in_section(Application& application)
     masked_field("Password", form.password);
     if (ImGui::Button("Save"))
         save_dms_sign_in(form, store, loader);
+    platform::ItemRects::record_last_item("Save Sign-In");
     ImGui::SameLine();
     if (ImGui::Button("Clear"))
         clear_dms_sign_in(form, store, loader);
+    platform::ItemRects::record_last_item("Clear Sign-In");
     if (!form.outcome.empty())
         ImGui::TextWrapped("%s", form.outcome.c_str());
     ImGui::PopID();

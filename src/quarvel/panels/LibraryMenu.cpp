@@ -5,6 +5,7 @@
 #include "html/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
@@ -102,13 +103,16 @@ void get_link_menu(platform::InterfaceFonts const& fonts, platform::Pasteboard& 
     MenuEntry entry { .label = tr("menus.document.get_link"), .icon_color = Palette::accent, .icon = Icon::AddLink };
     auto layout = MenuEntryButton::layout(entry, fonts, 0);
     ImVec2 origin = ImGui::GetCursorScreenPos();
+    platform::ItemRects::record(entry.label, { origin.x, origin.y, origin.x + std::max(ImGui::GetContentRegionAvail().x, layout.width), origin.y + layout.height });
     ImGui::PushFont(fonts.font(MenuEntryButton::icon_size));
     // The row's font is popped in the menu's own window, once the sub-menu's window has ended:
     // a font popped inside the sub-menu would take the texture off that window's draw list.
     if (ImGui::BeginMenu("##get_link")) {
         ImGui::PushFont(fonts.font(platform::TextStyle::Body));
         std::string const link = DocumentLink::encode(*record->path);
-        if (ImGui::Button(link.c_str())) {
+        bool const clicked = ImGui::Button(link.c_str());
+        platform::ItemRects::record_last_item(link);
+        if (clicked) {
             // A clipboard that does not take it changes nothing here.
             (void)html::clipboard_write(pasteboard, document_link_html(*record->path), link);
             ImGui::CloseCurrentPopup();

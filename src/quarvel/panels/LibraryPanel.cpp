@@ -1,6 +1,7 @@
 #include "quarvel/panels/LibraryPanel.h"
 
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
@@ -8,6 +9,7 @@
 #include "quarvel/panels/LibraryMenu.h"
 #include "quarvel/panels/LibraryRows.h"
 #include "quarvel/uis/bars/MenuEntry.h"
+#include "stdx/Concat.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -108,6 +110,7 @@ void LibraryPanel::open_folder_button(Application& application)
     ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(Palette::accent));
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
     bool const clicked = ImGui::Button(label.c_str(), ImVec2(width, open_folder_height));
+    platform::ItemRects::record_last_item(label);
     ImGui::PopStyleColor(2);
     if (clicked)
         application.show_folder_dialog();
@@ -153,6 +156,7 @@ void LibraryPanel::folder(Application& application, platform::InterfaceFonts con
         ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
         std::string const label = elide_to_width(view.label, ImGui::GetContentRegionAvail().x - header_text_margin);
         open = ImGui::TreeNodeBehavior(id, header_flags, label.c_str(), label.c_str() + label.size());
+        platform::ItemRects::record_last_item(stdx::concat({ "folder ", view.label }));
         ImGui::PopStyleColor();
         ImGui::PopFont();
         ImGui::PushID(static_cast<int>(id));

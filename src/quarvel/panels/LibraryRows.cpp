@@ -2,11 +2,13 @@
 
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/panels/LibraryMenu.h"
+#include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
 #include <array>
@@ -176,6 +178,7 @@ RowButton library_row_button(platform::InterfaceFonts const& fonts, stdx::Color 
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     RowButton result;
     result.clicked = ImGui::Selectable("##library_row", selected, 0, ImVec2(size.x, size.y));
+    platform::ItemRects::record_last_item(stdx::concat({ "library ", name }));
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
@@ -90,6 +91,7 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     float const width = ImGui::CalcTextSize(name.data(), name.data() + name.size()).x;
     bool const pressed = ImGui::Selectable("##redliner_row", document.focused, 0, ImVec2(width, 0));
+    platform::ItemRects::record_last_item("redliner " + name);
     ImGui::GetWindowDrawList()->AddText(origin, ImGui::GetColorU32(ImGuiCol_Text), name.data(), name.data() + name.size());
     return pressed;
 }

@@ -1,6 +1,7 @@
 #include "quarvel/panels/SettingsPanel.h"
 
 #include "comparison/Redliner.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantSettings.h"
@@ -53,7 +54,9 @@ std::optional<std::string> language_combo_items(std::string_view current)
     std::optional<std::string> chosen;
     for (auto code : SELECTABLE_LOCALES) {
         std::string text(code);
-        if (ImGui::Selectable(text.c_str(), code == current))
+        bool const clicked = ImGui::Selectable(text.c_str(), code == current);
+        platform::ItemRects::record_last_item(text);
+        if (clicked)
             chosen = std::move(text);
     }
     return chosen;
@@ -76,6 +79,7 @@ void settings_panel(Application& application)
     {
         std::string current = storage.language.value_or("en");
         ImGui::SetNextItemWidth(-1);
+        platform::ItemRects::record_next_frame("##language");
         if (ImGui::BeginCombo("##language", current.c_str())) {
             auto chosen = language_combo_items(current);
             ImGui::EndCombo();
@@ -98,6 +102,7 @@ void settings_panel(Application& application)
         rendering::set_dark_mode(dark ? rendering::DarkMode::On : rendering::DarkMode::Off);
         application.document_manager.reset_all_layouts();
     }
+    platform::ItemRects::record_last_item("##dark_mode");
     focused = focused || ImGui::IsItemActive();
 
     // Blackline mode: only redlines made from now on.
@@ -107,6 +112,7 @@ void settings_panel(Application& application)
         comparison::BLACKLINE_MODE = blackline;
         storage.blackline_mode = blackline;
     }
+    platform::ItemRects::record_last_item("##blackline_mode");
     focused = focused || ImGui::IsItemActive();
 
     // Formatting marks.
@@ -115,6 +121,7 @@ void settings_panel(Application& application)
         application.document_manager.reset_all_layouts();
         application.layout_context.show_formatting_marks = storage.formatting_marks;
     }
+    platform::ItemRects::record_last_item("##formatting_marks");
     focused = focused || ImGui::IsItemActive();
 
     (void)focused;

@@ -123,7 +123,9 @@ TEST(CanvasInput, ShiftClickExtendsUnlessAltOrCommand)
     EXPECT_EQ(record->selection.secondary.char_i, 4u);
 }
 
-TEST(CanvasInput, DragSelectsFromTheFirstMovedFrame)
+// The selection holds from the press, also when the first frame after it finds the pointer
+// well away (a quick drag, a slow frame).
+TEST(CanvasInput, DragSelectsFromWhereThePressWent)
 {
     auto handle = placed(make_document(paragraphs_xml(3)));
     PointerState state;
@@ -135,16 +137,52 @@ TEST(CanvasInput, DragSelectsFromTheFirstMovedFrame)
     EXPECT_FALSE(handle.read()->selection.dragging);
     canvas_input(handle, state, held(b, a), now);
     EXPECT_TRUE(handle.read()->selection.dragging);
+    {
+        auto record = handle.read();
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary.char_i, 2u);
+        EXPECT_EQ(record->selection.secondary.char_i, 5u);
+    }
     canvas_input(handle, state, held(c, a), now);
     {
         auto record = handle.read();
         EXPECT_TRUE(record->selection.active);
-        EXPECT_EQ(record->selection.primary.char_i, 5u);
+        EXPECT_EQ(record->selection.primary.char_i, 2u);
         EXPECT_EQ(record->selection.secondary.path, body_at({ 1 }).path);
     }
     canvas_input(handle, state, release(c, 1), now);
     EXPECT_FALSE(handle.read()->selection.dragging);
     EXPECT_TRUE(handle.read()->selection.active);
+}
+
+// A button still down from a press elsewhere (on a popup over the pages, which closed) moves
+// neither the caret nor the selection.
+TEST(CanvasInput, AButtonHeldFromAPressElsewhereSelectsNothing)
+{
+    auto handle = placed(make_document(paragraphs_xml(3)));
+    {
+        auto record = handle.write();
+        record->selection = cursor::Selection { body_at({ 1 }, 1), body_at({ 1 }, 4), false, false, true };
+    }
+    PointerState state;
+    auto now = rendering::monotonic_now();
+    Vec2 a = point_of(handle, body_at({ 0 }, 2));
+    Vec2 b = point_of(handle, body_at({ 0 }, 5));
+    canvas_input(handle, state, held(a, a), now);
+    canvas_input(handle, state, held(b, a), now);
+    {
+        auto record = handle.read();
+        EXPECT_TRUE(record->selection.active);
+        EXPECT_EQ(record->selection.primary, body_at({ 1 }, 1));
+        EXPECT_EQ(record->selection.secondary, body_at({ 1 }, 4));
+        EXPECT_FALSE(record->selection.dragging);
+    }
+    // The next press on the pages is theirs again.
+    canvas_input(handle, state, release(b, 1), now);
+    canvas_input(handle, state, press(a), now);
+    canvas_input(handle, state, held(b, a), now);
+    EXPECT_EQ(handle.read()->selection.primary.char_i, 2u);
+    EXPECT_EQ(handle.read()->selection.secondary.char_i, 5u);
 }
 
 TEST(CanvasInput, DoubleClickSelectsTheWordTripleTheParagraph)

@@ -1,4 +1,5 @@
 #include "quarvel/annotator/DefinitionPopup.h"
+#include "quarvel/annotator/TermUnderlines.h"
 
 #include "AnnotatorFixture.h"
 
@@ -104,10 +105,14 @@ TEST(DefinitionPopup, ATermOfAnotherDocumentLinksToIt)
     show_definition_popup(state, use_of(other, "Borrower", definition, true), lines, std::nullopt, rendering::monotonic_now(), window);
     EXPECT_FALSE(state.pending_navigation);
 
-    // Once the definition's document asks for the focus (the navigation went), the popup closes.
-    other.write()->focus_requested = true;
+    // A click on the term goes: the definition's document asks for the focus, and the popup
+    // closes.
+    window.next_clicks = PopupClicks { .term = true };
     show_definition_popup(state, use_of(other, "Borrower", definition, true), lines, std::nullopt, rendering::monotonic_now(), window);
+    ASSERT_TRUE(state.popup);
+    term_navigation_step(state);
     EXPECT_FALSE(state.popup);
+    EXPECT_TRUE(other.read()->focus_requested);
 }
 
 TEST(DefinitionPopup, AClosedDefinitionDocumentShowsNoPopup)

@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 
 #include "document/FileStamp.h"
+#include "document/Redline.h"
 #include "support/TestSupport.h"
 #include "quarvel/application/DocumentFonts.h"
 #include "quarvel/application/PageTextures.h"
@@ -99,9 +100,10 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     ASSERT_EQ(application->document_manager.focused(), first);
 
     auto second = application->document_manager.add_loaded(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
-    second.write()->focus_requested = true;
-    settings.credentials.stores = 0;
     frame();
+    // Its tab clicked where it is drawn.
+    settings.credentials.stores = 0;
+    ASSERT_TRUE(toolkit.click_item("tab single-paragraph.docx", [&] { application->update(context); }));
     EXPECT_EQ(application->document_manager.focused(), second);
     EXPECT_FALSE(second.read()->focus_requested);
     auto stored = settings.file.read();
@@ -324,13 +326,101 @@ TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)
     }
 }
 
-TEST_F(FrameLoop, TheBackgroundPumpRunsEachFrame)
+// Keys that come in one frame act in the order they were typed: a move before typed text
+// moves first, an undo before more typing undoes first.
+TEST_F(FrameLoop, KeysOfOneFrameActInTheirOrder)
 {
-    application->comparison = { .original = "The buyer pays.", .modified = "The seller pays.", .requested = true };
-    size_t before = application->document_manager.unique_documents().size();
+    using platform::InputEvent;
+    using platform::Key;
+    auto const command = platform::Modifiers::ctrl() | platform::Modifiers::command();
+    auto const none = platform::Modifiers::none();
+    auto const shift = platform::Modifiers::shift();
+    struct Case {
+        char const* name;
+        std::vector<InputEvent> events;
+        char const* text;
+    };
+    Case const cases[] = {
+        { "End, then typing", { InputEvent::key(Key::End, none), InputEvent::typed("!") }, "Walking on imported air!|" },
+        { "typing, Left, typing", { InputEvent::typed("ab"), InputEvent::key(Key::ArrowLeft, none), InputEvent::typed("c") }, "acbWalking on imported air|" },
+        { "typing, undo, typing", { InputEvent::typed("ab"), InputEvent::key(Key::Z, command), InputEvent::typed("c") }, "cWalking on imported air|" },
+        { "Right twice, Backspace", { InputEvent::key(Key::ArrowRight, none), InputEvent::key(Key::ArrowRight, none), InputEvent::key(Key::Backspace, none) }, "Wlking on imported air|" },
+        // Shift is let go before the frame starts: the presses themselves carry it.
+        { "Shift+Right twice, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::typed("X") }, "Xlking on imported air|" },
+        { "Shift+Right, Right, typing", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, none), InputEvent::typed("X") }, "WXalking on imported air|" },
+        // As a keyboard types: each letter's key press, then its character.
+        { "a word typed over a selection", { InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::ArrowRight, shift), InputEvent::key(Key::X, shift), InputEvent::typed("X"), InputEvent::key(Key::Y, shift), InputEvent::typed("Y"), InputEvent::key(Key::Z, shift), InputEvent::typed("Z") }, "XYZking on imported air|" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = application->open_focused(load(quarvel::test::single_paragraph_source));
+        frame();
+        frame();
+        for (auto const& event : c.events)
+            input.push(event);
+        for (int i = 0; i < 6; ++i)
+            frame();
+        EXPECT_EQ(document.read()->plain_text(), c.text);
+        application->document_manager.close_focused();
+        frame();
+    }
+}
+
+namespace {
+
+std::string saved(docx::Docx const& model)
+{
+    auto bytes = model.save_to_bytes();
+    EXPECT_FALSE(bytes.is_error());
+    return bytes.is_error() ? std::string() : bytes.release_value();
+}
+
+}
+
+// Ctrl+T takes the selection as the original text, Ctrl+Shift+T as the modified one, and the
+// frame's background pump opens their redline; each later Ctrl+Shift+T compares against the
+// same original, in a new record.
+TEST_F(FrameLoop, TheSelectionsComparedByKeysOpenRedlinesAgainstOneOriginal)
+{
+    auto const command = platform::Modifiers::ctrl() | platform::Modifiers::command();
+    auto const shift_command = command | platform::Modifiers::shift();
+    auto document = application->open_focused(load(quarvel::test::single_paragraph_source));
     frame();
-    EXPECT_FALSE(application->comparison.requested);
-    EXPECT_EQ(application->document_manager.unique_documents().size(), before + 1);
+    frame();
+    input.push_key_press(platform::Key::A, command);
+    frame();
+    input.push_key_press(platform::Key::T, command);
+    frame();
+    EXPECT_EQ(application->comparison.original, "Walking on imported air");
+    std::vector<document::DocumentHandle> redlines;
+    for (std::string const added : { " today", " again" }) {
+        input.push_key_press(platform::Key::End, command);
+        frame();
+        input.push_text(added);
+        frame();
+        input.push_key_press(platform::Key::A, command);
+        frame();
+        input.push_key_press(platform::Key::T, shift_command);
+        // The next frame's background work builds the redline, which asks for the focus.
+        frame();
+        frame();
+        frame();
+        auto redline = application->document_manager.focused();
+        ASSERT_TRUE(redline);
+        ASSERT_FALSE(*redline == document);
+        redlines.push_back(*redline);
+        EXPECT_EQ(saved(redline->read()->docx), saved(document::redline_texts("Walking on imported air", application->comparison.modified).docx));
+        // Back to the document, by its tab, for the next edit.
+        ASSERT_TRUE(toolkit.click_item("tab single-paragraph.docx", [&] { application->update(context); }));
+        ASSERT_TRUE(application->document_manager.focused() == document);
+    }
+    EXPECT_EQ(application->comparison.modified, "Walking on imported air today again");
+    EXPECT_FALSE(redlines[0] == redlines[1]);
+    // Without another Ctrl+Shift+T nothing more opens.
+    size_t const count = application->document_manager.unique_documents().size();
+    frame();
+    frame();
+    EXPECT_EQ(application->document_manager.unique_documents().size(), count);
 }
 
 // What the folder watcher finds is listed in the library and described by the loader, never

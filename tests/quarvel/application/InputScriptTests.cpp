@@ -20,8 +20,8 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "pointer 3 4\n"
                                     "right-click 5 6\n"
                                     "screenshot /tmp/a b.png\n"
-                                    "wait dialog\n"
-                                    "answer 2\n"
+                                    "wait dialog Paragraph\n"
+                                    "right-click-item Don't Save\n"
                                     "wait no-dialog\n"
                                     "wait text-field\n"
                                     "wait page-image\n"
@@ -32,13 +32,23 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait status was read again\n"
                                     "wait library\n"
                                     "wait chat Check the token\n"
+                                    "input x-server\n"
+                                    "scroll -3\n"
+                                    "click-item Replace All\n"
+                                    "input router\n"
+                                    "key Alt\n"
+                                    "pointer-item term Borrower\n"
+                                    "wait gone Borrower\n"
+                                    "wait focused a b.docx\n"
+                                    "wait file /tmp/done\n"
+                                    "snapshot /tmp/step 1.docx\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -50,12 +60,24 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[8].x, 5);
     EXPECT_EQ(list[8].y, 6);
     EXPECT_EQ(list[9].text, "/tmp/a b.png");
-    EXPECT_EQ(list[11].number, 2u);
+    EXPECT_EQ(list[10].text, "Paragraph");
+    EXPECT_EQ(list[11].text, "Don't Save");
     EXPECT_EQ(list[15].text, "1 of 5");
     EXPECT_EQ(list[16].number, 12u);
     EXPECT_EQ(list[17].number, 3u);
     EXPECT_EQ(list[19].text, "was read again");
     EXPECT_EQ(list[21].text, "Check the token");
+    EXPECT_TRUE(list[22].x_server);
+    EXPECT_EQ(list[23].notches, -3);
+    EXPECT_EQ(list[24].text, "Replace All");
+    EXPECT_FALSE(list[25].x_server);
+    EXPECT_EQ(list[26].key, Key::Alt);
+    EXPECT_EQ(list[26].modifiers, Modifiers::none());
+    EXPECT_EQ(list[27].text, "term Borrower");
+    EXPECT_EQ(list[28].text, "Borrower");
+    EXPECT_EQ(list[29].text, "a b.docx");
+    EXPECT_EQ(list[30].text, "/tmp/done");
+    EXPECT_EQ(list[31].text, "/tmp/step 1.docx");
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -76,7 +98,14 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "wait errors two", "line 1 of the input script does not read: wait errors two" },
         { "right-click 1", "line 1 of the input script does not read: right-click 1" },
         { "screenshot", "line 1 of the input script does not read: screenshot" },
-        { "answer -1", "line 1 of the input script does not read: answer -1" },
+        { "answer 1", "line 1 of the input script does not read: answer 1" },
+        { "input keyboard", "line 1 of the input script does not read: input keyboard" },
+        { "scroll 0", "line 1 of the input script does not read: scroll 0" },
+        { "scroll 1.5", "line 1 of the input script does not read: scroll 1.5" },
+        { "right-click-item", "line 1 of the input script does not read: right-click-item" },
+        { "wait gone", "line 1 of the input script does not read: wait gone" },
+        { "wait file", "line 1 of the input script does not read: wait file" },
+        { "snapshot", "line 1 of the input script does not read: snapshot" },
         { "close now", "line 1 of the input script does not read: close now" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };

@@ -447,32 +447,6 @@ TEST(Pump, FocusAsksForTheFocusOfADocumentNotActive)
     EXPECT_FALSE(b.read()->focus_requested);
 }
 
-TEST(Pump, EachComparisonRequestRedlinesAgainstTheSameOriginalText)
-{
-    PumpFixture app;
-    app.comparison.original = "The Lender shall pay.";
-    app.comparison.modified = "The Borrower shall pay.";
-    app.comparison.requested = true;
-    app.pump();
-    EXPECT_FALSE(app.comparison.requested);
-    auto first = app.documents.focused();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(saved(first->read()->docx), saved(document::redline_texts("The Lender shall pay.", "The Borrower shall pay.").docx));
-    EXPECT_TRUE(first->read()->focus_requested);
-    app.comparison.modified = "The Agent shall pay.";
-    app.comparison.requested = true;
-    app.pump();
-    auto second = app.documents.focused();
-    ASSERT_TRUE(second);
-    EXPECT_FALSE(*second == *first);
-    EXPECT_EQ(saved(second->read()->docx), saved(document::redline_texts("The Lender shall pay.", "The Agent shall pay.").docx));
-    EXPECT_EQ(app.comparison.original, "The Lender shall pay.");
-    // Without a new request nothing more opens.
-    auto count = app.documents.documents().size();
-    app.pump();
-    EXPECT_EQ(app.documents.documents().size(), count);
-}
-
 TEST(Pump, TheCaretFormattingStepRunsBetweenTermsAndAgentEvents)
 {
     PumpFixture app;

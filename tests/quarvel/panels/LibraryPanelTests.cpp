@@ -72,6 +72,16 @@ protected:
         toolkit.frame(pointer, down, [&] { application->update(context); });
     }
 
+    // The document row's menu, opened with the secondary button where the row is drawn, and one
+    // of its rows clicked.
+    void choose_in_row_menu(std::string const& file_name, std::string const& row)
+    {
+        auto update = [&] { application->update(context); };
+        frame();
+        ASSERT_TRUE(toolkit.click_item("library " + file_name, update, 1)) << file_name << " is not drawn";
+        ASSERT_TRUE(toolkit.click_item(row, update)) << row << " is not drawn";
+    }
+
     quarvel::test::SettingsFixture settings;
     quarvel::test::TemporaryDirectory folder { "quarvel-library" };
     quarvel::test::TemporaryDirectory data { "quarvel-library-data" };
@@ -211,10 +221,7 @@ TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
 {
     auto a = add("a.docx", "mine");
     auto& library = application->document_manager.library;
-    // The menu's Rename.
-    LibraryClicks clicks;
-    clicks.command = std::pair(LibraryCommand::Rename, a);
-    perform_library_clicks(*application, std::move(clicks));
+    choose_in_row_menu("a.docx", "Rename...");
     ASSERT_TRUE(library.renaming.has_value());
     EXPECT_EQ(library.renaming->second, "a.docx");
 
@@ -240,8 +247,7 @@ TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
 {
     auto a = add("a.docx", "mine");
     auto& library = application->document_manager.library;
-    library.renaming = std::pair(a, std::string("a.docx"));
-    library.rename_focus_requested = true;
+    choose_in_row_menu("a.docx", "Rename...");
     frame();
     frame();
     ASSERT_TRUE(library.rename_has_focus);
@@ -264,24 +270,37 @@ TEST_F(LibraryInterface, EscapeInTheFieldDropsTheRename)
 
 TEST_F(LibraryInterface, TheRenameFieldOutOfSightStillTakesTheKeyboard)
 {
-    DocumentHandle last;
     for (int i = 0; i < 100; ++i)
-        last = add("file " + std::to_string(i) + ".docx");
+        add("file " + std::to_string(i) + ".docx");
     auto& library = application->document_manager.library;
-    library.renaming = std::pair(last, std::string("file 99.docx"));
-    library.rename_focus_requested = true;
+    // The wheel over the list brings the last row into sight; its menu's Rename.
     frame();
-    frame();
-    EXPECT_TRUE(library.rename_has_focus);
-    // Its folder closed: the field is gone, and with it the hold on the keyboard.
     ImGuiWindow* tree = tree_window();
     ASSERT_NE(tree, nullptr);
-    ImGuiID const root_header = tree->GetID(folder.string().c_str());
-    tree->StateStorage.SetInt(root_header, 0);
+    ImVec2 const over_list(tree->Pos.x + 40, tree->Pos.y + 60);
+    for (int turn = 0; turn < 200 && !quarvel::test::HeadlessToolkit::centre_of("library file 99.docx"); ++turn) {
+        ImGui::GetIO().MouseWheel = -5;
+        frame(over_list);
+    }
+    choose_in_row_menu("file 99.docx", "Rename...");
+    frame();
+    EXPECT_TRUE(library.rename_has_focus);
+    // Scrolled back up, the field is out of sight and keeps the keyboard.
+    for (int turn = 0; turn < 40; ++turn) {
+        ImGui::GetIO().MouseWheel = 5;
+        frame(over_list);
+    }
+    frame();
+    EXPECT_FALSE(quarvel::test::HeadlessToolkit::centre_of("library file 99.docx"));
+    EXPECT_TRUE(library.rename_has_focus);
+    // Its folder closed with a click on the folder's header: the field is gone, and with it the
+    // hold on the keyboard; the click took the unchanged name.
+    ASSERT_TRUE(toolkit.click_item("folder " + folder.path().filename().string(), [&] { application->update(context); }));
     frame();
     frame();
     EXPECT_FALSE(library.rename_has_focus);
-    EXPECT_TRUE(library.renaming.has_value());
+    EXPECT_FALSE(quarvel::test::HeadlessToolkit::centre_of("library file 0.docx")) << "the folder stayed open";
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "file 99.docx"));
 }
 
 TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
@@ -289,9 +308,8 @@ TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
     auto a = add("a.docx", "mine");
     application->storage.files = { (folder.path() / "a.docx").string(), "/elsewhere.docx" };
     for (bool answer : { false, true }) {
-        LibraryClicks clicks;
-        clicks.command = std::pair(LibraryCommand::Delete, a);
-        perform_library_clicks(*application, std::move(clicks));
+        choose_in_row_menu("a.docx", "Delete");
+        ASSERT_FALSE(dialogs.asked.empty());
         ASSERT_EQ(dialogs.asked.back().kind, "confirm");
         dialogs.script.push_back(answer);
         dialogs.draw();
@@ -303,13 +321,12 @@ TEST_F(LibraryInterface, DeleteAsksFirstAndKeepsTheFileOnCancel)
 
 TEST_F(LibraryInterface, FailedPasteReachesTheStatusBar)
 {
-    auto a = add("a.docx");
-    auto row = add("sub/b.docx");
-    for (auto command : { LibraryCommand::Cut, LibraryCommand::Paste, LibraryCommand::Paste }) {
-        LibraryClicks clicks;
-        clicks.command = std::pair(command, command == LibraryCommand::Cut ? a : row);
-        perform_library_clicks(*application, std::move(clicks));
-    }
+    add("a.docx");
+    add("sub/b.docx");
+    // Cut, then Paste on the row of the other folder twice: the second has nothing to move.
+    choose_in_row_menu("a.docx", "Cut");
+    choose_in_row_menu("b.docx", "Paste");
+    choose_in_row_menu("b.docx", "Paste");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sub" / "a.docx"));
     ASSERT_EQ(application->errors.size(), 1u);
     EXPECT_NE(application->errors.back().find("a.docx"), std::string::npos);

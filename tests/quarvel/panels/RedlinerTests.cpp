@@ -65,23 +65,15 @@ protected:
         return names;
     }
 
-    // A frame with the secondary button pressed or released at the point.
-    void right_frame(ImVec2 pointer, bool down)
+    // The named control clicked where it is drawn, with the primary or the secondary button.
+    void left_click(std::string const& name)
     {
-        ImGui::GetIO().MouseDown[1] = down;
-        toolkit.frame(pointer, false, [&] { application->update(context); });
-        ImGui::GetIO().MouseDown[1] = false;
+        ASSERT_TRUE(toolkit.click_item(name, [&] { application->update(context); })) << name << " is not drawn";
         input.clear();
     }
-    void right_click(ImVec2 pointer)
+    void right_click(std::string const& name)
     {
-        right_frame(pointer, false);
-        right_frame(pointer, true);
-        right_frame(pointer, false);
-    }
-    void left_click(ImVec2 pointer)
-    {
-        toolkit.click(pointer, [&] { application->update(context); });
+        ASSERT_TRUE(toolkit.click_item(name, [&] { application->update(context); }, 1)) << name << " is not drawn";
         input.clear();
     }
 
@@ -90,12 +82,10 @@ protected:
 
 namespace {
 
-// The first row of the Redliner in the 1280 by 720 window: below the tool's title and its
-// separator, at the panel's left margin.
-ImVec2 const first_row { 90, 84 };
-// The menu opens at the pointer: Redline, then Revert, one row each.
-ImVec2 const redline_entry { first_row.x + 40, first_row.y + 15 };
-ImVec2 const revert_entry { first_row.x + 40, first_row.y + 40 };
+// The Redliner's row of the edited document, and its menu's rows.
+std::string const memo_row = "redliner memo.docx";
+std::string const redline_entry = "Redline";
+std::string const revert_entry = "Revert";
 
 }
 
@@ -273,7 +263,7 @@ TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
     application->active_tool = app::ToolPanel::Redliner;
     frame();
 
-    right_click(first_row);
+    right_click(memo_row);
     left_click(revert_entry);
     ASSERT_EQ(dialogs.shown_title(), "Revert");
     dialogs.answer(1);
@@ -281,7 +271,7 @@ TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
     EXPECT_NE(handle.read()->plain_text(), original_text);
     EXPECT_EQ(read_text(path), original_bytes);
 
-    right_click(first_row);
+    right_click(memo_row);
     left_click(revert_entry);
     ASSERT_EQ(dialogs.shown_title(), "Revert");
     dialogs.answer(0);
@@ -306,14 +296,14 @@ TEST_F(Redliner, ClickingARowOpensItsRedlineInAPaneToTheRight)
     frame();
     ASSERT_EQ(application->document_manager.panes.size(), 1u);
 
-    left_click(first_row);
+    left_click(memo_row);
     auto const& panes = application->document_manager.panes;
     ASSERT_EQ(panes.size(), 2u);
     ASSERT_EQ(panes[1].tabs.size(), 1u);
     EXPECT_EQ(panes[1].tabs[0].read()->file_name, "redline.memo.docx");
 
     // The menu's Redline does the same, as a second document.
-    right_click(first_row);
+    right_click(memo_row);
     left_click(redline_entry);
     size_t redlines = 0;
     for (auto const& tab : application->document_manager.documents())

@@ -1,6 +1,7 @@
 #include "quarvel/uis/bars/MenuBar.h"
 
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "platform/WindowCommands.h"
 #include "quarvel/AppTranslate.h"
@@ -11,8 +12,10 @@
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/HelpMenu.h"
 #include "quarvel/uis/bars/MenuEntry.h"
+#include "quarvel/uis/bars/MenuKeys.h"
 #include "quarvel/uis/bars/TabMenu.h"
 
+#include <cmath>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -37,11 +40,13 @@ enum class MenuEnabled {
     Yes,
 };
 
-// Menu titles laid out as a menu bar: side by side, their menus opening below the strip.
+// Menu titles laid out as a menu bar: side by side, their menus opening below the strip; the
+// keyboard's state of the bar (MenuKeys) lights, underlines, opens and closes them.
 class MenuRow {
 public:
-    MenuRow()
-        : m_window(ImGui::GetCurrentWindow())
+    explicit MenuRow(MenuKeys& keys)
+        : m_keys(keys)
+        , m_window(ImGui::GetCurrentWindow())
         , m_layout(m_window->DC.LayoutType)
         , m_appending(m_window->DC.MenuBarAppending)
         , m_body_spacing(ImGui::GetStyle().ItemSpacing)
@@ -49,6 +54,8 @@ public:
         m_window->DC.LayoutType = ImGuiLayoutType_Horizontal;
         m_window->DC.MenuBarAppending = true;
         ImGui::PushID("##menubar");
+        if (m_keys.begin_bar())
+            close_menus();
         // Menu titles pad with half the item spacing on each side.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2 * title_padding_x, 2 * title_padding_y));
     }
@@ -59,6 +66,7 @@ public:
         ImGui::PopID();
         m_window->DC.LayoutType = m_layout;
         m_window->DC.MenuBarAppending = m_appending;
+        m_keys.end_bar(ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right));
     }
     MenuRow(MenuRow const&) = delete;
     MenuRow& operator=(MenuRow const&) = delete;
@@ -68,10 +76,17 @@ public:
     template<typename Body>
     void menu(std::string_view key, MenuEnabled enabled, Body const& body)
     {
-        std::string title(tr(key));
-        title += "##";
+        std::string const text(tr(key));
+        std::string title = text + "##";
         title.append(key);
-        if (ImGui::BeginMenu(title.c_str(), enabled == MenuEnabled::Yes)) {
+        auto const look = m_keys.title(text, enabled == MenuEnabled::Yes);
+        paint_title(text, look);
+        if (look.open)
+            ImGui::OpenPopup(title.c_str());
+        bool const open = ImGui::BeginMenu(title.c_str(), enabled == MenuEnabled::Yes);
+        m_keys.title_drawn(open);
+        if (open) {
+            MenuKeys::Scope scope(m_keys);
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, m_body_spacing);
             body();
             ImGui::PopStyleVar();
@@ -81,6 +96,40 @@ public:
     }
 
 private:
+    // The title's text where the toolkit draws it, named for click-by-name; lit and its key
+    // underlined for the keyboard.
+    void paint_title(std::string const& text, MenuKeys::TitleLook const& look)
+    {
+        ImVec2 const start = ImGui::GetCursorScreenPos();
+        ImVec2 const size = ImGui::CalcTextSize(text.c_str());
+        float const left = start.x + std::floor(ImGui::GetStyle().ItemSpacing.x * 0.5f);
+        platform::ItemRects::record(text, { left, start.y, left + size.x, start.y + size.y });
+        auto* draw_list = ImGui::GetWindowDrawList();
+        if (look.lit)
+            draw_list->AddRectFilled(ImVec2(left - title_padding_x, start.y - title_padding_y), ImVec2(left + size.x + title_padding_x, start.y + size.y + title_padding_y),
+                ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+        if (look.underline && *look.underline < text.size()) {
+            float const x = left + ImGui::CalcTextSize(text.data(), text.data() + *look.underline).x;
+            float const width = ImGui::CalcTextSize(text.data() + *look.underline, text.data() + *look.underline + 1).x;
+            float const y = start.y + size.y;
+            draw_list->AddLine(ImVec2(x, y), ImVec2(x + width, y), ImGui::GetColorU32(ImGuiCol_Text));
+        }
+    }
+
+    // The bar's own menus; other pop-ups (a dialog's) stay.
+    void close_menus()
+    {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ImGuiID const bar = m_window->IDStack.back();
+        for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+            if (g.OpenPopupStack[level].OpenParentId == bar) {
+                ImGui::ClosePopupToLevel(level, true);
+                return;
+            }
+        }
+    }
+
+    MenuKeys& m_keys;
     ImGuiWindow* m_window;
     ImGuiLayoutType m_layout;
     bool m_appending;
@@ -160,7 +209,7 @@ void MenuBar::show(Application& application, Frame& frame)
     float title_height = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos(ImVec2(strip_min.x + 10 + logo_height + title_padding_x, strip_min.y + (height - title_height) / 2));
     {
-        MenuRow row;
+        MenuRow row(application.menu_keys);
         row.menu("menus.file", MenuEnabled::Yes, [&] { file_menu(application, frame); });
         bool const has_focused = application.document_manager.focused().has_value();
         row.menu("menus.edit", MenuEnabled::Yes, [&] { edit_menu(has_focused, application, frame); });
@@ -202,23 +251,24 @@ void MenuBar::window_controls(Frame& frame)
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
     ImGui::PushFont(frame.fonts.font(window_button_glyph));
 
-    auto button = [&](Icon icon) {
+    auto button = [&](Icon icon, std::string_view name) {
         auto glyph = platform::icon_text(icon);
         bool clicked = ImGui::Button(glyph.c_str());
+        platform::ItemRects::record_last_item(name);
         ImGui::SameLine();
         return clicked;
     };
-    if (button(Icon::Minimize))
+    if (button(Icon::Minimize, "Minimize Window"))
         frame.window.minimize();
     if (frame.window.is_maximized()) {
-        if (button(Icon::Restore))
+        if (button(Icon::Restore, "Restore Window"))
             frame.window.restore();
-    } else if (button(Icon::Maximize)) {
+    } else if (button(Icon::Maximize, "Maximize Window")) {
         frame.window.maximize();
     }
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::red));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, platform::toolkit_color(Palette::red));
-    if (button(Icon::Close))
+    if (button(Icon::Close, "Close Window"))
         frame.window.request_close();
     ImGui::PopStyleColor(2);
 

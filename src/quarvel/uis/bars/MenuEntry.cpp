@@ -1,8 +1,10 @@
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Palette.h"
+#include "quarvel/uis/bars/MenuKeys.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -26,6 +28,15 @@ std::string label_text(MenuEntry const& entry)
 std::string glyph_of(MenuEntry const& entry)
 {
     return platform::icon_text(entry.icon.value_or(platform::Icon::Placeholder));
+}
+
+// How the keyboard sees the row: only the menu bar's menus take keys.
+MenuKeys::RowLook keyboard_look(MenuEntry const& entry, bool submenu)
+{
+    auto* keys = MenuKeys::current();
+    if (!keys)
+        return {};
+    return keys->row(size_t(ImGui::GetCurrentContext()->BeginPopupStack.Size), entry.enabled, submenu, entry.label);
 }
 
 }
@@ -86,16 +97,23 @@ bool MenuEntryButton::show(MenuEntry const& entry, platform::InterfaceFonts cons
     auto row = layout(entry, fonts, 0);
     ImVec2 origin = ImGui::GetCursorScreenPos();
 
+    auto const keys = keyboard_look(entry, false);
     ImGui::PushID(entry.label.data(), entry.label.data() + entry.label.size());
     ImGui::BeginDisabled(!entry.enabled);
-    bool activated = ImGui::Selectable("##entry", false, ImGuiSelectableFlags_SpanAvailWidth | ImGuiSelectableFlags_SetNavIdOnHover, ImVec2(std::max(row.width, min_row_width), row.height));
+    bool activated = ImGui::Selectable("##entry", keys.lit, ImGuiSelectableFlags_SpanAvailWidth | ImGuiSelectableFlags_SetNavIdOnHover, ImVec2(std::max(row.width, min_row_width), row.height));
     bool hovered = ImGui::IsItemHovered();
+    platform::ItemRects::record_last_item(entry.label);
     paint_atoms(entry, fonts, origin.x, origin.y, layout(entry, fonts, std::max(available, row.width)));
     ImGui::EndDisabled();
     ImGui::PopID();
 
     if (hovered && entry.hover_text)
         ImGui::SetTooltip("%s", entry.hover_text->c_str());
+    // Chosen from the keyboard: as a click, which closes the menu.
+    if (keys.chosen && entry.enabled) {
+        activated = true;
+        ImGui::CloseCurrentPopup();
+    }
     return activated && entry.enabled;
 }
 
@@ -105,6 +123,15 @@ bool MenuEntryButton::begin_submenu(MenuEntry const& entry, platform::InterfaceF
     ImVec2 origin = ImGui::GetCursorScreenPos();
     std::string id("##");
     id.append(entry.label);
+    auto const keys = keyboard_look(entry, true);
+    platform::Rect const rect { origin.x, origin.y, origin.x + std::max(ImGui::GetContentRegionAvail().x, row.width), origin.y + row.height };
+    platform::ItemRects::record(entry.label, rect);
+    if (keys.lit)
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), ImGui::GetColorU32(ImGuiCol_Header));
+    if (keys.open)
+        ImGui::OpenPopup(id.c_str());
+    else if (keys.close && ImGui::IsPopupOpen(id.c_str()))
+        ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size, true);
     // The toolkit's sub-menu item, as tall as a row; the row's own atoms are painted over it.
     ImGui::PushFont(fonts.font(icon_size));
     bool open = ImGui::BeginMenu(id.c_str(), entry.enabled);

@@ -3,6 +3,7 @@
 #include "document/DocumentManager.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
@@ -91,6 +92,8 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImGui::SetCursorScreenPos(label_at);
     ImGui::InvisibleButton("label", ImVec2(label_width, tab_height), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     uint32_t const label_id = ImGui::GetItemID();
+    // Named for click-by-name as "tab NAME", its button as "close NAME" or "unpin NAME".
+    platform::ItemRects::record_last_item("tab " + document.file_name);
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
@@ -112,6 +115,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImGui::SetCursorScreenPos(ImVec2(label_at.x + label_width + tab_margin, start.y));
     if (glyph_button("close", document.pinned ? platform::Icon::Pin : platform::Icon::Close, font, name_size, tab_height))
         pass.close_request = handle;
+    platform::ItemRects::record_last_item((document.pinned ? "unpin " : "close ") + document.file_name);
     ImGui::PopID();
 
     ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
@@ -206,6 +210,7 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
     ImFont* font = frame.fonts.font(name_size);
     if (glyph_button("new_document", platform::Icon::Add, font, name_size, tab_height))
         application.new_document(std::nullopt);
+    platform::ItemRects::record_last_item("New Document");
     ImVec2 const min = ImGui::GetItemRectMin();
     ImVec2 const max = ImGui::GetItemRectMax();
     pass.add_button = rendering::Rect { min.x, min.y, max.x, max.y };

@@ -2,6 +2,7 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/FontStyleLabel.h"
@@ -93,6 +94,7 @@ void effect_box(FontModal& dialog, std::string_view key, docx::Kind kind)
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
     if (ImGui::Checkbox(text.c_str(), &checked))
         set_effect(dialog.run_properties, kind, checked);
+    platform::ItemRects::record_last_item(tr(key));
 }
 
 void script_box(FontModal& dialog, std::string_view key, Script script)
@@ -101,6 +103,7 @@ void script_box(FontModal& dialog, std::string_view key, Script script)
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
     if (ImGui::Checkbox(text.c_str(), &checked))
         set_script(dialog.run_properties, script, checked);
+    platform::ItemRects::record_last_item(tr(key));
 }
 
 void blank_cell()

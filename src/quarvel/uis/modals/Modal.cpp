@@ -3,6 +3,7 @@
 #include "platform/Icon.h"
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
@@ -70,6 +71,7 @@ void header_row(Modal& modal, platform::InterfaceFonts const& fonts)
     ImVec2 const at = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton("##modal_close", ImVec2(size.x, height)))
         modal.close();
+    platform::ItemRects::record_last_item("Close dialog");
     ImU32 const color = ImGui::GetColorU32(ImGui::IsItemHovered() ? ImGuiCol_Text : ImGuiCol_TextDisabled);
     ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (height - size.y) / 2), color, glyph.c_str());
     if (font)
@@ -91,6 +93,7 @@ void tab_bar(Modal& modal)
         ImGui::PushID(tab.value);
         if (ImGui::Selectable(label.c_str(), *selected == tab.value, 0, size) && *selected != tab.value)
             *selected = tab.value;
+        platform::ItemRects::record_last_item(tr(tab.key));
         ImGui::PopID();
     }
     dialog_separator();
@@ -245,11 +248,13 @@ void Modal::footer(Modal& modal, Application& application)
     ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(Palette::accent));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::accent));
     bool const submitted = ImGui::Button(ok_label.c_str(), ImVec2(ok_width, height));
+    platform::ItemRects::record_last_item(ok);
     ImGui::PopStyleColor(2);
     ImGui::SameLine();
     std::string const cancel_label = std::string(cancel) + "##modal_cancel";
     if (ImGui::Button(cancel_label.c_str(), ImVec2(cancel_width, height)))
         modal.close();
+    platform::ItemRects::record_last_item(cancel);
     if (submitted)
         submit(modal, application);
 }

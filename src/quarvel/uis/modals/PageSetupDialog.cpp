@@ -3,6 +3,7 @@
 #include "cursor/ModelValues.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/NumberField.h"
@@ -75,8 +76,10 @@ void fixed_choice(char const* id, std::string_view key, float width = 0)
     if (width > 0)
         ImGui::SetNextItemWidth(width);
     std::string const shown(tr(key));
+    platform::ItemRects::record_next_frame(id);
     if (ImGui::BeginCombo(id, shown.c_str())) {
         ImGui::Selectable(shown.c_str(), true);
+        platform::ItemRects::record_last_item(shown);
         ImGui::EndCombo();
     }
 }
@@ -113,6 +116,7 @@ void margins_tab(Modal::PageSetup& dialog)
         ImGui::SetNextItemWidth(column);
         std::string const top(tr("top"));
         std::string const left(tr("left"));
+        platform::ItemRects::record_next_frame("##gutter_position");
         if (ImGui::BeginCombo("##gutter_position", at_top ? top.c_str() : left.c_str())) {
             if (ImGui::Selectable(top.c_str(), at_top) && !at_top)
                 dialog.settings.set_gutter_at_top(true);
@@ -129,6 +133,7 @@ void margins_tab(Modal::PageSetup& dialog)
     std::string const landscape(tr("modals.page_setup.orientation.landscape"));
     std::string const portrait(tr("modals.page_setup.orientation.portrait"));
     bool const is_landscape = orientation == ST_PageOrientation::Landscape;
+    platform::ItemRects::record_next_frame("##orientation");
     if (ImGui::BeginCombo("##orientation", is_landscape ? landscape.c_str() : portrait.c_str())) {
         if (ImGui::Selectable(landscape.c_str(), is_landscape))
             turn_page(dialog.section, ST_PageOrientation::Landscape);
@@ -162,6 +167,7 @@ void paper_tab(Modal::PageSetup& dialog)
     }
     auto const matching = matching_paper_preset(dialog.section);
     std::string const shown = matching ? std::string(tr(paper_presets[*matching].key)) : std::string();
+    platform::ItemRects::record_next_frame("##paper_preset");
     if (ImGui::BeginCombo("##paper_preset", shown.c_str())) {
         for (size_t i = 0; i < paper_presets.size(); ++i) {
             std::string const text(tr(paper_presets[i].key));
@@ -193,7 +199,9 @@ bool toggle_checkbox(std::string_view key, bool on)
 {
     std::string const text(tr(key));
     bool checked = on;
-    return ImGui::Checkbox(text.c_str(), &checked) && checked != on;
+    bool const clicked = ImGui::Checkbox(text.c_str(), &checked);
+    platform::ItemRects::record_last_item(text);
+    return clicked && checked != on;
 }
 
 void layout_tab(Modal::PageSetup& dialog)
@@ -256,6 +264,7 @@ void apply_to_row(Modal::PageSetup const& dialog)
     ImGui::SameLine();
     std::string_view const shown_key = dialog.several_sections ? "modals.page_setup.apply_to.this_section" : "modals.page_setup.apply_to.whole_document";
     std::string const shown(tr(shown_key));
+    platform::ItemRects::record_next_frame("##apply_to");
     if (ImGui::BeginCombo("##apply_to", shown.c_str())) {
         for (std::string_view key : { "modals.page_setup.apply_to.whole_document", "modals.page_setup.apply_to.this_section", "modals.page_setup.apply_to.this_point_forward" }) {
             std::string const text(tr(key));

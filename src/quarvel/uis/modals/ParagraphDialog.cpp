@@ -2,6 +2,7 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/Modal.h"
@@ -46,6 +47,7 @@ void toggle_box(docx::PPr& properties, std::string_view key, docx::Kind kind)
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
     if (ImGui::Checkbox(text.c_str(), &checked))
         set_toggle(properties, kind, checked);
+    platform::ItemRects::record_last_item(tr(key));
 }
 
 }

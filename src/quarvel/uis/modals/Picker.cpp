@@ -1,5 +1,6 @@
 #include "quarvel/uis/modals/Picker.h"
 
+#include "platform/ItemRects.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/uis/TextField.h"
 
@@ -24,6 +25,7 @@ bool begin_picker(std::string_view id, std::string_view shown, PickerOpening ope
     std::string const label = "##" + std::string(id);
     std::string const preview(shown);
     ImGui::SetNextItemWidth(-FLT_MIN);
+    platform::ItemRects::record_next_frame(label);
     // The combo box's list is the popup named after its identity.
     if (opening == PickerOpening::Now)
         ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID(label.c_str())));
@@ -44,6 +46,7 @@ bool picker_choice(std::string_view label, bool marked, size_t index)
     ImGui::PushID(static_cast<int>(index));
     std::string const text(label);
     bool const clicked = ImGui::Selectable(text.c_str(), marked);
+    platform::ItemRects::record_last_item(text);
     if (marked && ImGui::IsWindowAppearing())
         ImGui::SetItemDefaultFocus();
     ImGui::PopID();

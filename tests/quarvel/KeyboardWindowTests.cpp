@@ -1,0 +1,113 @@
+#include "ProgramWindowFixture.h"
+
+
+#include <gtest/gtest.h>
+
+// Where keys go in the real window, typed through the X server: to the one that has the
+// keyboard, and never to the document unasked; and the menu bar from the keyboard.
+class KeyboardWindow : public quarvel::test::ProgramWindow { };
+
+namespace {
+
+// Places on the first page right of and below its only paragraph's end, apart, so that no two
+// clicks make a double click: a click there puts the caret at the paragraph's end.
+constexpr char const* on_the_page = "1100 300";
+constexpr char const* lower_on_the_page = "1100 400";
+constexpr char const* for_the_menu = "1000 500";
+
+}
+
+// Each situation types its own mark; only the document's own turns land in it.
+TEST_F(KeyboardWindow, EachKeyGoesToWhoHasTheKeyboard)
+{
+    struct Case {
+        char const* name;
+        // What gives the keyboard to someone, then what closes it again.
+        std::string before;
+        std::string after;
+        char const* mark;
+        bool lands_in_the_document;
+    };
+    std::vector<Case> const cases = {
+        { "the document, focused on opening", "", "", "kq1", true },
+        { "the find bar's field", "key Ctrl+F\nwait text-field\n", "key Escape\n", "kq2", false },
+        // The provider's address is greyed for a preset provider: a click on it takes the keyboard
+        // from the page, and the field takes no text.
+        { "a greyed settings field", "click-item Settings\nclick-item ##url\n", "", "kq3", false },
+        { "the page again after a click on it", std::string("click ") + on_the_page + "\n", "", "kq4", true },
+        { "the page's context menu", std::string("right-click ") + for_the_menu + "\n", "key Escape\n", "kq5", false },
+        { "a dialog", "click-item Format\nclick-item Paragraph\nwait dialog\n", "key Escape\nwait no-dialog\n", "kq6", false },
+        { "the menu bar, lit by Alt", "key Alt\n", "key Escape\n", "kq7", false },
+        { "an open menu", "key Alt+E\n", "key Escape\nkey Escape\n", "kq8", false },
+        { "the page once the menu bar is left", std::string("click ") + lower_on_the_page + "\n", "", "kq9", true },
+    };
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string script = "wait laid-out\n";
+    for (auto const& c : cases)
+        script += c.before + "text " + c.mark + "\n" + "wait laid-out\n" + c.after;
+    script += "key Ctrl+S\nwait laid-out\nclose\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    std::string const text = saved_text(copy);
+    for (auto const& c : cases)
+        EXPECT_EQ(text.find(c.mark) != std::string::npos, c.lands_in_the_document) << c.name << ": " << text;
+    EXPECT_EQ(text, "kq1Walking on imported airkq4kq9|");
+}
+
+// The menus from the keyboard, as a Word user drives them; each case ends with the saved text.
+TEST_F(KeyboardWindow, MenusAreDrivenFromTheKeyboard)
+{
+    struct Case {
+        char const* name;
+        std::string keys;
+        char const* text;
+    };
+    // Each case starts with "abc" typed at the start of the paragraph.
+    std::vector<Case> const cases = {
+        { "Alt+E opens Edit, Enter chooses its first row (Undo)", "key Alt+E\nkey Enter\n", "Walking on imported air|" },
+        { "F10 lights File, Right goes to Edit, Down opens it, Down again lights Redo",
+            "key Ctrl+Z\nwait laid-out\nkey F10\nkey ArrowRight\nkey ArrowDown\nkey ArrowDown\nkey Enter\n", "abcWalking on imported air|" },
+        { "Up from Edit's first row wraps to its last; Escape closes the menu, then leaves the bar",
+            "key Alt+E\nkey ArrowDown\nkey ArrowUp\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
+        { "Alt lights the bar, a title's key opens its menu, Alt leaves", "key Alt\nkey E\nkey Alt\ntext d\n", "abcdWalking on imported air|" },
+        { "a menu the pointer opened takes the arrows", "click-item Edit\nkey ArrowDown\nkey Enter\n", "Walking on imported air|" },
+        { "Left from Edit goes to File's menu, Escape twice leaves it", "key Alt+E\nkey ArrowLeft\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = home.path() / "keyboard.docx";
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::string const script = "wait laid-out\ntext abc\nwait laid-out\n" + c.keys + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(copy.string(), script), 0);
+        EXPECT_EQ(saved_text(copy), c.text);
+    }
+}
+
+// A row of the Format menu chosen from the keyboard opens its dialog, which then has the keys.
+TEST_F(KeyboardWindow, AMenuRowChosenFromTheKeyboardOpensItsDialog)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
+    // Format's rows: Page Setup, Paragraph, Font. A row's first letter lights it and, when no
+    // other row starts with it, chooses it.
+    std::string const script = "wait laid-out\n"
+                               "key Alt+O\n"
+                               "key ArrowDown\n"
+                               "key Enter\n"
+                               "wait dialog Paragraph\n"
+                               "text zz\n"
+                               "key Escape\n"
+                               "wait no-dialog\n"
+                               "key Alt+O\n"
+                               "key F\n"
+                               "wait dialog Font\n"
+                               "key Escape\n"
+                               "wait no-dialog\n"
+                               "text ok\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    EXPECT_EQ(saved_text(copy), "okWalking on imported air|");
+}
