@@ -30,6 +30,11 @@ std::optional<Rect> last_of(std::vector<Item> const& items, std::string_view nam
 
 void ItemRects::begin_frame()
 {
+    drawing.clear();
+}
+
+void ItemRects::end_frame()
+{
     drawn_before = std::exchange(drawn, std::exchange(drawing, {}));
 }
 

@@ -14,8 +14,10 @@ namespace quarvel::platform {
 // they were drawn. Main thread only.
 class ItemRects {
 public:
-    // A new frame: what the last one recorded becomes the drawn frame's.
+    // A new frame starts recording; what a discarded frame recorded goes.
     static void begin_frame();
+    // The frame is complete: what it recorded becomes the drawn frame's, found between frames.
+    static void end_frame();
     // Records the toolkit's last item under `name`, as drawn in this frame.
     static void record_last_item(std::string_view name);
     static void record(std::string_view name, Rect);

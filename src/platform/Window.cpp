@@ -365,6 +365,7 @@ void Window::discard_frame()
 void Window::render()
 {
     ImGui::Render();
+    ItemRects::end_frame();
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(m_window, &width, &height);

@@ -44,6 +44,7 @@ public:
     void end_frame()
     {
         ImGui::Render();
+        platform::ItemRects::end_frame();
     }
 
     // Runs `draw` in one frame with the pointer at (x, y) and the button (0: primary,
