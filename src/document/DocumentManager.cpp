@@ -13,21 +13,22 @@ namespace {
 struct Identity {
     std::optional<std::string> path;
     bool generated { false };
+    bool edited { false };
 };
 
 Identity identity_of(DocumentHandle const& handle)
 {
     auto record = handle.read();
-    return { record->path, record->generated };
+    return { record->path, record->generated, record->has_unsaved_changes() };
 }
 
 // The same path; without paths, only a generated result takes the place of an earlier one, so
-// an untitled document is never replaced.
-bool same_document(Identity const& a, Identity const& b)
+// an untitled document is never replaced, nor an earlier result the user has edited since.
+bool same_document(Identity const& shown, Identity const& wanted)
 {
-    if (a.path && b.path)
-        return stdx::paths_equal(*a.path, *b.path);
-    return !a.path && !b.path && a.generated && b.generated;
+    if (shown.path && wanted.path)
+        return stdx::paths_equal(*shown.path, *wanted.path);
+    return !shown.path && !wanted.path && shown.generated && wanted.generated && !shown.edited;
 }
 
 void remove_one(std::vector<DocumentHandle>& list, DocumentHandle const& handle)

@@ -163,6 +163,32 @@ TEST(DocumentManager, ANewRedlineResultReplacesThePreviousOne)
     EXPECT_EQ(std::count(documents.begin(), documents.end(), untitled), 1);
 }
 
+// A result the user went on to edit is their work: the next result opens beside it.
+TEST(DocumentManager, ARedlineResultTheUserEditedIsNotReplaced)
+{
+    DocumentManager manager = manager_with({ "a" });
+    auto redline = [] {
+        auto record = record_at(std::nullopt);
+        record.generated = true;
+        return DocumentHandle::make(std::move(record));
+    };
+    auto edited = redline();
+    {
+        auto record = edited.write();
+        record->history.emplace(record->docx.clone());
+        auto caret = cursor::EditTarget::caret(cursor::test::body_at({ 0 }, 0));
+        record->history->record({ caret, cursor::EditRequest(caret, cursor::EditOp(cursor::edit::InsertLineBreak {})) });
+        ASSERT_TRUE(record->has_unsaved_changes());
+    }
+    manager.open_or_focus(edited);
+    auto next = redline();
+    manager.open_or_focus(next);
+    auto documents = manager.documents();
+    EXPECT_EQ(documents.size(), 3u);
+    EXPECT_EQ(std::count(documents.begin(), documents.end(), edited), 1);
+    EXPECT_EQ(std::count(documents.begin(), documents.end(), next), 1);
+}
+
 TEST(DocumentManager, MoveRight)
 {
     DocumentManager manager = manager_with({ "a", "b" });
