@@ -2,6 +2,7 @@
 
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/PanelLayout.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
@@ -88,6 +89,7 @@ void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const&
         ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_Header));
     }
     bool clicked = ImGui::Button(glyph.c_str());
+    platform::ItemRects::record_last_item(tooltip(tab));
     if (chosen)
         ImGui::PopStyleColor(2);
     ImGui::PopFont();

@@ -3,6 +3,7 @@
 #include "document/DocumentManager.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
@@ -90,6 +91,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImVec2 const label_at(start.x + tab_margin, start.y);
     ImGui::SetCursorScreenPos(label_at);
     ImGui::InvisibleButton("label", ImVec2(label_width, tab_height), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    platform::ItemRects::record_last_item(document.file_name);
     uint32_t const label_id = ImGui::GetItemID();
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
