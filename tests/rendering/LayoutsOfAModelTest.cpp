@@ -74,11 +74,7 @@ TEST(LayoutsOfAModel, LeaveTheSameModelAtEveryZoomAndAfterTheFirstPages)
         if (FirstPages::leading_blocks(document) > 0) {
             DocumentLayout first;
             PageCollector shown;
-            auto outcome = FirstPages::Outcome::Pending;
-            for (int frame = 0; frame < 4 && outcome == FirstPages::Outcome::Pending; ++frame) {
-                FontSet::prepare_frame(context, 1.0f, 2048);
-                outcome = FirstPages::update(context, first, document, shown, 1.0f, 1.0f);
-            }
+            EXPECT_EQ(lay_out_first_pages(context, first, document, shown), FirstPages::Outcome::Shown) << path;
             EXPECT_EQ(lay_out(context, document, 1.0f, 1.0f), pages) << path;
             EXPECT_EQ(saved(document), laid_out) << path << " after its first pages";
         }
