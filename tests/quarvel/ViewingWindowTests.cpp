@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -91,6 +92,9 @@ std::string closing(std::string const& asked)
     return "close\nwait dialog\nscreenshot " + asked + "\nanswer 1\n";
 }
 
+// Tables with drawn borders: a contract's cover table, a table of figures, and two agreements'
+// tables of terms (the offer letter with PAGE and NUMPAGES fields in its footers, over six
+// pages).
 constexpr Viewed contract_with_tables { "docx/poi/bug65649.docx", 677, 240, Edge::Column, 420, 159, 650 };
 constexpr Viewed table_of_figures { "docx/poi/bug59058.docx", 788, 400, Edge::Column, 600, 211, 1000 };
 constexpr Viewed offer_letter { "docx/legal/openagreements-employment-offer-letter.docx", 600, 331, Edge::Row, 520, 275, 900 };
@@ -148,7 +152,7 @@ TEST_P(ViewingWithoutEditing, LeavesTheDocumentSavedAndItsFileUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ViewingWithoutEditing,
     testing::Values(contract_with_tables, table_of_figures, offer_letter, mutual_nda,
-        // Agreements with PAGE and NUMPAGES fields in their footers, over several pages.
+        // An agreement without tables, page fields in its footers.
         Viewed { "docx/legal/openagreements-board-consent-safe.docx", 800, 258, Edge::None, 520, 280, 1000 },
         // A title page laid out as a table without borders, PAGE fields in the headers.
         Viewed { "docx/pandoc/0_level_headers.docx", 700, 500, Edge::None, 610, 338, 700 },
