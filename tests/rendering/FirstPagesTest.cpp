@@ -74,12 +74,7 @@ TEST(FirstPages, AreTheFirstPagesOfTheWholeLayout)
         auto context = builtin_font_context();
         DocumentLayout first;
         PageCollector shown;
-        auto outcome = FirstPages::Outcome::Pending;
-        for (int frame = 0; frame < 4 && outcome == FirstPages::Outcome::Pending; ++frame) {
-            FontSet::prepare_frame(context, 1.0f, 2048);
-            outcome = FirstPages::update(context, first, document, shown, 1.0f, 1.0f);
-        }
-        ASSERT_EQ(outcome, FirstPages::Outcome::Shown) << what;
+        ASSERT_EQ(lay_out_first_pages(context, first, document, shown), FirstPages::Outcome::Shown) << what;
         ASSERT_GE(shown.pages.size(), at_least) << what;
         ASSERT_EQ(first.package.paginated()->pages.size(), shown.pages.size()) << what;
 

@@ -26,6 +26,9 @@ std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle c
     if (!drag.pointer.border || drag.pointer.path.depth == 0)
         return std::nullopt;
     cursor::BorderSide side = *drag.pointer.border;
+    // Let go where it was pressed: a click on a border, which resizes nothing.
+    if (is_column_edge(side) ? release.x == drag.press_origin.x : release.y == drag.press_origin.y)
+        return std::nullopt;
     cursor::Cursor pointer = drag.pointer;
     // One level up: the element that owns the border.
     pointer.path.pop();
@@ -35,6 +38,8 @@ std::optional<cursor::EditRequest> finish_border_drag(document::DocumentHandle c
         return std::nullopt;
     if (is_column_edge(side)) {
         int32_t delta = drag_in_twips(release.x - drag.press_origin.x, zoom);
+        if (delta == 0)
+            return std::nullopt;
         return cursor::EditRequest(cursor::EditTarget::caret(pointer), cursor::EditOp(cursor::edit::ResizeTableColumn { pointer, delta }), true);
     }
     float block_height = record->canvas.view_scale() * block->rect.height();
@@ -88,8 +93,15 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
         state.caret_epoch = now;
     if (!frame.primary_down)
         state.press_on_pages = false;
+    // A new press ends whatever drag went before it (one whose release its pane never saw).
+    if (frame.primary_pressed)
+        state.border_drag.reset();
     Rect interaction_area;
     bool dragging = false;
+    // What lies under the pointer on these pages in this frame; nothing while it is elsewhere
+    // (a panel, a bar, another pane), so that a border it rested on before is not pressed from
+    // there.
+    std::optional<cursor::Cursor> hovered;
     {
         auto record = handle.read();
         Rect pages = pages_area(*record);
@@ -103,7 +115,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
             Vec2 at = *frame.latest;
             if (frame.debug_overlay)
                 outcome.debug_outline = block_under(*record, at, pages);
-            state.hover_pointer = record->canvas.pointer_at_point(at.x, at.y);
+            hovered = record->canvas.pointer_at_point(at.x, at.y);
         }
     }
     if (frame.modal_open || frame.popup_open)
@@ -111,18 +123,15 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
     if (frame.pressed && frame.primary_down)
         state.press_on_pages = frame.press_origin && inside(interaction_area, *frame.press_origin);
 
-    auto hovered_border = [&]() -> std::optional<cursor::BorderSide> {
-        if (state.hover_pointer)
-            return state.hover_pointer->border;
-        return std::nullopt;
-    };
+    std::optional<cursor::BorderSide> const hovered_border = hovered ? hovered->border : std::nullopt;
     if (!dragging) {
-        if (auto side = hovered_border())
-            outcome.shape = is_column_edge(*side) ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
-        if (!state.border_drag && hovered_border() && frame.primary_down && state.press_on_pages && frame.interaction)
-            state.border_drag = BorderDrag { *state.hover_pointer, *frame.interaction };
+        if (hovered_border)
+            outcome.shape = is_column_edge(*hovered_border) ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
+        if (!state.border_drag && hovered_border && frame.primary_pressed && frame.primary_down && state.press_on_pages && frame.interaction)
+            state.border_drag = BorderDrag { handle.weak(), *hovered, *frame.interaction };
     }
-    if (state.border_drag) {
+    // The drag of a border on other pages is theirs to follow and end.
+    if (state.border_drag && state.border_drag->document.lock() == handle) {
         bool column = is_column_edge(*state.border_drag->pointer.border);
         outcome.shape = column ? PointerShape::ResizeColumn : PointerShape::ResizeRow;
         if (frame.interaction) {
@@ -131,10 +140,12 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
             else
                 outcome.guide_y = frame.interaction->y;
         }
-        if (!frame.primary_down && frame.latest) {
+        if (!frame.primary_down) {
             BorderDrag drag = std::move(*state.border_drag);
             state.border_drag.reset();
-            outcome.request = finish_border_drag(handle, std::move(drag), *frame.latest, frame.zoom);
+            // Only a release seen in this frame ends the drag with a resize.
+            if (frame.primary_click_count && frame.latest)
+                outcome.request = finish_border_drag(handle, std::move(drag), *frame.latest, frame.zoom);
         }
         return outcome;
     }

@@ -2,20 +2,18 @@
 
 #include "cursor/Cursor.h"
 #include "cursor/EditOp.h"
+#include "document/OpenDocument.h"
 #include "quarvel/annotator/Painter.h"
 #include "rendering/MonotonicTime.h"
 
 #include <optional>
 
-namespace quarvel::document {
-class DocumentHandle;
-}
-
 namespace quarvel::annotator {
 
-// A table border being dragged: the cell edge under the pointer at the press, and where the
-// press was.
+// A table border being dragged: the document whose pages were pressed, the cell edge under
+// the pointer at the press, and where the press was.
 struct BorderDrag {
+    document::WeakDocumentHandle document;
     cursor::Cursor pointer;
     Vec2 press_origin {};
 };
@@ -29,8 +27,9 @@ struct PointerFrame {
     // Where the pointer is while a button is held.
     std::optional<Vec2> interaction;
     std::optional<Vec2> press_origin;
-    // A press of any button happened this frame.
+    // A press of any button happened this frame; of the primary one.
     bool pressed { false };
+    bool primary_pressed { false };
     // A primary release this frame with its click count (1 single, 2 double, 3 triple).
     std::optional<uint32_t> primary_click_count;
     bool shift { false };
@@ -48,9 +47,9 @@ struct PointerFrame {
     bool debug_overlay { false };
 };
 
-// What the canvas input keeps between frames (members of the application state).
+// What the canvas input keeps between frames (members of the application state, one for all
+// panes).
 struct PointerState {
-    std::optional<cursor::Cursor> hover_pointer;
     std::optional<BorderDrag> border_drag;
     rendering::MonotonicTime caret_epoch {};
     // The primary button went down on the pages (not on a popup over them, nor elsewhere) and
@@ -80,7 +79,9 @@ struct PointerOutcome {
 
 // Pointer input over a document's pages for one frame: hover position, table border drags,
 // text selection by dragging, Shift-click, double click (word) and triple click (paragraph),
-// and the caret placed by a press. Takes the document's locks itself.
+// and the caret placed by a press. A border drag starts with a primary press on a border of
+// these pages and ends with the release: a resize when the border moved, nothing when it did
+// not. Takes the document's locks itself.
 PointerOutcome canvas_input(document::DocumentHandle const&, PointerState&, PointerFrame const&, rendering::MonotonicTime now);
 
 // Screen points of a border drag in twentieths of a point at a zoom (1.25 screen points show

@@ -92,6 +92,7 @@ PointerFrame pointer_frame(Rect clip, float zoom, bool modal_open, bool debug_ov
             frame.press_origin = Vec2 { io.MouseClickedPos[b].x, io.MouseClickedPos[b].y };
         }
     }
+    frame.primary_pressed = ImGui::IsMouseClicked(0);
     frame.primary_down = io.MouseDown[0];
     if (frame.primary_down && !frame.press_origin)
         frame.press_origin = Vec2 { io.MouseClickedPos[0].x, io.MouseClickedPos[0].y };

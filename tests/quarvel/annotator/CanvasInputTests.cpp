@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace quarvel::annotator {
 
@@ -19,13 +20,15 @@ namespace {
 
 constexpr Rect clip { 0, 0, 3000, 3000 };
 
-document::DocumentHandle placed(docx::Docx model)
+// The document laid out and placed with its pages from `origin` on.
+document::DocumentHandle placed(docx::Docx model, Vec2 origin = {})
 {
     auto record = laid_out(std::move(model));
     Tessellator tessellator;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 1024, 1024 };
     TracePainter painter;
     CanvasRegion region;
+    region.cursor = origin;
     region.clip = clip;
     place_and_paint_pages(record, tessellator, painter, region);
     return document::DocumentHandle::make(std::move(record));
@@ -54,6 +57,7 @@ PointerFrame press(Vec2 at)
     frame.any_button_down = true;
     frame.primary_down = true;
     frame.pressed = true;
+    frame.primary_pressed = true;
     frame.press_origin = at;
     return frame;
 }
@@ -349,6 +353,71 @@ TEST(CanvasInput, RowBorderDraggedAboveTheRowQueuesNothing)
     outcome = canvas_input(handle, state, release({ at->x, at->y + 5 }, 1), now);
     ASSERT_TRUE(outcome.request.has_value());
     EXPECT_NE(outcome.request->op.get<cursor::edit::SetTableRowHeight>(), nullptr);
+}
+
+// Gestures that resize nothing: a press away from the border the pointer rested on, a
+// selection dragged over a border, and clicks on a border that do not move it.
+TEST(CanvasInput, OnlyABorderDraggedFromAPressOnItIsResized)
+{
+    auto handle = placed(make_document(table_xml + paragraphs_xml(2)));
+    auto column = border_point(handle, cursor::BorderSide::Right);
+    auto row = border_point(handle, cursor::BorderSide::Bottom);
+    ASSERT_TRUE(column && row);
+    Vec2 const text = point_of(handle, body_at({ 2 }, 5));
+    Rect const page = handle.read()->canvas.to_view(handle.read()->canvas.pages()[0]->page_rect);
+    Vec2 const beside { page.max_x + 50, column->y };
+    Vec2 const c = *column;
+    Vec2 const r = *row;
+    struct Gesture {
+        char const* name;
+        std::vector<PointerFrame> frames;
+    };
+    Gesture const gestures[] = {
+        { "rested on a border, pressed beside the pages", { hover(c), press(beside), release(beside, 1) } },
+        { "rested on a border, pressed beside the pages and dragged", { hover(c), press(beside), held({ beside.x + 30, beside.y }, beside), release({ beside.x + 30, beside.y }, 1) } },
+        { "pressed on text, dragged over a border", { press(text), held(c, text), held({ c.x + 10, c.y }, text), release({ c.x + 10, c.y }, 1) } },
+        { "clicked on a column border", { hover(c), press(c), release(c, 1) } },
+        { "clicked on a row border", { hover(r), press(r), release(r, 1) } },
+        { "a column border moved along itself", { hover(c), press(c), held({ c.x, c.y + 20 }, c), release({ c.x, c.y + 20 }, 1) } },
+    };
+    for (auto const& gesture : gestures) {
+        PointerState state;
+        auto now = rendering::monotonic_now();
+        for (auto const& frame : gesture.frames)
+            EXPECT_FALSE(canvas_input(handle, state, frame, now).request.has_value()) << gesture.name;
+        EXPECT_FALSE(state.border_drag.has_value()) << gesture.name;
+    }
+}
+
+// Two panes share the pointer state: a border dragged on the right pane's pages resizes that
+// document's table, never the one in the left pane, whose input runs first in each frame.
+TEST(CanvasInput, ABorderDragBelongsToThePagesItWasPressedOn)
+{
+    Rect const left_clip { 0, 0, 1400, 3000 };
+    Rect const right_clip { 1500, 0, 3000, 3000 };
+    auto left = placed(make_document(table_xml));
+    auto right = placed(make_document(table_xml), { 1500, 0 });
+    auto at = border_point(right, cursor::BorderSide::Right);
+    ASSERT_TRUE(at.has_value());
+    ASSERT_GE(at->x, right_clip.min_x);
+    Vec2 const moved { at->x + 10, at->y };
+    std::vector<PointerFrame> const frames { hover(*at), press(*at), held(moved, *at), release(moved, 1) };
+    PointerState state;
+    auto now = rendering::monotonic_now();
+    size_t right_requests = 0;
+    for (auto frame : frames) {
+        frame.clip = left_clip;
+        EXPECT_FALSE(canvas_input(left, state, frame, now).request.has_value()) << "the left pane's document was resized";
+        frame.clip = right_clip;
+        auto outcome = canvas_input(right, state, frame, now);
+        if (outcome.request) {
+            ++right_requests;
+            auto const* resize = outcome.request->op.get<cursor::edit::ResizeTableColumn>();
+            ASSERT_NE(resize, nullptr);
+            EXPECT_EQ(resize->delta, 160);
+        }
+    }
+    EXPECT_EQ(right_requests, 1u);
 }
 
 }

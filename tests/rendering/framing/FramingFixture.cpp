@@ -4,6 +4,7 @@
 #include "rendering/EmbeddedFonts.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
+#include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "support/TestSupport.h"
 
@@ -112,6 +113,16 @@ docx::Docx open_corpus_document(std::string const& relative_path)
 LayoutContext builtin_font_context()
 {
     return LayoutContext::with_builtin_fonts();
+}
+
+FirstPages::Outcome lay_out_first_pages(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, PageCollector& shown)
+{
+    auto outcome = FirstPages::Outcome::Pending;
+    for (int frame = 0; frame < 4 && outcome == FirstPages::Outcome::Pending; ++frame) {
+        FontSet::prepare_frame(context, 1.0f, 2048);
+        outcome = FirstPages::update(context, layout, document, shown, 1.0f, 1.0f);
+    }
+    return outcome;
 }
 
 FramedStages frame_document(docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "docx/parts/Docx.h"
+#include "rendering/FirstPages.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/Numbered.h"
+#include "rendering/PageCollector.h"
 #include "rendering/framing/Framed.h"
 
 #include <string>
@@ -44,6 +46,11 @@ docx::Docx open_corpus_document(std::string const& relative_path);
 // A context whose loadable fonts are the built-in stand-ins only, so that font choices are
 // the same on every machine.
 LayoutContext builtin_font_context();
+
+// A long document's first pages laid out ahead at zoom 1, in frames as the application runs
+// them (a font registered in one frame is shaped with from the next), until they are shown or
+// not used.
+FirstPages::Outcome lay_out_first_pages(LayoutContext&, DocumentLayout&, docx::Docx&, PageCollector&);
 
 // A document taken through the styled, numbered and framed stages.
 struct FramedStages {
