@@ -83,8 +83,6 @@ Case const cases[] = {
     { "docx/poi/ComplexNumberedLists.docx", 30 },
 };
 
-}
-
 class EditsAsTyped : public testing::TestWithParam<Case> { };
 
 TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
@@ -130,5 +128,7 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
 INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(cases), [](testing::TestParamInfo<Case> const& info) {
     return quarvel::test::as_test_name(info.param.path);
 });
+
+}
 
 }

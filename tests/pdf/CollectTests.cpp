@@ -36,7 +36,7 @@ std::string characters(std::vector<PageGlyph> const& glyphs)
     return out;
 }
 
-std::string const letter = "/MediaBox [0 0 612 792] ";
+using quarvel::test::letter;
 
 TEST(CollectingDevice, RecordsPerTextRenderingMode)
 {

@@ -6,8 +6,6 @@ namespace quarvel::test {
 
 namespace {
 
-std::string const letter = "/MediaBox [0 0 612 792] ";
-
 std::string repeated(std::string const& piece, int times)
 {
     std::string out;

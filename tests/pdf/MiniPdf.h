@@ -33,6 +33,9 @@ private:
     std::optional<std::pair<std::string, std::string>> m_root;
 };
 
+// A US Letter page.
+inline std::string const letter = "/MediaBox [0 0 612 792] ";
+
 // Page resources with Helvetica as /F1.
 inline constexpr char const* helvetica = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
 

@@ -16,7 +16,8 @@ namespace {
 
 using quarvel::test::MiniPdf;
 
-std::string const letter = "/MediaBox [0 0 612 792] ";
+using quarvel::test::helvetica;
+using quarvel::test::letter;
 
 // The text of each page, as the canvas holds it.
 std::vector<std::string> page_texts(MiniPdf const& pdf)
@@ -76,8 +77,6 @@ std::string drawn_twice(std::string_view text, int offset)
         out += "(" + std::string(1, c) + ") " + std::to_string(helvetica_width(c) - offset) + " (" + std::string(1, c) + ") " + std::to_string(offset) + " ";
     return out + "] TJ";
 }
-
-std::string const helvetica = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
 
 TEST(PdfPageText, ReadsAsThePageShowsIt)
 {

@@ -13,6 +13,7 @@
 using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
+using quarvel::test::is_gold;
 using quarvel::test::LoopbackHttpServer;
 using quarvel::test::StubResponse;
 
@@ -98,11 +99,6 @@ constexpr Box chat { 975, 100, 1265, 560 };
 bool is_error_fill(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] == 0x3C && pixel[1] == 0x14 && pixel[2] == 0x14;
-}
-
-bool is_gold(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
 }
 
 // Text on the chat's dark fill.

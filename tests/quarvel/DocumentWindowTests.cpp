@@ -9,6 +9,7 @@ using quarvel::platform::Process;
 using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
+using quarvel::test::is_gold;
 using quarvel::test::difference;
 using quarvel::test::TemporaryDirectory;
 
@@ -213,13 +214,8 @@ bool is_lock_blue(std::span<uint8_t const, 4> pixel)
     return pixel[2] > 100 && pixel[2] > pixel[0] + 60 && pixel[1] > pixel[0] + 20;
 }
 
-// The gold of a modified tab's name.
-bool is_gold(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
-}
-
-bool is_light(std::span<uint8_t const, 4> pixel)
+// Pale text or placeholders on the dark fill.
+bool is_pale(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 160 && pixel[1] > 160 && pixel[2] > 160;
 }
@@ -256,7 +252,7 @@ TEST_F(DocumentWindow, ALockedPdfShowsARedLockAndPlaceholdersOnly)
     // The typed characters never show: only the field's caret may differ.
     auto changed = difference(wrong, typed, area);
     EXPECT_LT(changed.pixels, 40) << "the field shows what was typed";
-    EXPECT_GT(count_in(typed, area, is_light), 30) << "no placeholders or message";
+    EXPECT_GT(count_in(typed, area, is_pale), 30) << "no placeholders or message";
     EXPECT_EQ(count_in(pages, area, is_lock_red), 0) << "the lock stayed after unlocking";
     EXPECT_FALSE(sheet_of(pages, document_area_left).is_empty()) << "no page after the right password";
 }
@@ -301,7 +297,7 @@ TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument
     EXPECT_GT(count_in(typed, tabs, is_gold), 40) << "the tab did not turn gold";
     EXPECT_EQ(count_in(undone, tabs, is_gold), 0) << "undoing every change keeps the gold";
     // The tab's name is light on the strip, the focused tab's blue line above it.
-    EXPECT_GT(count_in(before, tabs, is_light), 40) << "no tab name";
+    EXPECT_GT(count_in(before, tabs, is_pale), 40) << "no tab name";
 
     // The status bar: zoom, size and counts along the bottom, more of them than the bar shows
     // without a document.

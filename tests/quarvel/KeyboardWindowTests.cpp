@@ -70,6 +70,7 @@ TEST_F(KeyboardWindow, MenusAreDrivenFromTheKeyboard)
             "key Alt+E\nkey ArrowDown\nkey ArrowUp\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
         { "Alt lights the bar, a title's key opens its menu, Alt leaves", "key Alt\nkey E\nkey Alt\ntext d\n", "abcdWalking on imported air|" },
         { "a menu the pointer opened takes the arrows", "click-item Edit\nkey ArrowDown\nkey Enter\n", "Walking on imported air|" },
+        { "a menu the pointer opened closes at one Escape and gives the keys back", "click-item Edit\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
         { "Left from Edit goes to File's menu, Escape twice leaves it", "key Alt+E\nkey ArrowLeft\nkey Escape\nkey Escape\ntext d\n", "abcdWalking on imported air|" },
     };
     for (auto const& c : cases) {

@@ -158,6 +158,12 @@ inline bool wait_for_file(std::filesystem::path const& path, std::chrono::second
     return found;
 }
 
+// The gold of a tab whose document has unsaved changes.
+inline bool is_gold(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
+}
+
 inline int count_in(RgbaImage const& image, Box box, bool (*test)(std::span<uint8_t const, 4>))
 {
     int count = 0;

@@ -9,6 +9,7 @@
 using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
+using quarvel::test::is_gold;
 using quarvel::test::difference;
 
 // The program's own keys, dialogs and files where a user's work could be lost.
@@ -64,12 +65,6 @@ protected:
 };
 
 namespace {
-
-// The gold of a tab whose document has unsaved changes.
-bool is_gold(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
-}
 
 bool is_ink(std::span<uint8_t const, 4> pixel)
 {

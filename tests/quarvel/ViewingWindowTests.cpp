@@ -10,6 +10,7 @@
 
 using quarvel::test::Box;
 using quarvel::test::count_in;
+using quarvel::test::is_gold;
 
 namespace {
 
@@ -62,11 +63,11 @@ Action const actions[] = {
     { "text clicked, double-clicked, triple-clicked and a line selected by dragging",
         "click {text}\nclick {text}\nclick {text}\npointer {rest}\nclick {text}\npress {text}\npointer {text_end}\nrelease {text_end}\n" },
     { "the assistant opened and closed", "pointer {rest}\nkey Ctrl+Shift+K\nwait text-field\nkey Ctrl+Shift+K\n" },
-    { "a menu opened and closed", "pointer {rest}\nclick 65 22\nkey Escape\n" },
+    { "a menu opened and closed", "pointer {rest}\nclick-item File\nkey Escape\n" },
     { "the find bar used and closed", "key Ctrl+F\nwait text-field\ntext the\nkey Enter\nkey Enter\nkey Escape\n" },
     { "zoomed in, out and back", "pointer {rest}\nkey Ctrl+Equals\nwait laid-out\nkey Ctrl+Minus\nkey Ctrl+Minus\nwait laid-out\nkey Ctrl+Num0\n" },
     { "scrolled and the caret moved", "key PageDown\nkey PageDown\nkey Ctrl+End\nwait laid-out\nkey Ctrl+Home\nkey ArrowDown\nkey Shift+ArrowRight\nkey Shift+ArrowDown\n" },
-    { "another tab shown and this one again", "pointer {rest}\nclick-item single-paragraph.docx\nwait laid-out\nclick-item {name}\nwait laid-out\nkey Ctrl+Tab\nwait laid-out\nkey Ctrl+Tab\n" },
+    { "another tab shown and this one again", "pointer {rest}\nclick-item tab single-paragraph.docx\nwait laid-out\nclick-item tab {name}\nwait laid-out\nkey Ctrl+Tab\nwait laid-out\nkey Ctrl+Tab\n" },
     { "left alone while the files are looked at", "expect-frames 1000 2.5\n" },
 };
 
@@ -76,20 +77,14 @@ void replace_all(std::string& text, std::string const& what, std::string const& 
         text.replace(found, what.size(), with);
 }
 
-// The gold of a tab whose document has unsaved changes.
-bool is_gold(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
-}
-
 // The tab strip, wherever the tool panel leaves it.
-constexpr Box tab_strip { 40, 44, 1280, 78 };
+constexpr Box tabs_beside_any_panel { 40, 44, 1280, 78 };
 
 // Writes the closing of a script: the window is asked to close; a question it asks is shot as
 // "asked.png" and answered Don't Save.
 std::string closing(std::string const& asked)
 {
-    return "close\nwait dialog\nscreenshot " + asked + "\nanswer 1\n";
+    return "close\nwait dialog\nscreenshot " + asked + "\nclick-item Don't Save\n";
 }
 
 // Tables with drawn borders: a contract's cover table, a table of figures, and two agreements'
@@ -105,8 +100,6 @@ std::string test_name(testing::TestParamInfo<Viewed> const& info)
     std::string name = std::filesystem::path(info.param.document).stem().string();
     std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
     return name;
-}
-
 }
 
 class ViewingWithoutEditing : public quarvel::test::ProgramWindow, public testing::WithParamInterface<Viewed> {
@@ -140,7 +133,7 @@ TEST_P(ViewingWithoutEditing, LeavesTheDocumentSavedAndItsFileUntouched)
     for (size_t i = 0; i < std::size(actions); ++i) {
         auto after = picture(std::to_string(i) + ".png");
         ASSERT_FALSE(after.is_empty()) << "no picture after " << actions[i].name;
-        if (count_in(after, tab_strip, is_gold) > 0) {
+        if (count_in(after, tabs_beside_any_panel, is_gold) > 0) {
             ADD_FAILURE() << actions[i].name << " marked a document unsaved";
             break;
         }
@@ -176,9 +169,11 @@ TEST_P(RestingOnABorder, DraggingFromThereIsAnEdit)
     ASSERT_EQ(run(shown.string(), script), 0);
     auto dragged = picture("dragged.png");
     ASSERT_FALSE(dragged.is_empty());
-    EXPECT_GT(count_in(dragged, tab_strip, is_gold), 40) << "the drag did not mark the document unsaved";
+    EXPECT_GT(count_in(dragged, tabs_beside_any_panel, is_gold), 40) << "the drag did not mark the document unsaved";
     EXPECT_TRUE(std::filesystem::exists(home.path() / "asked.png")) << "closing did not ask about the resized table";
     EXPECT_EQ(quarvel::test::read_text(shown), quarvel::test::read_text(quarvel::test::shared_corpus_file(viewed.document)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RestingOnABorder, testing::Values(contract_with_tables, table_of_figures, offer_letter, mutual_nda), test_name);
+
+}

@@ -162,6 +162,7 @@ void MenuKeys::leave()
 void MenuKeys::open_title(size_t index, Pick pick)
 {
     m_title = index;
+    m_pointer_opened = false;
     m_row = {};
     m_level = 1;
     if (index >= m_titles.size() || !m_titles[index].enabled) {
@@ -285,6 +286,10 @@ bool MenuKeys::take(InputEvent const& event)
         if (m_level == 2) {
             m_close_submenu = true;
             m_level = 1;
+            return true;
+        }
+        if (m_pointer_opened) {
+            leave();
             return true;
         }
         m_close_menus = true;
@@ -435,6 +440,7 @@ void MenuKeys::end_bar(bool pointer_clicked)
         // A menu the pointer opened, or moved to, takes the keys from here on, nothing lit.
         if (m_mode != Mode::Menu || *m_open_drawn != m_title) {
             m_mode = Mode::Menu;
+            m_pointer_opened = true;
             m_title = *m_open_drawn;
             m_row = {};
             m_level = 1;

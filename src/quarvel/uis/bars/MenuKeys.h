@@ -18,7 +18,7 @@ namespace quarvel::app {
 // last, Right opens a row's sub-menu (elsewhere the next title's menu) and Left closes it (else
 // the previous title's menu), Enter and Space choose the lit row, and a letter lights the next
 // row starting with it, choosing it when no other row does. Escape closes the innermost menu,
-// then leaves the bar; Alt and F10 leave it at once. While the bar holds the keyboard every
+// then leaves the bar (a menu the pointer opened leaves it at once, as on a Mac); Alt and F10 leave it at once. While the bar holds the keyboard every
 // key is its own: none reaches the document or a field.
 //
 // The keys are taken before the menus are drawn; the bar and the rows then ask, as they are
@@ -124,6 +124,8 @@ private:
     // The lit row at each depth; none is lit while the pointer opened the menu.
     std::array<std::optional<size_t>, levels> m_row {};
     Pick m_pick { Pick::None };
+    // The open menu was opened by the pointer, not by a key.
+    bool m_pointer_opened { false };
     // What the keys ask of this frame's drawing.
     std::optional<size_t> m_open_title;
     bool m_close_menus { false };

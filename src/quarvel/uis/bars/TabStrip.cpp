@@ -91,7 +91,6 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImVec2 const label_at(start.x + tab_margin, start.y);
     ImGui::SetCursorScreenPos(label_at);
     ImGui::InvisibleButton("label", ImVec2(label_width, tab_height), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    platform::ItemRects::record_last_item(document.file_name);
     uint32_t const label_id = ImGui::GetItemID();
     // Named for click-by-name as "tab NAME", its button as "close NAME" or "unpin NAME".
     platform::ItemRects::record_last_item("tab " + document.file_name);
