@@ -102,6 +102,9 @@ public:
     };
     void set_scripted_pointer(std::optional<ScriptedPointer> pointer) { m_scripted_pointer = pointer; }
 
+    // Gives the window this size in screen coordinates (for scripts that show whole pages).
+    void set_size(int width, int height);
+
     void request_close() override;
     void minimize() override;
     void maximize() override;

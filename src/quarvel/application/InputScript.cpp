@@ -130,6 +130,16 @@ std::optional<ScriptStep> read_line(std::string_view line)
         auto path = trimmed(rest);
         return path.empty() ? std::nullopt : std::optional(ScriptStep { Kind::Screenshot, {}, {}, std::string(path) });
     }
+    if (verb == "window-size") {
+        auto width = number(rest);
+        auto height = width ? number(rest) : std::nullopt;
+        if (!height || *width < 1 || *height < 1 || *width > 32768 || *height > 32768 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::WindowSize };
+        step.x = *width;
+        step.y = *height;
+        return step;
+    }
     if (verb == "answer") {
         auto value = number(rest);
         if (!value || *value < 0 || !trimmed(rest).empty())

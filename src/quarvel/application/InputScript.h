@@ -33,6 +33,7 @@ namespace quarvel::app {
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
 //   screenshot PATH                  the next drawn frame as a PNG
+//   window-size W H                  gives the window that size (a screen as large is needed)
 //   answer N                         the shown dialog's button N
 //   close                            asks the window to close
 // Blank lines and lines starting with "#" are skipped.
@@ -59,6 +60,7 @@ struct ScriptStep {
         WaitLibrary,
         ExpectFrames,
         Screenshot,
+        WindowSize,
         Answer,
         Close,
     };

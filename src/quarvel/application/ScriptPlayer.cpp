@@ -216,6 +216,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::Screenshot:
         m_screenshot = step.text;
         break;
+    case Kind::WindowSize:
+        window.set_size(static_cast<int>(step.x), static_cast<int>(step.y));
+        break;
     case Kind::Answer:
         dialogs.answer(step.number);
         break;

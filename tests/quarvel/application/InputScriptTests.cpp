@@ -31,13 +31,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait assistant-answer\n"
                                     "wait status was read again\n"
                                     "wait library\n"
+                                    "window-size 1600 9000\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::Answer, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WindowSize, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -54,6 +55,8 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[16].number, 12u);
     EXPECT_EQ(list[17].number, 3u);
     EXPECT_EQ(list[19].text, "was read again");
+    EXPECT_EQ(list[21].x, 1600);
+    EXPECT_EQ(list[21].y, 9000);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -76,6 +79,8 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "screenshot", "line 1 of the input script does not read: screenshot" },
         { "answer -1", "line 1 of the input script does not read: answer -1" },
         { "close now", "line 1 of the input script does not read: close now" },
+        { "window-size 1600", "line 1 of the input script does not read: window-size 1600" },
+        { "window-size 0 900", "line 1 of the input script does not read: window-size 0 900" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };
     for (auto const& entry : cases) {
