@@ -1,5 +1,6 @@
 #include "AnnotatorFixture.h"
 
+#include "quarvel/annotator/Metafiles.h"
 #include "quarvel/annotator/PagePainter.h"
 #include "quarvel/annotator/Pictures.h"
 #include "quarvel/annotator/TracePainter.h"
@@ -90,9 +91,101 @@ TEST(Pictures, TiffAndSvgAreDecodedBeyondWhatStbReads)
     ASSERT_TRUE(svg.has_value());
     EXPECT_EQ(svg->width, 40u);
     EXPECT_EQ(svg->height, 20u);
-    // A metafile neither reads stays a placeholder.
+    // A metafile cut short after its placeable header stays a placeholder.
     std::string const wmf("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00\xe8\x03\x00\x00\x00\x00", 20);
     EXPECT_FALSE(pictures.texture("bytes://drawing.wmf", std::make_shared<std::string const>(wmf)).has_value());
+}
+
+namespace {
+
+// A placeable metafile one inch wide and half an inch high (1440 units an inch) whose left half
+// is a red rectangle without outline.
+std::string wmf_bytes()
+{
+    std::string records;
+    auto u16 = [](std::string& into, uint16_t value) { into.push_back(char(value & 0xff)), into.push_back(char(value >> 8)); };
+    auto u32 = [&](std::string& into, uint32_t value) { u16(into, uint16_t(value & 0xffff)), u16(into, uint16_t(value >> 16)); };
+    auto record = [&](uint16_t function, std::vector<uint16_t> const& words) {
+        u32(records, uint32_t(3 + words.size()));
+        u16(records, function);
+        for (auto word : words)
+            u16(records, word);
+    };
+    record(0x020B, { 0, 0 });          // SetWindowOrg y, x
+    record(0x020C, { 720, 1440 });     // SetWindowExt y, x
+    record(0x02FC, { 0, 0x00ff, 0, 0 }); // CreateBrushIndirect: solid, red, no hatch
+    record(0x012D, { 0 });             // SelectObject 0
+    record(0x02FA, { 5, 0, 0, 0, 0 }); // CreatePenIndirect: no pen
+    record(0x012D, { 1 });             // SelectObject 1
+    record(0x041B, { 720, 720, 0, 0 }); // Rectangle bottom, right, top, left
+    record(0x0000, {});                // EOF
+    std::string placeable;
+    u32(placeable, 0x9AC6CDD7);
+    for (uint16_t word : { 0, 0, 0, 1440, 720, 1440 })
+        u16(placeable, word);
+    u32(placeable, 0);
+    uint16_t checksum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        checksum ^= uint16_t(uint8_t(placeable[i]) | uint8_t(placeable[i + 1]) << 8);
+    u16(placeable, checksum);
+    std::string header;
+    u16(header, 1);
+    u16(header, 9);
+    u16(header, 0x0300);
+    u32(header, uint32_t((18 + records.size()) / 2));
+    u16(header, 2);
+    u32(header, 8);
+    u16(header, 0);
+    return placeable + header + records;
+}
+
+}
+
+TEST(Pictures, WindowsMetafilesAreDrawn)
+{
+    auto const bytes = wmf_bytes();
+    ASSERT_TRUE(is_windows_metafile(bytes));
+    auto image = decode_picture(bytes, PictureLimits {}, 4096);
+    ASSERT_FALSE(image.is_error()) << image.error().chain();
+    // Three pixels a point: 72 by 36 points.
+    EXPECT_EQ(image.value().width, 216);
+    EXPECT_EQ(image.value().height, 108);
+    auto const red = image.value().pixel(50, 54);
+    auto const white = image.value().pixel(160, 54);
+    EXPECT_EQ((std::array<uint8_t, 4> { red[0], red[1], red[2], red[3] }), (std::array<uint8_t, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ((std::array<uint8_t, 4> { white[0], white[1], white[2], white[3] }), (std::array<uint8_t, 4> { 255, 255, 255, 255 }));
+    // Within the texture side and the pixel limit.
+    auto small = decode_picture(bytes, PictureLimits {}, 100);
+    ASSERT_FALSE(small.is_error());
+    EXPECT_EQ(small.value().width, 100);
+    EXPECT_EQ(small.value().height, 50);
+    PictureLimits few;
+    few.max_pixels = 800;
+    auto limited = decode_picture(bytes, few, 4096);
+    ASSERT_FALSE(limited.is_error());
+    EXPECT_LE(uint64_t(limited.value().width) * uint64_t(limited.value().height), 800u);
+    EXPECT_EQ(limited.value().width, 2 * limited.value().height);
+}
+
+TEST(Pictures, BrokenMetafilesArePlaceholders)
+{
+    auto const bytes = wmf_bytes();
+    FakeTextures textures;
+    Pictures pictures(textures);
+    // Cut at every record, its size words overstated, its header lying about its length: never
+    // a crash, a placeholder where it cannot be drawn.
+    for (size_t cut = 18; cut < bytes.size(); cut += 7)
+        pictures.texture("bytes://cut" + std::to_string(cut), std::make_shared<std::string const>(bytes.substr(0, cut)));
+    std::string lying = bytes;
+    lying[22 + 6] = '\xff';
+    lying[22 + 7] = '\x7f';
+    pictures.texture("bytes://lying", std::make_shared<std::string const>(lying));
+    std::string huge_record = bytes;
+    huge_record[40] = '\xff';
+    huge_record[41] = '\xff';
+    huge_record[42] = '\xff';
+    pictures.texture("bytes://huge-record", std::make_shared<std::string const>(huge_record));
+    EXPECT_FALSE(pictures.texture("bytes://header-only", std::make_shared<std::string const>(bytes.substr(0, 40))).has_value());
 }
 
 TEST(Pictures, UnreadableAndOversizedDataArePlaceholdersDecodedOnce)
