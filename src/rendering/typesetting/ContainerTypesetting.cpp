@@ -96,6 +96,9 @@ void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
                 if (!below || below->kind != FramedBlockKind::Cell || std::abs(below->x0 - cell->x0) > 0.01f)
                     continue;
                 if (below->row_span == 0) {
+                    // The merge goes on at the top of the next page with a line above it.
+                    if (!below->border_top)
+                        below->border_top = cell->border_top;
                     below->border_left = cell->border_left;
                     below->border_right = cell->border_right;
                     below->border_bottom = cell->border_bottom;
@@ -104,6 +107,51 @@ void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
                 below->row_span = carried;
                 break;
             }
+        }
+    }
+}
+
+// The cell of a row that stands over the same columns as `cell` (its left edge on theirs).
+ShapedContainer* cell_over(ShapedContainer& row, ShapedContainer const& cell)
+{
+    for (auto& child : row.children) {
+        auto* other = child.as_container();
+        if (other && other->kind == FramedBlockKind::Cell && other->x0 < cell.x1 - 0.01f && cell.x0 < other->x1 - 0.01f)
+            return other;
+    }
+    return nullptr;
+}
+
+// A table cut at a page break is closed on both sides: the line between the last row kept and
+// the row below it, which the lower row draws at its top, is drawn at the foot of the part
+// kept too; a row cut in two draws its top line again where it goes on.
+void close_split_rows(ShapedContainer& kept, ShapedContainer& rest)
+{
+    auto const kept_rows = table_rows(kept);
+    auto const rest_rows = table_rows(rest);
+    if (kept_rows.empty() || rest_rows.empty())
+        return;
+    auto& last = *kept.children[kept_rows.back()].as_container();
+    auto& going_on = *rest.children[rest_rows.front()].as_container();
+    // The row below the last one kept: the first that goes on, or the one after it when the
+    // last row is cut in two.
+    ShapedContainer* below = last.is_split ? (rest_rows.size() > 1 ? rest.children[rest_rows[1]].as_container() : nullptr) : &going_on;
+    for (auto& child : last.children) {
+        auto* cell = child.as_container();
+        if (!cell || cell->kind != FramedBlockKind::Cell)
+            continue;
+        if (!cell->border_bottom) {
+            if (below) {
+                if (auto const* lower = cell_over(*below, *cell))
+                    cell->border_bottom = lower->border_top;
+            } else if (auto const* rest_of_cell = cell_over(going_on, *cell)) {
+                // The table's last row, cut: its own foot.
+                cell->border_bottom = rest_of_cell->border_bottom;
+            }
+        }
+        if (last.is_split) {
+            if (auto* rest_of_cell = cell_over(going_on, *cell); rest_of_cell && !rest_of_cell->border_top)
+                rest_of_cell->border_top = cell->border_top;
         }
     }
 }
@@ -128,6 +176,14 @@ std::optional<ContainerRow> ContainerRowWalk::next()
     if (m_next >= count && (m_started || count == 0))
         return std::nullopt;
     ContainerRow row { m_next, m_next };
+    // The cells of a table row stand side by side where the grid puts them, whatever their
+    // content: a word wider than its cell overflows it, it does not push the next cell down.
+    if (m_container.kind == FramedBlockKind::Row) {
+        m_started = true;
+        m_next = count;
+        row.end = count;
+        return row;
+    }
     float remaining = m_width;
     if (m_started) {
         // A row after the first starts with the child that did not fit the one before.
@@ -354,6 +410,7 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     }
     is_split = true;
     if (kind == FramedBlockKind::Table) {
+        close_split_rows(*this, rest);
         carry_row_spans(*this, rest);
         settle_row_spans();
         rest.settle_row_spans();

@@ -125,9 +125,8 @@ struct ShapedParagraph {
     // Keeps the items that fit and returns the rest, with footnotes carried across; nothing
     // when no item moves.
     std::optional<ShapedParagraph> split(ParagraphSplit const&);
-    // Splits at the first item whose running height (from the space before) reaches
-    // `available`, keeping the items before the one before it; nothing when there is no
-    // such item past the first.
+    // Splits before the first item whose running height (from the space before) passes
+    // `available`, keeping the items that fit; nothing when not even the first fits or all do.
     std::optional<ShapedParagraph> split_at_height(float available);
     // Its edges, its items (lines without text left out) and its spacing.
     Rect bounds() const;
@@ -221,7 +220,7 @@ struct ShapedContainer;
 
 // The rows of a container one after the other, kept nowhere: children that fit side by side
 // share a row; a child as wide as the container has its own (after an empty first row when it
-// comes first).
+// comes first). The children of a table row are one row.
 class ContainerRowWalk {
 public:
     explicit ContainerRowWalk(ShapedContainer const&);

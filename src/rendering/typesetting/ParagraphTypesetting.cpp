@@ -188,10 +188,10 @@ std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
     float total = space_before + border_above;
     for (size_t i = 0; i < items.size(); ++i) {
         total += finite_or_zero(items[i].bounds().height());
-        if (total >= available) {
+        if (total > available) {
             if (i == 0)
                 return std::nullopt;
-            return split(ParagraphSplit { SplitResult::Overflow, 0, 0, i - 1 });
+            return split(ParagraphSplit { SplitResult::Overflow, 0, 0, i });
         }
     }
     return std::nullopt;

@@ -130,7 +130,7 @@ TEST(ContainerTypesetting, SplittingMovesTheRowsAfterTheOverflowAndSplitsItsCell
     rows.push_back(row_node(0, { { 10 }, { 10 } }, 100));
     ShapedContainer table = container_of(0, 200, std::move(rows));
     table.block_id = 77;
-    // 10 for the first row, then 25 of the second: its first cell keeps a line.
+    // 10 for the first row, then 25 of the second: its first cell keeps two lines.
     auto rest = table.split(35);
     ASSERT_TRUE(rest);
     EXPECT_TRUE(table.is_split);
@@ -138,18 +138,18 @@ TEST(ContainerTypesetting, SplittingMovesTheRowsAfterTheOverflowAndSplitsItsCell
     EXPECT_EQ(rest->block_id, 77u);
     ASSERT_EQ(table.children.size(), 2u);
     ASSERT_EQ(rest->children.size(), 2u);
-    // The second row goes on: its first cell keeps a line, the second, which fits, stays
-    // whole and goes on empty.
+    // The second row goes on: its first cell keeps the lines that fit, the second, which fits,
+    // stays whole and goes on empty.
     auto const& kept_row = *table.children[1].as_container();
     EXPECT_TRUE(kept_row.is_split);
     ASSERT_EQ(kept_row.children.size(), 2u);
     auto const& kept_paragraph = *kept_row.children[0].as_container()->children[0].as_paragraph();
-    EXPECT_EQ(kept_paragraph.items.size(), 1u);
+    EXPECT_EQ(kept_paragraph.items.size(), 2u);
     EXPECT_TRUE(kept_paragraph.is_split);
     EXPECT_EQ(kept_row.children[1].as_container()->children[0].as_paragraph()->items.size(), 1u);
     auto const& moved_row = *rest->children[0].as_container();
     ASSERT_EQ(moved_row.children.size(), 2u);
-    EXPECT_EQ(moved_row.children[0].as_container()->children[0].as_paragraph()->items.size(), 3u);
+    EXPECT_EQ(moved_row.children[0].as_container()->children[0].as_paragraph()->items.size(), 2u);
     EXPECT_TRUE(moved_row.children[1].as_container()->children.empty());
     EXPECT_EQ(rest->children[1].as_container()->children.size(), 2u);
 

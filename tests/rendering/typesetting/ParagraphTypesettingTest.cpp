@@ -168,15 +168,21 @@ TEST(ParagraphTypesetting, CarriedNotesGetALineWhenTheRemainderDoesNotStartWithO
     EXPECT_TRUE(image_rest->items[1].as_image());
 }
 
-TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsBeforeTheOneBeforeTheOverflow)
+TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsThatFit)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10, 10, 10 });
     paragraph.space_before = 5;
-    // Running heights 15, 25, 35: the third item reaches 30, the first stays.
+    // Running heights 15, 25, 35: the third item passes 30, the first two stay.
     auto rest = paragraph.split_at_height(30);
     ASSERT_TRUE(rest);
-    EXPECT_EQ(paragraph.items.size(), 1u);
-    EXPECT_EQ(rest->items.size(), 3u);
+    EXPECT_EQ(paragraph.items.size(), 2u);
+    EXPECT_EQ(rest->items.size(), 2u);
+    // An item that ends exactly at the limit fits.
+    ShapedParagraph exact = paragraph_of({ 10, 10, 10 });
+    auto exact_rest = exact.split_at_height(20);
+    ASSERT_TRUE(exact_rest);
+    EXPECT_EQ(exact.items.size(), 2u);
+    EXPECT_EQ(exact_rest->items.size(), 1u);
     ShapedParagraph first_overflows = paragraph_of({ 10, 10 });
     EXPECT_FALSE(first_overflows.split_at_height(5));
     ShapedParagraph fits = paragraph_of({ 10, 10 });

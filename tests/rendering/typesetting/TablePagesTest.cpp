@@ -176,3 +176,77 @@ TEST(TablePages, AMergedCellTallerThanItsRowsGrowsTheLastOfThem)
     // The first row keeps its own height; the second takes what the merged cell needs more.
     EXPECT_GT(table_rows[1]->height(), table_rows[0]->height());
 }
+
+TEST(TablePages, ATableCutByAPageBreakIsClosedOnBothSides)
+{
+    // Grey lines between the rows (drawn by each lower row at its top), black round the table.
+    // The page ends in the middle of a row of three-line cells: each part of it has its lines.
+    std::string const borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/><w:bottom w:val=\"single\" w:sz=\"8\"/>"
+                                "<w:right w:val=\"single\" w:sz=\"8\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"808080\"/></w:tblBorders>";
+    auto two_lines = [](int r) {
+        return "<w:p><w:r><w:t>Row " + std::to_string(r) + "</w:t></w:r><w:r><w:br/><w:t>second line</w:t></w:r><w:r><w:br/><w:t>third line</w:t></w:r></w:p>";
+    };
+    std::string body_rows;
+    for (int r = 0; r < 40; ++r)
+        body_rows += "<w:tr><w:tc>" + two_lines(r) + "</w:tc><w:tc>" + two_lines(r) + "</w:tc></w:tr>";
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr>" + borders + "</w:tblPr>" + grid + body_rows + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    stdx::Color const grey { 0x80, 0x80, 0x80, 0xff };
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        auto const table_rows = rows(*tables(pages[p]).at(0));
+        ASSERT_FALSE(table_rows.empty());
+        auto const next_rows = rows(*tables(pages[p + 1]).at(0));
+        ASSERT_FALSE(next_rows.empty());
+        for (auto const& child : table_rows.back()->children) {
+            auto const* cell = child.as_container();
+            if (!cell || cell->kind != FramedBlockKind::Cell)
+                continue;
+            // The foot of the part kept is the line between the rows.
+            ASSERT_TRUE(cell->border_bottom) << "page " << p + 1;
+            EXPECT_EQ(cell->border_bottom->color, grey) << "page " << p + 1;
+        }
+        for (auto const& child : next_rows.front()->children) {
+            auto const* cell = child.as_container();
+            if (cell && cell->kind == FramedBlockKind::Cell) {
+                EXPECT_TRUE(cell->border_top) << "page " << p + 2;
+            }
+        }
+    }
+    // Somewhere a row is cut between its lines, and both its parts have the line above them.
+    bool cut = false;
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        auto const* last = rows(*tables(pages[p]).at(0)).back();
+        cut = cut || last->is_split;
+    }
+    EXPECT_TRUE(cut);
+}
+
+TEST(TablePages, TextPastItsCellLeavesTheNextCellBesideIt)
+{
+    // Spaces at the end of a line hang past the cell's edge.
+    std::string const hanging = "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">Hanging" + std::string(80, ' ') + "</w:t></w:r></w:p></w:tc>";
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr>" + grid + row(hanging + cell("", "Beside")) + row(cell("", "Below") + cell("", "x"))
+        + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    auto const table_rows = rows(*tables(pages[0]).at(0));
+    ASSERT_EQ(table_rows.size(), 2u);
+    std::vector<Rect> cells;
+    for (auto const& child : table_rows[0]->children) {
+        if (auto const* cell = child.as_container(); cell && cell->kind == FramedBlockKind::Cell)
+            cells.push_back(LayoutNode(cell->clone()).bounds());
+    }
+    ASSERT_EQ(cells.size(), 2u);
+    // The spaces run past their cell; the cells still share the row's top, and the row is one
+    // line high.
+    EXPECT_GT(cells[0].max_x, cells[1].min_x);
+    EXPECT_FLOAT_EQ(cells[0].min_y, cells[1].min_y);
+    Rect const first_row = LayoutNode(table_rows[0]->clone()).bounds();
+    Rect const second_row = LayoutNode(table_rows[1]->clone()).bounds();
+    EXPECT_NEAR(first_row.height(), second_row.height(), 0.01f);
+}
