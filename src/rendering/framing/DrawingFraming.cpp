@@ -2,11 +2,13 @@
 
 #include "docx/core/ElementList.h"
 #include "docx/core/GenericElement.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/elements/a/Pictures.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/parts/Relationships.h"
 #include "docx/parts/PictureLookup.h"
+#include "rendering/RecordValues.h"
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
@@ -64,6 +66,49 @@ int64_t offset_emu(Position const* position)
     if (!offset || *offset < std::numeric_limits<int32_t>::min() || *offset > std::numeric_limits<int32_t>::max())
         return 0;
     return *offset;
+}
+
+// The sides text goes on beside a drawing, from its wrap element's wrapText: 0 both, 1 left,
+// 2 right, 3 the wider.
+uint8_t wrap_sides(docx::Element const& wrap)
+{
+    auto const* attributes = wrap.kept_attributes();
+    auto const text = attributes ? attributes->find("wrapText") : std::nullopt;
+    if (text == "left")
+        return 1;
+    if (text == "right")
+        return 2;
+    if (text == "largest")
+        return 3;
+    return 0;
+}
+
+// The outline text goes round (wp:wrapPolygon: wp:start then wp:lineTo points, 21600 to the
+// drawing's side), as fractions of the drawing's box; empty when there is none or it is
+// unusable. A hostile polygon is cut at a few hundred points and kept near the box.
+std::vector<std::pair<float, float>> wrap_outline(docx::Element const& wrap)
+{
+    constexpr size_t max_points = 512;
+    std::vector<std::pair<float, float>> points;
+    for (auto const& child : values::children(wrap)) {
+        auto const* polygon = child.generic();
+        if (!polygon || polygon->name != "wp:wrapPolygon")
+            continue;
+        for (auto const& point : polygon->children) {
+            auto const* vertex = point.generic();
+            if (!vertex || (vertex->name != "wp:start" && vertex->name != "wp:lineTo") || points.size() >= max_points)
+                continue;
+            auto x = values::stored_number(vertex->attribute("x"));
+            auto y = values::stored_number(vertex->attribute("y"));
+            if (!x || !y)
+                continue;
+            points.emplace_back(std::clamp(float(*x) / 21600.0f, -1.0f, 2.0f), std::clamp(float(*y) / 21600.0f, -1.0f, 2.0f));
+        }
+        break;
+    }
+    if (points.size() < 3)
+        points.clear();
+    return points;
 }
 
 }
@@ -160,12 +205,14 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     placement.height = height;
     if (auto align = position_v ? position_v->alignment() : std::nullopt)
         placement.vertical_align = *align == "center" ? 2 : (*align == "bottom" || *align == "outside") ? 3 : 1;
-    switch (anchor.wrap()) {
+    auto const wrap_kind = anchor.wrap();
+    switch (wrap_kind) {
     case docx::WrapKind::Square:
     case docx::WrapKind::Tight:
     case docx::WrapKind::Through:
-        // Text goes beside the drawing where a column has room for it: about an inch.
-        placement.wrap = (page.content.x1 - page.content.x0) - width < units(1440) ? 2 : 1;
+        // Text goes beside the drawing where a line has room for it: about an inch.
+        placement.wrap = 1;
+        placement.least_room = units(1440);
         break;
     case docx::WrapKind::TopAndBottom:
         placement.wrap = 2;
@@ -184,6 +231,13 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
         };
         placement.distance_top = distance("distT");
         placement.distance_bottom = distance("distB");
+        placement.distance_left = std::min(distance("distL"), page.page_width);
+        placement.distance_right = std::min(distance("distR"), page.page_width);
+        if (auto const* wrap = anchor.wrap_element()) {
+            placement.sides = wrap_sides(*wrap);
+            if (wrap_kind == docx::WrapKind::Tight || wrap_kind == docx::WrapKind::Through)
+                placement.outline = wrap_outline(*wrap);
+        }
     }
 
     // The content stands at its size from (x, 0); pagination moves it to its place.

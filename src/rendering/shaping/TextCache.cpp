@@ -169,4 +169,25 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
     return cut;
 }
 
+std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, std::span<float const> row_widths, LineCut const& way)
+{
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = inputs.text;
+    job->sections.assign(inputs.sections.begin(), inputs.sections.end());
+    job->wrap_width = inputs.wrap_width;
+    job->formatting_marks = inputs.formatting_marks;
+    job->row_widths.assign(row_widths.begin(), row_widths.end());
+    std::optional<LaidOutText> text;
+    {
+        std::lock_guard lock(slot.mutex);
+        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
+    }
+    auto cut = std::make_shared<CutRowTexts>();
+    cut->rows = ShapedLine::cut_row_texts(std::move(*text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rule = static_cast<uint8_t>(way.rule);
+    cut->spacing = way.spacing;
+    cut->pixels_per_point = way.pixels_per_point;
+    return cut;
+}
+
 }

@@ -40,7 +40,7 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         if (aligned(row.glyphs[n - 1]))
             width = row.glyphs[n - 1].x + row.glyphs[n - 1].advance;
         bool last_row = r + 1 == rows.size();
-        float target_width = justify && !last_row && n > 1 ? job.wrap_width : width;
+        float target_width = justify && !last_row && n > 1 ? job.width_of_row(r) : width;
 
         float target_min;
         float target_max;

@@ -16,7 +16,7 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
 
     auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops);
     for (auto& paragraph : paragraphs)
-        LineBreaker::append_rows(std::move(paragraph), job->wrap_width, result.rows);
+        LineBreaker::append_rows(std::move(paragraph), *job, result.rows);
 
     RowPlacement::align_rows(result.rows, *job, justification, result.pixels_per_point);
     float height = RowPlacement::place_rows(result.rows);

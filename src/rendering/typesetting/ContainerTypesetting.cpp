@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quarvel::rendering {
 
@@ -473,6 +474,83 @@ std::optional<float> float_top(ShapedContainer const& container, PaginatedPage c
 
 }
 
+namespace {
+
+// The bands a drawing at `box` takes from the lines beside it: its box, or 16 slices of its
+// outline, each widened by the drawing's distances.
+WrapArea wrap_area(Rect const& box, FloatPlacement const& placement)
+{
+    WrapArea area;
+    area.sides = placement.sides;
+    area.least_room = placement.least_room;
+    float const top = box.min_y;
+    float const height = box.height();
+    auto band = [&](float x0, float y0, float x1, float y1) {
+        area.bands.push_back(Rect { x0 - placement.distance_left, y0, x1 + placement.distance_right, y1 });
+    };
+    auto const& outline = placement.outline;
+    if (outline.size() < 3 || !(height > 0)) {
+        band(box.min_x, top, box.max_x, top + height);
+    } else {
+        constexpr int slices = 16;
+        for (int i = 0; i < slices; ++i) {
+            float const y0 = top + height * float(i) / slices;
+            float const y1 = top + height * float(i + 1) / slices;
+            float min_x = std::numeric_limits<float>::infinity();
+            float max_x = -std::numeric_limits<float>::infinity();
+            // The outline's edges within the slice: their ends clipped to it.
+            for (size_t k = 0; k < outline.size(); ++k) {
+                auto const [ax, ay] = outline[k];
+                auto const [bx, by] = outline[(k + 1) % outline.size()];
+                float const px = box.min_x + ax * box.width(), py = top + ay * height;
+                float const qx = box.min_x + bx * box.width(), qy = top + by * height;
+                float const low = std::max(std::min(py, qy), y0);
+                float const high = std::min(std::max(py, qy), y1);
+                if (low > high)
+                    continue;
+                auto x_at = [&](float y) { return py == qy ? px : px + (qx - px) * (y - py) / (qy - py); };
+                for (float x : { x_at(low), x_at(high), py == qy ? qx : x_at(low) }) {
+                    min_x = std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                }
+            }
+            if (min_x <= max_x)
+                band(min_x, y0, max_x, y1);
+        }
+    }
+    if (!area.bands.empty()) {
+        area.bands.front().min_y -= placement.distance_top;
+        area.bands.back().max_y += placement.distance_bottom;
+    }
+    return area;
+}
+
+}
+
+void LayoutNode::float_wrap_areas(PaginatedPage const& page, float y, std::vector<WrapArea>& areas) const
+{
+    if (auto const* paragraph = as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            item.float_wrap_areas(page, y, areas);
+        return;
+    }
+    auto const* container = as_container();
+    if (!container)
+        return;
+    if (container->in_flow == 0) {
+        auto const* placement = container->placement.get();
+        if (placement && placement->wrap == 1) {
+            if (auto top = float_top(*container, page, y)) {
+                Rect const box = block_bounds();
+                // Framed from y 0: the box's place once moved to its top.
+                areas.push_back(wrap_area(Rect { box.min_x, *top, box.max_x, *top + placement->height }, *placement));
+            }
+        }
+    }
+    for (auto const& child : container->children)
+        child.float_wrap_areas(page, y, areas);
+}
+
 void LayoutNode::anchor_floats(PaginatedPage& page, float y)
 {
     if (auto* paragraph = as_paragraph()) {
@@ -498,6 +576,9 @@ void LayoutNode::anchor_floats(PaginatedPage& page, float y)
             if (placement && placement->wrap == 2) {
                 Rect const box = block_bounds();
                 page.exclusions.push_back(Rect { box.min_x, *top - placement->distance_top, box.max_x, *top + placement->height + placement->distance_bottom });
+            } else if (placement && placement->wrap == 1) {
+                Rect const box = block_bounds();
+                page.wraps.push_back(wrap_area(Rect { box.min_x, *top, box.max_x, *top + placement->height }, *placement));
             }
         }
     }

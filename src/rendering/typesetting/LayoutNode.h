@@ -22,6 +22,16 @@ namespace quarvel::rendering {
 struct LayoutNode;
 struct PaginatedPage;
 
+// A drawing that text goes beside, where it stands on its page: the bands it takes from the
+// lines beside it (its box, or slices of its outline, widened by its distances) and the sides
+// text goes on (`FloatPlacement::sides`).
+struct WrapArea {
+    std::vector<Rect> bands;
+    uint8_t sides { 0 };
+    // The least room beside it that a line takes.
+    float least_room { 0 };
+};
+
 // A shaped footnote, endnote or note separator.
 struct ShapedNote {
     std::vector<LayoutNode> nodes;
@@ -395,8 +405,12 @@ struct LayoutNode {
     bool holds_notes() const;
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
-    // Positions the floating containers inside a placed node against `page` or the node's y.
+    // Positions the floating containers inside a placed node against `page` or the node's y;
+    // those that text goes beside or round are noted on the page.
     void anchor_floats(PaginatedPage& page, float y);
+    // Where the floating containers inside the node that text goes beside would stand, were it
+    // placed at y on `page`; added to `areas`.
+    void float_wrap_areas(PaginatedPage const& page, float y, std::vector<WrapArea>& areas) const;
 
     // Every line inside the node: a paragraph's items, a container's children, recursively.
     // Comments, images and empty nodes hold none.

@@ -201,4 +201,31 @@ TEST(PagePaintGolden, FloatingPicturesAndTheirWrap)
     test::expect_golden("floating_pictures", paint_pages(parts));
 }
 
+TEST(PagePaintGolden, TextBesideSquareAndTightWrappedPictures)
+{
+    // A square-wrapped picture at the right of a paragraph: its lines stop short of it and take
+    // the whole width again below it. Then a triangle wrapped tight at the left: the lines start
+    // further right as the triangle widens, and less far as it narrows.
+    auto anchored = [](char const* align, int cx, int cy, std::string const& wrap) {
+        return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"63500\" distR=\"63500\" simplePos=\"0\" relativeHeight=\"2\" "
+                           "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\">"
+                           "<wp:align>")
+            + align + "</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\""
+            + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>" + wrap + "<wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData "
+            + "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
+            + "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
+            + "</w:drawing></w:r>";
+    };
+    std::string const tight = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/>"
+                              "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"0\" y=\"0\"/></wp:wrapPolygon></wp:wrapTight>";
+    std::string const text = "The supplier delivers the goods on the dates in the schedule and the buyer pays within thirty days. ";
+    PackageParts parts;
+    parts.body = "<w:p>" + anchored("right", 1016000, 762000, "<wp:wrapSquare wrapText=\"bothSides\"/>") + "<w:r><w:t xml:space=\"preserve\">" + text + text
+        + text + "</w:t></w:r></w:p><w:p>" + anchored("left", 1016000, 889000, tight) + "<w:r><w:t xml:space=\"preserve\">" + text + text + "</w:t></w:r></w:p>"
+        + "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"6000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" w:header=\"360\" "
+          "w:footer=\"360\"/></w:sectPr>";
+    parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
+    test::expect_golden("text_beside_floating_pictures", paint_pages(parts));
+}
+
 }
