@@ -113,6 +113,52 @@ std::vector<std::pair<float, float>> wrap_outline(docx::Element const& wrap)
 
 }
 
+namespace {
+
+// The content of a drawing's graphic (wp:inline or wp:anchor, a:graphic, a:graphicData, its
+// first child), or null.
+docx::Element const* graphic_content(docx::Element const& drawing)
+{
+    auto frames = values::children(drawing);
+    if (frames.empty())
+        return nullptr;
+    for (auto const& graphic : values::children(frames.front())) {
+        if (!graphic.is(docx::Kind::AGraphic))
+            continue;
+        for (auto const& data : values::children(graphic)) {
+            auto content = values::children(data);
+            return content.empty() ? nullptr : &content.front();
+        }
+    }
+    return nullptr;
+}
+
+}
+
+bool Framer::shows_placeholder(docx::Element const& drawing)
+{
+    auto const* content = graphic_content(drawing);
+    return content && placeholder_label(*content);
+}
+
+bool Framer::holds_picture(std::span<docx::Element const> elements, int depth)
+{
+    if (depth > 12)
+        return false;
+    for (auto const& element : elements) {
+        if (auto const* picture = element.as<docx::PicPic>()) {
+            auto const* fill = picture->blip_fill();
+            if (fill && fill->blip() && fill->blip()->embed())
+                return true;
+        }
+        if (auto const* generic = element.generic(); generic && generic->name == "v:imagedata" && (generic->attribute("r:id") || generic->attribute("r:pict")))
+            return true;
+        if (holds_picture(values::children(element), depth + 1))
+            return true;
+    }
+    return false;
+}
+
 docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relationships) const
 {
     using Host = docx::PictureLookup::Host;

@@ -228,4 +228,25 @@ TEST(PagePaintGolden, TextBesideSquareAndTightWrappedPictures)
     test::expect_golden("text_beside_floating_pictures", paint_pages(parts));
 }
 
+TEST(PagePaintGolden, AChartShowsItsFallbackPicture)
+{
+    // A chart of a newer kind in alternate content: the fallback's picture stands in its place at
+    // the fallback's size. The same chart without a fallback picture shows a labelled placeholder
+    // of the chart's extent.
+    auto chart = [](std::string const& fallback) {
+        return "<w:r><mc:AlternateContent><mc:Choice Requires=\"cx1\"><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/>"
+               "<wp:docPr id=\"1\" name=\"c\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+               "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"rIdC\"/></a:graphicData></a:graphic>"
+               "</wp:inline></w:drawing></mc:Choice><mc:Fallback>"
+            + fallback + "</mc:Fallback></mc:AlternateContent></w:r>";
+    };
+    std::string const picture = "<w:pict><v:shape id=\"f\" style=\"width:200pt;height:100pt\"><v:imagedata r:id=\"rIdF\" o:title=\"\" "
+                                "xmlns:o=\"urn:schemas-microsoft-com:office:office\"/></v:shape></w:pict>";
+    std::string const message = "<w:p><w:r><w:t>This chart is not available in your version.</w:t></w:r></w:p>";
+    PackageParts parts;
+    parts.body = "<w:p>" + chart(picture) + "</w:p><w:p>" + chart(message) + "</w:p>" + small_page;
+    parts.pictures = { { "rIdF", "media/chart.png", *test::png_bytes(8, 4) } };
+    test::expect_golden("chart_fallback", paint_pages(parts));
+}
+
 }
