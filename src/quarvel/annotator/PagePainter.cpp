@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quarvel::annotator {
 
@@ -79,6 +80,9 @@ void paint_cell_fills(Tessellator& tessellator, rendering::ShapedContainer const
 void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter, bool fill_painted = false)
 {
     using rendering::FramedBlockKind;
+    // A floating drawing is painted in its layer's pass.
+    if (container.in_flow == 0 && tessellator.floats == FloatLayer::None)
+        return;
     // A table's own lines show only around cells set apart; otherwise its cells draw them.
     bool const table = container.kind == FramedBlockKind::Table;
     bool const own_borders = !table || container.cell_spacing > 0;
@@ -157,8 +161,40 @@ void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, 
 
 }
 
+namespace {
+
+// The floating drawings of the layer asked for, found wherever they are anchored; nothing else.
+void paint_floats(Tessellator& tessellator, LayoutNode const& node, Painter& painter)
+{
+    if (auto const* paragraph = node.as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            paint_floats(tessellator, item, painter);
+    } else if (auto const* line = node.as_line()) {
+        for (auto const& object : line->objects)
+            paint_floats(tessellator, object, painter);
+    } else if (auto const* container = node.as_container()) {
+        if (container->in_flow != 0) {
+            for (auto const& child : container->children)
+                paint_floats(tessellator, child, painter);
+            return;
+        }
+        bool const behind = container->placement && container->placement->behind;
+        if (behind != (tessellator.floats == FloatLayer::Behind))
+            return;
+        FloatLayer const layer = std::exchange(tessellator.floats, FloatLayer::InPlace);
+        paint_container(tessellator, node, *container, painter);
+        tessellator.floats = layer;
+    }
+}
+
+}
+
 void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter& painter)
 {
+    if (tessellator.floats == FloatLayer::Behind || tessellator.floats == FloatLayer::InFront) {
+        paint_floats(tessellator, node, painter);
+        return;
+    }
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph:
         paint_group_node(tessellator, *node.as_paragraph(), painter);

@@ -21,6 +21,15 @@ class Pictures;
 
 // The page painter's context, filled in once per frame by the document panel and moved down
 // the pages by the canvas.
+// Which floating drawings a paint draws: each where it stands among the nodes, none (the text
+// of a page), or only those behind or in front of the text.
+enum class FloatLayer : uint8_t {
+    InPlace,
+    None,
+    Behind,
+    InFront,
+};
+
 struct Tessellator {
     // The glyph atlas texture and its size in texels; without a size no text is painted.
     TextureHandle font_texture { 0 };
@@ -36,6 +45,7 @@ struct Tessellator {
     PageImages* page_images { nullptr };
     // Text runs left out in this frame because the atlas had no size yet.
     size_t text_skipped { 0 };
+    FloatLayer floats { FloatLayer::InPlace };
 };
 
 // Colours of the page painting.

@@ -249,6 +249,7 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     FloatPlacement placement;
     placement.width = width;
     placement.height = height;
+    placement.behind = anchor.behind_doc();
     if (auto align = position_v ? position_v->alignment() : std::nullopt)
         placement.vertical_align = *align == "center" ? 2 : (*align == "bottom" || *align == "outside") ? 3 : 1;
     auto const wrap_kind = anchor.wrap();

@@ -185,6 +185,8 @@ struct FloatPlacement {
     float distance_right { 0 };
     // Text goes beside it where a line keeps at least this much room.
     float least_room { 0 };
+    // It stands behind the text (behindDoc), else in front of it.
+    bool behind { false };
     // Text wrapped tight or through goes round this outline (wp:wrapPolygon): points as
     // fractions of the drawing's width and height from its top left corner; empty for its box.
     std::vector<std::pair<float, float>> outline;

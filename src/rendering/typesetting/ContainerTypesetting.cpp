@@ -266,7 +266,8 @@ void ShapedContainer::arrange()
             child.arrange();
             if (child.is_counted())
                 child.translate_y(y);
-            if (auto* container = child.as_container()) {
+            // A floating drawing keeps its own offset and size: pagination places it.
+            if (auto* container = child.as_container(); container && container->in_flow != 0) {
                 container->min_height = row_height;
                 container->offset_y = y;
                 if (!container->spans_rows())

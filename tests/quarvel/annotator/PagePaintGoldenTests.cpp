@@ -249,4 +249,36 @@ TEST(PagePaintGolden, AChartShowsItsFallbackPicture)
     test::expect_golden("chart_fallback", paint_pages(parts));
 }
 
+TEST(PagePaintGolden, DrawingsBehindAndInFrontOfTheText)
+{
+    // Two shaded paragraphs. A picture behind the text, anchored in the second, is painted before
+    // the first paragraph's shading; one in front, anchored in the first, after the second's.
+    auto anchored = [](char const* behind, int x_points) {
+        return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"")
+            + behind + "\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+            + "<wp:posOffset>" + std::to_string(x_points * 12700) + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>"
+            + std::to_string(40 * 12700) + "</wp:posOffset></wp:positionV><wp:extent cx=\"508000\" cy=\"508000\"/><wp:wrapNone/><wp:docPr id=\"3\" "
+            + "name=\"p\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr "
+            + "id=\"1\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic>"
+            + "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    std::string const shaded = "<w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFF2CC\"/></w:pPr>";
+    PackageParts parts;
+    parts.body = "<w:p>" + shaded + anchored("0", 100) + "<w:r><w:t>In front, anchored here.</w:t></w:r></w:p><w:p>" + shaded + anchored("1", 40)
+        + "<w:r><w:t>Behind, anchored here.</w:t></w:r></w:p>" + small_page;
+    parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
+    std::string const dump = paint_pages(parts);
+    test::expect_golden("drawings_behind_and_in_front", dump);
+    // The order the golden holds: behind, both shadings, in front.
+    size_t const behind = dump.find("image 50.00");
+    size_t const first_fill = dump.find("255,242,204,255");
+    size_t const second_fill = dump.rfind("255,242,204,255");
+    size_t const front = dump.find("image 125.00");
+    ASSERT_NE(behind, std::string::npos);
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(first_fill, second_fill);
+    EXPECT_LT(behind, first_fill);
+    EXPECT_LT(second_fill, front);
+}
+
 }
