@@ -212,3 +212,49 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
         EXPECT_GE(*first_top, picture.max_y - 0.5f);
     }
 }
+
+TEST(FloatingDrawings, PositionsFromEveryBaseWithOffsetsAndAlignments)
+{
+    // A one-inch picture (90 units) anchored in the second paragraph of a Letter page with inch
+    // margins: the content spans 90 to 675 across and 90 to 900 down.
+    struct Case {
+        char const* horizontal_base;
+        std::string horizontal;
+        char const* vertical_base;
+        std::string vertical;
+        // The picture's top left corner; a negative y is measured from the second paragraph's
+        // top.
+        float x;
+        float y;
+    };
+    auto offset = [](int points) { return "<wp:posOffset>" + std::to_string(points * 12700) + "</wp:posOffset>"; };
+    auto align = [](char const* word) { return std::string("<wp:align>") + word + "</wp:align>"; };
+    Case const cases[] = {
+        { "page", offset(72), "page", offset(72), 90, 90 },
+        { "margin", offset(36), "margin", offset(36), 135, 135 },
+        { "column", offset(0), "paragraph", offset(36), 90, -45 },
+        { "margin", align("center"), "margin", align("bottom"), 337.5f, 810 },
+        { "leftMargin", align("right"), "topMargin", align("center"), 0, 0 },
+        { "rightMargin", align("left"), "bottomMargin", align("bottom"), 675, 900 },
+        { "page", align("right"), "page", align("top"), 675, 0 },
+        { "margin", align("right"), "page", align("center"), 585, 450 },
+    };
+    for (auto const& c : cases) {
+        std::string const drawing = "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" "
+                                    "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\""
+            + std::string(c.horizontal_base) + "\">" + c.horizontal + "</wp:positionH><wp:positionV relativeFrom=\"" + c.vertical_base + "\">" + c.vertical
+            + "</wp:positionV><wp:extent cx=\"914400\" cy=\"914400\"/><wp:wrapNone/><wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData "
+              "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
+              "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
+              "</w:drawing></w:r>";
+        Laid laid("<w:p><w:r><w:t>First</w:t></w:r></w:p><w:p>" + drawing + "<w:r><w:t>Second</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+                                                                           "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
+        PaginatedPage const& page = laid.page();
+        ASSERT_EQ(page.body.size(), 2u);
+        Rect const second = page.body[1].bounds();
+        Rect const picture = first_picture(page);
+        EXPECT_NEAR(picture.min_x, c.x, 0.01f) << c.horizontal_base << " " << c.horizontal;
+        EXPECT_NEAR(picture.min_y, c.y < 0 ? second.min_y - c.y : c.y, 0.01f) << c.vertical_base << " " << c.vertical;
+        EXPECT_FLOAT_EQ(picture.width(), 90);
+    }
+}
