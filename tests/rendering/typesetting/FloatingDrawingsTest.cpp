@@ -258,3 +258,46 @@ TEST(FloatingDrawings, PositionsFromEveryBaseWithOffsetsAndAlignments)
         EXPECT_FLOAT_EQ(picture.width(), 90);
     }
 }
+
+TEST(FloatingDrawings, DrawingsPastThePageAreBroughtBackOntoIt)
+{
+    // Offsets of the largest 32-bit numbers either way, extents of a million inches, and an
+    // extent past the 64-bit range: each drawing stands on the page, no larger than it.
+    struct Case {
+        char const* offset_h;
+        char const* offset_v;
+        char const* extent;
+    };
+    Case const cases[] = {
+        { "2147483647", "2147483647", "914400" },
+        { "-2147483648", "-2147483648", "914400" },
+        { "0", "0", "914400000000" },
+        { "99999999999999999999", "-99999999999999999999", "914400" },
+        { "914400", "914400", "-914400" },
+    };
+    for (auto const& c : cases) {
+        std::string const drawing = "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" "
+                                    "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+                                    "<wp:posOffset>"
+            + std::string(c.offset_h) + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + c.offset_v
+            + "</wp:posOffset></wp:positionV><wp:extent cx=\"" + c.extent + "\" cy=\"" + c.extent
+            + "\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData "
+              "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
+              "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
+              "</w:drawing></w:r>";
+        Laid laid(paragraph_with(drawing, 3) + "<w:p><w:r><w:t>After</w:t></w:r></w:p>");
+        auto const& pages = laid.layout.package.paginated()->pages;
+        ASSERT_FALSE(pages.empty()) << c.offset_h;
+        PaginatedPage const& page = pages.front();
+        Rect const picture = first_picture(page);
+        EXPECT_GE(picture.min_x, page.page_rect.min_x - 0.01f) << c.offset_h << " " << c.extent;
+        EXPECT_LE(picture.max_x, page.page_rect.max_x + 0.01f) << c.offset_h << " " << c.extent;
+        EXPECT_GE(picture.min_y, page.page_rect.min_y - 0.01f) << c.offset_v << " " << c.extent;
+        EXPECT_LE(picture.max_y, page.page_rect.max_y + 0.01f) << c.offset_v << " " << c.extent;
+        // The text is laid out, on this page or the next.
+        size_t lines = 0;
+        for (auto const& each : pages)
+            lines += line_boxes(each).size();
+        EXPECT_GE(lines, 2u) << c.offset_h << " " << c.extent;
+    }
+}
