@@ -1,6 +1,7 @@
 #include "quarvel/annotator/PagePainter.h"
 
 #include "cursor/Canvas.h"
+#include "quarvel/annotator/LargeGlyphs.h"
 #include "quarvel/annotator/Pictures.h"
 #include "rendering/text/LaidOutText.h"
 
@@ -14,6 +15,29 @@ using rendering::LayoutNode;
 using rendering::LayoutNodeKind;
 
 namespace {
+
+// The glyphs of a text shown larger than the atlas holds them, each from its own texture in
+// its text's colour.
+void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& text, Vec2 offset, Painter& painter)
+{
+    auto const& sources = *text.large_glyphs;
+    for (auto const& row : text.rows) {
+        for (auto const& glyph : row.glyphs) {
+            if (glyph.large == 0 || glyph.large > sources.size())
+                continue;
+            auto shown = tessellator.large_glyphs->glyph(sources[glyph.large - 1]);
+            if (!shown)
+                continue;
+            float const ppp = tessellator.pixels_per_point;
+            float const x = offset.x + snap_to_pixels(glyph.x + shown->offset_x, ppp);
+            float const y = offset.y + snap_to_pixels(glyph.y + shown->offset_y, ppp);
+            Color color { 0, 0, 0, 255 };
+            if (text.job && glyph.section_index < text.job->sections.size())
+                color = text.job->sections[glyph.section_index].format.color;
+            painter.image(Rect { x, y, x + shown->width, y + shown->height }, shown->texture.id, color);
+        }
+    }
+}
 
 void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Painter& painter)
 {
@@ -38,6 +62,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
     if (has_triangles)
         painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
+    if (text.large_glyphs && tessellator.large_glyphs)
+        paint_large_glyphs(tessellator, text, offset, painter);
     if (tessellator.debug_outlines)
         painter.outline_rect(screen, 1, colors::text_outline);
 }

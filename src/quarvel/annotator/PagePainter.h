@@ -30,6 +30,8 @@ enum class FloatLayer : uint8_t {
     InFront,
 };
 
+class LargeGlyphs;
+
 struct Tessellator {
     // The glyph atlas texture and its size in texels; without a size no text is painted.
     TextureHandle font_texture { 0 };
@@ -41,6 +43,9 @@ struct Tessellator {
     bool dark_mode { false };
     // Picture textures; without them every picture is a placeholder.
     Pictures* pictures { nullptr };
+    // Textures of glyphs shown larger than the atlas holds them; without them those glyphs
+    // are not shown.
+    LargeGlyphs* large_glyphs { nullptr };
     // Rendered PDF pages; without them PDF pages show their outlines only.
     PageImages* page_images { nullptr };
     // Text runs left out in this frame because the atlas had no size yet.
