@@ -250,3 +250,34 @@ TEST(TablePages, TextPastItsCellLeavesTheNextCellBesideIt)
     Rect const second_row = LayoutNode(table_rows[1]->clone()).bounds();
     EXPECT_NEAR(first_row.height(), second_row.height(), 0.01f);
 }
+
+TEST(TablePages, ARowThatDoesNotFitGoesOnToTheNextPageWhateverItsFirstChild)
+{
+    // Paragraphs leave less than a line at the foot of the page; the table's row starts with a
+    // bookmark before its cell. The row goes on to the next page, never past the page's foot.
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += run_paragraph("Line " + std::to_string(i));
+    PackageParts probe;
+    probe.body = body;
+    Laid measured(probe);
+    // How many lines the first page holds, and the room they leave.
+    size_t const per_page = measured.pages().front().body.size();
+    ASSERT_GT(per_page, 10u);
+    std::string filled;
+    for (size_t i = 0; i < per_page; ++i)
+        filled += run_paragraph("Line " + std::to_string(i));
+    PackageParts parts;
+    parts.body = filled + "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr>" + grid
+        + "<w:tr><w:trPr><w:trHeight w:val=\"480\"/></w:trPr><w:bookmarkStart w:id=\"1\" w:name=\"b\"/>" + cell("", "In the row") + cell("", "x") + "</w:tr></w:tbl>"
+        + run_paragraph("After");
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(tables(pages[0]).empty());
+    ASSERT_EQ(tables(pages[1]).size(), 1u);
+    for (auto const& page : pages) {
+        for (auto const& node : page.body)
+            EXPECT_LE(node.bounds().max_y, page.content_rect.max_y + 0.01f);
+    }
+}
