@@ -351,8 +351,8 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
 
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
-    // The children stand below the top margin.
-    float budget = available - margin_top;
+    // The children stand between the top and the bottom margin.
+    float budget = available - margin_top - margin_bottom;
     std::optional<ContainerRow> overflowing;
     bool rows_fitted = false;
     for (auto row = first; row; row = walk.next()) {

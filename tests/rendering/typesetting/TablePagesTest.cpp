@@ -281,3 +281,25 @@ TEST(TablePages, ARowThatDoesNotFitGoesOnToTheNextPageWhateverItsFirstChild)
             EXPECT_LE(node.bounds().max_y, page.content_rect.max_y + 0.01f);
     }
 }
+
+TEST(TablePages, ACellCutByAPageBreakKeepsItsMarginsOnThePage)
+{
+    // One cell of a hundred lines with an inch of margin at its top and foot: each part of it,
+    // its margins included, ends above the foot of its page.
+    std::string lines;
+    for (int i = 0; i < 100; ++i)
+        lines += run_paragraph("Cell line " + std::to_string(i));
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/><w:tblBorders><w:bottom w:val=\"single\" w:sz=\"8\"/></w:tblBorders></w:tblPr>"
+                 "<w:tblGrid><w:gridCol w:w=\"6000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcMar><w:top w:w=\"1440\" w:type=\"dxa\"/>"
+                 "<w:bottom w:w=\"1440\" w:type=\"dxa\"/></w:tcMar></w:tcPr>"
+        + lines + "</w:tc></w:tr></w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto const found = tables(pages[p]);
+        ASSERT_EQ(found.size(), 1u) << p;
+        EXPECT_LE(LayoutNode(found[0]->clone()).bounds().max_y, pages[p].content_rect.max_y + 0.01f) << "page " << p + 1;
+    }
+}
