@@ -972,7 +972,15 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     std::vector<WrapArea> areas = page.wraps;
     for (auto const& item : paragraph.items)
         item.float_wrap_areas(page, m_cursor.cursor_y, areas);
-    if (areas.empty())
+    // Text is shaped for the first column: in a column of another width its lines are laid out
+    // for that one.
+    float width_change = 0;
+    if (m_cursor.column < m_cursor.columns.size() && !m_cursor.columns.empty()) {
+        auto const [left, right] = m_cursor.columns[m_cursor.column];
+        auto const [first_left, first_right] = m_cursor.columns.front();
+        width_change = (right - left) - (first_right - first_left);
+    }
+    if (areas.empty() && std::abs(width_change) < 0.01f)
         return;
 
     std::vector<float> heights;
@@ -985,14 +993,15 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     // The text's edges on the page, in the column being filled.
     float const shift = m_cursor.column_shift();
     float const text_left = framed->x0 + framed->indent_left + shift;
-    float const text_right = framed->x1 - framed->indent_right + shift;
+    float const text_right = framed->x1 - framed->indent_right + shift + width_change;
     if (!(text_right > text_left))
         return;
     float const top = m_cursor.cursor_y + paragraph.space_before + paragraph.border_above;
     float total = 0;
     for (float height : heights)
         total += height;
-    if (below_bands(areas, top, top + total, text_left, text_right) == top)
+    bool const beside = below_bands(areas, top, top + total, text_left, text_right) != top;
+    if (!beside && std::abs(width_change) < 0.01f)
         return;
 
     // One slot a line, each below the one before: where it meets a drawing, beside it; where
@@ -1001,9 +1010,11 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     float const least = 2 * heights.front();
     WrapPlan plan;
     float y = top;
-    bool narrowed = false;
+    bool narrowed = std::abs(width_change) >= 0.01f;
+    if (!beside)
+        plan.push_back(LineSlot { text_left - shift, text_right - shift, 0 });
     size_t const most = heights.size() * 4 + 64;
-    while (plan.size() < most) {
+    while (beside && plan.size() < most) {
         float const height = heights[std::min(plan.size(), heights.size() - 1)];
         float left = text_left;
         float right = text_right;
