@@ -124,7 +124,7 @@ TEST(PagePaintGolden, TwoAndThreeColumnsWithAContinuousBreak)
 
 TEST(PagePaintGolden, ColumnsOfTheirOwnWidths)
 {
-    // Unequal columns from w:col: text shaped for the first column's width, set in each.
+    // Unequal columns from w:col: each paragraph laid out for its own column's width.
     std::string body;
     for (int i = 0; i < 12; ++i)
         body += golden_paragraph("Clause " + std::to_string(i) + " text");
