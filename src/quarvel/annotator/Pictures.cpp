@@ -15,11 +15,13 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture(std::string_view bytes, Pictur
 {
     if (bytes.size() > limits.max_bytes)
         return stdx::Report("picture too large");
-    // stb_image reads the common formats fastest; libwmf draws Windows metafiles; MuPDF reads
-    // the others (TIFF, SVG, JPEG 2000...).
+    // stb_image reads the common formats fastest; libwmf draws Windows metafiles, our reader
+    // and MuPDF enhanced ones; MuPDF reads the others (TIFF, SVG, JPEG 2000...).
+    bool const metafile = is_windows_metafile(bytes) || is_enhanced_metafile(bytes);
     auto decoded = is_windows_metafile(bytes) ? decode_windows_metafile(bytes, limits.max_pixels, max_side)
+        : is_enhanced_metafile(bytes)         ? decode_enhanced_metafile(bytes, limits.max_pixels, max_side)
                                               : platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
-    if (decoded.is_error() && !bytes.empty() && !is_windows_metafile(bytes))
+    if (decoded.is_error() && !bytes.empty() && !metafile)
         decoded = pdf::decode_picture_with_mupdf(bytes, limits.max_pixels, max_side);
     if (decoded.is_error())
         return decoded.release_error();
