@@ -303,3 +303,37 @@ TEST(TablePages, ACellCutByAPageBreakKeepsItsMarginsOnThePage)
         EXPECT_LE(LayoutNode(found[0]->clone()).bounds().max_y, pages[p].content_rect.max_y + 0.01f) << "page " << p + 1;
     }
 }
+
+TEST(TablePages, ARepeatedHeaderWhoseTextRunsPastItsCellsStaysItsRowsHeight)
+{
+    // The header's cells end in spaces that hang past their edges, as typed headings often do.
+    // On every page it stands as one row of the table's width, above the first row that goes
+    // on, not as its cells stacked over that row.
+    auto hanging = [](std::string const& text) {
+        return "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">" + text + std::string(120, ' ') + "</w:t></w:r></w:p></w:tc>";
+    };
+    std::string body_rows;
+    for (int r = 0; r < 60; ++r)
+        body_rows += row(cell("", "Row " + std::to_string(r)) + cell("", "x"));
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/><w:tblInd w:w=\"720\" w:type=\"dxa\"/></w:tblPr>" + grid
+        + row(hanging("Term") + hanging("Meaning"), "<w:tblHeader/>") + body_rows + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto const table_rows = rows(*tables(pages[p]).at(0));
+        ASSERT_GE(table_rows.size(), 2u) << p;
+        LayoutNode const header(table_rows[0]->clone());
+        LayoutNode const next(table_rows[1]->clone());
+        std::vector<Rect> cells;
+        for (auto const& child : table_rows[0]->children) {
+            if (auto const* cell = child.as_container(); cell && cell->kind == FramedBlockKind::Cell)
+                cells.push_back(LayoutNode(cell->clone()).bounds());
+        }
+        ASSERT_EQ(cells.size(), 2u) << p;
+        EXPECT_FLOAT_EQ(cells[0].min_y, cells[1].min_y) << p;
+        EXPECT_NEAR(header.bounds().height(), next.bounds().height(), 0.01f) << p;
+        EXPECT_LE(header.bounds().max_y, next.bounds().min_y + 0.01f) << p;
+    }
+}
