@@ -136,7 +136,9 @@ struct ShapedParagraph {
     // when no item moves.
     std::optional<ShapedParagraph> split(ParagraphSplit const&);
     // Splits before the first item whose running height (from the space before) passes
-    // `available`, keeping the items that fit; nothing when not even the first fits or all do.
+    // `available`, keeping the items that fit, fewer so that under widow control no line stands
+    // alone on either side; nothing when none may stay, when its lines keep together, or when
+    // all fit.
     std::optional<ShapedParagraph> split_at_height(float available);
     // Its edges, its items (lines without text left out) and its spacing.
     Rect bounds() const;

@@ -180,11 +180,12 @@ TEST(TablePages, AMergedCellTallerThanItsRowsGrowsTheLastOfThem)
 TEST(TablePages, ATableCutByAPageBreakIsClosedOnBothSides)
 {
     // Grey lines between the rows (drawn by each lower row at its top), black round the table.
-    // The page ends in the middle of a row of three-line cells: each part of it has its lines.
+    // The page ends in the middle of a row of four-line cells: each part of it has its lines.
     std::string const borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/><w:bottom w:val=\"single\" w:sz=\"8\"/>"
                                 "<w:right w:val=\"single\" w:sz=\"8\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"808080\"/></w:tblBorders>";
     auto two_lines = [](int r) {
-        return "<w:p><w:r><w:t>Row " + std::to_string(r) + "</w:t></w:r><w:r><w:br/><w:t>second line</w:t></w:r><w:r><w:br/><w:t>third line</w:t></w:r></w:p>";
+        return "<w:p><w:r><w:t>Row " + std::to_string(r) + "</w:t></w:r><w:r><w:br/><w:t>second line</w:t></w:r><w:r><w:br/><w:t>third line</w:t></w:r>"
+               "<w:r><w:br/><w:t>fourth line</w:t></w:r></w:p>";
     };
     std::string body_rows;
     for (int r = 0; r < 40; ++r)
