@@ -30,8 +30,8 @@ struct Floors {
     double body_words { 0 };
 };
 
-constexpr Floors corpus_floors { 0.95, 0.46 };
-constexpr Floors legal_floors { 0.95, 0.82 };
+constexpr Floors corpus_floors { 0.96, 0.51 };
+constexpr Floors legal_floors { 0.98, 0.85 };
 
 struct Reference {
     std::string path;
