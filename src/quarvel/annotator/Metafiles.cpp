@@ -2,6 +2,7 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,23 @@ std::optional<std::pair<double, double>> placeable_frame(std::string_view bytes)
 // Pixels a point at which a metafile is drawn: sharp at the zooms a page is read at.
 constexpr double pixels_per_point = 3;
 
+// The image libwmf's image device leaves to its caller, which the library's own destroy does not
+// free: its contiguous true colours, their rows and the image itself (the rest it frees).
+void release_image(void* handle)
+{
+    auto* image = static_cast<gdImage*>(handle);
+    if (!image)
+        return;
+    if (image->_tpixels) {
+        std::free(image->_tpixels);
+    } else if (image->tpixels) {
+        for (int y = 0; y < image->sy; ++y)
+            std::free(image->tpixels[y]);
+    }
+    std::free(image->tpixels);
+    std::free(image);
+}
+
 // libwmf's player with the image device, given back whatever happens.
 class Player {
 public:
@@ -51,6 +69,8 @@ public:
     Player& operator=(Player const&) = delete;
     ~Player()
     {
+        if (m_api)
+            release_image(WMF_GD_GetData(m_api)->gd_image);
         if (m_opened)
             wmf_mem_close(m_api);
         if (m_api)

@@ -561,6 +561,7 @@ void Paginator::note_columns_start(ShapedSection const& section)
     start.page_rect = m_cursor.pages.back().page_rect;
     start.endnotes = section.endnotes.size();
     start.exclusions = m_cursor.pages.back().exclusions.size();
+    start.wraps = m_cursor.pages.back().wraps.size();
 }
 
 bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& framed, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height)
@@ -569,6 +570,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
     PaginatedPage& page = m_cursor.pages.back();
     page.body.resize(start.body_size);
     page.exclusions.resize(start.exclusions);
+    page.wraps.resize(start.wraps);
     page.content_rect = start.content_rect;
     page.page_rect = start.page_rect;
     section.endnotes.resize(start.endnotes);

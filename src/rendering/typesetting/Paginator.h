@@ -187,6 +187,7 @@ private:
         Rect page_rect;
         size_t endnotes { 0 };
         size_t exclusions { 0 };
+        size_t wraps { 0 };
     };
     ColumnsStart m_columns_start;
     // Columns are being balanced: what does not fit fails the trial instead of opening pages.
