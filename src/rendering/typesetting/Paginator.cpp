@@ -230,6 +230,9 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_node = first_node + i;
     m_framed_block = i < framed.body.size() ? &framed.body[i] : nullptr;
     m_lines_wrapped = false;
+    m_plan.clear();
+    m_plan_width_change = 0;
+    m_note_cut = false;
     m_placed_before_node = m_cursor.placed;
     m_node_item = 0;
     m_node_split_clean = true;
@@ -969,6 +972,8 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
         paragraph.items = m_shaper.shape_paragraph(*framed, options).items;
         paragraph.memo = {};
         m_lines_wrapped = false;
+        m_plan.clear();
+        m_plan_width_change = 0;
     }
     PaginatedPage const& page = m_cursor.pages.back();
     std::vector<WrapArea> areas = page.wraps;
@@ -1042,7 +1047,50 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
     paragraph.items = std::move(wrapped.items);
     paragraph.memo = {};
     m_lines_wrapped = true;
+    m_plan = std::move(plan);
+    m_plan_width_change = width_change;
     // A page that starts within these lines cannot be taken up from the paragraph as shaped.
+    m_node_split_clean = false;
+}
+
+void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedParagraph& rest)
+{
+    if (!m_framed_block || m_note_cut || m_node_item == 0 || m_cursor.columns.empty() || m_cursor.column >= m_cursor.columns.size())
+        return;
+    auto const* framed = m_framed_block->as_paragraph();
+    if (!framed)
+        return;
+    auto const [left, right] = m_cursor.columns[m_cursor.column];
+    auto const [first_left, first_right] = m_cursor.columns.front();
+    float const width_change = (right - left) - (first_right - first_left);
+    if (std::abs(width_change - m_plan_width_change) < 0.01f)
+        return;
+    // The lines earlier columns took, laid out as they were, then the rest at this column's
+    // width: the lines before the cut come out as they were, so the rest begins where it did.
+    float const text_left = framed->x0 + framed->indent_left;
+    float const text_right = framed->x1 - framed->indent_right;
+    ShapeOptions const options { section.section_index, PageNumbers::AsFramed, 0 };
+    WrapPlan before = m_plan;
+    if (before.empty())
+        before.push_back(LineSlot { text_left, text_right, 0 });
+    ShapedParagraph const laid = m_shaper.shape_paragraph(*framed, options, before);
+    if (laid.items.size() < m_node_item)
+        return;
+    size_t lines = 0;
+    for (size_t i = 0; i < m_node_item; ++i)
+        lines += laid.items[i].as_line() ? 1 : 0;
+    WrapPlan plan;
+    for (size_t i = 0; i < lines; ++i)
+        plan.push_back(before[std::min(i, before.size() - 1)]);
+    plan.push_back(LineSlot { text_left, text_right + width_change, 0 });
+    ShapedParagraph relaid = m_shaper.shape_paragraph(*framed, options, plan);
+    if (relaid.items.size() <= m_node_item)
+        return;
+    rest.items.assign(std::make_move_iterator(relaid.items.begin() + static_cast<std::ptrdiff_t>(m_node_item)), std::make_move_iterator(relaid.items.end()));
+    rest.memo = {};
+    m_plan = std::move(plan);
+    m_plan_width_change = width_change;
+    m_lines_wrapped = true;
     m_node_split_clean = false;
 }
 
@@ -1084,10 +1132,12 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         // The lines kept move the split point on; a note cut between the pages is carried
         // into the next one, which then cannot be taken up from the node alone.
-        if (at.result == SplitResult::Overflow)
+        if (at.result == SplitResult::Overflow) {
             m_node_item += std::min(at.index, count);
-        else
+        } else {
             m_node_split_clean = false;
+            m_note_cut = true;
+        }
         auto rest = paragraph.split(at);
         m_cursor.place_paragraph(section, framed, std::move(paragraph));
         if (!rest) {
@@ -1100,6 +1150,7 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         bool const page_break = breaks && !m_column_break;
         m_column_break = false;
         move_on(section, framed, page_break);
+        lay_out_rest_for_column(section, paragraph);
     }
 }
 

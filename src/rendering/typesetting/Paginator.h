@@ -121,6 +121,9 @@ private:
     // or its own, take room beside them: each line in the room left, below a drawing that
     // leaves none.
     void wrap_beside_drawings(ShapedSection const&, ShapedParagraph&);
+    // The rest of a paragraph split at the foot of a column, moved into a column of another
+    // width, laid out again for that one.
+    void lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer);
@@ -149,8 +152,13 @@ private:
     uint64_t m_node { 0 };
     // The framed block of the node in flow, for laying its lines out again beside drawings.
     FramedBlock const* m_framed_block { nullptr };
-    // Its lines are laid out beside drawings.
+    // Its lines are laid out beside drawings or for a column's width: in these slots, for a
+    // column that much wider than the first (narrower when negative).
     bool m_lines_wrapped { false };
+    WrapPlan m_plan;
+    float m_plan_width_change { 0 };
+    // A footnote was cut with its lines: the items earlier pages took are not counted.
+    bool m_note_cut { false };
     uint64_t m_placed_before_node { 0 };
     float m_node_space_before { 0 };
     // The items of the node in flow that earlier pages took, and whether the node is a paragraph

@@ -151,11 +151,15 @@ TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
 
 TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
 {
-    // Two columns of four and two inches: a paragraph that starts in the second is laid out
-    // for two inches.
+    // Two columns of four and two inches: a paragraph that starts in the second, and the rest of
+    // one that the first column's foot cuts, are laid out for two inches.
     std::string body;
-    for (int i = 0; i < 40; ++i)
-        body += run_paragraph("Clause " + std::to_string(i) + " says what the parties agreed on the terms of sale and delivery of the goods.");
+    for (int i = 0; i < 12; ++i) {
+        std::string text;
+        for (int k = 0; k < 5; ++k)
+            text += "Clause " + std::to_string(i) + " says what the parties agreed on the terms of sale and delivery of the goods. ";
+        body += run_paragraph(text);
+    }
     body += "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/>"
             "<w:cols w:num=\"2\" w:equalWidth=\"0\"><w:col w:w=\"5760\" w:space=\"720\"/><w:col w:w=\"2880\"/></w:cols></w:sectPr>";
     PackageParts parts;
@@ -170,6 +174,7 @@ TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
     float const second_left = 90 + 360 + 45;
     float const second_right = second_left + 180;
     size_t in_second = 0;
+    size_t rests = 0;
     for (auto const& node : page.body) {
         auto const* paragraph = node.as_paragraph();
         if (!paragraph || paragraph->is_split)
@@ -177,6 +182,8 @@ TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
         Rect const box = node.bounds();
         if (box.min_x < second_left - 1)
             continue;
+        // The first paragraph of the second column goes on from the first's foot.
+        rests += &node == &page.body.front() ? 0 : (std::prev(&node)->as_paragraph() && std::prev(&node)->as_paragraph()->is_split ? 1 : 0);
         for (auto const& item : paragraph->items) {
             auto const* line = item.as_line();
             if (!line || !line->row_text)
@@ -192,4 +199,5 @@ TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
         }
     }
     EXPECT_GT(in_second, 10u);
+    EXPECT_EQ(rests, 1u);
 }
