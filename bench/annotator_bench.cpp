@@ -113,12 +113,13 @@ size_t pictures_on(rendering::LayoutNode const& node)
     return count;
 }
 
-// One page of a long agreement painted headless into a draw list: the page of bug65649 that
-// holds the most pictures (its sheet, header, body with tables and pictures, notes, footer).
-void BM_PaintPage(benchmark::State& state)
+// One page of a document painted headless into a draw list: its page that holds the most
+// pictures (its sheet, header, body with tables and pictures, notes, footer), the pictures
+// decoded before the timing.
+void paint_page_of(benchmark::State& state, char const* document)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
-    auto laid_out = laid_out_corpus_document(state, "docx/poi/bug65649.docx", context);
+    auto laid_out = laid_out_corpus_document(state, document, context);
     if (!laid_out)
         return;
     auto const* paginated = laid_out->layout->package.paginated();
@@ -176,7 +177,19 @@ void BM_PaintPage(benchmark::State& state)
     state.counters["vertices"] = double(vertices);
     ImGui::DestroyContext(toolkit);
 }
+// A page of a long agreement (bug65649, which holds no pictures).
+void BM_PaintPage(benchmark::State& state)
+{
+    paint_page_of(state, "docx/poi/bug65649.docx");
+}
 BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
+
+// A page of pictures of every kind: PNG, JPEG, WMF and EMF.
+void BM_PaintPagePictures(benchmark::State& state)
+{
+    paint_page_of(state, "docx/poi/VariousPictures.docx");
+}
+BENCHMARK(BM_PaintPagePictures)->Unit(benchmark::kMicrosecond);
 
 }
 

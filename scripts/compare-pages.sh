@@ -50,11 +50,11 @@ PROGRAM="$BUILD_DIR/src/quarvel/quarvel"
 OUT=${QUARVEL_COMPARE_DIR:-build/compare}
 mkdir -p "$OUT"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+[ -n "${QUARVEL_COMPARE_KEEP:-}" ] || trap 'rm -rf "$WORK"' EXIT
 NAME=$(basename "${DOC%.*}")
 
 # LibreOffice's pages, and the page size in points.
-soffice --headless --convert-to pdf --outdir "$WORK" "$DOC" >/dev/null 2>&1
+soffice "-env:UserInstallation=file://$WORK/libreoffice" --headless --convert-to pdf --outdir "$WORK" "$DOC" >/dev/null 2>&1
 PDF="$WORK/$NAME.pdf"
 if [ ! -f "$PDF" ]; then
   echo "$0: LibreOffice wrote no PDF for $DOC" >&2
@@ -62,26 +62,72 @@ if [ ! -f "$PDF" ]; then
 fi
 read -r PAGE_W PAGE_H < <(pdfinfo "$PDF" | awk '/^Page size:/ { print $3, $5; exit }')
 
-# Quarvel's pages: a window as tall as the pages up to the last asked for (at 1.25 pixels a
-# point and 20 pixels between pages), a picture once the document is laid out.
-HEIGHT=$(awk -v h="$PAGE_H" -v n="$LAST" 'BEGIN { v = int(n * (h * 1.25 + 20) + 400); if (v > 16000) v = 16000; print v }')
+# Quarvel's pages, without formatting marks, in a home of its own: a first run writes the
+# settings file, whose marks are then turned off.
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache"
+mkdir -p "$HOME"
+run_quarvel() {
+  QUARVEL_SKIP_DELEGATION=1 QUARVEL_INPUT_SCRIPT="$1" \
+    xvfb-run -a -s "-screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp" "$PROGRAM" "${@:2}" >/dev/null 2>&1 || true
+}
+SCREEN_W=1600
+printf 'close\n' > "$WORK/first"
+SCREEN_H=900 run_quarvel "$WORK/first"
+sed -i 's/"formatting_marks":true/"formatting_marks":false/' "$XDG_DATA_HOME"/com.Quarvel-Zivoz.quarvel/data.json
+
+# A window as tall as the pages up to the last asked for (about 1.25 pixels a point and 20
+# pixels between pages, at most 16000 pixels: past that the view is zoomed out), a picture
+# once the document is laid out.
+PITCH=$(awk -v h="$PAGE_H" 'BEGIN { print h * 1.25 + 20 }')
+SCREEN_H=$(awk -v p="$PITCH" -v n="$LAST" 'BEGIN { v = int(n * p + 300); if (v > 16000) v = 16000; print v }')
+ZOOM_OUT=$(awk -v p="$PITCH" -v n="$LAST" -v s="$SCREEN_H" 'BEGIN { k = 0; while (k < 8 && n * p * (1 - 0.1 * k) + 300 > s) k++; print k }')
 SHOT="$WORK/quarvel.png"
-printf 'wait laid-out\nscreenshot %s\nclose\n' "$SHOT" > "$WORK/script"
-QUARVEL_SKIP_DELEGATION=1 QUARVEL_INPUT_SCRIPT="$WORK/script" \
-  xvfb-run -a -s "-screen 0 1600x${HEIGHT}x24 -nolisten tcp" "$PROGRAM" "$DOC" >/dev/null 2>&1 || true
+{
+  echo "window-size $SCREEN_W $SCREEN_H"
+  echo "wait laid-out"
+  if [ "$ZOOM_OUT" -gt 0 ]; then
+    echo "pointer 800 200"
+    for ((k = 0; k < ZOOM_OUT; ++k)); do echo "key Ctrl+Minus"; done
+  fi
+  echo "screenshot $SHOT"
+  echo "close"
+} > "$WORK/script"
+run_quarvel "$WORK/script" "$DOC"
 if [ ! -f "$SHOT" ]; then
   echo "$0: Quarvel wrote no picture" >&2
   exit 1
 fi
 
-# The pages are the white sheets: the first one's corner and width give the scale.
-read -r SHEET_W SHEET_X SHEET_Y < <(convert "$SHOT" -fuzz 1% -fill black +opaque white -trim -format '%w %X %Y\n' info: | tr -d '+')
+# The pages are the white sheets on the grey view: their left edge and width from the first
+# row of the picture with a long run of white (a sheet's top margin), their tops and heights
+# from the runs of white down the sheets' left margin.
+read -r SHEET_X SHEET_W < <(convert "$SHOT" -crop "${SCREEN_W}x1200+0+0" +repage -depth 8 txt:- |
+  awk -F'[ ,:]+' '
+    NR > 1 { x = $1; y = $2
+      if (y != row) { if (best >= 400) { print best_x, best; done = 1; exit } row = y; run = 0; best = 0 }
+      if ($0 ~ /#FFFFFF/) { if (run == 0) run_x = x; run++; if (run > best) { best = run; best_x = run_x } } else run = 0 }
+    BEGIN { row = -1 }')
+if [ -z "${SHEET_W:-}" ]; then
+  echo "$0: no page in Quarvel's picture" >&2
+  exit 1
+fi
 SCALE=$(awk -v w="$SHEET_W" -v pw="$PAGE_W" 'BEGIN { print w / pw }')
-SHEET_H=$(awk -v s="$SCALE" -v h="$PAGE_H" 'BEGIN { printf "%d", h * s + 0.5 }')
 DPI=$(awk -v s="$SCALE" 'BEGIN { printf "%d", 72 * s + 0.5 }')
+MIN_RUN=$(awk -v s="$SCALE" -v h="$PAGE_H" 'BEGIN { printf "%d", s * h * 0.9 }')
+mapfile -t SHEETS < <(convert "$SHOT" -crop "1x${SCREEN_H}+$((SHEET_X + 2))+0" +repage -depth 8 txt:- |
+  awk -F'[ ,:]+' -v min="$MIN_RUN" '
+    NR > 1 { white = ($0 ~ /#FFFFFF/); y = $2
+      if (white && start < 0) start = y
+      if (!white && start >= 0) { if (y - start >= min) print start, y - start; start = -1 } }
+    BEGIN { start = -1 }
+    END { if (start >= 0 && y + 1 - start >= min) print start, y + 1 - start }')
 
 for page in $PAGE_LIST; do
-  TOP=$(awk -v y="$SHEET_Y" -v h="$SHEET_H" -v p="$page" 'BEGIN { printf "%d", y + (p - 1) * (h + 20) }')
+  if [ "$page" -gt "${#SHEETS[@]}" ]; then
+    echo "$0: Quarvel shows no page $page" >&2
+    continue
+  fi
+  read -r TOP SHEET_H <<<"${SHEETS[$((page - 1))]}"
   convert "$SHOT" -crop "${SHEET_W}x${SHEET_H}+${SHEET_X}+${TOP}" +repage "$WORK/ours-$page.png"
   pdftoppm -png -r "$DPI" -f "$page" -l "$page" -singlefile "$PDF" "$WORK/lo-$page"
   if [ ! -f "$WORK/lo-$page.png" ]; then

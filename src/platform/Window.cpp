@@ -415,6 +415,11 @@ void Window::request_close()
     glfwSetWindowShouldClose(m_window, GLFW_TRUE);
 }
 
+void Window::set_size(int width, int height)
+{
+    glfwSetWindowSize(m_window, width, height);
+}
+
 void Window::minimize()
 {
     glfwIconifyWindow(m_window);

@@ -105,6 +105,9 @@ public:
     // The wheel turned, as the window library reports it (positive y: up).
     void give_wheel(double x_offset, double y_offset);
 
+    // Gives the window this size in screen coordinates (for scripts that show whole pages).
+    void set_size(int width, int height);
+
     void request_close() override;
     void minimize() override;
     void maximize() override;

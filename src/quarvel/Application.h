@@ -9,6 +9,7 @@
 #include "platform/PanelLayout.h"
 #include "platform/UrlOpener.h"
 #include "quarvel/annotator/DocumentPanel.h"
+#include "quarvel/annotator/LargeGlyphs.h"
 #include "quarvel/annotator/Pictures.h"
 #include "quarvel/application/CaretCommands.h"
 #include "quarvel/application/ClosingQuestion.h"
@@ -305,6 +306,7 @@ public:
     // Picture textures, made with the first frame's window.
     std::unique_ptr<annotator::TextureStore> picture_textures;
     std::unique_ptr<annotator::Pictures> pictures;
+    std::unique_ptr<annotator::LargeGlyphs> large_glyphs;
     // The density of this frame's document glyphs.
     float pixels_per_point { 1.0f };
     rendering::MonotonicTime frame_started_at {};

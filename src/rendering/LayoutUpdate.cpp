@@ -229,7 +229,9 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
         auto const results = PageFields::results(fields, pages);
         bool changed = PageFields::write(fields, results, document);
         if (styled) {
-            PageFields::mark(fields, *styled);
+            // A header's or footer's PAGE field is drawn per page once its text is marked,
+            // even when no result is written.
+            changed |= PageFields::mark(fields, *styled);
             changed |= PageFields::write(fields, results, *styled);
         }
         layout.page_count_written = count;

@@ -297,14 +297,18 @@ std::vector<PageField> PageFields::collect(docx::Docx& document)
     return std::move(scan.fields);
 }
 
-void PageFields::mark(std::vector<PageField> const& fields, docx::Docx& document)
+bool PageFields::mark(std::vector<PageField> const& fields, docx::Docx& document)
 {
+    bool changed = false;
     for (auto const& field : fields) {
         if (field.kind != PageFieldKind::Page)
             continue;
-        if (auto* text = result_text(field.path, document))
+        if (auto* text = result_text(field.path, document); text && !text->marked) {
             text->marked = true;
+            changed = true;
+        }
     }
+    return changed;
 }
 
 std::vector<std::optional<std::string>> PageFields::results(std::vector<PageField> const& fields, std::vector<PaginatedPage> const& pages)

@@ -18,8 +18,8 @@ public:
     // PAGE field gets its page-field mark.
     static std::vector<PageField> collect(docx::Docx& document);
     // Sets the page-field marks of the PAGE fields in another copy of the document (the styled
-    // copy), whose elements stand where the model's do.
-    static void mark(std::vector<PageField> const& fields, docx::Docx& document);
+    // copy), whose elements stand where the model's do. Whether any mark was not set before.
+    static bool mark(std::vector<PageField> const& fields, docx::Docx& document);
     // The kind of a field instruction: its first word, in any case, is PAGE or NUMPAGES.
     static std::optional<PageFieldKind> kind_of(std::string_view instruction);
     // The text each field shows on these pages: the page count, or the page of the field's

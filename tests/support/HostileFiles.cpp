@@ -166,4 +166,98 @@ void write_small_packages(std::filesystem::path const& folder, size_t count)
     }
 }
 
+namespace {
+
+std::string drawing_namespaces()
+{
+    return std::string(namespaces)
+        + " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+          " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+}
+
+std::string picture_graphic(std::string_view id)
+{
+    return "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/>"
+           "<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\""
+        + std::string(id) + "\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic>";
+}
+
+std::string inline_picture(std::string_view cx, std::string_view cy, std::string_view id)
+{
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::string(cx) + "\" cy=\"" + std::string(cy) + "\"/><wp:docPr id=\"1\" name=\"d\"/>"
+        + picture_graphic(id) + "</wp:inline></w:drawing></w:r>";
+}
+
+std::string anchored_picture(std::string_view offset_h, std::string_view offset_v, std::string_view extent, std::string_view distances, std::string const& wrap, std::string_view id)
+{
+    return "<w:r><w:drawing><wp:anchor " + std::string(distances) + " simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+        + "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" + std::string(offset_h)
+        + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>" + std::string(offset_v)
+        + "</wp:posOffset></wp:positionV><wp:extent cx=\"" + std::string(extent) + "\" cy=\"" + std::string(extent) + "\"/>" + wrap
+        + "<wp:docPr id=\"2\" name=\"a\"/>" + picture_graphic(id) + "</wp:anchor></w:drawing></w:r>";
+}
+
+}
+
+std::string hostile_drawings_package()
+{
+    std::string polygon = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"1\"><wp:start x=\"0\" y=\"0\"/>";
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        polygon += "<wp:lineTo x=\"" + std::to_string(int32_t(seed) % 2000000000) + "\" y=\"" + std::to_string(int32_t(seed >> 3) % 2000000000) + "\"/>";
+    }
+    polygon += "</wp:wrapPolygon></wp:wrapTight>";
+    std::string const huge_distances = "distT=\"9223372036854775807\" distB=\"-9223372036854775807\" distL=\"99999999999999\" distR=\"-1\"";
+    std::string body = paragraph("Before the drawings.");
+    // Pictures that cannot be drawn, and a chart and a picture whose parts are missing.
+    body += "<w:p>" + inline_picture("914400", "914400", "rIdGarbage") + inline_picture("914400", "457200", "rIdWmf") + inline_picture("914400", "914400", "rIdPng")
+        + inline_picture("914400", "914400", "rIdMissing") + "</w:p>";
+    body += "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"c\"/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+            "r:id=\"rIdNoChart\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    // Offsets, extents and distances past any page, and a wrap outline of 20,000 points.
+    body += "<w:p>" + anchored_picture("2147483647", "-2147483648", "1000000000000", huge_distances, "<wp:wrapSquare wrapText=\"bothSides\"/>", "rIdGarbage")
+        + "<w:r><w:t>Text beside a drawing placed far off the page.</w:t></w:r></w:p>";
+    body += "<w:p>" + anchored_picture("914400", "0", "914400", "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"", polygon, "rIdPng")
+        + "<w:r><w:t>Text round an outline of twenty thousand points.</w:t></w:r></w:p>";
+    body += "<w:p>" + inline_picture("9223372036854775807", "-5", "rIdGarbage") + inline_picture("1000000000000", "1000000000000", "rIdWmf")
+        + inline_picture("-914400", "914400", "rIdPng") + "</w:p>";
+    body += paragraph("After the drawings.");
+
+    // A placeable metafile whose first record claims two billion words.
+    std::string metafile("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\xa0\x05\xa0\x05\xa0\x05\x00\x00\x00\x00\x00\x00"
+                         "\x01\x00\x09\x00\x00\x03\xff\xff\xff\x7f\x01\x00\xff\xff\xff\x7f\x00\x00"
+                         "\xff\xff\xff\x7f\xfc\x02\x00\x00",
+        48);
+    // A PNG whose header claims 100,000 by 100,000 pixels and that has no data after it.
+    std::string const png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\x00\x00\x00\x00", 33);
+    std::string types = std::string(declaration) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                                                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+                                                   "<Default Extension=\"gif\" ContentType=\"image/gif\"/><Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"
+                                                   "<Override PartName=\"/word/document.xml\" "
+                                                   "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    std::string relationships = std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    auto image = [&](char const* id, char const* target) {
+        relationships += std::string("<Relationship Id=\"") + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\""
+            + target + "\"/>";
+    };
+    image("rIdGarbage", "media/garbage.gif");
+    image("rIdWmf", "media/cut.wmf");
+    image("rIdPng", "media/claims.png");
+    image("rIdMissing", "media/not-in-the-package.png");
+    relationships += "<Relationship Id=\"rIdNoChart\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
+                     "Target=\"charts/chart1.xml\"/></Relationships>";
+    return package_of({
+        { "[Content_Types].xml", std::move(types) },
+        { "_rels/.rels", package_relationships() },
+        { "word/document.xml", std::string(declaration) + "<w:document " + drawing_namespaces() + "><w:body>" + body + "</w:body></w:document>" },
+        { "word/_rels/document.xml.rels", std::move(relationships) },
+        { "word/media/garbage.gif", "GIF89a\x10\x00\x10\x00 and then nothing a decoder can use" },
+        { "word/media/cut.wmf", std::move(metafile) },
+        { "word/media/claims.png", png },
+    });
+}
+
 }

@@ -31,4 +31,10 @@ std::string broken_layout_data_package(size_t& paragraph_count);
 // Writes `count` small documents, "contract-00001.docx" and on, into `folder`.
 void write_small_packages(std::filesystem::path const& folder, size_t count);
 
+// A document of drawings as careless or hostile writers make them, between two paragraphs of
+// text: extents and offsets far past any page, negative ones, distances of the largest number,
+// a wrap outline of 20,000 points, pictures whose bytes are garbage, a metafile cut short, a PNG
+// that claims ten billion pixels, a chart and a picture whose parts are missing.
+std::string hostile_drawings_package();
+
 }

@@ -60,10 +60,18 @@ void StylePass::apply(Element& element)
 
 void StylePass::apply_in_table(Element& element, Tbl const& table)
 {
-    ResolvedStyle const* context = nullptr;
+    apply(element, table_style(table));
+}
+
+ResolvedStyle const* StylePass::table_style(Tbl const& table) const
+{
     if (TblPr const* properties = table.tbl_pr(); properties && properties->tbl_style())
-        context = &m_styles.resolve(properties->tbl_style()->val.text());
-    apply(element, context);
+        return &m_styles.resolve(properties->tbl_style()->val.text());
+    // A table that names no style is in the document's default table style (its cell margins
+    // above all), as word processors show it.
+    if (Style const* fallback = m_styles.default_style(ST_StyleType::Table))
+        return &m_styles.resolve(fallback->id());
+    return nullptr;
 }
 
 void StylePass::apply(Element& element, ResolvedStyle const* table)
@@ -173,12 +181,11 @@ void StylePass::apply_run(R& run, ResolvedStyle const* table)
 
 void StylePass::apply_table(Tbl& table)
 {
-    ResolvedStyle const* context = nullptr;
-    if (TblPr* properties = table.tbl_pr(); properties && properties->tbl_style()) {
-        context = &m_styles.resolve(properties->tbl_style()->val.text());
-        if (context->tbl_pr)
-            inherit_table_properties(*properties, *context->tbl_pr);
-    }
+    ResolvedStyle const* context = table_style(table);
+    // A table without properties gets none: the elements of the styled copy stand where the
+    // model's do.
+    if (TblPr* properties = table.tbl_pr(); properties && context && context->tbl_pr)
+        inherit_table_properties(*properties, *context->tbl_pr);
     for (auto& child : table.children)
         apply(child, context);
 }

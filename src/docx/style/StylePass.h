@@ -44,6 +44,8 @@ private:
     void apply_run(R&, ResolvedStyle const* table);
     void apply_run_in_paragraph(Element&, RPr const* paragraph_style, ResolvedStyle const* table);
     void apply_table(Tbl&);
+    // The style a table's content takes: the one it names, else the default table style.
+    ResolvedStyle const* table_style(Tbl const&) const;
     void apply_level(PPr&);
     void apply_run_defaults(RPr&);
 

@@ -17,10 +17,10 @@ void paint_nodes(Tessellator& tessellator, std::vector<rendering::LayoutNode> co
         paint_layout_node(tessellator, node, painter);
 }
 
-void paint_note_areas(Tessellator& tessellator, std::vector<rendering::ShapedNote> const& areas, Painter& painter)
+void paint_note_areas(Tessellator& tessellator, std::vector<rendering::ShapedNote> const& areas, Painter& painter, bool with_rules)
 {
     for (auto const& area : areas) {
-        if (area.separator) {
+        if (area.separator && with_rules) {
             Rect bounds = Rect::empty();
             for (auto const& node : area.nodes)
                 bounds.unite(node.bounds());
@@ -44,17 +44,25 @@ void paint_page(Tessellator& tessellator, rendering::PaginatedPage const& page, 
     painter.outline_rect(screen, 1, colors::page_outline);
     // What a page holds is shown on its sheet only.
     painter.push_clip(screen);
-    if (page.header)
-        paint_nodes(tessellator, *page.header, painter);
-    paint_nodes(tessellator, page.body, painter);
-    for (auto const& rule : page.column_rules) {
-        Vec2 const top { tessellator.origin.x + rule.x, tessellator.origin.y + rule.top };
-        painter.line(top, { top.x, tessellator.origin.y + rule.bottom }, 1, tessellator.dark_mode ? colors::white : colors::black);
+    // The drawings behind the text, the text, then the drawings in front of it.
+    FloatLayer const layer = tessellator.floats;
+    for (FloatLayer pass : { FloatLayer::Behind, FloatLayer::None, FloatLayer::InFront }) {
+        tessellator.floats = pass;
+        if (page.header)
+            paint_nodes(tessellator, *page.header, painter);
+        paint_nodes(tessellator, page.body, painter);
+        if (pass == FloatLayer::None) {
+            for (auto const& rule : page.column_rules) {
+                Vec2 const top { tessellator.origin.x + rule.x, tessellator.origin.y + rule.top };
+                painter.line(top, { top.x, tessellator.origin.y + rule.bottom }, 1, tessellator.dark_mode ? colors::white : colors::black);
+            }
+        }
+        paint_note_areas(tessellator, page.footnotes, painter, pass == FloatLayer::None);
+        paint_note_areas(tessellator, page.endnotes, painter, pass == FloatLayer::None);
+        if (page.footer)
+            paint_nodes(tessellator, *page.footer, painter);
     }
-    paint_note_areas(tessellator, page.footnotes, painter);
-    paint_note_areas(tessellator, page.endnotes, painter);
-    if (page.footer)
-        paint_nodes(tessellator, *page.footer, painter);
+    tessellator.floats = layer;
     painter.pop_clip();
 }
 

@@ -162,9 +162,9 @@ void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Ve
     flush();
 }
 
-void DrawListPainter::image(Rect rect, TextureHandle texture)
+void DrawListPainter::image(Rect rect, TextureHandle texture, Color tint)
 {
-    m_list.AddImage(texture_id(texture), ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE);
+    m_list.AddImage(texture_id(texture), ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), ImVec2(0, 0), ImVec2(1, 1), IM_COL32(tint.r, tint.g, tint.b, tint.a));
 }
 
 }

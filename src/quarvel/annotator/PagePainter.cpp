@@ -1,11 +1,13 @@
 #include "quarvel/annotator/PagePainter.h"
 
 #include "cursor/Canvas.h"
+#include "quarvel/annotator/LargeGlyphs.h"
 #include "quarvel/annotator/Pictures.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quarvel::annotator {
 
@@ -13,6 +15,29 @@ using rendering::LayoutNode;
 using rendering::LayoutNodeKind;
 
 namespace {
+
+// The glyphs of a text shown larger than the atlas holds them, each from its own texture in
+// its text's colour.
+void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& text, Vec2 offset, Painter& painter)
+{
+    auto const& sources = *text.large_glyphs;
+    for (auto const& row : text.rows) {
+        for (auto const& glyph : row.glyphs) {
+            if (glyph.large == 0 || glyph.large > sources.size())
+                continue;
+            auto shown = tessellator.large_glyphs->glyph(sources[glyph.large - 1]);
+            if (!shown)
+                continue;
+            float const ppp = tessellator.pixels_per_point;
+            float const x = offset.x + snap_to_pixels(glyph.x + shown->offset_x, ppp);
+            float const y = offset.y + snap_to_pixels(glyph.y + shown->offset_y, ppp);
+            Color color { 0, 0, 0, 255 };
+            if (text.job && glyph.section_index < text.job->sections.size())
+                color = text.job->sections[glyph.section_index].format.color;
+            painter.image(Rect { x, y, x + shown->width, y + shown->height }, shown->texture.id, color);
+        }
+    }
+}
 
 void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Painter& painter)
 {
@@ -37,6 +62,8 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
     if (has_triangles)
         painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
+    if (text.large_glyphs && tessellator.large_glyphs)
+        paint_large_glyphs(tessellator, text, offset, painter);
     if (tessellator.debug_outlines)
         painter.outline_rect(screen, 1, colors::text_outline);
 }
@@ -79,6 +106,9 @@ void paint_cell_fills(Tessellator& tessellator, rendering::ShapedContainer const
 void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering::ShapedContainer const& container, Painter& painter, bool fill_painted = false)
 {
     using rendering::FramedBlockKind;
+    // A floating drawing is painted in its layer's pass.
+    if (container.in_flow == 0 && tessellator.floats == FloatLayer::None)
+        return;
     // A table's own lines show only around cells set apart; otherwise its cells draw them.
     bool const table = container.kind == FramedBlockKind::Table;
     bool const own_borders = !table || container.cell_spacing > 0;
@@ -157,8 +187,40 @@ void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, 
 
 }
 
+namespace {
+
+// The floating drawings of the layer asked for, found wherever they are anchored; nothing else.
+void paint_floats(Tessellator& tessellator, LayoutNode const& node, Painter& painter)
+{
+    if (auto const* paragraph = node.as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            paint_floats(tessellator, item, painter);
+    } else if (auto const* line = node.as_line()) {
+        for (auto const& object : line->objects)
+            paint_floats(tessellator, object, painter);
+    } else if (auto const* container = node.as_container()) {
+        if (container->in_flow != 0) {
+            for (auto const& child : container->children)
+                paint_floats(tessellator, child, painter);
+            return;
+        }
+        bool const behind = container->placement && container->placement->behind;
+        if (behind != (tessellator.floats == FloatLayer::Behind))
+            return;
+        FloatLayer const layer = std::exchange(tessellator.floats, FloatLayer::InPlace);
+        paint_container(tessellator, node, *container, painter);
+        tessellator.floats = layer;
+    }
+}
+
+}
+
 void paint_layout_node(Tessellator& tessellator, LayoutNode const& node, Painter& painter)
 {
+    if (tessellator.floats == FloatLayer::Behind || tessellator.floats == FloatLayer::InFront) {
+        paint_floats(tessellator, node, painter);
+        return;
+    }
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph:
         paint_group_node(tessellator, *node.as_paragraph(), painter);

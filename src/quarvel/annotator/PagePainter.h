@@ -21,6 +21,17 @@ class Pictures;
 
 // The page painter's context, filled in once per frame by the document panel and moved down
 // the pages by the canvas.
+// Which floating drawings a paint draws: each where it stands among the nodes, none (the text
+// of a page), or only those behind or in front of the text.
+enum class FloatLayer : uint8_t {
+    InPlace,
+    None,
+    Behind,
+    InFront,
+};
+
+class LargeGlyphs;
+
 struct Tessellator {
     // The glyph atlas texture and its size in texels; without a size no text is painted.
     TextureHandle font_texture { 0 };
@@ -32,10 +43,14 @@ struct Tessellator {
     bool dark_mode { false };
     // Picture textures; without them every picture is a placeholder.
     Pictures* pictures { nullptr };
+    // Textures of glyphs shown larger than the atlas holds them; without them those glyphs
+    // are not shown.
+    LargeGlyphs* large_glyphs { nullptr };
     // Rendered PDF pages; without them PDF pages show their outlines only.
     PageImages* page_images { nullptr };
     // Text runs left out in this frame because the atlas had no size yet.
     size_t text_skipped { 0 };
+    FloatLayer floats { FloatLayer::InPlace };
 };
 
 // Colours of the page painting.

@@ -50,8 +50,8 @@ public:
     // coordinates (texels) multiplied by `uv_scale`, each row's indices shifted past the
     // vertices of the rows before it. Rows without triangles add nothing.
     virtual void text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) = 0;
-    // A picture's whole texture stretched over `rect`.
-    virtual void image(Rect rect, TextureHandle texture) = 0;
+    // A picture's whole texture stretched over `rect`, its colours multiplied by `tint`.
+    virtual void image(Rect rect, TextureHandle texture, Color tint = Color { 255, 255, 255, 255 }) = 0;
 };
 
 // Whether two rectangles share a point (edges included); empty ones share none.

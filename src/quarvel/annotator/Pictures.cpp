@@ -1,6 +1,7 @@
 #include "quarvel/annotator/Pictures.h"
 
 #include "pdf/PictureDecoder.h"
+#include "quarvel/annotator/Metafiles.h"
 #include "stdx/SipHash.h"
 
 #include <algorithm>
@@ -14,9 +15,13 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture(std::string_view bytes, Pictur
 {
     if (bytes.size() > limits.max_bytes)
         return stdx::Report("picture too large");
-    // stb_image reads the common formats fastest; MuPDF the others (TIFF, SVG, JPEG 2000...).
-    auto decoded = platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
-    if (decoded.is_error() && !bytes.empty())
+    // stb_image reads the common formats fastest; libwmf draws Windows metafiles, our reader
+    // and MuPDF enhanced ones; MuPDF reads the others (TIFF, SVG, JPEG 2000...).
+    bool const metafile = is_windows_metafile(bytes) || is_enhanced_metafile(bytes);
+    auto decoded = is_windows_metafile(bytes) ? decode_windows_metafile(bytes, limits.max_pixels, max_side)
+        : is_enhanced_metafile(bytes)         ? decode_enhanced_metafile(bytes, limits.max_pixels, max_side)
+                                              : platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
+    if (decoded.is_error() && !bytes.empty() && !metafile)
         decoded = pdf::decode_picture_with_mupdf(bytes, limits.max_pixels, max_side);
     if (decoded.is_error())
         return decoded.release_error();

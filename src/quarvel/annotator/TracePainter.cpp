@@ -88,9 +88,10 @@ void TracePainter::text_mesh(std::span<rendering::TextRow const> rows, Vec2 offs
     m_lines.push_back(std::move(line));
 }
 
-void TracePainter::image(Rect rect, TextureHandle texture)
+void TracePainter::image(Rect rect, TextureHandle texture, Color tint)
 {
-    m_lines.push_back("image " + format_rect(rect) + " texture " + std::to_string(texture));
+    m_lines.push_back("image " + format_rect(rect) + " texture " + std::to_string(texture)
+        + (tint == Color { 255, 255, 255, 255 } ? std::string() : " tint " + format_color(tint)));
 }
 
 std::string TracePainter::text() const

@@ -279,6 +279,8 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
         draw_panes(*this, frame);
     if (pictures)
         pictures->end_frame();
+    if (large_glyphs)
+        large_glyphs->end_frame();
 }
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)

@@ -157,6 +157,16 @@ std::optional<ScriptStep> read_line(std::string_view line)
         auto path = trimmed(rest);
         return path.empty() ? std::nullopt : std::optional(ScriptStep { verb == "screenshot" ? Kind::Screenshot : Kind::Snapshot, {}, {}, std::string(path) });
     }
+    if (verb == "window-size") {
+        auto width = number(rest);
+        auto height = width ? number(rest) : std::nullopt;
+        if (!height || *width < 1 || *height < 1 || *width > 32768 || *height > 32768 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::WindowSize };
+        step.x = *width;
+        step.y = *height;
+        return step;
+    }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };
     return std::nullopt;

@@ -53,6 +53,7 @@ namespace quarvel::app {
 //   snapshot PATH                    the focused document's model as a package at PATH, as it
 //                                    stands in memory, unsaved edits and all (the document is
 //                                    not saved and stays as it is)
+//   window-size W H                  gives the window that size (a screen as large is needed)
 //   close                            asks the window to close
 // Blank lines and lines starting with "#" are skipped.
 struct ScriptStep {
@@ -87,6 +88,7 @@ struct ScriptStep {
         ExpectFrames,
         Screenshot,
         Snapshot,
+        WindowSize,
         Close,
     };
     Kind kind { Kind::Close };

@@ -48,6 +48,7 @@ void prepare_view(Application& application, FrameHost& host)
     if (!application.pictures) {
         application.picture_textures = std::make_unique<HostTextureStore>(host);
         application.pictures = std::make_unique<annotator::Pictures>(*application.picture_textures);
+        application.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.picture_textures);
     }
     auto& tessellator = application.view.tessellator;
     auto atlas = application.layout_context.atlas_texture;
@@ -56,6 +57,7 @@ void prepare_view(Application& application, FrameHost& host)
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
     tessellator.pictures = application.pictures.get();
+    tessellator.large_glyphs = application.large_glyphs.get();
     tessellator.page_images = &application.page_textures;
 }
 

@@ -359,6 +359,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
             return;
         }
         break;
+    case Kind::WindowSize:
+        window.set_size(static_cast<int>(step.x), static_cast<int>(step.y));
+        break;
     case Kind::Close:
         window.request_close();
         break;

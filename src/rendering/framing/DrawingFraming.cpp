@@ -2,11 +2,13 @@
 
 #include "docx/core/ElementList.h"
 #include "docx/core/GenericElement.h"
+#include "docx/core/KeptAttributes.h"
 #include "docx/elements/a/Pictures.h"
 #include "docx/elements/wp/Drawings.h"
 #include "docx/parts/PartRoot.h"
 #include "docx/parts/Relationships.h"
 #include "docx/parts/PictureLookup.h"
+#include "rendering/RecordValues.h"
 #include "stdx/Hex.h"
 #include "stdx/SipHash.h"
 
@@ -66,6 +68,95 @@ int64_t offset_emu(Position const* position)
     return *offset;
 }
 
+// The sides text goes on beside a drawing, from its wrap element's wrapText: 0 both, 1 left,
+// 2 right, 3 the wider.
+uint8_t wrap_sides(docx::Element const& wrap)
+{
+    auto const* attributes = wrap.kept_attributes();
+    auto const text = attributes ? attributes->find("wrapText") : std::nullopt;
+    if (text == "left")
+        return 1;
+    if (text == "right")
+        return 2;
+    if (text == "largest")
+        return 3;
+    return 0;
+}
+
+// The outline text goes round (wp:wrapPolygon: wp:start then wp:lineTo points, 21600 to the
+// drawing's side), as fractions of the drawing's box; empty when there is none or it is
+// unusable. A hostile polygon is cut at a few hundred points and kept near the box.
+std::vector<std::pair<float, float>> wrap_outline(docx::Element const& wrap)
+{
+    constexpr size_t max_points = 512;
+    std::vector<std::pair<float, float>> points;
+    for (auto const& child : values::children(wrap)) {
+        auto const* polygon = child.generic();
+        if (!polygon || polygon->name != "wp:wrapPolygon")
+            continue;
+        for (auto const& point : polygon->children) {
+            auto const* vertex = point.generic();
+            if (!vertex || (vertex->name != "wp:start" && vertex->name != "wp:lineTo") || points.size() >= max_points)
+                continue;
+            auto x = values::stored_number(vertex->attribute("x"));
+            auto y = values::stored_number(vertex->attribute("y"));
+            if (!x || !y)
+                continue;
+            points.emplace_back(std::clamp(float(*x) / 21600.0f, -1.0f, 2.0f), std::clamp(float(*y) / 21600.0f, -1.0f, 2.0f));
+        }
+        break;
+    }
+    if (points.size() < 3)
+        points.clear();
+    return points;
+}
+
+}
+
+namespace {
+
+// The content of a drawing's graphic (wp:inline or wp:anchor, a:graphic, a:graphicData, its
+// first child), or null.
+docx::Element const* graphic_content(docx::Element const& drawing)
+{
+    auto frames = values::children(drawing);
+    if (frames.empty())
+        return nullptr;
+    for (auto const& graphic : values::children(frames.front())) {
+        if (!graphic.is(docx::Kind::AGraphic))
+            continue;
+        for (auto const& data : values::children(graphic)) {
+            auto content = values::children(data);
+            return content.empty() ? nullptr : &content.front();
+        }
+    }
+    return nullptr;
+}
+
+}
+
+bool Framer::shows_placeholder(docx::Element const& drawing)
+{
+    auto const* content = graphic_content(drawing);
+    return content && placeholder_label(*content);
+}
+
+bool Framer::holds_picture(std::span<docx::Element const> elements, int depth)
+{
+    if (depth > 12)
+        return false;
+    for (auto const& element : elements) {
+        if (auto const* picture = element.as<docx::PicPic>()) {
+            auto const* fill = picture->blip_fill();
+            if (fill && fill->blip() && fill->blip()->embed())
+                return true;
+        }
+        if (auto const* generic = element.generic(); generic && generic->name == "v:imagedata" && (generic->attribute("r:id") || generic->attribute("r:pict")))
+            return true;
+        if (holds_picture(values::children(element), depth + 1))
+            return true;
+    }
+    return false;
 }
 
 docx::PictureLookup::Host Framer::picture_host(docx::Relationships const& relationships) const
@@ -158,14 +249,17 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     FloatPlacement placement;
     placement.width = width;
     placement.height = height;
+    placement.behind = anchor.behind_doc();
     if (auto align = position_v ? position_v->alignment() : std::nullopt)
         placement.vertical_align = *align == "center" ? 2 : (*align == "bottom" || *align == "outside") ? 3 : 1;
-    switch (anchor.wrap()) {
+    auto const wrap_kind = anchor.wrap();
+    switch (wrap_kind) {
     case docx::WrapKind::Square:
     case docx::WrapKind::Tight:
     case docx::WrapKind::Through:
-        // Text goes beside the drawing where a column has room for it: about an inch.
-        placement.wrap = (page.content.x1 - page.content.x0) - width < units(1440) ? 2 : 1;
+        // Text goes beside the drawing where a line has room for it: about an inch.
+        placement.wrap = 1;
+        placement.least_room = units(1440);
         break;
     case docx::WrapKind::TopAndBottom:
         placement.wrap = 2;
@@ -184,6 +278,13 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
         };
         placement.distance_top = distance("distT");
         placement.distance_bottom = distance("distB");
+        placement.distance_left = std::min(distance("distL"), page.page_width);
+        placement.distance_right = std::min(distance("distR"), page.page_width);
+        if (auto const* wrap = anchor.wrap_element()) {
+            placement.sides = wrap_sides(*wrap);
+            if (wrap_kind == docx::WrapKind::Tight || wrap_kind == docx::WrapKind::Through)
+                placement.outline = wrap_outline(*wrap);
+        }
     }
 
     // The content stands at its size from (x, 0); pagination moves it to its place.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -176,8 +177,20 @@ struct FloatPlacement {
     // 0 text runs over it (none, behind or in front), 1 beside it where there is room (square,
     // tight, through), 2 above and below it only (topAndBottom).
     uint8_t wrap { 0 };
+    // The sides text goes on beside it (wrapText): 0 both, 1 left only, 2 right only, 3 the
+    // wider one.
+    uint8_t sides { 0 };
     float distance_top { 0 };
     float distance_bottom { 0 };
+    float distance_left { 0 };
+    float distance_right { 0 };
+    // Text goes beside it where a line keeps at least this much room.
+    float least_room { 0 };
+    // It stands behind the text (behindDoc), else in front of it.
+    bool behind { false };
+    // Text wrapped tight or through goes round this outline (wp:wrapPolygon): points as
+    // fractions of the drawing's width and height from its top left corner; empty for its box.
+    std::vector<std::pair<float, float>> outline;
 
     bool operator==(FloatPlacement const&) const = default;
 };

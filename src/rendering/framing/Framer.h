@@ -147,6 +147,10 @@ private:
     void frame_comment_reference(std::optional<int64_t> id, FramedParagraph&);
     std::optional<FramedBlock> frame_revision(FramedParagraph&, std::span<docx::Element const>, stdx::Color, bool strike, docx::Relationships const&);
     std::optional<FramedBlock> frame_alternate_content(FramedParagraph&, docx::Element const&, docx::Relationships const&);
+    // Whether a w:drawing shows a labelled placeholder (a chart, a diagram).
+    static bool shows_placeholder(docx::Element const& drawing);
+    // Whether elements hold a picture of the package (a DrawingML picture, a VML image).
+    static bool holds_picture(std::span<docx::Element const>, int depth = 0);
 
     FramedImage frame_picture(FramedRect, docx::PicPic const&, docx::Relationships const&);
     // The picture a relationship names, framed into the rectangle; without bytes when it

@@ -23,6 +23,7 @@ namespace quarvel::rendering {
 namespace {
 
 constexpr stdx::Color inserted_color { 0x00, 0x00, 0xff, 0xff };
+
 constexpr stdx::Color deleted_color { 0xff, 0x00, 0x00, 0xff };
 
 // The size of a drawing's frame (its first child, inline or anchored) in EMU.
@@ -146,7 +147,10 @@ std::optional<FramedBlock> Framer::frame_alternate_content(FramedParagraph& para
 {
     auto [choice, fallback] = values::alternate_branches(element);
     auto choice_content = choice ? values::children(*choice) : std::span<docx::Element const> {};
-    if (!choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
+    // A chart or diagram that would show a placeholder shows the picture its fallback holds.
+    bool const fallback_picture = fallback && !choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)
+        && shows_placeholder(choice_content.front()) && holds_picture(values::children(*fallback));
+    if (!fallback_picture && !choice_content.empty() && choice_content.front().is(docx::Kind::Drawing)) {
         if (frame_inline_object(paragraph, choice_content.front(), relationships))
             return std::nullopt;
         FramedBlock block = frame_drawing_group(choice_content.front(), relationships, paragraph.x0, paragraph.x1);

@@ -27,6 +27,8 @@ namespace {
 
 // A border without w:sz is one point wide.
 constexpr double default_border_twips = 20;
+// The left and right margin of a cell that neither it nor its table gives.
+constexpr double default_cell_margin_twips = 108;
 // Grid spans and skipped columns past this many are taken as this many.
 constexpr int64_t max_grid_span = 1000;
 
@@ -302,16 +304,24 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         cells_width += cell.x1 - cell.x0;
 
         docx::TcMar const* cell_margins = cell_properties ? cell_properties->tc_mar() : nullptr;
-        auto margin = [&](docx::Kind kind) {
+        // The cell's side, else the table's (its style's among them); left and right also go by
+        // start and end. Left and right that nothing gives are word processors' 108 twips.
+        auto margin = [&](docx::Kind kind, std::optional<docx::Kind> alias, double fallback) {
             auto side = values::margin_side(cell_margins, kind);
+            if (!side && alias)
+                side = values::margin_side(cell_margins, *alias);
             if (!side)
                 side = values::margin_side(table_margins, kind);
-            return side && side->type == docx::ST_TblWidth::Dxa ? units(side->w) : 0.0f;
+            if (!side && alias)
+                side = values::margin_side(table_margins, *alias);
+            if (!side)
+                return units(fallback);
+            return side->type == docx::ST_TblWidth::Dxa ? units(side->w) : 0.0f;
         };
-        cell.margin_top = margin(docx::Kind::TblCellMarTop);
-        cell.margin_right = margin(docx::Kind::TblCellMarRight);
-        cell.margin_bottom = margin(docx::Kind::TblCellMarBottom);
-        cell.margin_left = margin(docx::Kind::TblCellMarLeft);
+        cell.margin_top = margin(docx::Kind::TblCellMarTop, std::nullopt, 0);
+        cell.margin_right = margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd, default_cell_margin_twips);
+        cell.margin_bottom = margin(docx::Kind::TblCellMarBottom, std::nullopt, 0);
+        cell.margin_left = margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart, default_cell_margin_twips);
         CellPlace place;
         place.row = row_index;
         place.child = box.children.size();

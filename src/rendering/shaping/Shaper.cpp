@@ -278,6 +278,55 @@ ShapedNote Shaper::shape_note(FramedNote const& note, ShapeOptions const& option
 
 ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options)
 {
+    return shape_paragraph(framed, options, nullptr);
+}
+
+ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const& plan)
+{
+    return shape_paragraph(framed, options, plan.empty() ? nullptr : &plan);
+}
+
+namespace {
+
+// A line moved down within its row by `gap`, which it leaves free above its text.
+std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> const& text, float gap)
+{
+    if (!(gap > 0) || !text || text->rows.empty())
+        return text;
+    auto moved = std::make_shared<LaidOutText>(*text);
+    for (auto& row : moved->rows) {
+        for (auto& glyph : row.glyphs)
+            glyph.y += gap;
+        for (auto& vertex : row.mesh.mesh.vertices)
+            vertex.position.y += gap;
+        if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
+            row.mesh.mesh_bounds.min_y += gap;
+            row.mesh.mesh_bounds.max_y += gap;
+        }
+        row.rect.max_y += gap;
+    }
+    moved->rect = moved->rows.front().rect;
+    moved->mesh_bounds = moved->rows.front().mesh.mesh_bounds;
+    return moved;
+}
+
+// Where a line in a slot starts, as the paragraph's alignment puts it.
+float slot_origin(LineSlot const& slot, Justification justification)
+{
+    switch (justification) {
+    case Justification::Center:
+        return (slot.left + slot.right) * 0.5f;
+    case Justification::Right:
+        return slot.right;
+    default:
+        return slot.left;
+    }
+}
+
+}
+
+ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOptions const& options, WrapPlan const* plan)
+{
     ShapedParagraph paragraph;
     paragraph.style_id = framed.style;
     paragraph.shading = framed.shading;
@@ -307,16 +356,29 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     Justification const justification = justification_of(framed.justification);
     float const x = line_origin(framed);
     LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point };
+    // With a plan, each segment's rows take the slots after the previous segment's.
+    size_t next_slot = 0;
+    std::vector<size_t> first_slots;
     auto rows_of = [&](FramedSegment const& segment) {
         TextLayoutInputs inputs { segment.text, segment.sections, segment.wrap_width, m_formatting_marks, framed.tab_stops, justification };
-        if (options.page_numbers == PageNumbers::AsFramed)
+        std::string text;
+        std::vector<TextSection> sections;
+        if (options.page_numbers != PageNumbers::AsFramed) {
+            text = segment.text;
+            sections = segment.sections;
+            substitute_page_number(text, sections, options.page_number);
+            inputs.text = text;
+            inputs.sections = sections;
+        }
+        if (!plan)
             return TextCache::row_texts(m_slot, inputs, cut);
-        std::string text = segment.text;
-        std::vector<TextSection> sections = segment.sections;
-        substitute_page_number(text, sections, options.page_number);
-        inputs.text = text;
-        inputs.sections = sections;
-        return TextCache::row_texts(m_slot, inputs, cut);
+        std::vector<float> widths;
+        for (size_t k = std::min(next_slot, plan->size() - 1); k < plan->size(); ++k)
+            widths.push_back(std::max(0.0f, (*plan)[k].right - (*plan)[k].left));
+        first_slots.push_back(next_slot);
+        auto rows = TextCache::wrapped_row_texts(m_slot, inputs, widths, cut);
+        next_slot += rows->rows.size();
+        return rows;
     };
     // Every segment's rows first, so that the items are allocated once; most paragraphs are
     // one segment.
@@ -346,6 +408,11 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
             ShapedLine line;
             line.row_text = rows[r];
             line.x = x;
+            if (plan) {
+                LineSlot const& slot = (*plan)[std::min(first_slots[s] + r, plan->size() - 1)];
+                line.row_text = lowered(rows[r], slot.gap);
+                line.x = slot_origin(slot, justification);
+            }
             // The last line of a segment that a page break closed ends the page.
             line.closes_segment = segment.closed && r + 1 == rows.size();
             line.breaks_column = line.closes_segment && segment.column_break;

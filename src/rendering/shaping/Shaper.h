@@ -30,6 +30,18 @@ struct ShapeOptions {
     uint64_t page_number { 0 };
 };
 
+// Where the lines of a paragraph stand when text goes beside drawings: for each line in turn
+// its left and right edges (as the paragraph is framed) and the room left free above it to
+// pass a drawing; the last slot serves every later line.
+struct LineSlot {
+    float left { 0 };
+    float right { 0 };
+    float gap { 0 };
+
+    bool operator==(LineSlot const&) const = default;
+};
+using WrapPlan = std::vector<LineSlot>;
+
 // Lays out the text of framed blocks into layout nodes: each segment of a paragraph through
 // the slot's text cache, cut into one line per row at the paragraph's alignment anchor, with
 // the paragraph's footnotes, endnotes and comments hung on the lines that hold their
@@ -43,6 +55,8 @@ public:
     LayoutNode shape_block(FramedBlock const&, ShapeOptions const&);
     void shape_blocks(std::vector<FramedBlock> const&, ShapeOptions const&, std::vector<LayoutNode>& output);
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&);
+    // The same with its lines in the slots of a plan (laid out anew, outside the text cache).
+    ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const&);
     ShapedContainer shape_container(FramedBox const&, ShapeOptions const&);
 
     // Shapes the framed block at `reference` and puts its node at the same place of the shaped
@@ -58,6 +72,7 @@ public:
     bool reshape_within(BlockReference const&, std::vector<ShapedSection>&, Framed const&, std::span<uint64_t const> within);
 
 private:
+    ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const*);
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);
     // Shapes the objects of the line's object glyphs, from `next` on among the segment's, and
     // stands each on its glyph.

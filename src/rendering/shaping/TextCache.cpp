@@ -129,6 +129,26 @@ uint64_t TextCache::key(TextLayoutInputs const& inputs)
 
 namespace {
 
+std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
+{
+    auto job = std::make_shared<TextLayoutJob>();
+    job->text = inputs.text;
+    job->sections.assign(inputs.sections.begin(), inputs.sections.end());
+    job->wrap_width = inputs.wrap_width;
+    job->formatting_marks = inputs.formatting_marks;
+    return job;
+}
+
+std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, LineCut const& way)
+{
+    auto cut = std::make_shared<CutRowTexts>();
+    cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rule = static_cast<uint8_t>(way.rule);
+    cut->spacing = way.spacing;
+    cut->pixels_per_point = way.pixels_per_point;
+    return cut;
+}
+
 bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 {
     return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point;
@@ -152,12 +172,7 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
             // The same text cut another way (another line spacing) is laid out again.
             job = entry.job;
         } else {
-            auto made = std::make_shared<TextLayoutJob>();
-            made->text = inputs.text;
-            made->sections.assign(inputs.sections.begin(), inputs.sections.end());
-            made->wrap_width = inputs.wrap_width;
-            made->formatting_marks = inputs.formatting_marks;
-            job = std::move(made);
+            job = job_for(inputs);
             // Another text under the same key keeps its entry: this one is used once.
             if (found == slot.text_cache.end()) {
                 slot.text_cache.emplace(key,
@@ -167,15 +182,23 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
         text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
     }
 
-    auto cut = std::make_shared<CutRowTexts>();
-    cut->rows = ShapedLine::cut_row_texts(std::move(*text), way.rule, way.spacing, way.pixels_per_point);
-    cut->rule = static_cast<uint8_t>(way.rule);
-    cut->spacing = way.spacing;
-    cut->pixels_per_point = way.pixels_per_point;
+    auto cut = cut_of(std::move(*text), way);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
         entry->second.cut = cut;
     return cut;
+}
+
+std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, std::span<float const> row_widths, LineCut const& way)
+{
+    auto job = job_for(inputs);
+    job->row_widths.assign(row_widths.begin(), row_widths.end());
+    std::optional<LaidOutText> text;
+    {
+        std::lock_guard lock(slot.mutex);
+        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
+    }
+    return cut_of(std::move(*text), way);
 }
 
 }

@@ -43,6 +43,10 @@ public:
     // equal inputs were laid out and cut the same way; else laid out under the slot's mutex
     // and cut after it, and kept for the next request.
     static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
+    // The same with a wrap width for each row in turn (the last for the rows after), laid out
+    // under the slot's mutex and kept nowhere: text beside drawings is laid out where it is
+    // placed.
+    static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 };
 
 }

@@ -85,8 +85,10 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
     row_mesh.glyph_index_start = static_cast<uint32_t>(mesh.indices.size());
     row_mesh.glyph_vertex_start = static_cast<uint32_t>(mesh.vertices.size());
     size_t quads = 0;
+    // A glyph drawn at its size by the painter has no quad of the atlas.
+    auto from_atlas = [](TextGlyph const& glyph) { return glyph.atlas_rect.has_image() && glyph.large == 0; };
     for (auto const& glyph : row.glyphs)
-        quads += glyph.atlas_rect.has_image() ? 1 : 0;
+        quads += from_atlas(glyph) ? 1 : 0;
     for (auto const& leader : row.leaders)
         quads += leader_copies(leader);
     size_t vertex_at = mesh.vertices.size();
@@ -99,7 +101,7 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
     Rect bounds = Rect::empty();
     for (auto const& glyph : row.glyphs) {
         AtlasRect const& rect = glyph.atlas_rect;
-        if (!rect.has_image())
+        if (!from_atlas(glyph))
             continue;
         Vec2 top_left { snap(glyph.x + rect.offset_x, pixels_per_point), snap(glyph.y + rect.offset_y, pixels_per_point) };
         Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };

@@ -24,6 +24,9 @@ struct GlyphEntry {
     AtlasRect rect;
     float advance { 0 };   // layout units
     uint16_t glyph_id { 0 };
+    // The atlas holds the image smaller than it is shown (a glyph past the atlas's largest
+    // size): a painter that can draws it at its size (`SizedFace::render_at_size`).
+    bool stretched { false };
 
     bool operator==(GlyphEntry const&) const = default;
 };

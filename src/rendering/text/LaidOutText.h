@@ -3,6 +3,7 @@
 #include "rendering/Geometry.h"
 #include "rendering/tessellation/RowMesh.h"
 #include "rendering/text/GlyphEntry.h"
+#include "rendering/text/SizedFace.h"
 #include "rendering/text/TextLayoutJob.h"
 
 #include <cstdint>
@@ -26,6 +27,10 @@ struct TextGlyph {
     uint32_t section_index { 0 };
     uint8_t kind { 0 };
     uint8_t leader { 0 }; // a tab's TabLeader
+    // 1 + the index of the glyph's source in its text's `large_glyphs`: a glyph shown larger
+    // than the atlas holds it, drawn at its size by the painter rather than from the atlas; 0
+    // for every other glyph.
+    uint16_t large { 0 };
 };
 
 // The leader a tab draws across the room it takes: copies of one glyph, every `advance`, on the
@@ -37,6 +42,15 @@ struct RowLeader {
     float advance { 0 };
     AtlasRect image;
     uint32_t section_index { 0 };
+};
+
+// What a glyph shown larger than the atlas holds it is drawn from: its face and glyph, as
+// `SizedFace::render_at_size` takes them.
+struct LargeGlyph {
+    std::shared_ptr<SizedFace> face;
+    uint16_t glyph { 0 };
+    uint8_t vertical_align { 0 };
+    CapitalsScaled capitals_scaled { CapitalsScaled::No };
 };
 
 struct TextRow {
@@ -56,6 +70,8 @@ struct TextRow {
 struct LaidOutText {
     std::vector<TextRow> rows; // never empty
     std::shared_ptr<TextLayoutJob const> job;
+    // The sources of the glyphs drawn at their size; none for most texts.
+    std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
     Rect mesh_bounds { Rect::empty() };
     uint64_t vertex_count { 0 };

@@ -141,14 +141,24 @@ std::vector<bool> LineBreaker::break_opportunities(std::vector<TextGlyph> const&
 
 void LineBreaker::append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows)
 {
+    TextLayoutJob widths;
+    widths.wrap_width = wrap_width;
+    append_rows(std::move(paragraph), widths, rows);
+}
+
+void LineBreaker::append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows)
+{
     size_t const first_row = rows.size();
-    cut_paragraph(paragraph, wrap_width, rows);
+    cut_paragraph(paragraph, job, rows);
     if (first_row < rows.size())
         rows[first_row].label_overhang = paragraph.label_overhang;
 }
 
-void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std::vector<TextRow>& rows)
+void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& widths, std::vector<TextRow>& rows)
 {
+    // Each row's width, as the rows cut so far count.
+    auto wrap_width_now = [&] { return widths.width_of_row(rows.size()); };
+    float const wrap_width = wrap_width_now();
     auto& glyphs = paragraph.glyphs;
     if (glyphs.empty()) {
         rows.push_back(empty_row(paragraph.cursor_x, paragraph.empty_paragraph_height, paragraph.section_index_at_start));
@@ -170,7 +180,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, float wrap_width, std:
         TextGlyph const& glyph = glyphs[i];
         if (glyph.kind == paragraph_mark_glyph)
             continue;
-        if (!hangs(glyph.chr) && glyph.x + glyph.advance - row_start_x > wrap_width) {
+        if (!hangs(glyph.chr) && glyph.x + glyph.advance - row_start_x > wrap_width_now()) {
             if (first_row_indentation > 0 && !opportunity) {
                 rows.push_back(empty_row(first_row_indentation, 0, paragraph.section_index_at_start));
                 row_start_x += first_row_indentation;

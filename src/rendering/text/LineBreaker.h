@@ -15,6 +15,9 @@ namespace quarvel::rendering {
 class LineBreaker {
 public:
     static void append_rows(TextParagraph paragraph, float wrap_width, std::vector<TextRow>& rows);
+    // The same with a wrap width for each row (`TextLayoutJob::width_of_row`), counted over
+    // every row of `rows`.
+    static void append_rows(TextParagraph paragraph, TextLayoutJob const& job, std::vector<TextRow>& rows);
 
     // Whether a glyph of this character at the end of a row may stand past the wrap width.
     static bool hangs(uint32_t c);
@@ -23,7 +26,7 @@ public:
     static std::vector<bool> break_opportunities(std::vector<TextGlyph> const&);
 
 private:
-    static void cut_paragraph(TextParagraph&, float wrap_width, std::vector<TextRow>& rows);
+    static void cut_paragraph(TextParagraph&, TextLayoutJob const& widths, std::vector<TextRow>& rows);
 };
 
 }

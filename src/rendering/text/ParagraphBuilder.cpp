@@ -6,8 +6,10 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
+#include <cstdint>
 
 namespace quarvel::rendering {
 
@@ -211,6 +213,12 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             placed.face_ascent = glyph.face_ascent;
             placed.face_height = glyph.face_height;
             placed.atlas_rect = glyph.entry.rect;
+            if (glyph.entry.stretched && glyph.entry.rect.has_image() && glyph.face && paragraph->large_glyphs.size() < UINT16_MAX) {
+                bool const capitals = key.small_caps != 0 && c >= 'a' && c <= 'z';
+                paragraph->large_glyphs.push_back(LargeGlyph { glyph.face->shared_from_this(), glyph.entry.glyph_id, key.vertical_align,
+                    capitals ? CapitalsScaled::Yes : CapitalsScaled::No });
+                placed.large = static_cast<uint16_t>(paragraph->large_glyphs.size());
+            }
 
             if (c == '\n') {
                 paragraphs.push_back(TextParagraph { {}, 0, state.index, state.line_height });

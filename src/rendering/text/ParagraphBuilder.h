@@ -18,6 +18,8 @@ struct TextParagraph {
     float empty_paragraph_height { 0 };
     // How far a centred or end-aligned list label at the start moved left of where it began.
     float label_overhang { 0 };
+    // The sources of its glyphs shown larger than the atlas holds them (`TextGlyph::large`).
+    std::vector<LargeGlyph> large_glyphs;
 };
 
 // Splits a text into paragraphs of positioned glyphs: fonts, kerning, tabs and newlines.

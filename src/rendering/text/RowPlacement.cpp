@@ -9,6 +9,17 @@
 
 namespace quarvel::rendering {
 
+namespace {
+
+// Whether a glyph counts in its row's alignment: text and pictures in the line, not the
+// paragraph mark or an empty marker.
+bool aligned(TextGlyph const& glyph)
+{
+    return glyph.kind < paragraph_mark_glyph || glyph.kind == static_cast<uint8_t>(GlyphKind::InlineObject);
+}
+
+}
+
 void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& job, Justification justification, float pixels_per_point)
 {
     if (justification == Justification::Left)
@@ -23,13 +34,13 @@ void RowPlacement::align_rows(std::vector<TextRow>& rows, TextLayoutJob const& j
         // The row's text up to its last drawn glyph; spaces hanging at its end take no part in
         // its alignment.
         size_t n = row.glyphs.size();
-        while (n > 1 && (row.glyphs[n - 1].kind >= paragraph_mark_glyph || LineBreaker::hangs(row.glyphs[n - 1].chr)))
+        while (n > 1 && (!aligned(row.glyphs[n - 1]) || LineBreaker::hangs(row.glyphs[n - 1].chr)))
             --n;
         float width = 0;
-        if (row.glyphs[n - 1].kind < paragraph_mark_glyph)
+        if (aligned(row.glyphs[n - 1]))
             width = row.glyphs[n - 1].x + row.glyphs[n - 1].advance;
         bool last_row = r + 1 == rows.size();
-        float target_width = justify && !last_row && n > 1 ? job.wrap_width : width;
+        float target_width = justify && !last_row && n > 1 ? job.width_of_row(r) : width;
 
         float target_min;
         float target_max;

@@ -150,13 +150,13 @@ bool SizedFace::set_scaler_size(float pixels)
     return true;
 }
 
-GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled)
+float SizedFace::size_factor_of(uint8_t vertical_align, CapitalsScaled capitals_scaled, float& raise) const
 {
     FontFace& face = *m_face;
     float units_per_em = float(face.units_per_em());
     float scale = units_per_em > 0 ? m_scale_in_pixels / units_per_em : 1.0f;
     float f = size_factor(vertical_align);
-    float raise = 0;
+    raise = 0;
     if (vertical_align == 1)
         raise = -0.45f * float(face.ascent()) * scale;
     else if (vertical_align == 2)
@@ -164,7 +164,51 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     float r = 1.0f;
     if (capitals_scaled == CapitalsScaled::Yes && face.cap_height() > 0 && face.x_height() > 0)
         r = float(face.x_height()) / float(face.cap_height());
-    float s = std::clamp(f * r, 0.0f, 1.0f);
+    return std::clamp(f * r, 0.0f, 1.0f);
+}
+
+std::optional<GlyphImage> SizedFace::render_at_size(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled)
+{
+    float raise = 0;
+    float const s = size_factor_of(vertical_align, capitals_scaled, raise);
+    std::lock_guard scaler_lock(m_scaler_mutex);
+    float const pixels = std::max(0.0f, m_scale_in_pixels * s);
+    float const drawn = std::min(pixels, max_image_pixels);
+    if (!(drawn * 64.0f >= 1.0f) || !set_scaler_size(drawn))
+        return std::nullopt;
+    float const stretch = pixels / drawn;
+    if (FT_Load_Glyph(m_scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+        return std::nullopt;
+    FT_GlyphSlot slot = m_scaler->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return std::nullopt;
+    FT_Bitmap const& bitmap = slot->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return std::nullopt;
+    GlyphImage image;
+    image.width = bitmap.width;
+    image.height = bitmap.rows;
+    image.coverage.resize(size_t(image.width) * image.height);
+    DarkMode mode = dark_mode();
+    for (uint32_t y = 0; y < image.height; ++y) {
+        unsigned char const* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
+        for (uint32_t x = 0; x < image.width; ++x)
+            image.coverage[size_t(y) * image.width + x] = row[x] != 0 ? coverage_texel(row[x], mode) : 0;
+    }
+    image.offset_x = float(slot->bitmap_left) * stretch / m_pixels_per_point;
+    image.offset_y = (raise - float(slot->bitmap_top) * stretch) / m_pixels_per_point;
+    image.shown_width = float(image.width) * stretch / m_pixels_per_point;
+    image.shown_height = float(image.height) * stretch / m_pixels_per_point;
+    return image;
+}
+
+GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled)
+{
+    FontFace& face = *m_face;
+    float units_per_em = float(face.units_per_em());
+    float scale = units_per_em > 0 ? m_scale_in_pixels / units_per_em : 1.0f;
+    float raise = 0;
+    float const s = size_factor_of(vertical_align, capitals_scaled, raise);
 
     std::lock_guard scaler_lock(m_scaler_mutex);
     float pixels = std::max(0.0f, m_scale_in_pixels * s);
@@ -176,6 +220,7 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     if (!(raster_pixels * 64.0f >= 1.0f) || !set_scaler_size(raster_pixels))
         return entry;
     float stretch = pixels / raster_pixels;
+    entry.stretched = stretch > 1.0f;
     if (FT_Load_Glyph(m_scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
         return entry;
     FT_GlyphSlot slot = m_scaler->glyph;

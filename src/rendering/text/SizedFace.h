@@ -6,10 +6,12 @@
 #include "rendering/text/GlyphKey.h"
 #include "rendering/text/U64Map.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <vector>
 
 struct FT_FaceRec_;
 
@@ -20,14 +22,29 @@ enum class CapitalsScaled : uint8_t {
     Yes,
 };
 
+// A glyph drawn at the size it is shown, outside the atlas: its coverage, row by row, and its
+// place from the pen position on the baseline in layout units.
+struct GlyphImage {
+    std::vector<uint8_t> coverage;
+    uint32_t width { 0 };
+    uint32_t height { 0 };
+    float offset_x { 0 };
+    float offset_y { 0 };
+    float shown_width { 0 };
+    float shown_height { 0 };
+};
+
 // One registered font at one pixel size: its metrics in layout units, the scaler that draws
 // its glyphs into the font set's atlas, and the cache of its glyph entries.
-class SizedFace {
+class SizedFace : public std::enable_shared_from_this<SizedFace> {
 public:
     // Glyph images are drawn at the size shown up to this many pixels per em (a 28-point heading
     // at four times its size on a screen of two pixels a point has 280), and stretched beyond,
     // so that huge text cannot fill the atlas.
     static constexpr float max_raster_pixels = 576.0f;
+    // Glyphs drawn at their size outside the atlas are drawn at this many pixels per em at
+    // most (a 200-point title at four times its size on a screen of two pixels a point).
+    static constexpr float max_image_pixels = 2048.0f;
 
     // `scale_in_pixels` and `pixels_per_point` must be positive.
     SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas);
@@ -42,6 +59,9 @@ public:
     // Draws a glyph into the atlas (superscript and subscript at 0.58 of the size, small
     // capitals at x height / cap height) and gives its entry.
     GlyphEntry rasterize(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled);
+    // A glyph whose entry is stretched drawn at the size shown (up to `max_image_pixels`);
+    // nothing when it has no outline or image.
+    std::optional<GlyphImage> render_at_size(uint16_t glyph, uint8_t vertical_align, CapitalsScaled capitals_scaled);
 
     FontFace& kerning_face() const { return *m_face; }
     float scale_in_pixels() const { return m_scale_in_pixels; }
@@ -53,6 +73,8 @@ private:
     std::optional<GlyphEntry> cached(GlyphKey key);
     GlyphEntry store(GlyphKey key, GlyphEntry entry);
     bool set_scaler_size(float pixels);
+    // The glyph's size factor (superscript, subscript, small capitals) and its raise in pixels.
+    float size_factor_of(uint8_t vertical_align, CapitalsScaled capitals_scaled, float& raise) const;
 
     std::shared_ptr<FontFace> m_face;
     std::shared_ptr<SharedGlyphAtlas> m_atlas;

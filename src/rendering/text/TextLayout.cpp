@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 
 namespace quarvel::rendering {
 
@@ -59,8 +60,24 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
     result.pixels_per_point = font_set.pixels_per_point();
 
     auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops);
+    // The glyphs drawn at their size, numbered over the whole text.
+    std::vector<LargeGlyph> large_glyphs;
+    for (auto& paragraph : paragraphs) {
+        if (paragraph.large_glyphs.empty())
+            continue;
+        size_t const first = large_glyphs.size();
+        for (auto& glyph : paragraph.glyphs) {
+            if (glyph.large)
+                glyph.large = first + glyph.large <= UINT16_MAX ? static_cast<uint16_t>(first + glyph.large) : 0;
+        }
+        for (auto& source : paragraph.large_glyphs)
+            large_glyphs.push_back(std::move(source));
+        paragraph.large_glyphs.clear();
+    }
+    if (!large_glyphs.empty())
+        result.large_glyphs = std::make_shared<std::vector<LargeGlyph> const>(std::move(large_glyphs));
     for (auto& paragraph : paragraphs)
-        LineBreaker::append_rows(std::move(paragraph), job->wrap_width, result.rows);
+        LineBreaker::append_rows(std::move(paragraph), *job, result.rows);
 
     RowPlacement::align_rows(result.rows, *job, justification, result.pixels_per_point);
     float height = RowPlacement::place_rows(result.rows);

@@ -2,6 +2,7 @@
 
 #include "rendering/text/RunFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,6 +26,12 @@ struct TextLayoutJob {
     std::vector<TextSection> sections;
     float wrap_width { std::numeric_limits<float>::infinity() }; // infinity: rows never wrap
     uint8_t formatting_marks { 0 };                                // bit 0: marks shown
+    // The wrap width of each row in turn (text beside a drawing), the last for every later row;
+    // empty: `wrap_width` for all.
+    std::vector<float> row_widths;
+
+    // The wrap width of the row of that index.
+    float width_of_row(size_t row) const { return row_widths.empty() ? wrap_width : row_widths[std::min(row, row_widths.size() - 1)]; }
 
     bool operator==(TextLayoutJob const&) const = default;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quarvel::rendering {
 
@@ -96,6 +97,9 @@ void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
                 if (!below || below->kind != FramedBlockKind::Cell || std::abs(below->x0 - cell->x0) > 0.01f)
                     continue;
                 if (below->row_span == 0) {
+                    // The merge goes on at the top of the next page with a line above it.
+                    if (!below->border_top)
+                        below->border_top = cell->border_top;
                     below->border_left = cell->border_left;
                     below->border_right = cell->border_right;
                     below->border_bottom = cell->border_bottom;
@@ -104,6 +108,51 @@ void carry_row_spans(ShapedContainer& kept, ShapedContainer& rest)
                 below->row_span = carried;
                 break;
             }
+        }
+    }
+}
+
+// The cell of a row that stands over the same columns as `cell` (its left edge on theirs).
+ShapedContainer* cell_over(ShapedContainer& row, ShapedContainer const& cell)
+{
+    for (auto& child : row.children) {
+        auto* other = child.as_container();
+        if (other && other->kind == FramedBlockKind::Cell && other->x0 < cell.x1 - 0.01f && cell.x0 < other->x1 - 0.01f)
+            return other;
+    }
+    return nullptr;
+}
+
+// A table cut at a page break is closed on both sides: the line between the last row kept and
+// the row below it, which the lower row draws at its top, is drawn at the foot of the part
+// kept too; a row cut in two draws its top line again where it goes on.
+void close_split_rows(ShapedContainer& kept, ShapedContainer& rest)
+{
+    auto const kept_rows = table_rows(kept);
+    auto const rest_rows = table_rows(rest);
+    if (kept_rows.empty() || rest_rows.empty())
+        return;
+    auto& last = *kept.children[kept_rows.back()].as_container();
+    auto& going_on = *rest.children[rest_rows.front()].as_container();
+    // The row below the last one kept: the first that goes on, or the one after it when the
+    // last row is cut in two.
+    ShapedContainer* below = last.is_split ? (rest_rows.size() > 1 ? rest.children[rest_rows[1]].as_container() : nullptr) : &going_on;
+    for (auto& child : last.children) {
+        auto* cell = child.as_container();
+        if (!cell || cell->kind != FramedBlockKind::Cell)
+            continue;
+        if (!cell->border_bottom) {
+            if (below) {
+                if (auto const* lower = cell_over(*below, *cell))
+                    cell->border_bottom = lower->border_top;
+            } else if (auto const* rest_of_cell = cell_over(going_on, *cell)) {
+                // The table's last row, cut: its own foot.
+                cell->border_bottom = rest_of_cell->border_bottom;
+            }
+        }
+        if (last.is_split) {
+            if (auto* rest_of_cell = cell_over(going_on, *cell); rest_of_cell && !rest_of_cell->border_top)
+                rest_of_cell->border_top = cell->border_top;
         }
     }
 }
@@ -128,6 +177,14 @@ std::optional<ContainerRow> ContainerRowWalk::next()
     if (m_next >= count && (m_started || count == 0))
         return std::nullopt;
     ContainerRow row { m_next, m_next };
+    // The cells of a table row stand side by side where the grid puts them, whatever their
+    // content: a word wider than its cell overflows it, it does not push the next cell down.
+    if (m_container.kind == FramedBlockKind::Row) {
+        m_started = true;
+        m_next = count;
+        row.end = count;
+        return row;
+    }
     float remaining = m_width;
     if (m_started) {
         // A row after the first starts with the child that did not fit the one before.
@@ -209,7 +266,8 @@ void ShapedContainer::arrange()
             child.arrange();
             if (child.is_counted())
                 child.translate_y(y);
-            if (auto* container = child.as_container()) {
+            // A floating drawing keeps its own offset and size: pagination places it.
+            if (auto* container = child.as_container(); container && container->in_flow != 0) {
                 container->min_height = row_height;
                 container->offset_y = y;
                 if (!container->spans_rows())
@@ -293,8 +351,8 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
 
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
-    // The children stand below the top margin.
-    float budget = available - margin_top;
+    // The children stand between the top and the bottom margin.
+    float budget = available - margin_top - margin_bottom;
     std::optional<ContainerRow> overflowing;
     bool rows_fitted = false;
     for (auto row = first; row; row = walk.next()) {
@@ -363,6 +421,7 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
     }
     is_split = true;
     if (kind == FramedBlockKind::Table) {
+        close_split_rows(*this, rest);
         carry_row_spans(*this, rest);
         settle_row_spans();
         rest.settle_row_spans();
@@ -425,6 +484,83 @@ std::optional<float> float_top(ShapedContainer const& container, PaginatedPage c
 
 }
 
+namespace {
+
+// The bands a drawing at `box` takes from the lines beside it: its box, or 16 slices of its
+// outline, each widened by the drawing's distances.
+WrapArea wrap_area(Rect const& box, FloatPlacement const& placement)
+{
+    WrapArea area;
+    area.sides = placement.sides;
+    area.least_room = placement.least_room;
+    float const top = box.min_y;
+    float const height = box.height();
+    auto band = [&](float x0, float y0, float x1, float y1) {
+        area.bands.push_back(Rect { x0 - placement.distance_left, y0, x1 + placement.distance_right, y1 });
+    };
+    auto const& outline = placement.outline;
+    if (outline.size() < 3 || !(height > 0)) {
+        band(box.min_x, top, box.max_x, top + height);
+    } else {
+        constexpr int slices = 16;
+        for (int i = 0; i < slices; ++i) {
+            float const y0 = top + height * float(i) / slices;
+            float const y1 = top + height * float(i + 1) / slices;
+            float min_x = std::numeric_limits<float>::infinity();
+            float max_x = -std::numeric_limits<float>::infinity();
+            // The outline's edges within the slice: their ends clipped to it.
+            for (size_t k = 0; k < outline.size(); ++k) {
+                auto const [ax, ay] = outline[k];
+                auto const [bx, by] = outline[(k + 1) % outline.size()];
+                float const px = box.min_x + ax * box.width(), py = top + ay * height;
+                float const qx = box.min_x + bx * box.width(), qy = top + by * height;
+                float const low = std::max(std::min(py, qy), y0);
+                float const high = std::min(std::max(py, qy), y1);
+                if (low > high)
+                    continue;
+                auto x_at = [&](float y) { return py == qy ? px : px + (qx - px) * (y - py) / (qy - py); };
+                for (float x : { x_at(low), x_at(high), py == qy ? qx : x_at(low) }) {
+                    min_x = std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                }
+            }
+            if (min_x <= max_x)
+                band(min_x, y0, max_x, y1);
+        }
+    }
+    if (!area.bands.empty()) {
+        area.bands.front().min_y -= placement.distance_top;
+        area.bands.back().max_y += placement.distance_bottom;
+    }
+    return area;
+}
+
+}
+
+void LayoutNode::float_wrap_areas(PaginatedPage const& page, float y, std::vector<WrapArea>& areas) const
+{
+    if (auto const* paragraph = as_paragraph()) {
+        for (auto const& item : paragraph->items)
+            item.float_wrap_areas(page, y, areas);
+        return;
+    }
+    auto const* container = as_container();
+    if (!container)
+        return;
+    if (container->in_flow == 0) {
+        auto const* placement = container->placement.get();
+        if (placement && placement->wrap == 1) {
+            if (auto top = float_top(*container, page, y)) {
+                Rect const box = block_bounds();
+                // Framed from y 0: the box's place once moved to its top.
+                areas.push_back(wrap_area(Rect { box.min_x, *top, box.max_x, *top + placement->height }, *placement));
+            }
+        }
+    }
+    for (auto const& child : container->children)
+        child.float_wrap_areas(page, y, areas);
+}
+
 void LayoutNode::anchor_floats(PaginatedPage& page, float y)
 {
     if (auto* paragraph = as_paragraph()) {
@@ -450,6 +586,9 @@ void LayoutNode::anchor_floats(PaginatedPage& page, float y)
             if (placement && placement->wrap == 2) {
                 Rect const box = block_bounds();
                 page.exclusions.push_back(Rect { box.min_x, *top - placement->distance_top, box.max_x, *top + placement->height + placement->distance_bottom });
+            } else if (placement && placement->wrap == 1) {
+                Rect const box = block_bounds();
+                page.wraps.push_back(wrap_area(Rect { box.min_x, *top, box.max_x, *top + placement->height }, *placement));
             }
         }
     }

@@ -700,11 +700,20 @@ float LayoutNode::min_height(NoteHeights notes) const
     case LayoutNodeKind::Line:
         return line_minimum(*as_line());
     case LayoutNodeKind::Container: {
+        // The tallest least height of its first row's children (every cell of a table row, not
+        // only a bookmark before them), within its margins.
         auto const& container = *as_container();
-        if (container.children.empty())
+        if (container.children.empty() || container.in_flow == 0)
             return 0;
-        auto const& first = container.children.front();
-        return first.is_counted() ? first.min_height(notes) : 0.0f;
+        ContainerRowWalk walk(container);
+        float least = 0;
+        if (auto const first = walk.next()) {
+            for (size_t i = first->begin; i < first->end; ++i) {
+                if (container.children[i].is_counted())
+                    least = std::max(least, container.children[i].min_height(notes));
+            }
+        }
+        return least + container.margin_top + container.margin_bottom;
     }
     case LayoutNodeKind::Image:
         return as_image()->rect.height();

@@ -22,6 +22,16 @@ namespace quarvel::rendering {
 struct LayoutNode;
 struct PaginatedPage;
 
+// A drawing that text goes beside, where it stands on its page: the bands it takes from the
+// lines beside it (its box, or slices of its outline, widened by its distances) and the sides
+// text goes on (`FloatPlacement::sides`).
+struct WrapArea {
+    std::vector<Rect> bands;
+    uint8_t sides { 0 };
+    // The least room beside it that a line takes.
+    float least_room { 0 };
+};
+
 // A shaped footnote, endnote or note separator.
 struct ShapedNote {
     std::vector<LayoutNode> nodes;
@@ -125,9 +135,10 @@ struct ShapedParagraph {
     // Keeps the items that fit and returns the rest, with footnotes carried across; nothing
     // when no item moves.
     std::optional<ShapedParagraph> split(ParagraphSplit const&);
-    // Splits at the first item whose running height (from the space before) reaches
-    // `available`, keeping the items before the one before it; nothing when there is no
-    // such item past the first.
+    // Splits before the first item whose running height (from the space before) passes
+    // `available`, keeping the items that fit, fewer so that under widow control no line stands
+    // alone on either side; nothing when none may stay, when its lines keep together, or when
+    // all fit.
     std::optional<ShapedParagraph> split_at_height(float available);
     // How many of its items fit in `available` below its space before (the space after may
     // run past it).
@@ -224,7 +235,7 @@ struct ShapedContainer;
 
 // The rows of a container one after the other, kept nowhere: children that fit side by side
 // share a row; a child as wide as the container has its own (after an empty first row when it
-// comes first).
+// comes first). The children of a table row are one row.
 class ContainerRowWalk {
 public:
     explicit ContainerRowWalk(ShapedContainer const&);
@@ -399,8 +410,12 @@ struct LayoutNode {
     bool holds_notes() const;
     // Arranges a paragraph, comment or container; the other kinds have nothing to arrange.
     void arrange();
-    // Positions the floating containers inside a placed node against `page` or the node's y.
+    // Positions the floating containers inside a placed node against `page` or the node's y;
+    // those that text goes beside or round are noted on the page.
     void anchor_floats(PaginatedPage& page, float y);
+    // Where the floating containers inside the node that text goes beside would stand, were it
+    // placed at y on `page`; added to `areas`.
+    void float_wrap_areas(PaginatedPage const& page, float y, std::vector<WrapArea>& areas) const;
 
     // Every line inside the node: a paragraph's items, a container's children, recursively.
     // Comments, images and empty nodes hold none.

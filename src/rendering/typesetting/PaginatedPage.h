@@ -40,6 +40,8 @@ struct PaginatedPage {
     std::vector<ColumnRule> column_rules;
     // The drawings that text goes above and below only, where they stand.
     std::vector<Rect> exclusions;
+    // The drawings that text goes beside.
+    std::vector<WrapArea> wraps;
 };
 
 }

@@ -207,7 +207,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             // Each node is cloned just before it is placed, while it is still in the cache.
             auto const& body = (*originals)[s].body;
             for (size_t i = 0; i < body.size() && !m_match; ++i)
-                flow_node(section, framed_section, body[i].clone(), first_node + i, std::span(body).subspan(i + 1));
+                flow_node(section, framed_section, body[i].clone(), first_node, i, std::span(body).subspan(i + 1));
             if (balanced && !m_match)
                 balance_columns(section, framed_section, body, first_node);
             first_node += body.size();
@@ -216,7 +216,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             section.body.clear();
             std::vector<LayoutNode> const pristine = balanced ? clone_nodes(body) : std::vector<LayoutNode> {};
             for (size_t i = 0; i < body.size(); ++i)
-                flow_node(section, framed_section, std::move(body[i]), first_node + i, std::span(body).subspan(i + 1));
+                flow_node(section, framed_section, std::move(body[i]), first_node, i, std::span(body).subspan(i + 1));
             if (balanced)
                 balance_columns(section, framed_section, pristine, first_node);
             first_node += body.size();
@@ -242,9 +242,14 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     return std::move(m_cursor.pages);
 }
 
-void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t index, std::span<LayoutNode const> following)
+void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
 {
-    m_node = index;
+    m_node = first_node + i;
+    m_framed_block = i < framed.body.size() ? &framed.body[i] : nullptr;
+    m_lines_wrapped = false;
+    m_plan.clear();
+    m_plan_width_change = 0;
+    m_note_cut = false;
     m_placed_before_node = m_cursor.placed;
     m_node_item = 0;
     m_node_split_clean = true;
@@ -383,6 +388,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node = start.node;
             m_placed_before_node = m_cursor.placed;
             m_node_item = start.item;
+            m_framed_block = nullptr;
             m_node_split_clean = true;
             m_node_space_before = start.space_before;
             m_section_first_page = start.section_first;
@@ -420,7 +426,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 if (auto* paragraph = node.as_paragraph())
                     paragraph->space_before = start.space_before;
             }
-            flow_node(section, framed_section, std::move(node), first_node + i, std::span(body).subspan(i + 1));
+            flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1));
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
             balance_columns(section, framed_section, body, first_node);
@@ -591,6 +597,7 @@ void Paginator::note_columns_start(ShapedSection const& section)
     start.page_rect = m_cursor.pages.back().page_rect;
     start.endnotes = section.endnotes.size();
     start.exclusions = m_cursor.pages.back().exclusions.size();
+    start.wraps = m_cursor.pages.back().wraps.size();
 }
 
 bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& framed, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height)
@@ -599,6 +606,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
     PaginatedPage& page = m_cursor.pages.back();
     page.body.resize(start.body_size);
     page.exclusions.resize(start.exclusions);
+    page.wraps.resize(start.wraps);
     page.content_rect = start.content_rect;
     page.page_rect = start.page_rect;
     section.endnotes.resize(start.endnotes);
@@ -623,6 +631,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
             m_node = start.node;
             m_placed_before_node = m_cursor.placed;
             m_node_item = start.item;
+            m_framed_block = nullptr;
             auto* paragraph = node.as_paragraph();
             auto rest = paragraph ? paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item }) : std::nullopt;
             if (rest) {
@@ -635,7 +644,7 @@ bool Paginator::flow_balanced(ShapedSection& section, FramedSection const& frame
             if (auto* paragraph = node.as_paragraph())
                 paragraph->space_before = start.space_before;
         }
-        flow_node(section, framed, std::move(node), first_node + i, std::span(pristine).subspan(i + 1));
+        flow_node(section, framed, std::move(node), first_node, i, std::span(pristine).subspan(i + 1));
     }
     m_balancing = false;
     // The footnotes placed moved the foot up; the page's own foot is kept otherwise.
@@ -927,7 +936,195 @@ void Paginator::flow_paragraph(ShapedSection& section, FramedSection const& fram
     pass_exclusions(paragraph.items.empty() ? 0.0f : paragraph.items.front().height());
     if (m_cursor.placed == m_placed_before_node)
         m_node_space_before = paragraph.space_before;
+    wrap_beside_drawings(section, paragraph);
     flow_lines(section, framed, std::move(paragraph));
+}
+
+namespace {
+
+// The room a line between `top` and `bottom` has in [left, right] beside the drawings' bands:
+// on the side each drawing lets text go (the wider when it lets both), none when what is left
+// is narrower than a drawing it meets wants (nor than `least`). Whether the line fits there.
+bool room_beside(std::vector<WrapArea> const& areas, float top, float bottom, float least, float& left, float& right)
+{
+    for (auto const& area : areas) {
+        for (auto const& band : area.bands) {
+            if (!(band.min_y < bottom && band.max_y > top) || band.max_x <= left || band.min_x >= right)
+                continue;
+            least = std::max(least, area.least_room);
+            float const before = band.min_x - left;
+            float const after = right - band.max_x;
+            bool take_left = false;
+            switch (area.sides) {
+            case 1:
+                take_left = true;
+                break;
+            case 2:
+                take_left = false;
+                break;
+            default:
+                take_left = before >= after;
+                break;
+            }
+            if (take_left)
+                right = std::min(right, band.min_x);
+            else
+                left = std::max(left, band.max_x);
+        }
+    }
+    return right - left >= least;
+}
+
+// The lowest foot, below `top`, of the bands that a line between `top` and `bottom` meets in
+// [left, right]; `top` when it meets none.
+float below_bands(std::vector<WrapArea> const& areas, float top, float bottom, float left, float right)
+{
+    float lowest = top;
+    for (auto const& area : areas) {
+        for (auto const& band : area.bands) {
+            if (band.min_y < bottom && band.max_y > top && band.max_x > left && band.min_x < right)
+                lowest = std::max(lowest, band.max_y);
+        }
+    }
+    return lowest;
+}
+
+}
+
+void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagraph& paragraph)
+{
+    // Whole body paragraphs only: the rest of a split one goes on below what it went round.
+    if (m_cursor.pages.empty() || m_node_item != 0 || !m_framed_block)
+        return;
+    auto const* framed = m_framed_block->as_paragraph();
+    if (!framed || paragraph.items.empty())
+        return;
+    ShapeOptions const options { section.section_index, PageNumbers::AsFramed, 0 };
+    // Lines laid out for another place are laid out as shaped first.
+    if (m_lines_wrapped) {
+        paragraph.items = m_shaper.shape_paragraph(*framed, options).items;
+        paragraph.memo = {};
+        m_lines_wrapped = false;
+        m_plan.clear();
+        m_plan_width_change = 0;
+    }
+    PaginatedPage const& page = m_cursor.pages.back();
+    std::vector<WrapArea> areas = page.wraps;
+    for (auto const& item : paragraph.items)
+        item.float_wrap_areas(page, m_cursor.cursor_y, areas);
+    // Text is shaped for the first column: in a column of another width its lines are laid out
+    // for that one.
+    float width_change = 0;
+    if (m_cursor.column < m_cursor.columns.size() && !m_cursor.columns.empty()) {
+        auto const [left, right] = m_cursor.columns[m_cursor.column];
+        auto const [first_left, first_right] = m_cursor.columns.front();
+        width_change = (right - left) - (first_right - first_left);
+    }
+    if (areas.empty() && std::abs(width_change) < 0.01f)
+        return;
+
+    std::vector<float> heights;
+    for (auto const& item : paragraph.items) {
+        if (auto const* line = item.as_line(); line && line->row_text)
+            heights.push_back(line->row_height());
+    }
+    if (heights.empty())
+        return;
+    // The text's edges on the page, in the column being filled.
+    float const shift = m_cursor.column_shift();
+    float const text_left = framed->x0 + framed->indent_left + shift;
+    float const text_right = framed->x1 - framed->indent_right + shift + width_change;
+    if (!(text_right > text_left))
+        return;
+    float const top = m_cursor.cursor_y + paragraph.space_before + paragraph.border_above;
+    float total = 0;
+    for (float height : heights)
+        total += height;
+    bool const beside = below_bands(areas, top, top + total, text_left, text_right) != top;
+    if (!beside && std::abs(width_change) < 0.01f)
+        return;
+
+    // One slot a line, each below the one before: where it meets a drawing, beside it; where
+    // the drawing leaves too little room, below it. Past the drawings every line has the whole
+    // width, and the last slot says so for the lines after it.
+    float const least = 2 * heights.front();
+    WrapPlan plan;
+    float y = top;
+    bool narrowed = std::abs(width_change) >= 0.01f;
+    if (!beside)
+        plan.push_back(LineSlot { text_left - shift, text_right - shift, 0 });
+    size_t const most = heights.size() * 4 + 64;
+    while (beside && plan.size() < most) {
+        float const height = heights[std::min(plan.size(), heights.size() - 1)];
+        float left = text_left;
+        float right = text_right;
+        float gap = 0;
+        for (size_t pass = 0; pass < 64 && !room_beside(areas, y + gap, y + gap + height, least, left, right); ++pass) {
+            left = text_left;
+            right = text_right;
+            float const lower = below_bands(areas, y + gap, y + gap + height, text_left, text_right);
+            if (!(lower > y + gap))
+                break;
+            gap = lower - y;
+        }
+        bool const whole = left == text_left && right == text_right && gap == 0;
+        narrowed = narrowed || !whole;
+        plan.push_back(LineSlot { left - shift, right - shift, gap });
+        y += gap + height;
+        if (whole && plan.size() >= heights.size() && below_bands(areas, y, y + 1e6f, text_left, text_right) == y)
+            break;
+    }
+    if (!narrowed)
+        return;
+    ShapedParagraph wrapped = m_shaper.shape_paragraph(*framed, options, plan);
+    paragraph.items = std::move(wrapped.items);
+    paragraph.memo = {};
+    m_lines_wrapped = true;
+    m_plan = std::move(plan);
+    m_plan_width_change = width_change;
+    // A page that starts within these lines cannot be taken up from the paragraph as shaped.
+    m_node_split_clean = false;
+}
+
+void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedParagraph& rest)
+{
+    if (!m_framed_block || m_note_cut || m_node_item == 0 || m_cursor.columns.empty() || m_cursor.column >= m_cursor.columns.size())
+        return;
+    auto const* framed = m_framed_block->as_paragraph();
+    if (!framed)
+        return;
+    auto const [left, right] = m_cursor.columns[m_cursor.column];
+    auto const [first_left, first_right] = m_cursor.columns.front();
+    float const width_change = (right - left) - (first_right - first_left);
+    if (std::abs(width_change - m_plan_width_change) < 0.01f)
+        return;
+    // The lines earlier columns took, laid out as they were, then the rest at this column's
+    // width: the lines before the cut come out as they were, so the rest begins where it did.
+    float const text_left = framed->x0 + framed->indent_left;
+    float const text_right = framed->x1 - framed->indent_right;
+    ShapeOptions const options { section.section_index, PageNumbers::AsFramed, 0 };
+    WrapPlan before = m_plan;
+    if (before.empty())
+        before.push_back(LineSlot { text_left, text_right, 0 });
+    ShapedParagraph const laid = m_shaper.shape_paragraph(*framed, options, before);
+    if (laid.items.size() < m_node_item)
+        return;
+    size_t lines = 0;
+    for (size_t i = 0; i < m_node_item; ++i)
+        lines += laid.items[i].as_line() ? 1 : 0;
+    WrapPlan plan;
+    for (size_t i = 0; i < lines; ++i)
+        plan.push_back(before[std::min(i, before.size() - 1)]);
+    plan.push_back(LineSlot { text_left, text_right + width_change, 0 });
+    ShapedParagraph relaid = m_shaper.shape_paragraph(*framed, options, plan);
+    if (relaid.items.size() <= m_node_item)
+        return;
+    rest.items.assign(std::make_move_iterator(relaid.items.begin() + static_cast<std::ptrdiff_t>(m_node_item)), std::make_move_iterator(relaid.items.end()));
+    rest.memo = {};
+    m_plan = std::move(plan);
+    m_plan_width_change = width_change;
+    m_lines_wrapped = true;
+    m_node_split_clean = false;
 }
 
 void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, ShapedParagraph paragraph)
@@ -962,14 +1159,18 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         }
         if (at.index == 0 && at.result == SplitResult::Overflow) {
             move_on(section, framed);
+            // Beside the drawings of where it goes now.
+            wrap_beside_drawings(section, paragraph);
             continue;
         }
         // The lines kept move the split point on; a note cut between the pages is carried
         // into the next one, which then cannot be taken up from the node alone.
-        if (at.result == SplitResult::Overflow)
+        if (at.result == SplitResult::Overflow) {
             m_node_item += std::min(at.index, count);
-        else
+        } else {
             m_node_split_clean = false;
+            m_note_cut = true;
+        }
         auto rest = paragraph.split(at);
         m_cursor.place_paragraph(section, framed, std::move(paragraph));
         if (!rest) {
@@ -982,6 +1183,7 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
         bool const page_break = breaks && !m_column_break;
         m_column_break = false;
         move_on(section, framed, page_break);
+        lay_out_rest_for_column(section, paragraph);
     }
 }
 

@@ -86,9 +86,9 @@ private:
     // The endnotes the nodes before a page start left waiting: in the section's shell, and
     // those of earlier sections (unless they were placed at each section's end).
     void gather_pending_endnotes(std::vector<ShapedSection> const&, std::vector<ShapedSection>& shells, PageStart const&);
-    // Flows one node of the body, its page starts recorded; `following` are the nodes after it
-    // in its section.
-    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t index, std::span<LayoutNode const> following);
+    // Flows node `i` of a section's body, whose first node has index `first_node` among all
+    // sections', its page starts recorded; `following` are the nodes after it in its section.
+    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t first_node, size_t i, std::span<LayoutNode const> following);
     void record_start(ShapedSection const&);
 
     void open_page(ShapedSection const&, FramedSection const&);
@@ -122,6 +122,13 @@ private:
     // fit in the rest of the page but does on an empty one.
     bool chain_moves_on(LayoutNode const&, std::span<LayoutNode const> following);
     void flow_paragraph(ShapedSection&, FramedSection const&, ShapedParagraph);
+    // Lays the lines of a paragraph about to be placed out again where drawings on the page,
+    // or its own, take room beside them: each line in the room left, below a drawing that
+    // leaves none.
+    void wrap_beside_drawings(ShapedSection const&, ShapedParagraph&);
+    // The rest of a paragraph split at the foot of a column, moved into a column of another
+    // width, laid out again for that one.
+    void lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
     void flow_container(ShapedSection&, FramedSection const&, ShapedContainer);
@@ -148,6 +155,15 @@ private:
     std::vector<PageStart> m_starts;
     uint64_t m_section_i { 0 };
     uint64_t m_node { 0 };
+    // The framed block of the node in flow, for laying its lines out again beside drawings.
+    FramedBlock const* m_framed_block { nullptr };
+    // Its lines are laid out beside drawings or for a column's width: in these slots, for a
+    // column that much wider than the first (narrower when negative).
+    bool m_lines_wrapped { false };
+    WrapPlan m_plan;
+    float m_plan_width_change { 0 };
+    // A footnote was cut with its lines: the items earlier pages took are not counted.
+    bool m_note_cut { false };
     uint64_t m_placed_before_node { 0 };
     float m_node_space_before { 0 };
     // The items of the node in flow that earlier pages took, and whether the node is a paragraph
@@ -184,6 +200,7 @@ private:
         Rect page_rect;
         size_t endnotes { 0 };
         size_t exclusions { 0 };
+        size_t wraps { 0 };
     };
     ColumnsStart m_columns_start;
     // Columns are being balanced: what does not fit fails the trial instead of opening pages.

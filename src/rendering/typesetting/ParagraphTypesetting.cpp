@@ -93,6 +93,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
+        line_text->large_glyphs = text.large_glyphs;
         line_text->pixels_per_point = text.pixels_per_point;
         line_text->rows.reserve(1);
         TextRow& row = [&]() -> TextRow& {
@@ -201,11 +202,23 @@ std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
     float total = space_before + border_above;
     for (size_t i = 0; i < items.size(); ++i) {
         total += finite_or_zero(items[i].bounds().height());
-        if (total >= available) {
-            if (i == 0)
-                return std::nullopt;
-            return split(ParagraphSplit { SplitResult::Overflow, 0, 0, i - 1 });
+        if (total <= available)
+            continue;
+        size_t kept = i;
+        // Lines kept together move whole; under widow control no line stands alone on either
+        // side of the cut.
+        bool const lines = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; });
+        if (lines && keep_lines)
+            return std::nullopt;
+        if (lines && widow_control) {
+            if (items.size() - kept == 1)
+                --kept;
+            if (kept == 1)
+                kept = 0;
         }
+        if (kept == 0)
+            return std::nullopt;
+        return split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept });
     }
     return std::nullopt;
 }

@@ -167,6 +167,26 @@ TEST(StylePass, TableStyles)
     });
 }
 
+TEST(StylePass, ATableWithoutAStyleTakesTheDefaultTableStyle)
+{
+    StyleFixture fixture("<w:styles><w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar>"
+                         "<w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+                         "<w:style w:type=\"table\" w:styleId=\"Plain\"><w:tblPr><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>"
+                         "</w:tblPr></w:style></w:styles>");
+    // Its margins reach the table's own properties; a table naming a style takes that one's; a
+    // table's own margins stay; a table without properties gets none.
+    expect_styled(fixture, {
+        { "no style", "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr></w:tbl>",
+            "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\" /><w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\" /><w:right w:w=\"108\" w:type=\"dxa\" />"
+            "</w:tblCellMar></w:tblPr></w:tbl>" },
+        { "named style", "<w:tbl><w:tblPr><w:tblStyle w:val=\"Plain\"/></w:tblPr></w:tbl>",
+            "<w:tbl><w:tblPr><w:tblStyle w:val=\"Plain\" /><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\" /></w:tblCellMar></w:tblPr></w:tbl>" },
+        { "own margins", "<w:tbl><w:tblPr><w:tblCellMar><w:left w:w=\"50\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:tbl>",
+            "<w:tbl><w:tblPr><w:tblCellMar><w:left w:w=\"50\" w:type=\"dxa\" /></w:tblCellMar></w:tblPr></w:tbl>" },
+        { "no properties", "<w:tbl><w:tr/></w:tbl>", "<w:tbl><w:tr /></w:tbl>" },
+    });
+}
+
 TEST(StylePass, DocumentDefaultsComeLast)
 {
     StyleFixture with_defaults(

@@ -124,7 +124,7 @@ TEST(PagePaintGolden, TwoAndThreeColumnsWithAContinuousBreak)
 
 TEST(PagePaintGolden, ColumnsOfTheirOwnWidths)
 {
-    // Unequal columns from w:col: text shaped for the first column's width, set in each.
+    // Unequal columns from w:col: each paragraph laid out for its own column's width.
     std::string body;
     for (int i = 0; i < 12; ++i)
         body += golden_paragraph("Clause " + std::to_string(i) + " text");
@@ -199,6 +199,86 @@ TEST(PagePaintGolden, FloatingPicturesAndTheirWrap)
     parts.headers = { { "rIdH", "<w:p>" + anchored("page", "<wp:posOffset>127000</wp:posOffset>", "page", "<wp:posOffset>127000</wp:posOffset>", 254000, 254000, "<wp:wrapNone/>") + "<w:r><w:t>Title</w:t></w:r></w:p>" } };
     parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
     test::expect_golden("floating_pictures", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, TextBesideSquareAndTightWrappedPictures)
+{
+    // A square-wrapped picture at the right of a paragraph: its lines stop short of it and take
+    // the whole width again below it. Then a triangle wrapped tight at the left: the lines start
+    // further right as the triangle widens, and less far as it narrows.
+    auto anchored = [](char const* align, int cx, int cy, std::string const& wrap) {
+        return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"63500\" distR=\"63500\" simplePos=\"0\" relativeHeight=\"2\" "
+                           "behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\">"
+                           "<wp:align>")
+            + align + "</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\""
+            + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>" + wrap + "<wp:docPr id=\"3\" name=\"p\"/><a:graphic><a:graphicData "
+            + "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
+            + "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
+            + "</w:drawing></w:r>";
+    };
+    std::string const tight = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/>"
+                              "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"0\" y=\"0\"/></wp:wrapPolygon></wp:wrapTight>";
+    std::string const text = "The supplier delivers the goods on the dates in the schedule and the buyer pays within thirty days. ";
+    PackageParts parts;
+    parts.body = "<w:p>" + anchored("right", 1016000, 762000, "<wp:wrapSquare wrapText=\"bothSides\"/>") + "<w:r><w:t xml:space=\"preserve\">" + text + text
+        + text + "</w:t></w:r></w:p><w:p>" + anchored("left", 1016000, 889000, tight) + "<w:r><w:t xml:space=\"preserve\">" + text + text + "</w:t></w:r></w:p>"
+        + "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"6000\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" w:header=\"360\" "
+          "w:footer=\"360\"/></w:sectPr>";
+    parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
+    test::expect_golden("text_beside_floating_pictures", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, AChartShowsItsFallbackPicture)
+{
+    // A chart of a newer kind in alternate content: the fallback's picture stands in its place at
+    // the fallback's size. The same chart without a fallback picture shows a labelled placeholder
+    // of the chart's extent.
+    auto chart = [](std::string const& fallback) {
+        return "<w:r><mc:AlternateContent><mc:Choice Requires=\"cx1\"><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/>"
+               "<wp:docPr id=\"1\" name=\"c\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+               "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"rIdC\"/></a:graphicData></a:graphic>"
+               "</wp:inline></w:drawing></mc:Choice><mc:Fallback>"
+            + fallback + "</mc:Fallback></mc:AlternateContent></w:r>";
+    };
+    std::string const picture = "<w:pict><v:shape id=\"f\" style=\"width:200pt;height:100pt\"><v:imagedata r:id=\"rIdF\" o:title=\"\" "
+                                "xmlns:o=\"urn:schemas-microsoft-com:office:office\"/></v:shape></w:pict>";
+    std::string const message = "<w:p><w:r><w:t>This chart is not available in your version.</w:t></w:r></w:p>";
+    PackageParts parts;
+    parts.body = "<w:p>" + chart(picture) + "</w:p><w:p>" + chart(message) + "</w:p>" + small_page;
+    parts.pictures = { { "rIdF", "media/chart.png", *test::png_bytes(8, 4) } };
+    test::expect_golden("chart_fallback", paint_pages(parts));
+}
+
+TEST(PagePaintGolden, DrawingsBehindAndInFrontOfTheText)
+{
+    // Two shaded paragraphs. A picture behind the text, anchored in the second, is painted before
+    // the first paragraph's shading; one in front, anchored in the first, after the second's.
+    auto anchored = [](char const* behind, int x_points) {
+        return std::string("<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"")
+            + behind + "\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+            + "<wp:posOffset>" + std::to_string(x_points * 12700) + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>"
+            + std::to_string(40 * 12700) + "</wp:posOffset></wp:positionV><wp:extent cx=\"508000\" cy=\"508000\"/><wp:wrapNone/><wp:docPr id=\"3\" "
+            + "name=\"p\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr "
+            + "id=\"1\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic>"
+            + "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    std::string const shaded = "<w:pPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFF2CC\"/></w:pPr>";
+    PackageParts parts;
+    parts.body = "<w:p>" + shaded + anchored("0", 100) + "<w:r><w:t>In front, anchored here.</w:t></w:r></w:p><w:p>" + shaded + anchored("1", 40)
+        + "<w:r><w:t>Behind, anchored here.</w:t></w:r></w:p>" + small_page;
+    parts.pictures = { { "rIdP", "media/p.png", *test::png_bytes(4, 4) } };
+    std::string const dump = paint_pages(parts);
+    test::expect_golden("drawings_behind_and_in_front", dump);
+    // The order the golden holds: behind, both shadings, in front.
+    size_t const behind = dump.find("image 50.00");
+    size_t const first_fill = dump.find("255,242,204,255");
+    size_t const second_fill = dump.rfind("255,242,204,255");
+    size_t const front = dump.find("image 125.00");
+    ASSERT_NE(behind, std::string::npos);
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(first_fill, second_fill);
+    EXPECT_LT(behind, first_fill);
+    EXPECT_LT(second_fill, front);
 }
 
 }

@@ -42,13 +42,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait focused a b.docx\n"
                                     "wait file /tmp/done\n"
                                     "snapshot /tmp/step 1.docx\n"
+                                    "window-size 1600 9000\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -78,6 +79,8 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[29].text, "a b.docx");
     EXPECT_EQ(list[30].text, "/tmp/done");
     EXPECT_EQ(list[31].text, "/tmp/step 1.docx");
+    EXPECT_EQ(list[32].x, 1600);
+    EXPECT_EQ(list[32].y, 9000);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -107,6 +110,8 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "wait file", "line 1 of the input script does not read: wait file" },
         { "snapshot", "line 1 of the input script does not read: snapshot" },
         { "close now", "line 1 of the input script does not read: close now" },
+        { "window-size 1600", "line 1 of the input script does not read: window-size 1600" },
+        { "window-size 0 900", "line 1 of the input script does not read: window-size 0 900" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };
     for (auto const& entry : cases) {

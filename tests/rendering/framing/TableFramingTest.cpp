@@ -133,11 +133,15 @@ TEST(TableFraming, CellWidthsAndNarrowingToTheTable)
     EXPECT_EQ(framed_cells[1].x0, left + 375 - 94);
     EXPECT_EQ(framed_cells[1].x1, left + 750 - 188);
     EXPECT_LE(framed_cells[1].x1, box.x1);
-    // The content is framed into the narrowed cell.
+    // The content is framed into the narrowed cell, within the margins word processors give a
+    // cell that neither it nor its table gives any: 108 twips left and right.
     auto const* paragraph = framed_cells[1].children.back().as_paragraph();
     ASSERT_TRUE(paragraph);
-    EXPECT_EQ(paragraph->x0, framed_cells[1].x0);
-    EXPECT_EQ(paragraph->x1, framed_cells[1].x1);
+    EXPECT_EQ(framed_cells[1].margin_left, 108 / 16.0f);
+    EXPECT_EQ(framed_cells[1].margin_right, 108 / 16.0f);
+    EXPECT_EQ(framed_cells[1].margin_top, 0);
+    EXPECT_EQ(paragraph->x0, framed_cells[1].x0 + 108 / 16.0f);
+    EXPECT_EQ(paragraph->x1, framed_cells[1].x1 - 108 / 16.0f);
 
     std::string percent = cell(width("tcW", 1250, "pct")) + cell(width("tcW", 100, "auto"));
     auto const percent_cells = cells_of(rows_of(framed_table(table(width("tblW", 8000, "dxa"), "", row(percent)))).at(0));
@@ -164,6 +168,23 @@ TEST(TableFraming, CellMarginsFromTheTableAndTheCell)
     ASSERT_TRUE(paragraph);
     EXPECT_EQ(paragraph->x0, framed_cells[1].x0 + 10);
     EXPECT_EQ(paragraph->x1, framed_cells[1].x1 - 20);
+
+    // Start and end stand for left and right where those are not given; a table that gives
+    // only its top margin leaves its cells the default left and right.
+    std::string sides = "<w:tblCellMar><w:start w:w=\"48\" w:type=\"dxa\"/><w:end w:w=\"64\" w:type=\"dxa\"/></w:tblCellMar>";
+    std::string own = cell("<w:tcMar><w:start w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"16\" w:type=\"dxa\"/></w:tcMar>") + cell();
+    auto const by_side = cells_of(rows_of(framed_table(table(width("tblW", 9600, "dxa") + sides, "", row(own)))).at(0));
+    ASSERT_EQ(by_side.size(), 2u);
+    EXPECT_EQ(by_side[0].margin_left, 1);
+    EXPECT_EQ(by_side[0].margin_right, 4);
+    EXPECT_EQ(by_side[1].margin_left, 3);
+    EXPECT_EQ(by_side[1].margin_right, 4);
+    std::string top_only = "<w:tblCellMar><w:top w:w=\"32\" w:type=\"dxa\"/></w:tblCellMar>";
+    auto const defaults = cells_of(rows_of(framed_table(table(width("tblW", 9600, "dxa") + top_only, "", row(cell())))).at(0));
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0].margin_top, 2);
+    EXPECT_EQ(defaults[0].margin_left, 108 / 16.0f);
+    EXPECT_EQ(defaults[0].margin_right, 108 / 16.0f);
 }
 
 TEST(TableFraming, BordersFillsAndVerticalAlignment)
@@ -397,6 +418,6 @@ TEST(TableFraming, TablesWithoutRowsAndNonRowChildren)
     ASSERT_EQ(framed_cells.size(), 1u);
     auto const inner = boxes(framed_cells[0].children, FramedBlockKind::Table);
     ASSERT_EQ(inner.size(), 1u);
-    EXPECT_EQ(inner[0].x0, left);
-    EXPECT_EQ(inner[0].x1, left + 100);
+    EXPECT_EQ(inner[0].x0, left + 108 / 16.0f);
+    EXPECT_EQ(inner[0].x1, left + 108 / 16.0f + 100);
 }

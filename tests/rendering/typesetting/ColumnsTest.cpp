@@ -148,3 +148,56 @@ TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
     EXPECT_GT(across_top, 0);
     EXPECT_GE(across_top, columns_bottom - 0.01f);
 }
+
+TEST(Columns, AParagraphInANarrowerColumnWrapsAtItsWidth)
+{
+    // Two columns of four and two inches: a paragraph that starts in the second, and the rest of
+    // one that the first column's foot cuts, are laid out for two inches.
+    std::string body;
+    for (int i = 0; i < 12; ++i) {
+        std::string text;
+        for (int k = 0; k < 5; ++k)
+            text += "Clause " + std::to_string(i) + " says what the parties agreed on the terms of sale and delivery of the goods. ";
+        body += run_paragraph(text);
+    }
+    body += "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/>"
+            "<w:cols w:num=\"2\" w:equalWidth=\"0\"><w:col w:w=\"5760\" w:space=\"720\"/><w:col w:w=\"2880\"/></w:cols></w:sectPr>";
+    PackageParts parts;
+    parts.body = body;
+    auto document = open_package(parts);
+    DocumentLayout layout;
+    LayoutContext context = builtin_font_context();
+    PageCollector canvas;
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
+    auto const& page = layout.package.paginated()->pages.at(0);
+    // The second column spans 90 + 360 + 45 to that plus 180 units.
+    float const second_left = 90 + 360 + 45;
+    float const second_right = second_left + 180;
+    size_t in_second = 0;
+    size_t rests = 0;
+    for (auto const& node : page.body) {
+        auto const* paragraph = node.as_paragraph();
+        if (!paragraph || paragraph->is_split)
+            continue;
+        Rect const box = node.bounds();
+        if (box.min_x < second_left - 1)
+            continue;
+        // The first paragraph of the second column goes on from the first's foot.
+        rests += &node == &page.body.front() ? 0 : (std::prev(&node)->as_paragraph() && std::prev(&node)->as_paragraph()->is_split ? 1 : 0);
+        for (auto const& item : paragraph->items) {
+            auto const* line = item.as_line();
+            if (!line || !line->row_text)
+                continue;
+            // The text's end; spaces at the end of a line hang past the column.
+            float ink = line->x;
+            for (auto const& glyph : line->row_text->rows.front().glyphs) {
+                if (glyph.chr != ' ' && glyph.kind == 0)
+                    ink = std::max(ink, line->x + glyph.x + glyph.advance);
+            }
+            ++in_second;
+            EXPECT_LE(ink, second_right + 0.5f);
+        }
+    }
+    EXPECT_GT(in_second, 10u);
+    EXPECT_EQ(rests, 1u);
+}

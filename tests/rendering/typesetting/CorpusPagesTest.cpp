@@ -215,3 +215,14 @@ TEST(CorpusPages, GoldenPageDumps)
         expect_golden("pages/" + std::filesystem::path(path).stem().string(), LayoutDump::dump(pages));
     }
 }
+
+TEST(CorpusPages, AFootersPageFieldCountsItsPageWhenNothingElseIsFilled)
+{
+    // The footer's PAGE field is the document's only page-number field and its "of 14" is plain
+    // text: no result is written, yet each page shows its own number.
+    LaidOut laid_out(open_corpus_document("poi/bug57031.docx"));
+    auto const& pages = laid_out.pages();
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t p = 0; p < 3; ++p)
+        EXPECT_TRUE(area_text(pages[p].footer).ends_with("Page " + std::to_string(p + 1) + " of 14")) << area_text(pages[p].footer);
+}

@@ -187,3 +187,28 @@ TEST(InlineObjects, LegacyPicturesAndObjectPreviewsTakeTheSizeOfTheirShape)
     ASSERT_TRUE(preview->bytes);
     EXPECT_EQ(preview->bytes->size(), 4u);
 }
+
+TEST(InlineObjects, CentredAndRightAlignedPicturesStandWhereTheirLineIsAligned)
+{
+    // Alone in a centred line, a picture wider than the column overflows it evenly; in a
+    // right-aligned line one narrower ends at the right edge.
+    PackageParts parts;
+    parts.body = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + inline_drawing(picture("rIdP"), 480 * 12700, 100 * 12700) + "</w:p>"
+        + "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + inline_drawing(picture("rIdP")) + "</w:p>";
+    parts.pictures = { { "rIdP", "media/seal.png", "\x89PNG\r\n\x1a\nnot decoded here" } };
+    docx::Docx document;
+    DocumentLayout layout;
+    LayoutContext context = builtin_font_context();
+    auto const& pages = laid_out_pages(parts, document, layout, context);
+    ASSERT_EQ(pages.size(), 1u);
+    auto const lines = shaped_body_lines(pages[0]);
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines[0]->objects.size(), 1u);
+    ASSERT_EQ(lines[1]->objects.size(), 1u);
+    Rect const content = pages[0].content_rect;
+    Rect const wide = lines[0]->objects[0].bounds();
+    EXPECT_FLOAT_EQ(wide.width(), 600);
+    EXPECT_NEAR((wide.min_x + wide.max_x) * 0.5f, (content.min_x + content.max_x) * 0.5f, 0.01f);
+    Rect const narrow = lines[1]->objects[0].bounds();
+    EXPECT_NEAR(narrow.max_x, content.max_x, 0.01f);
+}

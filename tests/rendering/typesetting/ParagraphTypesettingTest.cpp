@@ -168,15 +168,39 @@ TEST(ParagraphTypesetting, CarriedNotesGetALineWhenTheRemainderDoesNotStartWithO
     EXPECT_TRUE(image_rest->items[1].as_image());
 }
 
-TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsBeforeTheOneBeforeTheOverflow)
+TEST(ParagraphTypesetting, SplittingAtAHeightKeepsTheItemsThatFit)
 {
     ShapedParagraph paragraph = paragraph_of({ 10, 10, 10, 10 });
     paragraph.space_before = 5;
-    // Running heights 15, 25, 35: the third item reaches 30, the first stays.
+    paragraph.widow_control = false;
+    // Running heights 15, 25, 35: the third item passes 30, the first two stay.
     auto rest = paragraph.split_at_height(30);
     ASSERT_TRUE(rest);
-    EXPECT_EQ(paragraph.items.size(), 1u);
-    EXPECT_EQ(rest->items.size(), 3u);
+    EXPECT_EQ(paragraph.items.size(), 2u);
+    EXPECT_EQ(rest->items.size(), 2u);
+    // An item that ends exactly at the limit fits.
+    ShapedParagraph exact = paragraph_of({ 10, 10, 10 });
+    exact.widow_control = false;
+    auto exact_rest = exact.split_at_height(20);
+    ASSERT_TRUE(exact_rest);
+    EXPECT_EQ(exact.items.size(), 2u);
+    EXPECT_EQ(exact_rest->items.size(), 1u);
+    // Under widow control no line is left alone: one more goes with the last, and a first line
+    // alone stays with the others; lines kept together are not cut.
+    ShapedParagraph widowed = paragraph_of({ 10, 10, 10, 10 });
+    widowed.widow_control = true;
+    auto widowed_rest = widowed.split_at_height(30);
+    ASSERT_TRUE(widowed_rest);
+    EXPECT_EQ(widowed.items.size(), 2u);
+    EXPECT_EQ(widowed_rest->items.size(), 2u);
+    ShapedParagraph orphaned = paragraph_of({ 10, 10, 10 });
+    orphaned.widow_control = true;
+    EXPECT_FALSE(orphaned.split_at_height(15));
+    EXPECT_FALSE(orphaned.split_at_height(25));
+    ShapedParagraph together = paragraph_of({ 10, 10, 10, 10 });
+    together.widow_control = false;
+    together.keep_lines = true;
+    EXPECT_FALSE(together.split_at_height(25));
     ShapedParagraph first_overflows = paragraph_of({ 10, 10 });
     EXPECT_FALSE(first_overflows.split_at_height(5));
     ShapedParagraph fits = paragraph_of({ 10, 10 });

@@ -176,3 +176,165 @@ TEST(TablePages, AMergedCellTallerThanItsRowsGrowsTheLastOfThem)
     // The first row keeps its own height; the second takes what the merged cell needs more.
     EXPECT_GT(table_rows[1]->height(), table_rows[0]->height());
 }
+
+TEST(TablePages, ATableCutByAPageBreakIsClosedOnBothSides)
+{
+    // Grey lines between the rows (drawn by each lower row at its top), black round the table.
+    // The page ends in the middle of a row of four-line cells: each part of it has its lines.
+    std::string const borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/><w:left w:val=\"single\" w:sz=\"8\"/><w:bottom w:val=\"single\" w:sz=\"8\"/>"
+                                "<w:right w:val=\"single\" w:sz=\"8\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"808080\"/></w:tblBorders>";
+    auto two_lines = [](int r) {
+        return "<w:p><w:r><w:t>Row " + std::to_string(r) + "</w:t></w:r><w:r><w:br/><w:t>second line</w:t></w:r><w:r><w:br/><w:t>third line</w:t></w:r>"
+               "<w:r><w:br/><w:t>fourth line</w:t></w:r></w:p>";
+    };
+    std::string body_rows;
+    for (int r = 0; r < 40; ++r)
+        body_rows += "<w:tr><w:tc>" + two_lines(r) + "</w:tc><w:tc>" + two_lines(r) + "</w:tc></w:tr>";
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr>" + borders + "</w:tblPr>" + grid + body_rows + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    stdx::Color const grey { 0x80, 0x80, 0x80, 0xff };
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        auto const table_rows = rows(*tables(pages[p]).at(0));
+        ASSERT_FALSE(table_rows.empty());
+        auto const next_rows = rows(*tables(pages[p + 1]).at(0));
+        ASSERT_FALSE(next_rows.empty());
+        for (auto const& child : table_rows.back()->children) {
+            auto const* cell = child.as_container();
+            if (!cell || cell->kind != FramedBlockKind::Cell)
+                continue;
+            // The foot of the part kept is the line between the rows.
+            ASSERT_TRUE(cell->border_bottom) << "page " << p + 1;
+            EXPECT_EQ(cell->border_bottom->color, grey) << "page " << p + 1;
+        }
+        for (auto const& child : next_rows.front()->children) {
+            auto const* cell = child.as_container();
+            if (cell && cell->kind == FramedBlockKind::Cell) {
+                EXPECT_TRUE(cell->border_top) << "page " << p + 2;
+            }
+        }
+    }
+    // Somewhere a row is cut between its lines, and both its parts have the line above them.
+    bool cut = false;
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        auto const* last = rows(*tables(pages[p]).at(0)).back();
+        cut = cut || last->is_split;
+    }
+    EXPECT_TRUE(cut);
+}
+
+TEST(TablePages, TextPastItsCellLeavesTheNextCellBesideIt)
+{
+    // Spaces at the end of a line hang past the cell's edge.
+    std::string const hanging = "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">Hanging" + std::string(80, ' ') + "</w:t></w:r></w:p></w:tc>";
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr>" + grid + row(hanging + cell("", "Beside")) + row(cell("", "Below") + cell("", "x"))
+        + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    auto const table_rows = rows(*tables(pages[0]).at(0));
+    ASSERT_EQ(table_rows.size(), 2u);
+    std::vector<Rect> cells;
+    for (auto const& child : table_rows[0]->children) {
+        if (auto const* cell = child.as_container(); cell && cell->kind == FramedBlockKind::Cell)
+            cells.push_back(LayoutNode(cell->clone()).bounds());
+    }
+    ASSERT_EQ(cells.size(), 2u);
+    // The spaces run past their cell; the cells still share the row's top, and the row is one
+    // line high.
+    EXPECT_GT(cells[0].max_x, cells[1].min_x);
+    EXPECT_FLOAT_EQ(cells[0].min_y, cells[1].min_y);
+    Rect const first_row = LayoutNode(table_rows[0]->clone()).bounds();
+    Rect const second_row = LayoutNode(table_rows[1]->clone()).bounds();
+    EXPECT_NEAR(first_row.height(), second_row.height(), 0.01f);
+}
+
+TEST(TablePages, ARowThatDoesNotFitGoesOnToTheNextPageWhateverItsFirstChild)
+{
+    // Paragraphs leave less than a line at the foot of the page; the table's row starts with a
+    // bookmark before its cell. The row goes on to the next page, never past the page's foot.
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += run_paragraph("Line " + std::to_string(i));
+    PackageParts probe;
+    probe.body = body;
+    Laid measured(probe);
+    // How many lines the first page holds, and the room they leave.
+    size_t const per_page = measured.pages().front().body.size();
+    ASSERT_GT(per_page, 10u);
+    std::string filled;
+    for (size_t i = 0; i < per_page; ++i)
+        filled += run_paragraph("Line " + std::to_string(i));
+    PackageParts parts;
+    parts.body = filled + "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr>" + grid
+        + "<w:tr><w:trPr><w:trHeight w:val=\"480\"/></w:trPr><w:bookmarkStart w:id=\"1\" w:name=\"b\"/>" + cell("", "In the row") + cell("", "x") + "</w:tr></w:tbl>"
+        + run_paragraph("After");
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(tables(pages[0]).empty());
+    ASSERT_EQ(tables(pages[1]).size(), 1u);
+    for (auto const& page : pages) {
+        for (auto const& node : page.body)
+            EXPECT_LE(node.bounds().max_y, page.content_rect.max_y + 0.01f);
+    }
+}
+
+TEST(TablePages, ACellCutByAPageBreakKeepsItsMarginsOnThePage)
+{
+    // One cell of a hundred lines with an inch of margin at its top and foot: each part of it,
+    // its margins included, ends above the foot of its page.
+    std::string lines;
+    for (int i = 0; i < 100; ++i)
+        lines += run_paragraph("Cell line " + std::to_string(i));
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/><w:tblBorders><w:bottom w:val=\"single\" w:sz=\"8\"/></w:tblBorders></w:tblPr>"
+                 "<w:tblGrid><w:gridCol w:w=\"6000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcMar><w:top w:w=\"1440\" w:type=\"dxa\"/>"
+                 "<w:bottom w:w=\"1440\" w:type=\"dxa\"/></w:tcMar></w:tcPr>"
+        + lines + "</w:tc></w:tr></w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto const found = tables(pages[p]);
+        ASSERT_EQ(found.size(), 1u) << p;
+        EXPECT_LE(LayoutNode(found[0]->clone()).bounds().max_y, pages[p].content_rect.max_y + 0.01f) << "page " << p + 1;
+    }
+}
+
+TEST(TablePages, ARepeatedHeaderWhoseTextRunsPastItsCellsStaysItsRowsHeight)
+{
+    // The header's cells end in spaces that hang past their edges, as typed headings often do.
+    // On every page it stands as one row of the table's width, above the first row that goes
+    // on, not as its cells stacked over that row.
+    auto hanging = [](std::string const& text) {
+        return "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">" + text + std::string(120, ' ') + "</w:t></w:r></w:p></w:tc>";
+    };
+    std::string body_rows;
+    for (int r = 0; r < 60; ++r)
+        body_rows += row(cell("", "Row " + std::to_string(r)) + cell("", "x"));
+    PackageParts parts;
+    parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/><w:tblInd w:w=\"720\" w:type=\"dxa\"/></w:tblPr>" + grid
+        + row(hanging("Term") + hanging("Meaning"), "<w:tblHeader/>") + body_rows + "</w:tbl>";
+    Laid laid(parts);
+    auto const& pages = laid.pages();
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto const table_rows = rows(*tables(pages[p]).at(0));
+        ASSERT_GE(table_rows.size(), 2u) << p;
+        LayoutNode const header(table_rows[0]->clone());
+        LayoutNode const next(table_rows[1]->clone());
+        std::vector<Rect> cells;
+        for (auto const& child : table_rows[0]->children) {
+            if (auto const* cell = child.as_container(); cell && cell->kind == FramedBlockKind::Cell)
+                cells.push_back(LayoutNode(cell->clone()).bounds());
+        }
+        ASSERT_EQ(cells.size(), 2u) << p;
+        EXPECT_FLOAT_EQ(cells[0].min_y, cells[1].min_y) << p;
+        EXPECT_NEAR(header.bounds().height(), next.bounds().height(), 0.01f) << p;
+        EXPECT_LE(header.bounds().max_y, next.bounds().min_y + 0.01f) << p;
+    }
+}

@@ -1,0 +1,927 @@
+// Enhanced metafiles (EMF) read record by record into an SVG document, which MuPDF draws:
+// lines, shapes, polygons, paths, text and bitmaps with the pens, brushes and fonts their
+// records select, through the window, viewport and world transforms. EMF+ comments, clipping
+// and raster operations other than copies are passed over. Every offset and count of a record
+// is checked against the record before it is read.
+#include "quarvel/annotator/Metafiles.h"
+
+#include "pdf/PictureDecoder.h"
+#include "stdx/Base64.h"
+#include "stdx/Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quarvel::annotator {
+
+namespace {
+
+// Records past this many, and points past this many in all, are not read.
+constexpr uint32_t max_records = 200000;
+constexpr uint64_t max_points = 2000000;
+
+// A reader of one record's bytes: every read inside the record or nothing.
+class Record {
+public:
+    Record(std::string_view bytes)
+        : m_bytes(bytes)
+    {
+    }
+    size_t size() const { return m_bytes.size(); }
+    bool has(size_t offset, size_t length) const { return offset <= m_bytes.size() && length <= m_bytes.size() - offset; }
+    uint32_t u32(size_t offset) const
+    {
+        if (!has(offset, 4))
+            return 0;
+        uint32_t value;
+        std::memcpy(&value, m_bytes.data() + offset, 4);
+        return value;
+    }
+    int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
+    int16_t i16(size_t offset) const
+    {
+        if (!has(offset, 2))
+            return 0;
+        uint16_t value;
+        std::memcpy(&value, m_bytes.data() + offset, 2);
+        return static_cast<int16_t>(value);
+    }
+    float f32(size_t offset) const
+    {
+        uint32_t bits = u32(offset);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return std::isfinite(value) ? value : 0.0f;
+    }
+    std::string_view bytes(size_t offset, size_t length) const { return has(offset, length) ? m_bytes.substr(offset, length) : std::string_view {}; }
+
+private:
+    std::string_view m_bytes;
+};
+
+struct Point {
+    double x { 0 };
+    double y { 0 };
+};
+
+// a b 0 / c d 0 / e f 1, as the world transform is given (eM11 eM12 eM21 eM22 eDx eDy).
+struct Transform {
+    double a { 1 }, b { 0 }, c { 0 }, d { 1 }, e { 0 }, f { 0 };
+    Point apply(Point p) const { return { p.x * a + p.y * c + e, p.x * b + p.y * d + f }; }
+    Transform then(Transform const& o) const
+    {
+        return { a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f };
+    }
+};
+
+struct Pen {
+    bool visible { true };
+    double width { 0 };
+    uint32_t color { 0 };
+};
+
+struct Brush {
+    bool visible { true };
+    uint32_t color { 0xffffff };
+};
+
+struct Font {
+    double height { 12 };
+    int weight { 400 };
+    bool italic { false };
+    std::string face { "Arial" };
+};
+
+struct Object {
+    enum class Kind : uint8_t { Pen, Brush, Font } kind { Kind::Pen };
+    Pen pen;
+    Brush brush;
+    Font font;
+};
+
+struct State {
+    uint32_t map_mode { 1 };
+    Point window_org, window_ext { 1, 1 }, viewport_org, viewport_ext { 1, 1 };
+    Transform world;
+    Pen pen;
+    Brush brush;
+    Font font;
+    uint32_t text_color { 0 };
+    uint32_t text_align { 0 };
+    bool even_odd { true };
+    Point position;
+};
+
+std::string colour(uint32_t colorref)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colorref & 0xff, (colorref >> 8) & 0xff, (colorref >> 16) & 0xff);
+    return text;
+}
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", std::isfinite(value) ? value : 0.0);
+    return text;
+}
+
+void escape_into(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            // Characters XML does not take are left out.
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
+                out += c;
+        }
+    }
+}
+
+// A device-independent bitmap as an RGBA image: 1, 4, 8, 16, 24 and 32 bits a pixel, not
+// compressed (16 and 32 also with bit fields), bottom-up or top-down.
+std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, uint64_t max_pixels)
+{
+    Record header(info);
+    if (!header.has(0, 40))
+        return std::nullopt;
+    uint32_t const header_size = header.u32(0);
+    int32_t const width = header.i32(4);
+    int32_t const signed_height = header.i32(8);
+    uint16_t const bit_count = static_cast<uint16_t>(header.u32(14) & 0xffff);
+    uint32_t const compression = header.u32(16);
+    uint32_t const used = header.u32(32);
+    if (width <= 0 || signed_height == 0 || signed_height == INT32_MIN || header_size < 40 || header_size > info.size())
+        return std::nullopt;
+    int64_t const height = std::abs(int64_t(signed_height));
+    if (uint64_t(width) * uint64_t(height) > max_pixels)
+        return std::nullopt;
+    bool const fields = compression == 3;
+    if (compression != 0 && !fields)
+        return std::nullopt;
+    if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 16 && bit_count != 24 && bit_count != 32)
+        return std::nullopt;
+    std::vector<std::array<uint8_t, 3>> palette;
+    size_t colours_at = header_size;
+    uint32_t masks[3] = { 0x7c00, 0x03e0, 0x001f };
+    if (bit_count == 32 && !fields) {
+        masks[0] = 0xff0000;
+        masks[1] = 0x00ff00;
+        masks[2] = 0x0000ff;
+    }
+    if (fields) {
+        if (!header.has(header_size, 12) && header_size < 52)
+            return std::nullopt;
+        size_t const at = header_size >= 52 ? 40 : header_size;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = header.u32(at + size_t(i) * 4);
+        if (header_size < 52)
+            colours_at += 12;
+    }
+    if (bit_count <= 8) {
+        size_t const count = used ? std::min<uint32_t>(used, 256) : (size_t(1) << bit_count);
+        for (size_t i = 0; i < count; ++i) {
+            size_t const at = colours_at + i * 4;
+            if (!header.has(at, 4))
+                break;
+            uint32_t const quad = header.u32(at);
+            palette.push_back({ uint8_t(quad >> 16), uint8_t(quad >> 8), uint8_t(quad) });
+        }
+        if (palette.empty())
+            return std::nullopt;
+    }
+    uint64_t const stride = ((uint64_t(width) * bit_count + 31) / 32) * 4;
+    if (stride * uint64_t(height) > bits.size())
+        return std::nullopt;
+    auto channel = [](uint32_t value, uint32_t mask) -> uint8_t {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            value >>= 1;
+            ++shift;
+        }
+        uint32_t const v = value & mask;
+        return static_cast<uint8_t>(mask == 0 ? 0 : (v * 255 + mask / 2) / mask);
+    };
+    platform::RgbaImage image;
+    image.width = width;
+    image.height = static_cast<int>(height);
+    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    auto const* data = reinterpret_cast<uint8_t const*>(bits.data());
+    for (int64_t row = 0; row < height; ++row) {
+        int64_t const source_row = signed_height > 0 ? height - 1 - row : row;
+        uint8_t const* line = data + source_row * stride;
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* out = image.pixels.data() + (size_t(row) * size_t(width) + size_t(x)) * 4;
+            std::array<uint8_t, 3> rgb {};
+            switch (bit_count) {
+            case 1:
+            case 4:
+            case 8: {
+                size_t const bit = size_t(x) * bit_count;
+                uint8_t const byte = line[bit / 8];
+                uint32_t const index = (byte >> (8 - bit_count - bit % 8)) & ((1u << bit_count) - 1);
+                rgb = index < palette.size() ? palette[index] : std::array<uint8_t, 3> {};
+                break;
+            }
+            case 16: {
+                uint32_t const value = uint32_t(line[x * 2]) | uint32_t(line[x * 2 + 1]) << 8;
+                rgb = { channel(value, masks[0]), channel(value, masks[1]), channel(value, masks[2]) };
+                break;
+            }
+            case 24:
+                rgb = { line[x * 3 + 2], line[x * 3 + 1], line[x * 3] };
+                break;
+            case 32: {
+                uint32_t value;
+                std::memcpy(&value, line + size_t(x) * 4, 4);
+                rgb = { channel(value, masks[0]), channel(value, masks[1]), channel(value, masks[2]) };
+                break;
+            }
+            }
+            out[0] = rgb[0];
+            out[1] = rgb[1];
+            out[2] = rgb[2];
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
+// The records played into an SVG document in device units of the metafile's reference device.
+class Player {
+public:
+    Player(uint64_t max_pixels)
+        : m_max_pixels(max_pixels)
+    {
+    }
+
+    std::string m_body;
+    double m_device_per_mm_x { 3.78 };
+    double m_device_per_mm_y { 3.78 };
+
+    void play(uint32_t type, Record const& r)
+    {
+        switch (type) {
+        case 9: // SETWINDOWEXTEX
+            m_state.window_ext = { double(r.i32(8)), double(r.i32(12)) };
+            break;
+        case 10: // SETWINDOWORGEX
+            m_state.window_org = { double(r.i32(8)), double(r.i32(12)) };
+            break;
+        case 11: // SETVIEWPORTEXTEX
+            m_state.viewport_ext = { double(r.i32(8)), double(r.i32(12)) };
+            break;
+        case 12: // SETVIEWPORTORGEX
+            m_state.viewport_org = { double(r.i32(8)), double(r.i32(12)) };
+            break;
+        case 17: // SETMAPMODE
+            m_state.map_mode = r.u32(8);
+            break;
+        case 19: // SETPOLYFILLMODE
+            m_state.even_odd = r.u32(8) != 2;
+            break;
+        case 22: // SETTEXTALIGN
+            m_state.text_align = r.u32(8);
+            break;
+        case 24: // SETTEXTCOLOR
+            m_state.text_color = r.u32(8);
+            break;
+        case 27: // MOVETOEX
+            if (m_path_open)
+                command(m_path, 'M', { device({ double(r.i32(8)), double(r.i32(12)) }) });
+            m_state.position = { double(r.i32(8)), double(r.i32(12)) };
+            break;
+        case 54: { // LINETO
+            Point const to { double(r.i32(8)), double(r.i32(12)) };
+            if (m_path_open) {
+                command(m_path, 'L', { device(to) });
+            } else {
+                std::string line;
+                command(line, 'M', { device(m_state.position) });
+                command(line, 'L', { device(to) });
+                stroke_only(line);
+            }
+            m_state.position = to;
+            break;
+        }
+        case 42: // ELLIPSE
+        case 43: // RECTANGLE
+        case 44: // ROUNDRECT
+            box(type, r);
+            break;
+        case 2: // POLYBEZIER
+        case 3: // POLYGON
+        case 4: // POLYLINE
+        case 5: // POLYBEZIERTO
+        case 6: // POLYLINETO
+            poly(type, r, false);
+            break;
+        case 85: // POLYBEZIER16
+        case 86: // POLYGON16
+        case 87: // POLYLINE16
+        case 88: // POLYBEZIERTO16
+        case 89: // POLYLINETO16
+            poly(type - 83, r, true);
+            break;
+        case 7: // POLYPOLYLINE
+        case 8: // POLYPOLYGON
+            poly_poly(type == 8, r, false);
+            break;
+        case 90: // POLYPOLYLINE16
+        case 91: // POLYPOLYGON16
+            poly_poly(type == 91, r, true);
+            break;
+        case 33: // SAVEDC
+            if (m_saved.size() < 1024)
+                m_saved.push_back(m_state);
+            break;
+        case 34: { // RESTOREDC
+            int32_t relative = r.i32(8);
+            while (relative++ < 0 && !m_saved.empty()) {
+                m_state = m_saved.back();
+                m_saved.pop_back();
+                if (relative == 0)
+                    break;
+            }
+            break;
+        }
+        case 35: // SETWORLDTRANSFORM
+            m_state.world = transform_at(r, 8);
+            break;
+        case 36: { // MODIFYWORLDTRANSFORM
+            Transform const given = transform_at(r, 8);
+            switch (r.u32(32)) {
+            case 1:
+                m_state.world = {};
+                break;
+            case 2:
+                m_state.world = given.then(m_state.world);
+                break;
+            case 3:
+                m_state.world = m_state.world.then(given);
+                break;
+            case 4:
+                m_state.world = given;
+                break;
+            }
+            break;
+        }
+        case 37: // SELECTOBJECT
+            select(r.u32(8));
+            break;
+        case 38: { // CREATEPEN
+            Object object;
+            object.kind = Object::Kind::Pen;
+            object.pen.visible = (r.u32(12) & 0x0f) != 5;
+            object.pen.width = r.i32(16);
+            object.pen.color = r.u32(24);
+            m_objects[r.u32(8)] = object;
+            break;
+        }
+        case 95: { // EXTCREATEPEN: its LogPenEx after the bitmap's offsets and sizes
+            Object object;
+            object.kind = Object::Kind::Pen;
+            uint32_t const style = r.u32(28);
+            object.pen.visible = (style & 0x0f) != 5 && r.u32(36) != 1;
+            // A cosmetic pen is one pixel wide whatever its width says.
+            object.pen.width = (style & 0x10000) ? r.u32(32) : 0;
+            object.pen.color = r.u32(40);
+            m_objects[r.u32(8)] = object;
+            break;
+        }
+        case 39: { // CREATEBRUSHINDIRECT
+            Object object;
+            object.kind = Object::Kind::Brush;
+            object.brush.visible = r.u32(12) != 1;
+            object.brush.color = r.u32(16);
+            m_objects[r.u32(8)] = object;
+            break;
+        }
+        case 82: { // EXTCREATEFONTINDIRECTW
+            Object object;
+            object.kind = Object::Kind::Font;
+            object.font.height = std::abs(double(r.i32(12)));
+            object.font.weight = r.i32(28);
+            object.font.italic = r.has(32, 1) && r.bytes(32, 1)[0] != 0;
+            object.font.face = utf16_text(r.bytes(40, 64));
+            if (object.font.face.empty())
+                object.font.face = "Arial";
+            m_objects[r.u32(8)] = object;
+            break;
+        }
+        case 40: // DELETEOBJECT
+            m_objects.erase(r.u32(8));
+            break;
+        case 59: // BEGINPATH
+            m_path_open = true;
+            m_path.clear();
+            break;
+        case 60: // ENDPATH
+            m_path_open = false;
+            break;
+        case 61: // CLOSEFIGURE
+            if (m_path_open)
+                m_path += "Z";
+            break;
+        case 62: // FILLPATH
+            shape(m_path, true, false);
+            m_path.clear();
+            break;
+        case 63: // STROKEANDFILLPATH
+            shape(m_path, true, true);
+            m_path.clear();
+            break;
+        case 64: // STROKEPATH
+            shape(m_path, false, true);
+            m_path.clear();
+            break;
+        case 68: // ABORTPATH
+            m_path_open = false;
+            m_path.clear();
+            break;
+        case 84: // EXTTEXTOUTW
+            text(r, true);
+            break;
+        case 83: // EXTTEXTOUTA
+            text(r, false);
+            break;
+        case 81: // STRETCHDIBITS
+            bitmap(r, r.i32(24), r.i32(28), r.i32(72), r.i32(76), 48, r.u32(68));
+            break;
+        case 76: // BITBLT
+            blit(r, false);
+            break;
+        case 77: // STRETCHBLT
+            blit(r, true);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    // Logical units to device units: the world transform, then the window and the viewport.
+    Point device(Point logical) const
+    {
+        Point const page = m_state.world.apply(logical);
+        double sx = 1;
+        double sy = 1;
+        switch (m_state.map_mode) {
+        case 2: // LOMETRIC, 0.1 mm with y up
+            sx = m_device_per_mm_x / 10;
+            sy = -m_device_per_mm_y / 10;
+            break;
+        case 3: // HIMETRIC
+            sx = m_device_per_mm_x / 100;
+            sy = -m_device_per_mm_y / 100;
+            break;
+        case 4: // LOENGLISH, 0.01 inch
+            sx = m_device_per_mm_x * 0.254;
+            sy = -m_device_per_mm_y * 0.254;
+            break;
+        case 5: // HIENGLISH
+            sx = m_device_per_mm_x * 0.0254;
+            sy = -m_device_per_mm_y * 0.0254;
+            break;
+        case 6: // TWIPS
+            sx = m_device_per_mm_x * 25.4 / 1440;
+            sy = -m_device_per_mm_y * 25.4 / 1440;
+            break;
+        case 7: // ISOTROPIC
+        case 8: // ANISOTROPIC
+            sx = m_state.window_ext.x != 0 ? m_state.viewport_ext.x / m_state.window_ext.x : 1;
+            sy = m_state.window_ext.y != 0 ? m_state.viewport_ext.y / m_state.window_ext.y : 1;
+            if (m_state.map_mode == 7) {
+                double const s = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(s, sx);
+                sy = std::copysign(s, sy);
+            }
+            break;
+        default:
+            break;
+        }
+        return { m_state.viewport_org.x + (page.x - m_state.window_org.x) * sx, m_state.viewport_org.y + (page.y - m_state.window_org.y) * sy };
+    }
+
+    // A length along x in device units, for pen widths and font sizes.
+    double device_length(double length) const
+    {
+        Point const a = device({ 0, 0 });
+        Point const b = device({ length, 0 });
+        Point const c = device({ 0, length });
+        return std::max(std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - a.x, c.y - a.y));
+    }
+
+    static std::string point(Point p)
+    {
+        std::string text = number(p.x);
+        text += ' ';
+        text += number(p.y);
+        return text;
+    }
+    // A path command and its points, appended.
+    static void command(std::string& path, char name, std::initializer_list<Point> points)
+    {
+        path += name;
+        bool first = true;
+        for (auto const& p : points) {
+            if (!first)
+                path += ' ';
+            path += point(p);
+            first = false;
+        }
+    }
+
+    Transform transform_at(Record const& r, size_t at) const
+    {
+        return { r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16), r.f32(at + 20) };
+    }
+
+    static std::string utf16_text(std::string_view bytes)
+    {
+        std::string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            uint32_t unit = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
+            if (unit == 0)
+                break;
+            if (unit >= 0xd800 && unit <= 0xdbff && i + 3 < bytes.size()) {
+                uint32_t const low = uint8_t(bytes[i + 2]) | uint32_t(uint8_t(bytes[i + 3])) << 8;
+                if (low >= 0xdc00 && low <= 0xdfff) {
+                    unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+                    i += 2;
+                }
+            }
+            stdx::append_utf8(text, unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit);
+        }
+        return text;
+    }
+
+    void select(uint32_t index)
+    {
+        if (index & 0x80000000u) {
+            // Stock objects.
+            switch (index & 0x7fffffffu) {
+            case 0:
+                m_state.brush = { true, 0xffffff };
+                break;
+            case 1:
+                m_state.brush = { true, 0xc0c0c0 };
+                break;
+            case 2:
+                m_state.brush = { true, 0x808080 };
+                break;
+            case 3:
+                m_state.brush = { true, 0x404040 };
+                break;
+            case 4:
+                m_state.brush = { true, 0 };
+                break;
+            case 5:
+                m_state.brush.visible = false;
+                break;
+            case 6:
+                m_state.pen = { true, 0, 0xffffff };
+                break;
+            case 7:
+                m_state.pen = { true, 0, 0 };
+                break;
+            case 8:
+                m_state.pen.visible = false;
+                break;
+            default:
+                break;
+            }
+            return;
+        }
+        auto found = m_objects.find(index);
+        if (found == m_objects.end())
+            return;
+        switch (found->second.kind) {
+        case Object::Kind::Pen:
+            m_state.pen = found->second.pen;
+            break;
+        case Object::Kind::Brush:
+            m_state.brush = found->second.brush;
+            break;
+        case Object::Kind::Font:
+            m_state.font = found->second.font;
+            break;
+        }
+    }
+
+    void shape(std::string const& path, bool fill, bool stroke)
+    {
+        if (path.empty() || m_body.size() > (64u << 20))
+            return;
+        bool const filled = fill && m_state.brush.visible;
+        bool const stroked = stroke && m_state.pen.visible;
+        if (!filled && !stroked)
+            return;
+        m_body += "<path d=\"" + path + "\"";
+        m_body += filled ? " fill=\"" + colour(m_state.brush.color) + "\"" + (m_state.even_odd ? " fill-rule=\"evenodd\"" : "") : std::string(" fill=\"none\"");
+        if (stroked)
+            m_body += " stroke=\"" + colour(m_state.pen.color) + "\" stroke-width=\"" + number(std::max(1.0, device_length(m_state.pen.width))) + "\"";
+        m_body += "/>\n";
+    }
+
+    void stroke_only(std::string const& path) { shape(path, false, true); }
+
+    void box(uint32_t type, Record const& r)
+    {
+        Point const a = device({ double(r.i32(8)), double(r.i32(12)) });
+        Point const b = device({ double(r.i32(16)), double(r.i32(20)) });
+        double const x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        std::string path;
+        if (type == 42) {
+            // Four arcs round the box's centre.
+            double const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+            std::string const radii = number(rx) + ' ' + number(ry) + " 0 1 0 ";
+            command(path, 'M', { { cx - rx, cy } });
+            path += 'A';
+            path += radii;
+            path += point({ cx + rx, cy });
+            path += 'A';
+            path += radii;
+            path += point({ cx - rx, cy });
+            path += 'Z';
+        } else {
+            command(path, 'M', { { x0, y0 } });
+            command(path, 'L', { { x1, y0 } });
+            command(path, 'L', { { x1, y1 } });
+            command(path, 'L', { { x0, y1 } });
+            path += 'Z';
+        }
+        if (m_path_open)
+            m_path += path;
+        else
+            shape(path, true, true);
+    }
+
+    bool take_points(uint64_t count)
+    {
+        if (count > max_points || m_points + count > max_points)
+            return false;
+        m_points += count;
+        return true;
+    }
+
+    // Points from `at`, 16- or 32-bit pairs, as an SVG path: moved to the first or lined (or
+    // curved) on from the current position.
+    void poly(uint32_t kind, Record const& r, bool small)
+    {
+        uint32_t const count = r.u32(24);
+        size_t const step = small ? 4 : 8;
+        if (!r.has(28, size_t(count) * step) || !take_points(count))
+            return;
+        auto at = [&](uint32_t i) -> Point {
+            size_t const o = 28 + size_t(i) * step;
+            return small ? Point { double(r.i16(o)), double(r.i16(o + 2)) } : Point { double(r.i32(o)), double(r.i32(o + 4)) };
+        };
+        bool const from_current = kind == 5 || kind == 6;
+        bool const bezier = kind == 2 || kind == 5;
+        std::string path;
+        uint32_t i = 0;
+        if (from_current) {
+            if (!m_path_open)
+                command(path, 'M', { device(m_state.position) });
+        } else {
+            if (count == 0)
+                return;
+            command(path, 'M', { device(at(0)) });
+            i = 1;
+        }
+        if (bezier) {
+            for (; i + 2 < count; i += 3)
+                command(path, 'C', { device(at(i)), device(at(i + 1)), device(at(i + 2)) });
+        } else {
+            for (; i < count; ++i)
+                command(path, 'L', { device(at(i)) });
+        }
+        if (count > 0 && (from_current || kind == 4 || kind == 2))
+            m_state.position = at(count - 1);
+        if (kind == 3)
+            path += "Z";
+        if (m_path_open) {
+            m_path += path;
+            return;
+        }
+        shape(path, kind == 3, true);
+    }
+
+    void poly_poly(bool polygon, Record const& r, bool small)
+    {
+        uint32_t const polys = r.u32(24);
+        uint32_t const total = r.u32(28);
+        size_t const step = small ? 4 : 8;
+        size_t const points_at = 32 + size_t(polys) * 4;
+        if (!r.has(32, size_t(polys) * 4) || !r.has(points_at, size_t(total) * step) || !take_points(total))
+            return;
+        std::string path;
+        uint64_t next = 0;
+        for (uint32_t k = 0; k < polys; ++k) {
+            uint32_t const count = r.u32(32 + size_t(k) * 4);
+            if (next + count > total)
+                return;
+            for (uint32_t i = 0; i < count; ++i) {
+                size_t const o = points_at + size_t(next + i) * step;
+                Point const p = small ? Point { double(r.i16(o)), double(r.i16(o + 2)) } : Point { double(r.i32(o)), double(r.i32(o + 4)) };
+                command(path, i == 0 ? 'M' : 'L', { device(p) });
+            }
+            if (polygon && count > 0)
+                path += "Z";
+            next += count;
+        }
+        if (m_path_open)
+            m_path += path;
+        else
+            shape(path, polygon, true);
+    }
+
+    void text(Record const& r, bool wide)
+    {
+        // EmrText after the bounds (16), graphics mode and two scales (12).
+        size_t const at = 36;
+        Point reference { double(r.i32(at)), double(r.i32(at + 4)) };
+        uint32_t const chars = r.u32(at + 8);
+        uint32_t const offset = r.u32(at + 12);
+        size_t const length = size_t(chars) * (wide ? 2 : 1);
+        if (chars == 0 || chars > 100000 || !r.has(offset, length))
+            return;
+        std::string content;
+        if (wide) {
+            content = utf16_text(r.bytes(offset, length));
+        } else {
+            for (char c : r.bytes(offset, length))
+                stdx::append_utf8(content, static_cast<unsigned char>(c));
+        }
+        if (m_state.text_align & 1)
+            reference = m_state.position;
+        Point const p = device(reference);
+        double const size = std::max(1.0, device_length(m_state.font.height));
+        // The reference is the text's top unless it is the baseline (24) or the bottom (8).
+        double y = p.y + size * 0.8;
+        uint32_t const vertical = m_state.text_align & 24;
+        if (vertical == 24)
+            y = p.y;
+        else if (vertical == 8)
+            y = p.y - size * 0.2;
+        char const* anchor = (m_state.text_align & 6) == 6 ? "middle" : (m_state.text_align & 2) ? "end" : "start";
+        m_body += "<text x=\"" + number(p.x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\" font-family=\"";
+        escape_into(m_body, m_state.font.face);
+        m_body += "\" fill=\"" + colour(m_state.text_color) + "\" text-anchor=\"" + anchor + "\"";
+        if (m_state.font.weight >= 600)
+            m_body += " font-weight=\"bold\"";
+        if (m_state.font.italic)
+            m_body += " font-style=\"italic\"";
+        m_body += ">";
+        escape_into(m_body, content);
+        m_body += "</text>\n";
+    }
+
+    // A bitmap of the record (its info and bits at the offsets from `at`) stretched over the
+    // destination box.
+    // Raster operations with a source, as far as a picture shows them: a copy, the source
+    // ANDed (its white leaves what is below), the source ORed (its black leaves what is below).
+    static constexpr uint32_t source_copy = 0x00CC0020;
+    static constexpr uint32_t source_and = 0x008800C6;
+    static constexpr uint32_t source_paint = 0x00EE0086;
+
+    void bitmap(Record const& r, int32_t x, int32_t y, int32_t cx, int32_t cy, size_t at, uint32_t operation)
+    {
+        uint32_t const info_offset = r.u32(at);
+        uint32_t const info_size = r.u32(at + 4);
+        uint32_t const bits_offset = r.u32(at + 8);
+        uint32_t const bits_size = r.u32(at + 12);
+        if (info_size == 0 || !r.has(info_offset, info_size) || !r.has(bits_offset, bits_size))
+            return;
+        auto image = dib_image(r.bytes(info_offset, info_size), r.bytes(bits_offset, bits_size), std::min<uint64_t>(m_max_pixels, 1u << 24));
+        if (!image || m_body.size() > (64u << 20))
+            return;
+        if (operation == source_and || operation == source_paint) {
+            uint8_t const clear = operation == source_and ? 255 : 0;
+            for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
+                if (image->pixels[i] == clear && image->pixels[i + 1] == clear && image->pixels[i + 2] == clear)
+                    image->pixels[i + 3] = 0;
+            }
+        }
+        Point const a = device({ double(x), double(y) });
+        Point const b = device({ double(x) + cx, double(y) + cy });
+        m_body += "<image x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::abs(b.x - a.x)) + "\" height=\""
+            + number(std::abs(b.y - a.y)) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + stdx::base64_encode(image->encode_png()) + "\"/>\n";
+    }
+
+    void blit(Record const& r, bool stretch)
+    {
+        int32_t const x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
+        // The source bitmap's offsets follow the source's place, transform and colours.
+        size_t const at = 84;
+        uint32_t const operation = r.u32(40);
+        if (r.u32(at + 4) == 0) {
+            // No source: the destination filled with the brush, or black or white; any other
+            // operation leaves the picture as it is.
+            std::optional<uint32_t> fill;
+            if (operation == 0x00F00021 && m_state.brush.visible)
+                fill = m_state.brush.color;
+            else if (operation == 0x00000042)
+                fill = 0;
+            else if (operation == 0x00FF0062)
+                fill = 0xffffff;
+            if (!fill)
+                return;
+            Point const a = device({ double(x), double(y) });
+            Point const b = device({ double(x) + cx, double(y) + cy });
+            m_body += "<rect x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::abs(b.x - a.x)) + "\" height=\""
+                + number(std::abs(b.y - a.y)) + "\" fill=\"" + colour(*fill) + "\"/>\n";
+            return;
+        }
+        (void)stretch;
+        bitmap(r, x, y, cx, cy, at, operation);
+    }
+
+    uint64_t m_max_pixels;
+    State m_state;
+    std::vector<State> m_saved;
+    std::unordered_map<uint32_t, Object> m_objects;
+    bool m_path_open { false };
+    std::string m_path;
+    uint64_t m_points { 0 };
+};
+
+}
+
+bool is_enhanced_metafile(std::string_view bytes)
+{
+    Record header(bytes);
+    return header.has(0, 88) && header.u32(0) == 1 && header.u32(40) == 0x464D4520;
+}
+
+stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
+{
+    if (!is_enhanced_metafile(bytes))
+        return stdx::Report("not an enhanced metafile");
+    Record header(bytes);
+    uint32_t const header_size = header.u32(4);
+    // The frame in hundredths of a millimetre, the reference device in pixels and millimetres.
+    int32_t const frame[4] = { header.i32(24), header.i32(28), header.i32(32), header.i32(36) };
+    double const device_w = header.i32(72), device_h = header.i32(76);
+    double const mm_w = header.i32(80), mm_h = header.i32(84);
+    if (!(device_w > 0 && device_h > 0 && mm_w > 0 && mm_h > 0) || header_size < 88 || header_size > bytes.size())
+        return stdx::Report("the metafile has no reference device");
+    double const per_mm_x = device_w / mm_w;
+    double const per_mm_y = device_h / mm_h;
+    double const frame_w_mm = (double(frame[2]) - frame[0]) / 100.0;
+    double const frame_h_mm = (double(frame[3]) - frame[1]) / 100.0;
+    if (!(frame_w_mm > 0 && frame_h_mm > 0) || frame_w_mm > 100000 || frame_h_mm > 100000)
+        return stdx::Report("the metafile has no size");
+
+    Player player(max_pixels);
+    player.m_device_per_mm_x = per_mm_x;
+    player.m_device_per_mm_y = per_mm_y;
+    size_t offset = header_size;
+    for (uint32_t count = 0; count < max_records && offset + 8 <= bytes.size(); ++count) {
+        Record const at(bytes.substr(offset));
+        uint32_t const type = at.u32(0);
+        uint32_t const size = at.u32(4);
+        if (size < 8 || size % 4 != 0 || size > bytes.size() - offset)
+            break;
+        if (type == 14) // EOF
+            break;
+        player.play(type, Record(bytes.substr(offset, size)));
+        offset += size;
+    }
+
+    // The frame in device units, drawn at three pixels a point.
+    double const x = frame[0] / 100.0 * per_mm_x, y = frame[1] / 100.0 * per_mm_y;
+    double const w = frame_w_mm * per_mm_x, h = frame_h_mm * per_mm_y;
+    double const points_w = frame_w_mm / 25.4 * 72, points_h = frame_h_mm / 25.4 * 72;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * 3) + "\" height=\""
+        + number(points_h * 3) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
+    svg += player.m_body;
+    svg += "</svg>\n";
+    return pdf::decode_picture_with_mupdf(svg, max_pixels, max_side);
+}
+
+}

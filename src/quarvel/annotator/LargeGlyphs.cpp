@@ -1,0 +1,90 @@
+#include "quarvel/annotator/LargeGlyphs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stb_image_resize.h>
+
+namespace quarvel::annotator {
+
+size_t LargeGlyphs::KeyHash::operator()(Key const& key) const
+{
+    auto const packed = uint64_t(key.glyph) | uint64_t(key.vertical_align) << 16 | uint64_t(key.capitals) << 24;
+    return std::hash<void const*> {}(key.face) ^ (std::hash<uint64_t> {}(packed) * 0x9e3779b97f4a7c15ull);
+}
+
+LargeGlyphs::LargeGlyphs(TextureStore& store, uint64_t idle_frames)
+    : m_store(store)
+    , m_idle_frames(idle_frames)
+{
+}
+
+LargeGlyphs::~LargeGlyphs()
+{
+    for (auto& [key, entry] : m_entries) {
+        if (entry.shown)
+            m_store.release(entry.shown->texture.id);
+    }
+}
+
+std::optional<LargeGlyphs::Shown> LargeGlyphs::glyph(rendering::LargeGlyph const& source)
+{
+    if (!source.face)
+        return std::nullopt;
+    Key const key { source.face.get(), source.glyph, source.vertical_align, static_cast<uint8_t>(source.capitals_scaled) };
+    auto found = m_entries.find(key);
+    if (found == m_entries.end()) {
+        Entry entry;
+        entry.face = source.face;
+        ++m_draws;
+        if (auto image = source.face->render_at_size(source.glyph, source.vertical_align, source.capitals_scaled)) {
+            // White, the coverage as alpha; a glyph past the texture side is scaled down into it.
+            platform::RgbaImage rgba;
+            rgba.width = static_cast<int>(image->width);
+            rgba.height = static_cast<int>(image->height);
+            uint32_t const side = m_store.max_texture_side();
+            std::vector<uint8_t> coverage = std::move(image->coverage);
+            if (side > 0 && std::max(image->width, image->height) > side) {
+                double const scale = double(side) / double(std::max(image->width, image->height));
+                int const width = std::clamp(static_cast<int>(image->width * scale), 1, static_cast<int>(side));
+                int const height = std::clamp(static_cast<int>(image->height * scale), 1, static_cast<int>(side));
+                std::vector<uint8_t> scaled(size_t(width) * size_t(height));
+                if (stbir_resize_uint8(coverage.data(), rgba.width, rgba.height, 0, scaled.data(), width, height, 0, 1)) {
+                    coverage = std::move(scaled);
+                    rgba.width = width;
+                    rgba.height = height;
+                } else {
+                    coverage.clear();
+                }
+            }
+            if (!coverage.empty()) {
+                rgba.pixels.resize(coverage.size() * 4);
+                for (size_t i = 0; i < coverage.size(); ++i) {
+                    rgba.pixels[i * 4] = rgba.pixels[i * 4 + 1] = rgba.pixels[i * 4 + 2] = 255;
+                    rgba.pixels[i * 4 + 3] = coverage[i];
+                }
+                if (auto texture = m_store.upload(rgba))
+                    entry.shown = Shown { *texture, image->offset_x, image->offset_y, image->shown_width, image->shown_height };
+            }
+        }
+        found = m_entries.emplace(key, std::move(entry)).first;
+    }
+    found->second.last_used = m_frame;
+    return found->second.shown;
+}
+
+void LargeGlyphs::end_frame()
+{
+    ++m_frame;
+    if (m_frame % 30 != 0)
+        return;
+    std::erase_if(m_entries, [&](auto& pair) {
+        if (m_frame - pair.second.last_used <= m_idle_frames)
+            return false;
+        if (pair.second.shown)
+            m_store.release(pair.second.shown->texture.id);
+        return true;
+    });
+}
+
+}

@@ -1,0 +1,182 @@
+#include "quarvel/annotator/Metafiles.h"
+
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace quarvel::annotator {
+
+namespace {
+
+uint16_t u16_at(std::string_view bytes, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+bool is_placeable(std::string_view bytes)
+{
+    return bytes.size() >= 22 && bytes.substr(0, 4) == std::string_view("\xd7\xcd\xc6\x9a", 4);
+}
+
+// The frame of a placeable metafile in points, from its header's box and units an inch;
+// nothing without one.
+std::optional<std::pair<double, double>> placeable_frame(std::string_view bytes)
+{
+    if (!is_placeable(bytes))
+        return std::nullopt;
+    auto const i16_at = [&](size_t at) { return static_cast<int16_t>(u16_at(bytes, at)); };
+    double const width = std::abs(double(i16_at(10)) - double(i16_at(6)));
+    double const height = std::abs(double(i16_at(12)) - double(i16_at(8)));
+    uint16_t const inch = u16_at(bytes, 14);
+    if (inch == 0 || width == 0 || height == 0)
+        return std::nullopt;
+    return std::pair { width * 72 / inch, height * 72 / inch };
+}
+
+// Pixels a point at which a metafile is drawn: sharp at the zooms a page is read at.
+constexpr double pixels_per_point = 3;
+
+// The image libwmf's image device leaves to its caller, which the library's own destroy does not
+// free: its contiguous true colours, their rows and the image itself (the rest it frees).
+void release_image(void* handle)
+{
+    auto* image = static_cast<gdImage*>(handle);
+    if (!image)
+        return;
+    if (image->_tpixels) {
+        std::free(image->_tpixels);
+    } else if (image->tpixels) {
+        for (int y = 0; y < image->sy; ++y)
+            std::free(image->tpixels[y]);
+    }
+    std::free(image->tpixels);
+    std::free(image);
+}
+
+// libwmf's player with the image device, given back whatever happens.
+class Player {
+public:
+    Player() = default;
+    Player(Player const&) = delete;
+    Player& operator=(Player const&) = delete;
+    ~Player()
+    {
+        if (m_api)
+            release_image(WMF_GD_GetData(m_api)->gd_image);
+        if (m_opened)
+            wmf_mem_close(m_api);
+        if (m_api)
+            wmf_api_destroy(m_api);
+    }
+
+    stdx::ErrorOr<void> open(std::vector<unsigned char>& bytes)
+    {
+        wmfAPI_Options options {};
+        options.function = wmf_gd_function;
+        // Nothing on standard error: a broken picture is reported by its placeholder.
+        unsigned long const flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_api_create(&m_api, flags, &options) != wmf_E_None)
+            return stdx::Report("the metafile player cannot start");
+        WMF_GD_GetData(m_api)->type = wmf_gd_image;
+        if (wmf_mem_open(m_api, bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None)
+            return stdx::Report("not a metafile");
+        m_opened = true;
+        return {};
+    }
+
+    wmfAPI* api() const { return m_api; }
+
+private:
+    wmfAPI* m_api { nullptr };
+    bool m_opened { false };
+};
+
+}
+
+bool is_windows_metafile(std::string_view bytes)
+{
+    if (is_placeable(bytes))
+        return true;
+    // A header without the placeable one: memory or disk metafile, nine words, version 1 or 3.
+    if (bytes.size() < 18)
+        return false;
+    uint16_t const type = u16_at(bytes, 0);
+    uint16_t const version = u16_at(bytes, 4);
+    return (type == 1 || type == 2) && u16_at(bytes, 2) == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
+{
+    if (!is_windows_metafile(bytes))
+        return stdx::Report("not a metafile");
+    if (max_side == 0 || max_pixels == 0)
+        return stdx::Report("no room for the picture");
+    std::vector<unsigned char> copy(bytes.begin(), bytes.end());
+    Player player;
+    TRY(player.open(copy));
+    wmfD_Rect box {};
+    if (wmf_scan(player.api(), 0, &box) != wmf_E_None)
+        return stdx::Report("the metafile cannot be read");
+    // A placeable metafile is drawn in its frame, in points from its top left corner; another
+    // in the box of what it draws.
+    double points_w = 0;
+    double points_h = 0;
+    if (auto frame = placeable_frame(bytes)) {
+        std::tie(points_w, points_h) = *frame;
+        box.TL = { 0, 0 };
+        box.BR = { static_cast<float>(points_w), static_cast<float>(points_h) };
+    } else {
+        unsigned int w = 0;
+        unsigned int h = 0;
+        if (wmf_display_size(player.api(), &w, &h, 72, 72) != wmf_E_None)
+            return stdx::Report("the metafile has no size");
+        points_w = w;
+        points_h = h;
+    }
+    if (!(points_w >= 1) || !(points_h >= 1) || !std::isfinite(points_w * points_h))
+        return stdx::Report("the metafile has no size");
+    // Fewer pixels a point for a picture that would be too large.
+    double scale = pixels_per_point;
+    double const side = std::max(points_w, points_h);
+    scale = std::min(scale, double(max_side) / side);
+    double const area = points_w * points_h;
+    scale = std::min(scale, std::sqrt(double(max_pixels) / area));
+    auto const width = static_cast<unsigned int>(std::clamp(std::floor(points_w * scale), 1.0, double(max_side)));
+    auto const height = static_cast<unsigned int>(std::clamp(std::floor(points_h * scale), 1.0, double(max_side)));
+    if (uint64_t(width) * height > max_pixels)
+        return stdx::Report("the metafile is too large");
+
+    wmf_gd_t* device = WMF_GD_GetData(player.api());
+    device->bbox = box;
+    device->width = width;
+    device->height = height;
+    if (wmf_play(player.api(), 0, &box) != wmf_E_None || !device->gd_image)
+        return stdx::Report("the metafile cannot be drawn");
+    int const* drawn = wmf_gd_image_pixels(device->gd_image);
+    if (!drawn)
+        return stdx::Report("the metafile cannot be drawn");
+    platform::RgbaImage image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(size_t(width) * height * 4);
+    // The device's true colours: 0xAARRGGBB with a 7-bit alpha, 0 opaque and 127 clear.
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        auto const pixel = static_cast<uint32_t>(drawn[i]);
+        uint8_t* out = image.pixels.data() + i * 4;
+        out[0] = static_cast<uint8_t>(pixel >> 16);
+        out[1] = static_cast<uint8_t>(pixel >> 8);
+        out[2] = static_cast<uint8_t>(pixel);
+        out[3] = static_cast<uint8_t>(255 - (((pixel >> 24) & 0x7f) << 1));
+    }
+    return image;
+}
+
+}
