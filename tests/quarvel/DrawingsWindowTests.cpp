@@ -14,7 +14,7 @@ class DrawingsWindow : public quarvel::test::ProgramWindow { };
 
 namespace {
 
-bool is_ink(std::span<uint8_t const, 4> pixel)
+bool is_picture_ink(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
 }
@@ -26,11 +26,11 @@ bool is_placeholder(std::span<uint8_t const, 4> pixel)
 }
 
 // Right of the tool strip and the library panel, below the tabs, above the status bar.
-constexpr int document_area_left = 380;
-constexpr int document_area_top = 80;
+constexpr int sheets_left = 380;
+constexpr int sheets_top = 80;
 constexpr int status_bar_height = 30;
 
-bool is_light(std::span<uint8_t const, 4> pixel)
+bool is_sheet_light(std::span<uint8_t const, 4> pixel)
 {
     return std::min({ pixel[0], pixel[1], pixel[2] }) >= 180;
 }
@@ -40,9 +40,9 @@ bool is_light(std::span<uint8_t const, 4> pixel)
 Box light_box(RgbaImage const& image)
 {
     Box box { image.width, image.height, 0, 0 };
-    for (int y = document_area_top; y < image.height - status_bar_height; ++y) {
-        for (int x = document_area_left; x < image.width; ++x) {
-            if (is_light(image.pixel(x, y))) {
+    for (int y = sheets_top; y < image.height - status_bar_height; ++y) {
+        for (int x = sheets_left; x < image.width; ++x) {
+            if (is_sheet_light(image.pixel(x, y))) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
                 box.right = std::max(box.right, x + 1);
@@ -78,8 +78,8 @@ TEST_F(DrawingsWindow, HostileDrawingsStayOnThePageAndShowTheirPlaces)
     for (char const* name : { "page.png", "later.png", "last.png" }) {
         auto shown = picture(name);
         ASSERT_FALSE(shown.is_empty()) << name;
-        Box const area { document_area_left, document_area_top, shown.width, shown.height - status_bar_height };
-        ink += count_in(shown, area, is_ink);
+        Box const area { sheets_left, sheets_top, shown.width, shown.height - status_bar_height };
+        ink += count_in(shown, area, is_picture_ink);
         placeholders += count_in(shown, area, is_placeholder);
         // Nothing painted beside the pages: the drawings past the page were brought back onto it.
         Box const light = light_box(shown);

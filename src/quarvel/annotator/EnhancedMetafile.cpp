@@ -271,9 +271,9 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
 }
 
 // The records played into an SVG document in device units of the metafile's reference device.
-class Player {
+class EmfPlayer {
 public:
-    Player(uint64_t max_pixels)
+    EmfPlayer(uint64_t max_pixels)
         : m_max_pixels(max_pixels)
     {
     }
@@ -897,7 +897,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view byt
     if (!(frame_w_mm > 0 && frame_h_mm > 0) || frame_w_mm > 100000 || frame_h_mm > 100000)
         return stdx::Report("the metafile has no size");
 
-    Player player(max_pixels);
+    EmfPlayer player(max_pixels);
     player.m_device_per_mm_x = per_mm_x;
     player.m_device_per_mm_y = per_mm_y;
     size_t offset = header_size;

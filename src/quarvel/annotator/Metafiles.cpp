@@ -62,12 +62,12 @@ void release_image(void* handle)
 }
 
 // libwmf's player with the image device, given back whatever happens.
-class Player {
+class WmfPlayer {
 public:
-    Player() = default;
-    Player(Player const&) = delete;
-    Player& operator=(Player const&) = delete;
-    ~Player()
+    WmfPlayer() = default;
+    WmfPlayer(WmfPlayer const&) = delete;
+    WmfPlayer& operator=(WmfPlayer const&) = delete;
+    ~WmfPlayer()
     {
         if (m_api)
             release_image(WMF_GD_GetData(m_api)->gd_image);
@@ -120,7 +120,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view byte
     if (max_side == 0 || max_pixels == 0)
         return stdx::Report("no room for the picture");
     std::vector<unsigned char> copy(bytes.begin(), bytes.end());
-    Player player;
+    WmfPlayer player;
     TRY(player.open(copy));
     wmfD_Rect box {};
     if (wmf_scan(player.api(), 0, &box) != wmf_E_None)

@@ -24,10 +24,10 @@ rendering::test::PackageParts one_paragraph(std::string const& run_properties, s
     return parts;
 }
 
-struct Laid {
+struct LaidGlyphs {
     rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
     document::OpenDocument record;
-    explicit Laid(std::string const& run_properties, std::string const& text)
+    explicit LaidGlyphs(std::string const& run_properties, std::string const& text)
         : record(test::laid_out(rendering::test::open_package(one_paragraph(run_properties, text)), "fixture.docx", &context))
     {
     }
@@ -57,8 +57,8 @@ TEST(LargeGlyphs, GlyphsPastTheAtlasSizeAreDrawnAtTheirSizeInTheTextsColour)
 {
     // 400 points at 1.25 pixels a point is 500 pixels an em: from the atlas. 800 points is 1000
     // pixels an em, past what the atlas holds: each glyph is drawn at its size.
-    Laid small("<w:sz w:val=\"800\"/>", "HI");
-    Laid large("<w:sz w:val=\"1600\"/><w:color w:val=\"C00000\"/>", "HI");
+    LaidGlyphs small("<w:sz w:val=\"800\"/>", "HI");
+    LaidGlyphs large("<w:sz w:val=\"1600\"/><w:color w:val=\"C00000\"/>", "HI");
     auto const* small_line = small.first_line();
     auto const* large_line = large.first_line();
     ASSERT_TRUE(small_line && small_line->row_text);

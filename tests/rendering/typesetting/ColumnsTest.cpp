@@ -28,13 +28,13 @@ std::string paragraphs(char const* word, int count)
     return body;
 }
 
-struct Laid {
+struct LaidColumns {
     docx::Docx document;
     DocumentLayout layout;
     LayoutContext context { builtin_font_context() };
     PageCollector canvas;
 
-    explicit Laid(std::string const& body)
+    explicit LaidColumns(std::string const& body)
         : document(open_package(PackageParts { body }))
     {
         LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
@@ -66,7 +66,7 @@ std::vector<std::pair<float, std::string>> line_starts(PaginatedPage const& page
 TEST(Columns, TextFillsTheFirstColumnThenTheNext)
 {
     // Two columns a quarter inch apart: 105 points wide each, the second from 159 points.
-    Laid laid(paragraphs("Item", 40) + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
+    LaidColumns laid(paragraphs("Item", 40) + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
     auto const& pages = laid.pages();
     ASSERT_EQ(pages.size(), 1u);
     std::map<float, int> per_column;
@@ -87,7 +87,7 @@ TEST(Columns, AColumnBreakGoesToTheNextColumnAndThenToTheNextPage)
 {
     std::string const body = run_paragraph("one") + "<w:p><w:r><w:t>two</w:t><w:br w:type=\"column\"/><w:t>three</w:t><w:br w:type=\"column\"/>"
                                                      "<w:t>four</w:t></w:r></w:p>";
-    Laid laid(body + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
+    LaidColumns laid(body + section("<w:cols w:num=\"2\" w:space=\"360\"/>"));
     auto const& pages = laid.pages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(line_starts(pages[0]).front().second, "one");
@@ -109,7 +109,7 @@ TEST(Columns, AColumnBreakGoesToTheNextColumnAndThenToTheNextPage)
     }
     EXPECT_TRUE(found);
     // In one column, a column break starts a new page.
-    Laid single(body + section(""));
+    LaidColumns single(body + section(""));
     EXPECT_EQ(single.pages().size(), 3u);
 }
 
@@ -118,7 +118,7 @@ TEST(Columns, AContinuousBreakBalancesTheColumnsAndStartsBelowThem)
     std::string body = run_paragraph("Title") + "<w:p><w:pPr>" + section("") + "</w:pPr></w:p>";
     body += paragraphs("Two", 9) + "<w:p><w:pPr>" + section("<w:cols w:num=\"2\" w:space=\"360\"/>", "continuous") + "</w:pPr></w:p>";
     body += run_paragraph("Across") + section("", "continuous");
-    Laid laid(body);
+    LaidColumns laid(body);
     auto const& pages = laid.pages();
     ASSERT_EQ(pages.size(), 1u);
     std::map<float, int> per_column;

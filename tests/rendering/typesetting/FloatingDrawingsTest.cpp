@@ -35,13 +35,13 @@ std::string paragraph_with(std::string const& drawing, int sentences)
     return "<w:p>" + drawing + "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
 }
 
-struct Laid {
+struct LaidDrawings {
     docx::Docx document;
     DocumentLayout layout;
     LayoutContext context { builtin_font_context() };
     PageCollector canvas;
 
-    explicit Laid(std::string const& body)
+    explicit LaidDrawings(std::string const& body)
     {
         PackageParts parts;
         parts.body = body;
@@ -108,7 +108,7 @@ TEST(FloatingDrawings, TextGoesBesideASquareWrappedPictureAndBackToTheWholeWidth
     // A two-inch picture at the right margin, then at the left.
     std::string const square = "<wp:wrapSquare wrapText=\"bothSides\"/>";
     for (char const* align : { "right", "left" }) {
-        Laid laid(paragraph_with(anchored(std::string("<wp:align>") + align + "</wp:align>", 1828800, 1371600, square), 8));
+        LaidDrawings laid(paragraph_with(anchored(std::string("<wp:align>") + align + "</wp:align>", 1828800, 1371600, square), 8));
         PaginatedPage const& page = laid.page();
         Rect const picture = first_picture(page);
         EXPECT_FLOAT_EQ(picture.width(), 180);
@@ -143,7 +143,7 @@ TEST(FloatingDrawings, TightWrappingFollowsTheOutline)
     // further right than those beside its top and foot.
     std::string const tight = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/>"
                               "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"0\" y=\"0\"/></wp:wrapPolygon></wp:wrapTight>";
-    Laid laid(paragraph_with(anchored("<wp:align>left</wp:align>", 2286000, 2286000, tight), 10));
+    LaidDrawings laid(paragraph_with(anchored("<wp:align>left</wp:align>", 2286000, 2286000, tight), 10));
     PaginatedPage const& page = laid.page();
     Rect const picture = first_picture(page);
     auto const lines = line_boxes(page);
@@ -174,7 +174,7 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
     int64_t const offset = 1440 * 635;
     std::string const middle = "<wp:posOffset>" + std::to_string(offset) + "</wp:posOffset>";
     {
-        Laid laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"bothSides\"/>"), 6));
+        LaidDrawings laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"bothSides\"/>"), 6));
         Rect const picture = first_picture(laid.page());
         for (auto const& line : line_boxes(laid.page())) {
             if (beside(line, picture)) {
@@ -183,7 +183,7 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
         }
     }
     {
-        Laid laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"left\"/>"), 6));
+        LaidDrawings laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"left\"/>"), 6));
         Rect const picture = first_picture(laid.page());
         size_t count = 0;
         for (auto const& line : line_boxes(laid.page())) {
@@ -197,7 +197,7 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
     {
         // A picture half an inch narrower than the column: what is left beside it holds no line,
         // so the text starts below it.
-        Laid laid(paragraph_with(anchored("<wp:align>left</wp:align>", 5486400, 914400, "<wp:wrapSquare wrapText=\"bothSides\"/>"), 4));
+        LaidDrawings laid(paragraph_with(anchored("<wp:align>left</wp:align>", 5486400, 914400, "<wp:wrapSquare wrapText=\"bothSides\"/>"), 4));
         Rect const picture = first_picture(laid.page());
         std::optional<float> first_top;
         for (auto const& node : laid.page().body) {
@@ -247,7 +247,7 @@ TEST(FloatingDrawings, PositionsFromEveryBaseWithOffsetsAndAlignments)
               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
               "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
               "</w:drawing></w:r>";
-        Laid laid("<w:p><w:r><w:t>First</w:t></w:r></w:p><w:p>" + drawing + "<w:r><w:t>Second</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+        LaidDrawings laid("<w:p><w:r><w:t>First</w:t></w:r></w:p><w:p>" + drawing + "<w:r><w:t>Second</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
                                                                            "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
         PaginatedPage const& page = laid.page();
         ASSERT_EQ(page.body.size(), 2u);
@@ -285,7 +285,7 @@ TEST(FloatingDrawings, DrawingsPastThePageAreBroughtBackOntoIt)
               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/>"
               "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:anchor>"
               "</w:drawing></w:r>";
-        Laid laid(paragraph_with(drawing, 3) + "<w:p><w:r><w:t>After</w:t></w:r></w:p>");
+        LaidDrawings laid(paragraph_with(drawing, 3) + "<w:p><w:r><w:t>After</w:t></w:r></w:p>");
         auto const& pages = laid.layout.package.paginated()->pages;
         ASSERT_FALSE(pages.empty()) << c.offset_h;
         PaginatedPage const& page = pages.front();
