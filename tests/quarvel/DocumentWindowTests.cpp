@@ -10,6 +10,7 @@ using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
 using quarvel::test::is_gold;
+using quarvel::test::is_ink;
 using quarvel::test::difference;
 using quarvel::test::TemporaryDirectory;
 
@@ -22,26 +23,10 @@ bool is_white(std::span<uint8_t const, 4> pixel)
     return pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255;
 }
 
-bool is_ink(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
-}
-
 // The bounding box of the white pixels right of the tool panel: the page's sheet.
 Box sheet_of(RgbaImage const& image, int left)
 {
-    Box box { image.width, image.height, 0, 0 };
-    for (int y = 50; y < image.height; ++y) {
-        for (int x = left; x < image.width; ++x) {
-            if (is_white(image.pixel(x, y))) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-        }
-    }
-    return box;
+    return quarvel::test::box_of(image, { left, 50, image.width, image.height }, is_white);
 }
 
 // Right of the tool strip and the library panel.

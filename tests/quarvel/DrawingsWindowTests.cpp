@@ -14,11 +14,6 @@ class DrawingsWindow : public quarvel::test::ProgramWindow { };
 
 namespace {
 
-bool is_picture_ink(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
-}
-
 // The grey of a picture that cannot be drawn, and the light grey of a chart's place.
 bool is_placeholder(std::span<uint8_t const, 4> pixel)
 {
@@ -39,18 +34,7 @@ bool is_sheet_light(std::span<uint8_t const, 4> pixel)
 // beside them.
 Box light_box(RgbaImage const& image)
 {
-    Box box { image.width, image.height, 0, 0 };
-    for (int y = sheets_top; y < image.height - status_bar_height; ++y) {
-        for (int x = sheets_left; x < image.width; ++x) {
-            if (is_sheet_light(image.pixel(x, y))) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-        }
-    }
-    return box;
+    return quarvel::test::box_of(image, { sheets_left, sheets_top, image.width, image.height - status_bar_height }, is_sheet_light);
 }
 
 }
@@ -79,7 +63,7 @@ TEST_F(DrawingsWindow, HostileDrawingsStayOnThePageAndShowTheirPlaces)
         auto shown = picture(name);
         ASSERT_FALSE(shown.is_empty()) << name;
         Box const area { sheets_left, sheets_top, shown.width, shown.height - status_bar_height };
-        ink += count_in(shown, area, is_picture_ink);
+        ink += count_in(shown, area, quarvel::test::is_ink);
         placeholders += count_in(shown, area, is_placeholder);
         // Nothing painted beside the pages: the drawings past the page were brought back onto it.
         Box const light = light_box(shown);

@@ -164,6 +164,29 @@ inline bool is_gold(std::span<uint8_t const, 4> pixel)
     return pixel[0] > 150 && pixel[1] > 120 && pixel[2] < 140 && pixel[0] > pixel[2] + 60;
 }
 
+// Dark text.
+inline bool is_ink(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
+}
+
+// The bounding box of the pixels inside `within` that pass `test`; empty when none does.
+inline Box box_of(RgbaImage const& image, Box within, bool (*test)(std::span<uint8_t const, 4>))
+{
+    Box box { image.width, image.height, 0, 0 };
+    for (int y = std::max(within.top, 0); y < std::min(within.bottom, image.height); ++y) {
+        for (int x = std::max(within.left, 0); x < std::min(within.right, image.width); ++x) {
+            if (test(image.pixel(x, y))) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
+}
+
 inline int count_in(RgbaImage const& image, Box box, bool (*test)(std::span<uint8_t const, 4>))
 {
     int count = 0;

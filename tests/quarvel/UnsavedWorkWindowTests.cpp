@@ -10,6 +10,7 @@ using quarvel::platform::RgbaImage;
 using quarvel::test::Box;
 using quarvel::test::count_in;
 using quarvel::test::is_gold;
+using quarvel::test::is_ink;
 using quarvel::test::difference;
 
 // The program's own keys, dialogs and files where a user's work could be lost.
@@ -65,11 +66,6 @@ protected:
 };
 
 namespace {
-
-bool is_ink(std::span<uint8_t const, 4> pixel)
-{
-    return pixel[0] < 120 && pixel[1] < 120 && pixel[2] < 120;
-}
 
 // The tab strip right of the library panel, and the page area under it.
 constexpr Box tab_strip { 380, 44, 1280, 78 };
