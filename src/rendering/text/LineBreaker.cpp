@@ -186,7 +186,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
                 row_start_x += first_row_indentation;
                 first_row_indentation = 0;
             } else if (auto break_index = opportunity ? opportunity : any) {
-                rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x, wrap_width));
+                rows.push_back(cut_row(glyphs, row_start_idx, *break_index + 1, row_start_x, wrap_width_now()));
                 row_start_idx = *break_index + 1;
                 row_start_x = glyphs[row_start_idx].x;
                 if (opportunity && *opportunity < row_start_idx)
@@ -200,7 +200,7 @@ void LineBreaker::cut_paragraph(TextParagraph& paragraph, TextLayoutJob const& w
             opportunity = i;
     }
     if (row_start_idx < glyphs.size())
-        rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x, wrap_width));
+        rows.push_back(cut_row(glyphs, row_start_idx, glyphs.size(), row_start_x, wrap_width_now()));
 }
 
 }

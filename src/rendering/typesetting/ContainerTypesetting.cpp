@@ -376,9 +376,9 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
             std::optional<LayoutNode> moved_part;
             bool split_done = false;
             if (auto* paragraph = child.as_paragraph()) {
-                // The lines that fit above the bottom margin stay, without widow control: a
-                // paragraph whose lines all fit stays whole.
-                size_t const fitting = paragraph->items_within(budget - margin_bottom);
+                // The lines that fit above the bottom margin (the budget leaves it out) stay,
+                // without widow control: a paragraph whose lines all fit stays whole.
+                size_t const fitting = paragraph->items_within(budget);
                 if (fitting == paragraph->items.size()) {
                     kept.push_back(std::move(child));
                     continue;

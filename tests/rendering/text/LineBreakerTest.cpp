@@ -116,6 +116,15 @@ TEST(LineBreaker, SpacesHangingPastTheEdgeWidenTheRowToTheEdgeOnly)
     LineBreaker::append_rows(paragraph(U"abcd  "), 4, rows);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].rect, (Rect { 0, 0, 4, 0 }));
+    // Rows of other widths (beside a drawing, then below it): each row's own edge holds it.
+    rows.clear();
+    TextLayoutJob widths;
+    widths.row_widths = { 3.5f, 6.5f };
+    LineBreaker::append_rows(paragraph(U"ab   cde   fg"), widths, rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rect, (Rect { 0, 0, 3.5f, 0 }));
+    EXPECT_EQ(rows[1].glyphs.size(), 6u);
+    EXPECT_EQ(rows[1].rect, (Rect { 0, 0, 6, 0 }));
 }
 
 TEST(LineBreaker, ParagraphMarksNeverOverflow)

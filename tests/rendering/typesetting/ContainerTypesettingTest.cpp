@@ -163,6 +163,22 @@ TEST(ContainerTypesetting, SplittingMovesTheRowsAfterTheOverflowAndSplitsItsCell
     EXPECT_EQ(fits.children.size(), 1u);
 }
 
+TEST(ContainerTypesetting, ACutCellKeepsTheLinesThatFitAboveItsBottomMargin)
+{
+    // 36 for a cell with margins 2 and 4 leaves 30 for its lines: three of the four fit, the
+    // third ending exactly at the bottom margin.
+    LayoutNode node = cell_node(0, 100, { 10, 10, 10, 10 });
+    ShapedContainer& cell = *node.as_container();
+    cell.margin_top = 2;
+    cell.margin_bottom = 4;
+    auto rest = cell.split(36);
+    ASSERT_TRUE(rest);
+    ASSERT_EQ(cell.children.size(), 1u);
+    EXPECT_EQ(cell.children[0].as_paragraph()->items.size(), 3u);
+    ASSERT_EQ(rest->children.size(), 1u);
+    EXPECT_EQ(rest->children[0].as_paragraph()->items.size(), 1u);
+}
+
 TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagraph)
 {
     auto floating = [](uint8_t reference) {

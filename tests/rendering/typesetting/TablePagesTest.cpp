@@ -227,8 +227,10 @@ TEST(TablePages, ATableCutByAPageBreakIsClosedOnBothSides)
 
 TEST(TablePages, TextPastItsCellLeavesTheNextCellBesideIt)
 {
-    // Spaces at the end of a line hang past the cell's edge.
-    std::string const hanging = "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">Hanging" + std::string(80, ' ') + "</w:t></w:r></w:p></w:tc>";
+    // A paragraph with a negative right indent runs past the cell's edge; spaces at the end of
+    // its line hang further (they widen the line to its edge only).
+    std::string const hanging = "<w:tc><w:p><w:pPr><w:ind w:right=\"-1440\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Hanging" + std::string(80, ' ')
+        + "</w:t></w:r></w:p></w:tc>";
     PackageParts parts;
     parts.body = "<w:tbl><w:tblPr><w:tblW w:w=\"6000\" w:type=\"dxa\"/></w:tblPr>" + grid + row(hanging + cell("", "Beside")) + row(cell("", "Below") + cell("", "x"))
         + "</w:tbl>";
@@ -243,7 +245,7 @@ TEST(TablePages, TextPastItsCellLeavesTheNextCellBesideIt)
             cells.push_back(LayoutNode(cell->clone()).bounds());
     }
     ASSERT_EQ(cells.size(), 2u);
-    // The spaces run past their cell; the cells still share the row's top, and the row is one
+    // The line runs past its cell; the cells still share the row's top, and the row is one
     // line high.
     EXPECT_GT(cells[0].max_x, cells[1].min_x);
     EXPECT_FLOAT_EQ(cells[0].min_y, cells[1].min_y);
