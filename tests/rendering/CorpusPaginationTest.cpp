@@ -30,7 +30,10 @@ struct Floors {
     double body_words { 0 };
 };
 
-constexpr Floors corpus_floors { 0.96, 0.53 };
+// The corpus's body words stand a little below the best reached (316 of 592): a table row that
+// ran past the foot of a page of bug59058 and cells without the usual margins in bug65649 matched
+// a few pages by chance; both are right now.
+constexpr Floors corpus_floors { 0.96, 0.52 };
 constexpr Floors legal_floors { 0.98, 0.87 };
 
 struct Reference {
