@@ -61,6 +61,32 @@ TEST_F(FindReplaceWindow, EnterInTheReplacementFieldReplacesTheShownMatchAndKeep
     EXPECT_EQ(saved_text(copy).find('Q'), std::string::npos) << "typing reached the page";
 }
 
+// The match the counter shows is selected as the query is typed, and then Enter selects the
+// next: closing the bar and typing replaces the match shown, not text at the old caret.
+TEST_F(FindReplaceWindow, TheMatchTheCounterShowsIsSelected)
+{
+    struct Case {
+        char const* name;
+        char const* keys;
+        char const* text;
+    };
+    std::vector<Case> const cases = {
+        { "typed query", "wait find 1 of 2\n", "Z abcWalking" },
+        { "Enter in the field", "wait find 1 of 2\nkey Enter\nwait find 2 of 2\n", "abc ZWalking" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = home.path() / "shown-match.docx";
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::string const script = std::string("wait laid-out\ntext abc abc\nwait laid-out\nkey Ctrl+F\nwait text-field\ntext abc\n") + c.keys
+            + "key Escape\ntext Z\nwait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(copy.string(), script), 0);
+        EXPECT_TRUE(saved_text(copy).starts_with(c.text)) << saved_text(copy);
+    }
+}
+
 // After an edit in the document the find results are searched again: Replace acts on the text
 // as it now stands, never at the old offsets.
 TEST_F(FindReplaceWindow, AnEditBeforeReplaceNeverShiftsTheReplacement)
