@@ -12,20 +12,41 @@
 #include "docx/elements/table/TblPr.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <type_traits>
 
 namespace quarvel::docx {
 
 namespace {
 
-// Copies the source's child of a kind when the target has none.
-template<typename Container>
-void fill_child(Container& target, Container const& source, Kind kind)
+// Copies the source's last child of each of `kinds` that the target has none of, with one pass
+// over each side's children: run properties are filled for every run of a document on each
+// layout.
+template<typename Container, size_t count>
+void fill_children(Container& target, Container const& source, std::array<Kind, count> const& kinds)
 {
-    if (last_child(target.children, kind))
-        return;
-    if (auto const* child = last_child(source.children, kind))
-        target.set_child(child->clone());
+    static_assert(count < 32);
+    auto index_of = [&](Kind kind) {
+        for (size_t i = 0; i < count; ++i) {
+            if (kinds[i] == kind)
+                return int(i);
+        }
+        return -1;
+    };
+    uint32_t missing = (1u << count) - 1;
+    for (auto const& child : target.children) {
+        if (int const i = index_of(child.kind()); i >= 0)
+            missing &= ~(1u << i);
+    }
+    for (size_t c = source.children.size(); c-- > 0 && missing;) {
+        Element const& child = source.children[c];
+        int const i = index_of(child.kind());
+        if (i < 0 || !(missing & (1u << i)))
+            continue;
+        missing &= ~(1u << i);
+        target.set_child(child.clone());
+    }
 }
 
 template<typename Field>
@@ -192,15 +213,14 @@ void fill_fields(PPr& target, PPr const& source, Kind kind, void (*merge)(Record
 
 void inherit_run_properties(RPr& target, RPr const& source)
 {
-    for (Kind kind : { Kind::RStyle, Kind::Sz, Kind::SzCs, Kind::Color, Kind::U, Kind::B, Kind::BCs, Kind::Caps, Kind::I, Kind::ICs })
-        fill_child(target, source, kind);
     if (auto const* fonts = source.r_fonts()) {
         if (auto* held = target.r_fonts())
             fill_fonts(*held, *fonts);
         else
             target.set(*fonts);
     }
-    fill_child(target, source, Kind::Strike);
+    static constexpr std::array kinds { Kind::RStyle, Kind::Sz, Kind::SzCs, Kind::Color, Kind::U, Kind::B, Kind::BCs, Kind::Caps, Kind::I, Kind::ICs, Kind::Strike };
+    fill_children(target, source, kinds);
 }
 
 void inherit_run_properties(std::optional<RPr>& slot, RPr const* source)
@@ -223,17 +243,12 @@ void inherit_paragraph_properties(PPr& target, PPr const& source)
             target.set(std::move(filled));
         }
     }
-    fill_child(target, source, Kind::PStyle);
     fill_numbering(target, source);
     fill_tabs(target, source);
-    fill_child(target, source, Kind::Jc);
     fill_fields<Ind>(target, source, Kind::Ind, &fill_indentation);
     fill_fields<Spacing>(target, source, Kind::Spacing, &fill_spacing);
-    fill_child(target, source, Kind::ContextualSpacing);
-    fill_child(target, source, Kind::PageBreakBefore);
-    fill_child(target, source, Kind::SectPr);
-    fill_child(target, source, Kind::PBdr);
-    fill_child(target, source, Kind::Shd);
+    static constexpr std::array kinds { Kind::PStyle, Kind::Jc, Kind::ContextualSpacing, Kind::PageBreakBefore, Kind::SectPr, Kind::PBdr, Kind::Shd };
+    fill_children(target, source, kinds);
 }
 
 void inherit_table_properties(TblPr& target, TblPr const& source)
