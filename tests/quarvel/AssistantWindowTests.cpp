@@ -227,9 +227,7 @@ TEST_F(AssistantWindow, GarbageFromTheProviderIsToldAndNothingIsLost)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackHttpServer server(LoopbackHttpServer::scripted({ c.answer }));
-        auto copy = home.path() / (std::string("garbage-") + std::to_string(&c - cases.data()) + ".docx");
-        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto copy = own_copy("docx/mammoth/single-paragraph.docx", "garbage-" + std::to_string(&c - cases.data()) + ".docx");
         std::string script = custom_provider(server.origin() + "/v1/chat/completions") + ask("What is the term?");
         for (auto const& shown : c.shown)
             script += "wait chat " + shown + "\n";

@@ -124,8 +124,7 @@ TEST_F(DocumentWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
 
 TEST_F(DocumentWindow, APasswordPdfShowsTheLockAndItsFirstPageOnceUnlocked)
 {
-    auto copy = home.path() / "sealed.pdf";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), copy);
+    auto copy = own_copy("pdf/py-pdf/libreoffice-writer-password.pdf", "sealed.pdf");
     std::string const script = "wait laid-out\n"
                                "wait text-field\n"
                                "screenshot "
@@ -209,8 +208,7 @@ bool is_pale(std::span<uint8_t const, 4> pixel)
 
 TEST_F(DocumentWindow, ALockedPdfShowsARedLockAndPlaceholdersOnly)
 {
-    auto copy = home.path() / "sealed.pdf";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("pdf/py-pdf/libreoffice-writer-password.pdf"), copy);
+    auto copy = own_copy("pdf/py-pdf/libreoffice-writer-password.pdf", "sealed.pdf");
     // Two texts of the same length, one run each: masked, the field looks the same for both.
     std::string const other = "wait laid-out\n"
                               "wait text-field\n"
@@ -258,9 +256,7 @@ TEST_F(DocumentWindow, ALockedPackageShowsABlueLockAndNoField)
 
 TEST_F(DocumentWindow, TheTabTurnsGoldAfterTypingAndTheStatusBarShowsTheDocument)
 {
-    auto copy = home.path() / "single-paragraph.docx";
-    std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string const script = "wait laid-out\n"
                                "screenshot " + shot("before.png") + "\n"
                                "text x\n"

@@ -76,10 +76,7 @@ TEST_F(FindReplaceWindow, TheMatchTheCounterShowsIsSelected)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto copy = home.path() / "shown-match.docx";
-        std::filesystem::remove(copy);
-        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto copy = own_copy("docx/mammoth/single-paragraph.docx", "shown-match.docx");
         std::string const script = std::string("wait laid-out\ntext abc abc\nwait laid-out\nkey Ctrl+F\nwait text-field\ntext abc\n") + c.keys
             + "key Escape\ntext Z\nwait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
         ASSERT_EQ(run(copy.string(), script), 0);

@@ -75,10 +75,7 @@ TEST_F(KeyboardWindow, MenusAreDrivenFromTheKeyboard)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto copy = home.path() / "keyboard.docx";
-        std::filesystem::remove(copy);
-        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        auto copy = own_copy("docx/mammoth/single-paragraph.docx", "keyboard.docx");
         std::string const script = "wait laid-out\ntext abc\nwait laid-out\n" + c.keys + "wait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
         ASSERT_EQ(run(copy.string(), script), 0);
         EXPECT_EQ(saved_text(copy), c.text);

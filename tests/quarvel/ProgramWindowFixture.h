@@ -122,9 +122,12 @@ protected:
     }
 
     // A corpus file copied into the home folder, writable: the user's own file.
-    std::filesystem::path own_copy(std::string const& relative) const
+    // A writable copy of a corpus file in the home, as `name` (its own name by default); a copy
+    // left there before is replaced.
+    std::filesystem::path own_copy(std::string const& relative, std::string const& name = {}) const
     {
-        auto copy = home.path() / std::filesystem::path(relative).filename();
+        auto copy = home.path() / (name.empty() ? std::filesystem::path(relative).filename() : std::filesystem::path(name));
+        std::filesystem::remove(copy);
         std::filesystem::copy_file(quarvel::test::shared_corpus_file(relative), copy);
         std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return copy;
