@@ -16,8 +16,9 @@
 #include "document/Watcher.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/InAppDialogs.h"
-#include "stdx/StartupMarks.h"
+#include "platform/ItemRects.h"
 #include "platform/UrlOpener.h"
+#include "stdx/StartupMarks.h"
 
 #include <charconv>
 #include <chrono>
@@ -148,6 +149,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     auto logo = platform::Texture::upload(decode_or_empty(embedded::logo_grayscale()));
     auto screenshot = screenshot_request();
     auto script = ScriptPlayer::from_environment();
+    // Controls are found by name only for a script.
+    platform::ItemRects::set_recording(script.has_value());
     Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host, &window->router() };
 
     // The loader's answers wake the window from its sleep.
