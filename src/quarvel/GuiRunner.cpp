@@ -164,6 +164,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     // When a timed component next needs a frame; never while `timed` is false.
     bool timed = true;
     rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
+    // Start-up is marked until the whole focused document is shown.
+    bool starting_up = true;
     while (true) {
         if (window->close_requested()) {
             if (application->may_close())
@@ -218,11 +220,15 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             window->request_close();
         }
         window->present();
-        stdx::startup_mark("first frame shown");
-        if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
-            stdx::startup_mark("first page shown");
-        if (application->focused_document_laid_out())
-            stdx::startup_mark("whole document shown");
+        if (starting_up) {
+            stdx::startup_mark("first frame shown");
+            if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
+                stdx::startup_mark("first page shown");
+            if (application->focused_document_laid_out()) {
+                stdx::startup_mark("whole document shown");
+                starting_up = false;
+            }
+        }
 
         auto const delay = host.take_repaint_delay();
         timed = delay.has_value();
