@@ -1,5 +1,7 @@
 #include "platform/ItemRects.h"
 
+#include "stdx/Concat.h"
+
 #include <imgui.h>
 
 #include <utility>
@@ -13,6 +15,7 @@ struct Item {
     Rect rect;
 };
 
+bool recording_on = true;
 std::vector<Item> drawing;
 std::vector<Item> drawn;
 std::vector<Item> drawn_before;
@@ -26,6 +29,34 @@ std::optional<Rect> last_of(std::vector<Item> const& items, std::string_view nam
     return std::nullopt;
 }
 
+// The toolkit's last item as it shows: an item clipped away cannot be clicked.
+std::optional<Rect> last_item_shown()
+{
+    auto min = ImGui::GetItemRectMin();
+    auto max = ImGui::GetItemRectMax();
+    ImVec2 const clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+    ImVec2 const clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
+    Rect rect { std::max(min.x, clip_min.x), std::max(min.y, clip_min.y), std::min(max.x, clip_max.x), std::min(max.y, clip_max.y) };
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return std::nullopt;
+    return rect;
+}
+
+}
+
+void ItemRects::set_recording(bool on)
+{
+    recording_on = on;
+    if (!on) {
+        drawing.clear();
+        drawn.clear();
+        drawn_before.clear();
+    }
+}
+
+bool ItemRects::recording()
+{
+    return recording_on;
 }
 
 void ItemRects::begin_frame()
@@ -35,29 +66,38 @@ void ItemRects::begin_frame()
 
 void ItemRects::end_frame()
 {
-    drawn_before = std::exchange(drawn, std::exchange(drawing, {}));
+    // The three lists keep their storage from frame to frame.
+    std::swap(drawn_before, drawn);
+    std::swap(drawn, drawing);
+    drawing.clear();
 }
 
 void ItemRects::record(std::string_view name, Rect rect)
 {
-    drawing.push_back({ std::string(name), rect });
+    if (recording_on)
+        drawing.push_back({ std::string(name), rect });
 }
 
 void ItemRects::record_last_item(std::string_view name)
 {
-    auto min = ImGui::GetItemRectMin();
-    auto max = ImGui::GetItemRectMax();
-    // Only what shows: an item clipped away cannot be clicked.
-    ImVec2 const clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
-    ImVec2 const clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
-    Rect rect { std::max(min.x, clip_min.x), std::max(min.y, clip_min.y), std::min(max.x, clip_max.x), std::min(max.y, clip_max.y) };
-    if (rect.width() <= 0 || rect.height() <= 0)
+    if (!recording_on)
         return;
-    record(name, rect);
+    if (auto rect = last_item_shown())
+        record(name, *rect);
+}
+
+void ItemRects::record_last_item(std::initializer_list<std::string_view> name_pieces)
+{
+    if (!recording_on)
+        return;
+    if (auto rect = last_item_shown())
+        record(stdx::concat(name_pieces), *rect);
 }
 
 void ItemRects::record_next_frame(std::string_view name)
 {
+    if (!recording_on)
+        return;
     ImVec2 const at = ImGui::GetCursorScreenPos();
     record(name, { at.x, at.y, at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight() });
 }

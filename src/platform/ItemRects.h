@@ -2,6 +2,7 @@
 
 #include "platform/PanelLayout.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,18 @@ namespace quarvel::platform {
 // they were drawn. Main thread only.
 class ItemRects {
 public:
+    // Only input scripts click by name: without one the program records nothing (on by
+    // default, for tests that draw frames themselves).
+    static void set_recording(bool);
+    static bool recording();
     // A new frame starts recording; what a discarded frame recorded goes.
     static void begin_frame();
     // The frame is complete: what it recorded becomes the drawn frame's, found between frames.
     static void end_frame();
     // Records the toolkit's last item under `name`, as drawn in this frame.
     static void record_last_item(std::string_view name);
+    // The same under the pieces' concatenation ("tab " and a file name), made only when kept.
+    static void record_last_item(std::initializer_list<std::string_view> name_pieces);
     static void record(std::string_view name, Rect);
     // Records the frame of the next item (a combo box, whose own call ends inside its list)
     // where the layout puts it, as wide as the next item's width.

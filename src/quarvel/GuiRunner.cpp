@@ -16,8 +16,9 @@
 #include "document/Watcher.h"
 #include "pdf/MuPdfBackend.h"
 #include "platform/InAppDialogs.h"
-#include "stdx/StartupMarks.h"
+#include "platform/ItemRects.h"
 #include "platform/UrlOpener.h"
+#include "stdx/StartupMarks.h"
 
 #include <charconv>
 #include <chrono>
@@ -148,6 +149,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     auto logo = platform::Texture::upload(decode_or_empty(embedded::logo_grayscale()));
     auto screenshot = screenshot_request();
     auto script = ScriptPlayer::from_environment();
+    // Controls are found by name only for a script.
+    platform::ItemRects::set_recording(script.has_value());
     Frame frame { *window, window->input(), window->fonts(), logo.is_empty() ? nullptr : logo.toolkit_id(), &host, &window->router() };
 
     // The loader's answers wake the window from its sleep.
@@ -161,6 +164,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     // When a timed component next needs a frame; never while `timed` is false.
     bool timed = true;
     rendering::MonotonicTime next_frame_at = rendering::monotonic_now();
+    // Start-up is marked until the whole focused document is shown.
+    bool starting_up = true;
     while (true) {
         if (window->close_requested()) {
             if (application->may_close())
@@ -215,11 +220,15 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             window->request_close();
         }
         window->present();
-        stdx::startup_mark("first frame shown");
-        if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
-            stdx::startup_mark("first page shown");
-        if (application->focused_document_laid_out())
-            stdx::startup_mark("whole document shown");
+        if (starting_up) {
+            stdx::startup_mark("first frame shown");
+            if (auto focused = application->document_manager.focused(); focused && focused->read()->canvas.has_pages())
+                stdx::startup_mark("first page shown");
+            if (application->focused_document_laid_out()) {
+                stdx::startup_mark("whole document shown");
+                starting_up = false;
+            }
+        }
 
         auto const delay = host.take_repaint_delay();
         timed = delay.has_value();

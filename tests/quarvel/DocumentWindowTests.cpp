@@ -453,8 +453,5 @@ TEST_F(DocumentWindow, ADefinedTermsPopupGoesToItsDefinition)
           "wait dialog\n"
           "click-item Don't Save\n";
     ASSERT_EQ(run({ uses.string(), definitions.string() }, script), 0);
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(shown));
-    auto after = quarvel::document::load_docx(shown.string(), bytes);
-    ASSERT_FALSE(after.is_error()) << after.error().chain();
-    EXPECT_EQ(after.value().plain_text(), "\"Lender\" means the party that takes the loan.|");
+    EXPECT_EQ(saved_text(shown), "\"Lender\" means the party that takes the loan.|");
 }

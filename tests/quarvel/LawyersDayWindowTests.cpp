@@ -28,14 +28,6 @@ using quarvel::document::OpenDocument;
 
 constexpr char const* agreement_source = "docx/legal/common-paper-design-partner-agreement.docx";
 
-OpenDocument read_package(std::filesystem::path const& path)
-{
-    auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
-    auto loaded = quarvel::document::load_docx(path.string(), bytes);
-    EXPECT_FALSE(loaded.is_error()) << path << ": " << (loaded.is_error() ? loaded.error().chain() : "");
-    return loaded.is_error() ? OpenDocument::blank() : loaded.release_value();
-}
-
 size_t count_of(std::string_view text, std::string_view word)
 {
     size_t count = 0;
@@ -158,7 +150,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
     auto const agreement = own_copy(agreement_source);
     auto const signed_copy = home.path() / "signed.docx";
     std::filesystem::copy_file(agreement, signed_copy);
-    OpenDocument const original = read_package(agreement);
+    OpenDocument const original = saved_document(agreement);
     std::string const original_text = original.plain_text();
     ASSERT_NE(paragraph_with(original, "must notify the other party"), "");
     size_t const partners = count_of(lower(original_text), "partner");
@@ -272,7 +264,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         { "save", "click-item tab common-paper-design-partner-agreement.docx\nwait focused common-paper-design-partner-agreement.docx\nkey Ctrl+S\nwait laid-out\n",
             [&] { std::filesystem::copy_file(agreement, home.path() / "saved.docx"); },
             [&](OpenDocument const& shown, std::filesystem::path const&) {
-                OpenDocument const saved = read_package(home.path() / "saved.docx");
+                OpenDocument const saved = saved_document(home.path() / "saved.docx");
                 EXPECT_TRUE(saved.plain_text() == shown.plain_text()) << "the saved file differs from the document";
                 EXPECT_EQ(bold_text_near(saved, "Either party may terminate"), " Notice may be given ");
                 EXPECT_EQ(count_of(saved.plain_text(), "Customer"), capital_partners - 1);
@@ -282,7 +274,7 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
             [&] { std::filesystem::copy_file(agreement, home.path() / "cancelled.docx"); },
             [&](OpenDocument const& shown, std::filesystem::path const&) {
                 EXPECT_TRUE(shown.plain_text().ends_with(pasted + " Executed.|"));
-                EXPECT_EQ(read_package(home.path() / "cancelled.docx").plain_text().find("Executed."), std::string::npos) << "Cancel saved";
+                EXPECT_EQ(saved_document(home.path() / "cancelled.docx").plain_text().find("Executed."), std::string::npos) << "Cancel saved";
             } },
         // The redline, unedited, is made again from its two sides at any time: it closes unasked.
         { "close the redline",
@@ -322,15 +314,15 @@ TEST_F(LawyersDayWindow, ADayWithAnAgreement)
         SCOPED_TRACE(steps[i].name);
         auto const path = file("step-", i);
         ASSERT_TRUE(std::filesystem::exists(path));
-        steps[i].check(read_package(path), path);
+        steps[i].check(saved_document(path), path);
     }
-    std::string const closed_with_save = read_package(agreement).plain_text();
+    std::string const closed_with_save = saved_document(agreement).plain_text();
     EXPECT_TRUE(closed_with_save.ends_with(pasted + " Executed.|")) << "Save on closing did not write the edit";
 
     // Reopened the next morning: the document as saved; an edit closed with Don't Save is not
     // written.
     auto const reopened = home.path() / "reopened.docx";
     ASSERT_EQ(run(agreement.string(), "wait laid-out\nsnapshot " + reopened.string() + "\ntext Draft \nwait laid-out\nclose\nwait dialog Close Quarvel\nclick-item Don't Save\n"), 0);
-    EXPECT_TRUE(read_package(reopened).plain_text() == closed_with_save) << "reopened, the document differs from the file saved";
-    EXPECT_TRUE(read_package(agreement).plain_text() == closed_with_save) << "Don't Save wrote the edit";
+    EXPECT_TRUE(saved_document(reopened).plain_text() == closed_with_save) << "reopened, the document differs from the file saved";
+    EXPECT_TRUE(saved_document(agreement).plain_text() == closed_with_save) << "Don't Save wrote the edit";
 }

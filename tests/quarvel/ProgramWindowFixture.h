@@ -97,14 +97,17 @@ protected:
 
     std::string shot(std::string const& name) const { return (home.path() / name).string(); }
 
-    // The body text of a saved package, read with our own reader, paragraphs ended by "|".
-    static std::string saved_text(std::filesystem::path const& path)
+    // A saved package, read with our own reader; a blank document when it does not read.
+    static quarvel::document::OpenDocument saved_document(std::filesystem::path const& path)
     {
         auto bytes = std::make_shared<std::string const>(quarvel::test::read_text(path));
         auto saved = quarvel::document::load_docx(path.string(), bytes);
         EXPECT_FALSE(saved.is_error()) << path << ": " << (saved.is_error() ? saved.error().chain() : "");
-        return saved.is_error() ? std::string() : saved.value().plain_text();
+        return saved.is_error() ? quarvel::document::OpenDocument::blank() : saved.release_value();
     }
+
+    // The body text of a saved package, paragraphs ended by "|".
+    static std::string saved_text(std::filesystem::path const& path) { return saved_document(path).plain_text(); }
 
     // What another program reads from the display's CLIPBOARD in the target.
     std::string clipboard(char const* target) const

@@ -1,6 +1,7 @@
 #include "quarvel/application/InputScript.h"
 
 #include <charconv>
+#include <utility>
 
 namespace quarvel::app {
 
@@ -106,8 +107,6 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLaidOut };
         if (what == "dialog")
             return ScriptStep { Kind::WaitDialog };
-        if (what.starts_with("dialog ") && !trimmed(what.substr(7)).empty())
-            return ScriptStep { Kind::WaitDialog, {}, {}, std::string(trimmed(what.substr(7))) };
         if (what == "no-dialog")
             return ScriptStep { Kind::WaitNoDialog };
         if (what == "text-field")
@@ -118,18 +117,24 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitAssistantAnswer };
         if (what == "library")
             return ScriptStep { Kind::WaitLibrary };
-        if (what.starts_with("find ") && !trimmed(what.substr(5)).empty())
-            return ScriptStep { Kind::WaitFindCounter, {}, {}, std::string(trimmed(what.substr(5))) };
-        if (what.starts_with("gone ") && !trimmed(what.substr(5)).empty())
-            return ScriptStep { Kind::WaitGone, {}, {}, std::string(trimmed(what.substr(5))) };
-        if (what.starts_with("focused ") && !trimmed(what.substr(8)).empty())
-            return ScriptStep { Kind::WaitFocused, {}, {}, std::string(trimmed(what.substr(8))) };
-        if (what.starts_with("file ") && !trimmed(what.substr(5)).empty())
-            return ScriptStep { Kind::WaitFile, {}, {}, std::string(trimmed(what.substr(5))) };
-        if (what.starts_with("status ") && !trimmed(what.substr(7)).empty())
-            return ScriptStep { Kind::WaitStatus, {}, {}, std::string(trimmed(what.substr(7))) };
-        if (what.starts_with("chat ") && !trimmed(what.substr(5)).empty())
-            return ScriptStep { Kind::WaitChat, {}, {}, std::string(trimmed(what.substr(5))) };
+        // The waits for a text: the rest of the line.
+        std::pair<std::string_view, Kind> const text_waits[] = {
+            { "dialog ", Kind::WaitDialog },
+            { "find ", Kind::WaitFindCounter },
+            { "gone ", Kind::WaitGone },
+            { "focused ", Kind::WaitFocused },
+            { "file ", Kind::WaitFile },
+            { "status ", Kind::WaitStatus },
+            { "chat ", Kind::WaitChat },
+        };
+        for (auto [prefix, kind] : text_waits) {
+            if (!what.starts_with(prefix))
+                continue;
+            auto text = trimmed(what.substr(prefix.size()));
+            if (text.empty())
+                return std::nullopt;
+            return ScriptStep { kind, {}, {}, std::string(text) };
+        }
         for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors } }) {
             if (!what.starts_with(prefix))
                 continue;

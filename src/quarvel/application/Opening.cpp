@@ -31,6 +31,14 @@ std::string error_entry(std::string_view key, std::string_view path)
     return std::string(tr(key)) + ": " + std::string(path);
 }
 
+// Only a regular file under the size cap goes to the loader, which reads it and notes what it
+// read, so that saving may later write over it; a named pipe or a device is never opened.
+bool is_openable_file(std::string const& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= max_open_file_size;
+}
+
 }
 
 void Application::open_folder(std::string path)
@@ -152,10 +160,7 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
 
 void Application::open_file(std::string path)
 {
-    // Only a regular file goes to the loader, which reads it and notes what it read, so that
-    // saving may later write over it; a named pipe or a device is never opened.
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > max_open_file_size) {
+    if (!is_openable_file(path)) {
         errors.push_back(error_entry("errors.couldnt_parse_document", path));
         return;
     }
@@ -175,9 +180,7 @@ std::optional<std::string_view> Application::document_file_problem(std::string c
 std::vector<std::string> Application::request_early(stdx::ChannelSender<document::ServerRequest> const& loader, std::span<std::string const> paths)
 {
     auto is_document = [](std::string const& path) {
-        struct stat info;
-        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= max_open_file_size && document::file_extension(path) != "zip"
-            && !document_file_problem(path);
+        return is_openable_file(path) && document::file_extension(path) != "zip" && !document_file_problem(path);
     };
     if (paths.empty() || !std::all_of(paths.begin(), paths.end(), is_document))
         return {};

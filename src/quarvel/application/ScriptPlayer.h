@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/PanelLayout.h"
 #include "platform/Window.h"
 #include "quarvel/application/InputScript.h"
 #include "rendering/MonotonicTime.h"
@@ -71,7 +70,7 @@ private:
     rendering::MonotonicTime m_batch_sent_at {};
     // Text still to be typed, batch by batch.
     std::deque<std::string> m_text_batches;
-    // The buttons the X server holds down for the script.
+    // The buttons held down for the script (by the X server, or in the scripted pointer).
     bool m_primary_down { false };
     bool m_secondary_down { false };
     std::optional<std::string> m_screenshot;
@@ -82,7 +81,6 @@ private:
     };
     std::optional<FrameCount> m_count;
     std::optional<std::string> m_failure;
-    // Where the control a click waits for was drawn in the frame before.
     // Pointer states still to be given, one a frame.
     std::deque<platform::Window::ScriptedPointer> m_gesture;
 };

@@ -216,7 +216,6 @@ void header(Application& application)
         platform::ItemRects::record_last_item("Cancel");
         if (cancel)
             state.cancel_run();
-        platform::ItemRects::record_last_item("Cancel");
         ImGui::PopStyleColor();
     }
     auto close = platform::icon_text(platform::Icon::Close);

@@ -9,7 +9,6 @@
 #include "quarvel/panels/LibraryMenu.h"
 #include "quarvel/panels/LibraryRows.h"
 #include "quarvel/uis/bars/MenuEntry.h"
-#include "stdx/Concat.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -156,7 +155,7 @@ void LibraryPanel::folder(Application& application, platform::InterfaceFonts con
         ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::white));
         std::string const label = elide_to_width(view.label, ImGui::GetContentRegionAvail().x - header_text_margin);
         open = ImGui::TreeNodeBehavior(id, header_flags, label.c_str(), label.c_str() + label.size());
-        platform::ItemRects::record_last_item(stdx::concat({ "folder ", view.label }));
+        platform::ItemRects::record_last_item({ "folder ", view.label });
         ImGui::PopStyleColor();
         ImGui::PopFont();
         ImGui::PushID(static_cast<int>(id));

@@ -8,7 +8,6 @@
 #include "quarvel/Palette.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/panels/LibraryMenu.h"
-#include "stdx/Concat.h"
 #include "stdx/Paths.h"
 
 #include <array>
@@ -178,7 +177,7 @@ RowButton library_row_button(platform::InterfaceFonts const& fonts, stdx::Color 
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     RowButton result;
     result.clicked = ImGui::Selectable("##library_row", selected, 0, ImVec2(size.x, size.y));
-    platform::ItemRects::record_last_item(stdx::concat({ "library ", name }));
+    platform::ItemRects::record_last_item({ "library ", name });
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

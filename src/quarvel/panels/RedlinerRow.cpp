@@ -91,7 +91,7 @@ bool redliner_document_row(document::OpenDocument const& document, platform::Int
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     float const width = ImGui::CalcTextSize(name.data(), name.data() + name.size()).x;
     bool const pressed = ImGui::Selectable("##redliner_row", document.focused, 0, ImVec2(width, 0));
-    platform::ItemRects::record_last_item("redliner " + name);
+    platform::ItemRects::record_last_item({ "redliner ", name });
     ImGui::GetWindowDrawList()->AddText(origin, ImGui::GetColorU32(ImGuiCol_Text), name.data(), name.data() + name.size());
     return pressed;
 }

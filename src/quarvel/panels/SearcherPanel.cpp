@@ -52,7 +52,7 @@ void hit_row(document::SearchPreview const& preview, size_t result, size_t hit, 
     ImVec2 const origin = ImGui::GetCursorScreenPos();
     float const width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     bool const pressed = ImGui::InvisibleButton("##hit", ImVec2(width, height));
-    platform::ItemRects::record_last_item("hit " + preview.before + preview.text + preview.after);
+    platform::ItemRects::record_last_item({ "hit ", preview.before, preview.text, preview.after });
     ImGuiID const menu = ImGui::GetID("##hit_menu");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && ImGui::IsMouseReleased(ImGuiMouseButton_Right))
         ImGui::OpenPopupEx(menu);

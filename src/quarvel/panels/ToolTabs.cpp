@@ -90,7 +90,8 @@ void ToolTabs::tab_button(Application& application, Frame& frame, ToolTab const&
     }
     bool clicked = ImGui::Button(glyph.c_str());
     platform::ItemRects::record_last_item(tool_title(tab.tool));
-    platform::ItemRects::record_last_item(tooltip(tab));
+    if (platform::ItemRects::recording())
+        platform::ItemRects::record_last_item(tooltip(tab));
     if (chosen)
         ImGui::PopStyleColor(2);
     ImGui::PopFont();

@@ -93,7 +93,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImGui::InvisibleButton("label", ImVec2(label_width, tab_height), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     uint32_t const label_id = ImGui::GetItemID();
     // Named for click-by-name as "tab NAME", its button as "close NAME" or "unpin NAME".
-    platform::ItemRects::record_last_item("tab " + document.file_name);
+    platform::ItemRects::record_last_item({ "tab ", document.file_name });
     if (ImGui::IsItemHovered())
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
@@ -115,7 +115,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImGui::SetCursorScreenPos(ImVec2(label_at.x + label_width + tab_margin, start.y));
     if (glyph_button("close", document.pinned ? platform::Icon::Pin : platform::Icon::Close, font, name_size, tab_height))
         pass.close_request = handle;
-    platform::ItemRects::record_last_item((document.pinned ? "unpin " : "close ") + document.file_name);
+    platform::ItemRects::record_last_item({ document.pinned ? "unpin " : "close ", document.file_name });
     ImGui::PopID();
 
     ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
