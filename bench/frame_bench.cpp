@@ -166,7 +166,7 @@ void BM_FrameKeystroke(benchmark::State& state)
     Session session(state.range(1) == 0 ? Opened::Report : Opened::LongAgreement);
     auto const page_index = static_cast<size_t>(state.range(0) - 1);
     if (session.page_count() <= page_index) {
-        state.SkipWithError("the report has too few pages");
+        state.SkipWithError("the document has too few pages");
         return;
     }
     {

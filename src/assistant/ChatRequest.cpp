@@ -107,20 +107,23 @@ stdx::ErrorOr<platform::HttpRequest> build_request(Provider& provider, Conversat
     return request;
 }
 
-std::string status_with_reason(long status)
+std::string_view status_reason(long status)
 {
-    char const* reason = nullptr;
     switch (status) {
 #define QUARVEL_HTTP_STATUS(code, text) \
     case code:                          \
-        reason = text;                  \
-        break;
+        return text;
 #include "assistant/HttpStatuses.def"
 #undef QUARVEL_HTTP_STATUS
     default:
-        break;
+        return {};
     }
-    return std::to_string(status) + " " + (reason ? reason : "<unknown status code>");
+}
+
+std::string status_with_reason(long status)
+{
+    auto const reason = status_reason(status);
+    return std::to_string(status) + " " + std::string(reason.empty() ? "<unknown status code>" : reason);
 }
 
 bool ExchangeFailure::is_retryable() const

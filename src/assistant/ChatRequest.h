@@ -20,6 +20,8 @@ std::string request_body(ConversationHistory const&, ToolRegistry const&, Provid
 // provider. A token with a control byte fails with "invalid token", before any header is built.
 stdx::ErrorOr<platform::HttpRequest> build_request(Provider&, ConversationHistory const&, ToolRegistry const&);
 
+// The phrase of a status ("Too Many Requests" for 429); empty for a code without a known one.
+std::string_view status_reason(long status);
 // "429 Too Many Requests"; a code without a known phrase gives "<unknown status code>".
 std::string status_with_reason(long status);
 

@@ -38,23 +38,6 @@ bool is_event_field(std::string_view line)
     return line.starts_with("event:") || line.starts_with("id:") || line.starts_with("retry:");
 }
 
-// The text cut to at most `longest` bytes at a character boundary, on one line.
-std::string excerpt(std::string_view text, size_t longest)
-{
-    text = trim_white_space(text);
-    bool const cut = text.size() > longest;
-    if (cut) {
-        size_t end = longest;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-    }
-    std::string out;
-    for (char c : text)
-        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    return cut ? out + "\xe2\x80\xa6" : out;
-}
-
 }
 
 stdx::ErrorOr<bool> ChatStream::take_line(std::string_view line)
@@ -148,8 +131,8 @@ stdx::ErrorOr<LlmResponse> ChatStream::finish(std::string_view content_type)
             return stdx::Report("the answer was empty");
         if (auto said = provider_message(m_other_text))
             return stdx::Report("the provider answered: " + *said);
-        std::string type = content_type.empty() ? std::string("none") : excerpt(content_type, 80);
-        return stdx::Report("the answer is not a chat-completions stream (content type " + type + "); it begins \"" + excerpt(m_other_text, 80) + "\"");
+        std::string type = content_type.empty() ? std::string("none") : one_line(content_type, 80);
+        return stdx::Report("the answer is not a chat-completions stream (content type " + type + "); it begins \"" + one_line(m_other_text, 80) + "\"");
     }
     LlmResponse response;
     response.usage = m_usage;

@@ -1,5 +1,7 @@
 #include "assistant/ConversationHistory.h"
 
+#include "stdx/Utf8.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
@@ -31,15 +33,6 @@ namespace {
 constexpr size_t kept_result_bytes = 2000;
 constexpr size_t cuttable_result_bytes = kept_result_bytes + 100;
 constexpr std::string_view cut_marker_end = " to fit the context window]";
-
-// The length of the longest prefix of `text` within `limit` bytes that ends on a character.
-size_t character_boundary(std::string_view text, size_t limit)
-{
-    limit = std::min(limit, text.size());
-    while (limit > 0 && limit < text.size() && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
-        --limit;
-    return limit;
-}
 
 }
 
@@ -80,7 +73,7 @@ bool ConversationHistory::cut_longest_tool_result()
     auto& content = *longest->content;
     uint64_t const over = (estimate() - token_budget) * 4 + 4 + (cuttable_result_bytes - kept_result_bytes);
     size_t const wanted = content.size() > over + kept_result_bytes ? static_cast<size_t>(content.size() - over) : kept_result_bytes;
-    size_t const kept = character_boundary(content, wanted);
+    size_t const kept = stdx::character_boundary(content, wanted);
     auto const cut = content.size() - kept;
     content.resize(kept);
     content += "\n[" + std::to_string(cut) + " bytes of this result were cut" + std::string(cut_marker_end);

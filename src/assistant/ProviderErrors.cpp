@@ -10,30 +10,6 @@ namespace quarvel::assistant {
 
 namespace {
 
-constexpr size_t longest_message = 400;
-
-// On one line, without white space at the ends, cut at a character boundary.
-std::string one_line(std::string_view text)
-{
-    std::string out;
-    bool blank = false;
-    for (char c : trim_white_space(text)) {
-        bool const space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
-        if (space && blank)
-            continue;
-        blank = space;
-        out += space ? ' ' : c;
-    }
-    if (out.size() > longest_message) {
-        size_t end = longest_message;
-        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
-            --end;
-        out.resize(end);
-        out += "\xe2\x80\xa6";
-    }
-    return out;
-}
-
 std::optional<std::string> text_member(nlohmann::json const& object, char const* name)
 {
     auto found = object.find(name);
@@ -61,19 +37,6 @@ std::optional<std::string> message_of(nlohmann::json const& value, int depth)
             return text;
     }
     return std::nullopt;
-}
-
-std::string_view status_reason(long status)
-{
-    switch (status) {
-#define QUARVEL_HTTP_STATUS(code, text) \
-    case code:                          \
-        return text;
-#include "assistant/HttpStatuses.def"
-#undef QUARVEL_HTTP_STATUS
-    default:
-        return {};
-    }
 }
 
 std::string with_message(std::string lead, std::optional<std::string> const& message, std::string_view advice)
@@ -104,6 +67,24 @@ std::string_view connection_detail(std::string_view message)
     return message;
 }
 
+}
+
+std::string one_line(std::string_view text, size_t longest)
+{
+    std::string out;
+    bool blank = false;
+    for (char c : trim_white_space(text)) {
+        bool const space = static_cast<unsigned char>(c) < 0x20 || c == ' ';
+        if (space && blank)
+            continue;
+        blank = space;
+        out += space ? ' ' : c;
+    }
+    if (out.size() > longest) {
+        out.resize(stdx::character_boundary(out, longest));
+        out += "\xe2\x80\xa6";
+    }
+    return out;
 }
 
 std::optional<std::string> provider_message(std::string_view body)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@ namespace quarvel::assistant {
 
 struct ExchangeFailure;
 struct Provider;
+
+// The text on one line (each run of white space and control bytes one space, none at the
+// ends), cut at a character boundary to at most `longest` bytes and an ellipsis.
+std::string one_line(std::string_view text, size_t longest = 400);
 
 // The message a provider put in an answer's body: the "message" of its "error" (an object, or
 // the text itself), or its own "message" or "detail", in JSON bodies (an array's first element

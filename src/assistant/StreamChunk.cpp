@@ -1,6 +1,7 @@
 #include "assistant/StreamChunk.h"
 
 #include "stdx/JsonReader.h"
+#include "stdx/Utf8.h"
 
 #include <charconv>
 #include <limits>
@@ -170,12 +171,7 @@ stdx::ErrorOr<void> StreamChunk::read_error(stdx::JsonReader& reader)
 std::string stream_error_text(std::string_view message)
 {
     constexpr size_t longest = 2000;
-    if (message.size() > longest) {
-        size_t cut = longest;
-        while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
-            --cut;
-        message = message.substr(0, cut);
-    }
+    message = message.substr(0, stdx::character_boundary(message, longest));
     if (message.empty())
         return "the provider reported an error";
     return "the provider reported an error: " + std::string(message);

@@ -206,6 +206,14 @@ size_t count_code_points(std::string_view text)
     return count;
 }
 
+size_t character_boundary(std::string_view text, size_t limit)
+{
+    limit = std::min(limit, text.size());
+    while (limit > 0 && limit < text.size() && is_continuation(static_cast<unsigned char>(text[limit])))
+        --limit;
+    return limit;
+}
+
 size_t code_point_offset(std::string_view text, size_t index)
 {
     size_t seen = 0;

@@ -46,6 +46,10 @@ size_t count_code_points(std::string_view text);
 // `index` code points or fewer.
 size_t code_point_offset(std::string_view text, size_t index);
 
+// The length of the longest prefix of `text` within `limit` bytes that does not end inside a
+// character (its continuation bytes counted as the code points are).
+size_t character_boundary(std::string_view text, size_t limit);
+
 // Removes code points [start, end) in place. Indices past the end are clamped;
 // start > end is a programming error and aborts.
 void remove_char_range(std::string& text, size_t start, size_t end);

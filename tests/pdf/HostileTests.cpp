@@ -258,9 +258,9 @@ TEST(HostilePdf, SpelledOutTextPastTheGlyphCapAndDeepMarkedContentStayWithinBoun
 {
     Limits lowered({ PdfLimits {}.memory_bytes, 1000, PdfLimits {}.pages });
     quarvel::test::MiniPdf pdf;
-    std::string const font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> ";
+    std::string const page = quarvel::test::letter + quarvel::test::helvetica;
     // One glyph spelled out as 5,000 letters, then more text: the page keeps the first 1,000.
-    pdf.add_page("/MediaBox [0 0 612 792] " + font, "BT /F1 12 Tf 72 700 Td /Span << /ActualText (" + std::string(5000, 'w') + ") >> BDC (x) Tj EMC (after) Tj ET");
+    pdf.add_page(page, "BT /F1 12 Tf 72 700 Td /Span << /ActualText (" + std::string(5000, 'w') + ") >> BDC (x) Tj EMC (after) Tj ET");
     // 20,000 spans each inside the one before: the outermost spells out what they all draw.
     std::string nested;
     for (int k = 0; k < 20000; ++k)
@@ -268,7 +268,7 @@ TEST(HostilePdf, SpelledOutTextPastTheGlyphCapAndDeepMarkedContentStayWithinBoun
     nested += "BT /F1 12 Tf 72 700 Td (x) Tj ET";
     for (int k = 0; k < 20000; ++k)
         nested += " EMC";
-    pdf.add_page("/MediaBox [0 0 612 792] " + font, nested);
+    pdf.add_page(page, nested);
     Ocr ocr = Ocr::create();
     auto outcome = pdf_open_pages(ocr, "spelled.pdf", pdf.bytes(), std::nullopt);
     auto* opened = std::get_if<PdfPagesOpened>(&outcome);
