@@ -43,13 +43,7 @@ bool usable_folder_name(std::string_view name)
 // The longest start of `text` of at most `limit` bytes that ends at a character boundary.
 std::string_view utf8_prefix(std::string_view text, size_t limit)
 {
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    // Back over continuation bytes to the start of the cut character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
+    return text.substr(0, stdx::character_boundary(text, limit));
 }
 
 // Makes the folder and its missing parents private (0700); an existing folder is kept as it is.

@@ -203,7 +203,7 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
         auto const& use = uses[i];
         auto const& annotation = annotations[i];
         // Each use in view can be pointed at by name: "term" and the term.
-        if (!use.lines.empty()) {
+        if (!use.lines.empty() && platform::ItemRects::recording()) {
             auto const& line = use.lines.front();
             platform::ItemRects::record("term " + annotation.term, { line.min_x, line.min_y, line.max_x, line.max_y });
         }

@@ -66,12 +66,7 @@ constexpr size_t shown_tool_output = 4096;
 
 std::string_view shown_part(std::string_view text)
 {
-    if (text.size() <= shown_tool_output)
-        return text;
-    size_t end = shown_tool_output;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
+    return text.substr(0, stdx::character_boundary(text, shown_tool_output));
 }
 
 void small_label(std::string_view text, Frame& frame, std::optional<stdx::Color> colour = std::nullopt)
