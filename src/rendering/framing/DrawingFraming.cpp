@@ -111,10 +111,6 @@ std::vector<std::pair<float, float>> wrap_outline(docx::Element const& wrap)
     return points;
 }
 
-}
-
-namespace {
-
 // The content of a drawing's graphic (wp:inline or wp:anchor, a:graphic, a:graphicData, its
 // first child), or null.
 docx::Element const* graphic_content(docx::Element const& drawing)

@@ -23,7 +23,6 @@ namespace quarvel::rendering {
 namespace {
 
 constexpr stdx::Color inserted_color { 0x00, 0x00, 0xff, 0xff };
-
 constexpr stdx::Color deleted_color { 0xff, 0x00, 0x00, 0xff };
 
 // The size of a drawing's frame (its first child, inline or anchored) in EMU.

@@ -297,6 +297,8 @@ std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> co
     for (auto& row : moved->rows) {
         for (auto& glyph : row.glyphs)
             glyph.y += gap;
+        for (auto& leader : row.leaders)
+            leader.y += gap;
         for (auto& vertex : row.mesh.mesh.vertices)
             vertex.position.y += gap;
         if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {

@@ -6,10 +6,9 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <optional>
 #include <cstdint>
+#include <optional>
 
 namespace quarvel::rendering {
 

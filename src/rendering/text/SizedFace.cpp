@@ -32,6 +32,21 @@ float size_factor(uint8_t vertical_align)
     return vertical_align == 1 || vertical_align == 2 ? reduced_size : 1.0f;
 }
 
+// The glyph's outline drawn by the scaler at its size: the slot holding its grey bitmap, or
+// null when it has no outline or nothing to draw.
+FT_GlyphSlot rendered_outline(FT_Face scaler, uint16_t glyph)
+{
+    if (FT_Load_Glyph(scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = scaler->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return nullptr;
+    FT_Bitmap const& bitmap = slot->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return nullptr;
+    return slot;
+}
+
 }
 
 SizedFace::SizedFace(std::shared_ptr<FontFace> face, float scale_in_pixels, float pixels_per_point, std::shared_ptr<SharedGlyphAtlas> atlas)
@@ -177,14 +192,10 @@ std::optional<GlyphImage> SizedFace::render_at_size(uint16_t glyph, uint8_t vert
     if (!(drawn * 64.0f >= 1.0f) || !set_scaler_size(drawn))
         return std::nullopt;
     float const stretch = pixels / drawn;
-    if (FT_Load_Glyph(m_scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
-        return std::nullopt;
-    FT_GlyphSlot slot = m_scaler->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0 || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph);
+    if (!slot)
         return std::nullopt;
     FT_Bitmap const& bitmap = slot->bitmap;
-    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return std::nullopt;
     GlyphImage image;
     image.width = bitmap.width;
     image.height = bitmap.rows;
@@ -221,18 +232,12 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
         return entry;
     float stretch = pixels / raster_pixels;
     entry.stretched = stretch > 1.0f;
-    if (FT_Load_Glyph(m_scaler, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
-        return entry;
-    FT_GlyphSlot slot = m_scaler->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0)
-        return entry;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    FT_GlyphSlot slot = rendered_outline(m_scaler, glyph);
+    if (!slot)
         return entry;
     FT_Bitmap const& bitmap = slot->bitmap;
     uint32_t w = bitmap.width;
     uint32_t h = bitmap.rows;
-    if (w == 0 || h == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return entry;
 
     DarkMode mode = dark_mode();
     std::optional<GlyphAtlas::Position> position;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <climits>
+#include <cstdint>
 
 namespace quarvel::rendering {
 
@@ -90,10 +90,7 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
     }
     result.rect = Rect { min_x, 0, max_x, height };
 
-    bool leaders = false;
-    for (auto const& stop : tab_stops)
-        leaders = leaders || stop.leader != TabLeader::None;
-    if (leaders) {
+    if (std::any_of(tab_stops.begin(), tab_stops.end(), [](TabStop const& stop) { return stop.leader != TabLeader::None; })) {
         for (auto& row : result.rows)
             add_leaders(font_set, *job, row);
     }

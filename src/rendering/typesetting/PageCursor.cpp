@@ -84,6 +84,13 @@ float PageCursor::column_shift() const
     return columns[column].first - columns.front().first;
 }
 
+float PageCursor::column_width_change() const
+{
+    if (column >= columns.size())
+        return 0;
+    return (columns[column].second - columns[column].first) - (columns.front().second - columns.front().first);
+}
+
 float PageCursor::columns_bottom() const
 {
     float bottom = cursor_y;

@@ -74,6 +74,8 @@ struct PageCursor {
     void start_columns(ShapedSection const&, float top);
     // How far a node shaped for the first column moves into the one being filled.
     float column_shift() const;
+    // How much wider the column being filled is than the first (narrower when negative).
+    float column_width_change() const;
     // The foot of the columns filled so far on this page part.
     float columns_bottom() const;
     // Puts the lines between the columns filled on this page part on the last page.

@@ -1014,12 +1014,7 @@ void Paginator::wrap_beside_drawings(ShapedSection const& section, ShapedParagra
         item.float_wrap_areas(page, m_cursor.cursor_y, areas);
     // Text is shaped for the first column: in a column of another width its lines are laid out
     // for that one.
-    float width_change = 0;
-    if (m_cursor.column < m_cursor.columns.size() && !m_cursor.columns.empty()) {
-        auto const [left, right] = m_cursor.columns[m_cursor.column];
-        auto const [first_left, first_right] = m_cursor.columns.front();
-        width_change = (right - left) - (first_right - first_left);
-    }
+    float const width_change = m_cursor.column_width_change();
     if (areas.empty() && std::abs(width_change) < 0.01f)
         return;
 
@@ -1093,9 +1088,7 @@ void Paginator::lay_out_rest_for_column(ShapedSection const& section, ShapedPara
     auto const* framed = m_framed_block->as_paragraph();
     if (!framed)
         return;
-    auto const [left, right] = m_cursor.columns[m_cursor.column];
-    auto const [first_left, first_right] = m_cursor.columns.front();
-    float const width_change = (right - left) - (first_right - first_left);
+    float const width_change = m_cursor.column_width_change();
     if (std::abs(width_change - m_plan_width_change) < 0.01f)
         return;
     // The lines earlier columns took, laid out as they were, then the rest at this column's

@@ -199,28 +199,23 @@ size_t ShapedParagraph::items_within(float available) const
 
 std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
 {
-    float total = space_before + border_above;
-    for (size_t i = 0; i < items.size(); ++i) {
-        total += finite_or_zero(items[i].bounds().height());
-        if (total <= available)
-            continue;
-        size_t kept = i;
-        // Lines kept together move whole; under widow control no line stands alone on either
-        // side of the cut.
-        bool const lines = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; });
-        if (lines && keep_lines)
-            return std::nullopt;
-        if (lines && widow_control) {
-            if (items.size() - kept == 1)
-                --kept;
-            if (kept == 1)
-                kept = 0;
-        }
-        if (kept == 0)
-            return std::nullopt;
-        return split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept });
+    size_t kept = items_within(available);
+    if (kept == 0 || kept == items.size())
+        return std::nullopt;
+    // Lines kept together move whole; under widow control no line stands alone on either
+    // side of the cut.
+    bool const lines = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; });
+    if (lines && keep_lines)
+        return std::nullopt;
+    if (lines && widow_control) {
+        if (items.size() - kept == 1)
+            --kept;
+        if (kept == 1)
+            kept = 0;
     }
-    return std::nullopt;
+    if (kept == 0)
+        return std::nullopt;
+    return split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept });
 }
 
 namespace {

@@ -176,11 +176,14 @@ TEST(FloatingDrawings, TheSidesTextTakesAndAPictureThatLeavesNoRoom)
     {
         LaidDrawings laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"bothSides\"/>"), 6));
         Rect const picture = first_picture(laid.page());
+        size_t count = 0;
         for (auto const& line : line_boxes(laid.page())) {
             if (beside(line, picture)) {
+                ++count;
                 EXPECT_GE(line.min_x, picture.max_x - 0.01f);
             }
         }
+        EXPECT_GT(count, 0u);
     }
     {
         LaidDrawings laid(paragraph_with(anchored(middle, 1828800, 914400, "<wp:wrapSquare wrapText=\"left\"/>"), 6));
