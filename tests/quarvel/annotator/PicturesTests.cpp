@@ -174,6 +174,8 @@ TEST(Pictures, BrokenMetafilesArePlaceholders)
     auto const bytes = wmf_bytes();
     FakeTextures textures;
     Pictures pictures(textures);
+    // Whole, it is drawn.
+    EXPECT_TRUE(pictures.texture("bytes://whole", std::make_shared<std::string const>(bytes)).has_value());
     // Cut at every record, its size words overstated, its header lying about its length: never
     // a crash, a placeholder where it cannot be drawn.
     for (size_t cut = 18; cut < bytes.size(); cut += 7)
@@ -398,6 +400,8 @@ TEST(Pictures, BrokenEnhancedMetafilesArePlaceholdersOrDrawnInPart)
     auto const bytes = emf_bytes();
     FakeTextures textures;
     Pictures pictures(textures);
+    // Whole, it is drawn.
+    EXPECT_TRUE(pictures.texture("bytes://whole", std::make_shared<std::string const>(bytes)).has_value());
     // Cut anywhere, a record's size or a bitmap's offsets lying: never a crash.
     for (size_t cut = 0; cut < bytes.size(); cut += 13)
         pictures.texture("bytes://cut" + std::to_string(cut), std::make_shared<std::string const>(bytes.substr(0, cut)));
