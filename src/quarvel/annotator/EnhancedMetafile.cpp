@@ -881,12 +881,12 @@ stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view byt
         offset += size;
     }
 
-    // The frame in device units, drawn at three pixels a point.
+    // The frame in device units, drawn at the metafiles' pixels a point.
     double const x = frame[0] / 100.0 * per_mm_x, y = frame[1] / 100.0 * per_mm_y;
     double const w = frame_w_mm * per_mm_x, h = frame_h_mm * per_mm_y;
     double const points_w = frame_w_mm / 25.4 * 72, points_h = frame_h_mm / 25.4 * 72;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * 3) + "\" height=\""
-        + number(points_h * 3) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * metafile_pixels_per_point) + "\" height=\""
+        + number(points_h * metafile_pixels_per_point) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
     svg += player.body();
     svg += "</svg>\n";
     return pdf::decode_picture_with_mupdf(svg, max_pixels, max_side);
