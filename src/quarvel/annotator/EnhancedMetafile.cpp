@@ -8,6 +8,7 @@
 #include "pdf/PictureDecoder.h"
 #include "stdx/Base64.h"
 #include "stdx/Utf8.h"
+#include "xml/Escape.h"
 
 #include <algorithm>
 #include <array>
@@ -134,30 +135,6 @@ std::string number(double value)
     return text;
 }
 
-void escape_into(std::string& out, std::string_view text)
-{
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            // Characters XML does not take are left out.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
-                out += c;
-        }
-    }
-}
-
 // A device-independent bitmap as an RGBA image: 1, 4, 8, 16, 24 and 32 bits a pixel, not
 // compressed (16 and 32 also with bit fields), bottom-up or top-down.
 std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, uint64_t max_pixels)
@@ -273,14 +250,15 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
 // The records played into an SVG document in device units of the metafile's reference device.
 class EmfPlayer {
 public:
-    EmfPlayer(uint64_t max_pixels)
+    EmfPlayer(uint64_t max_pixels, double device_per_mm_x, double device_per_mm_y)
         : m_max_pixels(max_pixels)
+        , m_device_per_mm_x(device_per_mm_x)
+        , m_device_per_mm_y(device_per_mm_y)
     {
     }
 
-    std::string m_body;
-    double m_device_per_mm_x { 3.78 };
-    double m_device_per_mm_y { 3.78 };
+    // The SVG elements of the records played so far.
+    std::string const& body() const { return m_body; }
 
     void play(uint32_t type, Record const& r)
     {
@@ -322,7 +300,7 @@ public:
                 std::string line;
                 command(line, 'M', { device(m_state.position) });
                 command(line, 'L', { device(to) });
-                stroke_only(line);
+                shape(line, false, true);
             }
             m_state.position = to;
             break;
@@ -472,10 +450,8 @@ public:
             bitmap(r, r.i32(24), r.i32(28), r.i32(72), r.i32(76), 48, r.u32(68));
             break;
         case 76: // BITBLT
-            blit(r, false);
-            break;
-        case 77: // STRETCHBLT
-            blit(r, true);
+        case 77: // STRETCHBLT: a BITBLT with the source's size after it
+            blit(r);
             break;
         default:
             break;
@@ -560,23 +536,13 @@ private:
         return { r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16), r.f32(at + 20) };
     }
 
+    // Little-endian UTF-16 up to its first zero unit.
     static std::string utf16_text(std::string_view bytes)
     {
-        std::string text;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            uint32_t unit = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
-            if (unit == 0)
-                break;
-            if (unit >= 0xd800 && unit <= 0xdbff && i + 3 < bytes.size()) {
-                uint32_t const low = uint8_t(bytes[i + 2]) | uint32_t(uint8_t(bytes[i + 3])) << 8;
-                if (low >= 0xdc00 && low <= 0xdfff) {
-                    unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
-                    i += 2;
-                }
-            }
-            stdx::append_utf8(text, unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit);
-        }
-        return text;
+        size_t length = 0;
+        while (length + 1 < bytes.size() && (bytes[length] != 0 || bytes[length + 1] != 0))
+            length += 2;
+        return stdx::utf16_to_utf8(bytes.substr(0, length), stdx::ByteOrder::LittleEndian);
     }
 
     void select(uint32_t index)
@@ -647,8 +613,6 @@ private:
         m_body += "/>\n";
     }
 
-    void stroke_only(std::string const& path) { shape(path, false, true); }
-
     void box(uint32_t type, Record const& r)
     {
         Point const a = device({ double(r.i32(8)), double(r.i32(12)) });
@@ -688,6 +652,12 @@ private:
         return true;
     }
 
+    // A point of the record: a pair of 16- or 32-bit coordinates.
+    static Point point_at(Record const& r, size_t offset, bool small)
+    {
+        return small ? Point { double(r.i16(offset)), double(r.i16(offset + 2)) } : Point { double(r.i32(offset)), double(r.i32(offset + 4)) };
+    }
+
     // Points from `at`, 16- or 32-bit pairs, as an SVG path: moved to the first or lined (or
     // curved) on from the current position.
     void poly(uint32_t kind, Record const& r, bool small)
@@ -696,10 +666,7 @@ private:
         size_t const step = small ? 4 : 8;
         if (!r.has(28, size_t(count) * step) || !take_points(count))
             return;
-        auto at = [&](uint32_t i) -> Point {
-            size_t const o = 28 + size_t(i) * step;
-            return small ? Point { double(r.i16(o)), double(r.i16(o + 2)) } : Point { double(r.i32(o)), double(r.i32(o + 4)) };
-        };
+        auto at = [&](uint32_t i) { return point_at(r, 28 + size_t(i) * step, small); };
         bool const from_current = kind == 5 || kind == 6;
         bool const bezier = kind == 2 || kind == 5;
         std::string path;
@@ -746,9 +713,7 @@ private:
             if (next + count > total)
                 return;
             for (uint32_t i = 0; i < count; ++i) {
-                size_t const o = points_at + size_t(next + i) * step;
-                Point const p = small ? Point { double(r.i16(o)), double(r.i16(o + 2)) } : Point { double(r.i32(o)), double(r.i32(o + 4)) };
-                command(path, i == 0 ? 'M' : 'L', { device(p) });
+                command(path, i == 0 ? 'M' : 'L', { device(point_at(r, points_at + size_t(next + i) * step, small)) });
             }
             if (polygon && count > 0)
                 path += "Z";
@@ -790,25 +755,34 @@ private:
             y = p.y - size * 0.2;
         char const* anchor = (m_state.text_align & 6) == 6 ? "middle" : (m_state.text_align & 2) ? "end" : "start";
         m_body += "<text x=\"" + number(p.x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\" font-family=\"";
-        escape_into(m_body, m_state.font.face);
+        xml::append_escaped_text(m_body, m_state.font.face);
         m_body += "\" fill=\"" + colour(m_state.text_color) + "\" text-anchor=\"" + anchor + "\"";
         if (m_state.font.weight >= 600)
             m_body += " font-weight=\"bold\"";
         if (m_state.font.italic)
             m_body += " font-style=\"italic\"";
         m_body += ">";
-        escape_into(m_body, content);
+        xml::append_escaped_text(m_body, content);
         m_body += "</text>\n";
     }
 
-    // A bitmap of the record (its info and bits at the offsets from `at`) stretched over the
-    // destination box.
     // Raster operations with a source, as far as a picture shows them: a copy, the source
     // ANDed (its white leaves what is below), the source ORed (its black leaves what is below).
     static constexpr uint32_t source_copy = 0x00CC0020;
     static constexpr uint32_t source_and = 0x008800C6;
     static constexpr uint32_t source_paint = 0x00EE0086;
 
+    // The x, y, width and height attributes of a destination box in logical units.
+    std::string box_attributes(int32_t x, int32_t y, int32_t cx, int32_t cy) const
+    {
+        Point const a = device({ double(x), double(y) });
+        Point const b = device({ double(x) + cx, double(y) + cy });
+        return " x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::abs(b.x - a.x)) + "\" height=\""
+            + number(std::abs(b.y - a.y)) + "\"";
+    }
+
+    // A bitmap of the record (its info and bits at the offsets from `at`) stretched over the
+    // destination box.
     void bitmap(Record const& r, int32_t x, int32_t y, int32_t cx, int32_t cy, size_t at, uint32_t operation)
     {
         uint32_t const info_offset = r.u32(at);
@@ -827,13 +801,10 @@ private:
                     image->pixels[i + 3] = 0;
             }
         }
-        Point const a = device({ double(x), double(y) });
-        Point const b = device({ double(x) + cx, double(y) + cy });
-        m_body += "<image x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::abs(b.x - a.x)) + "\" height=\""
-            + number(std::abs(b.y - a.y)) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + stdx::base64_encode(image->encode_png()) + "\"/>\n";
+        m_body += "<image" + box_attributes(x, y, cx, cy) + " preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + stdx::base64_encode(image->encode_png()) + "\"/>\n";
     }
 
-    void blit(Record const& r, bool stretch)
+    void blit(Record const& r)
     {
         int32_t const x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
         // The source bitmap's offsets follow the source's place, transform and colours.
@@ -851,17 +822,16 @@ private:
                 fill = 0xffffff;
             if (!fill)
                 return;
-            Point const a = device({ double(x), double(y) });
-            Point const b = device({ double(x) + cx, double(y) + cy });
-            m_body += "<rect x=\"" + number(std::min(a.x, b.x)) + "\" y=\"" + number(std::min(a.y, b.y)) + "\" width=\"" + number(std::abs(b.x - a.x)) + "\" height=\""
-                + number(std::abs(b.y - a.y)) + "\" fill=\"" + colour(*fill) + "\"/>\n";
+            m_body += "<rect" + box_attributes(x, y, cx, cy) + " fill=\"" + colour(*fill) + "\"/>\n";
             return;
         }
-        (void)stretch;
         bitmap(r, x, y, cx, cy, at, operation);
     }
 
     uint64_t m_max_pixels;
+    double m_device_per_mm_x;
+    double m_device_per_mm_y;
+    std::string m_body;
     State m_state;
     std::vector<State> m_saved;
     std::unordered_map<uint32_t, Object> m_objects;
@@ -897,9 +867,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view byt
     if (!(frame_w_mm > 0 && frame_h_mm > 0) || frame_w_mm > 100000 || frame_h_mm > 100000)
         return stdx::Report("the metafile has no size");
 
-    EmfPlayer player(max_pixels);
-    player.m_device_per_mm_x = per_mm_x;
-    player.m_device_per_mm_y = per_mm_y;
+    EmfPlayer player(max_pixels, per_mm_x, per_mm_y);
     size_t offset = header_size;
     for (uint32_t count = 0; count < max_records && offset + 8 <= bytes.size(); ++count) {
         Record const at(bytes.substr(offset));
@@ -913,13 +881,13 @@ stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view byt
         offset += size;
     }
 
-    // The frame in device units, drawn at three pixels a point.
+    // The frame in device units, drawn at the metafiles' pixels a point.
     double const x = frame[0] / 100.0 * per_mm_x, y = frame[1] / 100.0 * per_mm_y;
     double const w = frame_w_mm * per_mm_x, h = frame_h_mm * per_mm_y;
     double const points_w = frame_w_mm / 25.4 * 72, points_h = frame_h_mm / 25.4 * 72;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * 3) + "\" height=\""
-        + number(points_h * 3) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
-    svg += player.m_body;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * metafile_pixels_per_point) + "\" height=\""
+        + number(points_h * metafile_pixels_per_point) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
+    svg += player.body();
     svg += "</svg>\n";
     return pdf::decode_picture_with_mupdf(svg, max_pixels, max_side);
 }

@@ -1,9 +1,7 @@
 #include "quarvel/annotator/LargeGlyphs.h"
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
-#include <stb_image_resize.h>
+#include <utility>
 
 namespace quarvel::annotator {
 
@@ -42,28 +40,14 @@ std::optional<LargeGlyphs::Shown> LargeGlyphs::glyph(rendering::LargeGlyph const
             platform::RgbaImage rgba;
             rgba.width = static_cast<int>(image->width);
             rgba.height = static_cast<int>(image->height);
-            uint32_t const side = m_store.max_texture_side();
-            std::vector<uint8_t> coverage = std::move(image->coverage);
-            if (side > 0 && std::max(image->width, image->height) > side) {
-                double const scale = double(side) / double(std::max(image->width, image->height));
-                int const width = std::clamp(static_cast<int>(image->width * scale), 1, static_cast<int>(side));
-                int const height = std::clamp(static_cast<int>(image->height * scale), 1, static_cast<int>(side));
-                std::vector<uint8_t> scaled(size_t(width) * size_t(height));
-                if (stbir_resize_uint8(coverage.data(), rgba.width, rgba.height, 0, scaled.data(), width, height, 0, 1)) {
-                    coverage = std::move(scaled);
-                    rgba.width = width;
-                    rgba.height = height;
-                } else {
-                    coverage.clear();
-                }
+            rgba.pixels.resize(image->coverage.size() * 4);
+            for (size_t i = 0; i < image->coverage.size(); ++i) {
+                rgba.pixels[i * 4] = rgba.pixels[i * 4 + 1] = rgba.pixels[i * 4 + 2] = 255;
+                rgba.pixels[i * 4 + 3] = image->coverage[i];
             }
-            if (!coverage.empty()) {
-                rgba.pixels.resize(coverage.size() * 4);
-                for (size_t i = 0; i < coverage.size(); ++i) {
-                    rgba.pixels[i * 4] = rgba.pixels[i * 4 + 1] = rgba.pixels[i * 4 + 2] = 255;
-                    rgba.pixels[i * 4 + 3] = coverage[i];
-                }
-                if (auto texture = m_store.upload(rgba))
+            auto fitted = fit_within_side(std::move(rgba), m_store.max_texture_side());
+            if (!fitted.is_error() && !fitted.value().pixels.empty()) {
+                if (auto texture = m_store.upload(fitted.value()))
                     entry.shown = Shown { *texture, image->offset_x, image->offset_y, image->shown_width, image->shown_height };
             }
         }

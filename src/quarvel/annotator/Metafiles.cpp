@@ -41,9 +41,6 @@ std::optional<std::pair<double, double>> placeable_frame(std::string_view bytes)
     return std::pair { width * 72 / inch, height * 72 / inch };
 }
 
-// Pixels a point at which a metafile is drawn: sharp at the zooms a page is read at.
-constexpr double pixels_per_point = 3;
-
 // The image libwmf's image device leaves to its caller, which the library's own destroy does not
 // free: its contiguous true colours, their rows and the image itself (the rest it frees).
 void release_image(void* handle)
@@ -144,7 +141,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view byte
     if (!(points_w >= 1) || !(points_h >= 1) || !std::isfinite(points_w * points_h))
         return stdx::Report("the metafile has no size");
     // Fewer pixels a point for a picture that would be too large.
-    double scale = pixels_per_point;
+    double scale = metafile_pixels_per_point;
     double const side = std::max(points_w, points_h);
     scale = std::min(scale, double(max_side) / side);
     double const area = points_w * points_h;

@@ -16,11 +16,10 @@ struct Cursor;
 
 namespace quarvel::annotator {
 
+class LargeGlyphs;
 class PageImages;
 class Pictures;
 
-// The page painter's context, filled in once per frame by the document panel and moved down
-// the pages by the canvas.
 // Which floating drawings a paint draws: each where it stands among the nodes, none (the text
 // of a page), or only those behind or in front of the text.
 enum class FloatLayer : uint8_t {
@@ -30,8 +29,8 @@ enum class FloatLayer : uint8_t {
     InFront,
 };
 
-class LargeGlyphs;
-
+// The page painter's context, filled in once per frame by the document panel and moved down
+// the pages by the canvas.
 struct Tessellator {
     // The glyph atlas texture and its size in texels; without a size no text is painted.
     TextureHandle font_texture { 0 };

@@ -17,19 +17,24 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture(std::string_view bytes, Pictur
         return stdx::Report("picture too large");
     // stb_image reads the common formats fastest; libwmf draws Windows metafiles, our reader
     // and MuPDF enhanced ones; MuPDF reads the others (TIFF, SVG, JPEG 2000...).
-    bool const metafile = is_windows_metafile(bytes) || is_enhanced_metafile(bytes);
-    auto decoded = is_windows_metafile(bytes) ? decode_windows_metafile(bytes, limits.max_pixels, max_side)
-        : is_enhanced_metafile(bytes)         ? decode_enhanced_metafile(bytes, limits.max_pixels, max_side)
-                                              : platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
-    if (decoded.is_error() && !bytes.empty() && !metafile)
+    bool const windows = is_windows_metafile(bytes);
+    bool const enhanced = !windows && is_enhanced_metafile(bytes);
+    auto decoded = windows ? decode_windows_metafile(bytes, limits.max_pixels, max_side)
+        : enhanced         ? decode_enhanced_metafile(bytes, limits.max_pixels, max_side)
+                           : platform::RgbaImage::decode_png(std::span(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size()), limits.max_pixels);
+    if (decoded.is_error() && !bytes.empty() && !windows && !enhanced)
         decoded = pdf::decode_picture_with_mupdf(bytes, limits.max_pixels, max_side);
     if (decoded.is_error())
         return decoded.release_error();
-    auto image = decoded.release_value();
     if (max_side == 0)
         return stdx::Report("no texture side");
+    return fit_within_side(decoded.release_value(), max_side);
+}
+
+stdx::ErrorOr<platform::RgbaImage> fit_within_side(platform::RgbaImage image, uint32_t max_side)
+{
     auto side = static_cast<uint32_t>(std::max(image.width, image.height));
-    if (side <= max_side)
+    if (max_side == 0 || side <= max_side)
         return image;
     double scale = double(max_side) / double(side);
     platform::RgbaImage scaled;

@@ -36,6 +36,10 @@ struct PictureLimits {
 // kept, so that neither side exceeds `max_side`.
 stdx::ErrorOr<platform::RgbaImage> decode_picture(std::string_view bytes, PictureLimits const&, uint32_t max_side);
 
+// The image scaled down, aspect kept, so that neither side exceeds `max_side`; as it is when it
+// fits or `max_side` is 0.
+stdx::ErrorOr<platform::RgbaImage> fit_within_side(platform::RgbaImage, uint32_t max_side);
+
 // The textures of the pictures the pages show, decoded once: keyed by the picture's URI and a
 // hash of its bytes, so that two documents with the same picture share a texture and a changed
 // picture under the same URI is decoded anew. A picture that cannot be decoded is remembered

@@ -148,8 +148,8 @@ bool term_annotation_step(TermViewState& state, document::DocumentHandle const& 
         // glyphs still spell the term, at its old number (before the change) or moved by the
         // glyphs the change added or took (after it); elsewhere it waits for the next search.
         bool const stale = document->annotations->stamp != document->stamp();
-        size_t const number = canvas.glyphs_before(items.size());
-        auto const moved_by = static_cast<std::ptrdiff_t>(number) - static_cast<std::ptrdiff_t>(document->annotations->glyph_count);
+        size_t const glyph_count = canvas.glyphs_before(items.size());
+        auto const moved_by = static_cast<std::ptrdiff_t>(glyph_count) - static_cast<std::ptrdiff_t>(document->annotations->glyph_count);
 
         bool const typed = typing(state);
         // A zoom moves the pages under a still pointer as a scroll does: the rest starts again.

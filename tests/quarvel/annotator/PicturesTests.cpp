@@ -100,18 +100,29 @@ TEST(Pictures, TiffAndSvgAreDecodedBeyondWhatStbReads)
 
 namespace {
 
+// Little-endian words appended, as metafiles hold them.
+void put_u16(std::string& into, uint16_t value)
+{
+    into.push_back(char(value & 0xff));
+    into.push_back(char(value >> 8));
+}
+
+void put_u32(std::string& into, uint32_t value)
+{
+    put_u16(into, uint16_t(value & 0xffff));
+    put_u16(into, uint16_t(value >> 16));
+}
+
 // A placeable metafile one inch wide and half an inch high (1440 units an inch) whose left half
 // is a red rectangle without outline.
 std::string wmf_bytes()
 {
     std::string records;
-    auto u16 = [](std::string& into, uint16_t value) { into.push_back(char(value & 0xff)), into.push_back(char(value >> 8)); };
-    auto u32 = [&](std::string& into, uint32_t value) { u16(into, uint16_t(value & 0xffff)), u16(into, uint16_t(value >> 16)); };
     auto record = [&](uint16_t function, std::vector<uint16_t> const& words) {
-        u32(records, uint32_t(3 + words.size()));
-        u16(records, function);
+        put_u32(records, uint32_t(3 + words.size()));
+        put_u16(records, function);
         for (auto word : words)
-            u16(records, word);
+            put_u16(records, word);
     };
     record(0x020B, { 0, 0 });          // SetWindowOrg y, x
     record(0x020C, { 720, 1440 });     // SetWindowExt y, x
@@ -122,22 +133,22 @@ std::string wmf_bytes()
     record(0x041B, { 720, 720, 0, 0 }); // Rectangle bottom, right, top, left
     record(0x0000, {});                // EOF
     std::string placeable;
-    u32(placeable, 0x9AC6CDD7);
+    put_u32(placeable, 0x9AC6CDD7);
     for (uint16_t word : { 0, 0, 0, 1440, 720, 1440 })
-        u16(placeable, word);
-    u32(placeable, 0);
+        put_u16(placeable, word);
+    put_u32(placeable, 0);
     uint16_t checksum = 0;
     for (size_t i = 0; i < 20; i += 2)
         checksum ^= uint16_t(uint8_t(placeable[i]) | uint8_t(placeable[i + 1]) << 8);
-    u16(placeable, checksum);
+    put_u16(placeable, checksum);
     std::string header;
-    u16(header, 1);
-    u16(header, 9);
-    u16(header, 0x0300);
-    u32(header, uint32_t((18 + records.size()) / 2));
-    u16(header, 2);
-    u32(header, 8);
-    u16(header, 0);
+    put_u16(header, 1);
+    put_u16(header, 9);
+    put_u16(header, 0x0300);
+    put_u32(header, uint32_t((18 + records.size()) / 2));
+    put_u16(header, 2);
+    put_u32(header, 8);
+    put_u16(header, 0);
     return placeable + header + records;
 }
 
@@ -174,6 +185,8 @@ TEST(Pictures, BrokenMetafilesArePlaceholders)
     auto const bytes = wmf_bytes();
     FakeTextures textures;
     Pictures pictures(textures);
+    // Whole, it is drawn.
+    EXPECT_TRUE(pictures.texture("bytes://whole", std::make_shared<std::string const>(bytes)).has_value());
     // Cut at every record, its size words overstated, its header lying about its length: never
     // a crash, a placeholder where it cannot be drawn.
     for (size_t cut = 18; cut < bytes.size(); cut += 7)
@@ -269,22 +282,17 @@ namespace {
 std::string emf_bytes()
 {
     std::string out;
-    auto u32 = [](std::string& into, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            into.push_back(char((value >> (8 * i)) & 0xff));
-    };
-    auto u16 = [](std::string& into, uint16_t value) { into.push_back(char(value & 0xff)), into.push_back(char(value >> 8)); };
     std::vector<std::string> records;
     auto record = [&](uint32_t type, std::string const& body) {
         std::string r;
-        u32(r, type);
-        u32(r, uint32_t(8 + body.size()));
+        put_u32(r, type);
+        put_u32(r, uint32_t(8 + body.size()));
         records.push_back(r + body);
     };
     auto words = [&](std::initializer_list<uint32_t> values) {
         std::string body;
         for (auto value : values)
-            u32(body, value);
+            put_u32(body, value);
         return body;
     };
     record(17, words({ 8 }));                               // SETMAPMODE anisotropic
@@ -299,13 +307,13 @@ std::string emf_bytes()
     {
         // STRETCHDIBITS of a 2 by 2 24-bit bitmap of blue over (250, 50)-(350, 150).
         std::string info;
-        u32(info, 40);
-        u32(info, 2);
-        u32(info, 2);
-        u16(info, 1);
-        u16(info, 24);
+        put_u32(info, 40);
+        put_u32(info, 2);
+        put_u32(info, 2);
+        put_u16(info, 1);
+        put_u16(info, 24);
         for (int i = 0; i < 6; ++i)
-            u32(info, 0);
+            put_u32(info, 0);
         std::string bits;
         for (int row = 0; row < 2; ++row)
             bits += std::string("\xff\x00\x00\xff\x00\x00\x00\x00", 8);
@@ -318,7 +326,7 @@ std::string emf_bytes()
         // EXTCREATEFONTINDIRECTW 2: bold Arial 4 mm high, selected.
         std::string font = words({ 2, uint32_t(-40), 0, 0, 0, 700, 0, 0 });
         for (char c : std::string("Arial"))
-            u16(font, uint16_t(c));
+            put_u16(font, uint16_t(c));
         font.resize(8 + 4 + 92, '\0');
         record(82, font.substr(0, 96));
         record(37, words({ 2 }));
@@ -326,10 +334,10 @@ std::string emf_bytes()
     {
         // EXTTEXTOUTW "Hi" at (10, 10), its top the reference.
         std::string text;
-        u16(text, 'H');
-        u16(text, 'i');
-        u16(text, 0);
-        u16(text, 0);
+        put_u16(text, 'H');
+        put_u16(text, 'i');
+        put_u16(text, 0);
+        put_u16(text, 0);
         record(84, words({ 0, 0, 0, 0, 1, 0, 0, 10, 10, 2, 76, 0, 0, 0, 0, 0, 0 }) + text);
     }
     record(14, words({ 0, 0, 20 }));                        // EOF
@@ -337,26 +345,26 @@ std::string emf_bytes()
     for (auto const& r : records)
         total += r.size();
     std::string header;
-    u32(header, 1);
-    u32(header, 108);
+    put_u32(header, 1);
+    put_u32(header, 108);
     for (uint32_t v : { 0u, 0u, 399u, 199u })
-        u32(header, v);
+        put_u32(header, v);
     for (uint32_t v : { 0u, 0u, 4000u, 2000u })
-        u32(header, v);
-    u32(header, 0x464D4520);
-    u32(header, 0x10000);
-    u32(header, uint32_t(total));
-    u32(header, uint32_t(records.size() + 1));
-    u16(header, 2);
-    u16(header, 0);
-    u32(header, 0);
-    u32(header, 0);
-    u32(header, 0);
+        put_u32(header, v);
+    put_u32(header, 0x464D4520);
+    put_u32(header, 0x10000);
+    put_u32(header, uint32_t(total));
+    put_u32(header, uint32_t(records.size() + 1));
+    put_u16(header, 2);
+    put_u16(header, 0);
+    put_u32(header, 0);
+    put_u32(header, 0);
+    put_u32(header, 0);
     for (uint32_t v : { 1000u, 1000u, 100u, 100u })
-        u32(header, v);
+        put_u32(header, v);
     // Pixel format, OpenGL, micrometres.
     for (int i = 0; i < 5; ++i)
-        u32(header, 0);
+        put_u32(header, 0);
     out = header;
     for (auto const& r : records)
         out += r;
@@ -398,6 +406,8 @@ TEST(Pictures, BrokenEnhancedMetafilesArePlaceholdersOrDrawnInPart)
     auto const bytes = emf_bytes();
     FakeTextures textures;
     Pictures pictures(textures);
+    // Whole, it is drawn.
+    EXPECT_TRUE(pictures.texture("bytes://whole", std::make_shared<std::string const>(bytes)).has_value());
     // Cut anywhere, a record's size or a bitmap's offsets lying: never a crash.
     for (size_t cut = 0; cut < bytes.size(); cut += 13)
         pictures.texture("bytes://cut" + std::to_string(cut), std::make_shared<std::string const>(bytes.substr(0, cut)));
