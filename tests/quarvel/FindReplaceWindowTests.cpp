@@ -34,6 +34,33 @@ TEST_F(FindReplaceWindow, ReplaceAllWithMatchCaseClicked)
     EXPECT_TRUE(saved_text(copy).starts_with("xyz AbcWalking")) << saved_text(copy);
 }
 
+// Replace All clicked over a page whose header lies under the find bar: the click is the
+// button's, not the page's. The caret stays in the body, after the first replacement (never a
+// selection at the old match's offsets), and the pages show the replaced text.
+TEST_F(FindReplaceWindow, ReplaceAllClickedOverTheHeaderStaysInTheFindBar)
+{
+    auto copy = own_copy("docx/legal/common-paper-mutual-nda.docx");
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+H\n"
+                               "wait text-field\n"
+                               "text Standard\n"
+                               "click-item ##find_bar_replacement\n"
+                               "text Std\n"
+                               "click-item Replace All\n"
+                               "wait laid-out\n"
+                               "key Escape\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    std::string const text = saved_text(copy);
+    EXPECT_NE(text.find("NDA StdQ Terms Version"), std::string::npos) << text.substr(0, 300);
+    EXPECT_EQ(text.find("Standard"), std::string::npos);
+    EXPECT_NE(text.find("Changes to Std Terms"), std::string::npos);
+}
+
 // Enter in the replacement field replaces the match the counter shows, goes on to the next and
 // keeps the keyboard: the Enters never reach the page, later typing goes to the field.
 TEST_F(FindReplaceWindow, EnterInTheReplacementFieldReplacesTheShownMatchAndKeepsTheKeyboard)

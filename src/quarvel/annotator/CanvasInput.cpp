@@ -4,6 +4,7 @@
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -109,7 +110,7 @@ PointerOutcome canvas_input(document::DocumentHandle const& handle, PointerState
         dragging = record->selection.dragging;
         if (frame.latest && inside(interaction_area, *frame.latest))
             outcome.shape = PointerShape::Text;
-        if (frame.shield && frame.interaction && inside(*frame.shield, *frame.interaction))
+        if (frame.interaction && std::any_of(frame.shields.begin(), frame.shields.end(), [&](Rect const& shield) { return inside(shield, *frame.interaction); }))
             return outcome;
         if (frame.latest && inside(interaction_area, *frame.latest) && !frame.modal_open) {
             Vec2 at = *frame.latest;

@@ -7,6 +7,7 @@
 #include "rendering/MonotonicTime.h"
 
 #include <optional>
+#include <vector>
 
 namespace quarvel::annotator {
 
@@ -38,8 +39,9 @@ struct PointerFrame {
     // A modal dialog or a toolkit popup (the context menu) is open.
     bool modal_open { false };
     bool popup_open { false };
-    // The definition popup's window, which shields the canvas.
-    std::optional<Rect> shield;
+    // Windows drawn over the canvas (the definition popup, the find bar): the pointer over one is
+    // theirs, not the page's.
+    std::vector<Rect> shields;
     // The visible clip rectangle of the pane's region.
     Rect clip {};
     float zoom { 1 };

@@ -136,7 +136,7 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
-void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
+void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
 {
     auto& document = *guard;
     CanvasRegion region;
@@ -187,8 +187,10 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     { auto released = std::move(guard); }
 
     auto pointer_input = pointer_frame(region.clip, zoom, frame.modal_open, frame.debug_outlines);
-    if (state.terms.popup)
-        pointer_input.shield = state.terms.popup->window_rect;
+    if (state.terms.popup && state.terms.popup->window_rect)
+        pointer_input.shields.push_back(*state.terms.popup->window_rect);
+    if (find_bar)
+        pointer_input.shields.push_back(*find_bar);
     auto pointer = canvas_input(handle, state.pointer, pointer_input, frame.now);
     apply_pointer_outcome(pointer, region.clip);
     if (pointer.take_focus) {
@@ -230,16 +232,24 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
 }
 
 // The find bar in a frame of its own over the top right corner of the pages.
-void find_bar_frame(DocumentPanelFrame const& frame, ImVec2 top_right, size_t pane_index)
+// Where the find bar stands over the pane whose top right corner is given.
+Rect find_bar_rect(DocumentPanelFrame const& frame, ImVec2 top_right)
 {
     constexpr float bar_width = 420;
     constexpr float margin = 8;
     auto const& style = ImGui::GetStyle();
     float const height = frame.find_bar_rows * (ImGui::GetFrameHeight() + style.ItemSpacing.y) + 2 * style.WindowPadding.y;
+    float const left = top_right.x - bar_width - margin;
+    float const top = top_right.y + margin;
+    return Rect { left, top, left + bar_width, top + height };
+}
+
+void find_bar_frame(DocumentPanelFrame const& frame, Rect bar, size_t pane_index)
+{
     ImVec2 const after = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(top_right.x - bar_width - margin, top_right.y + margin));
+    ImGui::SetCursorScreenPos(ImVec2(bar.min_x, bar.min_y));
     std::string id = "find_bar-" + std::to_string(pane_index);
-    ImGui::BeginChild(id.c_str(), ImVec2(bar_width, height), true, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::BeginChild(id.c_str(), ImVec2(bar.width(), bar.height()), true, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
     frame.find_bar();
     ImGui::EndChild();
     ImGui::SetCursorScreenPos(after);
@@ -371,12 +381,15 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
                 ImGui::SetNextWindowScroll(ImVec2(scroll_x, document.scroll_offset[1]));
             }
             std::string id = "document_pages-" + std::to_string(pane_index);
-            bool const focused = document.focused;
+            // The find bar is drawn over the pages after them: the canvas leaves its clicks to it.
+            std::optional<Rect> find_bar;
+            if (document.focused && frame.find_bar)
+                find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
-            document_canvas(*shown, std::move(guard), state, frame, outcome);
+            document_canvas(*shown, std::move(guard), state, frame, outcome, find_bar);
             ImGui::EndChild();
-            if (focused && frame.find_bar)
-                find_bar_frame(frame, ImVec2(start.x + available.x, start.y), pane_index);
+            if (find_bar)
+                find_bar_frame(frame, *find_bar, pane_index);
         }
     }
 

@@ -261,7 +261,7 @@ TEST(CanvasInput, ModalOrShieldKeepsTheSelection)
     modal.modal_open = true;
     EXPECT_FALSE(canvas_input(handle, state, modal, rendering::monotonic_now()).take_focus);
     PointerFrame shielded = press(at);
-    shielded.shield = Rect { at.x - 5, at.y - 5, at.x + 5, at.y + 5 };
+    shielded.shields = { Rect { at.x - 5, at.y - 5, at.x + 5, at.y + 5 } };
     EXPECT_FALSE(canvas_input(handle, state, shielded, rendering::monotonic_now()).take_focus);
     EXPECT_EQ(handle.read()->cursor, body_at({ 0 }, 0));
 }
