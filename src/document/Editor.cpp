@@ -195,11 +195,14 @@ Invalidation invalidation_of(cursor::EditOp const& op)
         if (changes_page_setup(op))
             return Invalidation::FromFramed;
     }
+    // A batch's requests stand anywhere in the document (replace all, an assistant's edits),
+    // while the edit's summary names the blocks of the batch's own target: all is laid out again.
+    if (op.get<edit::Batch>())
+        return Invalidation::Full;
     // Page geometry or pagination can change: pages, sections, notes, comments, headers and
-    // footers, and whatever a batch holds.
+    // footers.
     if (op.get<edit::InsertPageBreak>() || op.get<edit::InsertSectionBreak>() || op.get<edit::InsertComment>() || op.get<edit::DeleteComment>()
-        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>()
-        || op.get<edit::Batch>())
+        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>())
         return Invalidation::FromFramed;
     return Invalidation::Blocks;
 }
@@ -354,6 +357,8 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     auto tape = cursor::DecisionTape::recording();
     auto result = apply_request(document.docx, request, editor.identity, tape);
     stdx::inject_fault(stdx::GuardedWork::Edit, document.file_name);
+    // A range waiting to be shown and selected (a find match) points at the text as it was.
+    document.scroll_target.reset();
     if (result)
         document.select(*result);
     enter_header_footer(document, request.op);

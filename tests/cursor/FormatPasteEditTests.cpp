@@ -181,6 +181,7 @@ TEST(BatchEdit, RequestsApplyInOrderAtTheirOwnCarets)
     edit::Batch batch;
     batch.requests.emplace_back(EditTarget::caret(body_at({ 0 }, 1)), EditOp(edit::InsertText { "X" }));
     batch.requests.emplace_back(EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 1)), EditOp(edit::InsertText { "Y" }));
-    EXPECT_FALSE(at_caret(document, std::move(batch), body_at({ 0 }, 2)));
+    // The caret stands where the last request left it, after the Y.
+    EXPECT_EQ(at_caret(document, std::move(batch), body_at({ 0 }, 2)), body_at({ 0 }, 1));
     EXPECT_EQ(body_texts(document), "YXb");
 }

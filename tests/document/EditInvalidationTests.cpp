@@ -100,7 +100,8 @@ TEST(EditTransaction, TheStageLeftAfterEachKind)
         { "SetProperties section", section, Where::Text, LayoutStage::Numbered },
         // Even and odd headers are chosen when framing.
         { "SetProperties settings", [] { return edit::SetProperties { PropertyChange::settings(docx::parse_fixed<docx::Settings>("<w:settings><w:evenAndOddHeaders/></w:settings>")) }; }, Where::Text, LayoutStage::Numbered },
-        { "Batch", [] { return edit::Batch {}; }, Where::Text, LayoutStage::Numbered },
+        // Its requests stand anywhere: the whole document is laid out again.
+        { "Batch", [] { return edit::Batch {}; }, Where::Text, LayoutStage::Empty },
     };
     ASSERT_EQ(static_cast<size_t>(std::ranges::count_if(cases, [](Case const& c) { return std::string_view(c.name).find(' ') == std::string_view::npos; })) + 1,
         EditOp::kind_count);

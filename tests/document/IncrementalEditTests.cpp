@@ -6,6 +6,7 @@
 
 #include "EditSequence.h"
 #include "document/LoadDocx.h"
+#include "document/Search.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutDump.h"
 #include "rendering/PageCollector.h"
@@ -128,6 +129,48 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
 INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(cases), [](testing::TestParamInfo<Case> const& info) {
     return quarvel::test::as_test_name(info.param.path);
 });
+
+// Replace all, as the find bar sends it: one batch of replacements across the body's
+// paragraphs and cells, laid out as a whole layout of the edited model lays it out.
+TEST(EditsAsTyped, AReplaceAllLeavesThePagesOfAWholeLayout)
+{
+    char const* path = "docx/legal/common-paper-mutual-nda.docx";
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
+    auto loaded = load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto handle = DocumentHandle::make(loaded.release_value());
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    {
+        auto document = handle.write();
+        document->layout.emplace();
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        ASSERT_TRUE(document->canvas.has_pages());
+    }
+    SearchState search;
+    auto found = search.search(handle, "Standard");
+    ASSERT_GT(found.matches.size(), 3u);
+    cursor::edit::Batch batch;
+    for (auto match = found.matches.rbegin(); match != found.matches.rend(); ++match)
+        batch.requests.emplace_back(cursor::EditTarget::range(match->first, match->second), cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, "Std" }));
+    Editor editor;
+    auto document = handle.write();
+    document->selection.primary = found.matches.front().first;
+    document->selection.secondary = found.matches.front().second;
+    document->selection.active = true;
+    document->scroll_target = cursor::EditTarget::range(found.matches.front().first, found.matches.front().second);
+    apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(std::move(batch))));
+    // The old match's range is gone with its text: the caret stands after the first replacement.
+    EXPECT_FALSE(document->selection.active);
+    EXPECT_FALSE(document->scroll_target);
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    rendering::DocumentLayout whole;
+    rendering::PageCollector canvas;
+    lay_out(context, whole, document->docx, canvas);
+    auto const shown = pages_dump(document->canvas.pages());
+    EXPECT_EQ(shown.find("Standard"), std::string::npos);
+    EXPECT_TRUE(first_difference(shown, pages_dump(canvas.pages)).empty()) << first_difference(shown, pages_dump(canvas.pages));
+}
+
 
 }
 

@@ -80,17 +80,22 @@ void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor
     }
 }
 
-void apply_batch(edit::Batch& batch, docx::Docx& document, Identity const& identity, DecisionTape& tape)
+// Where the last request left its caret: the selection from before the batch may point at text
+// the batch changed.
+std::optional<Cursor> apply_batch(edit::Batch& batch, docx::Docx& document, Identity const& identity, DecisionTape& tape)
 {
+    std::optional<Cursor> last;
     for (auto& request : batch.requests) {
         if (request.target.is_range()) {
             Cursor first = request.target.first;
             Cursor second = request.target.second;
-            EditOp::apply_to_range(std::move(request), document, first, second, identity, tape);
-        } else {
-            EditOp::apply_at_caret(std::move(request.op), document, request.target.first, identity, tape);
+            if (auto result = EditOp::apply_to_range(std::move(request), document, first, second, identity, tape))
+                last = result->end();
+        } else if (auto result = EditOp::apply_at_caret(std::move(request.op), document, request.target.first, identity, tape)) {
+            last = *result;
         }
     }
+    return last;
 }
 
 }
@@ -152,10 +157,7 @@ std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cu
                               apply_properties(document, e.change, caret, caret);
                               return std::nullopt;
                           },
-                          [&](edit::Batch& e) -> Result {
-                              apply_batch(e, document, identity, tape);
-                              return std::nullopt;
-                          },
+                          [&](edit::Batch& e) -> Result { return apply_batch(e, document, identity, tape); },
                       },
         op.payload());
 }
