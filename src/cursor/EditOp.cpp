@@ -38,6 +38,14 @@ PropertyChange PropertyChange::paragraph_patch(ParagraphFormatPatch patch)
     return change;
 }
 
+PropertyChange PropertyChange::section_patch(SectionFormatPatch patch, SectionScope scope)
+{
+    PropertyChange change(Kind::Section, std::nullopt);
+    change.m_section_patch = std::make_shared<SectionFormatPatch const>(std::move(patch));
+    change.m_section_scope = scope;
+    return change;
+}
+
 RunFormatPatch PropertyChange::run_format_patch() const
 {
     if (m_run_patch)
@@ -56,11 +64,22 @@ ParagraphFormatPatch PropertyChange::paragraph_format_patch() const
     return {};
 }
 
+SectionFormatPatch PropertyChange::section_format_patch() const
+{
+    if (m_section_patch)
+        return m_section_patch->clone();
+    if (auto const* properties = section_properties())
+        return SectionFormatPatch::from_sectpr(values::clone(*properties));
+    return {};
+}
+
 PropertyChange PropertyChange::clone() const
 {
     PropertyChange copy(m_kind, m_properties ? std::optional(m_properties->clone()) : std::nullopt);
     copy.m_run_patch = m_run_patch;
     copy.m_paragraph_patch = m_paragraph_patch;
+    copy.m_section_patch = m_section_patch;
+    copy.m_section_scope = m_section_scope;
     return copy;
 }
 

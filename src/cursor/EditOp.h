@@ -20,11 +20,22 @@ class DecisionTape;
 class EditRequest;
 struct EditTarget;
 
+// The sections a section change reaches.
+enum class SectionScope : uint8_t {
+    // Those of the caret or the selection.
+    Target,
+    WholeDocument,
+    // From the caret's on to the last. Unless the caret is at its section's start, a section
+    // break goes in there first, so that the text before it keeps its page setup.
+    FromCaret,
+};
+
 // The properties a SetProperties edit carries: run properties (for the runs of the caret or
-// range), paragraph properties (its paragraphs), section properties (its sections) or a whole
-// settings record (of which w:gutterAtTop and w:evenAndOddHeaders are applied). Held as the
-// property element itself, so a copy is explicit. Run and paragraph changes may instead hold
-// a patch: only what a dialog changed, down to single attributes.
+// range), paragraph properties (its paragraphs), section properties (its sections, or those
+// of its scope) or a whole settings record (of which w:gutterAtTop and w:evenAndOddHeaders are
+// applied). Held as the property element itself, so a copy is explicit. Run, paragraph and
+// section changes may instead hold a patch: only what a dialog changed, down to single
+// attributes.
 class PropertyChange {
 public:
     enum class Kind : uint8_t {
@@ -40,6 +51,7 @@ public:
     static PropertyChange settings(docx::Settings);
     static PropertyChange run_patch(RunFormatPatch);
     static PropertyChange paragraph_patch(ParagraphFormatPatch);
+    static PropertyChange section_patch(SectionFormatPatch, SectionScope);
 
     Kind kind() const { return m_kind; }
     // The properties of the change's kind; null for another kind or a patch.
@@ -50,6 +62,8 @@ public:
     // The patch a run (paragraph) change applies: the one held, or the one its properties give.
     RunFormatPatch run_format_patch() const;
     ParagraphFormatPatch paragraph_format_patch() const;
+    SectionFormatPatch section_format_patch() const;
+    SectionScope section_scope() const { return m_section_scope; }
 
     PropertyChange clone() const;
 
@@ -71,6 +85,8 @@ private:
     // A patch is never changed once made, so copies share it.
     std::shared_ptr<RunFormatPatch const> m_run_patch;
     std::shared_ptr<ParagraphFormatPatch const> m_paragraph_patch;
+    std::shared_ptr<SectionFormatPatch const> m_section_patch;
+    SectionScope m_section_scope { SectionScope::Target };
 };
 
 // The payloads of the edit operations, one per kind, in tag order.

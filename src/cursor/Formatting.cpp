@@ -7,6 +7,8 @@
 #include "docx/elements/paragraph/Ind.h"
 #include "docx/elements/paragraph/Spacing.h"
 #include "docx/elements/run/RFonts.h"
+#include "docx/elements/section/PgMar.h"
+#include "docx/elements/section/PgSz.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -31,6 +33,12 @@ bool visit_mergeable(docx::Kind kind, Visit&& visit)
         return true;
     case docx::Kind::U:
         visit(std::type_identity<docx::U> {});
+        return true;
+    case docx::Kind::PgSz:
+        visit(std::type_identity<docx::PgSz> {});
+        return true;
+    case docx::Kind::PgMar:
+        visit(std::type_identity<docx::PgMar> {});
         return true;
     default:
         return false;
@@ -318,15 +326,40 @@ SectionFormatPatch SectionFormatPatch::from_sectpr(docx::SectPr properties)
     return patch;
 }
 
+SectionFormatPatch SectionFormatPatch::changes(docx::SectPr const& before, docx::SectPr const& after)
+{
+    using docx::Kind;
+    SectionFormatPatch patch;
+    auto change = [&](PatchField& field, Kind kind) { field = property_change(before.children, after.children, kind); };
+    change(patch.page_size, Kind::PgSz);
+    change(patch.columns, Kind::Cols);
+    change(patch.document_grid, Kind::DocGrid);
+    change(patch.page_margins, Kind::PgMar);
+    change(patch.section_type, Kind::Type);
+    change(patch.title_page, Kind::TitlePg);
+    change(patch.form_protection, Kind::FormProt);
+    return patch;
+}
+
+bool SectionFormatPatch::changes_anything() const
+{
+    return page_size.changes_anything() || columns.changes_anything() || document_grid.changes_anything() || page_margins.changes_anything()
+        || section_type.changes_anything() || title_page.changes_anything() || form_protection.changes_anything();
+}
+
+SectionFormatPatch SectionFormatPatch::clone() const
+{
+    return SectionFormatPatch { page_size.clone(), columns.clone(), document_grid.clone(), page_margins.clone(), section_type.clone(), title_page.clone(), form_protection.clone() };
+}
+
 void SectionFormatPatch::apply_to(docx::SectPr& properties) const
 {
     using docx::Kind;
-    auto apply = [&](PatchField const& field, Kind kind) {
-        if (field.action() == PatchField::Action::Set)
-            properties.set_child(field.value()->clone());
-        else if (field.action() == PatchField::Action::Remove)
-            properties.remove_children(kind);
-    };
+    if (page_size.action() == PatchField::Action::Merge && !properties.pg_sz())
+        properties.set(docx::PgSz::make(properties.page_size()));
+    if (page_margins.action() == PatchField::Action::Merge && !properties.pg_mar())
+        properties.set(docx::PgMar::make(properties.page_margins()));
+    auto apply = [&](PatchField const& field, Kind kind) { field.apply(properties, kind); };
     apply(page_size, Kind::PgSz);
     apply(columns, Kind::Cols);
     apply(document_grid, Kind::DocGrid);

@@ -147,8 +147,9 @@ struct ParagraphFormatPatch {
 };
 
 // Page formatting as a patch: page size and margins replaced whole (left as they are when the
-// source has none), columns and document grid set, removed or left, section type, title page
-// and form protection set or left. Header and footer references are outside it.
+// source has none) or merged attribute by attribute, columns and document grid set, removed or
+// left, section type, title page and form protection set or left. Header and footer
+// references are outside it.
 struct SectionFormatPatch {
     PatchField page_size;
     PatchField columns;
@@ -159,6 +160,14 @@ struct SectionFormatPatch {
     PatchField form_protection;
 
     static SectionFormatPatch from_sectpr(docx::SectPr);
+    // What an edited copy changed against the section properties it was copied from: the
+    // page size and margins attribute by attribute, the rest whole. Applied to other sections
+    // it changes only that, so sections that differ elsewhere keep their own values.
+    static SectionFormatPatch changes(docx::SectPr const& before, docx::SectPr const& after);
+    bool changes_anything() const;
+    SectionFormatPatch clone() const;
+    // A merge into a section without a page size or margins record starts from the values
+    // the layout uses for it.
     void apply_to(docx::SectPr&) const;
 };
 

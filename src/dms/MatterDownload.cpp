@@ -190,6 +190,7 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
     }
 
     auto const& documents = found->data;
+    report.listed = documents.size();
     progress.total = documents.size();
     progress.phase = MatterProgress::Phase::Downloading;
     std::set<std::string> taken;

@@ -73,6 +73,8 @@ struct MatterJob {
 };
 
 struct MatterReport {
+    // The documents the search listed; nothing when the run ended before it.
+    std::optional<size_t> listed;
     size_t written { 0 };
     size_t unchanged { 0 };
     size_t skipped { 0 };

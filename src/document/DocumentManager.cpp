@@ -409,6 +409,27 @@ void DocumentManager::refile_in_library(DocumentHandle const& handle)
     }
 }
 
+bool DocumentManager::relist_after_save_as(DocumentHandle const& handle, std::string const& old_path, std::shared_ptr<std::string const> content)
+{
+    bool relisted = false;
+    std::vector<DirectoryNode*> stack { &library.root };
+    while (!stack.empty() && !relisted) {
+        DirectoryNode* node = stack.back();
+        stack.pop_back();
+        for (auto& file : node->files) {
+            if (file.is_loaded() && file.document == handle) {
+                file = LibraryFile::pending(old_path, content);
+                relisted = true;
+                break;
+            }
+        }
+        for (auto& child : node->children)
+            stack.push_back(&child);
+    }
+    refile_in_library(handle);
+    return relisted;
+}
+
 template<typename NewZoom>
 void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
 {

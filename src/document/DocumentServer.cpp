@@ -81,7 +81,7 @@ void DocumentServer::file(ServerRequest request)
     std::visit(Overloaded {
                    [&](request::Reset&) { reset(); },
                    [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt }); },
-                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, std::nullopt }); },
+                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, preload.stamp }); },
                    [&](request::Describe& described) { m_describe_queue.push_back(LoadJob { std::move(described.path), std::move(described.contents), false, std::nullopt, true }); },
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },

@@ -11,6 +11,7 @@
 #include "platform/Pasteboard.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/MonotonicTime.h"
+#include "stdx/AtomicFile.h"
 #include "stdx/ErrorOr.h"
 #include "stdx/RwLock.h"
 
@@ -106,6 +107,8 @@ struct SaveOptions {
     // Writes the package's bytes to the temporary file; the whole write when empty. Tests
     // make it fail.
     std::function<stdx::ErrorOr<void>(int fd, std::string_view bytes)> write;
+    // Told as the save reaches each of its steps. Tests change the file there.
+    std::function<void(stdx::AtomicFile::Step)> at_step;
 };
 
 // Why a copy wrote nothing.

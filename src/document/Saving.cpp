@@ -24,16 +24,44 @@ std::optional<stdx::Report> unsaveable(OpenDocument const& record)
     return std::nullopt;
 }
 
-// `unchanged`, when given, is asked once the bytes are written and before they replace the
-// file: false leaves the file as it is.
-stdx::ErrorOr<void> write_package(std::string const& target, std::string_view bytes, SaveOptions const& options, std::function<bool()> const& unchanged = {})
+// What a save wrote, and whether it found another file in the target's place.
+struct PackageWrite {
+    std::optional<FileStamp> stamp;
+    bool changed_on_disk { false };
+};
+
+// Writes the package over the target. The stamp is taken from the file that was written, not
+// from whatever the path names afterwards. `expected`, when given, is what the target must
+// still be as it is replaced (its stamp as read; nothing for no file): anything else there
+// ends the save with the target as it is and `changed_on_disk` set.
+stdx::ErrorOr<void> write_package(std::string const& target, std::string_view bytes, SaveOptions const& options, std::optional<std::optional<FileStamp>> const& expected, PackageWrite& outcome)
 {
-    return stdx::AtomicFile::write(target, [&](int fd) -> stdx::ErrorOr<void> {
-        TRY(options.write ? options.write(fd, bytes) : stdx::AtomicFile::write_all(fd, bytes));
-        if (unchanged && !unchanged())
+    stdx::AtomicFile::Options atomic;
+    atomic.before_replace = [&](int written, int replaced) -> stdx::ErrorOr<void> {
+        outcome.stamp = FileStamp::of_descriptor(written);
+        if (!expected)
+            return {};
+        auto const there = replaced < 0 ? std::nullopt : FileStamp::of_descriptor(replaced);
+        if (there != *expected) {
+            outcome.changed_on_disk = true;
             return stdx::Report("the file changed on disk while it was being saved");
+        }
         return {};
-    });
+    };
+    if (options.at_step) {
+        atomic.stop_at = [&](stdx::AtomicFile::Step step) {
+            options.at_step(step);
+            return false;
+        };
+    }
+    auto written = stdx::AtomicFile::write(target, [&](int fd) { return options.write ? options.write(fd, bytes) : stdx::AtomicFile::write_all(fd, bytes); }, atomic);
+    if (outcome.changed_on_disk)
+        return {};
+    TRY(std::move(written));
+    // Replaced again once written: what the path names is not what this save wrote.
+    if (!outcome.stamp || FileStamp::of_path(target) != outcome.stamp)
+        outcome.changed_on_disk = true;
+    return {};
 }
 
 }
@@ -74,17 +102,16 @@ stdx::ErrorOr<SaveOutcome> OpenDocument::save(SaveOptions const& options)
 
     auto mode = saved_as_docx ? docx::Docx::SaveMode::SaveAs : docx::Docx::SaveMode::Save;
     auto bytes = TRY(docx.save_to_bytes(mode));
-    // Another program that writes the file while this save runs is not written over unasked.
-    bool changed_meanwhile = false;
-    auto unchanged = [&] {
-        changed_meanwhile = options.overwrite == SaveOptions::Overwrite::IfUnchanged && FileStamp::of_path(*path) != file_stamp;
-        return !changed_meanwhile;
-    };
-    auto written = write_package(*path, bytes, options, unchanged);
-    if (changed_meanwhile)
+    // Another program that writes the file while this save runs is not written over unasked,
+    // and a file it put there after this save is not taken for this save's.
+    std::optional<std::optional<FileStamp>> expected;
+    if (options.overwrite == SaveOptions::Overwrite::IfUnchanged)
+        expected = file_stamp;
+    PackageWrite written;
+    TRY(write_package(*path, bytes, options, expected, written));
+    if (written.changed_on_disk)
         return SaveOutcome::ChangedOnDisk;
-    TRY(std::move(written));
-    file_stamp = FileStamp::of_path(*path);
+    file_stamp = written.stamp;
     only_in_memory = false;
     if (history)
         history->mark_saved();
@@ -99,10 +126,13 @@ stdx::ErrorOr<void> OpenDocument::save_as(std::string target, SaveOptions const&
     if (!is_docx_name(target))
         target += ".docx";
     auto bytes = TRY(docx.save_to_bytes(docx::Docx::SaveMode::SaveAs));
-    TRY(write_package(target, bytes, options));
+    PackageWrite written;
+    TRY(write_package(target, bytes, options, std::nullopt, written));
+    if (written.changed_on_disk)
+        return stdx::Report("another program replaced the file as it was being saved");
     file_name = display_file_name(target);
     path = std::move(target);
-    file_stamp = FileStamp::of_path(*path);
+    file_stamp = written.stamp;
     saved_as_docx = true;
     backed_up = true;
     read_only = false;

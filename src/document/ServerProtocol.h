@@ -30,6 +30,8 @@ struct Preload {
     std::string path;
     FileContent contents;
     bool flag { false };
+    // Of contents read from the file at the path: the stamp of what was read.
+    std::optional<FileStamp> stamp;
 };
 // A file of the library, to be described for its row (its kind, a lock, or why it does not
 // open) without keeping its record, which is loaded when the user opens it.

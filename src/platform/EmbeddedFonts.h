@@ -6,6 +6,8 @@
 namespace quarvel::platform::embedded {
 
 std::span<unsigned char const> noto_sans_regular();
+// The arrows and mathematical operators Noto Sans lacks.
+std::span<unsigned char const> noto_sans_math();
 std::span<unsigned char const> material_icons();
 
 }

@@ -25,6 +25,14 @@ constexpr ImWchar text_ranges[] = {
     0,
 };
 
+// Arrows and mathematical operators (texts of the assistant's tools hold "→", "≤"),
+// taken from a font of their own: the text font has none of them.
+constexpr ImWchar symbol_ranges[] = {
+    0x2190, 0x21FF,
+    0x2200, 0x22FF,
+    0,
+};
+
 std::vector<ImWchar> const& icon_ranges()
 {
     static std::vector<ImWchar> const ranges = [] {
@@ -58,6 +66,7 @@ void InterfaceFonts::build(ImFontAtlas& atlas, float pixels_per_point)
     for (size_t index = 0; index < sizes.size(); ++index) {
         float pixels = std::round(sizes[index] * pixels_per_point);
         m_fonts[index] = add_font(atlas, embedded::noto_sans_regular(), pixels, text_ranges, false);
+        add_font(atlas, embedded::noto_sans_math(), pixels, symbol_ranges, true);
         add_font(atlas, embedded::material_icons(), pixels, icon_ranges().data(), true);
     }
 }

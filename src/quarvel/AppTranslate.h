@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quarvel::app {
@@ -7,5 +8,10 @@ namespace quarvel::app {
 // The key's text in the current locale (then English, then the locale's shorter codes), or
 // the key itself when none has it. Read at the moment of the call.
 std::string_view tr(std::string_view key);
+
+// The message of a file that cannot be opened: the error key's text, ": " and the file's path
+// as a quoted string (in double quotes, its quotes, backslashes and control characters
+// escaped with a backslash).
+std::string file_error(std::string_view key, std::string_view path);
 
 }

@@ -179,7 +179,8 @@ public:
     void open_folder(std::string path);
     void open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes);
     void open_file(std::string path);
-    void open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus);
+    // `stamp`: of bytes read from the file at the path.
+    void open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus, std::optional<document::FileStamp> stamp = std::nullopt);
     // Whether a path may go to the loader as a document: a regular file of a known kind, under
     // the size cap; the error key when not.
     static std::optional<std::string_view> document_file_problem(std::string const& path);
@@ -393,7 +394,8 @@ private:
     void write_save_as(document::DocumentHandle const&, std::string const& target);
     static stdx::ErrorOr<void> copy_pdf(document::OpenDocument const&, std::string const& target);
     void ask_overwrite(document::DocumentHandle const&);
-    void report_save_error(std::string const& file_name, std::string const& error);
+    // `file`: the path of the file, else the document's name.
+    void report_save_error(std::string const& file, std::string const& error);
 
     // Replaces the library with the folder (open_folder once answered).
     void replace_library(std::string path);

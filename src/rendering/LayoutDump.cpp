@@ -3,6 +3,7 @@
 #include "rendering/DumpText.h"
 #include "rendering/fonts/FontFamily.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
 
 #include <unordered_map>
@@ -61,7 +62,7 @@ public:
             return container(depth, node);
         case LayoutNodeKind::Image: {
             auto const& image = *node.as_image();
-            line(depth, stdx::concat({ "Image ", rendering::quoted(image.source), " ", rect(image.rect), " bytes ", std::to_string(image.bytes ? image.bytes->size() : 0) }));
+            line(depth, stdx::concat({ "Image ", stdx::quoted(image.source), " ", rect(image.rect), " bytes ", std::to_string(image.bytes ? image.bytes->size() : 0) }));
             return;
         }
         case LayoutNodeKind::Empty:
@@ -74,7 +75,7 @@ public:
     {
         std::string text = stdx::concat({ "Paragraph ", id(p.block_id), " section ", std::to_string(p.section_index), " ", rect(p.bounds()) });
         if (p.style_id)
-            text.append(" style ").append(rendering::quoted(*p.style_id));
+            text.append(" style ").append(stdx::quoted(*p.style_id));
         if (p.space_before != 0 || p.space_after != 0)
             text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
         append_paragraph_flags(text, p);
@@ -90,7 +91,7 @@ public:
         if (!l.row_text || l.row_text->rows.empty())
             text += " (no text)";
         else
-            text.append(" ").append(rect(LayoutNode(l.clone()).bounds())).append(" ").append(rendering::quoted(line_text(l)));
+            text.append(" ").append(rect(LayoutNode(l.clone()).bounds())).append(" ").append(stdx::quoted(line_text(l)));
         if (l.closes_segment)
             text += " closes-segment";
         line(depth, text);
@@ -172,11 +173,11 @@ public:
                 if (glyph.kind != marker_kind)
                     stdx::append_utf8(text, glyph.code_point);
             }
-            line(depth, stdx::concat({ "Line ", rect(b.rect), " ", rendering::quoted(text) }));
+            line(depth, stdx::concat({ "Line ", rect(b.rect), " ", stdx::quoted(text) }));
             return;
         }
         case LayoutBlockKind::Image:
-            line(depth, stdx::concat({ "Image ", rendering::quoted(b.source), " ", rect(b.rect) }));
+            line(depth, stdx::concat({ "Image ", stdx::quoted(b.source), " ", rect(b.rect) }));
             return;
         case LayoutBlockKind::Comment:
             line(depth, stdx::concat({ "Comment ", rect(b.rect) }));

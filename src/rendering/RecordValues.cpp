@@ -86,9 +86,12 @@ docx::R coloured_run(std::string text, stdx::Color color)
 docx::P comment_header_paragraph(std::string author, std::optional<std::string> date)
 {
     docx::P paragraph;
-    paragraph.add_run(coloured_run(std::move(author), stdx::Color { 0x37, 0x94, 0xff, 0xff }));
+    // A comment without an author's name shows its date alone.
+    bool const named = author.find_first_not_of(" \t") != std::string::npos;
+    if (named)
+        paragraph.add_run(coloured_run(std::move(author), stdx::Color { 0x37, 0x94, 0xff, 0xff }));
     if (date)
-        paragraph.add_run(coloured_run(" on " + *date, stdx::Color { 0x64, 0x64, 0x64, 0xff }));
+        paragraph.add_run(coloured_run(named ? " on " + *date : *date, stdx::Color { 0x64, 0x64, 0x64, 0xff }));
     return paragraph;
 }
 

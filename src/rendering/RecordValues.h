@@ -189,7 +189,8 @@ std::optional<RowHeight> row_height(docx::TrHeight const*);
 std::optional<docx::ST_VerticalJc> vertical_alignment(docx::VAlign const*);
 
 // The paragraph built for a comment's header line: a run with the author in #3794FF, then,
-// when `date` is given, a run with " on " and the date in #646464.
+// when `date` is given, a run with " on " and the date in #646464; without an author's name
+// (empty or blank) the date alone.
 docx::P comment_header_paragraph(std::string author, std::optional<std::string> date);
 
 }

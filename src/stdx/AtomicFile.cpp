@@ -3,8 +3,10 @@
 #include "stdx/FileDescriptor.h"
 #include "stdx/Hex.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +26,8 @@ namespace quarvel::stdx {
 namespace {
 
 constexpr int max_name_attempts = 8;
+// Looks at a target that keeps coming and going during one save.
+constexpr int max_replace_attempts = 8;
 constexpr int max_links = 40;
 constexpr mode_t default_umask = 022;
 constexpr std::string_view temporary_prefix = "tmp-";
@@ -31,7 +35,7 @@ constexpr std::string_view temporary_suffix = ".docx";
 
 stdx::Report system_error(std::string operation, std::filesystem::path const& path, int error)
 {
-    return stdx::Report("could not " + operation + " " + path.string(), stdx::Report(std::generic_category().message(error)));
+    return stdx::Report("could not " + operation + " " + stdx::quoted(path.string()), stdx::Report(std::generic_category().message(error)));
 }
 
 std::uint64_t system_random()
@@ -117,7 +121,7 @@ stdx::ErrorOr<int> open_place(std::filesystem::path const& folder, AtomicFile::T
         if (::lstat(folder.c_str(), &info) != 0)
             return system_error("look up directory", folder, errno);
         if (S_ISLNK(info.st_mode))
-            return stdx::Report("could not use directory " + folder.string(), stdx::Report("it is a symbolic link, which a save does not follow"));
+            return stdx::Report("could not use directory " + stdx::quoted(folder.string()), stdx::Report("it is a symbolic link, which a save does not follow"));
         if (!S_ISDIR(info.st_mode))
             return system_error("use directory", folder, ENOTDIR);
     }
@@ -262,7 +266,7 @@ public:
             return system_error("create", folder_path() / owner_mark_name, errno);
         FileDescriptor mark_file(mark);
         if (auto written = AtomicFile::write_all(mark, AtomicFile::owner_mark(m_number)); written.is_error())
-            return stdx::Report("could not write " + (folder_path() / owner_mark_name).string(), written.release_error());
+            return stdx::Report("could not write " + stdx::quoted((folder_path() / owner_mark_name).string()), written.release_error());
         m_file = ::openat(m_folder, AtomicFile::temporary_name(m_number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_file < 0)
             return system_error("create", path(), errno);
@@ -287,10 +291,71 @@ public:
     {
         if (::renameat(m_folder, AtomicFile::temporary_name(m_number).c_str(), AT_FDCWD, target.c_str()) != 0) {
             int error = errno;
-            return stdx::Report("could not rename " + path().string() + " to " + target.string(), stdx::Report(std::generic_category().message(error)));
+            return stdx::Report("could not rename " + stdx::quoted(path().string()) + " to " + stdx::quoted(target.string()), stdx::Report(std::generic_category().message(error)));
         }
         m_renamed = true;
         return {};
+    }
+
+    enum class Replaced : std::uint8_t {
+        Done,
+        // Stopped after the check, as a killed process would stop.
+        Stopped,
+    };
+
+    // Replaces the target with the finished file once `check` passes the target as it stands.
+    // Where the file system can, the two are swapped in one step and the file swapped out is
+    // checked again: one that no longer passes goes back, and the save ends with its error.
+    stdx::ErrorOr<Replaced> replace_checked(std::filesystem::path const& target, std::function<stdx::ErrorOr<void>(int, int)> const& check, std::function<bool()> const& stop)
+    {
+        std::string const name = AtomicFile::temporary_name(m_number);
+        for (int attempt = 0; attempt < max_replace_attempts; ++attempt) {
+            int const looked = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (looked < 0 && errno != ENOENT)
+                return system_error("look up", target, errno);
+            std::optional<FileDescriptor> held;
+            if (looked >= 0)
+                held.emplace(looked);
+            TRY(check(m_file, looked));
+            if (stop())
+                return Replaced::Stopped;
+            unsigned const flags = looked < 0 ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+            if (::renameat2(m_folder, name.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+                int const error = errno;
+                // A file came or went since the look: it is looked at again.
+                if ((flags == RENAME_NOREPLACE && error == EEXIST) || (flags == RENAME_EXCHANGE && error == ENOENT))
+                    continue;
+                // A file system that cannot swap replaces as a rename does.
+                if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+                    TRY(rename_to(target));
+                    return Replaced::Done;
+                }
+                return stdx::Report("could not rename " + stdx::quoted(path().string()) + " to " + stdx::quoted(target.string()), stdx::Report(std::generic_category().message(error)));
+            }
+            if (flags == RENAME_NOREPLACE) {
+                m_renamed = true;
+                return Replaced::Done;
+            }
+            // The file that was the target now has the temporary name, and goes with the
+            // private folder once it passes.
+            int const swapped = ::openat(m_folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            stdx::ErrorOr<void> again = swapped < 0 ? system_error("look up", path(), errno) : stdx::ErrorOr<void>();
+            if (swapped >= 0) {
+                FileDescriptor swapped_file(swapped);
+                again = check(m_file, swapped);
+            }
+            if (!again.is_error())
+                return Replaced::Done;
+            if (::renameat2(m_folder, name.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+                // Nothing is removed then: the other file stays where it now is.
+                int const error = errno;
+                abandon();
+                return stdx::Report("the file that replaced " + stdx::quoted(target.string()) + " during the save is kept as " + stdx::quoted(path().string()),
+                    stdx::Report(std::generic_category().message(error)));
+            }
+            return again.release_error();
+        }
+        return stdx::Report("could not replace " + stdx::quoted(target.string()) + ": another program kept replacing it");
     }
 
     // Leaves everything as it stands, as a process killed now would.
@@ -353,8 +418,8 @@ stdx::ErrorOr<void> sync_directory(std::filesystem::path const& directory)
 std::string describe(std::filesystem::path const& target, std::filesystem::path const& real)
 {
     if (target == real)
-        return target.string();
-    return target.string() + " (" + real.string() + ")";
+        return stdx::quoted(target.string());
+    return stdx::quoted(target.string()) + " (" + stdx::quoted(real.string()) + ")";
 }
 
 }
@@ -419,10 +484,10 @@ stdx::ErrorOr<std::filesystem::path> AtomicFile::real_target(std::filesystem::pa
         std::error_code error;
         auto link = std::filesystem::read_symlink(current, error);
         if (error)
-            return stdx::Report("could not follow the link " + current.string(), stdx::Report(error.message()));
+            return stdx::Report("could not follow the link " + stdx::quoted(current.string()), stdx::Report(error.message()));
         current = link.is_absolute() ? link : current.parent_path() / link;
     }
-    return stdx::Report("could not follow the link " + path.string(), stdx::Report(std::generic_category().message(ELOOP)));
+    return stdx::Report("could not follow the link " + stdx::quoted(path.string()), stdx::Report(std::generic_category().message(ELOOP)));
 }
 
 std::filesystem::path AtomicFile::temporary_folder(std::filesystem::path const& real, TemporaryPlace place)
@@ -479,12 +544,12 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
     auto stopped = [&](Step step) -> stdx::ErrorOr<void> {
         file->abandon();
         place->abandon();
-        return stdx::Report("the save of " + target.string() + " was stopped at step " + std::to_string(static_cast<int>(step)));
+        return stdx::Report("the save of " + stdx::quoted(target.string()) + " was stopped at step " + std::to_string(static_cast<int>(step)));
     };
     if (stop_at(Step::Created))
         return stopped(Step::Created);
     if (auto written = writer(file->fd()); written.is_error())
-        return stdx::Report("could not write " + file->path().string(), written.release_error());
+        return stdx::Report("could not write " + stdx::quoted(file->path().string()), written.release_error());
     if (stop_at(Step::Written))
         return stopped(Step::Written);
     if (::fchmod(file->fd(), mode) != 0)
@@ -494,7 +559,11 @@ stdx::ErrorOr<void> AtomicFile::write(std::filesystem::path const& target, Write
     if (stop_at(Step::Synced))
         return stopped(Step::Synced);
     // The folder's lock is held up to the rename, so no other save removes the finished file.
-    TRY(file->rename_to(real));
+    if (!options.before_replace) {
+        TRY(file->rename_to(real));
+    } else if (TRY(file->replace_checked(real, options.before_replace, [&] { return stop_at(Step::Checked); })) == PrivateFolder::Replaced::Stopped) {
+        return stopped(Step::Checked);
+    }
     if (stop_at(Step::Renamed))
         return stopped(Step::Renamed);
     TRY(file->close());

@@ -42,6 +42,7 @@ public:
         Created, // the private folder and the temporary file exist, the file empty
         Written, // the content is in it
         Synced,  // it is on disk with its final mode
+        Checked, // the target passed `before_replace` (asked only with that check)
         Renamed, // it has replaced the target; the folder is not synced yet
     };
 
@@ -61,6 +62,13 @@ public:
         // The replaced file's mode whatever the target had (0600 for private files); else
         // the target's, or 0644 less the umask for a new file.
         std::optional<std::uint32_t> mode;
+        // Asked just before the finished file replaces the target, with the file written
+        // and the target as it then stands (-1 when there is none), both open: an error
+        // leaves the target as it is and ends the save with it. The two files are then
+        // swapped in one step where the file system can, and the file swapped out is asked
+        // about again: one that no longer passes is put back in place. So another program
+        // that replaces the target meanwhile is never written over unasked.
+        std::function<stdx::ErrorOr<void>(int written, int target)> before_replace;
         // Asked at each step; true stops the save there and leaves everything as a killed
         // process would (the temporary file stays). Tests only.
         std::function<bool(Step)> stop_at;

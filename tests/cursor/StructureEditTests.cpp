@@ -338,3 +338,72 @@ TEST(SectionEdit, BreakCopiesTheSection)
     EXPECT_EQ(at_caret(tabled, edit::InsertSectionBreak {}, body_at({ 0, 2, 0, 0 }, 1)), body_at({ 0, 2, 0, 0 }, 1));
     EXPECT_EQ(body_xml(tabled), before);
 }
+
+namespace {
+
+// Three sections of different sizes and margins, one paragraph each.
+constexpr std::string_view three_sections
+    = "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1000\" w:right=\"1000\" w:bottom=\"1000\" w:left=\"1000\" w:header=\"700\" w:footer=\"700\" w:gutter=\"0\"/></w:sectPr></w:pPr>"
+      "<w:r><w:t>one</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1200\" w:right=\"1200\" w:bottom=\"1200\" w:left=\"1200\" w:header=\"700\" w:footer=\"700\" w:gutter=\"0\"/><w:cols w:num=\"2\"/></w:sectPr></w:pPr>"
+      "<w:r><w:t>two</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>three</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgMar w:top=\"1400\" w:right=\"1400\" w:bottom=\"1400\" w:left=\"1400\" w:header=\"700\" w:footer=\"700\" w:gutter=\"0\"/></w:sectPr>";
+
+// What the page setup dialog changes on the second section: landscape, and the top margin.
+SectionFormatPatch landscape_with_top(docx::Docx const& document, int32_t top)
+{
+    docx::SectPr before = values::clone(docx::section_properties_at(document, 1));
+    docx::SectPr after = values::clone(before);
+    auto* size = after.last<docx::PgSz>();
+    size->orient.set(docx::ST_PageOrientation::Landscape);
+    size->w.set(docx::TwipsMeasure { 16838 });
+    size->h.set(docx::TwipsMeasure { 11906 });
+    after.last<docx::PgMar>()->top.set(docx::SignedTwipsMeasure { top });
+    return SectionFormatPatch::changes(before, after);
+}
+
+}
+
+// Whole document sets what changed in every section; this section only in the caret's; from
+// the caret on, a break goes in at the caret (unless a section starts there) and the sections
+// from there on change. What the dialog did not change stays each section's own.
+TEST(SectionEdit, APageSetupReachesTheSectionsOfItsScope)
+{
+    struct Case {
+        char const* label;
+        SectionScope scope;
+        Cursor caret;
+        std::vector<bool> landscape;
+        std::vector<uint32_t> left;
+    };
+    Case const cases[] = {
+        { "whole document", SectionScope::WholeDocument, body_at({ 1 }, 1), { true, true, true }, { 1000, 1200, 1400 } },
+        { "this section", SectionScope::Target, body_at({ 1 }, 1), { false, true, false }, { 1000, 1200, 1400 } },
+        { "from the middle of a paragraph", SectionScope::FromCaret, body_at({ 1 }, 1), { false, false, true, true }, { 1000, 1200, 1200, 1400 } },
+        { "from a section's start", SectionScope::FromCaret, body_at({ 1 }, 0), { false, true, true }, { 1000, 1200, 1400 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto document = make_document(three_sections);
+        Cursor caret = c.caret;
+        caret.section_i = 1;
+        auto change = edit::SetProperties { PropertyChange::section_patch(landscape_with_top(document, 720), c.scope) };
+        at_caret(document, std::move(change), caret);
+        auto sections = docx::document_sections(document);
+        ASSERT_EQ(sections.size(), c.landscape.size());
+        for (size_t n = 0; n < sections.size(); ++n) {
+            EXPECT_EQ(sections[n]->page_size().landscape, c.landscape[n]) << n;
+            EXPECT_EQ(sections[n]->page_margins().left, c.left[n]) << n;
+            if (c.landscape[n]) {
+                EXPECT_EQ(sections[n]->page_size().width, 16838u) << n;
+                EXPECT_EQ(sections[n]->page_margins().top, 720) << n;
+            }
+        }
+        // The columns of the second section are its own.
+        auto const* second_columns = docx::last_child(sections[1]->children, docx::Kind::Cols);
+        EXPECT_NE(second_columns, nullptr);
+        EXPECT_EQ(docx::last_child(sections[0]->children, docx::Kind::Cols), nullptr);
+        expect_clean(document);
+    }
+}

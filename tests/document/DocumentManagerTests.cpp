@@ -278,6 +278,58 @@ TEST(DocumentManager, MovingALibraryDocumentKeepsItsRecord)
     EXPECT_EQ(manager.library.root.children[1].files[0].document, handle);
 }
 
+// After Save As the file the document was read from is listed where the document was, as a
+// file to open (an archive entry with its bytes); the document is filed at its new path when
+// that lies in the library, and is nowhere in the library otherwise.
+TEST(DocumentManager, SaveAsRelistsTheOriginalAndFilesTheNewPath)
+{
+    struct Case {
+        char const* label;
+        std::string new_path;
+        std::shared_ptr<std::string const> content;
+        size_t folders;
+    };
+    auto bytes = std::make_shared<std::string const>("entry bytes");
+    Case const cases[] = {
+        { "into another folder of the library", "/lib/b/y.docx", nullptr, 2 },
+        { "beside it", "/lib/a/y.docx", nullptr, 1 },
+        { "out of the library", "/elsewhere/y.docx", bytes, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        DocumentManager manager;
+        manager.library.root = DirectoryNode("/lib");
+        manager.library.root.insert_path("/lib/a/before.docx");
+        auto handle = manager.add_loaded(record_at("/lib/a/x.docx"));
+        manager.library.root.insert_path("/lib/a/after.docx");
+        manager.open_or_focus(handle);
+        handle.write()->path = c.new_path;
+        EXPECT_TRUE(manager.relist_after_save_as(handle, "/lib/a/x.docx", c.content));
+        auto const& first = manager.library.root.children.at(0);
+        ASSERT_GE(first.files.size(), 3u);
+        EXPECT_EQ(first.files[0].pending_path, "/lib/a/before.docx");
+        EXPECT_FALSE(first.files[1].is_loaded());
+        EXPECT_EQ(first.files[1].pending_path, "/lib/a/x.docx");
+        EXPECT_EQ(first.files[1].content, c.content);
+        EXPECT_EQ(first.files[2].pending_path, "/lib/a/after.docx");
+        EXPECT_EQ(manager.library.root.children.size(), c.folders);
+        bool const inside = c.new_path.starts_with("/lib/");
+        EXPECT_EQ(manager.library_holds(handle), inside);
+        EXPECT_EQ(manager.find_by_path(c.new_path), handle);
+        // The tab stays.
+        EXPECT_EQ(tab(manager, 0, 0), handle);
+    }
+    // A document the library did not hold is only filed.
+    DocumentManager manager;
+    manager.library.root = DirectoryNode("/lib");
+    auto loose = handle_at("/elsewhere/z.docx");
+    manager.open_or_focus(loose);
+    loose.write()->path = "/lib/z.docx";
+    EXPECT_FALSE(manager.relist_after_save_as(loose, "/elsewhere/z.docx", nullptr));
+    EXPECT_TRUE(manager.library_holds(loose));
+    EXPECT_EQ(manager.library.root.files.size(), 1u);
+}
+
 TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
 {
     DocumentManager manager;

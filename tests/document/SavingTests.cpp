@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace quarvel::document {
@@ -46,6 +49,14 @@ OpenDocument read_and_edit(std::string const& path)
     EXPECT_EQ(apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(body_at({ 0 }, 0)), cursor::EditOp(cursor::edit::InsertLineBreak {}))), ApplyOutcome::Applied);
     EXPECT_TRUE(record.has_unsaved_changes());
     return record;
+}
+
+// The body text of the package at the path, as our reader reads it.
+std::string saved_text(std::string const& path)
+{
+    auto loaded = load_docx(path, std::make_shared<std::string const>(quarvel::test::read_file(path)));
+    EXPECT_FALSE(loaded.is_error()) << loaded.error().chain();
+    return loaded.is_error() ? std::string() : loaded.value().plain_text();
 }
 
 // What a save may leave: private folders or temporary files beside the file and in its
@@ -98,6 +109,145 @@ TEST(Saving, AFileChangedDuringTheSaveIsNotWrittenOver)
     ASSERT_FALSE(overwritten.is_error()) << overwritten.error().chain();
     EXPECT_EQ(*overwritten, SaveOutcome::Saved);
     EXPECT_NE(quarvel::test::read_file(path), "someone else's bytes");
+    EXPECT_FALSE(record.has_unsaved_changes());
+}
+
+namespace {
+
+// How another program changes the file while a save runs.
+enum class OutsideWrite : uint8_t {
+    // A new file renamed over it, as word processors save.
+    Replaced,
+    // New bytes written into the file itself.
+    WrittenInPlace,
+    Removed,
+};
+
+// A writer on a thread of its own: asked at a step of the save, it changes the target and
+// the save goes on once it has.
+class OutsideWriter {
+public:
+    OutsideWriter(std::string path, OutsideWrite how)
+        : m_path(std::move(path))
+        , m_how(how)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~OutsideWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // Changes the file now and waits until it is done.
+    void change()
+    {
+        std::unique_lock lock(m_mutex);
+        m_asked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_asked; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [&] { return m_asked || m_stop; });
+            if (m_stop)
+                return;
+            switch (m_how) {
+            case OutsideWrite::Replaced:
+                write_file(m_path + ".other", "the other program's file");
+                std::filesystem::rename(m_path + ".other", m_path);
+                break;
+            case OutsideWrite::WrittenInPlace:
+                write_file(m_path, "the other program's file");
+                break;
+            case OutsideWrite::Removed:
+                std::filesystem::remove(m_path);
+                break;
+            }
+            m_asked = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::string m_path;
+    OutsideWrite m_how;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked { false };
+    bool m_stop { false };
+    std::thread m_thread;
+};
+
+}
+
+// Another program changes the file at each step of a save, up to the moment it is replaced and
+// just after: the save never writes over its file and never takes that file for its own. The
+// document keeps its unsaved changes and the stamp of the file it read, so the next save asks.
+TEST(Saving, AnOutsideWriteAtAnyStepOfTheSaveIsAnOutsideChange)
+{
+    using Step = stdx::AtomicFile::Step;
+    for (auto step : { Step::Created, Step::Written, Step::Synced, Step::Checked, Step::Renamed }) {
+        for (auto how : { OutsideWrite::Replaced, OutsideWrite::WrittenInPlace, OutsideWrite::Removed }) {
+            SCOPED_TRACE(testing::Message() << "step " << int(step) << ", outside write " << int(how));
+            TemporaryFolder folder;
+            std::string const path = folder.file("a.docx");
+            write_file(path, blank_package_bytes());
+            OpenDocument record = read_and_edit(path);
+            auto const read_stamp = record.file_stamp;
+            OutsideWriter writer(path, how);
+            SaveOptions options;
+            options.at_step = [&](Step reached) {
+                if (reached == step)
+                    writer.change();
+            };
+            auto saved = record.save(options);
+            ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+            EXPECT_EQ(*saved, SaveOutcome::ChangedOnDisk);
+            if (how == OutsideWrite::Removed)
+                EXPECT_FALSE(std::filesystem::exists(path));
+            else
+                EXPECT_EQ(quarvel::test::read_file(path), "the other program's file");
+            EXPECT_TRUE(record.has_unsaved_changes());
+            EXPECT_EQ(record.file_stamp, read_stamp);
+            EXPECT_EQ(temporaries_in(folder.path()), 0u);
+
+            // Asked again, and the user's Overwrite writes the document.
+            EXPECT_EQ(*record.save(), SaveOutcome::ChangedOnDisk);
+            auto overwritten = record.save({ .overwrite = SaveOptions::Overwrite::Always });
+            ASSERT_FALSE(overwritten.is_error()) << overwritten.error().chain();
+            EXPECT_EQ(*overwritten, SaveOutcome::Saved);
+            EXPECT_FALSE(record.has_unsaved_changes());
+            EXPECT_EQ(record.file_stamp, FileStamp::of_path(path));
+            EXPECT_EQ(saved_text(path), record.plain_text());
+        }
+    }
+}
+
+// Without another writer the stamp kept is that of the file written, which is what the path
+// names afterwards.
+TEST(Saving, TheStampKeptIsTheWrittenFiles)
+{
+    TemporaryFolder folder;
+    std::string const path = folder.file("a.docx");
+    write_file(path, blank_package_bytes());
+    OpenDocument record = read_and_edit(path);
+    std::vector<stdx::AtomicFile::Step> reached;
+    SaveOptions options;
+    options.at_step = [&](stdx::AtomicFile::Step step) { reached.push_back(step); };
+    auto saved = record.save(options);
+    ASSERT_FALSE(saved.is_error()) << saved.error().chain();
+    EXPECT_EQ(*saved, SaveOutcome::Saved);
+    using Step = stdx::AtomicFile::Step;
+    EXPECT_EQ(reached, (std::vector<Step> { Step::Created, Step::Written, Step::Synced, Step::Checked, Step::Renamed }));
+    ASSERT_TRUE(record.file_stamp);
+    EXPECT_EQ(record.file_stamp, FileStamp::of_path(path));
     EXPECT_FALSE(record.has_unsaved_changes());
 }
 

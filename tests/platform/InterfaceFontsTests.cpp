@@ -9,7 +9,7 @@ using namespace quarvel::platform;
 
 TEST(InterfaceFonts, EmbeddedFilesAreFonts)
 {
-    for (auto data : { embedded::noto_sans_regular(), embedded::material_icons() }) {
+    for (auto data : { embedded::noto_sans_regular(), embedded::noto_sans_math(), embedded::material_icons() }) {
         ASSERT_GT(data.size(), 12u);
         // TrueType outlines begin with the version 1.0 tag.
         EXPECT_EQ(data[0], 0x00);
@@ -26,7 +26,8 @@ TEST(InterfaceFonts, EverySizeHasTextAndEveryIcon)
         ImFont* font = toolkit.fonts.font(size);
         ASSERT_NE(font, nullptr) << size;
         EXPECT_FLOAT_EQ(font->FontSize, std::round(size)) << size;
-        for (char32_t c : { U'A', U'é', U'Ж', U'Ω', U'ệ', U'€' })
+        // Arrows and operators, as tool results write them, come from the symbol font.
+        for (char32_t c : { U'A', U'é', U'Ж', U'Ω', U'ệ', U'€', U'→', U'←', U'⇒', U'↔', U'≤', U'≥', U'≠', U'−' })
             EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << size << " U+" << std::hex << static_cast<unsigned>(c);
 #define ICON(name, code_point) \
     EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(code_point)), nullptr) << size << " " #name;

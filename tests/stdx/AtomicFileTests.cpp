@@ -280,7 +280,7 @@ TEST(AtomicFile, GivesUpWhenEveryNameIsTaken)
     options.random = [] { return std::uint64_t { 7 }; };
     auto written = AtomicFile::write(target, [](int) -> stdx::ErrorOr<void> { return {}; }, options);
     ASSERT_TRUE(written.is_error());
-    EXPECT_EQ(written.error().chain(), "could not create directory " + taken.string() + ": File exists");
+    EXPECT_EQ(written.error().chain(), "could not create directory \"" + taken.string() + "\": File exists");
     EXPECT_EQ(quarvel::test::read_file(taken / AtomicFile::temporary_name(7)), "");
     EXPECT_EQ(quarvel::test::read_file(target), "old");
 }
@@ -358,7 +358,7 @@ TEST(AtomicFile, NamesTheFileAndTheOperationWhenWritingFails)
         return stdx::Report("No space left on device");
     });
     ASSERT_TRUE(written.is_error());
-    EXPECT_EQ(written.error().chain(), "could not write " + temp_path + ": No space left on device");
+    EXPECT_EQ(written.error().chain(), "could not write \"" + temp_path + "\": No space left on device");
     EXPECT_FALSE(fs::exists(temp_path));
     EXPECT_FALSE(fs::exists(scratch.root() / "a.docx"));
 }
@@ -546,7 +546,7 @@ TEST(AtomicFile, AnUnprivilegedUserCannotReplaceAFileItMayNotWrite)
 
     auto refused = quarvel::test::run_as_unprivileged_user([&] {
         auto written = AtomicFile::write(target, std::string_view("new"));
-        return written.is_error() && written.error().chain() == "could not replace " + target.string() + ": the file is read-only";
+        return written.is_error() && written.error().chain() == "could not replace \"" + target.string() + "\": the file is read-only";
     });
     if (!refused)
         GTEST_SKIP() << "cannot drop privileges to the user nobody here";

@@ -67,9 +67,14 @@ void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor
             apply_paragraph_format_range(document, change.paragraph_format_patch(), first, second);
         return;
     case PropertyChange::Kind::Section: {
-        auto patch = SectionFormatPatch::from_sectpr(values::clone(*change.section_properties()));
+        auto patch = change.section_format_patch();
         uint64_t low = std::min(first.section_i, second.section_i);
         uint64_t high = std::max(first.section_i, second.section_i);
+        uint64_t const last = std::max<uint64_t>(docx::document_sections(document).size(), 1) - 1;
+        if (change.section_scope() == SectionScope::WholeDocument)
+            low = 0;
+        if (change.section_scope() != SectionScope::Target)
+            high = last;
         for (uint64_t n = low; n <= high; ++n)
             apply_section_format(document, patch, n);
         return;
@@ -78,6 +83,29 @@ void apply_properties(docx::Docx& document, PropertyChange const& change, Cursor
         apply_settings_change(document, *change.settings_record());
         return;
     }
+}
+
+// Whether the caret stands at the very start of its section's first paragraph.
+bool starts_its_section(docx::Docx const& document, Cursor const& caret)
+{
+    if (caret.container.kind != StoryKind::Body || caret.path.depth != 0 || caret.text_offset() != 0)
+        return false;
+    uint32_t const index = caret.path.offsets[0];
+    if (index == 0)
+        return true;
+    auto const* elements = story_elements(caret, document);
+    return elements && index - 1 < elements->size() && docx::ends_section((*elements)[index - 1]);
+}
+
+// A change from the caret on starts a section there (unless one starts there already): gives
+// the start of that section, or nothing for any other change.
+std::optional<Cursor> section_start_for(docx::Docx& document, PropertyChange const& change, Cursor const& caret)
+{
+    if (change.kind() != PropertyChange::Kind::Section || change.section_scope() != SectionScope::FromCaret)
+        return std::nullopt;
+    if (starts_its_section(document, caret))
+        return caret;
+    return insert_section_break(document, caret);
 }
 
 // Where the last request left its caret: the selection from before the batch may point at text
@@ -154,6 +182,10 @@ std::optional<Cursor> EditOp::apply_at_caret(EditOp op, docx::Docx& document, Cu
                               return std::nullopt;
                           },
                           [&](edit::SetProperties& e) -> Result {
+                              if (auto from = section_start_for(document, e.change, caret)) {
+                                  apply_properties(document, e.change, *from, *from);
+                                  return *from;
+                              }
                               apply_properties(document, e.change, caret, caret);
                               return std::nullopt;
                           },
@@ -176,6 +208,10 @@ std::optional<EditTarget> EditOp::apply_to_range(EditRequest request, docx::Docx
         return EditTarget::range(first, second);
     }
     if (auto* change = std::get_if<edit::SetProperties>(&payload)) {
+        if (auto from = section_start_for(document, change->change, second < first ? second : first)) {
+            apply_properties(document, change->change, *from, *from);
+            return EditTarget::caret(*from);
+        }
         apply_properties(document, change->change, first, second);
         return EditTarget::range(first, second);
     }

@@ -50,8 +50,11 @@ void Application::answer_update_close()
 void Application::pump_background()
 {
     answer_update_close();
-    if (matter_downloads)
+    if (matter_downloads) {
         matter_downloads->poll(errors);
+        for (auto& folder : matter_downloads->take_folders_to_show())
+            open_folder(std::move(folder));
+    }
     PumpState state {
         document_manager,
         editor,

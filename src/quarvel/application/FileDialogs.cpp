@@ -7,6 +7,7 @@
 #include "quarvel/Application.h"
 #include "stdx/AtomicFile.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -113,10 +114,14 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 {
     std::vector<document::PendingFile> files;
     for (auto const& path : paths) {
-        auto content = document::read_regular_file(path, max_size);
-        if (content.is_error())
+        std::optional<document::FileStamp> stamp;
+        auto content = document::read_regular_file(path, max_size, &stamp);
+        // The loader tries again, and says why it cannot be opened.
+        if (content.is_error()) {
+            files.push_back({ path, std::nullopt, true });
             continue;
-        files.push_back({ path, content.release_value(), true });
+        }
+        files.push_back({ path, content.release_value(), true, stamp });
     }
     return files;
 }
@@ -177,7 +182,7 @@ void Application::save_as_after_refused_save()
             reason = document->save_refusal();
     }
     if (reason)
-        dialogs.show_message("Save", "\"" + name + "\" cannot be saved over its file: " + *reason + ". Save it under a new name as a Word document.");
+        dialogs.show_message("Save", stdx::quoted(name) + " cannot be saved over its file: " + *reason + ". Save it under a new name as a Word document.");
     ask_save_as(*focused);
 }
 
@@ -217,10 +222,14 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
 void Application::write_save_as(document::DocumentHandle const& handle, std::string const& target)
 {
     stdx::ErrorOr<void> written;
-    std::string file_name;
+    std::optional<std::string> old_path;
+    std::shared_ptr<std::string const> old_content;
     {
         auto document = handle.write();
-        file_name = document->file_name;
+        old_path = document->path;
+        // An archive entry has no file to read again: its library row keeps the bytes read.
+        if (!document->file_stamp && document->docx.archive)
+            old_content = document->docx.archive->bytes();
         if (document->is_pdf) {
             // A PDF is copied byte for byte from what was opened; only a copy that was written
             // moves the document to its new path.
@@ -234,10 +243,17 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
         }
     }
     if (written.is_error()) {
-        report_save_error(file_name, written.error().chain());
+        report_save_error(target, written.error().chain());
         return;
     }
     std::optional<std::string> path = handle.read()->path;
+    // The file the document was read from is still there: the library keeps listing it.
+    if (old_path && !(path && stdx::paths_equal(*old_path, *path))) {
+        if (document_manager.relist_after_save_as(handle, *old_path, old_content))
+            (void)send_loader_request(loader_requests, document::request::Describe { *old_path, old_content });
+    } else if (!document_manager.library_holds(handle)) {
+        document_manager.refile_in_library(handle);
+    }
     if (path)
         settings.add_recent_file(storage, *path);
     store_panes();

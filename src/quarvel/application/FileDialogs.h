@@ -39,8 +39,9 @@ std::string with_extension(std::string path, std::string_view extension);
 // else nothing (the dialog takes the working folder). Only folders that exist count.
 std::string dialog_folder(document::DocumentManager const&, std::optional<document::DocumentHandle> const& document);
 
-// Reads each picked file whole (regular files under `max_size` only; others are passed over)
-// in the given order, without any lock held.
+// Reads each picked file whole, with the stamp of what was read (regular files under
+// `max_size` only; others go without content, for the loader to say why they do not open), in
+// the given order, without any lock held.
 std::vector<document::PendingFile> read_picked_files(std::vector<std::string> const& paths, uint64_t max_size);
 
 }

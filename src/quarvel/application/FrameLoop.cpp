@@ -159,7 +159,7 @@ void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
         }
     }
     if (next)
-        open_file_bytes(std::move(next->path), std::move(next->content), next->focus);
+        open_file_bytes(std::move(next->path), std::move(next->content), next->focus, next->stamp);
     if (more)
         host.request_repaint(0);
 }

@@ -6,6 +6,7 @@
 #include "quarvel/annotator/PdfCanvas.h"
 #include "quarvel/application/FrameHost.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 #include "stdx/StartupMarks.h"
 
 #include <algorithm>
@@ -225,18 +226,18 @@ void Application::file_loader_answer(FrameHost& host, document::response::PdfPag
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadNote& note)
 {
-    errors.push_back(note.path + ": " + note.note);
+    errors.push_back(stdx::quoted(note.path) + ": " + note.note);
     host.request_repaint(0);
 }
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
     if (outside_changes.reload_failed(failed.path)) {
-        errors.push_back("Could not read " + failed.path + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
+        errors.push_back("Could not read " + stdx::quoted(failed.path) + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
         host.request_repaint(0);
         return;
     }
-    errors.push_back(std::string(tr("errors.couldnt_parse_document")) + ": " + failed.path + " (" + failed.reason + ")");
+    errors.push_back(file_error("errors.couldnt_parse_document", failed.path) + " (" + failed.reason + ")");
     if (failed.flag)
         answered(failed.path);
     opening_answered(failed.path);

@@ -6,6 +6,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/application/FileDialogs.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,11 +25,6 @@ std::string archive_stem(std::string_view path)
         return "archive";
     auto dot = name->rfind('.');
     return std::string(dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot));
-}
-
-std::string error_entry(std::string_view key, std::string_view path)
-{
-    return std::string(tr(key)) + ": " + std::string(path);
 }
 
 // Only a regular file under the size cap goes to the loader, which reads it and notes what it
@@ -94,7 +90,7 @@ void Application::after_unsaved_question(std::string title, std::vector<document
     }
     std::string message = "Some documents have unsaved changes. Save them first?";
     if (unsaved.size() == 1)
-        message = "\"" + unsaved.front().read()->file_name + "\" has unsaved changes. Save it first?";
+        message = stdx::quoted(unsaved.front().read()->file_name) + " has unsaved changes. Save it first?";
     dialogs.choose(std::move(title), std::move(message), { "Save", "Don't Save", "Cancel" },
         [this, unsaved = std::move(unsaved), then = std::move(then)](std::optional<size_t> button) {
             if (button == 1) {
@@ -161,7 +157,7 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
 void Application::open_file(std::string path)
 {
     if (!is_openable_file(path)) {
-        errors.push_back(error_entry("errors.couldnt_parse_document", path));
+        errors.push_back(file_error("errors.couldnt_parse_document", path));
         return;
     }
     open_file_bytes(std::move(path), std::nullopt, true);
@@ -193,10 +189,10 @@ std::vector<std::string> Application::request_early(stdx::ChannelSender<document
     return requested;
 }
 
-void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus)
+void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus, std::optional<document::FileStamp> stamp)
 {
     if (auto problem = document_file_problem(path)) {
-        errors.push_back(error_entry(*problem, path));
+        errors.push_back(file_error(*problem, path));
         return;
     }
     document_manager.library.root.insert_path(path);
@@ -205,7 +201,9 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
         content = std::make_shared<std::string const>(std::move(*bytes));
     std::string const sent = focus ? path : std::string();
     // A loader that has ended gives the request back: nothing is on its way.
-    if (send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus }))
+    if (!content)
+        stamp.reset();
+    if (send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus, stamp }))
         return;
     if (focus)
         m_awaited.push_back(sent);
@@ -262,7 +260,7 @@ void Application::open_queued(QueuedFile const& file)
         // archive and says why.
         auto bytes = document::read_regular_file(path, max_open_file_size);
         if (bytes.is_error()) {
-            errors.push_back(error_entry("errors.couldnt_parse_document", path));
+            errors.push_back(file_error("errors.couldnt_parse_document", path));
             open_zip_archive(path, nullptr);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/Application.h"
+#include "stdx/Quoted.h"
 
 #include <algorithm>
 
@@ -28,11 +29,6 @@ std::vector<Watched> watched_documents(document::DocumentManager const& document
             watched.push_back({ handle, *document->path, *document->file_stamp });
     }
     return watched;
-}
-
-std::string in_quotes(std::string const& name)
-{
-    return "\"" + name + "\"";
 }
 
 }
@@ -95,15 +91,15 @@ void OutsideChanges::file_changed(Application& application, DocumentHandle const
         }
     }
     if (!on_disk) {
-        application.notify(in_quotes(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
-        application.dialogs.show_message("File removed", in_quotes(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
+        application.notify(stdx::quoted(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
+        application.dialogs.show_message("File removed", stdx::quoted(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
         return;
     }
     if (!unsaved) {
         reload(application, handle);
         return;
     }
-    application.dialogs.choose("File changed", in_quotes(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
+    application.dialogs.choose("File changed", stdx::quoted(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
         { "Read Again", "Keep Mine" }, [this, &application, handle](std::optional<size_t> button) {
             if (button == 0)
                 reload(application, handle);
@@ -153,8 +149,21 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.needs_redraw = true;
     open = std::move(loaded);
     std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
-    application.notify(in_quotes(open.file_name) + " changed on disk and was read again.");
+    application.notify(stdx::quoted(open.file_name) + " changed on disk and was read again.");
     return true;
+}
+
+void OutsideChanges::asked_about(DocumentHandle const& handle)
+{
+    std::optional<std::string> path = handle.read()->path;
+    if (!path)
+        return;
+    auto on_disk = FileStamp::of_path(*path);
+    auto seen = std::find_if(m_seen.begin(), m_seen.end(), [&](Seen const& entry) { return entry.document.lock() == handle; });
+    if (seen != m_seen.end())
+        seen->stamp = on_disk;
+    else
+        m_seen.push_back({ handle.weak(), on_disk });
 }
 
 bool OutsideChanges::reload_failed(std::string const& path)

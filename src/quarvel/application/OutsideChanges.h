@@ -36,6 +36,9 @@ public:
     bool take_reload(Application&, document::OpenDocument&);
     // The reload of this path failed: true when it was one.
     bool reload_failed(std::string const& path);
+    // A save found the document's file changed and asks the user: the file as it now is is
+    // not asked about a second time.
+    void asked_about(document::DocumentHandle const&);
 
 private:
     // A file state the user was told of or asked about, so that it is not told again.

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/application/FrameHost.h"
+#include "stdx/Quoted.h"
 
 namespace quarvel::app {
 
@@ -31,7 +32,7 @@ void Application::save_requested_documents(FrameHost&)
             }
         }
         if (outcome->is_error()) {
-            report_save_error(file_name, outcome->error().chain());
+            report_save_error(path.value_or(file_name), outcome->error().chain());
             continue;
         }
         switch (outcome->value()) {
@@ -57,6 +58,7 @@ void Application::save_requested_documents(FrameHost&)
 
 void Application::ask_overwrite(document::DocumentHandle const& handle)
 {
+    outside_changes.asked_about(handle);
     std::string name = handle.read()->file_name;
     dialogs.choose("Save", name + " changed on disk since it was opened.", { "Overwrite", "Save As", "Cancel" }, [this, handle](std::optional<size_t> button) {
         if (button == 0) {
@@ -70,8 +72,19 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
                 path = document->path;
             }
             if (outcome.is_error()) {
-                report_save_error(file_name, outcome.error().chain());
-            } else if (path) {
+                report_save_error(path.value_or(file_name), outcome.error().chain());
+                return;
+            }
+            // Another program replaced the file again as it was written.
+            if (outcome.value() == document::SaveOutcome::ChangedOnDisk) {
+                ask_overwrite(handle);
+                return;
+            }
+            if (outcome.value() == document::SaveOutcome::NeedsSaveAs) {
+                ask_save_as(handle);
+                return;
+            }
+            if (path) {
                 settings.add_recent_file(storage, *path);
                 store_panes();
             }
@@ -84,10 +97,11 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
     });
 }
 
-void Application::report_save_error(std::string const& file_name, std::string const& error)
+void Application::report_save_error(std::string const& file, std::string const& error)
 {
-    errors.push_back("Could not save " + file_name + ": " + error);
-    dialogs.show_message("Save", "Could not save " + file_name + ": " + error);
+    std::string const message = "Could not save " + stdx::quoted(file) + ": " + error;
+    errors.push_back(message);
+    dialogs.show_message("Save", message);
     closing.after_saving(true, false);
 }
 

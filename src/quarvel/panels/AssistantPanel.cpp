@@ -11,6 +11,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/FrameHost.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/uis/TextField.h"
 #include "stdx/Utf8.h"
@@ -417,10 +418,21 @@ void AssistantPanel::show(Application& application, Frame& frame)
 
     float const chat_height = std::max(0.0f, ImGui::GetContentRegionAvail().y - panel.input_height);
     ImGui::BeginChild("##chat", ImVec2(0, chat_height), false);
-    bool const at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    // The toolkit rounds the scroll down to a whole pixel while the end may lie between two.
+    bool const at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     chat_view(application, frame);
-    if (at_bottom)
+    if (at_bottom) {
         ImGui::SetScrollHereY(1.0f);
+        // The scroll moves in the next frame: frames are asked for until the end and the
+        // scroll stand still, so that an answer whose last part came with its end is followed
+        // to that end although nothing else draws again.
+        float const end = ImGui::GetCursorPosY();
+        float const scroll = ImGui::GetScrollY();
+        if ((end != panel.followed_end || scroll != panel.followed_scroll) && frame.host)
+            frame.host->request_repaint(0);
+        panel.followed_end = end;
+        panel.followed_scroll = scroll;
+    }
     ImGui::EndChild();
 
     float const before_input = ImGui::GetCursorPosY();

@@ -29,6 +29,9 @@ struct AssistantPanel {
     float text_scale { 1.0f };
     // What the input frame and the line under it took last frame.
     float input_height { 0 };
+    // Where the chat's end and its scroll stood in the last frame that followed the end.
+    float followed_end { -1 };
+    float followed_scroll { -1 };
     MarkdownCache markdown_cache;
     // The input box held the keyboard at the end of the last frame.
     bool input_has_focus { false };

@@ -11,6 +11,7 @@
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
 #include "quarvel/uis/bars/MenuEntry.h"
+#include "stdx/Quoted.h"
 
 #include <imgui.h>
 
@@ -117,8 +118,12 @@ void revert_and_report(Application& application, document::DocumentHandle const&
     auto reverted = revert_document(handle);
     if (!reverted.is_error())
         return;
-    std::string name = handle.read()->file_name;
-    application.errors.push_back("Could not save " + name + ": " + reverted.error().chain());
+    std::string file;
+    {
+        auto document = handle.read();
+        file = document->path.value_or(document->file_name);
+    }
+    application.errors.push_back("Could not save " + stdx::quoted(file) + ": " + reverted.error().chain());
 }
 
 void redlining_context_menu(Application& application, document::DocumentHandle const& handle, platform::InterfaceFonts const& fonts)

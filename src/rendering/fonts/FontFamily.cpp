@@ -1,5 +1,7 @@
 #include "rendering/fonts/FontFamily.h"
 
+#include "stdx/Quoted.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -24,7 +26,7 @@ std::string FontFamily::debug_text() const
     std::string text;
     text.reserve(name().size() + 9);
     text.append("Named(");
-    text.append(rendering::quoted(name()));
+    text.append(stdx::quoted(name()));
     text.push_back(')');
     return text;
 }
@@ -63,42 +65,6 @@ std::strong_ordering FontFamily::operator<=>(FontFamily const& other) const
 bool FontFamily::operator==(FontFamily const& other) const
 {
     return m_tag == other.m_tag && (m_tag != Tag::Named || name() == other.name());
-}
-
-std::string quoted(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('"');
-    for (char c : text) {
-        switch (c) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out.append(buffer);
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    out.push_back('"');
-    return out;
 }
 
 }

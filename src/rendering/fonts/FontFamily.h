@@ -49,7 +49,4 @@ private:
     std::shared_ptr<std::string const> m_name;
 };
 
-// `text` in double quotes with backslash escapes for quotes, backslashes and control characters.
-std::string quoted(std::string_view text);
-
 }

@@ -3,6 +3,7 @@
 #include "rendering/DumpText.h"
 #include "rendering/fonts/FontFamily.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 
 
 namespace quarvel::rendering {
@@ -91,7 +92,7 @@ public:
             return blocks(depth + 1, *block.child_blocks());
         case FramedBlockKind::Run: {
             auto const& run = std::get<FramedRun>(block.payload);
-            line(depth, stdx::concat({ "Run ", rendering::quoted(run.text) }));
+            line(depth, stdx::concat({ "Run ", stdx::quoted(run.text) }));
             return;
         }
         case FramedBlockKind::Empty:
@@ -132,7 +133,7 @@ public:
     {
         std::string text = stdx::concat({ "Paragraph x ", dump_number(p.x0), "..", dump_number(p.x1) });
         if (p.style)
-            text.append(" style ").append(rendering::quoted(*p.style));
+            text.append(" style ").append(stdx::quoted(*p.style));
         if (p.indent_left != 0 || p.indent_right != 0)
             text.append(stdx::concat({ " indent ", dump_number(p.indent_left), " ", dump_number(p.indent_right) }));
         if (p.space_before != 0 || p.space_after != 0)
@@ -165,7 +166,7 @@ public:
 
     void segment(int depth, FramedSegment const& segment)
     {
-        line(depth, stdx::concat({ "segment wrap ", dump_number(segment.wrap_width), segment.closed ? " closed " : " ", rendering::quoted(segment.text) }));
+        line(depth, stdx::concat({ "segment wrap ", dump_number(segment.wrap_width), segment.closed ? " closed " : " ", stdx::quoted(segment.text) }));
         for (auto const& section : segment.sections) {
             std::string text = stdx::concat({ "[", std::to_string(section.byte_start), ", ", std::to_string(section.byte_end), ") ", FramedDump::dump_format(section.format) });
             if (section.leading_space != 0)

@@ -339,7 +339,7 @@ TEST(HostilePackage, SavingNeverReplacesWhatItMustNot)
         write_file(target, "old", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         auto saved = docx->save(target);
         ASSERT_TRUE(saved.is_error());
-        EXPECT_EQ(saved.error().chain(), "could not replace " + target.string() + ": the file is read-only");
+        EXPECT_EQ(saved.error().chain(), "could not replace \"" + target.string() + "\": the file is read-only");
         EXPECT_EQ(quarvel::test::read_file(target), "old");
         EXPECT_EQ(names_in(scratch.root()), std::vector<std::string> { "locked.docx" });
     }
@@ -377,7 +377,7 @@ TEST(HostilePackage, SavingNeverReplacesWhatItMustNot)
         if (::geteuid() == 0) {
             auto refused = quarvel::test::run_as_unprivileged_user([&] {
                 auto saved = docx->save(target);
-                return saved.is_error() && saved.error().chain() == "could not replace " + target.string() + ": the file is read-only";
+                return saved.is_error() && saved.error().chain() == "could not replace \"" + target.string() + "\": the file is read-only";
             });
             if (refused) {
                 EXPECT_TRUE(*refused);

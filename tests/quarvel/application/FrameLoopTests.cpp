@@ -4,11 +4,13 @@
 #include "document/Redline.h"
 #include "support/TestSupport.h"
 #include "quarvel/application/DocumentFonts.h"
+#include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Panes.h"
 #include "rendering/fonts/FontSet.h"
 
 #include <algorithm>
+#include <imgui_internal.h>
 #include <sys/stat.h>
 
 using namespace quarvel;
@@ -74,9 +76,9 @@ TEST_F(FrameLoop, DroppedPathsOpenByKind)
              EXPECT_EQ(*watcher->location.bytes, "not really an archive");
          } },
         // In capitals it is opened as a document, which its extension refuses.
-        { (folder.path() / "LOUD.ZIP").string(), [&] { EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: " + (folder.path() / "LOUD.ZIP").string()); } },
+        { (folder.path() / "LOUD.ZIP").string(), [&] { EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: \"" + (folder.path() / "LOUD.ZIP").string() + "\""); } },
         // A named pipe is never read: an error entry, no wait.
-        { fifo, [&] { EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: " + fifo); } },
+        { fifo, [&] { EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: \"" + fifo + "\""); } },
         // A document goes to the loader.
         { (folder.path() / "memo.docx").string(), [&] {
              auto requests = sent();
@@ -686,4 +688,76 @@ TEST_F(FrameLoop, DocumentsGivenAtStartUpAreAskedForBeforeTheWindow)
     for (int i = 0; i < 6 && !started->focused_document_laid_out(); ++i)
         toolkit.frame({ -1, -1 }, false, [&] { started->update(context); });
     EXPECT_TRUE(started->focused_document_laid_out());
+}
+
+// A file the Open dialog read goes to the loader with the stamp of what was read, so that the
+// document may be saved over it; one it could not read goes by path, for the loader to say why.
+TEST_F(FrameLoop, APickedFileCarriesTheStampOfWhatWasRead)
+{
+    TemporaryDirectory folder("quarvel-picked");
+    std::string const readable = (folder.path() / "picked.docx").string();
+    quarvel::test::write_text(readable, "bytes");
+    std::string const missing = (folder.path() / "missing.docx").string();
+    auto picked = app::read_picked_files({ readable, missing }, app::max_open_file_size);
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0].content, std::optional<std::string>("bytes"));
+    EXPECT_EQ(picked[0].stamp, document::FileStamp::of_path(readable));
+    EXPECT_TRUE(picked[0].stamp);
+    EXPECT_EQ(picked[1].content, std::nullopt);
+    EXPECT_EQ(picked[1].stamp, std::nullopt);
+    {
+        std::lock_guard lock(application->pending_files->mutex);
+        for (auto& file : picked)
+            application->pending_files->files.push_back(std::move(file));
+    }
+    std::vector<document::request::Preload> preloads;
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        for (auto& request : sent()) {
+            if (auto* preload = std::get_if<document::request::Preload>(&request))
+                preloads.push_back(std::move(*preload));
+        }
+    }
+    ASSERT_EQ(preloads.size(), 2u);
+    EXPECT_EQ(preloads[0].path, readable);
+    EXPECT_EQ(preloads[0].stamp, document::FileStamp::of_path(readable));
+    EXPECT_EQ(preloads[1].path, missing);
+    EXPECT_EQ(preloads[1].contents, nullptr);
+    EXPECT_EQ(preloads[1].stamp, std::nullopt);
+}
+
+// A long answer whose last part came with its end is followed to that end, although nothing
+// else draws again: the chat asks for the frames its scroll needs, and no more.
+TEST_F(FrameLoop, TheChatFollowsALongAnswerToItsEnd)
+{
+    auto& state = application->assistant;
+    state.chat_entries.push_back({ assistant::ChatEntry::User { "Summarise the lease" } });
+    std::string text;
+    for (int line = 0; line < 20; ++line)
+        text += "Clause " + std::to_string(line) + " of the answer.\n\n";
+    state.streaming_text = text;
+    auto settle = [&] {
+        int frames = 0;
+        do {
+            host.repaints.clear();
+            frame();
+            ++frames;
+        } while (std::find(host.repaints.begin(), host.repaints.end(), 0.0) != host.repaints.end() && frames < 20);
+        return frames;
+    };
+    settle();
+    // The rest of the answer and its end, taken in one frame.
+    for (int line = 20; line < 200; ++line)
+        text += "Clause " + std::to_string(line) + " of the answer.\n\n";
+    state.streaming_text.clear();
+    state.chat_entries.push_back({ assistant::ChatEntry::Assistant { text } });
+    EXPECT_LT(settle(), 20) << "the chat keeps asking for frames";
+    ImGuiWindow* chat = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("/##chat_") != std::string_view::npos)
+            chat = window;
+    }
+    ASSERT_NE(chat, nullptr);
+    EXPECT_GT(chat->ScrollMax.y, 1000.0f);
+    EXPECT_GE(chat->Scroll.y, chat->ScrollMax.y - 1.0f) << "the view stopped short of the answer's end";
 }

@@ -82,7 +82,7 @@ TEST_F(Opening, TheFileNameDecidesWhatLoads)
             EXPECT_TRUE(loads.empty());
             EXPECT_FALSE(filed);
             ASSERT_EQ(application->errors.size(), errors + 1);
-            EXPECT_EQ(application->errors.back(), entry.error + path);
+            EXPECT_EQ(application->errors.back(), entry.error + ("\"" + path + "\""));
             continue;
         }
         EXPECT_EQ(application->errors.size(), errors);
@@ -109,13 +109,32 @@ TEST_F(Opening, OnlyRegularFilesAreReadFromDisk)
         SCOPED_TRACE(refused);
         application->open_file(refused);
         EXPECT_TRUE(preloads().empty());
-        EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: " + refused);
+        EXPECT_EQ(application->errors.back(), "ERROR: Couldn't parse document: \"" + refused + "\"");
     }
     application->open_file(memo);
     auto loads = preloads();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].path, memo);
     EXPECT_TRUE(loads[0].flag);
+}
+
+// A path in a message is a quoted string: its quotes, backslashes and control characters
+// escaped, so that no name can make the message say something else.
+TEST_F(Opening, AMessageQuotesThePathItNames)
+{
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    Case const cases[] = {
+        { "a\"b.tiff", "a\\\"b.tiff" },
+        { "back\\slash.tiff", "back\\\\slash.tiff" },
+        { "two\nlines.tiff", "two\\nlines.tiff" },
+    };
+    for (auto const& entry : cases) {
+        application->open_file_bytes("/dir/" + entry.name, std::string("bytes"), true);
+        EXPECT_EQ(application->errors.back(), "ERROR: Unsupported file type: \"/dir/" + entry.shown + "\"");
+    }
 }
 
 TEST_F(Opening, ALoaderThatHasEndedGetsNothingAndNothingFails)

@@ -216,6 +216,24 @@ TEST(RunFraming, CommentReferenceBringsTheCommentWithItsHeader)
     EXPECT_EQ(p.segments[0].sections[2].format.glyph_kind, 4);
 }
 
+// No author's name, or a blank one: the header is the date alone, with no space before it.
+TEST(RunFraming, ACommentWithoutAnAuthorShowsItsDateAlone)
+{
+    for (std::string author : { "<w:comment w:id=\"5\"", "<w:comment w:id=\"5\" w:author=\"\"", "<w:comment w:id=\"5\" w:author=\"  \"" }) {
+        std::string body = paragraph(run_xml(text("abc")) + run_xml("<w:commentReference w:id=\"5\"/>"));
+        std::string comments = author + " w:date=\"2026-12-19T09:30:00Z\">" + paragraph(run_xml(text("Check"))) + "</w:comment>";
+        auto stages = framed_body(body, {}, {}, comments);
+        auto const& comment = first_paragraph(stages).comments.at(0);
+        ASSERT_TRUE(comment.header) << author;
+        EXPECT_EQ(paragraph_text(*comment.header), "19 December 2026, 09:30") << author;
+        auto header_sections = sections_of(comment.header->segments[0]);
+        ASSERT_FALSE(header_sections.empty()) << author;
+        EXPECT_EQ(header_sections[0], "19 December 2026, 09:30 Noto 12.5 #646464ff") << author;
+        for (auto const& section : header_sections)
+            EXPECT_EQ(section.find("#3794ffff"), std::string::npos) << author << ": " << section;
+    }
+}
+
 TEST(RunFraming, CommentWithoutDateOrPartKeepsItsEntry)
 {
     auto undated = framed_body(paragraph(run_xml("<w:commentReference w:id=\"1\"/>")), {}, {}, "<w:comment w:id=\"1\" w:author=\"Bo\" w:date=\"yesterday\"/>");

@@ -64,7 +64,9 @@ bool glyph_button(char const* id, platform::Icon icon, ImFont* font, float size,
 }
 
 // One tab: its fill, kind, name and close or pin button; what was clicked goes into `pass`.
-void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument const& document, bool focused, platform::RichText const& pdf_icon, platform::RichText const& word_icon, TabStripPass& pass)
+// The tab its pane shows is marked: in the accent colour when it is the focused document,
+// fainter in a pane without the focus.
+void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument const& document, bool shown, bool focused, platform::RichText const& pdf_icon, platform::RichText const& word_icon, TabStripPass& pass)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.ChannelsSplit(2);
@@ -76,7 +78,7 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
     ImFont* body = ImGui::GetFont();
     float const body_size = ImGui::GetFontSize();
     auto const& icon = shows_pdf_icon(document) ? pdf_icon : word_icon;
-    TabName const name = tab_name(document, focused);
+    TabName const name = tab_name(document, shown);
     ImVec2 const icon_size = platform::text_size(font, icon.size, icon.text);
     ImVec2 const blank_size = platform::text_size(body, body_size, " ");
     float const name_points = name.modified ? name_size : body_size;
@@ -120,11 +122,11 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
 
     ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
     list.ChannelsSetCurrent(0);
-    list.AddRectFilled(start, end, platform::toolkit_color(focused ? Palette::panel_fill : tab_fill));
-    if (focused) {
-        list.AddLine(ImVec2(start.x, start.y + 1), ImVec2(end.x, start.y + 1), platform::toolkit_color(Palette::accent), 1);
-        if (document.needs_redraw)
-            pass.reveal = rendering::Rect { start.x, start.y, end.x, end.y };
+    list.AddRectFilled(start, end, platform::toolkit_color(shown ? Palette::panel_fill : tab_fill));
+    if (shown) {
+        list.AddLine(ImVec2(start.x, start.y + 1), ImVec2(end.x, start.y + 1), platform::toolkit_color(focused ? Palette::accent : half_opacity(Palette::accent)), 1);
+        pass.shown = rendering::Rect { start.x, start.y, end.x, end.y };
+        pass.shown_waits_for_redraw = document.needs_redraw;
     }
     list.ChannelsMerge();
     pass.tabs.push_back({ label_id, rendering::Rect { label_at.x, start.y, label_at.x + label_width, start.y + tab_height }, handle });
@@ -180,17 +182,34 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
     auto const focused = manager.focused();
     // The pane's list is copied: nothing here may change it while it is walked.
     auto const tabs = manager.panes[pane_index].tabs;
+    // The pane shows its first active tab (a document may stand in two panes).
+    std::optional<size_t> shown;
+    for (size_t i = 0; i < tabs.size() && !shown; ++i) {
+        if (tabs[i].read()->active)
+            shown = i;
+    }
     for (size_t i = 0; i < tabs.size(); ++i) {
         if (i > 0)
             ImGui::SameLine();
         auto const& handle = tabs[i];
         auto document = handle.read();
-        draw_tab(frame, handle, *document, focused && *focused == handle, pdf_icon, word_icon, pass);
+        bool const is_shown = shown == i;
+        draw_tab(frame, handle, *document, is_shown, is_shown && focused && *focused == handle, pdf_icon, word_icon, pass);
     }
 
-    if (pass.reveal) {
-        ImGuiWindow* window = ImGui::GetCurrentWindow();
-        auto const& r = *pass.reveal;
+    // The shown tab is scrolled into view when the pane comes to show another, when the strip
+    // changes width and while its document waits for a redraw.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    ImGuiID const shown_key = ImGui::GetID("shown tab");
+    ImGuiID const width_key = ImGui::GetID("strip width");
+    void* const shown_record = shown ? const_cast<document::OpenDocument*>(&*tabs[*shown].read()) : nullptr;
+    float const width = window->InnerClipRect.GetWidth();
+    bool const changed = memory->GetVoidPtr(shown_key) != shown_record || memory->GetFloat(width_key, -1) != width;
+    memory->SetVoidPtr(shown_key, shown_record);
+    memory->SetFloat(width_key, width);
+    if (pass.shown && (changed || pass.shown_waits_for_redraw)) {
+        auto const& r = *pass.shown;
         if (r.min_x < window->InnerClipRect.Min.x || r.max_x > window->InnerClipRect.Max.x)
             ImGui::ScrollToRect(window, ImRect(r.min_x, r.min_y, r.max_x, r.max_y));
     }

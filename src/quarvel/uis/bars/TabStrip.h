@@ -25,7 +25,7 @@ struct TabName {
     std::string text;
     // Gold, with a faded "M" after it: changes not saved.
     bool modified { false };
-    // White: the focused document; else the default text colour.
+    // White: the document its pane shows; else the default text colour.
     bool focused { false };
     // Slanted: a document the text comparison generated.
     bool italics { false };
@@ -42,8 +42,10 @@ struct TabStripPass {
     std::optional<document::DocumentHandle> clicked;
     // The last tab whose close or pin button got a primary click.
     std::optional<document::DocumentHandle> close_request;
-    // The focused tab's area (screen points) while its document waits for a redraw.
-    std::optional<rendering::Rect> reveal;
+    // The area (screen points) of the tab the pane shows, and whether its document waits for
+    // a redraw.
+    std::optional<rendering::Rect> shown;
+    bool shown_waits_for_redraw { false };
     // Every tab drawn: the toolkit id of its label (its context menu opens there), the
     // label's area in screen points and the document.
     struct Drawn {

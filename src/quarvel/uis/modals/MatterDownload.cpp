@@ -58,6 +58,9 @@ void MatterDownloads::take_finished(std::vector<std::string>& errors)
     auto run = std::exchange(m_running, {});
     for (auto& error : run->report.errors)
         errors.push_back(error);
+    auto const& report = run->report;
+    if (report.written + report.unchanged > 0 || report.listed == size_t { 0 })
+        m_to_show.push_back(run->job.folder.path);
     m_reports.push_back(std::move(run->report));
 }
 
@@ -102,8 +105,9 @@ MatterDownloads& matter_downloads(Application& application)
     return *application.matter_downloads;
 }
 
-// Steps on this thread: the folder, made and opened as the library; the sign-in, search,
-// downloads and writes then run on the worker, one run after another.
+// Steps on this thread: the folder, made; the sign-in, search, downloads and writes then run
+// on the worker, one run after another. The library and its tabs stay as they are until a
+// run has something to show: then the matter folder opens as the library.
 void Modal::submit_matter(Matter& matter, Application& application)
 {
     matter.close = true;
@@ -116,7 +120,6 @@ void Modal::submit_matter(Matter& matter, Application& application)
         application.errors.push_back(made.error().chain());
         return;
     }
-    application.open_folder(folder->path);
 
     auto& downloads = matter_downloads(application);
     dms::MatterJob job;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quarvel::app {
@@ -37,6 +38,9 @@ public:
     void finish_all(std::vector<std::string>& errors);
     // The reports of the finished runs, oldest first.
     std::vector<dms::MatterReport> const& reports() const { return m_reports; }
+    // The matter folders of finished runs that have something to show (documents in the
+    // folder, or a matter the search found empty), oldest first; a failed run gives none.
+    std::vector<std::string> take_folders_to_show() { return std::exchange(m_to_show, {}); }
 
 private:
     struct Run;
@@ -47,6 +51,7 @@ private:
     std::thread m_worker;
     std::deque<dms::MatterJob> m_waiting;
     std::vector<dms::MatterReport> m_reports;
+    std::vector<std::string> m_to_show;
 };
 
 class Application;

@@ -147,6 +147,7 @@ Modal::PageSetup Modal::PageSetup::open(docx::SectPr const& section, docx::Setti
         .settings = docx::Settings(settings),
         .initial_settings = docx::Settings(settings),
         .several_sections = several_sections,
+        .apply_to = several_sections ? cursor::SectionScope::Target : cursor::SectionScope::WholeDocument,
     };
 }
 

@@ -53,8 +53,10 @@ public:
         bool close { false };
         // 0 Margins, 1 Paper, 2 Layout.
         uint8_t tab { 0 };
-        // Several sections: the Apply-to row names the caret's section.
+        // Several sections: the Apply-to row starts at the caret's section.
         bool several_sections { false };
+        // The sections OK changes, as the Apply-to row chose.
+        cursor::SectionScope apply_to { cursor::SectionScope::WholeDocument };
 
         static PageSetup open(docx::SectPr const& section, docx::Settings const& settings, bool several_sections);
     };

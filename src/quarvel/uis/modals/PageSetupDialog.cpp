@@ -137,8 +137,10 @@ void margins_tab(Modal::PageSetup& dialog)
     if (ImGui::BeginCombo("##orientation", is_landscape ? landscape.c_str() : portrait.c_str())) {
         if (ImGui::Selectable(landscape.c_str(), is_landscape))
             turn_page(dialog.section, ST_PageOrientation::Landscape);
+        platform::ItemRects::record_last_item(landscape);
         if (ImGui::Selectable(portrait.c_str(), !is_landscape))
             turn_page(dialog.section, ST_PageOrientation::Portrait);
+        platform::ItemRects::record_last_item(portrait);
         ImGui::EndCombo();
     }
     separator();
@@ -252,23 +254,38 @@ void layout_tab(Modal::PageSetup& dialog)
     }
 }
 
-// Under every tab, 30 points above the footer. The choice lasts one frame: edits go to the
-// caret's section whatever is chosen.
-void apply_to_row(Modal::PageSetup const& dialog)
+// Under every tab, 30 points above the footer: which sections OK changes.
+void apply_to_row(Modal::PageSetup& dialog)
 {
+    using cursor::SectionScope;
+    struct Choice {
+        SectionScope scope;
+        std::string_view key;
+    };
+    static constexpr Choice choices[] = {
+        { SectionScope::WholeDocument, "modals.page_setup.apply_to.whole_document" },
+        { SectionScope::Target, "modals.page_setup.apply_to.this_section" },
+        { SectionScope::FromCaret, "modals.page_setup.apply_to.this_point_forward" },
+    };
     float const row = ImGui::GetFrameHeight();
     float const bottom = ImGui::GetContentRegionMax().y - 30;
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), bottom - row));
     ImGui::AlignTextToFramePadding();
     dialog_label("modals.page_setup.apply_to");
     ImGui::SameLine();
-    std::string_view const shown_key = dialog.several_sections ? "modals.page_setup.apply_to.this_section" : "modals.page_setup.apply_to.whole_document";
+    std::string_view shown_key = choices[0].key;
+    for (auto const& choice : choices) {
+        if (choice.scope == dialog.apply_to)
+            shown_key = choice.key;
+    }
     std::string const shown(tr(shown_key));
     platform::ItemRects::record_next_frame("##apply_to");
     if (ImGui::BeginCombo("##apply_to", shown.c_str())) {
-        for (std::string_view key : { "modals.page_setup.apply_to.whole_document", "modals.page_setup.apply_to.this_section", "modals.page_setup.apply_to.this_point_forward" }) {
-            std::string const text(tr(key));
-            ImGui::Selectable(text.c_str(), key == shown_key);
+        for (auto const& choice : choices) {
+            std::string const text(tr(choice.key));
+            if (ImGui::Selectable(text.c_str(), choice.scope == dialog.apply_to))
+                dialog.apply_to = choice.scope;
+            platform::ItemRects::record_last_item(text);
         }
         ImGui::EndCombo();
     }
@@ -368,8 +385,13 @@ void Modal::submit_page_setup(PageSetup& dialog, Application& application)
         return;
     if (!dialog.settings.same_as(dialog.initial_settings))
         application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::settings(docx::Settings(dialog.settings)) }));
-    if (!same_section(dialog.section, dialog.initial_section))
-        application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::section(docx::SectPr(dialog.section)) }));
+    // Only what the dialog changed goes to each section: sections that differ elsewhere keep
+    // their own values.
+    if (!same_section(dialog.section, dialog.initial_section)) {
+        auto patch = cursor::SectionFormatPatch::changes(dialog.initial_section, dialog.section);
+        if (patch.changes_anything())
+            application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::section_patch(std::move(patch), dialog.apply_to) }));
+    }
 }
 
 }

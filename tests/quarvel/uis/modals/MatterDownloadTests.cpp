@@ -47,15 +47,20 @@ protected:
     dms::CredentialsLoader loader;
 };
 
-TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryAndTheDocumentsArriveInIt)
+TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryOnceTheDocumentsAreInIt)
 {
     service.documents = { { "1", "Letter", "ACROBAT", "%PDF" }, { "2", "Brief", "WORDX", "docx bytes" } };
+    auto const before = application->storage.active_folder;
     submit("1001", "0042");
     auto const folder = matter_path("1001", "0042");
-    // The folder is made and opened at once, on this thread; the network work is the worker's.
+    // The folder is made on this thread; the network work is the worker's, and the library
+    // stays until it has something to show.
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(application->storage.active_folder, folder.string());
+    EXPECT_EQ(application->storage.active_folder, before);
     finish();
+    application->pump_background();
+    EXPECT_EQ(application->storage.active_folder, folder.string());
+    EXPECT_EQ(application->document_manager.library.root.path, folder.string());
     EXPECT_TRUE(application->errors.empty()) << application->errors.front();
     EXPECT_EQ(read(folder / "Letter.pdf"), "%PDF");
     EXPECT_EQ(read(folder / "Brief.docx"), "docx bytes");
@@ -76,21 +81,39 @@ TEST_F(MatterSubmit, AnUnusableNumberDoesNothingButSaySo)
     EXPECT_EQ(application->errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
 }
 
-TEST_F(MatterSubmit, AFailedSignInLeavesTheFolderAsTheLibraryWithAnEntry)
+// A run that fails leaves the library, the stored folders and the tabs as they were, with an
+// entry saying why; one whose search finds the matter empty shows the empty matter folder.
+TEST_F(MatterSubmit, AFailedSignInLeavesTheLibraryAsItWasWithAnEntry)
 {
     service.token_status = 401;
+    auto const before = application->storage.active_folder;
+    auto const folders = application->storage.folders;
+    auto const root = application->document_manager.library.root.path;
     submit("1001", "0042");
     // The pump takes the finished run's entries.
     for (int i = 0; i < 2000 && app::matter_downloads(*application).busy(); ++i) {
         application->pump_background();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    application->pump_background();
     EXPECT_FALSE(app::matter_downloads(*application).busy());
-    EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0042").string());
+    EXPECT_EQ(application->storage.active_folder, before);
+    EXPECT_EQ(application->storage.folders, folders);
+    EXPECT_EQ(application->document_manager.library.root.path, root);
     ASSERT_EQ(application->errors.size(), 1u);
     EXPECT_TRUE(application->errors[0].starts_with("Sign-in failed")) << application->errors[0];
     for (char const* secret : { dms_stub::client_secret, dms_stub::password, dms_stub::access_token })
         EXPECT_EQ(application->errors[0].find(secret), std::string::npos);
+}
+
+TEST_F(MatterSubmit, AMatterFoundEmptyOpensAsAnEmptyLibrary)
+{
+    service.documents = {};
+    submit("1001", "0043");
+    finish();
+    application->pump_background();
+    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0043").string());
 }
 
 TEST_F(MatterSubmit, ASecondOkWaitsForTheFirstRunToEnd)

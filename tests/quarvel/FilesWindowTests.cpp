@@ -1,0 +1,257 @@
+#include "ProgramWindowFixture.h"
+
+#include "docx/parts/Sections.h"
+#include "support/HostileFiles.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using quarvel::platform::RgbaImage;
+
+// Files as the user meets them in the window: opened from the Open dialog, saved under a new
+// name, a matter that cannot be fetched, the tabs of two panes, a page setup over every section,
+// and the messages that name them.
+class FilesWindow : public quarvel::test::ProgramWindow {
+protected:
+    nlohmann::json stored_settings() const { return nlohmann::json::parse(quarvel::test::read_text(home.path() / "data" / "com.Quarvel-Zivoz.quarvel" / "data.json")); }
+
+    std::string shot_step(std::string const& name) const { return "screenshot " + shot(name) + "\n"; }
+
+    // A writable copy of a small corpus document at `path`.
+    static void small_document_at(std::filesystem::path const& path)
+    {
+        std::filesystem::copy_file(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx"), path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+
+    // Backspace pressed `count` times.
+    static std::string erased(size_t count)
+    {
+        std::string script;
+        for (size_t i = 0; i < count; ++i)
+            script += "key Backspace\n";
+        return script;
+    }
+};
+
+// A file picked in the Open dialog is the file on disk: Ctrl+S writes over it without asking
+// where, and a later change by another program is noticed and read again.
+TEST_F(FilesWindow, AFileFromTheOpenDialogSavesOverItselfAndIsWatched)
+{
+    auto const picked = home.path() / "picked.docx";
+    small_document_at(picked);
+    auto const replacement = quarvel::test::shared_corpus_file("docx/pandoc/headers.docx");
+    std::string const script = "key Ctrl+O\n"
+                               "wait dialog\n"
+                               "wait text-field\n"
+                               "text "
+        + picked.string()
+        + "\n"
+          "key Enter\n"
+          "wait no-dialog\n"
+          "wait focused picked.docx\n"
+          "text x\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+        + shot_step("saved.png")
+        + "wait status read again\n"
+          "wait laid-out\n"
+          "snapshot "
+        + shot("shown.docx")
+        + "\n"
+          "close\n";
+    auto program = start({}, script);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(quarvel::test::wait_for_file(home.path() / "saved.png"));
+    // Saved over the picked file, with no Save As in between.
+    EXPECT_EQ(saved_text(picked), "xWalking on imported air|");
+    // Another program replaces it the way word processors save.
+    auto const fresh = home.path() / "replacement.tmp";
+    std::filesystem::copy_file(replacement, fresh);
+    std::filesystem::rename(fresh, picked);
+    ASSERT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0) << "the outside change went unnoticed";
+    EXPECT_EQ(saved_text(home.path() / "shown.docx"), saved_text(replacement));
+}
+
+// Save As leaves the original file listed in the library, where it was, and lists the new file
+// where it was written.
+TEST_F(FilesWindow, SaveAsKeepsTheOriginalInTheLibraryAndListsTheNewFile)
+{
+    auto const library = home.path() / "library";
+    std::filesystem::create_directories(library / "drafts");
+    small_document_at(library / "original.docx");
+    std::string const script = "wait library\n"
+                               "click-item library original.docx\n"
+                               "wait focused original.docx\n"
+                               "text y\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Shift+S\n"
+                               "wait dialog\n"
+                               "wait text-field\n"
+        + erased(std::string("original.docx").size()) + "text drafts/renamed\n"
+        + "key Enter\n"
+          "wait no-dialog\n"
+          "wait focused renamed.docx\n"
+          "pointer-item library original.docx\n"
+          "pointer-item library renamed.docx\n"
+          "pointer-item folder drafts\n"
+          "close\n";
+    ASSERT_EQ(run(library.string(), script), 0) << "a row of the library is missing";
+    EXPECT_EQ(saved_text(library / "drafts" / "renamed.docx"), "yWalking on imported air|");
+    EXPECT_EQ(saved_text(library / "original.docx"), "Walking on imported air|");
+}
+
+// With no document-management service configured, Open Matter says why and leaves the
+// library, its tabs and the stored folders as they were.
+TEST_F(FilesWindow, AFailedOpenMatterLeavesTheLibraryAndTabsAsTheyWere)
+{
+    auto const library = home.path() / "library";
+    std::filesystem::create_directories(library);
+    small_document_at(library / "brief.docx");
+    small_document_at(library / "lease.docx");
+    std::string const script = "wait library\n"
+                               "click-item library brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "key Ctrl+Shift+M\n"
+                               "wait dialog\n"
+                               "click-item ##matter_client\n"
+                               "text 1001\n"
+                               "click-item ##matter_matter\n"
+                               "text 0042\n"
+                               "key Enter\n"
+                               "wait no-dialog\n"
+                               "wait status Sign-in failed\n"
+                               "pointer-item library lease.docx\n"
+                               "pointer-item tab brief.docx\n"
+                               "wait focused brief.docx\n"
+                               "close\n";
+    ASSERT_EQ(run(library.string(), script), 0) << "the library or the tab went";
+    auto const settings = stored_settings();
+    EXPECT_EQ(settings["active_folder"], library.string());
+    ASSERT_TRUE(settings["folders"].is_array());
+    ASSERT_FALSE(settings["folders"].empty());
+    EXPECT_EQ(settings["folders"][0], library.string());
+    for (auto const& folder : settings["folders"])
+        EXPECT_EQ(folder.get<std::string>().find("vuzo"), std::string::npos) << folder;
+}
+
+namespace {
+
+// The line along the top of a tab its pane shows: the accent colour, or its fainter form in
+// a pane without the focus.
+bool is_tab_mark(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[2] > 100 && pixel[2] > pixel[0] + 60;
+}
+
+struct Run {
+    int left;
+    int right;
+};
+
+// The runs of tab-mark pixels along the strip's row with the most of them.
+std::vector<Run> tab_marks(RgbaImage const& image)
+{
+    std::vector<Run> best;
+    int best_pixels = 0;
+    for (int y = 30; y < 70; ++y) {
+        std::vector<Run> runs;
+        int pixels = 0;
+        for (int x = 0; x < image.width; ++x) {
+            if (!is_tab_mark(image.pixel(x, y)))
+                continue;
+            ++pixels;
+            if (!runs.empty() && runs.back().right == x)
+                runs.back().right = x + 1;
+            else
+                runs.push_back({ x, x + 1 });
+        }
+        std::erase_if(runs, [](Run const& run) { return run.right - run.left < 20; });
+        if (pixels > best_pixels) {
+            best_pixels = pixels;
+            best = runs;
+        }
+    }
+    return best;
+}
+
+}
+
+// Two panes: after Move Right each pane's strip marks the tab that pane shows, the pane
+// without the focus too.
+TEST_F(FilesWindow, EachPanesStripMarksTheTabItShows)
+{
+    std::vector<std::string> paths;
+    // The tab the first pane shows has the longest name, so that its mark is told apart.
+    for (auto const* name : { "a.docx", "b.docx", "the-long-named-one.docx", "d.docx" }) {
+        small_document_at(home.path() / name);
+        paths.push_back((home.path() / name).string());
+    }
+    std::string const script = "wait laid-out\n"
+                               "click-item tab the-long-named-one.docx\n"
+                               "wait focused the-long-named-one.docx\n"
+                               "right-click-item tab b.docx\n"
+                               "click-item Move Right\n"
+                               "wait focused b.docx\n"
+                               "pointer 1000 600\n"
+        + shot_step("panes.png") + "close\n";
+    ASSERT_EQ(run(paths, script), 0);
+    auto panes = picture("panes.png");
+    ASSERT_FALSE(panes.is_empty());
+    auto const marks = tab_marks(panes);
+    ASSERT_EQ(marks.size(), 2u) << "not one marked tab in each pane";
+    // Left: the long name the first pane shows; right: b.docx, focused.
+    int const left_width = marks[0].right - marks[0].left;
+    int const right_width = marks[1].right - marks[1].left;
+    EXPECT_GT(left_width, right_width + 60) << "the first pane marks another tab than the one it shows";
+}
+
+// "Whole document" in Page Setup changes every section of a three-section file, as saved.
+TEST_F(FilesWindow, PageSetupForTheWholeDocumentSetsEverySection)
+{
+    auto const path = home.path() / "sections.docx";
+    quarvel::test::write_text(path, quarvel::test::shared_header_package(3, 1, quarvel::test::PageSizes::OnePerSection));
+    std::string const script = "wait laid-out\n"
+                               "click-item Format\n"
+                               "click-item Page Setup\n"
+                               "wait dialog\n"
+                               "click-item ##orientation\n"
+                               "click-item Landscape\n"
+                               "click-item ##top\n"
+                               "key End\n"
+        + erased(4)
+        + "text 50\n"
+          "click-item ##apply_to\n"
+          "click-item Whole document\n"
+          "click-item OK\n"
+          "wait no-dialog\n"
+          "wait laid-out\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    auto sections = quarvel::docx::document_sections(saved.docx);
+    ASSERT_EQ(sections.size(), 3u);
+    for (size_t n = 0; n < sections.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(sections[n]->pg_sz() && sections[n]->pg_mar());
+        EXPECT_TRUE(sections[n]->page_size().landscape);
+        // The first section's page, turned.
+        EXPECT_EQ(sections[n]->page_size().width, 15840u);
+        EXPECT_EQ(sections[n]->page_size().height, 12250u);
+        EXPECT_EQ(sections[n]->page_margins().top, 1000);
+        EXPECT_EQ(sections[n]->page_margins().left, 1440u);
+    }
+}
+
+// A file that does not open is named in the message by its path as a quoted string.
+TEST_F(FilesWindow, TheMessageOfAFileThatDoesNotOpenQuotesItsPath)
+{
+    auto const path = home.path() / "a\"b.docx";
+    quarvel::test::write_text(path, "not a package");
+    std::string const quoted = "\"" + home.path().string() + "/a\\\"b.docx\"";
+    std::string const script = "wait status ERROR: Couldn't parse document: " + quoted + "\nclose\n";
+    EXPECT_EQ(run(path.string(), script), 0) << "no message naming " << quoted;
+}
