@@ -126,15 +126,19 @@ TEST_F(FileDialogs, PickedFilesAreReadAndOpenOnConsecutiveFrames)
     scripted.script.push_back(std::vector<std::string> { a, missing, pipe, b });
     frame();
     {
+        // Read with the stamp of what was read; what cannot be read goes without content, for
+        // the loader to say why it does not open.
         std::lock_guard lock(application->pending_files->mutex);
-        ASSERT_EQ(application->pending_files->files.size(), 2u);
-        EXPECT_EQ(application->pending_files->files[0], (document::PendingFile { a, std::string("first"), true }));
-        EXPECT_EQ(application->pending_files->files[1], (document::PendingFile { b, std::string("second"), true }));
+        ASSERT_EQ(application->pending_files->files.size(), 4u);
+        EXPECT_EQ(application->pending_files->files[0], (document::PendingFile { a, std::string("first"), true, document::FileStamp::of_path(a) }));
+        EXPECT_EQ(application->pending_files->files[1], (document::PendingFile { missing, std::nullopt, true }));
+        EXPECT_EQ(application->pending_files->files[2], (document::PendingFile { pipe, std::nullopt, true }));
+        EXPECT_EQ(application->pending_files->files[3], (document::PendingFile { b, std::string("second"), true, document::FileStamp::of_path(b) }));
     }
-    frame();
-    EXPECT_EQ(preload_paths(), std::vector<std::string> { a });
-    frame();
-    EXPECT_EQ(preload_paths(), std::vector<std::string> { b });
+    for (auto const& path : { a, missing, pipe, b }) {
+        frame();
+        EXPECT_EQ(preload_paths(), std::vector<std::string> { path });
+    }
 
     // Cancelled: nothing waits.
     application->show_open_dialog();
