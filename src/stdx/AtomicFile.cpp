@@ -6,8 +6,8 @@
 #include "stdx/Quoted.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>

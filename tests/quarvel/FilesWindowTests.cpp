@@ -145,18 +145,18 @@ bool is_tab_mark(std::span<uint8_t const, 4> pixel)
     return pixel[2] > 100 && pixel[2] > pixel[0] + 60;
 }
 
-struct Run {
+struct MarkRun {
     int left;
     int right;
 };
 
 // The runs of tab-mark pixels along the strip's row with the most of them.
-std::vector<Run> tab_marks(RgbaImage const& image)
+std::vector<MarkRun> tab_marks(RgbaImage const& image)
 {
-    std::vector<Run> best;
+    std::vector<MarkRun> best;
     int best_pixels = 0;
     for (int y = 30; y < 70; ++y) {
-        std::vector<Run> runs;
+        std::vector<MarkRun> runs;
         int pixels = 0;
         for (int x = 0; x < image.width; ++x) {
             if (!is_tab_mark(image.pixel(x, y)))
@@ -167,7 +167,7 @@ std::vector<Run> tab_marks(RgbaImage const& image)
             else
                 runs.push_back({ x, x + 1 });
         }
-        std::erase_if(runs, [](Run const& run) { return run.right - run.left < 20; });
+        std::erase_if(runs, [](MarkRun const& run) { return run.right - run.left < 20; });
         if (pixels > best_pixels) {
             best_pixels = pixels;
             best = runs;
