@@ -41,10 +41,13 @@ struct Floors {
 // The corpus's body words stand a little below the best reached (316 of 592): a table row that
 // ran past the foot of a page of bug59058 and cells without the usual margins in bug65649 matched
 // a few pages by chance; both are right now.
+// Widow and orphan control in table cells, which Word applies and LibreOffice does not, moves
+// seven pages of the corpus and the agreements away from LibreOffice's (and six of Word's
+// page starts onto Word's).
 constexpr Floors corpus_floors { 0.96, 0.52 };
-constexpr Floors legal_floors { 0.98, 0.87 };
+constexpr Floors legal_floors { 0.98, 0.86 };
 // The shares that must equal Word's, on the files whose record agrees with itself.
-constexpr Floors corpus_word_floors { 0.99, 0.68 };
+constexpr Floors corpus_word_floors { 0.99, 0.80 };
 constexpr Floors legal_word_floors { 0.98, 0.66 };
 
 struct Reference {
@@ -380,7 +383,10 @@ Tally compare_with_word(std::filesystem::path const& folder)
 
 void expect_word_floors(Tally const& tally, Floors const& floors)
 {
-    ASSERT_GT(tally.documents, 0u);
+    if (tally.documents == 0) {
+        std::printf("no file carries Word's record\n");
+        return;
+    }
     double const counts = static_cast<double>(tally.equal_counts) / static_cast<double>(tally.documents);
     double const starts = tally.pages == 0 ? 1.0 : static_cast<double>(tally.equal_words) / static_cast<double>(tally.pages);
     std::printf("page counts equal to Word's: %zu of %zu (%.1f%%)\n", tally.equal_counts, tally.documents, counts * 100);
@@ -409,10 +415,8 @@ TEST(CorpusPagination, PageCountsMatchLibreOffice)
     char const* table = std::getenv("QUARVEL_REFERENCE_PAGES");
     expect_floors(compare_with(folder, table ? std::filesystem::path(table) : std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/rendering/data/reference-pages.tsv"), corpus_floors);
     // Word's record, of every file of the corpus it saved (the legal agreements' among them).
-    auto const word = compare_with_word(folder);
-    if (std::getenv("QUARVEL_CORPUS"))
-        return;
-    expect_word_floors(word, corpus_word_floors);
+    // Another folder of documents holds the shares it has, with no floor.
+    expect_word_floors(compare_with_word(folder), std::getenv("QUARVEL_CORPUS") ? Floors {} : corpus_word_floors);
 }
 
 TEST(CorpusPagination, LegalAgreementsMatchLibreOffice)

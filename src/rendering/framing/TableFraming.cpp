@@ -228,6 +228,10 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
     }
     box.header_row = marked && grid.header_rows_open;
     grid.header_rows_open = box.header_row;
+    if (row_properties && docx::last_named(row_properties->children, "w:cantSplit")) {
+        auto const value = values::named_attribute(row_properties->children, "w:cantSplit");
+        box.cant_split = !value || (*value != "0" && *value != "false" && *value != "off");
+    }
     if (row_properties) {
         if (auto height = values::row_height(row_properties->tr_height())) {
             float const value = units(height->twips);
@@ -369,9 +373,27 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         FramedBox& cell = box_of(box.children[i]);
         FramedRect const content { cell.x0 + cell.margin_left, infinity, cell.x1 - cell.margin_right, -infinity };
         cell.children = frame_elements(content, cell_record->children, relationships);
+        settle_cell_end(cell.children);
     }
     m_block_depth -= 2;
     return FramedBlock::box(FramedBlockKind::Row, std::move(box));
+}
+
+void Framer::settle_cell_end(std::vector<FramedBlock>& cell_blocks)
+{
+    if (cell_blocks.size() < 2 || cell_blocks[cell_blocks.size() - 2].kind != FramedBlockKind::Table)
+        return;
+    auto* paragraph = cell_blocks.back().as_paragraph();
+    if (!paragraph || paragraph->segments.size() != 1)
+        return;
+    auto const& segment = paragraph->segments.front();
+    bool const only_mark = std::all_of(segment.sections.begin(), segment.sections.end(), [](TextSection const& section) {
+        return section.format.glyph_kind == static_cast<uint8_t>(GlyphKind::ParagraphMark);
+    });
+    if (!only_mark || !segment.objects.empty() || !segment.inline_objects.empty())
+        return;
+    paragraph->line_rule = LineRule::Exact;
+    paragraph->line_spacing = 0.0f;
 }
 
 void Framer::settle_cells(FramedBox& table, std::vector<CellPlace> const& places)
