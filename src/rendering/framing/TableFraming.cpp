@@ -349,6 +349,24 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         column += span;
     }
 
+    // Every cell of a row stands its text as far below the row's top, and ends as far above its
+    // foot, as the cell that asks for the most: the row's top and bottom margins are the
+    // largest its cells ask for, as Word and LibreOffice lay rows out.
+    float row_top = 0;
+    float row_bottom = 0;
+    for (auto& block : box.children) {
+        if (block.kind == FramedBlockKind::Cell) {
+            row_top = std::max(row_top, box_of(block).margin_top);
+            row_bottom = std::max(row_bottom, box_of(block).margin_bottom);
+        }
+    }
+    for (auto& block : box.children) {
+        if (block.kind == FramedBlockKind::Cell) {
+            box_of(block).margin_top = row_top;
+            box_of(block).margin_bottom = row_bottom;
+        }
+    }
+
     // Cells wider together than the table are narrowed in proportion to their widths, each
     // rounded up, so that the row ends at or before the table's right edge.
     float const excess = last_cell ? box_of(box.children[*last_cell]).x1 - table.x1 : 0.0f;

@@ -466,3 +466,20 @@ TEST(TableFraming, AnEmptyParagraphEndingACellAfterATableTakesNoLine)
         EXPECT_EQ(flattened, c.flattened) << c.name;
     }
 }
+
+TEST(TableFraming, ARowsCellsShareTheLargestTopAndBottomMargins)
+{
+    // A label cell without margins beside a value cell that asks for 144 twips above and 48
+    // below: both stand their text 9 units down and end 3 units up, as Word and LibreOffice
+    // lay such rows out; left and right stay each cell's own.
+    std::string const cells = cell("<w:tcMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tcMar>")
+        + cell("<w:tcMar><w:top w:w=\"144\" w:type=\"dxa\"/><w:bottom w:w=\"48\" w:type=\"dxa\"/><w:left w:w=\"320\" w:type=\"dxa\"/></w:tcMar>");
+    auto const framed_cells = cells_of(rows_of(framed_table(table(width("tblW", 9600, "dxa"), "", row(cells)))).at(0));
+    ASSERT_EQ(framed_cells.size(), 2u);
+    for (auto const& framed : framed_cells) {
+        EXPECT_EQ(framed.margin_top, 9);
+        EXPECT_EQ(framed.margin_bottom, 3);
+    }
+    EXPECT_EQ(framed_cells[0].margin_left, 0);
+    EXPECT_EQ(framed_cells[1].margin_left, 20);
+}
