@@ -42,7 +42,7 @@ bool holds_only_a_section_break(docx::P const& paragraph)
 }
 
 // The properties of a paragraph that numbering labels and counts, or null.
-docx::PPr const* numbered_properties(docx::P const& paragraph)
+inline docx::PPr const* numbered_properties(docx::P const& paragraph)
 {
     docx::PPr const* properties = paragraph.ppr();
     if (!properties || !properties->num_pr())

@@ -275,6 +275,9 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         offset = columns[column] - table.x0;
     float cells_width = 0;
     std::optional<size_t> last_cell;
+    float row_top = 0;
+    float row_bottom = 0;
+    bool row_margins_differ = false;
     box.children.reserve(row.children.size());
     for (auto const& child : row.children) {
         auto const* cell_record = child.as<docx::Tc>();
@@ -326,6 +329,10 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         cell.margin_right = margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd, default_cell_margin_twips);
         cell.margin_bottom = margin(docx::Kind::TblCellMarBottom, std::nullopt, 0);
         cell.margin_left = margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart, default_cell_margin_twips);
+        if (last_cell && (cell.margin_top != row_top || cell.margin_bottom != row_bottom))
+            row_margins_differ = true;
+        row_top = std::max(row_top, cell.margin_top);
+        row_bottom = std::max(row_bottom, cell.margin_bottom);
         CellPlace place;
         place.row = row_index;
         place.child = box.children.size();
@@ -352,18 +359,12 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
     // Every cell of a row stands its text as far below the row's top, and ends as far above its
     // foot, as the cell that asks for the most: the row's top and bottom margins are the
     // largest its cells ask for, as Word and LibreOffice lay rows out.
-    float row_top = 0;
-    float row_bottom = 0;
-    for (auto& block : box.children) {
-        if (block.kind == FramedBlockKind::Cell) {
-            row_top = std::max(row_top, box_of(block).margin_top);
-            row_bottom = std::max(row_bottom, box_of(block).margin_bottom);
-        }
-    }
-    for (auto& block : box.children) {
-        if (block.kind == FramedBlockKind::Cell) {
-            box_of(block).margin_top = row_top;
-            box_of(block).margin_bottom = row_bottom;
+    if (row_margins_differ) {
+        for (auto& block : box.children) {
+            if (block.kind == FramedBlockKind::Cell) {
+                box_of(block).margin_top = row_top;
+                box_of(block).margin_bottom = row_bottom;
+            }
         }
     }
 

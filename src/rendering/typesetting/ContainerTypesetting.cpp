@@ -375,9 +375,10 @@ bool ShapedContainer::keeps_with_next_row() const
 
 void ShapedContainer::settle_cell_spacing()
 {
-    if (kind != FramedBlockKind::Cell)
+    if (kind != FramedBlockKind::Cell || children.size() < 2)
         return;
     ShapedParagraph* previous = nullptr;
+    bool changed = false;
     for (auto& child : children) {
         auto* paragraph = child.as_paragraph();
         if (!paragraph) {
@@ -386,7 +387,8 @@ void ShapedContainer::settle_cell_spacing()
                 previous = nullptr;
             continue;
         }
-        if (previous) {
+        // A paragraph's measures leave its spacing out: only the cell's heights change.
+        if (previous && (previous->space_after > 0 || paragraph->space_before > 0)) {
             bool const same = previous->style_id == paragraph->style_id;
             float const previous_after = previous->space_after;
             if (previous->contextual_spacing && same)
@@ -394,12 +396,12 @@ void ShapedContainer::settle_cell_spacing()
             paragraph->space_before = std::max(0.0f, paragraph->space_before - previous_after);
             if (paragraph->contextual_spacing && same)
                 paragraph->space_before = 0;
-            previous->memo = {};
-            paragraph->memo = {};
+            changed = true;
         }
         previous = paragraph;
     }
-    memo = {};
+    if (changed)
+        memo = {};
 }
 
 std::optional<ShapedContainer> ShapedContainer::split(float available, float page_room)
