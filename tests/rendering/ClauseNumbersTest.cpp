@@ -80,17 +80,17 @@ bool begins_with_title(std::string const& text, std::string const& title)
     return !(std::isalnum(static_cast<unsigned char>(next)));
 }
 
-struct Tally {
+struct ClauseTally {
     size_t matched { 0 };
     size_t equal { 0 };
 };
 
 // Checks every cross-reference of one document that names a clause by its number and title.
-Tally check_references(std::string const& name, docx::Docx const& document)
+ClauseTally check_references(std::string const& name, docx::Docx const& document)
 {
     static std::regex const reference(R"((?:Section|section)\s+(\d+(?:\.\d+)*)\s*\(([A-Z][^()]{1,80})\))");
     auto const clauses = clauses_of(document);
-    Tally tally;
+    ClauseTally tally;
     for (auto const& clause : clauses) {
         for (std::sregex_iterator it(clause.text.begin(), clause.text.end(), reference), end; it != end; ++it) {
             std::string const number = (*it)[1];
@@ -119,7 +119,7 @@ TEST(ClauseNumbers, CrossReferencesNameTheClausesTheyNumber)
 {
     bool const own = std::getenv("QUARVEL_CORPUS") != nullptr;
     auto const folder = own ? quarvel::test::corpus_dir() : quarvel::test::shared_corpus_file("docx/legal");
-    Tally total;
+    ClauseTally total;
     size_t documents = 0;
     for (auto const& path : quarvel::test::files_with_extension(folder, ".docx")) {
         auto opened = docx::Docx::open(quarvel::test::read_file(path));

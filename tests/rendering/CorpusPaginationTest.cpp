@@ -115,6 +115,28 @@ std::string first_body_word(PaginatedPage const& page, bool labels = true)
     return word.empty() ? "-" : word;
 }
 
+// A document laid out with the built-in fonts (so that the results do not depend on the fonts
+// a machine has), and its pages as exports show them: LibreOffice's leaves out the blank
+// pages put in for a section's parity, and Word's count leaves them out too.
+struct LaidOutPages {
+    DocumentLayout layout;
+    std::vector<PaginatedPage const*> pages;
+};
+
+bool lay_out_shown_pages(LayoutContext& context, docx::Docx& document, LaidOutPages& out)
+{
+    rendering::test::NullCanvas canvas;
+    LayoutPackage::update_until_paginated(context, out.layout, document, canvas, 2048);
+    auto const* paginated = out.layout.package.paginated();
+    if (!paginated)
+        return false;
+    for (auto const& page : paginated->pages) {
+        if (!page.inserted)
+            out.pages.push_back(&page);
+    }
+    return true;
+}
+
 struct Tally {
     size_t documents { 0 };
     size_t equal_counts { 0 };
@@ -122,8 +144,7 @@ struct Tally {
     size_t equal_words { 0 };
 };
 
-// Lays out every listed document of `folder` with the built-in fonts (so that the results do
-// not depend on the fonts a machine has) and prints what differs from LibreOffice.
+// Lays out every listed document of `folder` and prints what differs from LibreOffice.
 Tally compare_with(std::filesystem::path const& folder, std::filesystem::path const& table)
 {
     auto const references = read_references(table);
@@ -135,19 +156,12 @@ Tally compare_with(std::filesystem::path const& folder, std::filesystem::path co
         if (opened.is_error())
             continue;
         docx::Docx document = opened.release_value();
-        DocumentLayout layout;
-        rendering::test::NullCanvas canvas;
-        LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
-        auto const* paginated = layout.package.paginated();
-        EXPECT_NE(paginated, nullptr) << reference.path;
+        LaidOutPages laid_out;
+        bool const paginated = lay_out_shown_pages(context, document, laid_out);
+        EXPECT_TRUE(paginated) << reference.path;
         if (!paginated)
             continue;
-        // LibreOffice's export leaves out the blank pages put in for a section's parity.
-        std::vector<PaginatedPage const*> pages;
-        for (auto const& page : paginated->pages) {
-            if (!page.inserted)
-                pages.push_back(&page);
-        }
+        auto const& pages = laid_out.pages;
         ++tally.documents;
         tally.pages += reference.first_words.size();
         std::string differs;
@@ -217,7 +231,7 @@ bool is_page_start(RecordPiece const& piece)
 // The body's text as Word reads it, with its page starts: deleted text, field codes, hidden
 // runs and text boxes left out. A row that runs onto later pages marks each of them in every
 // cell that goes on there: such a page starts once, at the first cell marked for it.
-void read_record(docx::Element const& element, std::vector<RecordPiece>& pieces)
+void read_word_record(docx::Element const& element, std::vector<RecordPiece>& pieces)
 {
     using docx::Kind;
     switch (element.kind()) {
@@ -248,13 +262,13 @@ void read_record(docx::Element const& element, std::vector<RecordPiece>& pieces)
         if (run->rpr() && values::is_on(run->rpr()->vanish()))
             return;
         for (auto const& child : run->children)
-            read_record(child, pieces);
+            read_word_record(child, pieces);
         return;
     }
     case Kind::P:
         pieces.push_back(RecordPiece { " " });
         for (auto const& child : element.as<docx::P>()->children)
-            read_record(child, pieces);
+            read_word_record(child, pieces);
         pieces.push_back(RecordPiece { " " });
         return;
     case Kind::Tr: {
@@ -262,9 +276,9 @@ void read_record(docx::Element const& element, std::vector<RecordPiece>& pieces)
         auto const children = element.children().value_or(std::span<docx::Element const>());
         for (auto const& child : children) {
             if (child.is(Kind::Tc)) {
-                read_record(child, cells.emplace_back());
+                read_word_record(child, cells.emplace_back());
             } else {
-                read_record(child, pieces);
+                read_word_record(child, pieces);
             }
         }
         size_t starts = 0;
@@ -293,7 +307,7 @@ void read_record(docx::Element const& element, std::vector<RecordPiece>& pieces)
     }
     if (auto children = element.children()) {
         for (auto const& child : *children)
-            read_record(child, pieces);
+            read_word_record(child, pieces);
     }
 }
 
@@ -323,7 +337,7 @@ std::optional<WordRecord> word_record(docx::Docx const& document)
     record.pages = std::strtoull(pages->c_str(), nullptr, 10);
     std::vector<RecordPiece> pieces;
     for (auto const& element : document.document.body.children)
-        read_record(element, pieces);
+        read_word_record(element, pieces);
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].page_start)
             record.page_starts.push_back(pieces[i].word ? *pieces[i].word : word_after(pieces, i + 1));
@@ -347,18 +361,12 @@ Tally compare_with_word(std::filesystem::path const& folder)
         auto const record = word_record(document);
         if (!record)
             continue;
-        DocumentLayout layout;
-        rendering::test::NullCanvas canvas;
-        LayoutPackage::update_until_paginated(context, layout, document, canvas, 2048);
-        auto const* paginated = layout.package.paginated();
-        EXPECT_NE(paginated, nullptr) << path;
+        LaidOutPages laid_out;
+        bool const paginated = lay_out_shown_pages(context, document, laid_out);
+        EXPECT_TRUE(paginated) << path;
         if (!paginated)
             continue;
-        std::vector<PaginatedPage const*> pages;
-        for (auto const& page : paginated->pages) {
-            if (!page.inserted)
-                pages.push_back(&page);
-        }
+        auto const& pages = laid_out.pages;
         ++tally.documents;
         tally.pages += record->page_starts.size();
         std::string differs;
