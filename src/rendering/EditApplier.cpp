@@ -534,6 +534,22 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         }
         plan->body.normalise();
     }
+    if (auto* numbered = package.numbered()) {
+        // A header or footer part is framed again whole; a note's new labels can renumber
+        // the notes after it, whose body blocks are not framed again here.
+        for (auto const& part : plan->parts)
+            NumberingPass::relabel_story(styled, context, numbered->labels, part.story.kind, part.story.part_id);
+        bool notes_relabelled = false;
+        for (auto kind : { StoryKind::Footnote, StoryKind::Endnote, StoryKind::Comment }) {
+            bool const edited = std::any_of(plan->notes.begin(), plan->notes.end(), [&](Story const& story) { return story.kind == kind; });
+            if (edited && NumberingPass::relabel_story(styled, context, numbered->labels, kind, {}))
+                notes_relabelled = true;
+        }
+        if (notes_relabelled) {
+            cut_back(package, LayoutStage::Numbered);
+            return;
+        }
+    }
 
     if (plan->notes_added_or_removed) {
         cut_back(package, LayoutStage::Numbered);

@@ -5,11 +5,98 @@
 #include "rendering/text/FontChoice.h"
 
 #include "docx/core/TextSink.h"
+#include "docx/parts/PartRoot.h"
 #include "docx/parts/Sections.h"
 
 #include <span>
 
 namespace quarvel::rendering {
+
+namespace {
+
+// Whether a paragraph holds only its mark and a section break: markers and empty runs aside,
+// nothing. Word shows such a paragraph as the break alone, without a list label, and its list
+// does not count it.
+bool holds_only_a_section_break(docx::P const& paragraph)
+{
+    using docx::Kind;
+    for (auto const& child : paragraph.children) {
+        switch (child.kind()) {
+        case Kind::BookmarkStart:
+        case Kind::BookmarkEnd:
+        case Kind::ProofErr:
+        case Kind::CommentRangeStart:
+        case Kind::CommentRangeEnd:
+            continue;
+        case Kind::R:
+            for (auto const& content : child.as<docx::R>()->children) {
+                if (!content.is(Kind::RPr) && !content.is(Kind::LastRenderedPageBreak))
+                    return false;
+            }
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The properties of a paragraph that numbering labels and counts, or null.
+inline docx::PPr const* numbered_properties(docx::P const& paragraph)
+{
+    docx::PPr const* properties = paragraph.ppr();
+    if (!properties || !properties->num_pr())
+        return nullptr;
+    if (properties->sect_pr() && holds_only_a_section_break(paragraph))
+        return nullptr;
+    return properties;
+}
+
+// Labels the numbered paragraphs of one story with counters of its own; the state is made at
+// the first of them and restarted for every later story. Labelling a story again also takes
+// the labels off its paragraphs that are no longer numbered.
+class StoryNumbering {
+public:
+    StoryNumbering(docx::Docx const& document, FontChooser& fonts, std::map<docx::BlockId, RunStyle>& labels, bool again)
+        : m_document(document)
+        , m_fonts(fonts)
+        , m_labels(labels)
+        , m_again(again)
+    {
+    }
+
+    void label(std::span<docx::Element const> story)
+    {
+        if (m_state && m_counted)
+            m_state->restart();
+        m_counted = false;
+        for_each_paragraph(story, [&](docx::P const& paragraph) {
+            docx::PPr const* properties = numbered_properties(paragraph);
+            std::optional<RunStyle> label;
+            if (properties) {
+                if (!m_state)
+                    m_state.emplace(m_document, m_fonts);
+                m_counted = true;
+                label = m_state->label(*properties);
+            }
+            if (label)
+                m_labels.insert_or_assign(paragraph.block_id, std::move(*label));
+            else if (m_again)
+                m_labels.erase(paragraph.block_id);
+        });
+    }
+
+private:
+    docx::Docx const& m_document;
+    FontChooser& m_fonts;
+    std::map<docx::BlockId, RunStyle>& m_labels;
+    bool m_again;
+    std::optional<NumberingState> m_state;
+    // Whether the story labelled last moved the counters.
+    bool m_counted { false };
+};
+
+}
 
 std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, LayoutContext& context)
 {
@@ -19,17 +106,65 @@ std::map<docx::BlockId, RunStyle> NumberingPass::labels(Styled const& styled, La
         return labels;
     FontChooser fonts(context, document.theme, &styled.embedded_fonts);
     // Indexed on the first numbered paragraph: most documents have none.
-    std::optional<NumberingState> state;
-    for_each_paragraph(document.document.body.children, [&](docx::P const& paragraph) {
-        docx::PPr const* properties = paragraph.ppr();
-        if (!properties || !properties->num_pr())
-            return;
-        if (!state)
-            state.emplace(document, fonts);
-        if (auto label = state->label(*properties))
-            labels.insert_or_assign(paragraph.block_id, std::move(*label));
-    });
+    StoryNumbering numbering(document, fonts, labels, false);
+    numbering.label(document.document.body.children);
+    for (auto const& [id, part] : document.document.relationships.parts) {
+        if (auto const* root = part ? docx::as_part_root(*part) : nullptr)
+            numbering.label(root->children);
+    }
+    // The notes of a kind are one story, as are the comments.
+    numbering.label(document.footnotes.children);
+    numbering.label(document.endnotes.children);
+    numbering.label(document.comments.children);
     return labels;
+}
+
+bool NumberingPass::relabel_story(Styled const& styled, LayoutContext& context, std::map<docx::BlockId, RunStyle>& labels, StoryKind kind, std::string_view part_id)
+{
+    docx::Docx const& document = styled.document;
+    if (!document.numbering.holds_anything())
+        return false;
+    std::span<docx::Element const> story;
+    switch (kind) {
+    case StoryKind::Body:
+        return false;
+    case StoryKind::Header:
+    case StoryKind::Footer: {
+        auto const* element = document.header_footer(part_id);
+        auto const* root = element ? docx::as_part_root(*element) : nullptr;
+        if (!root)
+            return false;
+        story = root->children;
+        break;
+    }
+    case StoryKind::Footnote:
+        story = document.footnotes.children;
+        break;
+    case StoryKind::Endnote:
+        story = document.endnotes.children;
+        break;
+    case StoryKind::Comment:
+        story = document.comments.children;
+        break;
+    }
+    std::map<docx::BlockId, RunStyle> before;
+    for_each_paragraph(story, [&](docx::P const& paragraph) {
+        if (auto found = labels.find(paragraph.block_id); found != labels.end())
+            before.insert(*found);
+    });
+    FontChooser fonts(context, document.theme, &styled.embedded_fonts);
+    StoryNumbering numbering(document, fonts, labels, true);
+    numbering.label(story);
+    bool changed = false;
+    for_each_paragraph(story, [&](docx::P const& paragraph) {
+        auto was = before.find(paragraph.block_id);
+        auto now = labels.find(paragraph.block_id);
+        bool const had = was != before.end();
+        bool const has = now != labels.end();
+        if (had != has || (had && !(was->second == now->second)))
+            changed = true;
+    });
+    return changed;
 }
 
 std::string NumberingPass::label_inputs(docx::Element const& block)
@@ -40,6 +175,7 @@ std::string NumberingPass::label_inputs(docx::Element const& block)
         if (!properties || !properties->num_pr())
             return;
         inputs += std::to_string(paragraph.block_id);
+        inputs.push_back(numbered_properties(paragraph) ? '+' : '-');
         docx::TextSink sink;
         (void)properties->write(sink);
         inputs += sink.take_buffer();
@@ -64,7 +200,7 @@ std::vector<BlockLocation> NumberingPass::relabel(Styled const& styled, LayoutCo
             docx::PPr const* properties = paragraph.ppr();
             if (!properties || !properties->num_pr())
                 return;
-            auto label = state.label(*properties);
+            auto label = numbered_properties(paragraph) ? state.label(*properties) : std::nullopt;
             if (index < first)
                 return;
             auto entry = labels.find(paragraph.block_id);

@@ -8,18 +8,25 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::rendering {
 
 struct LayoutContext;
 
-// The list labels of the numbered paragraphs of the styled body, by block id: one numbering
-// pass over the body's paragraphs in document order, tables, content controls and text boxes
-// included. Headers, footers, notes and comments are not numbered.
+// The list labels of the numbered paragraphs of the styled document, by block id: a numbering
+// pass over each story's paragraphs in document order, tables, content controls and text boxes
+// included, with counters of its own per story: the body, each header or footer part, the
+// footnotes, the endnotes, the comments. A paragraph that holds only a section break is
+// neither labelled nor counted.
 class NumberingPass {
 public:
     static std::map<docx::BlockId, RunStyle> labels(Styled const& styled, LayoutContext& context);
+
+    // After an edit of a header or footer part (by relationship id), or of a note or comment:
+    // labels that story again whole. Whether a label of the story came out differently.
+    static bool relabel_story(Styled const& styled, LayoutContext& context, std::map<docx::BlockId, RunStyle>& labels, StoryKind, std::string_view part_id);
 
     // After an edit of the body: labels its numbered paragraphs again from the first one,
     // paragraphs before block `first` only counted, and stores every label that is new or

@@ -154,6 +154,14 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
     return style;
 }
 
+void NumberingState::restart()
+{
+    for (auto& [id, counters] : m_counters)
+        counters = Counters {};
+    for (auto& [id, overridden] : m_overridden)
+        overridden = {};
+}
+
 bool NumberingState::restarts_after(uint64_t num_id, uint64_t level, uint64_t numbered) const
 {
     auto definition = m_numbering.level(num_id, static_cast<int64_t>(level));

@@ -33,6 +33,9 @@ public:
     // and start overrides.
     std::optional<std::string> label_text(uint64_t abstract_id, uint64_t num_id, uint64_t level);
 
+    // Starts the counters of every list again from zero, for a story of its own.
+    void restart();
+
     static constexpr size_t level_count = docx::NumberingIndex::level_count;
 
 private:

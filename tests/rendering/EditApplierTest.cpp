@@ -335,6 +335,53 @@ TEST(EditApplier, RestyledTableKeepsTheLabelsOfItsNumberedCells)
     EXPECT_EQ(body_texts(laid.layout.package.shaped()->framed), "[1.\titem][2.\titem][3.\ttyped][4.\titem][5.\titem]");
 }
 
+TEST(EditApplier, EditsOfHeadersAndNotesLabelTheirListsAgain)
+{
+    PackageParts parts;
+    parts.numbering = "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+    std::string const item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>";
+    parts.headers = { { "rH1", plain_text_paragraph("head") + item } };
+    parts.footnotes = "<w:footnote w:id=\"1\">" + item + "</w:footnote><w:footnote w:id=\"2\">" + item + "</w:footnote>";
+    parts.body = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                 "<w:p><w:r><w:t>b</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r></w:p>"
+                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH1\"/></w:sectPr>";
+    Laid laid(open_package(parts));
+    auto header_text = [&] {
+        std::string text;
+        for (auto const* paragraph : paragraphs_of(*laid.layout.package.shaped()->framed.sections.front().header_default))
+            text += "[" + paragraph_text(*paragraph) + "]";
+        return text;
+    };
+    auto note_texts = [&] {
+        std::string text;
+        for (auto const* paragraph : paragraphs_of(laid.layout.package.shaped()->framed.sections.front().body)) {
+            for (auto const& note : paragraph->footnotes) {
+                for (auto const* inner : paragraphs_of(note.blocks))
+                    text += "[" + paragraph_text(*inner) + "]";
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(header_text(), "[head][1.\titem]");
+    EXPECT_EQ(note_texts(), "[1.\titem][2.\titem]");
+
+    // The header's first paragraph becomes a list item: the one after it is the second.
+    story_elements(laid.model, Story::header_part("rH1"))->front() = docx::parse_fixed_element(item);
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Header, "rH1", 0, 0 } } };
+    laid.frames();
+    EXPECT_EQ(header_text(), "[1.\titem][2.\titem]");
+
+    // The first footnote gains an item: the second footnote's item, in a block not edited,
+    // follows on as the third.
+    auto* note = story_elements(laid.model, Story::footnote(1));
+    ASSERT_TRUE(note);
+    note->push_back(docx::parse_fixed_element(item));
+    laid.layout.edit_summary = EditSummary { {}, {}, { BlockLocation { StoryKind::Footnote, "1", 0, 0 } } };
+    laid.frames();
+    EXPECT_EQ(note_texts(), "[1.\titem][2.\titem][3.\titem]");
+}
+
 TEST(EditApplier, BodiesBeyondSixteenBitIndicesArePatched)
 {
     PackageParts parts;

@@ -4,6 +4,7 @@
 #include "docx/elements/numbering/AbstractNum.h"
 #include "docx/elements/numbering/Numbering.h"
 #include "docx/elements/paragraph/P.h"
+#include "docx/parts/PartRoot.h"
 #include "rendering/NumberingPass.h"
 #include "rendering/NumberingState.h"
 #include "rendering/StylePass.h"
@@ -27,14 +28,11 @@ std::string numbered(int num_id, int ilvl, std::string const& text = "x")
     return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" + std::to_string(num_id) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
-// The label text of each body paragraph in order, "-" for none, tabs shown as "|".
-std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const& parts)
+// The label text of each paragraph of a story in order, "-" for none, tabs shown as "|".
+std::vector<std::string> story_labels(std::map<docx::BlockId, RunStyle> const& labels, docx::ElementList const& story)
 {
-    LayoutContext context = quarvel::rendering::test::builtin_font_context();
-    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
-    auto labels = NumberingPass::labels(styled, context);
     std::vector<std::string> texts;
-    docx::Descendants walk(styled.document.document.body.children);
+    docx::Descendants walk(story);
     while (auto step = walk.next()) {
         auto const* paragraph = step->type == docx::WalkStep::Type::Visit ? step->element->as<docx::P>() : nullptr;
         if (!paragraph)
@@ -48,6 +46,14 @@ std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const&
         texts.push_back(text);
     }
     return texts;
+}
+
+// The label text of each body paragraph in order.
+std::vector<std::string> labels_of(quarvel::rendering::test::PackageParts const& parts)
+{
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
+    return story_labels(NumberingPass::labels(styled, context), styled.document.document.body.children);
 }
 
 quarvel::rendering::test::PackageParts list(std::string const& levels, std::string const& body, std::string const& instances = "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>")
@@ -199,6 +205,74 @@ TEST(Numbering, LabelsInTablesAreCountedInDocumentOrder)
 {
     auto parts = list(level(0, "%1."), numbered(1, 0) + "<w:tbl><w:tr><w:tc>" + numbered(1, 0) + "</w:tc></w:tr></w:tbl>" + numbered(1, 0));
     EXPECT_EQ(labels_of(parts), (Labels { "1.|", "2.|", "3.|" }));
+}
+
+TEST(Numbering, AParagraphHoldingOnlyASectionBreakIsNeitherLabelledNorCounted)
+{
+    // Agreements whose cover page ends in a heading-styled paragraph that holds only the
+    // section break: the clauses after it are numbered as their cross-references say.
+    std::string const heading_style = "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    std::string const section = "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+    auto heading = [](std::string const& content) { return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" + content + "</w:p>"; };
+    auto section_heading = [&](std::string const& content) { return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/>" + section + "</w:pPr>" + content + "</w:p>"; };
+    std::string const text = "<w:r><w:t>Service</w:t></w:r>";
+    struct Case {
+        char const* name;
+        std::string body;
+        Labels expected;
+    };
+    Case const cases[] = {
+        { "no runs", section_heading("") + heading(text) + heading(text), { "-", "1.|", "2.|" } },
+        { "after a table", heading(text) + "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" + section_heading("") + heading(text), { "1.|", "-", "-", "2.|" } },
+        { "bookmarks and empty runs", section_heading("<w:bookmarkStart w:id=\"0\" w:name=\"a\"/><w:bookmarkEnd w:id=\"0\"/><w:r><w:rPr><w:b/></w:rPr></w:r>") + heading(text),
+            { "-", "1.|" } },
+        { "with text", section_heading(text) + heading(text), { "1.|", "2.|" } },
+        { "with a tab", section_heading("<w:r><w:tab/></w:r>") + heading(text), { "1.|", "2.|" } },
+        { "empty without a section break", heading("") + heading(text), { "1.|", "2.|" } },
+        { "numbered of its own", "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>" + section + "</w:pPr></w:p>" + heading(text), { "-", "1.|" } },
+    };
+    for (auto const& c : cases) {
+        auto parts = list(level(0, "%1.", "decimal", "<w:start w:val=\"1\"/><w:pStyle w:val=\"Heading1\"/>"), c.body);
+        parts.styles = heading_style;
+        EXPECT_EQ(labels_of(parts), c.expected) << c.name;
+    }
+}
+
+TEST(Numbering, HeadersFootersNotesAndCommentsCountOnTheirOwn)
+{
+    // Each header or footer part has counters of its own; the footnotes are one story, as are
+    // the endnotes and the comments; none of them moves the body's counters.
+    auto parts = list(level(0, "%1."), numbered(1, 0) + numbered(1, 0));
+    parts.headers = { { "rIdHeader", numbered(1, 0) + numbered(1, 0) } };
+    parts.footers = { { "rIdFooter", numbered(1, 0) } };
+    parts.footnotes = "<w:footnote w:id=\"1\">" + numbered(1, 0) + "</w:footnote><w:footnote w:id=\"2\">" + numbered(1, 0) + numbered(1, 0) + "</w:footnote>";
+    parts.endnotes = "<w:endnote w:id=\"1\">" + numbered(1, 0) + "</w:endnote>";
+    parts.comments = "<w:comment w:id=\"0\">" + numbered(1, 0) + "</w:comment>";
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    Styled styled = StylePass::apply(quarvel::rendering::test::open_package(parts));
+    auto const labels = NumberingPass::labels(styled, context);
+    auto const& document = styled.document;
+    EXPECT_EQ(story_labels(labels, document.document.body.children), (Labels { "1.|", "2.|" }));
+    auto part = [&](char const* id) -> docx::ElementList const& { return docx::as_part_root(*document.header_footer(id))->children; };
+    EXPECT_EQ(story_labels(labels, part("rIdHeader")), (Labels { "1.|", "2.|" }));
+    EXPECT_EQ(story_labels(labels, part("rIdFooter")), (Labels { "1.|" }));
+    EXPECT_EQ(story_labels(labels, document.footnotes.children), (Labels { "1.|", "2.|", "3.|" }));
+    EXPECT_EQ(story_labels(labels, document.endnotes.children), (Labels { "1.|" }));
+    EXPECT_EQ(story_labels(labels, document.comments.children), (Labels { "1.|" }));
+}
+
+TEST(Numbering, ANumberedHeaderParagraphShowsItsLabel)
+{
+    auto parts = list(level(0, "(%1)"), quarvel::rendering::test::run_paragraph("body") +
+        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr></w:pPr></w:p>");
+    parts.headers = { { "rIdHeader", numbered(1, 0, "Draft") } };
+    auto const stages = quarvel::rendering::test::frame_document(parts);
+    ASSERT_FALSE(stages.framed.sections.empty());
+    auto const& header = stages.framed.sections.front().header(HeaderFooterKind::Default);
+    ASSERT_TRUE(header);
+    auto const paragraphs = quarvel::rendering::test::paragraphs_of(*header);
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(quarvel::rendering::test::paragraph_text(*paragraphs.front()), "(1)\tDraft");
 }
 
 TEST(Numbering, LabelStyleAndSymbolBullet)

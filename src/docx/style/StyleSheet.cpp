@@ -17,7 +17,8 @@ StyleSheet::StyleSheet(Styles const& styles)
     m_styles.resize(std::bit_ceil(std::max<size_t>(count * 2, 8)));
     size_t const mask = m_styles.size() - 1;
     styles.for_each_style([&](Style const& style) {
-        std::string_view const id = style.id();
+        // A style without an id is found by its name, as Word and LibreOffice find it.
+        std::string_view const id = style.id().empty() ? style.name().value_or(std::string_view()) : style.id();
         for (size_t at = Hash {}(id) & mask;; at = (at + 1) & mask) {
             Slot& slot = m_styles[at];
             if (!slot.style) {

@@ -226,6 +226,8 @@ struct FramedBox {
     float cell_spacing { 0 };
     // A row repeated at the top of each page the table goes on to (w:tblHeader).
     bool header_row { false };
+    // A row that moves to the next page whole rather than break across pages (w:cantSplit).
+    bool cant_split { false };
     // A floating drawing's size, alignment and wrap; none for other boxes.
     std::shared_ptr<FloatPlacement const> placement;
 

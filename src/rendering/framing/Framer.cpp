@@ -489,6 +489,7 @@ bool Framer::reframe_within(BlockReference const& reference, Framed& framed, doc
     // per child; the cell gives the paragraph's edges.
     docx::Element const* element = &block;
     FramedBox const* cell = nullptr;
+    FramedBlock* cell_block = nullptr;
     uint32_t tables = 0;
     for (auto child : within) {
         FramedBlockKind expected = FramedBlockKind::Empty;
@@ -504,8 +505,10 @@ bool Framer::reframe_within(BlockReference const& reference, Framed& framed, doc
         auto* blocks = target->child_blocks();
         if (expected == FramedBlockKind::Empty || target->kind != expected || !children || !blocks || children->size() != blocks->size() || child >= children->size())
             return false;
-        if (expected == FramedBlockKind::Cell)
+        if (expected == FramedBlockKind::Cell) {
             cell = target->as_box();
+            cell_block = target;
+        }
         else if (!(*children)[child].is(expected == FramedBlockKind::Table ? docx::Kind::Tr : docx::Kind::Tc))
             return false;
         element = &(*children)[child];
@@ -529,6 +532,8 @@ bool Framer::reframe_within(BlockReference const& reference, Framed& framed, doc
     if (!framed_paragraph || framed_paragraph->field_open_after != old->field_open_after || m_note_marks != marks || holds_notes_or_comments(paragraph))
         return false;
     *target = std::move(paragraph);
+    if (auto* blocks = cell_block->child_blocks())
+        settle_cell_end(*blocks);
     return true;
 }
 

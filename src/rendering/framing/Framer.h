@@ -122,6 +122,9 @@ private:
     void frame_element_into(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     void frame_element_at_depth(FramedBlock&, FramedRect, docx::Element const&, docx::Relationships const&);
     FramedBlock frame_row(TableGrid&, size_t row_index, docx::Tr const&, docx::Relationships const&);
+    // The paragraph that has to end a cell after a nested table takes no line of its own
+    // while it is empty, as Word and LibreOffice lay it out.
+    static void settle_cell_end(std::vector<FramedBlock>& cell_blocks);
     // Borders resolved between the levels of the table and between neighbouring cells, merged
     // cells joined down their columns, and the borders' widths taken into the rows' heights.
     static void settle_cells(FramedBox& table, std::vector<CellPlace> const&);

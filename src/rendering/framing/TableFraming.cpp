@@ -228,6 +228,10 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
     }
     box.header_row = marked && grid.header_rows_open;
     grid.header_rows_open = box.header_row;
+    if (row_properties && docx::last_named(row_properties->children, "w:cantSplit")) {
+        auto const value = values::named_attribute(row_properties->children, "w:cantSplit");
+        box.cant_split = !value || (*value != "0" && *value != "false" && *value != "off");
+    }
     if (row_properties) {
         if (auto height = values::row_height(row_properties->tr_height())) {
             float const value = units(height->twips);
@@ -271,6 +275,9 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         offset = columns[column] - table.x0;
     float cells_width = 0;
     std::optional<size_t> last_cell;
+    float row_top = 0;
+    float row_bottom = 0;
+    bool row_margins_differ = false;
     box.children.reserve(row.children.size());
     for (auto const& child : row.children) {
         auto const* cell_record = child.as<docx::Tc>();
@@ -322,6 +329,10 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         cell.margin_right = margin(docx::Kind::TblCellMarRight, docx::Kind::TblCellMarEnd, default_cell_margin_twips);
         cell.margin_bottom = margin(docx::Kind::TblCellMarBottom, std::nullopt, 0);
         cell.margin_left = margin(docx::Kind::TblCellMarLeft, docx::Kind::TblCellMarStart, default_cell_margin_twips);
+        if (last_cell && (cell.margin_top != row_top || cell.margin_bottom != row_bottom))
+            row_margins_differ = true;
+        row_top = std::max(row_top, cell.margin_top);
+        row_bottom = std::max(row_bottom, cell.margin_bottom);
         CellPlace place;
         place.row = row_index;
         place.child = box.children.size();
@@ -343,6 +354,18 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         grid.cells.push_back(place);
         last_cell = box.children.size() - 1;
         column += span;
+    }
+
+    // Every cell of a row stands its text as far below the row's top, and ends as far above its
+    // foot, as the cell that asks for the most: the row's top and bottom margins are the
+    // largest its cells ask for, as Word and LibreOffice lay rows out.
+    if (row_margins_differ) {
+        for (auto& block : box.children) {
+            if (block.kind == FramedBlockKind::Cell) {
+                box_of(block).margin_top = row_top;
+                box_of(block).margin_bottom = row_bottom;
+            }
+        }
     }
 
     // Cells wider together than the table are narrowed in proportion to their widths, each
@@ -369,9 +392,27 @@ FramedBlock Framer::frame_row(TableGrid& grid, size_t row_index, docx::Tr const&
         FramedBox& cell = box_of(box.children[i]);
         FramedRect const content { cell.x0 + cell.margin_left, infinity, cell.x1 - cell.margin_right, -infinity };
         cell.children = frame_elements(content, cell_record->children, relationships);
+        settle_cell_end(cell.children);
     }
     m_block_depth -= 2;
     return FramedBlock::box(FramedBlockKind::Row, std::move(box));
+}
+
+void Framer::settle_cell_end(std::vector<FramedBlock>& cell_blocks)
+{
+    if (cell_blocks.size() < 2 || cell_blocks[cell_blocks.size() - 2].kind != FramedBlockKind::Table)
+        return;
+    auto* paragraph = cell_blocks.back().as_paragraph();
+    if (!paragraph || paragraph->segments.size() != 1)
+        return;
+    auto const& segment = paragraph->segments.front();
+    bool const only_mark = std::all_of(segment.sections.begin(), segment.sections.end(), [](TextSection const& section) {
+        return section.format.glyph_kind == static_cast<uint8_t>(GlyphKind::ParagraphMark);
+    });
+    if (!only_mark || !segment.objects.empty() || !segment.inline_objects.empty())
+        return;
+    paragraph->line_rule = LineRule::Exact;
+    paragraph->line_spacing = 0.0f;
 }
 
 void Framer::settle_cells(FramedBox& table, std::vector<CellPlace> const& places)

@@ -189,6 +189,8 @@ LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& opt
         container.kind = block.kind;
         if (block.kind == FramedBlockKind::Table)
             container.settle_row_spans();
+        else if (block.kind == FramedBlockKind::Cell)
+            container.settle_cell_spacing();
         // Measured while its content is at hand, as paragraphs are.
         container.horizontal_extent();
         return LayoutNode(std::move(container));
@@ -239,6 +241,7 @@ ShapedContainer Shaper::shape_container(FramedBox const& box, ShapeOptions const
     container.row_span = box.row_span;
     container.cell_spacing = box.cell_spacing;
     container.header_row = box.header_row;
+    container.cant_split = box.cant_split;
     container.placement = box.placement;
     return container;
 }
@@ -496,8 +499,10 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
     // Containers shape one node per framed child: the same indices lead down both trees.
     std::vector<ShapedContainer*> around;
     around.reserve(within.size());
+    std::vector<FramedBlock> const* cell_block = nullptr;
     for (auto child : within) {
         auto const* children = block->as_box() ? block->child_blocks() : nullptr;
+        cell_block = children;
         auto* container = node->as_container();
         if (!children || !container || children->size() != container->children.size() || child >= children->size())
             return false;
@@ -508,7 +513,22 @@ bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedS
     auto const* paragraph = block->as_paragraph();
     if (!paragraph || !node->as_paragraph())
         return false;
-    *node = LayoutNode(shape_paragraph(*paragraph, ShapeOptions { reference.section_i, PageNumbers::AsFramed, 0 }));
+    ShapeOptions const options { reference.section_i, PageNumbers::AsFramed, 0 };
+    *node = LayoutNode(shape_paragraph(*paragraph, options));
+    // The spacing between the paragraphs of its cell is settled again from what framing gave.
+    if (around.back()->kind == FramedBlockKind::Cell) {
+        auto const& framed_cell = *cell_block;
+        auto& cell = *around.back();
+        for (size_t i = 0; i < cell.children.size() && i < framed_cell.size(); ++i) {
+            auto* sibling = cell.children[i].as_paragraph();
+            auto const* framed_sibling = framed_cell[i].as_paragraph();
+            if (sibling && framed_sibling) {
+                sibling->space_before = framed_sibling->space_before;
+                sibling->space_after = framed_sibling->space_after;
+            }
+        }
+        cell.settle_cell_spacing();
+    }
     // Their lists stand where they stood: what they measured is forgotten by hand, innermost
     // first, and measured again as shaping does.
     for (auto container = around.rbegin(); container != around.rend(); ++container) {

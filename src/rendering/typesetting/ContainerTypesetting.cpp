@@ -27,15 +27,38 @@ float tallest_counted(std::vector<LayoutNode> const& children, ContainerRow row)
     return height;
 }
 
+bool holds_lines(LayoutNode const& node)
+{
+    bool found = false;
+    node.for_each_line([&](ShapedLine const& line) { found = found || line.row_text; });
+    return found;
+}
+
 bool holds_lines(ShapedContainer const& container)
 {
-    for (auto const& child : container.children) {
-        bool found = false;
-        child.for_each_line([&](ShapedLine const& line) { found = found || line.row_text; });
-        if (found)
+    return std::any_of(container.children.begin(), container.children.end(), [](LayoutNode const& child) { return holds_lines(child); });
+}
+
+// Whether a row split as `kept` leaves one of its cells that holds text with none of it here:
+// such a row goes on whole.
+bool leaves_a_cell_behind(ShapedContainer const& kept, ShapedContainer const& row)
+{
+    for (size_t i = 0; i < kept.children.size() && i < row.children.size(); ++i) {
+        auto const* cell = kept.children[i].as_container();
+        if (cell && cell->kind == FramedBlockKind::Cell && !holds_lines(*cell) && holds_lines(row.children[i]))
             return true;
     }
     return false;
+}
+
+// Whether a table's row or a cell's paragraph stays on the page of what follows it: a
+// paragraph with keep with next; a row all of whose paragraphs keep with the next.
+bool stays_with_following(LayoutNode const& node)
+{
+    if (auto const* paragraph = node.as_paragraph())
+        return paragraph->keep_next;
+    auto const* row = node.as_container();
+    return row && row->kind == FramedBlockKind::Row && row->keeps_with_next_row();
 }
 
 // The rows of a table among its children, in order.
@@ -331,7 +354,57 @@ void ShapedContainer::settle_row_spans()
     }
 }
 
-std::optional<ShapedContainer> ShapedContainer::split(float available)
+bool ShapedContainer::keeps_with_next_row() const
+{
+    bool any = false;
+    bool all = true;
+    // Framing bounds how deep boxes nest.
+    auto visit = [&](auto const& self, LayoutNode const& node) -> void {
+        if (auto const* paragraph = node.as_paragraph()) {
+            any = true;
+            all = all && paragraph->keep_next;
+        } else if (auto const* container = node.as_container()) {
+            for (auto const& child : container->children)
+                self(self, child);
+        }
+    };
+    for (auto const& child : children)
+        visit(visit, child);
+    return any && all;
+}
+
+void ShapedContainer::settle_cell_spacing()
+{
+    if (kind != FramedBlockKind::Cell || children.size() < 2)
+        return;
+    ShapedParagraph* previous = nullptr;
+    bool changed = false;
+    for (auto& child : children) {
+        auto* paragraph = child.as_paragraph();
+        if (!paragraph) {
+            // A table or a drawing between them keeps both paragraphs' spacing.
+            if (child.is_counted())
+                previous = nullptr;
+            continue;
+        }
+        // A paragraph's measures leave its spacing out: only the cell's heights change.
+        if (previous && (previous->space_after > 0 || paragraph->space_before > 0)) {
+            bool const same = previous->style_id == paragraph->style_id;
+            float const previous_after = previous->space_after;
+            if (previous->contextual_spacing && same)
+                previous->space_after = 0;
+            paragraph->space_before = std::max(0.0f, paragraph->space_before - previous_after);
+            if (paragraph->contextual_spacing && same)
+                paragraph->space_before = 0;
+            changed = true;
+        }
+        previous = paragraph;
+    }
+    if (changed)
+        memo = {};
+}
+
+std::optional<ShapedContainer> ShapedContainer::split(float available, float page_room)
 {
     ContainerRowWalk walk(*this);
     auto const first = walk.next();
@@ -348,6 +421,14 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
         required = std::max(required, *min_height);
     if (required > available)
         return std::nullopt;
+    // A table whose first row here cannot split and does not fit waits for the next page,
+    // unless not even a page of its own would hold the row.
+    if (kind == FramedBlockKind::Table && first && first->begin < first->end) {
+        auto const* row = children[first->begin].as_container();
+        float const height = row ? children[first->begin].height() : 0.0f;
+        if (row && row->cant_split && height > available && height <= page_room)
+            return std::nullopt;
+    }
 
     ShapedContainer rest = clone_properties();
     rest.is_split = false;
@@ -377,30 +458,44 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
             bool split_done = false;
             if (auto* paragraph = child.as_paragraph()) {
                 // The lines that fit above the bottom margin (the budget leaves it out) stay,
-                // without widow control: a paragraph whose lines all fit stays whole.
+                // as the body keeps them: a paragraph whose lines all fit stays whole, and
+                // under widow control no line stands alone on either side of the cut.
                 size_t const fitting = paragraph->items_within(budget);
                 if (fitting == paragraph->items.size()) {
                     kept.push_back(std::move(child));
                     continue;
                 }
-                if (fitting > 0) {
-                    if (auto remainder = paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, fitting })) {
+                size_t const staying = paragraph->widow_controlled(fitting);
+                if (staying > 0) {
+                    if (auto remainder = paragraph->split(ParagraphSplit { SplitResult::Overflow, 0, 0, staying })) {
                         moved_part = LayoutNode(std::move(*remainder));
                         split_done = true;
                     }
+                } else if (fitting > 0 && kind == FramedBlockKind::Cell) {
+                    // A cell's first paragraph whose one fitting line would stand alone goes
+                    // on whole: the cell keeps nothing here.
+                    rest.children.push_back(std::move(child));
+                    continue;
                 }
             } else if (auto* container = child.as_container()) {
                 // A row whose cells leave nothing to go on is not split: it stays whole, so it
                 // is tried on a copy. An empty cell goes on, to keep its column in the row that
                 // goes on.
                 if (container->kind == FramedBlockKind::Row) {
+                    // A row that cannot split goes on whole, unless a page of its own cannot
+                    // hold it either.
+                    bool const whole = container->cant_split && child.height() <= page_room;
                     ShapedContainer trial = container->clone();
-                    if (auto remainder = trial.split(budget); remainder && holds_lines(*remainder)) {
+                    auto remainder = whole ? std::nullopt : trial.split(budget, page_room);
+                    // A cell whose text all goes on takes the row with it, after rows that fit.
+                    if (remainder && rows_fitted && leaves_a_cell_behind(trial, *container))
+                        remainder.reset();
+                    if (remainder && holds_lines(*remainder)) {
                         *container = std::move(trial);
                         moved_part = LayoutNode(std::move(*remainder));
                         split_done = true;
                     }
-                } else if (auto remainder = container->split(budget)) {
+                } else if (auto remainder = container->split(budget, page_room)) {
                     moved_part = LayoutNode(std::move(*remainder));
                     split_done = true;
                 }
@@ -412,6 +507,18 @@ std::optional<ShapedContainer> ShapedContainer::split(float available)
                 rest.children.push_back(std::move(child));
             } else {
                 kept.push_back(std::move(child));
+            }
+        }
+        // What goes on whole takes along the rows (a table's) or paragraphs (a cell's) before it
+        // that keep with what follows, as long as a row stays here.
+        if ((kind == FramedBlockKind::Table || kind == FramedBlockKind::Cell) && rows_fitted && kept.size() == overflowing->begin && !rest.children.empty()) {
+            size_t back = kept.size();
+            while (back > 0 && (stays_with_following(kept[back - 1]) || !holds_lines(kept[back - 1])))
+                --back;
+            bool const row_stays = std::any_of(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(back), [](LayoutNode const& node) { return holds_lines(node); });
+            if (back < kept.size() && (row_stays || kind == FramedBlockKind::Cell)) {
+                rest.children.insert(rest.children.begin(), std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(back)), std::make_move_iterator(kept.end()));
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(back), kept.end());
             }
         }
         for (size_t i = overflowing->end; i < children.size(); ++i)

@@ -313,6 +313,7 @@ ShapedContainer ShapedContainer::clone_properties() const
     copy.cell_spacing = cell_spacing;
     copy.header_row = header_row;
     copy.repeated = repeated;
+    copy.cant_split = cant_split;
     copy.placement = placement;
     return copy;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,6 +141,9 @@ struct ShapedParagraph {
     // alone on either side; nothing when none may stay, when its lines keep together, or when
     // all fit.
     std::optional<ShapedParagraph> split_at_height(float available);
+    // How many of its items stay before a cut after `kept` of them under widow control: no
+    // line stands alone on either side of the cut (0 moves the paragraph whole).
+    size_t widow_controlled(size_t kept) const;
     // How many of its items fit in `available` below its space before (the space after may
     // run past it).
     size_t items_within(float available) const;
@@ -284,6 +288,8 @@ struct ShapedContainer {
     // A row repeated at the top of each page the table goes on to; `repeated` on its copies.
     bool header_row { false };
     bool repeated { false };
+    // A row that moves to the next page whole unless it is taller than a page.
+    bool cant_split { false };
     // A floating container's size, alignment and wrap.
     std::shared_ptr<FloatPlacement const> placement;
 
@@ -301,11 +307,19 @@ struct ShapedContainer {
     // Gives every descendant its y, relative to the container's top.
     void arrange();
     // Keeps what fits in `available` and returns the rest; nothing when not even the first row
-    // fits.
-    std::optional<ShapedContainer> split(float available);
+    // fits. `page_room`, the height of an empty page's body, tells a row that cannot split
+    // whether a page of its own would hold it.
+    std::optional<ShapedContainer> split(float available, float page_room = std::numeric_limits<float>::infinity());
     // A table: gives the last row of every cell that spans rows the height the cell's content
     // needs beyond the rows' own.
     void settle_row_spans();
+    // A cell: the spacing between two paragraphs that follow each other is the larger of the
+    // upper one's space after and the lower one's space before, as in the body; none where
+    // both are of one style and the one has contextual spacing. Done once, after shaping.
+    void settle_cell_spacing();
+    // A row: every paragraph in it keeps with the next (and it holds one), so it stays on the
+    // page of the row after it.
+    bool keeps_with_next_row() const;
     // A cell that covers more than its own row: its height does not count for that row.
     bool spans_rows() const { return kind == FramedBlockKind::Cell && row_span > 1; }
 

@@ -75,20 +75,8 @@ bool resumes_in(std::vector<ShapedSection> const& sections, PageStart const& sta
 // then stays on the page of the row after it.
 bool row_keeps_with_next(LayoutNode const& row)
 {
-    bool any = false;
-    bool all = true;
-    // Framing bounds how deep boxes nest.
-    auto visit = [&](auto const& self, LayoutNode const& node) -> void {
-        if (auto const* paragraph = node.as_paragraph()) {
-            any = true;
-            all = all && paragraph->keep_next;
-        } else if (auto const* container = node.as_container()) {
-            for (auto const& child : container->children)
-                self(self, child);
-        }
-    };
-    visit(visit, row);
-    return any && all;
+    auto const* container = row.as_container();
+    return container && container->keeps_with_next_row();
 }
 
 // The height of the lines a paragraph cannot leave alone at the foot of a page: its first
@@ -1235,7 +1223,7 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             return;
         }
         bool const empty_page = m_cursor.pages.back().body.empty() || !m_cursor.has_body_content();
-        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes));
+        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes), m_cursor.page_bottom - m_cursor.body_top);
         if (!rest) {
             if (empty_page) {
                 m_cursor.place_container(section, framed, std::move(container));

@@ -202,20 +202,27 @@ std::optional<ShapedParagraph> ShapedParagraph::split_at_height(float available)
     size_t kept = items_within(available);
     if (kept == 0 || kept == items.size())
         return std::nullopt;
-    // Lines kept together move whole; under widow control no line stands alone on either
-    // side of the cut.
+    // Lines kept together move whole.
     bool const lines = std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; });
     if (lines && keep_lines)
         return std::nullopt;
-    if (lines && widow_control) {
-        if (items.size() - kept == 1)
-            --kept;
-        if (kept == 1)
-            kept = 0;
-    }
+    kept = widow_controlled(kept);
     if (kept == 0)
         return std::nullopt;
     return split(ParagraphSplit { SplitResult::Overflow, 0, 0, kept });
+}
+
+size_t ShapedParagraph::widow_controlled(size_t kept) const
+{
+    if (!widow_control || kept == 0 || kept >= items.size())
+        return kept;
+    if (!std::all_of(items.begin(), items.end(), [](LayoutNode const& item) { return item.as_line() != nullptr; }))
+        return kept;
+    if (items.size() - kept == 1)
+        --kept;
+    if (kept == 1)
+        kept = 0;
+    return kept;
 }
 
 namespace {

@@ -94,6 +94,22 @@ TEST(StylePass, DefaultStyles)
     EXPECT_FALSE(sheet.default_style(ST_StyleType::Table));
 }
 
+TEST(StylePass, AStyleWithoutAnIdIsFoundByItsName)
+{
+    // Report generators write empty-cell styles with a name and no id; paragraphs name them.
+    StyleFixture fixture("<w:styles><w:style><w:name w:val=\"EmptyCell\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:style>"
+                         "<w:style w:type=\"paragraph\" w:styleId=\"Named\"><w:name w:val=\"Other\"/><w:rPr><w:b/></w:rPr></w:style></w:styles>");
+    StyleSheet sheet(fixture.docx.styles);
+    ASSERT_TRUE(sheet.find("EmptyCell"));
+    // A style with an id is found by the id alone.
+    EXPECT_TRUE(sheet.find("Named"));
+    EXPECT_FALSE(sheet.find("Other"));
+    expect_styled(fixture, {
+        { "the nameless style's run properties reach the mark", "<w:p><w:pPr><w:pStyle w:val=\"EmptyCell\"/></w:pPr></w:p>",
+            "<w:p><w:pPr><w:pStyle w:val=\"EmptyCell\" /><w:rPr><w:sz w:val=\"2\" /></w:rPr></w:pPr></w:p>" },
+    });
+}
+
 TEST(StylePass, ParagraphStyleRunPropertiesReachDirectRunsOnly)
 {
     StyleFixture fixture("<w:styles><w:style w:type=\"paragraph\" w:styleId=\"P\"><w:rPr><w:b/></w:rPr></w:style></w:styles>");

@@ -421,3 +421,65 @@ TEST(TableFraming, TablesWithoutRowsAndNonRowChildren)
     EXPECT_EQ(inner[0].x0, left + 108 / 16.0f);
     EXPECT_EQ(inner[0].x1, left + 108 / 16.0f + 100);
 }
+
+TEST(TableFraming, RowsThatMayNotBreakAcrossPages)
+{
+    struct Case {
+        std::string properties;
+        bool cant_split;
+    };
+    Case const cases[] = {
+        { "<w:cantSplit/>", true },
+        { "<w:cantSplit w:val=\"1\"/>", true },
+        { "<w:cantSplit w:val=\"true\"/>", true },
+        { "<w:cantSplit w:val=\"0\"/>", false },
+        { "<w:cantSplit w:val=\"false\"/>", false },
+        { "<w:cantSplit w:val=\"off\"/>", false },
+        { "", false },
+    };
+    for (auto const& c : cases) {
+        FramedBox box = framed_table(table(width("tblW", 9000, "dxa"), "", row(cell(), c.properties)));
+        EXPECT_EQ(rows_of(box).at(0).cant_split, c.cant_split) << c.properties;
+    }
+}
+
+TEST(TableFraming, AnEmptyParagraphEndingACellAfterATableTakesNoLine)
+{
+    std::string const nested = table(width("tblW", 2000, "dxa"), "", row(cell()));
+    struct Case {
+        char const* name;
+        std::string content;
+        bool flattened;
+    };
+    Case const cases[] = {
+        { "empty after a table", run_paragraph("a") + nested + "<w:p/>", true },
+        { "empty with a marked end after a table", nested + "<w:p><w:pPr><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:pPr></w:p>", true },
+        { "with text after a table", nested + run_paragraph("b"), false },
+        { "empty after a paragraph", run_paragraph("a") + "<w:p/>", false },
+    };
+    for (auto const& c : cases) {
+        FramedBox box = framed_table(table(width("tblW", 9000, "dxa"), "", row("<w:tc>" + c.content + "</w:tc>")));
+        auto const content = cells_of(rows_of(box).at(0)).at(0).children;
+        auto const* last = content.back().as_paragraph();
+        ASSERT_TRUE(last) << c.name;
+        bool const flattened = last->line_rule == LineRule::Exact && last->line_spacing == 0.0f;
+        EXPECT_EQ(flattened, c.flattened) << c.name;
+    }
+}
+
+TEST(TableFraming, ARowsCellsShareTheLargestTopAndBottomMargins)
+{
+    // A label cell without margins beside a value cell that asks for 144 twips above and 48
+    // below: both stand their text 9 units down and end 3 units up, as Word and LibreOffice
+    // lay such rows out; left and right stay each cell's own.
+    std::string const cells = cell("<w:tcMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tcMar>")
+        + cell("<w:tcMar><w:top w:w=\"144\" w:type=\"dxa\"/><w:bottom w:w=\"48\" w:type=\"dxa\"/><w:left w:w=\"320\" w:type=\"dxa\"/></w:tcMar>");
+    auto const framed_cells = cells_of(rows_of(framed_table(table(width("tblW", 9600, "dxa"), "", row(cells)))).at(0));
+    ASSERT_EQ(framed_cells.size(), 2u);
+    for (auto const& framed : framed_cells) {
+        EXPECT_EQ(framed.margin_top, 9);
+        EXPECT_EQ(framed.margin_bottom, 3);
+    }
+    EXPECT_EQ(framed_cells[0].margin_left, 0);
+    EXPECT_EQ(framed_cells[1].margin_left, 20);
+}

@@ -30,6 +30,57 @@ LayoutNode row_node(float x0, std::vector<std::vector<float>> const& cells, floa
     return container_node(x0, x, std::move(children));
 }
 
+// A table of rows with cells of paragraphs of lines of these heights (each cell one paragraph
+// per list), kinds set as table framing sets them.
+LayoutNode table_node(std::vector<std::vector<std::vector<std::vector<float>>>> const& rows)
+{
+    std::vector<LayoutNode> row_nodes;
+    for (auto const& row : rows) {
+        std::vector<LayoutNode> cells;
+        float x = 0;
+        for (auto const& paragraphs : row) {
+            std::vector<LayoutNode> content;
+            for (auto const& lines : paragraphs)
+                content.push_back(paragraph_node(lines, x, x + 100));
+            ShapedContainer cell = container_of(x, x + 100, std::move(content));
+            cell.kind = FramedBlockKind::Cell;
+            cells.emplace_back(std::move(cell));
+            x += 100;
+        }
+        ShapedContainer box = container_of(0, x, std::move(cells));
+        box.kind = FramedBlockKind::Row;
+        row_nodes.emplace_back(std::move(box));
+    }
+    ShapedContainer table = container_of(0, 200, std::move(row_nodes));
+    table.kind = FramedBlockKind::Table;
+    return LayoutNode(std::move(table));
+}
+
+// The lines of each paragraph of each cell of each row, as a text: rows by "|", cells by
+// ",", paragraphs by "+".
+std::string table_lines(ShapedContainer const& table)
+{
+    std::string out;
+    for (auto const& row : table.children) {
+        if (!out.empty())
+            out += "|";
+        std::string cells;
+        for (auto const& cell : row.as_container()->children) {
+            if (!cells.empty())
+                cells += ",";
+            std::string paragraphs;
+            for (auto const& paragraph : cell.as_container()->children) {
+                if (!paragraphs.empty())
+                    paragraphs += "+";
+                paragraphs += std::to_string(paragraph.as_paragraph()->items.size());
+            }
+            cells += paragraphs.empty() ? "-" : paragraphs;
+        }
+        out += cells;
+    }
+    return out;
+}
+
 }
 
 TEST(ContainerTypesetting, ChildrenShareARowWhileTheirWidthsFit)
@@ -171,12 +222,137 @@ TEST(ContainerTypesetting, ACutCellKeepsTheLinesThatFitAboveItsBottomMargin)
     ShapedContainer& cell = *node.as_container();
     cell.margin_top = 2;
     cell.margin_bottom = 4;
+    // Without widow control, which would keep only two.
+    cell.children[0].as_paragraph()->widow_control = false;
     auto rest = cell.split(36);
     ASSERT_TRUE(rest);
     ASSERT_EQ(cell.children.size(), 1u);
     EXPECT_EQ(cell.children[0].as_paragraph()->items.size(), 3u);
     ASSERT_EQ(rest->children.size(), 1u);
     EXPECT_EQ(rest->children[0].as_paragraph()->items.size(), 1u);
+}
+
+TEST(ContainerTypesetting, ACutCellLeavesNoLineAloneUnderWidowControl)
+{
+    // Three of four lines fit: two stay, so that the last does not go on alone.
+    LayoutNode four = cell_node(0, 100, { 10, 10, 10, 10 });
+    four.as_container()->kind = FramedBlockKind::Cell;
+    auto rest = four.as_container()->split(30);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(four.as_container()->children[0].as_paragraph()->items.size(), 2u);
+    EXPECT_EQ(rest->children[0].as_paragraph()->items.size(), 2u);
+
+    // One of two lines fits: it does not stay alone, the cell keeps nothing here.
+    LayoutNode two = cell_node(0, 100, { 10, 10 });
+    two.as_container()->kind = FramedBlockKind::Cell;
+    rest = two.as_container()->split(15);
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(two.as_container()->children.empty());
+    ASSERT_EQ(rest->children.size(), 1u);
+    EXPECT_EQ(rest->children[0].as_paragraph()->items.size(), 2u);
+}
+
+TEST(ContainerTypesetting, ACellsParagraphsShareTheSpacingBetweenThem)
+{
+    std::vector<LayoutNode> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(paragraph_node({ 10 }));
+    ShapedContainer cell = container_of(0, 100, std::move(children));
+    cell.kind = FramedBlockKind::Cell;
+    auto paragraph = [&](size_t i) -> ShapedParagraph& { return *cell.children[i].as_paragraph(); };
+    // 6 after and 6 before give 6 between; contextual spacing between two of one style none.
+    paragraph(0).space_after = 6;
+    paragraph(1).space_before = 6;
+    paragraph(1).space_after = 4;
+    paragraph(2).space_before = 8;
+    paragraph(1).style_id = paragraph(2).style_id = "List";
+    paragraph(2).contextual_spacing = true;
+    cell.settle_cell_spacing();
+    EXPECT_EQ(paragraph(0).space_after, 6);
+    EXPECT_EQ(paragraph(1).space_before, 0);
+    EXPECT_EQ(paragraph(2).space_before, 0);
+    EXPECT_EQ(cell.height(), 10 + 6 + 10 + 4 + 10);
+
+    // Other containers keep what their paragraphs ask.
+    std::vector<LayoutNode> others;
+    others.push_back(paragraph_node({ 10 }));
+    others.push_back(paragraph_node({ 10 }));
+    ShapedContainer group = container_of(0, 100, std::move(others));
+    group.children[0].as_paragraph()->space_after = 6;
+    group.children[1].as_paragraph()->space_before = 6;
+    group.settle_cell_spacing();
+    EXPECT_EQ(group.height(), 32);
+}
+
+TEST(ContainerTypesetting, RowsThatCannotSplitMoveWhole)
+{
+    struct Case {
+        char const* name;
+        bool cant_split;
+        float available;
+        float page_room;
+        // Lines kept and moved, as `table_lines` writes them; "none" when nothing splits.
+        char const* kept;
+        char const* moved;
+    };
+    Case const cases[] = {
+        { "splitting allowed", false, 40, 1000, "1,1|2,1", "2,-" },
+        { "cannot split", true, 40, 1000, "1,1", "4,1" },
+        { "cannot split, taller than a page", true, 40, 35, "1,1|2,1", "2,-" },
+    };
+    for (auto const& c : cases) {
+        LayoutNode node = table_node({ { { { 10 } }, { { 10 } } }, { { { 10, 10, 10, 10 } }, { { 10 } } } });
+        auto& table = *node.as_container();
+        table.children[1].as_container()->cant_split = c.cant_split;
+        auto rest = table.split(c.available, c.page_room);
+        ASSERT_TRUE(rest) << c.name;
+        EXPECT_EQ(table_lines(table), c.kept) << c.name;
+        EXPECT_EQ(table_lines(*rest), c.moved) << c.name;
+    }
+
+    // The first row here cannot split and does not fit: the table waits for the next page,
+    // unless the row is taller than a page.
+    LayoutNode first = table_node({ { { { 10, 10, 10, 10 } } } });
+    first.as_container()->children[0].as_container()->cant_split = true;
+    EXPECT_FALSE(first.as_container()->split(25, 1000));
+    EXPECT_TRUE(first.as_container()->split(25, 30));
+}
+
+TEST(ContainerTypesetting, RowsAndParagraphsThatKeepWithTheNextGoOnWithIt)
+{
+    auto keep_next = [](LayoutNode& row) {
+        for (auto& cell : row.as_container()->children) {
+            for (auto& paragraph : cell.as_container()->children)
+                paragraph.as_paragraph()->keep_next = true;
+        }
+    };
+    // A heading row that keeps with the next; the next cannot split (its second cell's text
+    // would all go on): both go on.
+    LayoutNode node = table_node({ { { { 10 } }, { { 10 } } }, { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
+    auto& table = *node.as_container();
+    keep_next(table.children[1]);
+    table.children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    auto rest = table.split(35);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(table_lines(table), "1,1");
+    EXPECT_EQ(table_lines(*rest), "1|2+1,1");
+
+    // Without the keep, the heading row stays.
+    LayoutNode loose = table_node({ { { { 10 } }, { { 10 } } }, { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
+    loose.as_container()->children[2].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    rest = loose.as_container()->split(35);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(table_lines(*loose.as_container()), "1,1|1");
+    EXPECT_EQ(table_lines(*rest), "2+1,1");
+
+    // A chain back to the first row here keeps it: a table part is not left empty.
+    LayoutNode chain = table_node({ { { { 10 } } }, { { { 10, 10 }, { 10 } }, { { 10 } } } });
+    keep_next(chain.as_container()->children[0]);
+    chain.as_container()->children[1].as_container()->children[0].as_container()->children[0].as_paragraph()->keep_next = true;
+    rest = chain.as_container()->split(25);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(table_lines(*chain.as_container()), "1");
+    EXPECT_EQ(table_lines(*rest), "2+1,1");
 }
 
 TEST(ContainerTypesetting, FloatingContainersTakeNoSpaceAndAnchorToPageOrParagraph)

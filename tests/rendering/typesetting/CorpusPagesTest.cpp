@@ -204,10 +204,13 @@ TEST(CorpusPages, GoldenPageDumps)
     // Agreements whose pages break where LibreOffice breaks them: a signature table that keeps
     // with the paragraph before it, cover tables whose rows split between pages with lines of
     // two fonts, clause numbers ending at the hanging indent, footers with a page number at an
-    // end tab stop.
+    // end tab stop. A Common Paper addendum's clause numbers and its cover table, whose rows
+    // may split (w:cantSplit off) and whose cells leave no line alone; an order form's cover
+    // table, the spacing between its cells' paragraphs shared as in the body.
     for (char const* path : { "poi/DiffFirstPageHeadFoot.docx", "mammoth/footnotes.docx", "poi/table_footnotes.docx", "mammoth/endnotes.docx", "mammoth/text-box.docx",
              "legal/common-paper-design-partner-agreement.docx", "legal/openagreements-restrictive-covenant-illinois-fill.docx",
-             "legal/openagreements-restrictive-covenant-arkansas.docx", "legal/openagreements-employment-offer-letter.docx" }) {
+             "legal/openagreements-restrictive-covenant-arkansas.docx", "legal/openagreements-employment-offer-letter.docx",
+             "legal/common-paper-ai-addendum-in-app.docx", "legal/common-paper-order-form.docx" }) {
         LaidOut laid_out(open_corpus_document(path));
         std::vector<PageLayout> pages;
         for (auto const& page : laid_out.canvas.pages)
