@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ArchiveEntry.h"
 #include "document/Library.h"
 #include "document/OpenDocument.h"
 #include "document/PdfData.h"
@@ -30,12 +31,15 @@ struct Preload {
     std::string path;
     FileContent contents;
     bool flag { false };
+    // Of a .zip library's entry: inflated by the loader, when no contents are given.
+    std::optional<ArchiveEntry> entry;
 };
 // A file of the library, to be described for its row (its kind, a lock, or why it does not
 // open) without keeping its record, which is loaded when the user opens it.
 struct Describe {
     std::string path;
     FileContent contents;
+    std::optional<ArchiveEntry> entry;
 };
 struct FetchPage {
     std::string path;
