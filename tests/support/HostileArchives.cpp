@@ -166,7 +166,7 @@ std::string package_with_part_twice(std::string_view part)
         add(std::string(part), one_pixel_png(0x83));
     else if (part == "[Content_Types].xml")
         add(std::string(part), content_types_part(false));
-    else
+    else if (!part.empty())
         throw std::runtime_error("package_with_part_twice: no second copy for this part");
     return ZipBytes::build(entries);
 }

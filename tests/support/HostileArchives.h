@@ -25,7 +25,8 @@ std::string zip_bomb(size_t entries, uint64_t entry_size);
 
 // A small package that holds `part` twice: first as the package has it, then a second copy
 // (for an XML part, one whose text says "SECOND COPY"). `part` is one of "word/document.xml",
-// "word/styles.xml", "word/header1.xml", "word/media/image1.png", "[Content_Types].xml".
+// "word/styles.xml", "word/header1.xml", "word/media/image1.png", "[Content_Types].xml"; an
+// empty `part` gives the package with each part once.
 std::string package_with_part_twice(std::string_view part);
 
 }
