@@ -5,6 +5,7 @@
 #include "translations/CurrentLocale.h"
 #include "translations/Translate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <set>
@@ -417,12 +418,8 @@ std::vector<DocumentHandle> const& DirectoryNode::loaded_documents() const
 
 bool DirectoryNode::holds(DocumentHandle const& handle) const
 {
-    bool found = false;
-    walk_tree(*this, [&](DirectoryNode const& node) {
-        found = std::any_of(node.files.begin(), node.files.end(), [&](LibraryFile const& file) { return file.document == handle; });
-        return !found;
-    });
-    return found;
+    auto const& loaded = loaded_documents();
+    return !handle.is_null() && std::find(loaded.begin(), loaded.end(), handle) != loaded.end();
 }
 
 bool DirectoryNode::is_empty() const

@@ -97,6 +97,7 @@ struct DirectoryNode {
     std::vector<LibraryFile> all_files() const;
     // The loaded documents below, in the order of all_files; kept until the tree changes.
     std::vector<DocumentHandle> const& loaded_documents() const;
+    // Whether this loaded document is in the tree.
     bool holds(DocumentHandle const&) const;
     // No file anywhere below.
     bool is_empty() const;
