@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <map>
 #include <fcntl.h>
+#include <map>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -358,10 +358,9 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
             continue;
         }
         PendingFile file { stdx::join_path(prefix, name), std::nullopt, false, std::nullopt, std::nullopt };
+        // The refusal goes with the entry: the application lists it and says why.
         if (size_t const count = held[name]; count > 1) {
-            std::string refusal = stdx::concat({ "the archive holds ", std::to_string(count), " entries named \"", name, "\": other programs would read another of them, so none is opened" });
-            report_error(refusal);
-            file.refusal = std::move(refusal);
+            file.refusal = stdx::concat({ "the archive holds ", std::to_string(count), " entries named \"", name, "\": other programs would read another of them, so none is opened" });
         } else if (auto readable = archive.check_inflatable(entry); readable.is_error()) {
             report_error(stdx::concat({ "the archive entry \"", name, "\" cannot be read: ", readable.error().chain() }));
             continue;

@@ -323,7 +323,7 @@ TEST(Watcher, AZipBombIsListedWithoutInflatingAnyEntry)
 }
 
 // A document's name that the archive holds twice (or two names of one path) is listed once,
-// refused, and said in the errors: other programs would read another of its entries.
+// refused with why: other programs would read another of its entries.
 TEST(Watcher, ANameTheArchiveHoldsTwiceIsListedRefused)
 {
     using docx::test::ZipBytes;
@@ -350,8 +350,8 @@ TEST(Watcher, ANameTheArchiveHoldsTwiceIsListedRefused)
     EXPECT_TRUE(reports.found[1].entry);
     EXPECT_EQ(reports.found[2].path, "Bundle/Contracts//two.docx");
     EXPECT_TRUE(reports.found[2].refusal);
-    ASSERT_EQ(reports.errors.size(), 2u);
-    EXPECT_EQ(reports.errors[0], *reports.found[0].refusal);
+    // Said once, by whoever lists it.
+    EXPECT_TRUE(reports.errors.empty());
 }
 
 TEST(Watcher, LocationsCompareByPathAndArchiveBuffer)
