@@ -39,40 +39,40 @@ std::string deflate_repeated(std::string_view slice, uint64_t repeats, uint32_t&
     return out;
 }
 
-std::string declaration()
+std::string archive_xml_prolog()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 }
 
-constexpr std::string_view word_namespaces = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+constexpr std::string_view archive_word_namespaces = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                                              "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                                              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                                              "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 
-std::string styles_part(std::string_view style_name)
+std::string twice_styles_part(std::string_view style_name)
 {
-    return declaration() + "<w:styles " + std::string(word_namespaces) + "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"" + std::string(style_name)
+    return archive_xml_prolog() + "<w:styles " + std::string(archive_word_namespaces) + "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"" + std::string(style_name)
         + "\"/></w:style></w:styles>";
 }
 
-std::string header_part(std::string_view text)
+std::string twice_header_part(std::string_view text)
 {
-    return declaration() + "<w:hdr " + std::string(word_namespaces) + "><w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p></w:hdr>";
+    return archive_xml_prolog() + "<w:hdr " + std::string(archive_word_namespaces) + "><w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p></w:hdr>";
 }
 
-std::string document_part(std::string_view text)
+std::string twice_document_part(std::string_view text)
 {
-    return declaration() + "<w:document " + std::string(word_namespaces) + "><w:body><w:p><w:r><w:t>" + std::string(text)
+    return archive_xml_prolog() + "<w:document " + std::string(archive_word_namespaces) + "><w:body><w:p><w:r><w:t>" + std::string(text)
         + "</w:t></w:r></w:p><w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"image1.png\"/>"
           "<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImage\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline>"
           "</w:drawing></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:body></w:document>";
 }
 
-std::string content_types_part(bool with_png)
+std::string twice_content_types(bool with_png)
 {
-    return declaration()
+    return archive_xml_prolog()
         + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -84,7 +84,7 @@ std::string content_types_part(bool with_png)
 }
 
 // A PNG of one pixel; `last` is its last byte.
-std::string one_pixel_png(unsigned char last)
+std::string twice_png(unsigned char last)
 {
     static unsigned char const png[] = { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
         0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x7E, 0x9B, 0x55, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0x0F, 0x00, 0x01, 0x01, 0x01, 0x00, 0x1B,
@@ -140,32 +140,32 @@ std::string package_with_part_twice(std::string_view part)
 {
     std::vector<ZipBytes::RawEntry> entries;
     auto add = [&](std::string name, std::string const& bytes) { entries.push_back(deflated_entry(std::move(name), bytes)); };
-    add("[Content_Types].xml", content_types_part(true));
-    add("_rels/.rels", declaration()
+    add("[Content_Types].xml", twice_content_types(true));
+    add("_rels/.rels", archive_xml_prolog()
             + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
               "</Relationships>");
-    add("word/_rels/document.xml.rels", declaration()
+    add("word/_rels/document.xml.rels", archive_xml_prolog()
             + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
               "<Relationship Id=\"rIdHeader\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"
               "<Relationship Id=\"rIdImage\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/>"
               "</Relationships>");
-    add("word/document.xml", document_part("The first copy of the agreement."));
-    add("word/styles.xml", styles_part("Normal"));
-    add("word/header1.xml", header_part("First copy of the header"));
-    add("word/media/image1.png", one_pixel_png(0x82));
+    add("word/document.xml", twice_document_part("The first copy of the agreement."));
+    add("word/styles.xml", twice_styles_part("Normal"));
+    add("word/header1.xml", twice_header_part("First copy of the header"));
+    add("word/media/image1.png", twice_png(0x82));
     // The second entry of the name: what other readers show.
     if (part == "word/document.xml")
-        add(std::string(part), document_part("SECOND COPY of the agreement."));
+        add(std::string(part), twice_document_part("SECOND COPY of the agreement."));
     else if (part == "word/styles.xml")
-        add(std::string(part), styles_part("SECOND COPY"));
+        add(std::string(part), twice_styles_part("SECOND COPY"));
     else if (part == "word/header1.xml")
-        add(std::string(part), header_part("SECOND COPY of the header"));
+        add(std::string(part), twice_header_part("SECOND COPY of the header"));
     else if (part == "word/media/image1.png")
-        add(std::string(part), one_pixel_png(0x83));
+        add(std::string(part), twice_png(0x83));
     else if (part == "[Content_Types].xml")
-        add(std::string(part), content_types_part(false));
+        add(std::string(part), twice_content_types(false));
     else if (!part.empty())
         throw std::runtime_error("package_with_part_twice: no second copy for this part");
     return ZipBytes::build(entries);
