@@ -1,10 +1,13 @@
 #include "document/DirectoryNode.h"
 
+#include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "translations/CurrentLocale.h"
 #include "translations/Translate.h"
 
-#include <map>
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <set>
 
 namespace quarvel::document {
@@ -23,44 +26,172 @@ bool same_path(std::optional<std::string> const& a, std::string_view b)
     return a && stdx::paths_equal(*a, b);
 }
 
+// Never the same for two changes, nor for two trees.
+uint64_t next_revision()
+{
+    static std::atomic<uint64_t> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+size_t path_hash(std::string_view path)
+{
+    return std::hash<std::string_view> {}(path);
+}
+
+bool is_folder_name(std::string_view component)
+{
+    return component != "/" && component != "." && component != "..";
+}
+
+// Calls `visit` on the node and every node below it, each before its subfolders and those in
+// order, from a stack of its own; `visit` gives false to end the walk.
+template<typename Node, typename Visit>
+void walk_tree(Node& root, Visit&& visit)
+{
+    std::vector<Node*> stack { &root };
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        if (!visit(*node))
+            return;
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            stack.push_back(&*child);
+    }
+}
+
+}
+
+std::string too_deep_refusal(std::string_view path, size_t levels)
+{
+    std::string_view const name = stdx::file_name_of(path).value_or(path);
+    return stdx::concat({ "\"", name, "\" lies ", std::to_string(levels), " folder levels deep, more than the ", std::to_string(DirectoryNode::max_depth),
+        " the library reads: it is not opened" });
+}
+
+DirectoryNode::DirectoryNode()
+    : m_revision(next_revision())
+{
 }
 
 DirectoryNode::DirectoryNode(std::string folder)
+    : m_revision(next_revision())
 {
     auto last = stdx::file_name_of(folder);
     name = last ? std::string(*last) : translated("none");
     path = std::move(folder);
 }
 
-DirectoryNode& DirectoryNode::placement(std::optional<std::string_view> document_path)
+DirectoryNode::DirectoryNode(std::string folder, std::string_view component)
+    : m_revision(next_revision())
 {
-    DirectoryNode* node = this;
+    name = is_folder_name(component) ? std::string(component) : translated("none");
+    path = std::move(folder);
+}
+
+DirectoryNode::~DirectoryNode()
+{
+    // The subfolders are taken apart here, one at a time, so that a chain of any depth needs
+    // no stack: each node reaches its own destructor without children.
+    std::vector<DirectoryNode> below = std::move(children);
+    while (!below.empty()) {
+        DirectoryNode node = std::move(below.back());
+        below.pop_back();
+        for (auto& child : node.children)
+            below.push_back(std::move(child));
+        node.children.clear();
+    }
+}
+
+DirectoryNode::DirectoryNode(DirectoryNode&& other) noexcept
+    : m_revision(next_revision())
+{
+    swap(other);
+}
+
+DirectoryNode& DirectoryNode::operator=(DirectoryNode&& other) noexcept
+{
+    if (this != &other) {
+        // What this node held goes with `taken`, taken apart without recursion.
+        DirectoryNode taken(std::move(other));
+        swap(taken);
+    }
+    return *this;
+}
+
+void DirectoryNode::swap(DirectoryNode& other) noexcept
+{
+    std::swap(files, other.files);
+    std::swap(children, other.children);
+    std::swap(name, other.name);
+    std::swap(path, other.path);
+    std::swap(m_revision, other.m_revision);
+    std::swap(m_child_index, other.m_child_index);
+    std::swap(m_indexed_children, other.m_indexed_children);
+    std::swap(m_pending_index, other.m_pending_index);
+    std::swap(m_pending_index_stale, other.m_pending_index_stale);
+    std::swap(m_loaded, other.m_loaded);
+    std::swap(m_loaded_revision, other.m_loaded_revision);
+}
+
+void DirectoryNode::changed()
+{
+    m_revision = next_revision();
+    // The handles kept for the last answer go at once: a record taken out is not held here.
+    m_loaded.clear();
+    m_loaded_revision.reset();
+}
+
+DirectoryNode* DirectoryNode::existing_child(std::string_view component)
+{
+    // Subfolders made elsewhere than by child_for are indexed by their last component.
+    if (m_indexed_children != children.size()) {
+        m_child_index.clear();
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (!children[i].path)
+                continue;
+            auto const parts = stdx::path_components(*children[i].path);
+            if (!parts.empty())
+                m_child_index.emplace(std::string(parts.back()), i);
+        }
+        m_indexed_children = children.size();
+    }
+    auto found = m_child_index.find(std::string(component));
+    return found == m_child_index.end() ? nullptr : &children[found->second];
+}
+
+DirectoryNode& DirectoryNode::child_for(std::string_view component)
+{
+    if (auto* existing = existing_child(component))
+        return *existing;
+    children.push_back(DirectoryNode(stdx::join_path(path.value_or(std::string()), component), component));
+    m_child_index.emplace(std::string(component), children.size() - 1);
+    m_indexed_children = children.size();
+    return children.back();
+}
+
+DirectoryNode& DirectoryNode::placement(std::optional<std::string_view> document_path, bool make, size_t* too_deep)
+{
     auto parent = document_path ? stdx::parent_path(*document_path) : std::nullopt;
-    // A document without a parent folder, or a node without a path, stays where it starts.
-    if (!parent)
-        return *node;
-    auto const folder = stdx::path_components(*parent);
-    while (node->path) {
-        // A path outside the node stays at it: no folder nodes are made for it.
-        if (stdx::paths_equal(*node->path, *parent) || !stdx::path_starts_with(*parent, *node->path))
-            return *node;
-        DirectoryNode* next = nullptr;
-        for (auto& child : node->children) {
-            if (child.path && stdx::path_starts_with(*parent, *child.path)) {
-                next = &child;
-                break;
-            }
-        }
-        if (next) {
-            node = next;
-            continue;
-        }
-        size_t depth = stdx::path_components(*node->path).size();
-        if (folder.size() <= depth)
-            return *node;
-        std::string child_path = stdx::join_path(*node->path, folder[depth]);
-        node->children.emplace_back(std::move(child_path));
-        node = &node->children.back();
+    // A document without a parent folder, or a node without a path, stays where it starts; so
+    // does a path outside the node: no folder nodes are made for it.
+    if (!parent || !path || !stdx::path_starts_with(*parent, *path))
+        return *this;
+    // The components are taken once: each level costs one lookup, whatever the depth.
+    auto const folders = stdx::path_components(*parent);
+    size_t const own = stdx::path_components(*path).size();
+    if (folders.size() <= own)
+        return *this;
+    if (folders.size() - own > max_depth) {
+        if (too_deep)
+            *too_deep = folders.size() - own;
+        return *this;
+    }
+    DirectoryNode* node = this;
+    for (size_t level = own; level < folders.size(); ++level) {
+        DirectoryNode* next = make ? &node->child_for(folders[level]) : node->existing_child(folders[level]);
+        if (!next)
+            break;
+        node = next;
     }
     return *node;
 }
@@ -68,24 +199,33 @@ DirectoryNode& DirectoryNode::placement(std::optional<std::string_view> document
 DocumentHandle DirectoryNode::add_document(OpenDocument record)
 {
     std::optional<std::string> path = record.path;
-    return placement(path).attach_document(std::move(record));
+    auto handle = placement(path, true).attach_document(std::move(record));
+    changed();
+    return handle;
 }
 
 void DirectoryNode::insert_path(std::string document_path)
 {
-    DirectoryNode& node = placement(std::string_view(document_path));
-    node.attach_path(std::move(document_path));
+    size_t too_deep = 0;
+    DirectoryNode& node = placement(std::string_view(document_path), true, &too_deep);
+    LibraryFile* added = node.attach_path(document_path);
+    if (added && too_deep)
+        added->refusal = too_deep_refusal(document_path, too_deep);
+    changed();
 }
 
 void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<LibraryFile>& added)
 {
+    if (found.empty())
+        return;
     // The folder nodes are made first, so that the nodes met below stay where they are.
     for (auto const& file : found)
-        (void)placement(std::string_view(file.path));
+        (void)placement(std::string_view(file.path), true);
     // Each node's paths are gathered once: a folder of thousands costs no scan per file.
-    std::map<DirectoryNode const*, std::set<std::string, stdx::PathLess>> known;
+    std::unordered_map<DirectoryNode const*, std::set<std::string, stdx::PathLess>> known;
     for (auto& file : found) {
-        DirectoryNode& node = placement(std::string_view(file.path));
+        size_t too_deep = 0;
+        DirectoryNode& node = placement(std::string_view(file.path), false, &too_deep);
         auto [paths, fresh] = known.try_emplace(&node);
         if (fresh) {
             for (auto const& existing : node.files) {
@@ -97,18 +237,38 @@ void DirectoryNode::insert_paths(std::vector<PendingFile> found, std::vector<Lib
         }
         if (!paths->second.insert(file.path).second)
             continue;
-        std::shared_ptr<std::string const> content;
-        if (file.content)
-            content = std::make_shared<std::string const>(std::move(*file.content));
-        node.files.push_back(LibraryFile::pending(std::move(file.path), std::move(content)));
+        LibraryFile entry = LibraryFile::pending(std::move(file.path), std::move(file.entry));
+        entry.refusal = std::move(file.refusal);
+        if (too_deep && !entry.refusal)
+            entry.refusal = too_deep_refusal(entry.pending_path, too_deep);
+        node.add_pending(std::move(entry));
         added.push_back(node.files.back());
     }
+    changed();
+}
+
+void DirectoryNode::add_pending(LibraryFile file)
+{
+    files.push_back(std::move(file));
+    if (!m_pending_index_stale)
+        m_pending_index.emplace(path_hash(files.back().pending_path), files.size() - 1);
 }
 
 LibraryFile* DirectoryNode::find_pending(std::string_view document_path)
 {
+    DirectoryNode& node = placement(document_path, false);
+    if (node.m_pending_index_stale) {
+        node.m_pending_index.clear();
+        for (size_t i = 0; i < node.files.size(); ++i) {
+            if (!node.files[i].is_loaded())
+                node.m_pending_index.emplace(path_hash(node.files[i].pending_path), i);
+        }
+        node.m_pending_index_stale = false;
+    }
     // The paths come from the same listing: compared as written.
-    for (auto& file : holder_of(document_path).files) {
+    auto [first, last] = node.m_pending_index.equal_range(path_hash(document_path));
+    for (auto it = first; it != last; ++it) {
+        auto& file = node.files[it->second];
         if (!file.is_loaded() && file.pending_path == document_path)
             return &file;
     }
@@ -122,6 +282,7 @@ LibraryFile const* DirectoryNode::pending_file(std::string_view document_path) c
 
 void DirectoryNode::describe(std::string_view document_path, LibraryDocumentKind kind)
 {
+    // Not a change of what the tree holds: views read it from the entry.
     if (auto* file = find_pending(document_path))
         file->kind = kind;
 }
@@ -134,15 +295,15 @@ void DirectoryNode::fail_description(std::string_view document_path)
 
 bool DirectoryNode::all_described() const
 {
-    for (auto const& file : files) {
-        if (!file.is_loaded() && !file.kind && !file.undescribed)
-            return false;
-    }
-    for (auto const& child : children) {
-        if (!child.all_described())
-            return false;
-    }
-    return true;
+    bool described = true;
+    walk_tree(*this, [&](DirectoryNode const& node) {
+        for (auto const& file : node.files) {
+            if (!file.is_loaded() && !file.kind && !file.undescribed && !file.refusal)
+                described = false;
+        }
+        return described;
+    });
+    return described;
 }
 
 DocumentHandle DirectoryNode::attach_document(OpenDocument record)
@@ -153,7 +314,11 @@ DocumentHandle DirectoryNode::attach_document(OpenDocument record)
                 if (same_path(file.document.read()->path, *record.path))
                     return file.document;
             } else if (stdx::paths_equal(file.pending_path, *record.path)) {
+                // Its index entry stays: it is passed over now that the entry is loaded. An
+                // archive's entry is kept, for the row to list it again after a Save As.
+                auto entry = std::move(file.entry);
                 file = LibraryFile::loaded(DocumentHandle::make(std::move(record)));
+                file.entry = std::move(entry);
                 return file.document;
             }
         }
@@ -162,96 +327,112 @@ DocumentHandle DirectoryNode::attach_document(OpenDocument record)
     return files.back().document;
 }
 
-void DirectoryNode::attach_path(std::string document_path)
+LibraryFile* DirectoryNode::attach_path(std::string document_path)
 {
     for (auto const& file : files) {
         bool present = file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
         if (present)
-            return;
+            return nullptr;
     }
-    files.push_back(LibraryFile::pending(std::move(document_path)));
-}
-
-DirectoryNode& DirectoryNode::holder_of(std::string_view document_path)
-{
-    DirectoryNode* node = this;
-    auto parent = stdx::parent_path(document_path);
-    while (parent) {
-        DirectoryNode* next = nullptr;
-        for (auto& child : node->children) {
-            if (child.path && stdx::path_starts_with(*parent, *child.path)) {
-                next = &child;
-                break;
-            }
-        }
-        if (!next)
-            break;
-        node = next;
-    }
-    return *node;
+    add_pending(LibraryFile::pending(std::move(document_path)));
+    return &files.back();
 }
 
 void DirectoryNode::remove_document(std::string_view document_path)
 {
-    std::erase_if(holder_of(document_path).files, [&](LibraryFile const& file) {
+    DirectoryNode& node = placement(document_path, false);
+    std::erase_if(node.files, [&](LibraryFile const& file) {
         return file.is_loaded() ? same_path(file.document.read()->path, document_path) : stdx::paths_equal(file.pending_path, document_path);
     });
+    node.m_pending_index_stale = true;
+    changed();
 }
 
 void DirectoryNode::remove_pending(std::string_view document_path)
 {
-    std::erase_if(holder_of(document_path).files, [&](LibraryFile const& file) {
+    DirectoryNode& node = placement(document_path, false);
+    std::erase_if(node.files, [&](LibraryFile const& file) {
         return !file.is_loaded() && stdx::paths_equal(file.pending_path, document_path);
     });
+    node.m_pending_index_stale = true;
+    changed();
 }
 
 bool DirectoryNode::remove_handle(DocumentHandle const& handle)
 {
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        if (it->document == handle) {
-            files.erase(it);
+    bool removed = false;
+    walk_tree(*this, [&](DirectoryNode& node) {
+        auto found = std::find_if(node.files.begin(), node.files.end(), [&](LibraryFile const& file) { return file.document == handle; });
+        if (found == node.files.end())
             return true;
+        node.files.erase(found);
+        node.m_pending_index_stale = true;
+        removed = true;
+        return false;
+    });
+    if (removed)
+        changed();
+    return removed;
+}
+
+void DirectoryNode::refile(DocumentHandle const& handle, std::string const& document_path)
+{
+    remove_handle(handle);
+    // Placed as a new entry would be; the entry of the path then takes this very record.
+    insert_path(document_path);
+    walk_tree(*this, [&](DirectoryNode& node) {
+        for (auto& file : node.files) {
+            std::optional<std::string> const other = file.is_loaded() ? file.document.read()->path : std::optional(file.pending_path);
+            if (other && stdx::paths_equal(*other, document_path)) {
+                file = LibraryFile::loaded(handle);
+                return false;
+            }
         }
-    }
-    for (auto& child : children) {
-        if (child.remove_handle(handle))
-            return true;
-    }
-    return false;
+        return true;
+    });
+    changed();
 }
 
 std::vector<LibraryFile> DirectoryNode::all_files() const
 {
-    std::vector<LibraryFile> all = files;
-    for (auto const& child : children) {
-        auto below = child.all_files();
-        all.insert(all.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
-    }
+    std::vector<LibraryFile> all;
+    walk_tree(*this, [&](DirectoryNode const& node) {
+        all.insert(all.end(), node.files.begin(), node.files.end());
+        return true;
+    });
     return all;
+}
+
+std::vector<DocumentHandle> const& DirectoryNode::loaded_documents() const
+{
+    if (m_loaded_revision == m_revision)
+        return m_loaded;
+    m_loaded.clear();
+    walk_tree(*this, [&](DirectoryNode const& node) {
+        for (auto const& file : node.files) {
+            if (file.is_loaded())
+                m_loaded.push_back(file.document);
+        }
+        return true;
+    });
+    m_loaded_revision = m_revision;
+    return m_loaded;
 }
 
 bool DirectoryNode::holds(DocumentHandle const& handle) const
 {
-    for (auto const& file : files) {
-        if (file.document == handle)
-            return true;
-    }
-    for (auto const& child : children) {
-        if (child.holds(handle))
-            return true;
-    }
-    return false;
+    auto const& loaded = loaded_documents();
+    return !handle.is_null() && std::find(loaded.begin(), loaded.end(), handle) != loaded.end();
 }
 
 bool DirectoryNode::is_empty() const
 {
-    if (!files.empty())
-        return false;
-    for (auto const& child : children) {
-        if (!child.is_empty())
-            return false;
-    }
-    return true;
+    bool empty = true;
+    walk_tree(*this, [&](DirectoryNode const& node) {
+        empty = node.files.empty();
+        return empty;
+    });
+    return empty;
 }
 
 }

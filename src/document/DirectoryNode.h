@@ -1,12 +1,15 @@
 #pragma once
 
+#include "document/ArchiveEntry.h"
 #include "document/LibraryDocumentKind.h"
 #include "document/OpenDocument.h"
 #include "document/PendingFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quarvel::document {
@@ -17,31 +20,51 @@ struct LibraryFile {
     // Null for a pending entry.
     DocumentHandle document;
     std::string pending_path;
-    // Of a pending entry: the contents of an archive's entry, which has no file of its own.
-    std::shared_ptr<std::string const> content;
+    // Of an entry of a .zip library (pending, or loaded from it): the archive's entry, which has
+    // no file of its own.
+    std::optional<ArchiveEntry> entry;
     // Of a pending entry: what the loader found it to be, once it described it, or that it
     // could not (the reason went to the errors).
     std::optional<LibraryDocumentKind> kind;
     bool undescribed { false };
+    // Of a pending entry: why it is listed but never opened (it lies too deep, or its archive
+    // holds two entries of its name).
+    std::optional<std::string> refusal;
 
-    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false }; }
-    static LibraryFile pending(std::string path, std::shared_ptr<std::string const> content = {}) { return LibraryFile { {}, std::move(path), std::move(content), {}, false }; }
+    static LibraryFile loaded(DocumentHandle handle) { return LibraryFile { std::move(handle), {}, {}, {}, false, {} }; }
+    static LibraryFile pending(std::string path, std::optional<ArchiveEntry> entry = {}) { return LibraryFile { {}, std::move(path), std::move(entry), {}, false, {} }; }
     bool is_loaded() const { return !document.is_null(); }
 };
 
 // One folder of the library tree: the documents directly in it and its subfolders, each in
-// the order they were added. Paths are compared component by component.
+// the order they were added. Paths are compared component by component. Every walk of the tree
+// keeps its own stack, and a tree is taken apart the same way, so no depth costs the thread's
+// stack; the tree itself holds at most `max_depth` folder levels below the node it is filled
+// from.
 struct DirectoryNode {
+    // Folder levels below the root. A document deeper than that is listed at the root, refused.
+    static constexpr size_t max_depth = 256;
+
     std::vector<LibraryFile> files;
     std::vector<DirectoryNode> children;
     std::optional<std::string> name;
     std::optional<std::string> path;
 
     // The empty node: no files, no children, no name, no path.
-    DirectoryNode() = default;
+    DirectoryNode();
     // A node for a folder, named after its last component (the text of "none" when that is no
     // name).
     explicit DirectoryNode(std::string path);
+    ~DirectoryNode();
+    DirectoryNode(DirectoryNode&&) noexcept;
+    DirectoryNode& operator=(DirectoryNode&&) noexcept;
+    DirectoryNode(DirectoryNode const&) = delete;
+    DirectoryNode& operator=(DirectoryNode const&) = delete;
+
+    // A number that changes with every change of what the tree holds (its folders and entries,
+    // not what the loader found a pending entry to be) made through this node, and that no
+    // other node ever had: what is built from a tree is kept while its root's revision stays.
+    uint64_t revision() const { return m_revision; }
 
     // Files a loaded document below this node, making the missing folder nodes. Gives the
     // handle the tree holds for its path: a new one, or the first record's, when the tree had
@@ -49,15 +72,17 @@ struct DirectoryNode {
     DocumentHandle add_document(OpenDocument);
     // Registers a document by path below this node, unless it is there already.
     void insert_path(std::string path);
-    // Registers many at once, each unless it is there already (an archive's entries with their
-    // contents); the new ones are appended to `added`.
+    // Registers many at once, each unless it is there already (a folder's files, an archive's
+    // entries); the new ones are appended to `added`. One that lies too deep is listed here,
+    // refused.
     void insert_paths(std::vector<PendingFile> files, std::vector<LibraryFile>& added);
     // The pending entry of this path; null when there is none.
     LibraryFile const* pending_file(std::string_view path) const;
     // Notes what the loader found a pending entry to be, or that it could not say.
     void describe(std::string_view path, LibraryDocumentKind);
     void fail_description(std::string_view path);
-    // Whether the loader described (or failed to describe) every pending entry below.
+    // Whether the loader described (or failed to describe, or may not describe) every pending
+    // entry below.
     bool all_described() const;
     // Takes the document of this path out of the tree, loaded or pending (its file is gone);
     // folders stay.
@@ -66,21 +91,48 @@ struct DirectoryNode {
     void remove_pending(std::string_view path);
     // Takes this loaded document out of the tree, wherever it is; false when it is not there.
     bool remove_handle(DocumentHandle const&);
-
-    DocumentHandle attach_document(OpenDocument);
-    void attach_path(std::string path);
+    // Files this open record under its path, in place of any other entry of that path.
+    void refile(DocumentHandle const&, std::string const& path);
 
     // The files of this node, then those of each subfolder in order.
     std::vector<LibraryFile> all_files() const;
+    // The loaded documents below, in the order of all_files; kept until the tree changes.
+    std::vector<DocumentHandle> const& loaded_documents() const;
+    // Whether this loaded document is in the tree.
     bool holds(DocumentHandle const&) const;
     // No file anywhere below.
     bool is_empty() const;
 
 private:
-    DirectoryNode& holder_of(std::string_view path);
+    DirectoryNode(std::string path, std::string_view component);
+    void changed();
+    void swap(DirectoryNode&) noexcept;
+    DocumentHandle attach_document(OpenDocument);
+    // The new pending entry; null when the path was there already.
+    LibraryFile* attach_path(std::string path);
+    void add_pending(LibraryFile);
+    // The subfolder made for this component of a path, made when missing.
+    DirectoryNode& child_for(std::string_view component);
+    DirectoryNode* existing_child(std::string_view component);
+    // Where the document of a path is filed: the node of its folder (made on the way when
+    // `make` says so; the deepest one there is when not), or this node for a path that lies
+    // outside it, has no folder, or lies deeper than max_depth levels (`too_deep` then tells
+    // how many).
+    DirectoryNode& placement(std::optional<std::string_view> path, bool make, size_t* too_deep = nullptr);
     LibraryFile* find_pending(std::string_view path);
-    // The node a path's document belongs at, making the folder nodes on the way.
-    DirectoryNode& placement(std::optional<std::string_view> path);
+
+    uint64_t m_revision;
+    // Subfolders by the component they were made for; rebuilt when it misses some.
+    std::unordered_map<std::string, size_t> m_child_index;
+    size_t m_indexed_children { 0 };
+    // Pending entries of `files` by the hash of their path text; rebuilt after entries leave.
+    std::unordered_multimap<size_t, size_t> m_pending_index;
+    bool m_pending_index_stale { true };
+    mutable std::vector<DocumentHandle> m_loaded;
+    mutable std::optional<uint64_t> m_loaded_revision;
 };
+
+// Why a document `levels` folders deep is refused, named by its file name.
+std::string too_deep_refusal(std::string_view path, size_t levels);
 
 }

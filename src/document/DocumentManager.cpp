@@ -318,11 +318,10 @@ std::vector<DocumentHandle> DocumentManager::documents() const
 
 std::vector<DocumentHandle> DocumentManager::unique_documents() const
 {
+    // The library's loaded documents are kept by its tree until it changes: no walk per call.
     std::vector<DocumentHandle> gathered = documents();
-    for (auto const& file : library.root.all_files()) {
-        if (file.is_loaded())
-            gathered.push_back(file.document);
-    }
+    auto const& library_documents = library.root.loaded_documents();
+    gathered.insert(gathered.end(), library_documents.begin(), library_documents.end());
     bool unchanged = gathered.size() == m_sorted_from.size();
     for (size_t index = 0; unchanged && index < gathered.size(); ++index)
         unchanged = gathered[index] == m_sorted_from[index].handle && gathered[index].read()->path == m_sorted_from[index].path;
@@ -387,39 +386,20 @@ void DocumentManager::refile_in_library(DocumentHandle const& handle)
     auto const& root = library.root.path;
     if (!path || !root || !stdx::path_starts_with(*path, *root))
         return;
-    library.root.remove_handle(handle);
-    // Placed as a new entry would be, keeping this very record.
-    library.root.insert_path(*path);
-    // insert_path left a pending entry for the path (or found another record's); this record
-    // takes its place.
-    std::vector<DirectoryNode*> stack { &library.root };
-    while (!stack.empty()) {
-        DirectoryNode* node = stack.back();
-        stack.pop_back();
-        for (auto& file : node->files) {
-            std::optional<std::string> const other = file.is_loaded() ? file.document.read()->path : std::optional(file.pending_path);
-            bool const same = other && stdx::paths_equal(*other, *path);
-            if (same) {
-                file = LibraryFile::loaded(handle);
-                return;
-            }
-        }
-        for (auto& child : node->children)
-            stack.push_back(&child);
-    }
+    library.root.refile(handle, *path);
 }
 
-bool DocumentManager::relist_after_save_as(DocumentHandle const& handle, std::string const& old_path, std::shared_ptr<std::string const> content)
+std::optional<PendingFile> DocumentManager::relist_after_save_as(DocumentHandle const& handle, std::string const& old_path)
 {
-    bool relisted = false;
+    std::optional<PendingFile> relisted;
     std::vector<DirectoryNode*> stack { &library.root };
     while (!stack.empty() && !relisted) {
         DirectoryNode* node = stack.back();
         stack.pop_back();
         for (auto& file : node->files) {
             if (file.is_loaded() && file.document == handle) {
-                file = LibraryFile::pending(old_path, content);
-                relisted = true;
+                file = LibraryFile::pending(old_path, std::move(file.entry));
+                relisted = PendingFile { old_path, std::nullopt, false, std::nullopt, file.entry };
                 break;
             }
         }
@@ -516,6 +496,7 @@ void DocumentManager::close_folder()
 {
     panes.clear();
     library.root = DirectoryNode();
+    library.forget_snapshot();
     focus_stack.clear();
 }
 

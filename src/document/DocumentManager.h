@@ -67,10 +67,11 @@ public:
     // library folder, in place of any other entry of that path (its file is back on disk).
     void refile_in_library(DocumentHandle const&);
     // After Save As gave a document a new path: the library lists the file it was read from
-    // where it listed the document, as a file to open (with `content`, an archive entry's
-    // bytes, which have no file of their own), and files the document under its new path
-    // when that lies in the library folder. False when the library did not hold it.
-    bool relist_after_save_as(DocumentHandle const&, std::string const& old_path, std::shared_ptr<std::string const> content);
+    // where it listed the document, as a file to open (an archive's entry keeps its place in
+    // the archive), and files the document under its new path when that lies in the library
+    // folder. The file listed again, for the loader to describe; nothing when the library did
+    // not hold the document.
+    std::optional<PendingFile> relist_after_save_as(DocumentHandle const&, std::string const& old_path);
 
     // Zoom levels stay within these, by keys, wheel and pinch alike.
     static constexpr float min_zoom = 0.1f;

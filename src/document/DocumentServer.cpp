@@ -81,8 +81,8 @@ void DocumentServer::file(ServerRequest request)
     std::visit(Overloaded {
                    [&](request::Reset&) { reset(); },
                    [&](request::Open& open) { m_open_queue.push_back(LoadJob { std::move(open.path), std::move(open.contents), open.flag, std::nullopt }); },
-                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, preload.stamp }); },
-                   [&](request::Describe& described) { m_describe_queue.push_back(LoadJob { std::move(described.path), std::move(described.contents), false, std::nullopt, true }); },
+                   [&](request::Preload& preload) { m_preload_queue.push_back(LoadJob { std::move(preload.path), std::move(preload.contents), preload.flag, preload.stamp, false, std::move(preload.entry) }); },
+                   [&](request::Describe& described) { m_describe_queue.push_back(LoadJob { std::move(described.path), std::move(described.contents), false, std::nullopt, true, std::move(described.entry) }); },
                    [&](request::FetchPage& fetch) { m_fetch_queue.push_back(PageJob { std::move(fetch.path), fetch.page }); },
                    [&](request::PrefetchPage& prefetch) { m_prefetch_queue.push_back(PageJob { std::move(prefetch.path), prefetch.page }); },
                    [&](request::Unlock& unlock) { m_unlock_queue.push_back(std::move(unlock.document)); },
@@ -213,6 +213,17 @@ void DocumentServer::load(LoadJob job)
     if (!kind) {
         fail(std::move(job.path), "the file name has no extension, so its kind is unknown", job.flag);
         return;
+    }
+    // An archive's entry is inflated here, within the archive's limits, and its bytes go with
+    // the job.
+    if (!job.contents && job.entry) {
+        auto inflated = job.entry->read();
+        job.entry.reset();
+        if (inflated.is_error()) {
+            fail(std::move(job.path), "the archive entry cannot be read: " + inflated.error().chain(), job.flag);
+            return;
+        }
+        job.contents = std::make_shared<std::string const>(inflated.release_value());
     }
     if (!job.contents) {
         m_description_reads += job.describe ? 1 : 0;

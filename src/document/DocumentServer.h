@@ -49,6 +49,8 @@ public:
         std::optional<FileStamp> stamp;
         // Only its description is answered; the record goes at once.
         bool describe { false };
+        // Of a .zip library's entry, without contents: inflated when its turn comes.
+        std::optional<ArchiveEntry> entry;
     };
     // Files being read at once for descriptions: they wait in memory until they are loaded.
     static constexpr size_t max_description_reads = 4;

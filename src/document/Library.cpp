@@ -6,6 +6,76 @@
 
 namespace quarvel::document {
 
+namespace {
+
+std::string no_folder_label()
+{
+    auto locale = translations::current_locale();
+    constexpr std::string_view key = "tools.library.no_folder_opened";
+    return std::string(translations::translate_with_walk(*locale, key).value_or(key));
+}
+
+// Builds the view of a tree from a queue of its own, the loaded documents' marks left to
+// refresh_document; `documents` gets each of their entries.
+void build_view(DirectoryNode const& root, LibraryFolderView& out, std::vector<LibraryDocumentView*>& documents)
+{
+    struct Building {
+        DirectoryNode const* node;
+        LibraryFolderView* view;
+        size_t parent;
+        size_t depth;
+    };
+    constexpr size_t no_parent = SIZE_MAX;
+    // In pre-order: every folder comes before the folders below it.
+    std::vector<Building> order { { &root, &out, no_parent, 0 } };
+    for (size_t i = 0; i < order.size(); ++i) {
+        Building const at = order[i];
+        DirectoryNode const& node = *at.node;
+        LibraryFolderView& view = *at.view;
+        view.label = node.name.value_or(std::string());
+        view.path = node.path.value_or(std::string());
+        view.empty = node.files.empty();
+        size_t const shown_children = at.depth < DirectoryNode::max_depth ? node.children.size() : 0;
+        // Room for every entry at once: the views of the subfolders stay where they are built.
+        view.entries.reserve(shown_children + node.files.size());
+        for (size_t child = 0; child < shown_children; ++child)
+            view.entries.emplace_back(LibraryFolderView {});
+        for (auto const& file : node.files) {
+            if (!file.is_loaded()) {
+                view.entries.emplace_back(LibraryPendingView { file.pending_path, &file });
+                continue;
+            }
+            LibraryDocumentView entry;
+            entry.document = file.document;
+            view.entries.emplace_back(std::move(entry));
+            documents.push_back(&std::get<LibraryDocumentView>(view.entries.back()));
+        }
+        for (size_t child = 0; child < shown_children; ++child)
+            order.push_back({ &node.children[child], &std::get<LibraryFolderView>(view.entries[child]), i, at.depth + 1 });
+    }
+    // A folder holds a document when one of those below it does; those come after it.
+    for (size_t i = order.size(); i-- > 1;) {
+        if (!order[i].view->empty)
+            order[order[i].parent].view->empty = false;
+    }
+}
+
+void refresh_document(LibraryDocumentView& entry, std::optional<std::string> const& rename_path, std::optional<std::pair<DocumentHandle, std::string>> const& renaming)
+{
+    auto record = entry.document.read();
+    if (entry.file_name != record->file_name)
+        entry.file_name = record->file_name;
+    if (rename_path && record->path && stdx::paths_equal(*rename_path, *record->path))
+        entry.rename_text = renaming->second;
+    else
+        entry.rename_text.reset();
+    entry.kind = library_document_kind(*record);
+    entry.focused = record->focused;
+    entry.edited = record->has_unsaved_changes();
+}
+
+}
+
 LibraryDocumentKind library_document_kind(OpenDocument const& record)
 {
     bool locked = record.locked.has_value();
@@ -19,43 +89,43 @@ LibraryDocumentKind library_document_kind(OpenDocument const& record)
 LibraryFolderView Library::snapshot(DirectoryNode const& node) const
 {
     LibraryFolderView view;
-    if (node.name) {
-        view.label = *node.name;
-    } else {
-        auto locale = translations::current_locale();
-        constexpr std::string_view key = "tools.library.no_folder_opened";
-        view.label = std::string(translations::translate_with_walk(*locale, key).value_or(key));
-    }
-    view.path = node.path.value_or(std::string());
-    view.empty = node.is_empty();
-    view.entries.reserve(node.children.size() + node.files.size());
-    for (auto const& child : node.children)
-        view.entries.emplace_back(snapshot(child));
-
+    std::vector<LibraryDocumentView*> documents;
+    build_view(node, view, documents);
+    if (!node.name)
+        view.label = no_folder_label();
     // The rename target's path, read once.
     std::optional<std::string> rename_path;
     if (renaming && !renaming->first.is_null())
         rename_path = renaming->first.read()->path;
-
-    for (auto const& file : node.files) {
-        if (!file.is_loaded()) {
-            view.entries.emplace_back(LibraryPendingView { file.pending_path, file.kind });
-            continue;
-        }
-        LibraryDocumentView entry;
-        entry.document = file.document;
-        {
-            auto record = file.document.read();
-            entry.file_name = record->file_name;
-            if (rename_path && record->path && stdx::paths_equal(*rename_path, *record->path))
-                entry.rename_text = renaming->second;
-            entry.kind = library_document_kind(*record);
-            entry.focused = record->focused;
-            entry.edited = record->has_unsaved_changes();
-        }
-        view.entries.emplace_back(std::move(entry));
-    }
+    for (auto* entry : documents)
+        refresh_document(*entry, rename_path, renaming);
     return view;
+}
+
+LibraryFolderView const& Library::snapshot()
+{
+    if (m_view_revision != root.revision()) {
+        m_view = LibraryFolderView {};
+        m_view_documents.clear();
+        build_view(root, m_view, m_view_documents);
+        m_view_revision = root.revision();
+    }
+    // The locale may have changed since.
+    if (!root.name)
+        m_view.label = no_folder_label();
+    std::optional<std::string> rename_path;
+    if (renaming && !renaming->first.is_null())
+        rename_path = renaming->first.read()->path;
+    for (auto* entry : m_view_documents)
+        refresh_document(*entry, rename_path, renaming);
+    return m_view;
+}
+
+void Library::forget_snapshot()
+{
+    m_view = LibraryFolderView {};
+    m_view_documents.clear();
+    m_view_revision.reset();
 }
 
 }

@@ -25,18 +25,29 @@ struct LibraryDocumentView {
     bool edited { false };
 };
 
-// A pending entry: its path, borrowed from the tree. A snapshot lives for one frame's drawing,
-// during which the tree does not change (the panel acts on clicks after it has dropped the
-// snapshot); thousands of unloaded files then cost no copies.
+// A pending entry: its path and its entry, borrowed from the tree. A snapshot is read while the
+// tree holds what it was built from (the panel acts on clicks after it has drawn, and the view
+// it keeps is built again when the tree changed); thousands of unloaded files then cost no
+// copies.
 struct LibraryPendingView {
     std::string_view path;
+    LibraryFile const* file { nullptr };
+
     // Once the loader described the file.
-    std::optional<LibraryDocumentKind> kind;
+    std::optional<LibraryDocumentKind> kind() const { return file ? file->kind : std::nullopt; }
+    // Why it is never opened; nothing when it may be.
+    std::optional<std::string_view> refusal() const
+    {
+        if (!file || !file->refusal)
+            return std::nullopt;
+        return std::string_view(*file->refusal);
+    }
 };
 
 using LibraryEntryView = std::variant<LibraryFolderView, LibraryDocumentView, LibraryPendingView>;
 
-// What the library panel draws of one folder, without locks: subfolders before documents.
+// What the library panel draws of one folder, without locks: subfolders before documents. A
+// view goes DirectoryNode::max_depth folder levels below its root, no deeper.
 struct LibraryFolderView {
     std::string label;
     // Empty when the node has no path.
@@ -61,9 +72,20 @@ struct Library {
     std::optional<std::string> clipboard;
     bool cut { false };
 
-    // The view of a node (the root, for the panel), built every frame.
+    // The view of a node, built whole.
     LibraryFolderView snapshot(DirectoryNode const&) const;
-    LibraryFolderView snapshot() const { return snapshot(root); }
+    // The view of the root that the panel draws: built again only when the tree changed since
+    // the last call; the marks of its loaded documents (name, rename text, kind, focus, edits)
+    // are read afresh on every call.
+    LibraryFolderView const& snapshot();
+    // Drops the view kept for the panel, and the handles it holds.
+    void forget_snapshot();
+
+private:
+    // The view kept for the panel, the root revision it was built from, and its documents.
+    LibraryFolderView m_view;
+    std::optional<uint64_t> m_view_revision;
+    std::vector<LibraryDocumentView*> m_view_documents;
 };
 
 }

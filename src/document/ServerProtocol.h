@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ArchiveEntry.h"
 #include "document/Library.h"
 #include "document/OpenDocument.h"
 #include "document/PdfData.h"
@@ -32,12 +33,15 @@ struct Preload {
     bool flag { false };
     // Of contents read from the file at the path: the stamp of what was read.
     std::optional<FileStamp> stamp;
+    // Of a .zip library's entry: inflated by the loader, when no contents are given.
+    std::optional<ArchiveEntry> entry;
 };
 // A file of the library, to be described for its row (its kind, a lock, or why it does not
 // open) without keeping its record, which is loaded when the user opens it.
 struct Describe {
     std::string path;
     FileContent contents;
+    std::optional<ArchiveEntry> entry;
 };
 struct FetchPage {
     std::string path;

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <zip.h>
 
 namespace quarvel::document {
 
@@ -84,33 +84,6 @@ public:
 private:
     DIR* m_dir;
 };
-
-// Which entries, by their index in the archive, are stored as symbolic links (a Unix mode).
-std::vector<bool> symlink_entries(std::string const& bytes)
-{
-    std::vector<bool> links;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        zip_error_fini(&error);
-        return links;
-    }
-    zip_int64_t const count = zip_get_num_entries(archive, 0);
-    links.resize(count > 0 ? static_cast<size_t>(count) : 0);
-    for (size_t i = 0; i < links.size(); ++i) {
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
-            links[i] = ((attributes >> 16) & S_IFMT) == S_IFLNK;
-    }
-    zip_discard(archive);
-    zip_error_fini(&error);
-    return links;
-}
 
 struct FolderToScan {
     std::string path;
@@ -285,6 +258,9 @@ bool Watcher::turn()
     auto const now = m_clock();
     if (!changed && !notified && (now < m_last_scan || now - m_last_scan <= rescan_interval))
         return false;
+    // An archive held in memory does not change: it is listed once, when it comes.
+    if (!changed && m_location.kind == WatchLocation::Kind::Zip)
+        return false;
     m_last_scan = now;
     WatchLocation requested;
     {
@@ -340,35 +316,59 @@ void Watcher::rescan_folder(std::string const& folder)
     }
 }
 
+docx::Archive::Limits Watcher::library_archive_limits()
+{
+    docx::Archive::Limits limits;
+    // Entries are inflated one at a time, when described or opened, and dropped after: the sum
+    // over all of them bounds no memory.
+    limits.max_total_size = UINT64_MAX;
+    return limits;
+}
+
 stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& bytes)
 {
-    auto archive = TRY(docx::Archive::open(bytes));
+    // Only the central directory is read: no entry is inflated to be listed.
+    auto archive = TRY(docx::Archive::open(bytes, library_archive_limits()));
     std::string prefix;
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->location.kind != WatchLocation::Kind::None)
             prefix = m_shared->location.path;
     }
-    auto const links = symlink_entries(*bytes);
+    auto const listed = [](docx::Archive::Entry const& entry) {
+        std::string_view name = entry.name;
+        return !name.ends_with('/') && !name.ends_with('\\') && !entry.symbolic_link && is_supported_file(name);
+    };
+    // A document's name held twice (or two names of one path) reads as another entry in other
+    // programs than it would here: neither is opened.
+    std::map<std::string_view, size_t, stdx::PathLess> held;
+    for (auto const& entry : archive.entries()) {
+        if (listed(entry))
+            ++held[entry.name];
+    }
     for (auto const& entry : archive.entries()) {
         std::string_view name = entry.name;
-        bool const link = entry.libzip_index < links.size() && links[entry.libzip_index];
-        if (name.ends_with('/') || name.ends_with('\\') || link || !is_supported_file(name))
+        if (!listed(entry))
             continue;
-        // Each name is looked at once per location, whether it could be read or not.
+        // Each name is looked at once per location.
         if (!m_reported.insert(entry.name).second)
             continue;
         if (!docx::Archive::is_safe_name(name)) {
             report_error(stdx::concat({ "the archive entry \"", name, "\" was refused: its name leaves the archive" }));
             continue;
         }
-        auto content = archive.read(name);
-        if (content.is_error()) {
-            report_error(stdx::concat({ "the archive entry \"", name, "\" cannot be read: ", content.error().chain() }));
+        PendingFile file { stdx::join_path(prefix, name), std::nullopt, false, std::nullopt, std::nullopt };
+        // The refusal goes with the entry: the application lists it and says why.
+        if (size_t const count = held[name]; count > 1) {
+            file.refusal = stdx::concat({ "the archive holds ", std::to_string(count), " entries named \"", name, "\": other programs would read another of them, so none is opened" });
+        } else if (auto readable = archive.check_inflatable(entry); readable.is_error()) {
+            report_error(stdx::concat({ "the archive entry \"", name, "\" cannot be read: ", readable.error().chain() }));
             continue;
+        } else {
+            file.entry = ArchiveEntry { archive, entry.name };
         }
         std::lock_guard lock(m_shared->mutex);
-        m_shared->found.push_back(PendingFile { stdx::join_path(prefix, name), content.release_value(), false });
+        m_shared->found.push_back(std::move(file));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/PendingFile.h"
+#include "docx/parts/Archive.h"
 #include "stdx/ErrorOr.h"
 #include "stdx/Paths.h"
 
@@ -96,7 +97,12 @@ public:
     // Turns forever, 70 ms apart.
     [[noreturn]] void run();
 
+    // Lists a .zip library's documents from its central directory, each with its entry, which
+    // is inflated only when it is described or opened. A name held twice is listed refused;
+    // one that leaves the archive, or that cannot be inflated, is left out with a message.
     stdx::ErrorOr<void> scan_zip(std::shared_ptr<std::string const> const& bytes);
+    // What a library's entries may inflate to, each.
+    static docx::Archive::Limits library_archive_limits();
 
     // The descriptor on which the kernel's change notices arrive; -1 without them.
     int notification_descriptor() const { return m_notify_fd; }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace quarvel::app {
 
@@ -81,6 +82,11 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
 bool Application::build_state(StartupContext& context)
 {
     storage = settings.read();
+    // Relative paths of earlier versions name files from the folder the program was started
+    // in, as they did when the earlier version reopened them.
+    std::error_code no_directory;
+    if (auto const directory = std::filesystem::current_path(no_directory); !no_directory)
+        storage.resolve_relative_paths(directory.string());
 
     // The document fonts: the atlas texture, the system fonts and the built-in ones.
     layout_context = context.device ? rendering::LayoutContext::start(*context.device, context.font_directories)

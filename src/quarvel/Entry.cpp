@@ -5,9 +5,11 @@
 #include "quarvel/GuiRunner.h"
 #include "quarvel/Launcher.h"
 #include "stdx/Allocator.h"
+#include "stdx/Paths.h"
 #include "stdx/StartupMarks.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace quarvel::app {
 
@@ -52,6 +54,14 @@ int Entry::run(int argc, char** argv)
         return Launcher::hand_off(arguments);
 
     auto launch = paths_to_open(arguments);
+    // Paths given from a shell are kept absolute: stored in the settings, they name the same
+    // files from wherever the next run starts.
+    std::error_code no_directory;
+    auto const directory = std::filesystem::current_path(no_directory);
+    if (!no_directory) {
+        for (auto& path : launch.paths)
+            path = stdx::absolute_path(path, directory.string());
+    }
     if (launch.refused_link)
         std::fprintf(stderr, "Not opening %s from a link: only .docx, .doc and .pdf files open that way.\n", launch.refused_link->c_str());
 

@@ -53,6 +53,20 @@ std::string join_path(std::string base, std::string_view piece)
     return base;
 }
 
+std::string absolute_path(std::string_view path, std::string_view base)
+{
+    if (path.empty() || path.starts_with('/') || !base.starts_with('/'))
+        return std::string(path);
+    while (path.starts_with("./")) {
+        path.remove_prefix(2);
+        while (path.starts_with('/'))
+            path.remove_prefix(1);
+    }
+    if (path == "." || path.empty())
+        return std::string(base);
+    return join_path(std::string(base), path);
+}
+
 std::string metadata_dir(std::string_view document_path)
 {
     static constexpr std::string_view name = ".quarvel";

@@ -13,6 +13,11 @@ namespace quarvel::stdx {
 // Appends `piece` after one "/", which is left out when `base` is empty or already ends with "/".
 std::string join_path(std::string base, std::string_view piece);
 
+// `path` as an absolute path: as it stands when it is one (or empty, or `base` is no absolute
+// folder), else joined after `base` with its leading "./" pieces dropped. Nothing is resolved:
+// ".." and links stay as written, so the path names what it named from `base`.
+std::string absolute_path(std::string_view path, std::string_view base);
+
 // The directory ".quarvel" beside a document: the document's last component is replaced.
 // A path without a last component (empty, or only the root) keeps its text and gains ".quarvel".
 std::string metadata_dir(std::string_view document_path);

@@ -1,4 +1,5 @@
 #include "document/DocumentManager.h"
+#include "docx/parts/ZipBytes.h"
 
 #include "DocumentFixture.h"
 #include "SyntheticPages.h"
@@ -12,6 +13,7 @@ using test::handle_at;
 using test::name_of;
 using test::panes_text;
 using quarvel::document::test::record_at;
+using quarvel::docx::test::ZipBytes;
 
 namespace {
 
@@ -279,38 +281,44 @@ TEST(DocumentManager, MovingALibraryDocumentKeepsItsRecord)
 }
 
 // After Save As the file the document was read from is listed where the document was, as a
-// file to open (an archive entry with its bytes); the document is filed at its new path when
-// that lies in the library, and is nowhere in the library otherwise.
+// file to open (an archive's entry keeps its place in the archive); the document is filed at its
+// new path when that lies in the library, and is nowhere in the library otherwise.
 TEST(DocumentManager, SaveAsRelistsTheOriginalAndFilesTheNewPath)
 {
+    auto archive_bytes = std::make_shared<std::string const>(ZipBytes::build({ ZipBytes::stored("a/x.docx", "entry bytes") }));
+    auto archive = docx::Archive::open(archive_bytes).value();
     struct Case {
         char const* label;
         std::string new_path;
-        std::shared_ptr<std::string const> content;
+        std::optional<ArchiveEntry> entry;
         size_t folders;
     };
-    auto bytes = std::make_shared<std::string const>("entry bytes");
     Case const cases[] = {
-        { "into another folder of the library", "/lib/b/y.docx", nullptr, 2 },
-        { "beside it", "/lib/a/y.docx", nullptr, 1 },
-        { "out of the library", "/elsewhere/y.docx", bytes, 1 },
+        { "into another folder of the library", "/lib/b/y.docx", std::nullopt, 2 },
+        { "beside it", "/lib/a/y.docx", std::nullopt, 1 },
+        { "an archive's entry, out of the library", "/elsewhere/y.docx", ArchiveEntry { archive, "a/x.docx" }, 1 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         DocumentManager manager;
         manager.library.root = DirectoryNode("/lib");
         manager.library.root.insert_path("/lib/a/before.docx");
+        std::vector<LibraryFile> added;
+        manager.library.root.insert_paths({ PendingFile { "/lib/a/x.docx", std::nullopt, false, std::nullopt, c.entry } }, added);
         auto handle = manager.add_loaded(record_at("/lib/a/x.docx"));
         manager.library.root.insert_path("/lib/a/after.docx");
         manager.open_or_focus(handle);
         handle.write()->path = c.new_path;
-        EXPECT_TRUE(manager.relist_after_save_as(handle, "/lib/a/x.docx", c.content));
+        auto relisted = manager.relist_after_save_as(handle, "/lib/a/x.docx");
+        ASSERT_TRUE(relisted);
+        EXPECT_EQ(relisted->path, "/lib/a/x.docx");
+        EXPECT_EQ(relisted->entry, c.entry);
         auto const& first = manager.library.root.children.at(0);
         ASSERT_GE(first.files.size(), 3u);
         EXPECT_EQ(first.files[0].pending_path, "/lib/a/before.docx");
         EXPECT_FALSE(first.files[1].is_loaded());
         EXPECT_EQ(first.files[1].pending_path, "/lib/a/x.docx");
-        EXPECT_EQ(first.files[1].content, c.content);
+        EXPECT_EQ(first.files[1].entry, c.entry);
         EXPECT_EQ(first.files[2].pending_path, "/lib/a/after.docx");
         EXPECT_EQ(manager.library.root.children.size(), c.folders);
         bool const inside = c.new_path.starts_with("/lib/");
@@ -325,7 +333,7 @@ TEST(DocumentManager, SaveAsRelistsTheOriginalAndFilesTheNewPath)
     auto loose = handle_at("/elsewhere/z.docx");
     manager.open_or_focus(loose);
     loose.write()->path = "/lib/z.docx";
-    EXPECT_FALSE(manager.relist_after_save_as(loose, "/elsewhere/z.docx", nullptr));
+    EXPECT_FALSE(manager.relist_after_save_as(loose, "/elsewhere/z.docx"));
     EXPECT_TRUE(manager.library_holds(loose));
     EXPECT_EQ(manager.library.root.files.size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "document/PdfText.h"
 #include "document/Editor.h"
 #include "docx/parts/NewDocument.h"
+#include "docx/parts/ZipBytes.h"
 #include "platform/MemoryCredentialStore.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +92,34 @@ TEST(DocumentServer, LibraryFilesAreDescribedAfterEverythingElse)
     EXPECT_EQ(kind_of(6), (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
     // What the PDF reader parsed for a description is not kept.
     EXPECT_FALSE(pdf->page_count(folder.file("scan.pdf")));
+}
+
+// A .zip library's entry comes as its archive and name: the loader inflates it when it
+// describes or opens it, within the archive's limits, and says why when it cannot.
+TEST(DocumentServer, ArchiveEntriesAreInflatedWhenDescribedOrOpened)
+{
+    using docx::test::ZipBytes;
+    auto too_large = ZipBytes::stored("large.docx", *blank_docx());
+    auto archive_bytes = std::make_shared<std::string const>(ZipBytes::build({ ZipBytes::stored("plain.docx", *blank_docx()), too_large }));
+    docx::Archive::Limits limits;
+    limits.max_entry_size = blank_docx()->size() - 1;
+    auto archive = docx::Archive::open(archive_bytes).value();
+    auto small = docx::Archive::open(archive_bytes, limits).value();
+    LoaderFixture loader;
+    loader.send(request::Describe { "Bundle/plain.docx", nullptr, ArchiveEntry { archive, "plain.docx" } });
+    loader.send(request::Describe { "Bundle/large.docx", nullptr, ArchiveEntry { small, "large.docx" } });
+    loader.send(request::Preload { "Bundle/plain.docx", nullptr, true, std::nullopt, ArchiveEntry { archive, "plain.docx" } });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 3u);
+    ASSERT_TRUE(std::holds_alternative<response::Loaded>(answers[0]));
+    auto const& loaded = std::get<response::Loaded>(answers[0]);
+    EXPECT_EQ(loaded.document->path, "Bundle/plain.docx");
+    EXPECT_TRUE(loaded.flag);
+    EXPECT_EQ(std::get<response::Described>(answers[1]).kind, (LibraryDocumentKind { LibraryDocumentState::Editable, false }));
+    ASSERT_TRUE(std::holds_alternative<response::LoadFailed>(answers[2]));
+    auto const& failed = std::get<response::LoadFailed>(answers[2]);
+    EXPECT_EQ(failed.path, "Bundle/large.docx");
+    EXPECT_TRUE(failed.reason.starts_with("the archive entry cannot be read: entry large.docx is too large")) << failed.reason;
 }
 
 // One document's open that throws (memory running out, say) fails that document alone.

@@ -3,9 +3,12 @@
 #include "DocumentFixture.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
+#include "support/HostileArchives.h"
 #include "translations/Translate.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 namespace quarvel::document {
 
@@ -133,6 +136,206 @@ TEST(Library, SnapshotListsFoldersFirstWithTheirFlags)
     EXPECT_FALSE(recognizing.rename_text);
     EXPECT_EQ(recognizing.kind.state, LibraryDocumentState::Recognizing);
     EXPECT_EQ(std::get<LibraryDocumentView>(view.entries[3]).kind, (LibraryDocumentKind { LibraryDocumentState::Editable, true }));
+}
+
+namespace {
+
+// The node a chain of single subfolders ends in, and how many levels down it lies.
+std::pair<DirectoryNode const*, size_t> end_of_chain(DirectoryNode const& root)
+{
+    DirectoryNode const* node = &root;
+    size_t levels = 0;
+    while (!node->children.empty()) {
+        node = &node->children.front();
+        ++levels;
+    }
+    return { node, levels };
+}
+
+// Runs `work` on a thread of its own with a stack of `bytes`: work that recursed once per level
+// of a deep tree would overflow it.
+void run_on_small_stack(size_t bytes, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
+size_t view_depth(LibraryFolderView const& view)
+{
+    size_t depth = 0;
+    LibraryFolderView const* at = &view;
+    while (!at->entries.empty() && std::holds_alternative<LibraryFolderView>(at->entries.front())) {
+        at = &std::get<LibraryFolderView>(at->entries.front());
+        ++depth;
+    }
+    return depth;
+}
+
+}
+
+// A document up to 256 folder levels below the root is filed in its folder, one node a level;
+// one deeper makes no folder at all and is listed at the root, refused, with its name and depth.
+TEST(Library, DocumentsPastTheDepthBoundAreListedAtTheRootRefused)
+{
+    struct Case {
+        size_t levels;
+        bool refused;
+    };
+    for (auto c : { Case { 0, false }, Case { 1, false }, Case { 255, false }, Case { 256, false }, Case { 257, true }, Case { 32000, true } }) {
+        SCOPED_TRACE(c.levels);
+        for (bool one_at_a_time : { false, true }) {
+            DirectoryNode root("Bundle");
+            std::string const path = "Bundle/" + quarvel::test::deep_entry_name(c.levels, "deep.docx");
+            std::vector<LibraryFile> added;
+            if (one_at_a_time)
+                root.insert_path(path);
+            else
+                root.insert_paths({ PendingFile { path } }, added);
+            auto [holder, levels] = end_of_chain(root);
+            EXPECT_EQ(levels, c.refused ? 0u : c.levels);
+            ASSERT_EQ(holder->files.size(), 1u);
+            auto const& file = holder->files.front();
+            EXPECT_EQ(file.pending_path, path);
+            ASSERT_EQ(file.refusal.has_value(), c.refused);
+            if (c.refused) {
+                EXPECT_EQ(*file.refusal, "\"deep.docx\" lies " + std::to_string(c.levels) + " folder levels deep, more than the 256 the library reads: it is not opened");
+            }
+            if (!one_at_a_time) {
+                EXPECT_EQ(added.size(), 1u);
+            }
+            // Found where it was filed; listed once; a refused entry waits for no description.
+            EXPECT_EQ(root.pending_file(path), &file);
+            root.insert_path(path);
+            EXPECT_EQ(end_of_chain(root).first->files.size(), 1u);
+            EXPECT_EQ(root.all_described(), c.refused);
+            root.remove_pending(path);
+            EXPECT_TRUE(root.is_empty());
+        }
+    }
+}
+
+// Each folder node holds its own path, its parent's joined with one component, made once; a
+// second document of a folder finds the nodes there.
+TEST(Library, EachFolderNodeHoldsOnePathMadeOnce)
+{
+    struct Case {
+        std::vector<std::string> documents;
+        // Pre-order: path, then name.
+        std::vector<std::pair<std::string, std::string>> nodes;
+    };
+    std::string const none = std::string(translations::translate_with_walk("en", "none").value_or("none"));
+    std::vector<Case> const cases {
+        { { "/lib/a/b/c/x.docx", "/lib/a/y.docx", "/lib/a/b/z.docx" }, { { "/lib", "lib" }, { "/lib/a", "a" }, { "/lib/a/b", "b" }, { "/lib/a/b/c", "c" } } },
+        // Paths equal by components meet in the same nodes.
+        { { "/lib//a/./b/x.docx", "/lib/a/b/y.docx", "/lib/a/b/" }, { { "/lib", "lib" }, { "/lib/a", "a" }, { "/lib/a/b", "b" } } },
+        { { "/lib/a/../q.docx", "/lib/b/r.docx" }, { { "/lib", "lib" }, { "/lib/a", "a" }, { "/lib/a/..", none }, { "/lib/b", "b" } } },
+        // Outside the root: filed at it, no node made.
+        { { "/elsewhere/deep/x.docx" }, { { "/lib", "lib" } } },
+    };
+    for (auto const& c : cases) {
+        DirectoryNode root("/lib");
+        for (auto const& document : c.documents)
+            root.insert_path(document);
+        std::vector<std::pair<std::string, std::string>> nodes;
+        std::vector<DirectoryNode const*> stack { &root };
+        while (!stack.empty()) {
+            auto const* node = stack.back();
+            stack.pop_back();
+            nodes.emplace_back(node->path.value_or("-"), node->name.value_or("-"));
+            for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+                stack.push_back(&*child);
+        }
+        EXPECT_EQ(nodes, c.nodes) << c.documents.front();
+    }
+}
+
+// A chain of 100,000 folders (made by hand: the tree's own operations stop at 256 levels) is
+// walked, viewed and taken apart on a thread with a 256 KB stack: nothing recurses per level.
+TEST(Library, AChainOfAHundredThousandFoldersIsWalkedAndTakenApartOnASmallStack)
+{
+    run_on_small_stack(256 * 1024, [] {
+        auto library = std::make_unique<Library>();
+        library->root = DirectoryNode("/lib");
+        DirectoryNode* node = &library->root;
+        for (size_t level = 0; level < 100000; ++level) {
+            node->children.emplace_back();
+            node = &node->children.back();
+        }
+        node->files.push_back(LibraryFile::pending("/lib/deep.docx"));
+        auto const handle = test::handle_at("/lib/other.docx");
+        DirectoryNode const& root = library->root;
+        EXPECT_FALSE(root.is_empty());
+        EXPECT_EQ(root.all_files().size(), 1u);
+        EXPECT_TRUE(root.loaded_documents().empty());
+        EXPECT_FALSE(root.holds(handle));
+        EXPECT_FALSE(root.all_described());
+        EXPECT_FALSE(library->root.remove_handle(handle));
+        // The view stops at the depth the tree holds.
+        EXPECT_EQ(view_depth(library->snapshot()), DirectoryNode::max_depth);
+        EXPECT_EQ(view_depth(library->snapshot(library->root)), DirectoryNode::max_depth);
+        DirectoryNode moved = std::move(library->root);
+        library.reset();
+        moved = DirectoryNode("/other");
+        EXPECT_TRUE(moved.children.empty());
+    });
+}
+
+// The panel's view is kept while the tree holds what it was built from: only what the tree's
+// operations change builds it again, while the marks of loaded documents and the loader's
+// descriptions are read on every call.
+TEST(Library, ThePanelsViewIsBuiltAgainOnlyWhenTheTreeChanges)
+{
+    Library library;
+    library.root = DirectoryNode("/lib");
+    auto a = library.root.add_document(record_at("/lib/a.docx"));
+    library.root.insert_path("/lib/p.docx");
+    ASSERT_EQ(library.snapshot().entries.size(), 2u);
+
+    // A name changed behind the tree's operations' back is not seen: nothing was built again.
+    library.root.name = "unseen";
+    EXPECT_EQ(library.snapshot().label, "lib");
+    a.write()->focused = true;
+    a.write()->file_name = "renamed.docx";
+    library.root.describe("/lib/p.docx", LibraryDocumentKind { LibraryDocumentState::ReadOnly, true });
+    auto const& kept = library.snapshot();
+    EXPECT_TRUE(std::get<LibraryDocumentView>(kept.entries[0]).focused);
+    EXPECT_EQ(std::get<LibraryDocumentView>(kept.entries[0]).file_name, "renamed.docx");
+    EXPECT_EQ(std::get<LibraryPendingView>(kept.entries[1]).kind(), (LibraryDocumentKind { LibraryDocumentState::ReadOnly, true }));
+
+    library.root.insert_path("/lib/sub/b.docx");
+    auto const& rebuilt = library.snapshot();
+    ASSERT_EQ(rebuilt.entries.size(), 3u);
+    EXPECT_EQ(std::get<LibraryFolderView>(rebuilt.entries[0]).label, "sub");
+    library.root = DirectoryNode("/other");
+    EXPECT_EQ(library.snapshot().label, "other");
+    EXPECT_TRUE(library.snapshot().entries.empty());
+}
+
+// The documents the library holds loaded are kept with the tree, and go with the entries.
+TEST(Library, TheLoadedDocumentsAreKeptUntilTheTreeChanges)
+{
+    DirectoryNode root("/lib");
+    auto a = root.add_document(record_at("/lib/a.docx"));
+    root.insert_path("/lib/sub/p.docx");
+    auto b = root.add_document(record_at("/lib/sub/b.docx"));
+    EXPECT_EQ(root.loaded_documents(), (std::vector<DocumentHandle> { a, b }));
+    EXPECT_EQ(&root.loaded_documents(), &root.loaded_documents());
+    root.remove_document("/lib/a.docx");
+    EXPECT_EQ(root.loaded_documents(), (std::vector<DocumentHandle> { b }));
+    // What the tree let go of is held by nothing else of it.
+    WeakDocumentHandle weak = b.weak();
+    root.remove_handle(b);
+    b = DocumentHandle();
+    EXPECT_TRUE(weak.lock().is_null());
 }
 
 }

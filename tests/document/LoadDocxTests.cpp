@@ -1,6 +1,7 @@
 #include "LoaderFixture.h"
 
 #include "document/LoadDocx.h"
+#include "support/HostileArchives.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -31,6 +32,21 @@ TEST(LoadDocx, WhatIsNoPackageFailsWithItsReason)
     auto opened = load_docx("/legacy.docx", legacy);
     ASSERT_TRUE(opened.is_error());
     EXPECT_EQ(opened.error().message(), "doesn't start with ZIP magic bytes");
+}
+
+// A package that holds a part twice reads differently in other word processors, which take
+// the second entry: it is refused, with the part named, whichever part it is. The same package
+// without the second copy opens.
+TEST(LoadDocx, APackageHoldingAPartTwiceIsRefusedNamingThePart)
+{
+    for (std::string_view part : { "word/document.xml", "word/styles.xml", "word/header1.xml", "word/media/image1.png", "[Content_Types].xml" }) {
+        auto opened = load_docx("/twice.docx", std::make_shared<std::string const>(quarvel::test::package_with_part_twice(part)));
+        ASSERT_TRUE(opened.is_error()) << part;
+        EXPECT_EQ(opened.error().chain(), "the package holds more than one entry named \"" + std::string(part) + "\": other programs would read another of them, so it is not opened");
+    }
+    auto once = load_docx("/once.docx", std::make_shared<std::string const>(quarvel::test::package_with_part_twice("")));
+    ASSERT_FALSE(once.is_error()) << once.error().chain();
+    EXPECT_TRUE(once->plain_text().starts_with("The first copy of the agreement.|"));
 }
 
 TEST(LoadDocx, AnEncryptedPackageOpensLockedAndKeepsItsBytes)

@@ -3,12 +3,15 @@
 #include "document/DocumentKind.h"
 
 #include "LoaderFixture.h"
+#include "docx/parts/ZipBytes.h"
+#include "support/HostileArchives.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -249,18 +252,105 @@ TEST(Watcher, ListsAZipLibraryOnceRefusingUnsafeAndUnreadableEntries)
     EXPECT_TRUE(rig.watcher.turn());
     auto reports = rig.state->take();
     ASSERT_EQ(reports.found.size(), 1u);
-    EXPECT_EQ(reports.found[0], (PendingFile { "Bundle/Contracts/a.docx", std::string("contract bytes"), false }));
+    auto const& found = reports.found[0];
+    EXPECT_EQ(found.path, "Bundle/Contracts/a.docx");
+    // Listed with its entry, not its bytes: those are inflated when it is described or opened.
+    EXPECT_FALSE(found.content);
+    EXPECT_FALSE(found.refusal);
+    ASSERT_TRUE(found.entry);
+    EXPECT_EQ(found.entry->name, "Contracts/a.docx");
+    EXPECT_EQ(found.entry->archive.bytes(), bytes);
+    EXPECT_EQ(found.entry->read().value(), "contract bytes");
     ASSERT_EQ(reports.errors.size(), 3u);
     EXPECT_NE(reports.errors[0].find("../evil.docx"), std::string::npos);
     EXPECT_NE(reports.errors[1].find("/abs.docx"), std::string::npos);
     EXPECT_NE(reports.errors[2].find("secret.docx"), std::string::npos);
 
-    // The same buffer, or equal bytes in another, is no change; later rescans find nothing new.
+    // The same buffer, or equal bytes in another, is no change; an archive held in memory is
+    // never listed again.
     rig.state->set_location(WatchLocation::zip("Bundle", std::make_shared<std::string const>(*bytes)));
-    rig.advance(std::chrono::milliseconds(2000));
-    EXPECT_TRUE(rig.watcher.turn());
+    for (int turn = 0; turn < 3; ++turn) {
+        rig.advance(std::chrono::milliseconds(2000));
+        EXPECT_FALSE(rig.watcher.turn());
+    }
     reports = rig.state->take();
     EXPECT_TRUE(reports.found.empty());
+    EXPECT_TRUE(reports.errors.empty());
+}
+
+namespace {
+
+// The resident size this process ever reached, in megabytes.
+double peak_megabytes()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}
+
+// A bomb of ten entries that inflate to 210 MB each (2.1 GB from about 6 MB) is listed from its
+// central directory: the listing inflates nothing, so this process grows by no more than a few
+// megabytes. An entry whose data is damaged is listed too; it fails when it is read.
+TEST(Watcher, AZipBombIsListedWithoutInflatingAnyEntry)
+{
+    auto bytes = std::make_shared<std::string const>(quarvel::test::zip_bomb(10, 210ull << 20));
+    EXPECT_LT(bytes->size(), 8u << 20);
+    double const before = peak_megabytes();
+    WatcherRig rig;
+    rig.state->set_location(WatchLocation::zip("Bomb", bytes));
+    EXPECT_TRUE(rig.watcher.turn());
+    auto reports = rig.state->take();
+    EXPECT_LT(peak_megabytes() - before, 40.0);
+    ASSERT_EQ(reports.found.size(), 10u);
+    EXPECT_TRUE(reports.errors.empty()) << reports.errors.front();
+    for (auto const& found : reports.found) {
+        EXPECT_FALSE(found.content) << found.path;
+        EXPECT_TRUE(found.entry) << found.path;
+    }
+    EXPECT_EQ(reports.found[0].path, "Bomb/bomb/bomb-01.docx");
+
+    auto entry = quarvel::test::deflated_entry("damaged.docx", "a document whose deflated bytes are cut short");
+    entry.payload.resize(entry.payload.size() / 2);
+    WatcherRig damaged;
+    damaged.state->set_location(WatchLocation::zip("Damaged", std::make_shared<std::string const>(docx::test::ZipBytes::build(std::vector { entry }))));
+    EXPECT_TRUE(damaged.watcher.turn());
+    auto listed = damaged.state->take();
+    ASSERT_EQ(listed.found.size(), 1u);
+    EXPECT_TRUE(listed.errors.empty());
+    EXPECT_TRUE(listed.found[0].entry->read().is_error());
+}
+
+// A document's name that the archive holds twice (or two names of one path) is listed once,
+// refused with why: other programs would read another of its entries.
+TEST(Watcher, ANameTheArchiveHoldsTwiceIsListedRefused)
+{
+    using docx::test::ZipBytes;
+    auto bytes = std::make_shared<std::string const>(ZipBytes::build({
+        ZipBytes::stored("Contracts/lease.docx", "first"),
+        ZipBytes::stored("Contracts/one.docx", "one"),
+        ZipBytes::stored("Contracts/lease.docx", "second"),
+        ZipBytes::stored("Contracts//two.docx", "two"),
+        ZipBytes::stored("Contracts/two.docx", "two again"),
+        ZipBytes::stored("notes.txt", "notes"),
+        ZipBytes::stored("notes.txt", "notes again"),
+    }));
+    WatcherRig rig;
+    rig.state->set_location(WatchLocation::zip("Bundle", bytes));
+    EXPECT_TRUE(rig.watcher.turn());
+    auto reports = rig.state->take();
+    ASSERT_EQ(reports.found.size(), 3u);
+    EXPECT_EQ(reports.found[0].path, "Bundle/Contracts/lease.docx");
+    ASSERT_TRUE(reports.found[0].refusal);
+    EXPECT_EQ(*reports.found[0].refusal, "the archive holds 2 entries named \"Contracts/lease.docx\": other programs would read another of them, so none is opened");
+    EXPECT_FALSE(reports.found[0].entry);
+    EXPECT_EQ(reports.found[1].path, "Bundle/Contracts/one.docx");
+    EXPECT_FALSE(reports.found[1].refusal);
+    EXPECT_TRUE(reports.found[1].entry);
+    EXPECT_EQ(reports.found[2].path, "Bundle/Contracts//two.docx");
+    EXPECT_TRUE(reports.found[2].refusal);
+    // Said once, by whoever lists it.
     EXPECT_TRUE(reports.errors.empty());
 }
 

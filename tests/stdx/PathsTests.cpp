@@ -24,6 +24,30 @@ TEST(Paths, JoinsWithOneSeparator)
         EXPECT_EQ(join_path(c.base, c.piece), c.expected) << c.base << " + " << c.piece;
 }
 
+TEST(Paths, RelativePathsAreMadeAbsoluteAfterTheirBase)
+{
+    struct Case {
+        char const* path;
+        char const* base;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { "contract.docx", "/home/ann", "/home/ann/contract.docx" },
+        { "./contract.docx", "/home/ann/", "/home/ann/contract.docx" },
+        { ".//./matters/a.docx", "/home/ann", "/home/ann/matters/a.docx" },
+        { "../shared/a.docx", "/home/ann", "/home/ann/../shared/a.docx" },
+        { ".", "/home/ann", "/home/ann" },
+        { "matters/", "/", "/matters/" },
+        // Absolute already, empty, or no absolute base: as it stands.
+        { "/srv/a.docx", "/home/ann", "/srv/a.docx" },
+        { "", "/home/ann", "" },
+        { "a.docx", "", "a.docx" },
+        { "a.docx", "relative", "a.docx" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(absolute_path(c.path, c.base), c.expected) << c.path << " after " << c.base;
+}
+
 TEST(Paths, MetadataDirSitsBesideTheDocument)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "stdx/Concat.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,7 @@ struct Archive::State {
     Limits limits;
     std::vector<Entry> entries;
     std::unordered_map<std::string_view, std::size_t> index_by_name;
+    std::vector<std::string> duplicated_names;
 
     // Most bytes ever inflated from each entry, and their sum.
     std::unique_ptr<std::atomic<std::uint64_t>[]> charged;
@@ -221,11 +224,20 @@ stdx::ErrorOr<Archive> Archive::open(std::shared_ptr<std::string const> bytes, L
         entry.method = method_from_code(entry.method_code);
         entry.encryption = ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ? Encryption::Encrypted : Encryption::None;
         entry.libzip_index = static_cast<std::uint64_t>(i);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(handle, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+            entry.symbolic_link = ((attributes >> 16) & S_IFMT) == S_IFLNK;
         state->entries.push_back(std::move(entry));
     }
     state->index_by_name.reserve(state->entries.size());
-    for (std::size_t i = 0; i < state->entries.size(); ++i)
-        state->index_by_name.emplace(state->entries[i].name, i);
+    // Each duplicated name is noted once, however many more times it comes.
+    std::unordered_set<std::string_view> noted;
+    for (std::size_t i = 0; i < state->entries.size(); ++i) {
+        auto [first, fresh] = state->index_by_name.emplace(state->entries[i].name, i);
+        if (!fresh && noted.insert(first->first).second)
+            state->duplicated_names.emplace_back(first->first);
+    }
     state->charged = std::make_unique<std::atomic<std::uint64_t>[]>(state->entries.size());
 
     return Archive(std::move(state));
@@ -256,6 +268,11 @@ Archive::Entry const* Archive::find(std::string_view name) const
     if (it == m_state->index_by_name.end())
         return nullptr;
     return &m_state->entries[it->second];
+}
+
+std::span<std::string const> Archive::duplicated_names() const
+{
+    return m_state->duplicated_names;
 }
 
 std::shared_ptr<std::string const> const& Archive::bytes() const

@@ -51,6 +51,8 @@ public:
         std::uint16_t method_code { 0 };
         Encryption encryption { Encryption::None };
         std::uint64_t libzip_index { 0 };
+        // Stored with a Unix mode that marks a symbolic link.
+        bool symbolic_link { false };
     };
 
     static stdx::ErrorOr<Archive> open(std::shared_ptr<std::string const> bytes);
@@ -70,6 +72,11 @@ public:
     // Exact byte comparison; with duplicate names, the first entry.
     bool contains(std::string_view name) const;
     Entry const* find(std::string_view name) const;
+
+    // Names the central directory holds more than once, each once, in the order their second
+    // entry comes. Other readers take another of the entries than `find` does (the last, as
+    // LibreOffice and Python's zipfile do), so a package holding one reads differently there.
+    std::span<std::string const> duplicated_names() const;
 
     // Whether an entry may be inflated: safe name, known method, not encrypted, claimed sizes
     // within the limits. Its data is not looked at.

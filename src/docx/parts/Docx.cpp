@@ -3,6 +3,7 @@
 #include "docx/parts/DocxReader.h"
 #include "docx/parts/DocxWriter.h"
 #include "docx/parts/PartPath.h"
+#include "stdx/Concat.h"
 
 #include <utility>
 
@@ -35,6 +36,15 @@ stdx::ErrorOr<Docx> Docx::open(std::shared_ptr<std::string const> bytes, OpenLim
     auto archive = Archive::open(std::move(bytes), limits.archive);
     if (archive.is_error())
         return stdx::Report("failed to open zip archive", archive.release_error());
+    // Another word processor would read another of the entries: the file would not read the
+    // same there as here.
+    if (auto duplicated = archive->duplicated_names(); !duplicated.empty()) {
+        std::string message = stdx::concat({ "the package holds more than one entry named \"", duplicated.front(), "\"" });
+        if (duplicated.size() > 1)
+            message += " (and " + std::to_string(duplicated.size() - 1) + " more names held twice)";
+        message += ": other programs would read another of them, so it is not opened";
+        return stdx::Report(std::move(message));
+    }
     DocxReader reader(archive.release_value(), limits);
     return reader.read();
 }

@@ -238,13 +238,9 @@ void DocxReader::read_headers_and_footers(std::string const& document_path)
 
 void DocxReader::check_entries()
 {
+    // A name held twice never comes here: the package is refused when it opens.
     Archive const& archive = *m_docx.archive;
-    std::set<std::string_view> seen;
     for (auto const& entry : archive.entries()) {
-        if (!seen.insert(entry.name).second) {
-            m_docx.read_only_reasons.push_back(stdx::Report("the package holds more than one entry named " + entry.name + "; only the first is read, and a save would leave out the others"));
-            continue;
-        }
         if (auto usable = archive.check_inflatable(entry); usable.is_error())
             m_docx.read_only_reasons.push_back(stdx::Report("a save would leave out an entry it cannot copy", usable.release_error()));
     }

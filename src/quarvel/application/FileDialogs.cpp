@@ -223,13 +223,9 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
 {
     stdx::ErrorOr<void> written;
     std::optional<std::string> old_path;
-    std::shared_ptr<std::string const> old_content;
     {
         auto document = handle.write();
         old_path = document->path;
-        // An archive entry has no file to read again: its library row keeps the bytes read.
-        if (!document->file_stamp && document->docx.archive)
-            old_content = document->docx.archive->bytes();
         if (document->is_pdf) {
             // A PDF is copied byte for byte from what was opened; only a copy that was written
             // moves the document to its new path.
@@ -249,8 +245,8 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
     std::optional<std::string> path = handle.read()->path;
     // The file the document was read from is still there: the library keeps listing it.
     if (old_path && !(path && stdx::paths_equal(*old_path, *path))) {
-        if (document_manager.relist_after_save_as(handle, *old_path, old_content))
-            (void)send_loader_request(loader_requests, document::request::Describe { *old_path, old_content });
+        if (auto relisted = document_manager.relist_after_save_as(handle, *old_path))
+            (void)send_loader_request(loader_requests, document::request::Describe { std::move(relisted->path), nullptr, std::move(relisted->entry) });
     } else if (!document_manager.library_holds(handle)) {
         document_manager.refile_in_library(handle);
     }

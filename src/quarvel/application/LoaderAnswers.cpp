@@ -61,10 +61,19 @@ platform::RgbaImage page_image(document::PdfRaster const& raster, DarkPages dark
 
 void Application::take_loader_answer(FrameHost& host)
 {
-    auto answer = loader_responses.try_receive();
-    if (!answer)
-        return;
-    std::visit([&](auto& value) { file_loader_answer(host, value); }, *answer);
+    // The descriptions of library files, and the failures among them, are light: those that
+    // wait are taken together, a few hundred a frame, with at most one other answer after them,
+    // so a library of thousands is described in a few frames.
+    constexpr size_t max_light_answers = 512;
+    for (size_t taken = 0; taken < max_light_answers; ++taken) {
+        auto answer = loader_responses.try_receive();
+        if (!answer)
+            return;
+        bool const light = std::holds_alternative<document::response::Described>(*answer) || std::holds_alternative<document::response::LoadFailed>(*answer);
+        std::visit([&](auto& value) { file_loader_answer(host, value); }, *answer);
+        if (!light)
+            return;
+    }
 }
 
 void Application::file_loader_answer(FrameHost&, document::response::ResetDone&)

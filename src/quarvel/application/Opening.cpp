@@ -213,19 +213,29 @@ void Application::list_library_files(std::vector<document::PendingFile> found)
 {
     std::vector<document::LibraryFile> added;
     document_manager.library.root.insert_paths(std::move(found), added);
-    // A loader that has ended drops the request.
-    for (auto& file : added)
-        (void)send_loader_request(loader_requests, document::request::Describe { std::move(file.pending_path), std::move(file.content) });
+    for (auto& file : added) {
+        // Listed, never opened: the row and the status bar say why.
+        if (file.refusal) {
+            errors.push_back(*file.refusal);
+            continue;
+        }
+        // A loader that has ended drops the request.
+        (void)send_loader_request(loader_requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
+    }
 }
 
 void Application::open_library_file(std::string path)
 {
     auto const* listed = document_manager.library.root.pending_file(path);
-    if (!listed || !listed->content) {
+    if (listed && listed->refusal) {
+        errors.push_back(*listed->refusal);
+        return;
+    }
+    if (!listed || !listed->entry) {
         open_file(std::move(path));
         return;
     }
-    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), listed->content, true });
+    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), nullptr, true, std::nullopt, listed->entry });
 }
 
 document::DocumentHandle Application::open_focused(document::OpenDocument document)

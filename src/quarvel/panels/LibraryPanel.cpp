@@ -84,7 +84,7 @@ void LibraryPanel::show(Application& application, platform::InterfaceFonts const
 
     LibraryClicks clicks;
     {
-        auto const snapshot = application.document_manager.library.snapshot();
+        auto const& snapshot = application.document_manager.library.snapshot();
         ImGui::BeginChild("##library_tree", ImVec2(0, 0));
         LibraryRowSkipper skipper;
         folder(application, fonts, snapshot, 0, skipper, clicks);
@@ -142,7 +142,7 @@ void LibraryPanel::tree_node(Application& application, platform::InterfaceFonts 
 
 void LibraryPanel::folder(Application& application, platform::InterfaceFonts const& fonts, document::LibraryFolderView const& view, size_t depth, LibraryRowSkipper& skipper, LibraryClicks& clicks)
 {
-    if (view.empty || depth >= max_depth)
+    if (view.empty || depth > max_depth)
         return;
     // Keyed by its path, so each folder keeps its own open state although the snapshot is new
     // every frame, and two folders of one name never share it.

@@ -18,8 +18,8 @@ class LibraryRowSkipper;
 // tree from this frame's snapshot, with the rows of its documents.
 class LibraryPanel {
 public:
-    // Folder levels drawn, as deep as the folder scan goes.
-    static constexpr size_t max_depth = 256;
+    // Folder levels drawn below the root, as many as the library's tree holds.
+    static constexpr size_t max_depth = document::DirectoryNode::max_depth;
     static constexpr float open_folder_width = 200;
     static constexpr float open_folder_height = 30;
 

@@ -210,11 +210,17 @@ void library_document_row(Application& application, platform::InterfaceFonts con
 
 void library_file_row(platform::InterfaceFonts const& fonts, document::LibraryPendingView const& file, LibraryClicks& clicks)
 {
-    auto const status = file.kind ? document_status(*file.kind) : DocumentStatus::NotOpen;
-    status_label(fonts, status, file.kind && file.kind->locked);
+    auto const kind = file.kind();
+    auto const refusal = file.refusal();
+    auto const status = kind ? document_status(*kind) : DocumentStatus::NotOpen;
+    status_label(fonts, status, kind && kind->locked);
     ImGui::SameLine();
     std::string_view const name = stdx::file_name_of(file.path).value_or(std::string_view());
-    if (library_row_button(fonts, Palette::white, name, false, false, status).clicked)
+    // A refused entry is greyed; pointing at it says why, and a click says it in the status bar.
+    bool const clicked = library_row_button(fonts, refusal ? Palette::grey : Palette::white, name, false, false, status).clicked;
+    if (refusal && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", static_cast<int>(refusal->size()), refusal->data());
+    if (clicked)
         clicks.load = std::string(file.path);
 }
 

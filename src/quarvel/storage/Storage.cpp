@@ -36,4 +36,15 @@ void Storage::set_panels(std::vector<std::vector<std::optional<std::string>>> co
     }
 }
 
+void Storage::resolve_relative_paths(std::string_view base)
+{
+    auto resolve = [&](std::string& path) { path = stdx::absolute_path(path, base); };
+    std::for_each(folders.begin(), folders.end(), resolve);
+    std::for_each(files.begin(), files.end(), resolve);
+    if (active_folder)
+        resolve(*active_folder);
+    for (auto& pane : panels)
+        std::for_each(pane.begin(), pane.end(), resolve);
+}
+
 }

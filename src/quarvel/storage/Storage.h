@@ -38,6 +38,9 @@ struct Storage {
     // (never saved) are left out, and every path also goes to the front of `files`, pane by
     // pane and tab by tab.
     void set_panels(std::vector<std::vector<std::optional<std::string>>> const& panes);
+    // Makes the relative paths of the folders, documents, library folder and panes absolute
+    // after `base` (stdx::absolute_path); earlier versions stored paths as they were typed.
+    void resolve_relative_paths(std::string_view base);
 };
 
 }

@@ -194,15 +194,24 @@ TEST(Archive, RefusesUnsafeNamesAtRead)
     EXPECT_EQ(archive.read("fine.xml").value(), "d");
 }
 
-TEST(Archive, ReadsTheFirstOfDuplicateNames)
+// A name held more than once is read as its first entry, and named among the duplicated ones
+// once, however often it comes, so that callers can refuse what other readers read otherwise.
+TEST(Archive, ReadsTheFirstOfDuplicateNamesAndNamesThem)
 {
     auto archive = open_archive(ZipBytes::build({
         ZipBytes::stored("word/document.xml", "first"),
+        ZipBytes::stored("word/styles.xml", "styles"),
         ZipBytes::stored("word/document.xml", "second"),
+        ZipBytes::stored("word/media/image1.png", "png"),
+        ZipBytes::stored("word/media/image1.png", "png again"),
+        ZipBytes::stored("word/document.xml", "third"),
+        ZipBytes::stored("Word/Document.xml", "another name"),
     }));
-    ASSERT_EQ(archive.names().size(), 2u);
-    EXPECT_EQ(archive.names()[1], "word/document.xml");
+    ASSERT_EQ(archive.names().size(), 7u);
+    EXPECT_EQ(archive.names()[2], "word/document.xml");
     EXPECT_EQ(archive.read("word/document.xml").value(), "first");
+    EXPECT_EQ(std::vector<std::string>(archive.duplicated_names().begin(), archive.duplicated_names().end()), (std::vector<std::string> { "word/document.xml", "word/media/image1.png" }));
+    EXPECT_TRUE(open_archive(ZipBytes::build({ ZipBytes::stored("a.xml", "a") })).duplicated_names().empty());
 }
 
 TEST(Archive, RefusesEntriesItCannotInflate)

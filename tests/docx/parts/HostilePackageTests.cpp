@@ -260,14 +260,6 @@ TEST(HostilePackage, PackagesThatCannotBeSavedWholeOpenReadOnly)
             "word/media/huge.bin", { "word/media/image1.png", "png" } });
     }
     {
-        auto raw = raw_base();
-        raw.push_back(ZipBytes::stored("word/media/image1.png", "first"));
-        raw.push_back(ZipBytes::stored("word/media/image1.png", "second"));
-        cases.push_back({ "two entries of one name", ZipBytes::build(raw),
-            "the package holds more than one entry named word/media/image1.png; only the first is read, and a save would leave out the others", nullptr,
-            { "word/media/image1.png", "first" } });
-    }
-    {
         std::string deep;
         for (int i = 0; i < 300; ++i)
             deep += "<x:deep>";
@@ -309,6 +301,16 @@ TEST(HostilePackage, PackagesThatCannotBeSavedWholeOpenReadOnly)
         auto reopened = Docx::open(*saved_as);
         ASSERT_FALSE(reopened.is_error()) << c.label;
         EXPECT_FALSE(reopened->is_read_only()) << c.label << ": " << reopened->read_only_reasons[0].chain();
+    }
+
+    // Two entries of one name do not open even read-only: other programs read the second.
+    {
+        auto raw = raw_base();
+        raw.push_back(ZipBytes::stored("word/media/image1.png", "first"));
+        raw.push_back(ZipBytes::stored("word/media/image1.png", "second"));
+        auto twice = Docx::open(ZipBytes::build(raw));
+        ASSERT_TRUE(twice.is_error());
+        EXPECT_EQ(twice.error().chain(), "the package holds more than one entry named \"word/media/image1.png\": other programs would read another of them, so it is not opened");
     }
 
     // A read-only package is refused before any file is touched.

@@ -1,3 +1,4 @@
+#include "docx/parts/ZipBytes.h"
 #include "FrameTestSupport.h"
 
 #include "document/FileStamp.h"
@@ -462,8 +463,8 @@ TEST_F(FrameLoop, FilesTheWatcherFindsAreListedAndLoadedWhenOpened)
     ASSERT_EQ(view.entries.size(), 2u);
     auto const& sub = std::get<document::LibraryFolderView>(view.entries[0]);
     ASSERT_EQ(sub.entries.size(), 1u);
-    EXPECT_EQ(std::get<document::LibraryPendingView>(sub.entries[0]).kind, (document::LibraryDocumentKind { document::LibraryDocumentState::ReadOnly, true }));
-    EXPECT_FALSE(std::get<document::LibraryPendingView>(view.entries[1]).kind);
+    EXPECT_EQ(std::get<document::LibraryPendingView>(sub.entries[0]).kind(), (document::LibraryDocumentKind { document::LibraryDocumentState::ReadOnly, true }));
+    EXPECT_FALSE(std::get<document::LibraryPendingView>(view.entries[1]).kind());
 
     // Opened from the library, a file is loaded to be shown.
     application->open_library_file(b);
@@ -474,24 +475,38 @@ TEST_F(FrameLoop, FilesTheWatcherFindsAreListedAndLoadedWhenOpened)
 }
 
 // An archive's entries have no file: their contents wait in the library until one is opened.
-TEST_F(FrameLoop, AnArchiveEntryIsOpenedFromItsContents)
+// An archive's entry is listed with its entry, which the loader inflates to describe it and
+// again to open it; a refused one is never sent, and opening it says why.
+TEST_F(FrameLoop, AnArchiveEntryIsOpenedFromItsEntry)
 {
-    application->open_zip_archive("/downloads/matter.zip", std::make_shared<std::string const>("archive"));
+    using docx::test::ZipBytes;
+    auto bytes = std::make_shared<std::string const>(ZipBytes::build(std::vector { ZipBytes::stored("brief.docx", "entry bytes") }));
+    application->open_zip_archive("/downloads/matter.zip", bytes);
     (void)sent();
+    auto archive = docx::Archive::open(bytes).value();
     {
         std::lock_guard lock(watcher->mutex);
-        watcher->found.push_back({ "matter/brief.docx", std::string("entry bytes"), false });
+        watcher->found.push_back({ "matter/brief.docx", std::nullopt, false, std::nullopt, document::ArchiveEntry { archive, "brief.docx" } });
+        watcher->found.push_back({ "matter/twice.docx", std::nullopt, false, std::nullopt, std::nullopt, std::string("the archive holds 2 entries named \"twice.docx\"") });
     }
     frame();
     auto requests = sent();
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<document::request::Describe>(requests[0]));
-    EXPECT_EQ(*std::get<document::request::Describe>(requests[0]).contents, "entry bytes");
+    auto const& described = std::get<document::request::Describe>(requests[0]);
+    EXPECT_FALSE(described.contents);
+    EXPECT_EQ(described.entry->read().value(), "entry bytes");
+    EXPECT_EQ(application->errors.back(), "the archive holds 2 entries named \"twice.docx\"");
     application->open_library_file("matter/brief.docx");
     requests = sent();
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<document::request::Preload>(requests[0]));
-    EXPECT_EQ(*std::get<document::request::Preload>(requests[0]).contents, "entry bytes");
+    EXPECT_EQ(std::get<document::request::Preload>(requests[0]).entry->read().value(), "entry bytes");
+    application->errors.clear();
+    application->open_library_file("matter/twice.docx");
+    EXPECT_TRUE(sent().empty());
+    ASSERT_EQ(application->errors.size(), 1u);
+    EXPECT_EQ(application->errors.back(), "the archive holds 2 entries named \"twice.docx\"");
 }
 
 // A document whose layout runs out of memory shows no pages and says why; the document beside

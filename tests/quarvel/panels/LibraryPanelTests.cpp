@@ -344,10 +344,14 @@ TEST_F(LibraryInterface, TheTreeIsDrawnTo256LevelsAndOnlyRowsInSightAreLaidOut)
     frame();
     ImGuiWindow* tree = tree_window();
     ASSERT_NE(tree, nullptr);
-    // The root and 255 folders below it, each with its header and one file row.
+    // The root and the 256 folders below it, each with its header and (but the root) one file
+    // row; the 44 documents deeper than that are rows of the root, refused.
     float const row = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
     float const rows = (tree->ContentSize.y + ImGui::GetStyle().ItemSpacing.y) / row;
-    EXPECT_NEAR(rows, 2 * 256 - 1, 1.0f);
+    EXPECT_NEAR(rows, 257 + 256 + 44, 1.0f);
+    auto const& root_files = application->document_manager.library.root.files;
+    ASSERT_EQ(root_files.size(), 44u);
+    EXPECT_TRUE(root_files.front().refusal);
 }
 
 }
