@@ -147,8 +147,11 @@ struct IndexFields {
     std::optional<Number> number(nlohmann::json const& from, char const* name)
     {
         auto found = from.find(name);
-        bool const fits = found != from.end()
-            && (std::is_signed_v<Number> ? found->is_number_integer() : found->is_number_unsigned() || (found->is_number_integer() && found->get<int64_t>() >= 0));
+        if (found == from.end()) {
+            problem = stdx::concat({ "\"", name, "\" is missing" });
+            return std::nullopt;
+        }
+        bool const fits = std::is_signed_v<Number> ? found->is_number_integer() : found->is_number_unsigned() || (found->is_number_integer() && found->get<int64_t>() >= 0);
         if (!fits) {
             problem = stdx::concat({ "\"", name, "\" is no whole number" });
             return std::nullopt;
@@ -470,6 +473,9 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
             left(recovery_folder, system_error("cannot look at", recovery_folder, errno));
         return scan;
     }
+    // Something else in its place leaves nothing to read; making this run's folder says why.
+    if (!S_ISDIR(info.st_mode))
+        return scan;
     if (auto problem = unreadable_folder(recovery_folder)) {
         left(recovery_folder, *problem);
         return scan;

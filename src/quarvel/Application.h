@@ -384,6 +384,7 @@ private:
     // whether a run that ended got past its start-up.
     std::vector<RecoveryOffer> start_recovery(StartupContext const&, bool& settled_run_ended);
     void ask_about(RecoveryOffer);
+    void report_at_start(std::string_view what, std::vector<std::string> const& problems);
     void recover(RecoveryOffer);
     void discard(RecoveryOffer const&);
     // A recovered document the loader read from its copy: filed as unsaved edits of its

@@ -29,6 +29,20 @@ std::string kept_at(int64_t seconds)
 
 }
 
+// Problems with unsaved work are not left to the status bar alone, where the first key press
+// takes them away: a message says them before anything is offered.
+void Application::report_at_start(std::string_view what, std::vector<std::string> const& problems)
+{
+    if (problems.empty())
+        return;
+    std::string text;
+    for (auto const& problem : problems) {
+        errors.push_back(stdx::concat({ what, ": ", problem }));
+        text += text.empty() ? problem : stdx::concat({ "\n", problem });
+    }
+    dialogs.show_message(std::string(what), std::move(text));
+}
+
 std::vector<Application::RecoveryOffer> Application::start_recovery(StartupContext const& context, bool& settled_run_ended)
 {
     std::vector<RecoveryOffer> offers;
@@ -37,8 +51,7 @@ std::vector<Application::RecoveryOffer> Application::start_recovery(StartupConte
     auto scan = document::RecoveryScan::of(*context.recovery_folder);
     settled_run_ended = scan.settled_run_ended;
     // What cannot be read is said and left where it is, for the user or a later version.
-    for (auto const& problem : scan.problems)
-        errors.push_back(stdx::concat({ tr("errors.recovery_copies_left_alone"), ": ", problem }));
+    report_at_start(tr("errors.recovery_copies_left_alone"), scan.problems);
     for (auto& run : scan.runs) {
         std::shared_ptr<document::EndedRun> shared(std::move(run));
         for (auto const& entry : shared->offered())
@@ -48,7 +61,7 @@ std::vector<Application::RecoveryOffer> Application::start_recovery(StartupConte
 
     auto made = document::RecoveryRun::create(*context.recovery_folder, std::string(program_version()), int64_t(::getpid()));
     if (made.is_error()) {
-        errors.push_back(stdx::concat({ tr("errors.recovery_copies_not_kept"), ": ", made.error().chain() }));
+        report_at_start(tr("errors.recovery_copies_not_kept"), { made.error().chain() });
         return offers;
     }
     recovery = std::make_unique<document::RecoveryWriter>(made.release_value(), document::RecoveryWriterOptions { context.recovery_interval, context.wake });
@@ -177,7 +190,7 @@ void Application::keep_recovery_copies()
         errors.push_back(stdx::concat({ tr("errors.recovery_copies_not_kept"), ": ", failure }));
     // Start-up is over once the documents it opened are shown: a crash from here on was not
     // caused by reopening them, and the next start reopens them again.
-    if (!m_settled && files_to_open.empty() && m_awaited.empty() && m_opening_order.empty()
+    if (!m_settled && files_to_open.empty() && m_awaited.empty()
         && (!document_manager.focused() || focused_document_laid_out())) {
         m_settled = true;
         recovery->mark_settled();

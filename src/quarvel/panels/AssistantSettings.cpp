@@ -219,7 +219,7 @@ void assistant_settings(Application& application)
             ProviderEdits::token(application, token);
         focused = focused || turn.holds_keyboard;
         if (!application.settings.credential_store().outlives_process())
-            credentials_kept_in_memory_note();
+            credentials_kept_in_memory_note("##token_kept_in_memory");
     }
 
     application.provider_field_focused = focused;

@@ -25,7 +25,9 @@ bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>
     ImGui::TextUnformatted(label);
     ImGui::SetNextItemWidth(-1);
     std::string const id = stdx::concat({ "##dms_", label });
-    return ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
+    bool const changed = ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
+    platform::ItemRects::record_last_item(id);
+    return changed;
 }
 
 }
@@ -92,13 +94,13 @@ void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dm
     form.outcome = cleared.is_error() ? cleared.error().chain() : std::string("Removed from the credential store.");
 }
 
-void credentials_kept_in_memory_note()
+void credentials_kept_in_memory_note(std::string_view id)
 {
     std::string_view const note = tr("tools.settings.credentials_kept_in_memory");
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextWrapped("%.*s", int(note.size()), note.data());
     ImGui::PopStyleColor();
-    platform::ItemRects::record_last_item(note);
+    platform::ItemRects::record_last_item(id);
 }
 
 void dms_sign_in_section(Application& application)
@@ -117,7 +119,7 @@ void dms_sign_in_section(Application& application)
     } else {
         // Without a store that outlives the program, nothing claims one.
         ImGui::TextWrapped("Sign-in for Open Matter. The values are never shown again.");
-        credentials_kept_in_memory_note();
+        credentials_kept_in_memory_note("##dms_kept_in_memory");
     }
     // The form never reads the store: nothing stored is ever shown back.
     masked_field("Client secret", form.client_secret);
