@@ -31,7 +31,7 @@ constexpr std::string_view making_prefix = "making-run-";
 constexpr size_t max_index_size = 1 << 20;
 constexpr size_t max_copy_size = size_t(1) << 31;
 
-stdx::Report system_error(std::string_view what, std::string_view path, int error)
+stdx::Report failed_call(std::string_view what, std::string_view path, int error)
 {
     return stdx::Report(stdx::concat({ what, " ", path, ": ", std::strerror(error) }));
 }
@@ -73,7 +73,7 @@ std::optional<stdx::Report> unreadable_folder(std::string const& path)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0)
-        return system_error("cannot look at", path, errno);
+        return failed_call("cannot look at", path, errno);
     if (!S_ISDIR(info.st_mode))
         return stdx::Report(stdx::concat({ path, " is not a folder" }));
     if ((info.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR))
@@ -87,13 +87,13 @@ stdx::ErrorOr<std::optional<int>> lock_folder(std::string const& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return system_error("cannot open", path, errno);
+        return failed_call("cannot open", path, errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int const error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
             return std::optional<int>();
-        return system_error("cannot lock", path, error);
+        return failed_call("cannot lock", path, error);
     }
     return std::optional<int>(fd);
 }
@@ -304,11 +304,11 @@ stdx::ErrorOr<std::unique_ptr<RecoveryRun>> RecoveryRun::create(std::string cons
             return stdx::Report(stdx::concat({ "cannot create ", *parent, ": ", error.message() }));
     }
     if (::mkdir(recovery_folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return system_error("cannot create", recovery_folder, errno);
+        return failed_call("cannot create", recovery_folder, errno);
     if (auto problem = unreadable_folder(recovery_folder))
         return std::move(*problem);
     if (::chmod(recovery_folder.c_str(), 0700) != 0)
-        return system_error("cannot make private", recovery_folder, errno);
+        return failed_call("cannot make private", recovery_folder, errno);
 
     auto making = platform::PrivateFiles::make_directory(recovery_folder, making_prefix);
     if (making.is_error())
@@ -337,7 +337,7 @@ stdx::ErrorOr<std::unique_ptr<RecoveryRun>> RecoveryRun::create(std::string cons
             return run;
         }
         if (errno != EEXIST)
-            return fail(system_error("cannot name", making.value(), errno));
+            return fail(failed_call("cannot name", making.value(), errno));
     }
     return fail(stdx::Report("no free name for a run's folder in " + recovery_folder));
 }
@@ -373,7 +373,7 @@ stdx::ErrorOr<void> RecoveryRun::adopt(uint64_t number, RecoveryEntry entry, std
     entry.copy = copy_name(number);
     std::string const target = stdx::join_path(m_folder, entry.copy);
     if (::rename(copy_path.c_str(), target.c_str()) != 0)
-        return system_error("cannot move the recovery copy", copy_path, errno);
+        return failed_call("cannot move the recovery copy", copy_path, errno);
     std::erase_if(m_index.documents, [&](RecoveryEntry const& other) { return other.copy == entry.copy; });
     m_index.documents.push_back(std::move(entry));
     return write_index();
@@ -390,7 +390,7 @@ stdx::ErrorOr<void> RecoveryRun::drop(uint64_t number)
     TRY(write_index());
     std::string const path = stdx::join_path(m_folder, name);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return system_error("cannot remove", path, errno);
+        return failed_call("cannot remove", path, errno);
     return {};
 }
 
@@ -440,7 +440,7 @@ stdx::ErrorOr<void> EndedRun::write_index_or_remove()
         return write_private(stdx::join_path(m_folder, index_name), m_index.to_json());
     std::string const index = stdx::join_path(m_folder, index_name);
     if (::unlink(index.c_str()) != 0 && errno != ENOENT)
-        return system_error("cannot remove", index, errno);
+        return failed_call("cannot remove", index, errno);
     stdx::AtomicFile::remove_stale_temporaries(m_folder);
     // Anything else put there keeps the folder.
     ::rmdir(m_folder.c_str());
@@ -459,7 +459,7 @@ stdx::ErrorOr<void> EndedRun::discard(std::string const& copy)
 {
     std::string const path = stdx::join_path(m_folder, copy);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return system_error("cannot remove", path, errno);
+        return failed_call("cannot remove", path, errno);
     return forget(copy);
 }
 
@@ -470,7 +470,7 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
     struct stat info;
     if (::lstat(recovery_folder.c_str(), &info) != 0) {
         if (errno != ENOENT)
-            left(recovery_folder, system_error("cannot look at", recovery_folder, errno));
+            left(recovery_folder, failed_call("cannot look at", recovery_folder, errno));
         return scan;
     }
     // Something else in its place leaves nothing to read; making this run's folder says why.
@@ -488,7 +488,7 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
         }
         ::closedir(listing);
     } else {
-        left(recovery_folder, system_error("cannot list", recovery_folder, errno));
+        left(recovery_folder, failed_call("cannot list", recovery_folder, errno));
         return scan;
     }
     std::sort(names.begin(), names.end());
@@ -532,7 +532,7 @@ RecoveryScan RecoveryScan::of(std::string const& recovery_folder)
             std::string const path = run->copy_path(entry);
             struct stat copy_info;
             if (::lstat(path.c_str(), &copy_info) != 0) {
-                left(path, system_error("the copy of \"" + entry.name + "\" is missing:", path, errno));
+                left(path, failed_call("the copy of \"" + entry.name + "\" is missing:", path, errno));
                 continue;
             }
             if (!S_ISREG(copy_info.st_mode) || (copy_info.st_mode & S_IRUSR) == 0) {

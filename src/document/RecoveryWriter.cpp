@@ -12,10 +12,11 @@ namespace quarvel::document {
 namespace {
 
 // What a copy is taken from: a snapshot of the document under its read lock.
-struct Snapshot {
+struct CopySnapshot {
     std::optional<docx::Docx> model;
     RecoveryEntry entry;
     uint64_t change_count { 0 };
+    RecoveryWriter::Clock::time_point taken_at {};
 };
 
 // Documents whose unsaved edits a copy can hold: a model that is written as a package.
@@ -70,7 +71,7 @@ void RecoveryWriter::track(std::span<DocumentHandle const> documents)
     seen.reserve(documents.size());
     for (auto const& handle : documents) {
         auto document = handle.read();
-        seen.push_back({ handle, wants_copy(*document), document->change_count() });
+        seen.push_back({ handle, wants_copy(*document), document->change_count(), document->stamp() });
     }
     if (seen == m_seen)
         return;
@@ -88,6 +89,11 @@ void RecoveryWriter::track(std::span<DocumentHandle const> documents)
             found->open = true;
             found->unsaved = document.unsaved;
             found->change_count = document.change_count;
+            found->last_edit = document.last_edit;
+            if (found->wants_write() && !found->behind_since)
+                found->behind_since = Clock::now();
+            else if (!found->wants_write())
+                found->behind_since.reset();
         }
         // A closed document with nothing on disk is forgotten at once.
         std::erase_if(m_tracked, [](Tracked const& tracked) { return !tracked.open && !tracked.copied_count; });
@@ -108,7 +114,14 @@ void RecoveryWriter::adopt(DocumentHandle const& handle, std::shared_ptr<EndedRu
         std::lock_guard lock(m_mutex);
         uint64_t const number = m_next_number++;
         // The moved copy holds the document as it is now.
-        m_tracked.push_back({ handle.weak(), number, true, unsaved, change_count, change_count, Clock::now() });
+        Tracked tracked;
+        tracked.document = handle.weak();
+        tracked.number = number;
+        tracked.unsaved = unsaved;
+        tracked.change_count = change_count;
+        tracked.copied_count = change_count;
+        tracked.copied_at = Clock::now();
+        m_tracked.push_back(std::move(tracked));
         m_adoptions.push_back({ number, std::move(from), entry });
     }
     m_wakeup.notify_all();
@@ -144,9 +157,15 @@ void RecoveryWriter::fail(std::string failure)
 RecoveryWriter::Clock::time_point RecoveryWriter::due_at(Tracked const& tracked, Clock::time_point now) const
 {
     Clock::time_point at = now;
-    // A copy that is no longer wanted goes at once; one behind waits out the interval.
-    if (!tracked.wants_drop() && tracked.copied_at)
-        at = std::max(now, *tracked.copied_at + m_options.interval);
+    // A copy that is no longer wanted goes at once. One behind comes an interval after the
+    // last (the first at once), at a pause in typing, but no later than an interval after the
+    // first edit it misses.
+    if (!tracked.wants_drop()) {
+        auto const behind = tracked.behind_since.value_or(now);
+        auto const earliest = tracked.copied_at ? *tracked.copied_at + m_options.interval : behind;
+        auto const quiet = std::min(tracked.last_edit + recovery_typing_pause, behind + m_options.interval);
+        at = std::max({ now, earliest, quiet });
+    }
     if (tracked.retry_at)
         at = std::max(at, *tracked.retry_at);
     return at;
@@ -231,6 +250,7 @@ bool RecoveryWriter::pass(bool forced, Clock::time_point deadline)
                     tracked.copied_count.reset();
                     tracked.copied_at.reset();
                     tracked.retry_at.reset();
+                    tracked.behind_since.reset();
                 }
             }
             std::erase_if(m_tracked, [](Tracked const& tracked) { return !tracked.open && !tracked.copied_count; });
@@ -288,7 +308,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         }
         return std::nullopt;
     };
-    Snapshot snapshot;
+    CopySnapshot snapshot;
     std::string name;
     {
         auto document = read_before(handle, deadline);
@@ -297,6 +317,7 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
         if (!wants_copy(**document))
             return true;
         snapshot.change_count = (*document)->change_count();
+        snapshot.taken_at = Clock::now();
         // Forced, a document is looked at whatever the interface thread told; its copy may
         // hold this change already.
         if (forced && copied_count() == snapshot.change_count)
@@ -353,6 +374,11 @@ bool RecoveryWriter::write_copy(DocumentHandle const& handle, uint64_t number, b
             tracked.copied_count = snapshot.change_count;
             tracked.copied_at = Clock::now();
             tracked.retry_at.reset();
+            // Edits made while the copy was written are behind since its snapshot.
+            if (tracked.change_count == snapshot.change_count)
+                tracked.behind_since.reset();
+            else
+                tracked.behind_since = snapshot.taken_at;
         }
     }
     return true;

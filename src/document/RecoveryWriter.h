@@ -19,6 +19,8 @@ namespace quarvel::document {
 
 // A document's copy is at most this far behind its last edit, unless told otherwise.
 inline constexpr std::chrono::milliseconds default_recovery_interval { std::chrono::seconds(30) };
+// The snapshot waits for typing to pause this long, within the interval.
+inline constexpr std::chrono::milliseconds recovery_typing_pause { std::chrono::seconds(1) };
 
 struct RecoveryWriterOptions {
     std::chrono::milliseconds interval { default_recovery_interval };
@@ -27,10 +29,11 @@ struct RecoveryWriterOptions {
 };
 
 // Keeps a recovery copy of every open document with unsaved edits, on a thread of its own
-// ("Recovery"): a copy is taken at the first unsaved edit and then at most `interval` after
-// the edits it misses; a document saved, closed, or back to what its file holds loses its
-// copy. A copy is a snapshot of the model taken quickly under the document's read lock (a
-// waiting edit goes first); serialising and writing happen off every lock.
+// ("Recovery"): no edit waits longer than `interval` for its copy, and copies are taken when
+// typing pauses where they can be, at most once an interval; a document saved, closed, or back
+// to what its file holds loses its copy. A copy is a snapshot of the model taken under the
+// document's read lock (a waiting edit goes first); serialising and writing happen off every
+// lock.
 class RecoveryWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -72,6 +75,9 @@ private:
         bool open { true };
         bool unsaved { false };
         uint64_t change_count { 0 };
+        Clock::time_point last_edit {};
+        // Since when the copy misses an edit.
+        std::optional<Clock::time_point> behind_since;
         // The copy on disk: of which change, taken when.
         std::optional<uint64_t> copied_count;
         std::optional<Clock::time_point> copied_at;
@@ -91,6 +97,7 @@ private:
         DocumentHandle handle;
         bool unsaved { false };
         uint64_t change_count { 0 };
+        Clock::time_point last_edit {};
         bool operator==(Seen const&) const = default;
     };
 

@@ -50,6 +50,9 @@ stdx::ErrorOr<std::unique_ptr<EndSignals>> EndSignals::install(std::function<voi
     pthread_setname_np(signals->m_thread.native_handle(), "Signals");
 
     signal_pipe = signals->m_write;
+    // A write to a connection that broke (the X server gone under the window) is a failure
+    // the program handles, not its end.
+    ::signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     ::sigemptyset(&action.sa_mask);

@@ -11,7 +11,7 @@ namespace quarvel::platform {
 // The ends asked for from outside the program: SIGTERM (a kill, a shutdown) and SIGHUP (the
 // session or its terminal gone). The handler only writes a byte to a pipe, which is all a
 // signal handler may safely do; a thread of its own ("Signals") reads it and calls `on_end`
-// there, once. One at a time in a process.
+// there, once. SIGPIPE is ignored from then on. One at a time in a process.
 class EndSignals {
 public:
     static stdx::ErrorOr<std::unique_ptr<EndSignals>> install(std::function<void(int signal)> on_end);
