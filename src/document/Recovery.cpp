@@ -98,6 +98,29 @@ stdx::ErrorOr<std::optional<int>> lock_folder(std::string const& path)
     return std::optional<int>(fd);
 }
 
+// Removes what a run puts in its folder besides its index (copies, among them one a killed
+// write left unlisted, and the temporaries of its writes), then the folder; anything else put
+// there keeps it.
+void remove_run_files(std::string const& folder)
+{
+    std::vector<std::string> copies;
+    if (DIR* listing = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(listing)) {
+            if (is_copy_name(entry->d_name))
+                copies.emplace_back(entry->d_name);
+        }
+        ::closedir(listing);
+    }
+    for (auto const& name : copies) {
+        std::string const path = stdx::join_path(folder, name);
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
+    stdx::AtomicFile::remove_stale_temporaries(folder);
+    ::rmdir(folder.c_str());
+}
+
 nlohmann::json stamp_json(std::optional<FileStamp> const& stamp)
 {
     if (!stamp)
@@ -355,39 +378,59 @@ stdx::ErrorOr<void> RecoveryRun::write_index()
 
 stdx::ErrorOr<void> RecoveryRun::keep(uint64_t number, RecoveryEntry entry, std::string_view bytes)
 {
-    entry.copy = copy_name(number);
+    // A copy is written under a name of its own, then listed, and only then does the copy it
+    // replaces go: at every moment the index lists whole copies.
+    std::string const name = copy_name(m_next_copy++);
+    std::string const path = stdx::join_path(m_folder, name);
+    entry.copy = name;
     entry.size = bytes.size();
     entry.hash = hash_of(bytes);
-    // The copy first: the index never lists a copy that is not whole.
-    TRY(write_private(stdx::join_path(m_folder, entry.copy), bytes));
-    auto listed = std::find_if(m_index.documents.begin(), m_index.documents.end(), [&](RecoveryEntry const& other) { return other.copy == entry.copy; });
+    TRY(write_private(path, bytes));
+    auto const before = m_index.documents;
+    auto previous = m_copies.find(number);
+    auto listed = previous == m_copies.end() ? m_index.documents.end()
+                                             : std::find_if(m_index.documents.begin(), m_index.documents.end(), [&](RecoveryEntry const& other) { return other.copy == previous->second; });
     if (listed != m_index.documents.end())
         *listed = std::move(entry);
     else
         m_index.documents.push_back(std::move(entry));
-    return write_index();
+    if (auto written = write_index(); written.is_error()) {
+        m_index.documents = before;
+        ::unlink(path.c_str());
+        return written.release_error();
+    }
+    if (previous != m_copies.end())
+        ::unlink(stdx::join_path(m_folder, previous->second).c_str());
+    m_copies[number] = name;
+    return {};
 }
 
 stdx::ErrorOr<void> RecoveryRun::adopt(uint64_t number, RecoveryEntry entry, std::string const& copy_path)
 {
-    entry.copy = copy_name(number);
-    std::string const target = stdx::join_path(m_folder, entry.copy);
+    std::string const name = copy_name(m_next_copy++);
+    std::string const target = stdx::join_path(m_folder, name);
     if (::rename(copy_path.c_str(), target.c_str()) != 0)
         return failed_call("cannot move the recovery copy", copy_path, errno);
-    std::erase_if(m_index.documents, [&](RecoveryEntry const& other) { return other.copy == entry.copy; });
+    entry.copy = name;
     m_index.documents.push_back(std::move(entry));
+    m_copies[number] = name;
     return write_index();
 }
 
 stdx::ErrorOr<void> RecoveryRun::drop(uint64_t number)
 {
-    std::string const name = copy_name(number);
-    auto listed = std::find_if(m_index.documents.begin(), m_index.documents.end(), [&](RecoveryEntry const& entry) { return entry.copy == name; });
-    if (listed == m_index.documents.end())
+    auto copy = m_copies.find(number);
+    if (copy == m_copies.end())
         return {};
+    std::string const name = copy->second;
     // The entry first: an index never lists a copy that is gone.
-    m_index.documents.erase(listed);
-    TRY(write_index());
+    auto const before = m_index.documents;
+    std::erase_if(m_index.documents, [&](RecoveryEntry const& entry) { return entry.copy == name; });
+    if (auto written = write_index(); written.is_error()) {
+        m_index.documents = before;
+        return written.release_error();
+    }
+    m_copies.erase(copy);
     std::string const path = stdx::join_path(m_folder, name);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return failed_call("cannot remove", path, errno);
@@ -404,13 +447,10 @@ stdx::ErrorOr<void> RecoveryRun::mark_settled()
 
 void RecoveryRun::remove()
 {
-    // Only what a run puts there: anything else keeps the folder.
-    for (auto const& entry : m_index.documents)
-        ::unlink(stdx::join_path(m_folder, entry.copy).c_str());
     m_index.documents.clear();
+    m_copies.clear();
     ::unlink(stdx::join_path(m_folder, index_name).c_str());
-    stdx::AtomicFile::remove_stale_temporaries(m_folder);
-    ::rmdir(m_folder.c_str());
+    remove_run_files(m_folder);
 }
 
 EndedRun::~EndedRun()
@@ -441,9 +481,7 @@ stdx::ErrorOr<void> EndedRun::write_index_or_remove()
     std::string const index = stdx::join_path(m_folder, index_name);
     if (::unlink(index.c_str()) != 0 && errno != ENOENT)
         return failed_call("cannot remove", index, errno);
-    stdx::AtomicFile::remove_stale_temporaries(m_folder);
-    // Anything else put there keeps the folder.
-    ::rmdir(m_folder.c_str());
+    remove_run_files(m_folder);
     return {};
 }
 

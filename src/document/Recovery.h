@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,7 +83,8 @@ public:
     RecoveryIndex const& index() const { return m_index; }
 
     // Writes `bytes` as the copy of document `number` (replacing the one it had) and lists it
-    // with `entry`'s name, original and times.
+    // with `entry`'s name, original and times. The index lists whole copies only, whenever the
+    // process ends.
     stdx::ErrorOr<void> keep(uint64_t number, RecoveryEntry entry, std::string_view bytes);
     // Moves a copy another run kept into this folder as the copy of document `number`.
     stdx::ErrorOr<void> adopt(uint64_t number, RecoveryEntry entry, std::string const& copy_path);
@@ -99,6 +101,9 @@ private:
     std::string m_folder;
     int m_lock { -1 };
     RecoveryIndex m_index;
+    // Each document's copy, by its number; every write takes a fresh name.
+    std::map<uint64_t, std::string> m_copies;
+    uint64_t m_next_copy { 1 };
 };
 
 // A run that ended without its orderly exit, taken over by this one: its lock is held while

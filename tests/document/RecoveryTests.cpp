@@ -163,19 +163,27 @@ TEST(RecoveryRun, KeepsPrivateCopiesAndGoesWholeAtTheOrderlyEnd)
 
     RecoveryEntry entry;
     entry.name = "memo.docx";
+    ASSERT_FALSE(run->keep(3, entry, "first bytes").is_error());
+    ASSERT_EQ(run->index().documents.size(), 1u);
+    auto const first = std::filesystem::path(run->folder()) / run->index().documents[0].copy;
+    // A newer copy takes a name of its own; the one it replaces goes once the index lists it.
     ASSERT_FALSE(run->keep(3, entry, "copy bytes").is_error());
-    auto const copy = std::filesystem::path(run->folder()) / "3.docx";
+    ASSERT_EQ(run->index().documents.size(), 1u);
+    auto const copy = std::filesystem::path(run->folder()) / run->index().documents[0].copy;
+    EXPECT_NE(copy, first);
+    EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_EQ(quarvel::test::read_file(copy), "copy bytes");
     EXPECT_EQ(mode_of(copy), 0600u);
     EXPECT_EQ(mode_of(std::filesystem::path(run->folder()) / "index.json"), 0600u);
-    ASSERT_EQ(run->index().documents.size(), 1u);
     EXPECT_EQ(run->index().documents[0].size, 10u);
 
     ASSERT_FALSE(run->keep(4, entry, "other").is_error());
     ASSERT_FALSE(run->drop(3).is_error());
     EXPECT_FALSE(std::filesystem::exists(copy));
     ASSERT_EQ(run->index().documents.size(), 1u);
-    EXPECT_EQ(run->index().documents[0].copy, "4.docx");
+    EXPECT_EQ(quarvel::test::read_file(std::filesystem::path(run->folder()) / run->index().documents[0].copy), "other");
+    // A copy a killed write left unlisted goes with the folder.
+    write_file(std::filesystem::path(run->folder()) / "99.docx", "orphan");
 
     std::string const gone = run->folder();
     run->remove();
@@ -207,13 +215,15 @@ TEST(RecoveryScan, OffersTheWholeCopiesOfRunsThatEndedOnly)
     EXPECT_FALSE(std::filesystem::exists(empty_folder)) << "a run with nothing to recover is removed";
 
     // Ended: the second copy cut short.
+    std::string const first_copy = live->index().documents[0].copy;
+    std::string const second_copy = live->index().documents[1].copy;
     live.reset();
-    write_file(std::filesystem::path(live_folder) / "2.docx", "second");
+    write_file(std::filesystem::path(live_folder) / second_copy, "second");
     scan = RecoveryScan::of(folder);
     ASSERT_EQ(scan.runs.size(), 1u);
     EXPECT_TRUE(scan.settled_run_ended);
     ASSERT_EQ(scan.runs[0]->offered().size(), 1u);
-    EXPECT_EQ(scan.runs[0]->offered()[0].copy, "1.docx");
+    EXPECT_EQ(scan.runs[0]->offered()[0].copy, first_copy);
     ASSERT_EQ(scan.problems.size(), 1u);
     EXPECT_NE(scan.problems[0].find("damaged"), std::string::npos) << scan.problems[0];
     auto read = scan.runs[0]->read_copy(scan.runs[0]->offered()[0]);
@@ -223,15 +233,15 @@ TEST(RecoveryScan, OffersTheWholeCopiesOfRunsThatEndedOnly)
     // Held by this scan, the run is offered to no other.
     EXPECT_TRUE(RecoveryScan::of(folder).runs.empty());
     // A copy changed in place, its size kept, is not taken either.
-    write_file(std::filesystem::path(live_folder) / "1.docx", "first cOpy");
+    write_file(std::filesystem::path(live_folder) / first_copy, "first cOpy");
     EXPECT_TRUE(scan.runs[0]->read_copy(scan.runs[0]->offered()[0]).is_error());
 
     // Discarding removes the copy and its entry; the damaged one stays listed.
-    ASSERT_FALSE(scan.runs[0]->discard("1.docx").is_error());
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(live_folder) / "1.docx"));
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(live_folder) / "2.docx"));
+    ASSERT_FALSE(scan.runs[0]->discard(first_copy).is_error());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(live_folder) / first_copy));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(live_folder) / second_copy));
     ASSERT_EQ(scan.runs[0]->index().documents.size(), 1u);
-    ASSERT_FALSE(scan.runs[0]->discard("2.docx").is_error());
+    ASSERT_FALSE(scan.runs[0]->discard(second_copy).is_error());
     EXPECT_FALSE(std::filesystem::exists(live_folder)) << "the folder goes with its last entry";
 }
 

@@ -20,7 +20,7 @@ protected:
     std::filesystem::path data_folder() const { return home.path() / "data" / "com.Quarvel-Zivoz.quarvel"; }
     std::filesystem::path recovery_folder() const { return data_folder() / "recovery"; }
 
-    // The copies kept in the runs' folders.
+    // The copies the runs' indexes list: what the next start offers.
     std::vector<std::filesystem::path> copies() const
     {
         std::vector<std::filesystem::path> found;
@@ -28,10 +28,11 @@ protected:
         for (auto const& run : std::filesystem::directory_iterator(recovery_folder(), error)) {
             if (!run.path().filename().string().starts_with("run-"))
                 continue;
-            for (auto const& file : std::filesystem::directory_iterator(run.path(), error)) {
-                if (quarvel::document::is_copy_name(file.path().filename().string()))
-                    found.push_back(file.path());
-            }
+            auto index = quarvel::document::RecoveryIndex::parse(quarvel::test::read_text(run.path() / "index.json"));
+            if (index.is_error())
+                continue;
+            for (auto const& entry : index->documents)
+                found.push_back(run.path() / entry.copy);
         }
         std::sort(found.begin(), found.end());
         return found;
