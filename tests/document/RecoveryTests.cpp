@@ -20,7 +20,7 @@ using document::test::TemporaryFolder;
 
 namespace {
 
-RecoveryEntry sample_entry()
+RecoveryEntry sample_recovery_entry()
 {
     RecoveryEntry entry;
     entry.copy = "7.docx";
@@ -33,20 +33,20 @@ RecoveryEntry sample_entry()
     return entry;
 }
 
-mode_t mode_of(std::filesystem::path const& path)
+mode_t mode_bits_of(std::filesystem::path const& path)
 {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
 
-void write_file(std::filesystem::path const& path, std::string_view bytes)
+void write_recovery_file(std::filesystem::path const& path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A blank document with one word typed into it.
-DocumentHandle edited_document(std::string text)
+DocumentHandle typed_document(std::string text)
 {
     auto record = OpenDocument::blank();
     record.path = "/nowhere/memo.docx";
@@ -57,7 +57,7 @@ DocumentHandle edited_document(std::string text)
     return DocumentHandle::make(std::move(record));
 }
 
-void type_into(DocumentHandle const& handle, std::string text)
+void type_more(DocumentHandle const& handle, std::string text)
 {
     Editor editor;
     auto record = handle.write();
@@ -65,7 +65,7 @@ void type_into(DocumentHandle const& handle, std::string text)
 }
 
 // The copies a run's folder holds, read as documents: their body texts.
-std::vector<std::string> copy_texts(std::string const& folder)
+std::vector<std::string> copied_texts(std::string const& folder)
 {
     std::vector<std::string> texts;
     std::error_code error;
@@ -80,7 +80,7 @@ std::vector<std::string> copy_texts(std::string const& folder)
     return texts;
 }
 
-auto soon()
+auto flush_deadline()
 {
     return RecoveryWriter::Clock::now() + std::chrono::seconds(10);
 }
@@ -93,8 +93,8 @@ TEST(RecoveryIndex, ReadsBackWhatItWrites)
     index.program = "0.2.42";
     index.process = 4242;
     index.settled = true;
-    index.documents.push_back(sample_entry());
-    auto never_saved = sample_entry();
+    index.documents.push_back(sample_recovery_entry());
+    auto never_saved = sample_recovery_entry();
     never_saved.copy = "8.docx";
     never_saved.original.reset();
     never_saved.original_stamp.reset();
@@ -110,7 +110,7 @@ TEST(RecoveryIndex, RefusesWhatItDidNotWrite)
 {
     RecoveryIndex index;
     index.program = "0.2.42";
-    index.documents.push_back(sample_entry());
+    index.documents.push_back(sample_recovery_entry());
     std::string const good = index.to_json();
     auto replaced = [&](std::string from, std::string to) {
         std::string text = good;
@@ -144,7 +144,7 @@ TEST(RecoveryIndex, RefusesWhatItDidNotWrite)
     }
     // The same copy listed twice.
     RecoveryIndex twice = index;
-    twice.documents.push_back(sample_entry());
+    twice.documents.push_back(sample_recovery_entry());
     EXPECT_TRUE(RecoveryIndex::parse(twice.to_json()).is_error());
 }
 
@@ -158,8 +158,8 @@ TEST(RecoveryRun, KeepsPrivateCopiesAndGoesWholeAtTheOrderlyEnd)
     ASSERT_FALSE(made.is_error()) << made.error().chain();
     auto run = made.release_value();
     EXPECT_TRUE(std::filesystem::path(run->folder()).filename().string().starts_with("run-"));
-    EXPECT_EQ(mode_of(folder), 0700u);
-    EXPECT_EQ(mode_of(run->folder()), 0700u);
+    EXPECT_EQ(mode_bits_of(folder), 0700u);
+    EXPECT_EQ(mode_bits_of(run->folder()), 0700u);
 
     RecoveryEntry entry;
     entry.name = "memo.docx";
@@ -173,8 +173,8 @@ TEST(RecoveryRun, KeepsPrivateCopiesAndGoesWholeAtTheOrderlyEnd)
     EXPECT_NE(copy, first);
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_EQ(quarvel::test::read_file(copy), "copy bytes");
-    EXPECT_EQ(mode_of(copy), 0600u);
-    EXPECT_EQ(mode_of(std::filesystem::path(run->folder()) / "index.json"), 0600u);
+    EXPECT_EQ(mode_bits_of(copy), 0600u);
+    EXPECT_EQ(mode_bits_of(std::filesystem::path(run->folder()) / "index.json"), 0600u);
     EXPECT_EQ(run->index().documents[0].size, 10u);
 
     ASSERT_FALSE(run->keep(4, entry, "other").is_error());
@@ -183,7 +183,7 @@ TEST(RecoveryRun, KeepsPrivateCopiesAndGoesWholeAtTheOrderlyEnd)
     ASSERT_EQ(run->index().documents.size(), 1u);
     EXPECT_EQ(quarvel::test::read_file(std::filesystem::path(run->folder()) / run->index().documents[0].copy), "other");
     // A copy a killed write left unlisted goes with the folder.
-    write_file(std::filesystem::path(run->folder()) / "99.docx", "orphan");
+    write_recovery_file(std::filesystem::path(run->folder()) / "99.docx", "orphan");
 
     std::string const gone = run->folder();
     run->remove();
@@ -218,7 +218,7 @@ TEST(RecoveryScan, OffersTheWholeCopiesOfRunsThatEndedOnly)
     std::string const first_copy = live->index().documents[0].copy;
     std::string const second_copy = live->index().documents[1].copy;
     live.reset();
-    write_file(std::filesystem::path(live_folder) / second_copy, "second");
+    write_recovery_file(std::filesystem::path(live_folder) / second_copy, "second");
     scan = RecoveryScan::of(folder);
     ASSERT_EQ(scan.runs.size(), 1u);
     EXPECT_TRUE(scan.settled_run_ended);
@@ -233,7 +233,7 @@ TEST(RecoveryScan, OffersTheWholeCopiesOfRunsThatEndedOnly)
     // Held by this scan, the run is offered to no other.
     EXPECT_TRUE(RecoveryScan::of(folder).runs.empty());
     // A copy changed in place, its size kept, is not taken either.
-    write_file(std::filesystem::path(live_folder) / first_copy, "first cOpy");
+    write_recovery_file(std::filesystem::path(live_folder) / first_copy, "first cOpy");
     EXPECT_TRUE(scan.runs[0]->read_copy(scan.runs[0]->offered()[0]).is_error());
 
     // Discarding removes the copy and its entry; the damaged one stays listed.
@@ -262,7 +262,7 @@ TEST(RecoveryScan, LeavesIndexesItCannotReadAsTheyAre)
     std::filesystem::create_directories(folder);
     for (auto const& c : cases) {
         std::filesystem::create_directories(std::filesystem::path(folder) / c.run);
-        write_file(std::filesystem::path(folder) / c.run / "index.json", c.index);
+        write_recovery_file(std::filesystem::path(folder) / c.run / "index.json", c.index);
     }
     auto scan = RecoveryScan::of(folder);
     EXPECT_TRUE(scan.runs.empty());
@@ -282,34 +282,34 @@ TEST(RecoveryWriter, FollowsEditsSavesAndCloses)
     auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(folder, "0.2.42", 1).release_value(), RecoveryWriterOptions { std::chrono::hours(1), {} });
     std::string const run = writer->folder();
 
-    auto memo = edited_document("Clause one");
-    auto other = edited_document("Other");
+    auto memo = typed_document("Clause one");
+    auto other = typed_document("Other");
     writer->track(std::vector { memo, other });
-    ASSERT_TRUE(writer->flush(soon()));
-    EXPECT_EQ(copy_texts(run), (std::vector<std::string> { "Clause one|", "Other|" }));
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    EXPECT_EQ(copied_texts(run), (std::vector<std::string> { "Clause one|", "Other|" }));
 
     // Within the interval only a flush brings the copy up to date.
-    type_into(memo, "New ");
+    type_more(memo, "New ");
     writer->track(std::vector { memo, other });
-    ASSERT_TRUE(writer->flush(soon()));
-    EXPECT_EQ(copy_texts(run), (std::vector<std::string> { "Clause oneNew |", "Other|" }));
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    EXPECT_EQ(copied_texts(run), (std::vector<std::string> { "Clause oneNew |", "Other|" }));
 
     // Saved: the history stands where the file is.
     memo.write()->history->mark_saved();
     writer->track(std::vector { memo, other });
-    ASSERT_TRUE(writer->flush(soon()));
-    EXPECT_EQ(copy_texts(run), (std::vector<std::string> { "Other|" }));
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    EXPECT_EQ(copied_texts(run), (std::vector<std::string> { "Other|" }));
 
     // Closed without saving.
     writer->track(std::vector { memo });
-    ASSERT_TRUE(writer->flush(soon()));
-    EXPECT_TRUE(copy_texts(run).empty());
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    EXPECT_TRUE(copied_texts(run).empty());
 
     // The orderly end leaves nothing.
-    type_into(memo, "Again ");
+    type_more(memo, "Again ");
     writer->track(std::vector { memo });
-    ASSERT_TRUE(writer->flush(soon()));
-    EXPECT_EQ(copy_texts(run).size(), 1u);
+    ASSERT_TRUE(writer->flush(flush_deadline()));
+    EXPECT_EQ(copied_texts(run).size(), 1u);
     writer->finish();
     EXPECT_FALSE(std::filesystem::exists(run));
 }
@@ -320,14 +320,14 @@ TEST(RecoveryWriter, KeepsCopiesAtMostTheIntervalBehind)
     TemporaryFolder data;
     std::string const folder = data.file("recovery");
     auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(folder, "0.2.42", 1).release_value(), RecoveryWriterOptions { std::chrono::milliseconds(100), {} });
-    auto memo = edited_document("One");
+    auto memo = typed_document("One");
     writer->track(std::vector { memo });
-    type_into(memo, "Two ");
+    type_more(memo, "Two ");
     writer->track(std::vector { memo });
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (copy_texts(writer->folder()) != std::vector<std::string> { "OneTwo |" } && std::chrono::steady_clock::now() < deadline)
+    while (copied_texts(writer->folder()) != std::vector<std::string> { "OneTwo |" } && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(copy_texts(writer->folder()), (std::vector<std::string> { "OneTwo |" }));
+    EXPECT_EQ(copied_texts(writer->folder()), (std::vector<std::string> { "OneTwo |" }));
 }
 
 // A recovered document takes over the ended run's copy: it moves into this run, and the
@@ -341,19 +341,19 @@ TEST(RecoveryWriter, AdoptsACopyFromARunThatEnded)
         auto ended = RecoveryRun::create(folder, "0.2.42", 1).release_value();
         RecoveryEntry entry;
         entry.name = "memo.docx";
-        ASSERT_FALSE(ended->keep(1, entry, edited_document("Kept").read()->docx.save_to_bytes().release_value()).is_error());
+        ASSERT_FALSE(ended->keep(1, entry, typed_document("Kept").read()->docx.save_to_bytes().release_value()).is_error());
         ended_folder = ended->folder();
     }
     auto scan = RecoveryScan::of(folder);
     ASSERT_EQ(scan.runs.size(), 1u);
     std::shared_ptr<EndedRun> ended(std::move(scan.runs[0]));
     auto writer = std::make_unique<RecoveryWriter>(RecoveryRun::create(folder, "0.2.42", 2).release_value(), RecoveryWriterOptions { std::chrono::hours(1), {} });
-    auto recovered = edited_document("Kept");
+    auto recovered = typed_document("Kept");
     writer->adopt(recovered, ended, ended->offered()[0]);
     writer->track(std::vector { recovered });
-    ASSERT_TRUE(writer->flush(soon()));
+    ASSERT_TRUE(writer->flush(flush_deadline()));
     EXPECT_FALSE(std::filesystem::exists(ended_folder));
-    EXPECT_EQ(copy_texts(writer->folder()), (std::vector<std::string> { "Kept|" }));
+    EXPECT_EQ(copied_texts(writer->folder()), (std::vector<std::string> { "Kept|" }));
 }
 
 }

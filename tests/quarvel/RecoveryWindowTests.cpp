@@ -306,7 +306,7 @@ TEST_F(RecoveryWindow, ARecoveredCopyNeverReplacesAChangedFileUnasked)
 namespace {
 
 // Every file below a folder with its bytes and mode, to tell that nothing was touched.
-std::map<std::string, std::pair<std::string, unsigned>> contents_of(std::filesystem::path const& root)
+std::map<std::string, std::pair<std::string, unsigned>> recovery_folder_contents(std::filesystem::path const& root)
 {
     std::map<std::string, std::pair<std::string, unsigned>> found;
     struct stat info {};
@@ -397,7 +397,7 @@ TEST_F(RecoveryWindow, ABadRecoveryFolderIsReportedAndLeftAlone)
         std::filesystem::remove_all(recovery_folder());
         std::filesystem::create_directories(recovery_folder());
         c.make(recovery_folder());
-        auto const before = contents_of(recovery_folder());
+        auto const before = recovery_folder_contents(recovery_folder());
         extra_environment.clear();
         if (c.fault)
             extra_environment.push_back({ "QUARVEL_INJECT_FAULT", c.fault });
@@ -414,7 +414,7 @@ TEST_F(RecoveryWindow, ABadRecoveryFolderIsReportedAndLeftAlone)
             script += "close\n";
         EXPECT_EQ(run(file.string(), script), 0);
         if (!c.fault) {
-            EXPECT_EQ(contents_of(recovery_folder()), before) << "the recovery folder was not left as it was";
+            EXPECT_EQ(recovery_folder_contents(recovery_folder()), before) << "the recovery folder was not left as it was";
         }
         std::error_code error;
         std::filesystem::permissions(recovery_folder() / "run-00000000000000c3", std::filesystem::perms::owner_all, error);
