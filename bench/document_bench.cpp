@@ -1,15 +1,20 @@
 // Edit transactions on a large document (docx/poi/bug65649.docx, 180 pages): a character and a
 // line break typed mid-body through the transaction (history present, edit summary made),
 // undoing the last of 200 typed characters (a replay of 199 from the base copy), the base copy
-// itself, and the loading of the package as the loader does it.
+// itself, the loading of the package as the loader does it, and a recovery copy of the edited
+// document brought up to date (snapshot under the lock, package written, synced; the snapshot
+// is the model copy measured on its own).
 #include "document/Editor.h"
 #include "document/LoadDocx.h"
+#include "document/RecoveryWriter.h"
 
 #include "BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +136,38 @@ void BM_Undo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+
+// One flush of the recovery writer after an edit: what a signal's end or the interval costs
+// for a 180-page document, off the window's thread.
+void BM_RecoveryCopy(benchmark::State& state)
+{
+    auto handle = large_document(state);
+    if (!handle)
+        return;
+    auto const folder = std::filesystem::temp_directory_path() / ("quarvel-recovery-bench-" + std::to_string(::getpid()));
+    auto run = RecoveryRun::create(folder.string(), "bench", 1);
+    if (run.is_error()) {
+        state.SkipWithError(run.error().chain().c_str());
+        return;
+    }
+    RecoveryWriter writer(run.release_value(), RecoveryWriterOptions { std::chrono::hours(1), {} });
+    Editor editor;
+    {
+        auto document = handle->write();
+        document->cursor = middle(*document);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+        writer.track(std::vector { *handle });
+        state.ResumeTiming();
+        if (!writer.flush(std::chrono::steady_clock::now() + std::chrono::seconds(60)))
+            state.SkipWithError("the copy was not written");
+    }
+    writer.finish();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RecoveryCopy)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -20,6 +20,9 @@ public:
     virtual stdx::ErrorOr<std::optional<std::string>> load(std::string_view name) = 0;
     // Removing a name that holds nothing is no error.
     virtual stdx::ErrorOr<void> remove(std::string_view name) = 0;
+    // Whether what is stored is still there after the program closes: a system store's is,
+    // the memory store's is not.
+    virtual bool outlives_process() const { return true; }
 
     // The Secret Service when one answers on the session bus, else a store in process memory.
     static std::unique_ptr<CredentialStore> open_default();

@@ -13,6 +13,7 @@ public:
     stdx::ErrorOr<void> store(std::string_view name, std::string_view secret) override;
     stdx::ErrorOr<std::optional<std::string>> load(std::string_view name) override;
     stdx::ErrorOr<void> remove(std::string_view name) override;
+    bool outlives_process() const override { return false; }
 
 private:
     std::mutex m_mutex;

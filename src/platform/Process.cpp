@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits.h>
@@ -60,8 +61,18 @@ stdx::ErrorOr<pid_t> Process::spawn(std::string const& executable, std::vector<s
     auto argv = pointers(argv_texts);
     auto envp = pointers(environment_texts);
 
+    // A program started from here begins with the signals as the system sets them, whatever
+    // this process ignores (a broken pipe).
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    ::sigemptyset(&defaults);
+    ::sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int error = ::posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    int error = ::posix_spawn(&pid, executable.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return stdx::Report("could not start " + executable, stdx::Report(std::generic_category().message(error)));
     return pid;

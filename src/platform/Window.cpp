@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/InterfaceStyle.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
@@ -55,6 +56,9 @@ stdx::ErrorOr<void> Window::open(WindowOptions const& options)
     glfwSetErrorCallback(record_glfw_error);
     if (!glfwInit())
         return stdx::Report(take_glfw_error("GLFW could not start"));
+    // The window's connection lost (the X server gone) ends the process: the handler runs
+    // first.
+    DisplayLoss::install();
 
     // The toolkit's font atlas is rasterised on a thread of its own while the window and its
     // context are made, at the density of the display the window opens on (X11 has one for

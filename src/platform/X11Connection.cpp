@@ -1,5 +1,7 @@
 #include "platform/X11Connection.h"
 
+#include "platform/DisplayLoss.h"
+
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
 #include <atomic>
@@ -73,6 +75,8 @@ stdx::ErrorOr<std::unique_ptr<X11Connection>> X11Connection::open(char const* di
         state.ours.push_back(display);
     }
     install_routing();
+    DisplayLoss::install();
+    DisplayLoss::survives(display);
     XSetIOErrorExitHandler(display, mark_broken, nullptr);
 
     connection->m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
@@ -121,6 +125,7 @@ X11Connection::~X11Connection()
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
     }
+    DisplayLoss::forget(m_display);
     auto& state = routing();
     std::lock_guard lock(state.mutex);
     std::erase(state.ours, m_display);

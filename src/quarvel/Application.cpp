@@ -8,6 +8,7 @@
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
 #include "rendering/text/CoverageCurve.h"
+#include "stdx/Paths.h"
 #include "translations/CurrentLocale.h"
 
 #include <algorithm>
@@ -54,17 +55,30 @@ std::unique_ptr<Application> Application::create(StartupContext context, std::ve
     }
     std::unique_ptr<Application> application(new Application(context.services, context.settings_directory, context.print));
     bool previous_run_ended_cleanly = application->build_state(context);
+    bool settled_run_ended = false;
+    auto offers = application->start_recovery(context, settled_run_ended);
     application->start_update(context);
-    if (paths.empty() && previous_run_ended_cleanly) {
+    // A run that ended out of order after its start-up (killed, its session gone) comes back
+    // as an orderly one does; one that ended while reopening is not reopened again.
+    if (paths.empty() && (previous_run_ended_cleanly || settled_run_ended)) {
         auto& stored = application->storage;
         // Opened by the first frame, in this order.
         if (stored.active_folder)
             application->queue_path(*stored.active_folder);
         for (auto const& pane : std::vector(stored.panels)) {
-            for (auto const& path : pane)
+            for (auto const& path : pane) {
+                // A document with unsaved edits to recover opens once the user has answered.
+                auto offered = std::find_if(offers.begin(), offers.end(), [&](RecoveryOffer const& offer) { return offer.entry.original && stdx::paths_equal(*offer.entry.original, path); });
+                if (offered != offers.end()) {
+                    offered->reopen_original = true;
+                    continue;
+                }
                 application->queue_path(path);
+            }
         }
     }
+    for (auto& offer : offers)
+        application->ask_about(std::move(offer));
     for (auto const& path : paths)
         application->m_opening_order.push_back({ path, false });
     for (auto& path : paths) {
@@ -136,6 +150,9 @@ bool Application::build_state(StartupContext& context)
 
 void Application::exit()
 {
+    // Nothing unsaved is left but what the user gave up.
+    if (recovery)
+        recovery->finish();
     storage.clean_exit = true;
     // What the provider rows held back is written with it.
     settings_unsaved = false;

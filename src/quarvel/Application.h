@@ -3,6 +3,8 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "document/PendingFile.h"
+#include "document/Recovery.h"
+#include "document/RecoveryWriter.h"
 #include "document/ServerProtocol.h"
 #include "document/Watcher.h"
 #include "platform/InputRouter.h"
@@ -28,6 +30,7 @@
 #include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -111,6 +114,13 @@ struct StartupContext {
     // Asks the maker's service for a newer version on a thread of its own (the program sets
     // it; tests leave it off). Never with `CI` set.
     bool check_for_updates { false };
+    // Where copies of unsaved work are kept while the program runs, and offered at the next
+    // start after a run that did not end in order; none keeps no copies.
+    std::optional<std::string> recovery_folder;
+    // How far a copy may lag its document's last edit.
+    std::chrono::milliseconds recovery_interval { document::default_recovery_interval };
+    // Called on the recovery writer's thread when it has a failure to show.
+    std::function<void()> wake;
 };
 
 // Per frame: the window, its input and fonts, and the logo's texture.
@@ -151,8 +161,14 @@ public:
 #undef FRAME_STEP
 
     // The orderly end (the window closed, File > Exit): records the clean exit and writes the
-    // settings.
+    // settings; the copies of unsaved work go (what was not saved was given up).
     void exit();
+    // The end asked for from outside (a signal, the session): every unsaved document's copy
+    // is brought up to date and kept for the next start. Main thread.
+    void end_from_outside();
+    // The same from any thread, the settings left alone (the display went away under the
+    // frame loop). False when a document's copy could not be brought up to date in time.
+    bool keep_unsaved_work(std::chrono::steady_clock::time_point deadline);
 
     // The checks that run between frames, drawing nothing: what the folder watcher found and
     // the files of open documents that other programs changed. True when one found something,
@@ -335,6 +351,9 @@ public:
     std::string status_message() const;
     // Open documents whose files other programs replaced or removed.
     OutsideChanges outside_changes;
+    // Keeps a copy of each document's unsaved edits (application/Recovery.cpp); none without
+    // a recovery folder.
+    std::unique_ptr<document::RecoveryWriter> recovery;
 
     platform::Dialogs& dialogs;
     platform::Pasteboard& pasteboard;
@@ -352,6 +371,33 @@ public:
 private:
     // The update check's thread and the self-update's questions.
     void start_update(StartupContext const&);
+
+    // Recovery (application/Recovery.cpp). What the runs that ended left to recover, one
+    // question each at start-up.
+    struct RecoveryOffer {
+        std::shared_ptr<document::EndedRun> run;
+        document::RecoveryEntry entry;
+        // Its original was among the documents to reopen, and opens once the question is
+        // answered without the copy.
+        bool reopen_original { false };
+    };
+    // Takes over the runs that ended and starts keeping this run's copies; the offers, and
+    // whether a run that ended got past its start-up.
+    std::vector<RecoveryOffer> start_recovery(StartupContext const&, bool& settled_run_ended);
+    void ask_about(RecoveryOffer);
+    void report_at_start(std::string_view what, std::vector<std::string> const& problems);
+    void recover(RecoveryOffer);
+    void discard(RecoveryOffer const&);
+    // A recovered document the loader read from its copy: filed as unsaved edits of its
+    // original. False for any other document.
+    bool take_recovered(document::OpenDocument&);
+    bool recovery_failed(document::response::LoadFailed const&);
+    // The loads of recovery copies under way, by the copy's path.
+    std::vector<RecoveryOffer> m_recovering;
+    // The ended runs whose copies were offered: their locks are held while this run lives.
+    std::vector<std::shared_ptr<document::EndedRun>> m_ended_runs;
+    // Start-up is over once what it opened is shown.
+    bool m_settled { false };
     // The self-update's "restart now" waits for the closing question's answer.
     void answer_update_close();
     // The documents given together (on the command line), in their order, each with whether
@@ -419,6 +465,8 @@ private:
     bool take_watcher_reports();
     // When the watcher's finds were last looked for.
     rendering::MonotonicTime m_watcher_polled_at {};
+    // The recovery copies follow the open documents; the failures to keep them are shown.
+    void keep_recovery_copies();
     // A frame ran: loader answers are taken from the second frame on, so that the window
     // shows first.
     bool m_first_frame_done { false };

@@ -1,6 +1,8 @@
 #include "quarvel/GuiRunner.h"
 
 #include "platform/CredentialStore.h"
+#include "platform/DisplayLoss.h"
+#include "platform/EndSignals.h"
 #include "platform/Pasteboard.h"
 #include "platform/Process.h"
 #include "platform/Texture.h"
@@ -22,7 +24,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace quarvel::app {
 
@@ -49,6 +54,29 @@ std::optional<ScreenshotRequest> screenshot_request()
     }
     return request;
 }
+
+// How far a recovery copy may lag its document: QUARVEL_RECOVERY_INTERVAL seconds when it
+// holds a number from 0.05 to 3600, else the default.
+std::chrono::milliseconds recovery_interval()
+{
+    auto text = platform::Process::environment_variable(GuiRunner::recovery_interval_variable);
+    if (!text || text->empty())
+        return document::default_recovery_interval;
+    double seconds = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    if (error != std::errc() || end != text->data() + text->size() || !(seconds >= 0.05 && seconds <= 3600))
+        return document::default_recovery_interval;
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+// An end asked for from outside (SIGTERM, SIGHUP): the frame loop ends at its next turn, and
+// tells the signal's thread when it has.
+struct OutsideEnd {
+    std::atomic<bool> requested { false };
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool loop_ended { false };
+};
 
 platform::RgbaImage decode_or_empty(std::span<unsigned char const> png)
 {
@@ -135,8 +163,39 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             .watcher_state = watcher.release_value(),
             .requested_early = std::move(requested_early),
             .check_for_updates = true,
+            .recovery_folder = document::recovery_folder(stdx::app_directories()),
+            .recovery_interval = recovery_interval(),
+            .wake = platform::Window::wake,
         },
         std::move(paths));
+
+    // Ends from outside keep the unsaved work: the copies are brought up to date at once on
+    // the thread that learns of the end, whatever the frame loop is doing.
+    Application* const running = application.get();
+    auto outside_end = std::make_shared<OutsideEnd>();
+    auto end_signals = platform::EndSignals::install([outside_end, running](int) {
+        outside_end->requested = true;
+        platform::Window::wake();
+        (void)running->keep_unsaved_work(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        std::unique_lock lock(outside_end->mutex);
+        if (!outside_end->ended.wait_for(lock, std::chrono::seconds(10), [&] { return outside_end->loop_ended; })) {
+            // The frame loop did not come round: the process ends here, its work kept.
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    });
+    if (end_signals.is_error())
+        std::fprintf(stderr, "%s\n", end_signals.error().chain().c_str());
+    // The display gone (the X server stopped, the session ended), Xlib ends the process: the
+    // copies are brought up to date first.
+    platform::DisplayLoss::set_handler([running](bool ends_process) {
+        (void)running->keep_unsaved_work(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        if (!ends_process)
+            return;
+        std::fputs("Quarvel lost its display; unsaved changes are kept for recovery at the next start.\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    });
 
     stdx::startup_mark("application built");
     // A failure leaves links without a handler; the program runs all the same.
@@ -167,6 +226,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
     // Start-up is marked until the whole focused document is shown.
     bool starting_up = true;
     while (true) {
+        if (outside_end->requested)
+            break;
         if (window->close_requested()) {
             if (application->may_close())
                 break;
@@ -240,7 +301,18 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             next_frame_at = rendering::monotonic_now();
         }
     }
-    application->exit();
+    if (outside_end->requested)
+        application->end_from_outside();
+    else
+        application->exit();
+    {
+        std::lock_guard lock(outside_end->mutex);
+        outside_end->loop_ended = true;
+    }
+    outside_end->ended.notify_all();
+    if (!end_signals.is_error())
+        end_signals.release_value().reset();
+    platform::DisplayLoss::set_handler({});
     if (script && script->failure())
         return stdx::Report(*script->failure());
     return {};

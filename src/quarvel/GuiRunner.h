@@ -17,6 +17,8 @@ public:
     // (application/InputScript.h).
     static constexpr char const* screenshot_variable = "QUARVEL_SCREENSHOT";
     static constexpr char const* screenshot_frame_variable = "QUARVEL_SCREENSHOT_FRAME";
+    // Seconds a document's recovery copy may lag its last edit (default 30).
+    static constexpr char const* recovery_interval_variable = "QUARVEL_RECOVERY_INTERVAL";
 
     // The window: "Quarvel", 1280 x 720 at (3, 3), resizable, without system decorations, with
     // the embedded icon (none when it cannot be decoded).

@@ -9,8 +9,8 @@ namespace quarvel::stdx {
 
 namespace {
 
-constexpr std::string_view work_names[] = { "open", "layout", "edit", "redline", "pdf-page" };
-constexpr std::string_view work_texts[] = { "opening", "laying out", "editing", "the redline of", "reading a page of" };
+constexpr std::string_view work_names[] = { "open", "layout", "edit", "redline", "pdf-page", "recovery" };
+constexpr std::string_view work_texts[] = { "opening", "laying out", "editing", "the redline of", "reading a page of", "keeping a recovery copy of" };
 
 std::string_view name_of(GuardedWork work)
 {

@@ -16,6 +16,8 @@ enum class GuardedWork : uint8_t {
     Edit,
     Redline,
     PdfPage,
+    // Keeping a copy of a document's unsaved edits for recovery.
+    Recovery,
 };
 
 // Runs `work` on the document named `document`. An exception it throws (std::bad_alloc above

@@ -98,6 +98,17 @@ public:
 
     std::string const& name() const { return m_name; }
 
+    // The X server killed at once, as a crashed or ended session's goes: its clients lose
+    // their connections.
+    void kill_server()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        wait_for_exit(m_pid);
+        m_pid = 0;
+    }
+
 private:
     explicit VirtualDisplay(pid_t pid)
         : m_pid(pid)

@@ -79,8 +79,9 @@ protected:
         // tests measure. Then the script's keys, text and clicks go through the X server, as
         // a user's keyboard and mouse give them.
         quarvel::test::write_text(script_path, "key Ctrl+Shift+K\ninput x-server\n" + script);
-        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments),
-            quarvel::test::program_environment(display->name(), home.path(), { { "QUARVEL_INPUT_SCRIPT", script_path.string() } }));
+        std::vector<platform::EnvironmentVariable> variables { { "QUARVEL_INPUT_SCRIPT", script_path.string() } };
+        variables.insert(variables.end(), extra_environment.begin(), extra_environment.end());
+        auto program = Process::spawn(QUARVEL_EXECUTABLE, std::move(arguments), quarvel::test::program_environment(display->name(), home.path(), std::move(variables)));
         EXPECT_FALSE(program.is_error()) << program.error().chain();
         if (program.is_error())
             return std::nullopt;
@@ -138,6 +139,8 @@ protected:
 
     TemporaryDirectory home { "quarvel-program-window" };
     std::optional<VirtualDisplay> display;
+    // Given to every start of the program besides the fixture's own.
+    std::vector<platform::EnvironmentVariable> extra_environment;
 };
 
 // Waits until the file exists, written and closed (a screenshot the program took), told by

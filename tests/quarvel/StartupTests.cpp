@@ -190,6 +190,54 @@ TEST_F(Startup, ReopensThePreviousRunOnlyAfterAnOrderlyExitAndWithoutPaths)
     EXPECT_TRUE(after_crash->files_to_open.empty());
 }
 
+// A run that ended out of order (killed, crashed) after its start-up comes back as an orderly
+// one does, without the documents whose unsaved edits are offered first; one that ended while
+// it was still reopening is not reopened again.
+TEST_F(Startup, ReopensARunThatEndedAfterItsStartUpAndOffersItsUnsavedWork)
+{
+    Storage storage;
+    storage.install_id = "id";
+    storage.active_folder = "/work/matter";
+    storage.panels = { { "/work/matter/a.docx", "/work/matter/b.docx" } };
+    storage.clean_exit = false;
+    auto const recovery = fixture.directory.path() / "recovery";
+    struct Case {
+        bool settled;
+        std::vector<std::string> queued;
+    };
+    Case const cases[] = {
+        { true, { "/work/matter", "/work/matter/a.docx" } },
+        { false, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.settled ? "settled" : "ended while reopening");
+        std::filesystem::remove_all(recovery);
+        {
+            auto ended = quarvel::document::RecoveryRun::create(recovery.string(), "0.2.42", 1).release_value();
+            quarvel::document::RecoveryEntry entry;
+            entry.name = "b.docx";
+            entry.original = "/work/matter/b.docx";
+            ASSERT_FALSE(ended->keep(1, entry, "kept").is_error());
+            if (c.settled) {
+                ASSERT_FALSE(ended->mark_settled().is_error());
+            }
+        }
+        store(storage);
+        auto application = Application::create(
+            StartupContext {
+                .services = doubles.services(fixture.credentials),
+                .settings_directory = fixture.directory.string(),
+                .print = [](std::string_view) {},
+                .recovery_folder = recovery.string(),
+            },
+            {});
+        EXPECT_EQ(queued_paths(*application), c.queued);
+        // The offer is asked either way.
+        EXPECT_EQ(doubles.dialogs.shown_title(), "Recover Unsaved Changes");
+        doubles.dialogs.answer(std::nullopt);
+    }
+}
+
 TEST_F(Startup, QueuedFilesNameTheirLastComponent)
 {
     auto application = start({}, { "/a/b.docx", "/", "/a/folder/", "relative.pdf" });

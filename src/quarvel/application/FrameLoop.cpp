@@ -288,6 +288,11 @@ void Application::frame_step_save_documents(Frame&, FrameHost& host)
     save_requested_documents(host);
 }
 
+void Application::frame_step_keep_recovery_copies(Frame&, FrameHost&)
+{
+    keep_recovery_copies();
+}
+
 void Application::frame_step_draw_dialogs(Frame& frame, FrameHost&)
 {
     modal_step(*this, frame);

@@ -120,6 +120,7 @@ std::optional<ScriptStep> read_line(std::string_view line)
         // The waits for a text: the rest of the line.
         std::pair<std::string_view, Kind> const text_waits[] = {
             { "dialog ", Kind::WaitDialog },
+            { "message ", Kind::WaitMessage },
             { "find ", Kind::WaitFindCounter },
             { "gone ", Kind::WaitGone },
             { "focused ", Kind::WaitFocused },

@@ -42,6 +42,7 @@ namespace quarvel::app {
 //                                    holds TEXT; the library lists its
 //                                    files, each described by the loader; an entry of the
 //                                    assistant's chat shows TEXT
+//   wait message TEXT                until the platform's dialog shown says TEXT (in its text)
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
 //   wait gone NAME                   until no control is drawn under NAME (a pop-up closed)
@@ -72,6 +73,7 @@ struct ScriptStep {
         PointerItem,
         WaitLaidOut,
         WaitDialog,
+        WaitMessage,
         WaitNoDialog,
         WaitTextField,
         WaitPageImage,

@@ -87,6 +87,10 @@ void Application::file_loader_answer(FrameHost& host, document::response::Loaded
         return;
     if (loaded.flag && loaded.document->path)
         answered(*loaded.document->path);
+    if (take_recovered(*loaded.document)) {
+        host.request_repaint(0);
+        return;
+    }
     if (outside_changes.take_reload(*this, *loaded.document)) {
         host.request_repaint(0);
         return;
@@ -241,6 +245,10 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadNo
 
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
+    if (recovery_failed(failed)) {
+        host.request_repaint(0);
+        return;
+    }
     if (outside_changes.reload_failed(failed.path)) {
         errors.push_back("Could not read " + stdx::quoted(failed.path) + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
         host.request_repaint(0);

@@ -300,6 +300,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until((dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text), "a dialog");
         return;
     }
+    case Kind::WaitMessage:
+        wait_until(dialogs.is_open() && dialogs.shown_text().find(step.text) != std::string::npos, "a dialog's message");
+        return;
     case Kind::WaitNoDialog:
         wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
         return;

@@ -5,6 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/panels/DmsSignIn.h"
 #include "quarvel/panels/SettingsPanel.h"
 #include "quarvel/uis/TextField.h"
 
@@ -217,6 +218,8 @@ void assistant_settings(Application& application)
         if (turn.changed)
             ProviderEdits::token(application, token);
         focused = focused || turn.holds_keyboard;
+        if (!application.settings.credential_store().outlives_process())
+            credentials_kept_in_memory_note("##token_kept_in_memory");
     }
 
     application.provider_field_focused = focused;

@@ -2,6 +2,7 @@
 
 #include "platform/ItemRects.h"
 #include "platform/ToolkitTextWipe.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "stdx/Concat.h"
 
@@ -24,7 +25,9 @@ bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>
     ImGui::TextUnformatted(label);
     ImGui::SetNextItemWidth(-1);
     std::string const id = stdx::concat({ "##dms_", label });
-    return ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
+    bool const changed = ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
+    platform::ItemRects::record_last_item(id);
+    return changed;
 }
 
 }
@@ -75,7 +78,12 @@ void save_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dms
     auto stored = store_dms_credentials(store, loader, field_text(form.client_secret), field_text(form.username), field_text(form.password));
     form.wipe();
     platform::wipe_toolkit_text();
-    form.outcome = stored.is_error() ? stored.error().chain() : std::string("Saved in the credential store.");
+    if (stored.is_error())
+        form.outcome = stored.error().chain();
+    else if (!store.outlives_process())
+        form.outcome = tr("tools.settings.credentials_kept_in_memory");
+    else
+        form.outcome = "Saved in the credential store.";
 }
 
 void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dms::CredentialsLoader& loader)
@@ -84,6 +92,15 @@ void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dm
     form.wipe();
     platform::wipe_toolkit_text();
     form.outcome = cleared.is_error() ? cleared.error().chain() : std::string("Removed from the credential store.");
+}
+
+void credentials_kept_in_memory_note(std::string_view id)
+{
+    std::string_view const note = tr("tools.settings.credentials_kept_in_memory");
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%.*s", int(note.size()), note.data());
+    ImGui::PopStyleColor();
+    platform::ItemRects::record_last_item(id);
 }
 
 void dms_sign_in_section(Application& application)
@@ -97,7 +114,13 @@ void dms_sign_in_section(Application& application)
     ImGui::PushID("dms_sign_in");
     ImGui::Separator();
     ImGui::TextUnformatted("Document management");
-    ImGui::TextWrapped("Sign-in for Open Matter. The values are kept in the system's credential store and are never shown again.");
+    if (store.outlives_process()) {
+        ImGui::TextWrapped("Sign-in for Open Matter. The values are kept in the system's credential store and are never shown again.");
+    } else {
+        // Without a store that outlives the program, nothing claims one.
+        ImGui::TextWrapped("Sign-in for Open Matter. The values are never shown again.");
+        credentials_kept_in_memory_note("##dms_kept_in_memory");
+    }
     // The form never reads the store: nothing stored is ever shown back.
     masked_field("Client secret", form.client_secret);
     masked_field("User name", form.username);
@@ -109,8 +132,10 @@ void dms_sign_in_section(Application& application)
     if (ImGui::Button("Clear"))
         clear_dms_sign_in(form, store, loader);
     platform::ItemRects::record_last_item("Clear Sign-In");
-    if (!form.outcome.empty())
+    if (!form.outcome.empty()) {
         ImGui::TextWrapped("%s", form.outcome.c_str());
+        platform::ItemRects::record_last_item(form.outcome);
+    }
     ImGui::PopID();
 }
 

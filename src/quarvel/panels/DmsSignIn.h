@@ -40,6 +40,10 @@ stdx::ErrorOr<void> clear_dms_credentials(platform::CredentialStore&, dms::Crede
 void save_dms_sign_in(DmsSignInForm&, platform::CredentialStore&, dms::CredentialsLoader&);
 void clear_dms_sign_in(DmsSignInForm&, platform::CredentialStore&, dms::CredentialsLoader&);
 
+// Says that secrets live only until the program closes (no credential store is running); the
+// line is recorded under `id` for input scripts.
+void credentials_kept_in_memory_note(std::string_view id);
+
 // Draws the section; the Settings panel's body calls it.
 void dms_sign_in_section(Application&);
 

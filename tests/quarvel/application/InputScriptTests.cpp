@@ -43,13 +43,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait file /tmp/done\n"
                                     "snapshot /tmp/step 1.docx\n"
                                     "window-size 1600 9000\n"
+                                    "wait message unsaved changes\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -81,6 +82,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[31].text, "/tmp/step 1.docx");
     EXPECT_EQ(list[32].x, 1600);
     EXPECT_EQ(list[32].y, 9000);
+    EXPECT_EQ(list[33].text, "unsaved changes");
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)

@@ -155,7 +155,8 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
     fill(form.username, dms_stub::user_name);
     fill(form.password, dms_stub::password);
     app::save_dms_sign_in(form, store, loader);
-    EXPECT_EQ(form.outcome, "Saved in the credential store.");
+    // A store in memory only keeps them until the program closes, and the form says so.
+    EXPECT_EQ(form.outcome, "Kept until Quarvel closes: no credential store is running.");
     EXPECT_EQ(**store.load("imanage_client_secret"), dms_stub::client_secret);
     EXPECT_EQ(**store.load("imanage_username"), dms_stub::user_name);
     EXPECT_EQ(**store.load("imanage_password"), dms_stub::password);
@@ -176,6 +177,34 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
     for (auto const* name : dms::Credentials::entry_names)
         EXPECT_EQ(*store.load(name), std::nullopt);
     EXPECT_TRUE(std::holds_alternative<dms::CredentialsError>(loader.get(store)));
+}
+
+// Only a store that outlives the program is said to keep the sign-in.
+TEST(DmsSignIn, SaysSavedOnlyWhenTheStoreOutlivesTheProgram)
+{
+    quarvel::test::CountingCredentialStore lasting;
+    platform::MemoryCredentialStore memory;
+    ASSERT_TRUE(lasting.outlives_process());
+    ASSERT_FALSE(memory.outlives_process());
+    struct Case {
+        platform::CredentialStore* store;
+        char const* outcome;
+    };
+    Case const cases[] = {
+        { &lasting, "Saved in the credential store." },
+        { &memory, "Kept until Quarvel closes: no credential store is running." },
+    };
+    for (auto const& c : cases) {
+        dms::CredentialsLoader loader;
+        app::DmsSignInForm form;
+        auto fill = [](auto& field, std::string_view text) { std::copy(text.begin(), text.end(), field.begin()); };
+        fill(form.client_secret, dms_stub::client_secret);
+        fill(form.username, dms_stub::user_name);
+        fill(form.password, dms_stub::password);
+        app::save_dms_sign_in(form, *c.store, loader);
+        EXPECT_EQ(form.outcome, c.outcome);
+        EXPECT_EQ(**c.store->load("imanage_password"), dms_stub::password);
+    }
 }
 
 // The section draws inside the Settings panel's window without ever reading the store: its
