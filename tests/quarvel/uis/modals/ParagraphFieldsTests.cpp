@@ -35,14 +35,19 @@ TEST(ParagraphFields, LineSpacingKindFromRuleAndLine)
         LineSpacingKind kind;
     };
     Case const cases[] = {
-        { "", false, LineSpacingKind::Exactly },
-        { "<w:spacing w:before=\"240\"/>", false, LineSpacingKind::Exactly },
-        { "<w:spacing w:line=\"240\"/>", false, LineSpacingKind::Exactly },
+        // The rule's default is auto, and a line's default single.
+        { "", false, LineSpacingKind::Single },
+        { "<w:spacing w:before=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:line=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:line=\"480\"/>", false, LineSpacingKind::Double },
+        { "<w:spacing w:line=\"276\"/>", false, LineSpacingKind::Multiple },
+        { "<w:spacing w:line=\"276\" w:lineRule=\"bogus\"/>", false, LineSpacingKind::Multiple },
         { "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Single },
         { "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", false, LineSpacingKind::OnePointFive },
         { "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Double },
         { "<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Multiple },
-        { "<w:spacing w:lineRule=\"auto\"/>", false, LineSpacingKind::Multiple },
+        { "<w:spacing w:lineRule=\"auto\"/>", false, LineSpacingKind::Single },
         { "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", true, LineSpacingKind::Multiple },
         { "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", false, LineSpacingKind::AtLeast },
         { "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", false, LineSpacingKind::Exactly },
@@ -198,7 +203,10 @@ TEST(ParagraphFields, NumberFieldsShowAndReadTheirValues)
         { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "0", nullptr },
         { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "18.5", "<w:spacing w:line=\"370\" w:lineRule=\"exact\" />" },
         { "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", NumberSlot::LineSpacingAt, false, "15", "0", "<w:spacing w:line=\"0\" w:lineRule=\"atLeast\" />" },
-        { "", NumberSlot::LineSpacingAt, false, "0", "12", "<w:spacing w:line=\"240\" w:lineRule=\"exact\" />" },
+        // Single: no At to type in.
+        { "", NumberSlot::LineSpacingAt, false, "", "12", nullptr },
+        { "<w:spacing w:line=\"276\"/>", NumberSlot::LineSpacingAt, false, "1.15", "2", "<w:spacing w:line=\"480\" w:lineRule=\"auto\" />" },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "12", "<w:spacing w:line=\"240\" w:lineRule=\"exact\" />" },
     };
     for (auto const& c : cases) {
         auto properties = ppr(c.before);
