@@ -58,6 +58,45 @@ TEST(ParagraphFields, LineSpacingKindFromRuleAndLine)
     }
 }
 
+// What the dialog shows for a paragraph's w:spacing and w:ind, field by field.
+TEST(ParagraphFields, ShownValuesOfSpacingAndIndentation)
+{
+    struct Case {
+        char const* properties;
+        char const* before;
+        char const* after;
+        LineSpacingKind kind;
+        char const* at;
+        char const* left;
+        char const* right;
+        SpecialIndentKind special;
+        char const* by;
+    };
+    Case const cases[] = {
+        { "", "", "", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", "0", "12", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/>", "", "8", LineSpacingKind::Multiple, "1.08", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"120\" w:line=\"360\"/>", "", "6", LineSpacingKind::OnePointFive, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:line=\"280\" w:lineRule=\"exact\"/>", "", "", LineSpacingKind::Exactly, "14", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"120\" w:line=\"300\" w:lineRule=\"atLeast\"/>", "6", "", LineSpacingKind::AtLeast, "15", "", "", SpecialIndentKind::None, "" },
+        { "<w:ind w:left=\"720\" w:hanging=\"360\"/>", "", "", LineSpacingKind::Single, "", "36", "", SpecialIndentKind::Hanging, "18" },
+        { "<w:ind w:left=\"1440\" w:right=\"-200\" w:firstLine=\"720\"/>", "", "", LineSpacingKind::Single, "", "72", "-10", SpecialIndentKind::FirstLine, "36" },
+        { "<w:spacing w:before=\"240\" w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"0\"/>", "12", "0", LineSpacingKind::Double, "", "0", "",
+            SpecialIndentKind::None, "" },
+    };
+    for (auto const& c : cases) {
+        auto const properties = ppr(c.properties);
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpacingBefore, false), c.before) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpacingAfter, false), c.after) << c.properties;
+        EXPECT_EQ(line_spacing_kind(properties.spacing(), false), c.kind) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::LineSpacingAt, false), c.at) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::IndentLeft, false), c.left) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::IndentRight, false), c.right) << c.properties;
+        EXPECT_EQ(special_indent_kind(properties.ind()), c.special) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpecialIndentBy, false), c.by) << c.properties;
+    }
+}
+
 TEST(ParagraphFields, AtShowsLinesOrPoints)
 {
     auto multiple = ppr("<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>");
