@@ -11,4 +11,38 @@ std::string_view tr(std::string_view key)
     return translations::translate_with_walk(*locale, key).value_or(key);
 }
 
+std::string quoted_name(std::string_view name)
+{
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.push_back('"');
+    quoted.append(name);
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::vector<std::string> unsaved_question_buttons()
+{
+    return { std::string(tr("menus.file.save")), std::string(tr("dialogs.unsaved.dont_save")), std::string(tr("cancel")) };
+}
+
+std::string could_not_save(std::string_view file_name, std::string_view error)
+{
+    return std::string(tr("dialogs.save.could_not_save")) + ": " + quoted_name(file_name) + " (" + std::string(error) + ")";
+}
+
+platform::DialogWords dialog_words()
+{
+    auto word = [](std::string_view key) { return std::string(tr(key)); };
+    return platform::DialogWords {
+        .open_folder = word("open_folder"),
+        .open = word("menus.context.library.open"),
+        .save_as = word("menus.file.save_as"),
+        .save = word("menus.file.save"),
+        .ok = word("OK"),
+        .cancel = word("cancel"),
+        .up = word("dialogs.file.up"),
+    };
+}
+
 }

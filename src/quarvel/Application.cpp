@@ -1,8 +1,10 @@
 #include "quarvel/Application.h"
 
 #include "comparison/Redliner.h"
+#include "platform/Dialogs.h"
 #include "platform/EmbeddedFonts.h"
 #include "platform/Process.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/panels/StartScreen.h"
@@ -110,6 +112,7 @@ bool Application::build_state(StartupContext& context)
     } else {
         translations::set_current_locale("en");
     }
+    dialogs.set_words(dialog_words());
 
     if (storage.install_id.empty()) {
         storage.install_id = InstallId::compute(InstallId::gather(context.pointer));

@@ -232,7 +232,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadNo
 void Application::file_loader_answer(FrameHost& host, document::response::LoadFailed& failed)
 {
     if (outside_changes.reload_failed(failed.path)) {
-        errors.push_back("Could not read " + failed.path + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
+        errors.push_back(std::string(tr("errors.read_again_failed")) + ": " + quoted_name(failed.path) + " (" + failed.reason + ")");
         host.request_repaint(0);
         return;
     }

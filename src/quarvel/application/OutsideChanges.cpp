@@ -1,6 +1,7 @@
 #include "quarvel/application/OutsideChanges.h"
 
 #include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 
 #include <algorithm>
@@ -30,10 +31,6 @@ std::vector<Watched> watched_documents(document::DocumentManager const& document
     return watched;
 }
 
-std::string in_quotes(std::string const& name)
-{
-    return "\"" + name + "\"";
-}
 
 }
 
@@ -95,16 +92,16 @@ void OutsideChanges::file_changed(Application& application, DocumentHandle const
         }
     }
     if (!on_disk) {
-        application.notify(in_quotes(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
-        application.dialogs.show_message("File removed", in_quotes(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
+        application.notify(quoted_name(name) + ": " + std::string(tr("info.outside.removed")));
+        application.dialogs.show_message(std::string(tr("dialogs.outside.removed")), quoted_name(name) + "\n" + std::string(tr("dialogs.outside.removed.description")));
         return;
     }
     if (!unsaved) {
         reload(application, handle);
         return;
     }
-    application.dialogs.choose("File changed", in_quotes(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
-        { "Read Again", "Keep Mine" }, [this, &application, handle](std::optional<size_t> button) {
+    application.dialogs.choose(std::string(tr("dialogs.outside.changed")), quoted_name(name) + "\n" + std::string(tr("dialogs.outside.changed.description")),
+        { std::string(tr("dialogs.outside.read_again")), std::string(tr("dialogs.outside.keep_mine")) }, [this, &application, handle](std::optional<size_t> button) {
             if (button == 0)
                 reload(application, handle);
         });
@@ -153,7 +150,7 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.needs_redraw = true;
     open = std::move(loaded);
     std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
-    application.notify(in_quotes(open.file_name) + " changed on disk and was read again.");
+    application.notify(quoted_name(open.file_name) + ": " + std::string(tr("info.outside.read_again")));
     return true;
 }
 

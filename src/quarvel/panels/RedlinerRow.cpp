@@ -118,7 +118,7 @@ void revert_and_report(Application& application, document::DocumentHandle const&
     if (!reverted.is_error())
         return;
     std::string name = handle.read()->file_name;
-    application.errors.push_back("Could not save " + name + ": " + reverted.error().chain());
+    application.errors.push_back(could_not_save(name, reverted.error().chain()));
 }
 
 void redlining_context_menu(Application& application, document::DocumentHandle const& handle, platform::InterfaceFonts const& fonts)
