@@ -7,7 +7,7 @@ namespace quarvel::stdx {
 
 namespace {
 
-constexpr Color white { 255, 255, 255, 255 };
+constexpr Color white_text { 255, 255, 255, 255 };
 
 double linear_channel(uint8_t channel)
 {
@@ -54,7 +54,7 @@ Color readable_text_color(Color text, Color page)
     double const wanted = std::min(std::max(least_text_contrast, on_paper), most);
     double const needed = wanted * (page_luminance + 0.05) - 0.05;
     if (wanted >= most)
-        return white;
+        return white_text;
     // Luminance grows with the share of white: the least share that reaches it.
     double low = 0;
     double high = 1;

@@ -40,7 +40,7 @@ namespace {
 
 using quarvel::document::OpenDocument;
 
-std::string const styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+std::string const body_text_styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
                            "<w:style w:type=\"paragraph\" w:styleId=\"BodyText\"><w:name w:val=\"Body Text\"/><w:basedOn w:val=\"Normal\"/></w:style>";
 
 // The run properties of the first run of the body, as written.
@@ -58,7 +58,7 @@ std::string first_run_properties(OpenDocument const& document)
     return {};
 }
 
-bool is_light(std::span<uint8_t const, 4> pixel)
+bool is_lightened_text(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 180 && pixel[1] > 180 && pixel[2] > 180;
 }
@@ -70,7 +70,7 @@ bool is_light(std::span<uint8_t const, 4> pixel)
 TEST_F(FormatDialogsWindow, TheFontDialogWritesTheFamilyNameAndBoldAsAProperty)
 {
     quarvel::rendering::test::PackageParts parts;
-    parts.styles = styles;
+    parts.styles = body_text_styles;
     parts.body = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Liberation Sans\" w:hAnsi=\"Liberation Sans\"/></w:rPr><w:t>The Supplier shall deliver the Goods.</w:t></w:r></w:p><w:sectPr/>";
     auto const document = package("fonts.docx", parts);
     auto const snapshot = home.path() / "picked.docx";
@@ -97,7 +97,7 @@ TEST_F(FormatDialogsWindow, TheParagraphDialogShowsTheFocusedParagraphsSpacing)
     if (!quarvel::test::find_in_path("xclip"))
         GTEST_SKIP() << "xclip is not installed (scripts/setup.sh installs it)";
     quarvel::rendering::test::PackageParts plain;
-    plain.styles = styles;
+    plain.styles = body_text_styles;
     plain.body = "<w:p><w:r><w:t>Title of the agreement</w:t></w:r></w:p><w:sectPr/>";
     quarvel::rendering::test::PackageParts spaced = plain;
     spaced.body = "<w:p><w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:before=\"0\" w:after=\"240\"/></w:pPr><w:r><w:t>The first clause.</w:t></w:r></w:p><w:sectPr/>";
@@ -122,7 +122,7 @@ TEST_F(FormatDialogsWindow, DarkTextIsLightenedOnTheDarkPageOnlyOnScreen)
 {
     use_dark_mode();
     quarvel::rendering::test::PackageParts parts;
-    parts.styles = styles;
+    parts.styles = body_text_styles;
     std::string body;
     for (char const* color : { "1D2021", "494A4B" }) {
         for (int i = 0; i < 4; ++i)
@@ -136,7 +136,7 @@ TEST_F(FormatDialogsWindow, DarkTextIsLightenedOnTheDarkPageOnlyOnScreen)
     ASSERT_FALSE(picture.is_empty());
     // The text's lines on the page, where nothing else is light.
     quarvel::test::Box const text { picture.width / 2 - 200, 150, picture.width / 2 + 300, 400 };
-    EXPECT_GT(quarvel::test::count_in(picture, text, is_light), 1500) << "the dark text is not lightened";
+    EXPECT_GT(quarvel::test::count_in(picture, text, is_lightened_text), 1500) << "the dark text is not lightened";
     std::string const written = first_run_properties(saved_document(snapshot));
     EXPECT_NE(written.find("w:val=\"1D2021\""), std::string::npos) << written;
     auto const model = saved_document(snapshot);

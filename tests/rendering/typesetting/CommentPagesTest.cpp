@@ -15,7 +15,7 @@ using namespace quarvel::rendering::test;
 
 namespace {
 
-std::string clause(int number)
+std::string delivery_clause(int number)
 {
     return std::to_string(number) + ". The Supplier shall deliver the Goods to the Customer at the place and on the dates set out in the Order, "
         + "and shall give the Customer notice of any delay as soon as it becomes aware of it.";
@@ -27,7 +27,7 @@ PackageParts notes_then_comment(int comment_lines)
 {
     PackageParts parts;
     for (int i = 1; i <= 60; ++i) {
-        std::string text = "<w:r><w:t xml:space=\"preserve\">" + clause(i) + "</w:t></w:r>";
+        std::string text = "<w:r><w:t xml:space=\"preserve\">" + delivery_clause(i) + "</w:t></w:r>";
         if (i == 16 || i == 17)
             text += "<w:r><w:footnoteReference w:id=\"" + std::to_string(i) + "\"/></w:r>";
         if (i == 19)
@@ -47,7 +47,7 @@ PackageParts notes_then_comment(int comment_lines)
     return parts;
 }
 
-float bottom_of(std::vector<LayoutNode> const& nodes)
+float nodes_bottom(std::vector<LayoutNode> const& nodes)
 {
     float bottom = 0;
     for (auto const& node : nodes) {
@@ -57,7 +57,7 @@ float bottom_of(std::vector<LayoutNode> const& nodes)
     return bottom;
 }
 
-float top_of(std::vector<LayoutNode> const& nodes)
+float nodes_top(std::vector<LayoutNode> const& nodes)
 {
     float top = 1e9f;
     for (auto const& node : nodes) {
@@ -97,21 +97,21 @@ TEST(CommentPages, ACommentBoxMakesThePageBreakEarlierAndLeavesNotesAndFooterInP
             EXPECT_EQ(page.content_rect.max_y, section.content_rect.max_y);
             for (auto const& node : page.body)
                 found_comment = found_comment || node.as_comment();
-            float const body_bottom = bottom_of(page.body);
+            float const body_bottom = nodes_bottom(page.body);
             EXPECT_LE(body_bottom, page.content_rect.max_y + 0.01f);
             if (!page.footnotes.empty()) {
                 float notes_top = 1e9f;
                 float notes_bottom = 0;
                 for (auto const& note : page.footnotes) {
-                    notes_top = std::min(notes_top, top_of(note.nodes));
-                    notes_bottom = std::max(notes_bottom, bottom_of(note.nodes));
+                    notes_top = std::min(notes_top, nodes_top(note.nodes));
+                    notes_bottom = std::max(notes_bottom, nodes_bottom(note.nodes));
                 }
                 EXPECT_LE(body_bottom, notes_top + 0.01f) << "the body runs into the footnotes";
                 EXPECT_LE(notes_bottom, page.content_rect.max_y + 0.01f) << "the footnotes run below the bottom margin";
             }
             ASSERT_TRUE(page.footer);
-            EXPECT_GE(top_of(*page.footer), page.content_rect.max_y - 0.01f) << "the footer is inside the body area";
-            EXPECT_LE(bottom_of(*page.footer), page.page_rect.max_y);
+            EXPECT_GE(nodes_top(*page.footer), page.content_rect.max_y - 0.01f) << "the footer is inside the body area";
+            EXPECT_LE(nodes_bottom(*page.footer), page.page_rect.max_y);
         }
         EXPECT_TRUE(found_comment);
         // Both footnotes stay on the page of their references, with the comment box.
