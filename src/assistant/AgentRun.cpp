@@ -1,6 +1,7 @@
 #include "assistant/AgentRun.h"
 
 #include "assistant/ChatRequest.h"
+#include "assistant/InterfaceText.h"
 #include "assistant/ProviderErrors.h"
 #include "assistant/tools/ToolRegistry.h"
 
@@ -125,7 +126,7 @@ void Agent::start(Agent agent)
 {
     auto client = platform::HttpClient::create(agent.limits);
     if (client.is_error()) {
-        end_failed(agent.events, "Assistant failed: " + client.error().chain());
+        end_failed(agent.events, std::string(interface_text("tools.assistant.failed")) + ": " + client.error().chain());
         return;
     }
     agent.client.emplace(client.release_value());
@@ -194,9 +195,9 @@ void agent_thread_main(Agent agent)
     try {
         Agent::start(std::move(agent));
     } catch (std::exception const& error) {
-        end_failed(events, std::string("Assistant failed: ") + error.what());
+        end_failed(events, std::string(interface_text("tools.assistant.failed")) + ": " + error.what());
     } catch (...) {
-        end_failed(events, "Assistant failed");
+        end_failed(events, std::string(interface_text("tools.assistant.failed")));
     }
 }
 

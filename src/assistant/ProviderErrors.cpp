@@ -1,6 +1,7 @@
 #include "assistant/ProviderErrors.h"
 
 #include "assistant/ChatRequest.h"
+#include "assistant/InterfaceText.h"
 #include "assistant/Provider.h"
 #include "stdx/Utf8.h"
 
@@ -39,14 +40,36 @@ std::optional<std::string> message_of(nlohmann::json const& value, int depth)
     return std::nullopt;
 }
 
+// The full stop of the language a text is written in: the ideographic one for Chinese and
+// Japanese, the danda for Hindi, else ".".
+std::string_view full_stop_of(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        auto decoded = stdx::decode_utf8(text, at);
+        if (!decoded)
+            break;
+        at += decoded->length;
+        char32_t const c = decoded->code_point;
+        if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF))
+            return "\xE3\x80\x82";
+        if (c >= 0x0900 && c <= 0x097F)
+            return "\xE0\xA5\xA4";
+    }
+    return ".";
+}
+
 std::string with_message(std::string lead, std::optional<std::string> const& message, std::string_view advice)
 {
+    std::string_view const full_stop = full_stop_of(lead);
     if (message)
         lead += ": " + *message;
-    if (!lead.ends_with('.') && !lead.ends_with('!') && !lead.ends_with('?'))
-        lead += '.';
+    bool const ended = lead.ends_with('.') || lead.ends_with('!') || lead.ends_with('?') || lead.ends_with("\xE3\x80\x82") || lead.ends_with("\xE0\xA5\xA4");
+    if (!ended)
+        lead += full_stop;
     if (!advice.empty()) {
-        lead += ' ';
+        // Chinese and Japanese sentences follow each other without a space.
+        if (!lead.ends_with("\xE3\x80\x82"))
+            lead += ' ';
         lead += advice;
     }
     return lead;
@@ -112,26 +135,27 @@ std::optional<std::string> provider_message(std::string_view body)
 std::string failure_text(ExchangeFailure const& failure, Provider const& provider)
 {
     bool const own_address = !provider.is_relay();
-    std::string_view const check_address = own_address ? "Check the address in Settings and the network connection." : "Check the network connection.";
+    std::string_view const check_address = interface_text(own_address ? "tools.assistant.provider.check_address_and_network" : "tools.assistant.provider.check_network");
+    std::string_view const try_later = interface_text("tools.assistant.provider.try_later");
     switch (failure.kind) {
     case ExchangeFailure::Kind::Request:
         if (failure.message == "invalid token")
-            return "The token in Settings holds characters a token cannot have. Check the token in Settings.";
-        return with_message("The request to the provider could not be made", one_line(failure.message), {});
+            return std::string(interface_text("tools.assistant.provider.invalid_token"));
+        return with_message(std::string(interface_text("tools.assistant.provider.request_failed")), one_line(failure.message), {});
     case ExchangeFailure::Kind::Connection: {
-        std::string lead = "The provider could not be reached";
+        std::string lead(interface_text("tools.assistant.provider.unreachable"));
         if (own_address && !provider.configuration.url.empty())
-            lead += " at " + one_line(provider.configuration.url);
+            lead = std::string(interface_text("tools.assistant.provider.unreachable_at")) + " " + one_line(provider.configuration.url);
         return with_message(std::move(lead), one_line(connection_detail(failure.message)), check_address);
     }
     case ExchangeFailure::Kind::Stream:
-        return with_message("The provider's answer could not be read", one_line(failure.message), {});
+        return with_message(std::string(interface_text("tools.assistant.provider.unreadable")), one_line(failure.message), {});
     case ExchangeFailure::Kind::Reported: {
         auto said = one_line(failure.message);
-        return with_message("The provider broke off its answer", said.empty() ? std::nullopt : std::optional(said), "Try again later.");
+        return with_message(std::string(interface_text("tools.assistant.provider.broke_off")), said.empty() ? std::nullopt : std::optional(said), try_later);
     }
     case ExchangeFailure::Kind::NoStream:
-        return with_message("The provider's answer could not be read", one_line(failure.message), own_address ? "Check the address in Settings." : std::string_view());
+        return with_message(std::string(interface_text("tools.assistant.provider.unreadable")), one_line(failure.message), own_address ? interface_text("tools.assistant.provider.check_address") : std::string_view());
     case ExchangeFailure::Kind::Status:
         break;
     }
@@ -140,15 +164,15 @@ std::string failure_text(ExchangeFailure const& failure, Provider const& provide
     switch (failure.status) {
     case 401:
     case 403:
-        return with_message("The provider refused the token" + words, said, own_address ? "Check the token in Settings." : std::string_view());
+        return with_message(std::string(interface_text("tools.assistant.provider.token_refused")) + words, said, own_address ? interface_text("tools.assistant.provider.check_token") : std::string_view());
     case 404:
-        return with_message("The provider has nothing at this address" + words, said, own_address ? "Check the address and the model in Settings." : std::string_view());
+        return with_message(std::string(interface_text("tools.assistant.provider.not_found")) + words, said, own_address ? interface_text("tools.assistant.provider.check_address_and_model") : std::string_view());
     case 429:
-        return with_message("The provider is busy or its limit for this account is reached" + words, said, "Try again later.");
+        return with_message(std::string(interface_text("tools.assistant.provider.busy")) + words, said, try_later);
     default:
         if (failure.status >= 500)
-            return with_message("The provider failed" + words, said, "Try again later.");
-        return with_message("The provider refused the request" + words, said, {});
+            return with_message(std::string(interface_text("tools.assistant.provider.failed")) + words, said, try_later);
+        return with_message(std::string(interface_text("tools.assistant.provider.request_refused")) + words, said, {});
     }
 }
 

@@ -317,6 +317,7 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
     }
     editor.formatting_caret = *at;
+    editor.formatting_document = &document;
 }
 
 // The section properties and settings live outside the blocks that an edit summary names: the

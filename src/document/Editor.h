@@ -51,6 +51,9 @@ public:
     // for; absent until computed (the frame's formatting at the caret).
     std::optional<docx::RPr> caret_run_properties;
     std::optional<cursor::Cursor> formatting_caret;
+    // The document `formatting` was computed in: another document's caret may stand at the
+    // same position. Null when no document is focused.
+    OpenDocument const* formatting_document { nullptr };
     cursor::Identity identity;
     // Why edits failed, each naming its document, until the application takes them.
     std::vector<std::string> failures;

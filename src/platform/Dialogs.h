@@ -13,11 +13,26 @@ struct FileFilter {
     std::vector<std::string> extensions;
 };
 
+// The words of the dialogs' own titles and buttons, in the interface's language; English until
+// the application gives others.
+struct DialogWords {
+    std::string open_folder { "Open Folder" };
+    std::string open { "Open" };
+    std::string save_as { "Save As" };
+    std::string save { "Save" };
+    std::string ok { "OK" };
+    std::string cancel { "Cancel" };
+    std::string up { "Up" };
+};
+
 // File and message dialogs. The program draws them itself in the toolkit, so an answer comes
 // in a later frame: each request takes a function that the main thread calls with it.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    // The words of the dialogs asked from now on.
+    virtual void set_words(DialogWords) { }
 
     // The file dialogs start in `folder` (the working folder when it is empty or gone).
     // Nothing when cancelled.

@@ -31,7 +31,7 @@ void InAppDialogs::push(Request request)
 
 void InAppDialogs::pick_folder(std::string folder, std::function<void(std::optional<std::string>)> done)
 {
-    Request request { "Open Folder", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::PickFolder, start_folder(std::move(folder))), {} };
+    Request request { m_words.open_folder, "", { m_words.open, m_words.cancel }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::PickFolder, start_folder(std::move(folder))), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
     };
@@ -40,7 +40,7 @@ void InAppDialogs::pick_folder(std::string folder, std::function<void(std::optio
 
 void InAppDialogs::pick_files(std::string folder, std::vector<FileFilter>, std::function<void(std::vector<std::string>)> done)
 {
-    Request request { "Open", "", { "Open", "Cancel" }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::OpenFiles, start_folder(std::move(folder))), {} };
+    Request request { m_words.open, "", { m_words.open, m_words.cancel }, std::nullopt, {}, std::make_shared<FileBrowser>(FileBrowser::Mode::OpenFiles, start_folder(std::move(folder))), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths ? std::move(*paths) : std::vector<std::string> {});
     };
@@ -49,7 +49,7 @@ void InAppDialogs::pick_files(std::string folder, std::vector<FileFilter>, std::
 
 void InAppDialogs::save_file(std::string folder, std::string suggested_name, FileFilter filter, std::function<void(std::optional<std::string>)> done)
 {
-    Request request { "Save As", "", { "Save", "Cancel" }, std::nullopt, {},
+    Request request { m_words.save_as, "", { m_words.save, m_words.cancel }, std::nullopt, {},
         std::make_shared<FileBrowser>(FileBrowser::Mode::SaveFile, start_folder(std::move(folder)), std::move(filter), std::move(suggested_name)), {} };
     request.chosen = [done = std::move(done)](std::optional<std::vector<std::string>> paths) {
         done(paths && !paths->empty() ? std::optional(paths->front()) : std::nullopt);
@@ -59,12 +59,12 @@ void InAppDialogs::save_file(std::string folder, std::string suggested_name, Fil
 
 void InAppDialogs::show_message(std::string title, std::string text)
 {
-    push({ std::move(title), std::move(text), { "OK" }, std::nullopt, [](std::optional<size_t>, std::string const&) {} });
+    push({ std::move(title), std::move(text), { m_words.ok }, std::nullopt, [](std::optional<size_t>, std::string const&) {} });
 }
 
 void InAppDialogs::confirm(std::string title, std::string text, std::function<void(bool)> done)
 {
-    push({ std::move(title), std::move(text), { "OK", "Cancel" }, std::nullopt, [done = std::move(done)](std::optional<size_t> button, std::string const&) {
+    push({ std::move(title), std::move(text), { m_words.ok, m_words.cancel }, std::nullopt, [done = std::move(done)](std::optional<size_t> button, std::string const&) {
               done(button == 0);
           } });
 }
@@ -168,9 +168,9 @@ namespace quarvel::platform {
 
 void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optional<size_t>>& chosen)
 {
-    if (ImGui::Button("Up"))
+    if (ImGui::Button(m_words.up.c_str()))
         browser.go_up();
-    ItemRects::record_last_item("Up");
+    ItemRects::record_last_item(m_words.up);
     ImGui::SameLine();
     ImGui::TextUnformatted(browser.folder().c_str());
 

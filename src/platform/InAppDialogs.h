@@ -22,6 +22,7 @@ public:
     void confirm(std::string title, std::string text, std::function<void(bool)> done) override;
     void choose(std::string title, std::string text, std::vector<std::string> buttons, std::function<void(std::optional<size_t>)> done) override;
     bool is_open() const override { return !m_requests.empty(); }
+    void set_words(DialogWords words) override { m_words = std::move(words); }
 
     // Escape and Enter are taken from this queue; without one only the buttons answer.
     void use_input(InputQueue& input) { m_input = &input; }
@@ -54,6 +55,7 @@ private:
 
     std::deque<Request> m_requests;
     InputQueue* m_input { nullptr };
+    DialogWords m_words;
 };
 
 }

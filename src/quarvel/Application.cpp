@@ -1,12 +1,16 @@
 #include "quarvel/Application.h"
 
 #include "comparison/Redliner.h"
+#include "platform/Dialogs.h"
+#include "platform/EmbeddedFonts.h"
 #include "platform/Process.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/InstallId.h"
 #include "quarvel/InterfaceLanguage.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/MenuBar.h"
+#include "rendering/fonts/FontData.h"
 #include "rendering/text/CoverageCurve.h"
 #include "stdx/Paths.h"
 #include "translations/CurrentLocale.h"
@@ -105,6 +109,8 @@ bool Application::build_state(StartupContext& context)
     // The document fonts: the atlas texture, the system fonts and the built-in ones.
     layout_context = context.device ? rendering::LayoutContext::start(*context.device, context.font_directories)
                                     : rendering::LayoutContext::with_builtin_fonts();
+    // The line-break mark is drawn from the interface's icon font, as the interface draws it.
+    layout_context.font_registry.library.add_marks_font(rendering::FontBytes { std::make_shared<rendering::FontData const>(rendering::FontData::borrowed(platform::embedded::material_icons())), 0 });
     layout_context.show_formatting_marks = storage.formatting_marks;
 
     // Cleared in the file before anything of the previous run is reopened (that happens after
@@ -126,6 +132,7 @@ bool Application::build_state(StartupContext& context)
     } else {
         translations::set_current_locale("en");
     }
+    dialogs.set_words(dialog_words());
 
     if (storage.install_id.empty()) {
         storage.install_id = InstallId::compute(InstallId::gather(context.pointer));

@@ -14,6 +14,7 @@ LayoutContext LayoutContext::start(Device& device, std::vector<std::string> cons
     context.font_registry.library = FontLibrary::startup();
     stdx::startup_mark("font library started");
     context.font_registry.system_fonts = SystemFontScan::build(font_directories);
+    context.font_registry.system_families = SystemFontScan::families(context.font_registry.system_fonts);
     stdx::startup_mark("system fonts scanned");
     return context;
 }
@@ -22,6 +23,7 @@ LayoutContext LayoutContext::with_builtin_fonts()
 {
     LayoutContext context;
     SystemFontScan::add_builtin_fonts(context.font_registry.system_fonts);
+    context.font_registry.system_families = SystemFontScan::families(context.font_registry.system_fonts);
     return context;
 }
 

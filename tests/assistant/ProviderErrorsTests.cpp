@@ -1,5 +1,6 @@
 #include "assistant/ChatRequest.h"
 #include "assistant/ProviderErrors.h"
+#include "translations/CurrentLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,25 @@ TEST(ProviderErrors, EachFailureSaysWhatWentWrongAndWhatToCheck)
             EXPECT_EQ(failure_text(c.failure, *c.provider).find('{'), std::string::npos);
         }
     }
+}
+
+// The panel shows the failures in the interface's language; what the provider said stays as
+// it said it.
+TEST(ProviderErrors, FailuresAreToldInTheInterfacesLanguage)
+{
+    struct LocaleReset {
+        ~LocaleReset() { translations::set_current_locale("en"); }
+    } reset;
+    Provider custom;
+    custom.kind = ProviderKind::Custom;
+    custom.configuration.url = "http://127.0.0.1:9/v1/chat/completions";
+    translations::set_current_locale("de");
+    EXPECT_EQ(failure_text({ ExchangeFailure::Kind::Status, "", 429, R"({"error":{"message":"slow down"}})" }, custom),
+        "Der Anbieter ist ausgelastet oder das Limit für dieses Konto ist erreicht (429 Too Many Requests): slow down. Versuchen Sie es später erneut.");
+    EXPECT_EQ(failure_text({ ExchangeFailure::Kind::Connection, "HTTP request failed: refused", 0, {} }, custom),
+        "Der Anbieter ist nicht erreichbar unter http://127.0.0.1:9/v1/chat/completions: refused. Prüfen Sie die Adresse in den Einstellungen und die Netzwerkverbindung.");
+    translations::set_current_locale("ja");
+    EXPECT_EQ(failure_text({ ExchangeFailure::Kind::Reported, "", 0, {} }, custom), "プロバイダーが応答を中断しました。後でもう一度お試しください。");
 }
 
 }

@@ -312,6 +312,13 @@ TEST(StartScreen, TextsAndPlacement)
     EXPECT_EQ(StartScreen::open_folder_line(), "Open Folder: Ctrl+Shift+O");
     EXPECT_EQ(StartScreen::open_matter_line(), "Open Matter: Ctrl+Shift+M");
     EXPECT_EQ(StartScreen::open_document_line(), "Open Document: Ctrl+O");
+    // Every line in the interface's language, the matter's too.
+    quarvel::translations::set_current_locale("ru");
+    EXPECT_EQ(StartScreen::open_matter_line(), "Открыть дело: Ctrl+Shift+M");
+    EXPECT_EQ(StartScreen::open_folder_line(), "Открыть папку: Ctrl+Shift+O");
+    quarvel::translations::set_current_locale("vi");
+    EXPECT_EQ(StartScreen::open_matter_line(), "Mở hồ sơ vụ việc: Ctrl+Shift+M");
+    quarvel::translations::set_current_locale("en");
 }
 
 TEST(MenuEntry, LabelsLineUpAndShortcutsSitAtTheRight)

@@ -28,12 +28,12 @@ struct LocaleRow {
 std::vector<LocaleRow> const& locale_rows()
 {
     static std::vector<LocaleRow> const rows {
-    { "bg", 299,
+    { "bg", 290,
         {},
         {
             "menus.context.redlining.redline",
         } },
-    { "cs", 299,
+    { "cs", 290,
         {},
         {
             "OK",
@@ -42,7 +42,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "da", 299,
+    { "da", 290,
         {},
         {
             "OK",
@@ -62,7 +62,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "de", 299,
+    { "de", 290,
         {},
         {
             "OK",
@@ -76,16 +76,16 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "el", 299,
+    { "el", 290,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "en", 299,
+    { "en", 290,
         {},
         {} },
-    { "es", 299,
+    { "es", 290,
         {},
         {
             "menus.context.redlining.redline",
@@ -94,7 +94,7 @@ std::vector<LocaleRow> const& locale_rows()
             "modals.page_setup.page_type.legal",
             "normal",
         } },
-    { "et", 299,
+    { "et", 290,
         {},
         {
             "OK",
@@ -102,14 +102,14 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "modals.hyperlink.link",
         } },
-    { "fi", 299,
+    { "fi", 290,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "fr", 299,
+    { "fr", 290,
         {},
         {
             "OK",
@@ -140,10 +140,10 @@ std::vector<LocaleRow> const& locale_rows()
             "statistics.pages",
             "tools.assistant",
         } },
-    { "hi", 299,
+    { "hi", 290,
         {},
         {} },
-    { "hr", 299,
+    { "hr", 290,
         {},
         {
             "menus.context.redlining.redline",
@@ -154,14 +154,14 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "hu", 299,
+    { "hu", 290,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "it", 299,
+    { "it", 290,
         {},
         {
             "OK",
@@ -172,25 +172,25 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.view.appearance.zoom_in",
             "menus.view.appearance.zoom_out",
         } },
-    { "ja", 299,
+    { "ja", 290,
         {},
         {
             "OK",
         } },
-    { "lt", 299,
+    { "lt", 290,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
             "rpr.italic",
         } },
-    { "lv", 299,
+    { "lv", 290,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "nl", 296,
+    { "nl", 287,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -209,7 +209,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.disclaimer",
             "tools.settings.assistant.model",
         } },
-    { "no", 299,
+    { "no", 290,
         {},
         {
             "OK",
@@ -220,7 +220,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "pl", 299,
+    { "pl", 290,
         {},
         {
             "OK",
@@ -231,7 +231,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "pt", 299,
+    { "pt", 290,
         {},
         {
             "OK",
@@ -243,7 +243,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "rpr.regular",
         } },
-    { "ro", 296,
+    { "ro", 287,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -267,10 +267,10 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "ru", 299,
+    { "ru", 290,
         {},
         {} },
-    { "sk", 299,
+    { "sk", 290,
         {},
         {
             "OK",
@@ -279,7 +279,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sl", 297,
+    { "sl", 288,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -291,7 +291,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sr", 297,
+    { "sr", 288,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -303,7 +303,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sv", 299,
+    { "sv", 290,
         {},
         {
             "OK",
@@ -317,7 +317,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "tr", 299,
+    { "tr", 290,
         {},
         {
             "menus.context.redlining.redline",
@@ -325,13 +325,13 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.settings.assistant.model",
         } },
-    { "uk", 299,
+    { "uk", 290,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "vi", 295,
+    { "vi", 286,
         {
             "modals.dms.client_id",
             "modals.dms.matter_id",
@@ -344,11 +344,126 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "tools.settings.agent.openai_api_key",
         } },
-    { "zh", 299,
+    { "zh", 290,
         {},
         {} },
     };
     return rows;
+}
+
+// Texts of the interface beyond the table's description (once literals in the code): held by
+// every locale, each with a text of its own.
+std::set<std::string_view> const& interface_keys()
+{
+    static std::set<std::string_view> const keys {
+        "dialogs.file.up",
+        "dialogs.outside.changed",
+        "dialogs.outside.changed.description",
+        "dialogs.outside.keep_mine",
+        "dialogs.outside.read_again",
+        "dialogs.outside.removed",
+        "dialogs.outside.removed.description",
+        "dialogs.recovery.description",
+        "dialogs.recovery.discard",
+        "dialogs.recovery.kept_at",
+        "dialogs.recovery.never_saved",
+        "dialogs.recovery.recover",
+        "dialogs.recovery.title",
+        "dialogs.save.cannot_save_over",
+        "dialogs.save.changed_on_disk",
+        "dialogs.save.could_not_save",
+        "dialogs.save.overwrite",
+        "dialogs.save.replace",
+        "dialogs.unsaved.close_quarvel",
+        "dialogs.unsaved.description",
+        "dialogs.unsaved.description.closing",
+        "dialogs.unsaved.description.one",
+        "dialogs.unsaved.dont_save",
+        "dialogs.update",
+        "dialogs.update.description",
+        "dialogs.update.later",
+        "dialogs.update.restart_now",
+        "elements.definition.go_to",
+        "elements.search.match_case",
+        "elements.search.replace_all",
+        "elements.search.swap",
+        "elements.search.toggle_replace",
+        "errors.assistant_edit_not_applied",
+        "errors.library.copy",
+        "errors.library.delete",
+        "errors.library.nothing_deleted",
+        "errors.library.paste",
+        "errors.library.rename",
+        "errors.matter_download_failed",
+        "errors.read_again_failed",
+        "errors.recovery_copies_left_alone",
+        "errors.recovery_copies_not_kept",
+        "info.library.backup_kept_at",
+        "info.library.backup_kept_in",
+        "info.library.deleted",
+        "info.outside.read_again",
+        "info.outside.removed",
+        "modals.dms.documents",
+        "modals.dms.matter",
+        "modals.dms.searching",
+        "modals.dms.signing_in",
+        "tools.assistant.agent_error",
+        "tools.assistant.cancelled",
+        "tools.assistant.context_used",
+        "tools.assistant.error",
+        "tools.assistant.executing",
+        "tools.assistant.failed",
+        "tools.assistant.new_chat",
+        "tools.assistant.new_chat.hover_text",
+        "tools.assistant.provider.broke_off",
+        "tools.assistant.provider.busy",
+        "tools.assistant.provider.check_address",
+        "tools.assistant.provider.check_address_and_model",
+        "tools.assistant.provider.check_address_and_network",
+        "tools.assistant.provider.check_network",
+        "tools.assistant.provider.check_token",
+        "tools.assistant.provider.failed",
+        "tools.assistant.provider.invalid_token",
+        "tools.assistant.provider.not_found",
+        "tools.assistant.provider.request_failed",
+        "tools.assistant.provider.request_refused",
+        "tools.assistant.provider.token_refused",
+        "tools.assistant.provider.try_later",
+        "tools.assistant.provider.unreachable",
+        "tools.assistant.provider.unreachable_at",
+        "tools.assistant.provider.unreadable",
+        "tools.assistant.streaming",
+        "tools.assistant.thinking",
+        "tools.assistant.token_file.none",
+        "tools.assistant.token_file.not_text",
+        "tools.assistant.token_file.unusable",
+        "tools.assistant.tool",
+        "tools.assistant.trimmed.messages",
+        "tools.assistant.trimmed.tool_results",
+        "tools.settings.assistant.address_refused",
+        "tools.settings.assistant.address_refused.reason",
+        "tools.settings.credentials_kept_in_memory",
+        "tools.settings.dms",
+        "tools.settings.dms.clear",
+        "tools.settings.dms.client_secret",
+        "tools.settings.dms.description",
+        "tools.settings.dms.description.in_memory",
+        "tools.settings.dms.fill_in_every_field",
+        "tools.settings.dms.not_removed",
+        "tools.settings.dms.not_stored",
+        "tools.settings.dms.password",
+        "tools.settings.dms.removed",
+        "tools.settings.dms.saved",
+        "tools.settings.dms.user_name",
+        "tools.start.open_matter",
+    };
+    return keys;
+}
+
+// The described keys: every key but the interface's own.
+std::size_t described(std::size_t all)
+{
+    return all - interface_keys().size();
 }
 
 constexpr std::string_view same_in_every_locale[] = {
@@ -428,13 +543,16 @@ bool is_white_space(char c)
 
 }
 
-TEST(TranslationTable, EnglishHoldsAll299Keys)
+TEST(TranslationTable, EnglishHoldsAll290KeysAndTheInterfacesOwn)
 {
-    EXPECT_EQ(english_texts().size(), 299u);
-    EXPECT_EQ(english_keys().size(), 299u);
+    EXPECT_EQ(described(english_texts().size()), 290u);
+    EXPECT_EQ(described(english_keys().size()), 290u);
+    auto const keys = english_keys();
+    for (auto key : interface_keys())
+        EXPECT_TRUE(keys.contains(key)) << key;
     auto const* english = built_table().locale_map("en");
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(english->size(), 299u);
+    EXPECT_EQ(described(english->size()), 290u);
     for (auto const& entry : english_texts())
         EXPECT_EQ(english->get(entry.key), std::optional<std::string_view>(entry.text)) << entry.key;
 }
@@ -461,11 +579,11 @@ TEST(TranslationTable, KeyGroupsHoldTheirCounts)
         { "modals.dms.", 3 },
         { "modals.hyperlink.", 4 },
         { "modals.formatting.", 21 },
-        { "tools.", 37 },
+        { "tools.", 36 },
         { "rpr.", 16 },
-        { "dialogs.", 13 },
+        { "dialogs.", 7 },
         { "elements.", 5 },
-        { "errors.", 5 },
+        { "errors.", 3 },
         { "info.", 3 },
         { "painter.", 3 },
         { "statistics.", 3 },
@@ -474,7 +592,7 @@ TEST(TranslationTable, KeyGroupsHoldTheirCounts)
     auto const keys = english_keys();
     for (auto const& c : cases) {
         auto const count = std::count_if(keys.begin(), keys.end(), [&](std::string_view key) {
-            return key.starts_with(c.prefix);
+            return key.starts_with(c.prefix) && !interface_keys().contains(key);
         });
         EXPECT_EQ(static_cast<std::size_t>(count), c.count) << c.prefix;
     }
@@ -572,15 +690,32 @@ TEST(TranslationTable, EachLocaleHoldsExactlyItsKeys)
     for (auto const& row : locale_rows()) {
         auto const* map = table.locale_map(row.code);
         ASSERT_NE(map, nullptr) << row.code;
-        EXPECT_EQ(map->size(), row.key_count) << row.code;
-        EXPECT_EQ(row.key_count, 299 - row.lacks.size()) << row.code;
+        EXPECT_EQ(map->size(), row.key_count + interface_keys().size()) << row.code;
+        EXPECT_EQ(row.key_count, 290 - row.lacks.size()) << row.code;
         for (auto const& entry : english_texts()) {
             bool const lacked = std::find(row.lacks.begin(), row.lacks.end(), entry.key) != row.lacks.end();
             EXPECT_EQ(map->get(entry.key).has_value(), !lacked) << row.code << " " << entry.key;
         }
         total += map->size();
     }
-    EXPECT_EQ(total, 9255u);
+    EXPECT_EQ(total, 8976u + 31 * interface_keys().size());
+}
+
+TEST(TranslationTable, EveryLocaleHoldsTheInterfacesOwnTextsInItsLanguage)
+{
+    ASSERT_FALSE(interface_keys().empty());
+    for (auto const& locale : locale_texts()) {
+        std::set<std::string_view> held;
+        for (auto const& entry : locale.entries) {
+            if (!interface_keys().contains(entry.key))
+                continue;
+            held.insert(entry.key);
+            if (locale.code != "en") {
+                EXPECT_NE(entry.text, english_text(entry.key)) << locale.code << " " << entry.key << " is in English";
+            }
+        }
+        EXPECT_EQ(held, interface_keys()) << locale.code;
+    }
 }
 
 TEST(TranslationTable, SameAsEnglishTextsAreExactlyTheListedOnes)
@@ -765,7 +900,7 @@ TEST(TranslationTable, LookupGivesNothingForAMissingLocaleOrKey)
     for (auto const& c : cases)
         EXPECT_EQ(built_table().lookup(c.locale, c.key), std::nullopt) << c.locale << " " << c.key;
     EXPECT_EQ(built_table().pairs("xx"), std::nullopt);
-    EXPECT_EQ(built_table().pairs("vi")->size(), 295u);
+    EXPECT_EQ(built_table().pairs("vi")->size(), 286u + interface_keys().size());
 }
 
 TEST(TranslationTable, RegisteringACodeAgainKeepsItsPairsAndTakesTheNewTexts)

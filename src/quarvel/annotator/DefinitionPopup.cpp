@@ -4,6 +4,7 @@
 #include "cursor/PageQueries.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitColor.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/TermUnderlines.h"
 #include "stdx/Utf8.h"
 
@@ -157,7 +158,8 @@ std::optional<Rect> ToolkitPopupWindow::draw(Vec2 anchor, PopupContent const& co
         spaced_separator();
         ImGui::TextWrapped("%s", content.text.c_str());
         ImGui::TextUnformatted("\n");
-        ImGui::TextUnformatted("Go to");
+        auto const go_to = app::tr("elements.definition.go_to");
+        ImGui::TextUnformatted(go_to.data(), go_to.data() + go_to.size());
         ImGui::SameLine();
         clicks.term = link("go_to", content.term, platform::toolkit_color(go_to_color)) || clicks.term;
         ImGui::PopTextWrapPos();

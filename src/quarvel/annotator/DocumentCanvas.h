@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quarvel/annotator/PagePainter.h"
+#include "rendering/text/RunStyle.h"
 
 #include <optional>
 
@@ -19,7 +20,7 @@ inline constexpr float page_gap = 20;
 
 namespace colors {
 inline constexpr Color page_sheet { 255, 255, 255, 255 };
-inline constexpr Color page_sheet_dark { 26, 26, 26, 255 };
+inline constexpr Color page_sheet_dark = rendering::dark_page_color;
 inline constexpr Color page_outline { 160, 160, 160, 255 };
 inline constexpr Color note_rule { 227, 61, 148, 255 };
 inline constexpr Color debug_content { 240, 230, 140, 255 };

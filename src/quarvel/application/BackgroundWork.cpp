@@ -1,6 +1,7 @@
 #include "quarvel/Application.h"
 
 #include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/application/CaretFormatting.h"
 #include "quarvel/uis/modals/MatterDownload.h"
 
@@ -19,7 +20,7 @@ void Application::start_update(StartupContext const& context)
             settings.write(storage);
         },
         [this](std::function<void(RestartChoice)> answer) {
-            dialogs.choose("Update", "A new version of Quarvel is ready. Restart now, or install it when you quit?", { "Restart now", "Later" }, [answer = std::move(answer)](std::optional<size_t> button) {
+            dialogs.choose(std::string(tr("dialogs.update")), std::string(tr("dialogs.update.description")), { std::string(tr("dialogs.update.restart_now")), std::string(tr("dialogs.update.later")) }, [answer = std::move(answer)](std::optional<size_t> button) {
                 answer(button == 0 ? RestartChoice::Now : RestartChoice::Later);
             });
         },

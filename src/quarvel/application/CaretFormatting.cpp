@@ -8,18 +8,24 @@ namespace quarvel::app {
 
 void refresh_caret_formatting(document::Editor& editor, std::span<document::DocumentHandle const> documents)
 {
+    bool any_focused = false;
     for (auto const& handle : documents) {
         auto document = handle.read();
+        any_focused = any_focused || document->focused;
         if (!document->focused || !document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
             continue;
-        if (editor.formatting_caret == document->cursor)
+        if (editor.formatting_document == &*document && editor.formatting_caret == document->cursor)
             continue;
         editor.formatting = cursor::cursor_formatting(document->cursor, document->docx);
         editor.caret_run_properties.reset();
         if (editor.formatting.run)
             editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
         editor.formatting_caret = document->cursor;
+        editor.formatting_document = &*document;
     }
+    // A closed document's record may be followed by another one at its address.
+    if (!any_focused)
+        editor.formatting_document = nullptr;
 }
 
 }

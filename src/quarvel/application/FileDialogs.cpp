@@ -182,7 +182,7 @@ void Application::save_as_after_refused_save()
             reason = document->save_refusal();
     }
     if (reason)
-        dialogs.show_message("Save", stdx::quoted(name) + " cannot be saved over its file: " + *reason + ". Save it under a new name as a Word document.");
+        dialogs.show_message(std::string(tr("menus.file.save")), stdx::quoted(name) + ": " + *reason + "\n" + std::string(tr("dialogs.save.cannot_save_over")));
     ask_save_as(*focused);
 }
 
@@ -210,7 +210,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
             return;
         }
         auto shown = std::string(stdx::file_name_of(target).value_or(target));
-        dialogs.confirm("Save As", shown + " already exists. Replace it?", [this, handle, target](bool replace) {
+        dialogs.confirm(std::string(tr("menus.file.save_as")), stdx::quoted(shown) + "\n" + std::string(tr("dialogs.save.replace")), [this, handle, target](bool replace) {
             if (replace)
                 write_save_as(handle, target);
             else

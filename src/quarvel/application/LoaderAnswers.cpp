@@ -250,7 +250,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::LoadFa
         return;
     }
     if (outside_changes.reload_failed(failed.path)) {
-        errors.push_back("Could not read " + stdx::quoted(failed.path) + " again after it changed on disk (" + failed.reason + "); the open document shows it as it was.");
+        errors.push_back(std::string(tr("errors.read_again_failed")) + ": " + stdx::quoted(failed.path) + " (" + failed.reason + ")");
         host.request_repaint(0);
         return;
     }

@@ -42,7 +42,7 @@ void Application::open_folder(std::string path)
     auto& root = document_manager.library.root;
     if (root.path && stdx::paths_equal(*root.path, path))
         return;
-    after_unsaved_question("Open Folder", [this, path = std::move(path)] { replace_library(path); });
+    after_unsaved_question(std::string(tr("open_folder")), [this, path = std::move(path)] { replace_library(path); });
 }
 
 void Application::replace_library(std::string path)
@@ -66,7 +66,7 @@ void Application::replace_library(std::string path)
 
 void Application::open_recent_file(std::string path)
 {
-    after_unsaved_question("Open Recent", [this, path = std::move(path)] {
+    after_unsaved_question(std::string(tr("menus.file.open_recent")), [this, path = std::move(path)] {
         close_folder();
         open_file(path);
     });
@@ -88,10 +88,10 @@ void Application::after_unsaved_question(std::string title, std::vector<document
         then();
         return;
     }
-    std::string message = "Some documents have unsaved changes. Save them first?";
+    std::string message(tr("dialogs.unsaved.description"));
     if (unsaved.size() == 1)
-        message = stdx::quoted(unsaved.front().read()->file_name) + " has unsaved changes. Save it first?";
-    dialogs.choose(std::move(title), std::move(message), { "Save", "Don't Save", "Cancel" },
+        message = stdx::quoted(unsaved.front().read()->file_name) + "\n" + std::string(tr("dialogs.unsaved.description.one"));
+    dialogs.choose(std::move(title), std::move(message), unsaved_question_buttons(),
         [this, unsaved = std::move(unsaved), then = std::move(then)](std::optional<size_t> button) {
             if (button == 1) {
                 then();

@@ -1,6 +1,7 @@
 #include "quarvel/application/OutsideChanges.h"
 
 #include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "stdx/Quoted.h"
 
@@ -30,6 +31,7 @@ std::vector<Watched> watched_documents(document::DocumentManager const& document
     }
     return watched;
 }
+
 
 }
 
@@ -91,16 +93,16 @@ void OutsideChanges::file_changed(Application& application, DocumentHandle const
         }
     }
     if (!on_disk) {
-        application.notify(stdx::quoted(name) + " was deleted or moved on disk; its content stays open here, unsaved.");
-        application.dialogs.show_message("File removed", stdx::quoted(name) + " was deleted or moved by another program. It stays open here with its content: save it to keep it.");
+        application.notify(stdx::quoted(name) + ": " + std::string(tr("info.outside.removed")));
+        application.dialogs.show_message(std::string(tr("dialogs.outside.removed")), stdx::quoted(name) + "\n" + std::string(tr("dialogs.outside.removed.description")));
         return;
     }
     if (!unsaved) {
         reload(application, handle);
         return;
     }
-    application.dialogs.choose("File changed", stdx::quoted(name) + " was changed by another program. Read it again and lose your unsaved changes, or keep your version?",
-        { "Read Again", "Keep Mine" }, [this, &application, handle](std::optional<size_t> button) {
+    application.dialogs.choose(std::string(tr("dialogs.outside.changed")), stdx::quoted(name) + "\n" + std::string(tr("dialogs.outside.changed.description")),
+        { std::string(tr("dialogs.outside.read_again")), std::string(tr("dialogs.outside.keep_mine")) }, [this, &application, handle](std::optional<size_t> button) {
             if (button == 0)
                 reload(application, handle);
         });
@@ -149,7 +151,7 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.needs_redraw = true;
     open = std::move(loaded);
     std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
-    application.notify(stdx::quoted(open.file_name) + " changed on disk and was read again.");
+    application.notify(stdx::quoted(open.file_name) + ": " + std::string(tr("info.outside.read_again")));
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "quarvel/application/Pump.h"
 
 #include "document/Redline.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/Annotations.h"
 #include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 
 #include <algorithm>
 
@@ -193,7 +195,7 @@ bool drain_agent_events(PumpState& state)
 
 std::string stale_edit_text(DocumentHandle const& target)
 {
-    return stdx::concat({ "The assistant's edit of \"", target.read()->file_name, "\" was not applied: the document changed after the assistant read it." });
+    return stdx::concat({ stdx::quoted(target.read()->file_name), ": ", tr("errors.assistant_edit_not_applied") });
 }
 
 // Step 6.

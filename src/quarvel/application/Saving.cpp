@@ -1,6 +1,7 @@
 #include "quarvel/Application.h"
 
 #include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/application/FrameHost.h"
 #include "stdx/Quoted.h"
 
@@ -60,7 +61,8 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
 {
     outside_changes.asked_about(handle);
     std::string name = handle.read()->file_name;
-    dialogs.choose("Save", name + " changed on disk since it was opened.", { "Overwrite", "Save As", "Cancel" }, [this, handle](std::optional<size_t> button) {
+    dialogs.choose(std::string(tr("menus.file.save")), stdx::quoted(name) + "\n" + std::string(tr("dialogs.save.changed_on_disk")),
+        { std::string(tr("dialogs.save.overwrite")), std::string(tr("menus.file.save_as")), std::string(tr("cancel")) }, [this, handle](std::optional<size_t> button) {
         if (button == 0) {
             stdx::ErrorOr<document::SaveOutcome> outcome = document::SaveOutcome::Saved;
             std::string file_name;
@@ -99,9 +101,9 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
 
 void Application::report_save_error(std::string const& file, std::string const& error)
 {
-    std::string const message = "Could not save " + stdx::quoted(file) + ": " + error;
+    std::string const message = could_not_save(file, error);
     errors.push_back(message);
-    dialogs.show_message("Save", message);
+    dialogs.show_message(std::string(tr("menus.file.save")), message);
     closing.after_saving(true, false);
 }
 
@@ -114,7 +116,7 @@ bool Application::may_close()
     if (closing.state() != ClosingQuestion::State::Idle)
         return false;
     closing.ask();
-    dialogs.choose("Close Quarvel", "Some documents have unsaved changes. Save them before closing?", { "Save", "Don't Save", "Cancel" }, [this](std::optional<size_t> button) {
+    dialogs.choose(std::string(tr("dialogs.unsaved.close_quarvel")), std::string(tr("dialogs.unsaved.description.closing")), unsaved_question_buttons(), [this](std::optional<size_t> button) {
         if (button == 0) {
             closing.answer(ClosingQuestion::Answer::Save);
             for (auto const& handle : document_manager.unique_documents()) {

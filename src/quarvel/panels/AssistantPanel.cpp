@@ -14,6 +14,8 @@
 #include "quarvel/application/FrameHost.h"
 #include "quarvel/uis/Spinner.h"
 #include "quarvel/uis/TextField.h"
+#include "stdx/Concat.h"
+#include "stdx/Quoted.h"
 #include "stdx/Utf8.h"
 
 #include <cmath>
@@ -144,16 +146,16 @@ void chat_view(Application& application, Frame& frame)
                         small_label(title, frame);
                         markdown_in(panel, value.text, frame, width);
                         if (value.cancelled)
-                            small_label(AssistantPanel::cancelled_mark, frame, Palette::gold);
+                            small_label(AssistantPanel::cancelled_mark(), frame, Palette::gold);
                     });
                 } else if constexpr (std::is_same_v<Value, ChatEntry::Tool>) {
                     entry_frame(6, tool_fill, 3, [&](float) {
-                        small_label("Tool: " + value.name, frame);
+                        small_label(stdx::concat({ tr("tools.assistant.tool"), ": ", value.name }), frame);
                         auto shown = shown_part(value.output);
                         small_label(shown.size() < value.output.size() ? std::string(shown) + " \xe2\x80\xa6" : value.output, frame);
                     });
                 } else {
-                    entry_frame(6, error_fill, 3, [&](float) { small_label("Error: " + value.text, frame); });
+                    entry_frame(6, error_fill, 3, [&](float) { small_label(stdx::concat({ tr("tools.assistant.error"), ": ", value.text }), frame); });
                 }
             },
             entry.value);
@@ -168,18 +170,18 @@ void chat_view(Application& application, Frame& frame)
     switch (state.agent_status.kind) {
     case AgentStatus::Kind::Thinking:
         status_spinner(Palette::white);
-        small_label("Thinking...", frame);
+        small_label(tr("tools.assistant.thinking"), frame);
         break;
     case AgentStatus::Kind::Streaming:
         status_spinner(Palette::white);
-        small_label("Streaming...", frame);
+        small_label(tr("tools.assistant.streaming"), frame);
         break;
     case AgentStatus::Kind::Executing:
         status_spinner(Palette::gold);
-        small_label("Executing: " + state.agent_status.tool, frame);
+        small_label(stdx::concat({ tr("tools.assistant.executing"), ": ", state.agent_status.tool }), frame);
         break;
     case AgentStatus::Kind::Failed:
-        small_label("Agent error", frame);
+        small_label(tr("tools.assistant.agent_error"), frame);
         break;
     case AgentStatus::Kind::Idle:
     case AgentStatus::Kind::Done:
@@ -194,7 +196,7 @@ void chat_view(Application& application, Frame& frame)
         notice = AssistantPanel::trimming_notice(state.conversation->history);
     }
     if (percent)
-        small_label(std::to_string(*percent) + "% of context window used", frame, Palette::red);
+        small_label(stdx::concat({ std::to_string(*percent), "% ", tr("tools.assistant.context_used") }), frame, Palette::red);
     if (notice)
         small_label(std::string(*notice), frame, Palette::red);
 }
@@ -208,7 +210,8 @@ void header(Application& application)
     if (state.running()) {
         ImGui::SameLine();
         ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(cancel_fill));
-        bool const cancel = ImGui::SmallButton("Cancel");
+        std::string const cancel_label = stdx::concat({ tr("cancel"), "##cancel_run" });
+        bool const cancel = ImGui::SmallButton(cancel_label.c_str());
         platform::ItemRects::record_last_item("Cancel");
         if (cancel)
             state.cancel_run();
@@ -292,12 +295,12 @@ std::optional<std::string> AssistantPanel::load_token_file(assistant::Provider& 
         return std::nullopt;
     auto const& path = configuration.location.path;
     if (path.empty())
-        return std::string("No token file is set: choose one in the settings, or clear \"read from file\".");
+        return std::string(tr("tools.assistant.token_file.none"));
     auto text = document::read_regular_file(path, assistant::Provider::max_token_file_size);
     if (text.is_error())
-        return "The token file " + path + " cannot be used: " + text.error().message();
+        return stdx::concat({ tr("tools.assistant.token_file.unusable"), ": ", stdx::quoted(path), " (", text.error().message(), ")" });
     if (!stdx::is_valid_utf8(*text))
-        return "The token file " + path + " is not UTF-8 text.";
+        return stdx::concat({ tr("tools.assistant.token_file.not_text"), ": ", stdx::quoted(path) });
     provider.set_token(std::string(assistant::trim_white_space(*text)));
     return std::nullopt;
 }
@@ -359,7 +362,7 @@ bool AssistantPanel::chat_shows(AssistantState const& state, std::string_view te
                 if constexpr (std::is_same_v<Value, ChatEntry::Tool>)
                     return holds(value.name) || holds(value.output);
                 else if constexpr (std::is_same_v<Value, ChatEntry::Assistant>)
-                    return holds(value.text) || (value.cancelled && holds(cancelled_mark));
+                    return holds(value.text) || (value.cancelled && holds(cancelled_mark()));
                 else
                     return holds(value.text);
             },
@@ -382,12 +385,17 @@ std::optional<uint32_t> AssistantPanel::context_gauge(assistant::ConversationHis
     return value;
 }
 
+std::string_view AssistantPanel::cancelled_mark()
+{
+    return tr("tools.assistant.cancelled");
+}
+
 std::optional<std::string_view> AssistantPanel::trimming_notice(assistant::ConversationHistory const& history)
 {
     if (history.messages_dropped > 0)
-        return "Earlier messages were left out to fit the context window";
+        return tr("tools.assistant.trimmed.messages");
     if (history.results_cut > 0)
-        return "Long tool results were shortened to fit the context window";
+        return tr("tools.assistant.trimmed.tool_results");
     return std::nullopt;
 }
 
@@ -406,14 +414,14 @@ void AssistantPanel::show(Application& application, Frame& frame)
 
     header(application);
     ImGui::Separator();
-    auto add = platform::icon_text(platform::Icon::Add) + " New Chat";
+    auto add = stdx::concat({ platform::icon_text(platform::Icon::Add), " ", tr("tools.assistant.new_chat"), "##new_chat" });
     ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(Palette::grey));
     if (ImGui::Button(add.c_str()))
         new_chat(application);
     platform::ItemRects::record_last_item("New Chat");
     ImGui::PopStyleColor();
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Start a new chat with the Assistant.");
+        ImGui::SetTooltip("%s", tr("tools.assistant.new_chat.hover_text").data());
     ImGui::Separator();
 
     float const chat_height = std::max(0.0f, ImGui::GetContentRegionAvail().y - panel.input_height);

@@ -42,7 +42,7 @@ struct AssistantPanel {
     static constexpr uint32_t gauge_percent = 96;
 
     // Under an answer the user stopped.
-    static constexpr std::string_view cancelled_mark = "Cancelled";
+    static std::string_view cancelled_mark();
 
     // The whole panel for one frame, inside the side panel the window gives it.
     static void show(Application&, Frame&);

@@ -8,6 +8,7 @@
 #include "quarvel/panels/DmsSignIn.h"
 #include "quarvel/panels/SettingsPanel.h"
 #include "quarvel/uis/TextField.h"
+#include "stdx/Concat.h"
 
 #include <imgui.h>
 
@@ -98,8 +99,7 @@ std::optional<std::string> address_refusal(Provider const& provider)
     auto checked = platform::HttpClient::check_address(url);
     if (!checked.is_error())
         return std::nullopt;
-    return "The assistant will not use this address: " + checked.error().message()
-        + ". It sends documents only over HTTPS, or over HTTP to this computer (127.0.0.1, [::1]).";
+    return stdx::concat({ tr("tools.settings.assistant.address_refused"), ": ", checked.error().message(), ". ", tr("tools.settings.assistant.address_refused.reason") });
 }
 
 Provider chosen_provider(Provider const& current, Provider const& preset)

@@ -20,11 +20,16 @@ std::string_view field_text(std::array<char, DmsSignInForm::field_size> const& f
     return std::string_view(field.data(), ::strnlen(field.data(), field.size()));
 }
 
-bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>& field)
+// The labels of the fields, in the order of the credential store's entries.
+constexpr std::string_view field_keys[] = { "tools.settings.dms.client_secret", "tools.settings.dms.user_name", "tools.settings.dms.password" };
+
+bool masked_field(std::string_view key, std::array<char, DmsSignInForm::field_size>& field)
 {
-    ImGui::TextUnformatted(label);
+    auto const label = tr(key);
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
     ImGui::SetNextItemWidth(-1);
-    std::string const id = stdx::concat({ "##dms_", label });
+    // The field's id stays the same in every language: the key's last word.
+    std::string const id = stdx::concat({ "##dms_", key.substr(key.rfind('.') + 1) });
     bool const changed = ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
     platform::ItemRects::record_last_item(id);
     return changed;
@@ -43,9 +48,10 @@ stdx::ErrorOr<void> store_dms_credentials(platform::CredentialStore& store, dms:
 {
     std::string_view const values[] = { client_secret, username, password };
     static_assert(std::size(values) == std::size(dms::Credentials::entry_names));
+    static_assert(std::size(values) == std::size(field_keys));
     for (size_t i = 0; i < std::size(values); ++i) {
         if (values[i].empty())
-            return stdx::Report(stdx::concat({ "Fill in every field: ", dms::Credentials::entry_names[i], " is empty." }));
+            return stdx::Report(stdx::concat({ tr("tools.settings.dms.fill_in_every_field"), ": ", tr(field_keys[i]) }));
     }
     loader.forget();
     for (size_t i = 0; i < std::size(values); ++i) {
@@ -53,7 +59,7 @@ stdx::ErrorOr<void> store_dms_credentials(platform::CredentialStore& store, dms:
         if (stored.is_error()) {
             // Half a sign-in is none: what was stored goes again.
             (void)clear_dms_credentials(store, loader);
-            return stdx::Report(stdx::concat({ "The credential store did not take ", dms::Credentials::entry_names[i] }), stored.release_error());
+            return stdx::Report(stdx::concat({ tr("tools.settings.dms.not_stored"), ": ", tr(field_keys[i]) }), stored.release_error());
         }
     }
     return {};
@@ -63,10 +69,11 @@ stdx::ErrorOr<void> clear_dms_credentials(platform::CredentialStore& store, dms:
 {
     loader.forget();
     std::optional<stdx::Report> failure;
-    for (auto const* name : dms::Credentials::entry_names) {
-        auto removed = store.remove(name);
+    static_assert(std::size(dms::Credentials::entry_names) == std::size(field_keys));
+    for (size_t i = 0; i < std::size(field_keys); ++i) {
+        auto removed = store.remove(dms::Credentials::entry_names[i]);
         if (removed.is_error() && !failure)
-            failure = stdx::Report(stdx::concat({ "The credential store did not remove ", name }), removed.release_error());
+            failure = stdx::Report(stdx::concat({ tr("tools.settings.dms.not_removed"), ": ", tr(field_keys[i]) }), removed.release_error());
     }
     if (failure)
         return std::move(*failure);
@@ -83,7 +90,7 @@ void save_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dms
     else if (!store.outlives_process())
         form.outcome = tr("tools.settings.credentials_kept_in_memory");
     else
-        form.outcome = "Saved in the credential store.";
+        form.outcome = tr("tools.settings.dms.saved");
 }
 
 void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dms::CredentialsLoader& loader)
@@ -91,7 +98,7 @@ void clear_dms_sign_in(DmsSignInForm& form, platform::CredentialStore& store, dm
     auto cleared = clear_dms_credentials(store, loader);
     form.wipe();
     platform::wipe_toolkit_text();
-    form.outcome = cleared.is_error() ? cleared.error().chain() : std::string("Removed from the credential store.");
+    form.outcome = cleared.is_error() ? cleared.error().chain() : std::string(tr("tools.settings.dms.removed"));
 }
 
 void credentials_kept_in_memory_note(std::string_view id)
@@ -113,23 +120,26 @@ void dms_sign_in_section(Application& application)
 
     ImGui::PushID("dms_sign_in");
     ImGui::Separator();
-    ImGui::TextUnformatted("Document management");
+    auto const title = tr("tools.settings.dms");
+    ImGui::TextUnformatted(title.data(), title.data() + title.size());
     if (store.outlives_process()) {
-        ImGui::TextWrapped("Sign-in for Open Matter. The values are kept in the system's credential store and are never shown again.");
+        ImGui::TextWrapped("%s", tr("tools.settings.dms.description").data());
     } else {
         // Without a store that outlives the program, nothing claims one.
-        ImGui::TextWrapped("Sign-in for Open Matter. The values are never shown again.");
+        ImGui::TextWrapped("%s", tr("tools.settings.dms.description.in_memory").data());
         credentials_kept_in_memory_note("##dms_kept_in_memory");
     }
     // The form never reads the store: nothing stored is ever shown back.
-    masked_field("Client secret", form.client_secret);
-    masked_field("User name", form.username);
-    masked_field("Password", form.password);
-    if (ImGui::Button("Save"))
+    masked_field(field_keys[0], form.client_secret);
+    masked_field(field_keys[1], form.username);
+    masked_field(field_keys[2], form.password);
+    std::string const save = stdx::concat({ tr("menus.file.save"), "##save_sign_in" });
+    if (ImGui::Button(save.c_str()))
         save_dms_sign_in(form, store, loader);
     platform::ItemRects::record_last_item("Save Sign-In");
     ImGui::SameLine();
-    if (ImGui::Button("Clear"))
+    std::string const clear = stdx::concat({ tr("tools.settings.dms.clear"), "##clear_sign_in" });
+    if (ImGui::Button(clear.c_str()))
         clear_dms_sign_in(form, store, loader);
     platform::ItemRects::record_last_item("Clear Sign-In");
     if (!form.outcome.empty()) {

@@ -15,6 +15,7 @@
 #include "quarvel/uis/bars/TabMenu.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 #include "xml/Escape.h"
 
 #include <algorithm>
@@ -33,10 +34,10 @@ bool row(platform::InterfaceFonts const& fonts, std::string_view key, std::optio
 }
 
 // The failure shown in the status bar, and for Duplicate and Paste on standard output too.
-void report(Application& application, char const* printed, std::string const& message)
+void report(Application& application, bool printed, std::string const& message)
 {
     if (printed) {
-        std::fputs(stdx::concat({ printed, message, "\n" }).c_str(), stdout);
+        std::fputs(stdx::concat({ message, "\n" }).c_str(), stdout);
         std::fflush(stdout);
     }
     application.errors.push_back(message);
@@ -48,13 +49,13 @@ void delete_confirmed(Application& application, document::DocumentHandle const& 
     auto backup = path ? document::backup_location(*path) : std::nullopt;
     auto deleted = document::delete_document(application.document_manager, handle, document::default_backup());
     if (deleted.is_error()) {
-        std::string const message = stdx::concat({ "Error deleting file: ", deleted.error().chain() });
-        report(application, nullptr, message);
-        application.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), message + ". Nothing was deleted.");
+        std::string const message = stdx::concat({ tr("errors.library.delete"), ": ", deleted.error().chain() });
+        report(application, false, message);
+        application.dialogs.show_message(std::string(tr("dialogs.document.delete.title")), stdx::concat({ message, "\n", tr("errors.library.nothing_deleted") }));
         return;
     }
     if (backup)
-        application.notify(stdx::concat({ "Deleted ", *path, ". A backup copy is kept at ", *backup }));
+        application.notify(stdx::concat({ tr("info.library.deleted"), ": ", stdx::quoted(*path), ". ", tr("info.library.backup_kept_at"), ": ", stdx::quoted(*backup) }));
     if (auto const& path = *deleted) {
         auto& files = application.storage.files;
         auto found = std::find_if(files.begin(), files.end(), [&](std::string const& file) { return stdx::paths_equal(file, *path); });
@@ -74,7 +75,7 @@ void ask_before_deleting(Application& application, document::DocumentHandle cons
     application.after_unsaved_question(std::string(tr("dialogs.document.delete.title")), std::move(unsaved), [&application, handle] {
         std::string description(tr("dialogs.document.delete.description"));
         if (auto folder = document::backup_location(handle.read()->path.value_or(std::string())))
-            description += stdx::concat({ " A backup copy is kept in ", std::string(stdx::parent_path(*folder).value_or(*folder)), "." });
+            description += stdx::concat({ "\n", tr("info.library.backup_kept_in"), ": ", stdx::quoted(stdx::parent_path(*folder).value_or(*folder)) });
         application.dialogs.confirm(std::string(tr("dialogs.document.delete.title")), std::move(description), [&application, handle](bool confirmed) {
             if (confirmed)
                 delete_confirmed(application, handle);
@@ -174,14 +175,14 @@ void commit_library_rename(Application& application)
         // The field stays, with the reason under it, for another name.
         library.rename_message = result.message;
         library.rename_focus_requested = true;
-        application.errors.push_back(stdx::concat({ "Error renaming file: ", result.message }));
+        application.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
     library.renaming.reset();
     library.rename_message.reset();
     library.rename_has_focus = false;
     if (result.outcome == Outcome::Failed)
-        report(application, nullptr, stdx::concat({ "Error renaming file: ", result.message }));
+        report(application, false, stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
 }
 
 void perform_library_clicks(Application& application, LibraryClicks clicks)
@@ -224,7 +225,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     case LibraryCommand::Duplicate: {
         auto copied = document::duplicate_document(handle, copy_text);
         if (copied.is_error())
-            report(application, "Error copying file: ", copied.error().chain());
+            report(application, true, stdx::concat({ tr("errors.library.copy"), ": ", copied.error().chain() }));
         break;
     }
     case LibraryCommand::Cut:
@@ -234,7 +235,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     case LibraryCommand::Paste: {
         auto pasted = document::paste_file(manager, handle, copy_text, document::default_backup());
         if (pasted.is_error())
-            report(application, "Error pasting file: ", pasted.error().chain());
+            report(application, true, stdx::concat({ tr("errors.library.paste"), ": ", pasted.error().chain() }));
         break;
     }
     case LibraryCommand::CopyPath: {

@@ -123,7 +123,7 @@ void revert_and_report(Application& application, document::DocumentHandle const&
         auto document = handle.read();
         file = document->path.value_or(document->file_name);
     }
-    application.errors.push_back("Could not save " + stdx::quoted(file) + ": " + reverted.error().chain());
+    application.errors.push_back(could_not_save(file, reverted.error().chain()));
 }
 
 void redlining_context_menu(Application& application, document::DocumentHandle const& handle, platform::InterfaceFonts const& fonts)

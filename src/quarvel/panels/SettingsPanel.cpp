@@ -66,6 +66,7 @@ void choose_language(Application& application, std::string const& code)
 {
     application.storage.language = code;
     translations::set_current_locale(code);
+    application.dialogs.set_words(dialog_words());
     application.settings.write(application.storage);
 }
 

@@ -60,7 +60,7 @@ std::string StartScreen::open_folder_line()
 
 std::string StartScreen::open_matter_line()
 {
-    return labelled_shortcut("Open Matter", { Modifiers::shift() | Modifiers::command(), Key::M });
+    return labelled_shortcut(tr("tools.start.open_matter"), { Modifiers::shift() | Modifiers::command(), Key::M });
 }
 
 std::string StartScreen::open_document_line()

@@ -25,7 +25,7 @@ constexpr EmbeddedFile embedded_files[] = {
 };
 
 constexpr BuiltinFont builtin_table[] = {
-#define QUARVEL_BUILTIN_FONT(name, file) { name, BuiltinFontFile::file },
+#define QUARVEL_BUILTIN_FONT(name, file, family, style) { name, BuiltinFontFile::file, family, FontStyle::style },
 #include "rendering/fonts/BuiltinFontTable.def"
 #undef QUARVEL_BUILTIN_FONT
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rendering/FontStyle.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -16,6 +18,8 @@ enum class BuiltinFontFile : uint8_t {
 struct BuiltinFont {
     std::string_view name; // lower case
     BuiltinFontFile file;
+    std::string_view family;
+    FontStyle style;
 };
 
 // The bytes of an embedded font file; they live as long as the program.

@@ -42,4 +42,9 @@ void FontLibrary::add_font(std::string const& lower_name, FontBytes bytes)
     families.insert_or_assign(FontFamily::named(lower_name), std::move(names));
 }
 
+void FontLibrary::add_marks_font(FontBytes bytes)
+{
+    font_bytes.insert_or_assign(std::string(marks_font), std::make_shared<FontBytes const>(std::move(bytes)));
+}
+
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::rendering {
@@ -26,6 +27,11 @@ struct FontLibrary {
 
     // The names every named family falls back to.
     static std::vector<std::string> const& fallback_names();
+
+    // The font the line-break mark of the formatting marks is drawn from (the interface's
+    // icon font, given by the application), under a name no family takes.
+    static constexpr std::string_view marks_font = "\x01marks";
+    void add_marks_font(FontBytes bytes);
 };
 
 }

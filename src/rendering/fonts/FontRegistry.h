@@ -10,10 +10,12 @@
 namespace quarvel::rendering {
 
 // The fonts the layout engine can use: the library new font sets copy, the names registered
-// since start-up, and the index of loadable fonts by lower-case full name.
+// since start-up, the index of loadable fonts by lower-case full name and their families.
 struct FontRegistry {
     std::vector<std::string> added_fonts;
     std::unordered_map<std::string, SystemFont> system_fonts;
+    // Made with the index and kept whole while faces leave it to be loaded.
+    SystemFamilyIndex system_families;
     FontLibrary library;
 
     // The start-up library and no system fonts.

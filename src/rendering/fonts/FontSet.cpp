@@ -113,7 +113,8 @@ SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
                 faces.push_back(std::move(face));
         }
     }
-    auto inserted = m_sized_families.emplace(std::move(key), std::make_unique<SizedFamily>(std::move(faces)));
+    auto marks = m_library.font_bytes.contains(FontLibrary::marks_font) ? sized_face(size, std::string(FontLibrary::marks_font)) : nullptr;
+    auto inserted = m_sized_families.emplace(std::move(key), std::make_unique<SizedFamily>(std::move(faces), std::move(marks)));
     return *inserted.first->second;
 }
 

@@ -8,7 +8,41 @@ namespace quarvel::rendering {
 
 namespace {
 
+constexpr uint16_t family_name_id = 1;
 constexpr uint16_t full_name_id = 4;
+
+struct NameRecord {
+    uint16_t platform;
+    uint16_t encoding;
+    uint16_t language;
+    uint16_t name_id;
+    std::string_view bytes;
+};
+
+// Calls `visit` with each record in table order, stopping at the first that cannot be read
+// (platform above 4, string outside the storage).
+template<typename Visit>
+void for_each_record(std::string_view table, Visit const& visit)
+{
+    if (table.size() < 6)
+        return;
+    uint16_t count = read_u16(table, 2);
+    size_t storage = read_u16(table, 4);
+    for (size_t i = 0; i < count; ++i) {
+        size_t record = 6 + i * 12;
+        if (record + 12 > table.size())
+            break;
+        uint16_t platform = read_u16(table, record);
+        uint16_t encoding = read_u16(table, record + 2);
+        uint16_t language = read_u16(table, record + 4);
+        uint16_t name_id = read_u16(table, record + 6);
+        size_t length = read_u16(table, record + 8);
+        size_t offset = storage + read_u16(table, record + 10);
+        if (platform > 4 || offset > table.size() || length > table.size() - offset)
+            break;
+        visit(NameRecord { platform, encoding, language, name_id, table.substr(offset, length) });
+    }
+}
 
 bool starts_with(std::string_view bytes, std::string_view prefix)
 {
@@ -68,28 +102,35 @@ std::optional<std::string> NameTable::decode(uint16_t platform, uint16_t encodin
 std::vector<std::string> NameTable::full_names(std::string_view table)
 {
     std::vector<std::string> names;
-    if (table.size() < 6)
-        return names;
-    uint16_t count = read_u16(table, 2);
-    size_t storage = read_u16(table, 4);
-    for (size_t i = 0; i < count; ++i) {
-        size_t record = 6 + i * 12;
-        if (record + 12 > table.size())
-            break;
-        uint16_t platform = read_u16(table, record);
-        uint16_t encoding = read_u16(table, record + 2);
-        uint16_t name_id = read_u16(table, record + 6);
-        size_t length = read_u16(table, record + 8);
-        size_t offset = storage + read_u16(table, record + 10);
-        if (platform > 4 || offset > table.size() || length > table.size() - offset)
-            break;
-        if (name_id != full_name_id)
-            continue;
-        auto name = decode(platform, encoding, table.substr(offset, length));
+    for_each_record(table, [&](NameRecord const& record) {
+        if (record.name_id != full_name_id)
+            return;
+        auto name = decode(record.platform, record.encoding, record.bytes);
         if (name && !name->empty())
             names.push_back(std::move(*name));
-    }
+    });
     return names;
+}
+
+std::optional<std::string> NameTable::family_name(std::string_view table)
+{
+    constexpr uint16_t windows_us_english = 0x0409;
+    // 0: Windows US English, 1: Macintosh English, 2: any other.
+    std::optional<std::string> best;
+    int best_rank = 3;
+    for_each_record(table, [&](NameRecord const& record) {
+        if (record.name_id != family_name_id)
+            return;
+        int const rank = record.platform == 3 && record.language == windows_us_english ? 0 : record.platform == 1 && record.language == 0 ? 1 : 2;
+        if (rank >= best_rank)
+            return;
+        auto name = decode(record.platform, record.encoding, record.bytes);
+        if (!name || name->empty())
+            return;
+        best = std::move(name);
+        best_rank = rank;
+    });
+    return best;
 }
 
 }

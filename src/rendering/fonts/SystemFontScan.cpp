@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -57,6 +58,25 @@ void list_into(std::string const& directory, std::vector<DirectoryId>& open_dire
 bool has_face_tables(std::vector<SfntFile::Table> const& tables)
 {
     return SfntFile::find(tables, SfntFile::tag("head")) && SfntFile::find(tables, SfntFile::tag("hhea")) && SfntFile::find(tables, SfntFile::tag("maxp"));
+}
+
+// Bold and italic as the face says: its OS/2 selection flags, else the head table's style bits.
+FontStyle face_style(FileByteSource& source, std::vector<SfntFile::Table> const& tables)
+{
+    bool bold = false;
+    bool italic = false;
+    auto const os2 = SfntFile::find(tables, SfntFile::tag("OS/2"));
+    auto const head = SfntFile::find(tables, SfntFile::tag("head"));
+    if (auto bytes = os2 && os2->length >= 64 ? source.read(os2->offset, 64) : std::nullopt) {
+        uint16_t const selection = read_u16(*bytes, 62);
+        italic = (selection & 0x0001) != 0;
+        bold = (selection & 0x0020) != 0;
+    } else if (auto bytes = head && head->length >= 46 ? source.read(head->offset, 46) : std::nullopt) {
+        uint16_t const mac_style = read_u16(*bytes, 44);
+        bold = (mac_style & 0x0001) != 0;
+        italic = (mac_style & 0x0002) != 0;
+    }
+    return static_cast<FontStyle>((bold ? 1 : 0) + (italic ? 2 : 0));
 }
 
 }
@@ -109,9 +129,11 @@ void SystemFontScan::add_file(SystemFontIndex& index, std::string const& path)
         auto bytes = source.read(name_table->offset, name_table->length);
         if (!bytes)
             continue;
+        std::string const family = NameTable::family_name(*bytes).value_or(std::string());
+        FontStyle const style = face_style(source, *tables);
         for (auto& name : NameTable::full_names(*bytes)) {
             std::string key = lower_font_name(name);
-            index.insert_or_assign(std::move(key), SystemFont { std::move(name), SystemFont::Source::File, path, {}, face });
+            index.insert_or_assign(std::move(key), SystemFont { std::move(name), SystemFont::Source::File, path, {}, face, family, style });
         }
     }
 }
@@ -122,8 +144,47 @@ void SystemFontScan::add_builtin_fonts(SystemFontIndex& index)
         std::string name(font.name);
         if (index.contains(name))
             continue;
-        index.emplace(name, SystemFont { name, SystemFont::Source::Builtin, {}, builtin_font_data(font.file), 0 });
+        index.emplace(name, SystemFont { name, SystemFont::Source::Builtin, {}, builtin_font_data(font.file), 0, std::string(font.family), font.style });
     }
+}
+
+SystemFamilyIndex SystemFontScan::families(SystemFontIndex const& index)
+{
+    std::vector<std::string_view> keys;
+    keys.reserve(index.size());
+    for (auto const& entry : index)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    SystemFamilyIndex families;
+    for (auto key : keys) {
+        SystemFont const& font = index.find(std::string(key))->second;
+        if (font.family.empty())
+            continue;
+        std::string lower = lower_font_name(font.family);
+        auto& family = families[lower];
+        if (family.name.empty())
+            family.name = font.family;
+        auto& slot = family.faces[static_cast<size_t>(font.style)];
+        if (slot.empty() || (font.style == FontStyle::Regular && key == lower && slot != lower))
+            slot = std::string(key);
+    }
+    return families;
+}
+
+std::optional<std::string_view> SystemFamily::face(FontStyle style) const
+{
+    static constexpr std::array<std::array<FontStyle, 4>, 4> nearest { {
+        { FontStyle::Regular, FontStyle::Italic, FontStyle::Bold, FontStyle::BoldItalic },
+        { FontStyle::Bold, FontStyle::Regular, FontStyle::BoldItalic, FontStyle::Italic },
+        { FontStyle::Italic, FontStyle::Regular, FontStyle::BoldItalic, FontStyle::Bold },
+        { FontStyle::BoldItalic, FontStyle::Bold, FontStyle::Italic, FontStyle::Regular },
+    } };
+    for (FontStyle candidate : nearest[static_cast<size_t>(style)]) {
+        auto const& key = faces[static_cast<size_t>(candidate)];
+        if (!key.empty())
+            return key;
+    }
+    return std::nullopt;
 }
 
 SystemFontIndex SystemFontScan::build(std::vector<std::string> const& directories)

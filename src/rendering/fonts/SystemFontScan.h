@@ -30,6 +30,11 @@ public:
     static void add_file(SystemFontIndex& index, std::string const& path);
 
     static void add_builtin_fonts(SystemFontIndex& index);
+
+    // The families of the index's faces that name one, each face in the slot of its style;
+    // two faces of one style: the one whose full name is the family's (for the regular face),
+    // else the first by full name.
+    static SystemFamilyIndex families(SystemFontIndex const& index);
 };
 
 }

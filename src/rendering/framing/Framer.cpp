@@ -40,6 +40,7 @@
 #include <array>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -246,7 +247,11 @@ std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
         if (note_id(kind, child) != -1)
             continue;
         FramedNote separator;
+        // A separator shows as its line alone: its paragraph's mark is not shown with the
+        // formatting marks.
+        bool const show_marks = std::exchange(m_show_marks, false);
         separator.blocks = frame_elements(m_geometry.content, values::children(child), part.relationships);
+        m_show_marks = show_marks;
         separator.id = -1;
         separator.separator = true;
         return separator;

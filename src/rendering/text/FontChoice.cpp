@@ -5,6 +5,7 @@
 #include "rendering/RecordValues.h"
 #include "rendering/fonts/ByteSource.h"
 #include "rendering/fonts/FontNames.h"
+#include "rendering/FontStyle.h"
 #include "rendering/fonts/FontSubstitutes.h"
 #include "stdx/Utf8.h"
 
@@ -165,23 +166,53 @@ std::optional<FontFamily> FontChooser::choose(std::string name, bool bold, bool 
                 return family;
         }
     }
-    if (!is_known(name)) {
-        // A font the machine lacks takes the face the font configuration puts in its place.
-        auto const& substitutes = FontSubstitutes::of(name);
-        auto known = std::find_if(substitutes.begin(), substitutes.end(), [&](std::string const& candidate) { return is_known(candidate); });
-        if (known == substitutes.end())
+    auto const style = static_cast<FontStyle>((bold ? 1 : 0) + (italic ? 2 : 0));
+    auto const& families = m_context.font_registry.system_families;
+    // A family's face of that style, when the family names one that can be loaded.
+    auto family_face = [&](std::string const& family) -> std::optional<std::string> {
+        auto found = families.find(family);
+        auto face = found == families.end() ? std::nullopt : found->second.face(style);
+        if (!face || !is_known(std::string(*face)))
             return std::nullopt;
-        name = *known;
+        return std::string(*face);
+    };
+    bool styled = false;
+    if (!is_known(name)) {
+        if (auto face = family_face(name)) {
+            // A family name (Word's) whose faces are named otherwise ("Caladea Regular").
+            name = std::move(*face);
+            styled = true;
+        } else {
+            // A font the machine lacks takes the face the font configuration puts in its place.
+            auto const& substitutes = FontSubstitutes::of(name);
+            auto known = std::find_if(substitutes.begin(), substitutes.end(), [&](std::string const& candidate) { return is_known(candidate); });
+            if (known == substitutes.end())
+                return std::nullopt;
+            name = *known;
+        }
     }
-    if (bold) {
-        std::string candidate = name + " bold";
-        if (is_known(candidate))
-            name = std::move(candidate);
-    }
-    if (italic) {
-        std::string candidate = name + " italic";
-        if (is_known(candidate))
-            name = std::move(candidate);
+    if (!styled) {
+        std::string const family = name;
+        bool missing = false;
+        if (bold) {
+            std::string candidate = name + " bold";
+            if (is_known(candidate))
+                name = std::move(candidate);
+            else
+                missing = true;
+        }
+        if (italic) {
+            std::string candidate = name + " italic";
+            if (is_known(candidate))
+                name = std::move(candidate);
+            else
+                missing = true;
+        }
+        // Faces named otherwise than "Name Bold" and "Name Italic" ("DejaVu Sans Oblique").
+        if (missing) {
+            if (auto face = family_face(family))
+                name = std::move(*face);
+        }
     }
     auto& registry = m_context.font_registry;
     if (!registry.library.font_bytes.contains(name)) {

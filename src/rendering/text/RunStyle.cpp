@@ -1,6 +1,7 @@
 #include "rendering/text/RunStyle.h"
 
 #include "rendering/text/CoverageCurve.h"
+#include "stdx/ColorContrast.h"
 
 namespace quarvel::rendering {
 
@@ -29,10 +30,13 @@ RunStyle RunStyle::plain(std::string text, float points_per_unit)
 RunFormat RunStyle::to_format() const
 {
     bool const dark = dark_mode() == DarkMode::On;
-    stdx::Color const default_color = dark ? stdx::Color { 255, 255, 255, 255 } : stdx::Color { 0, 0, 0, 255 };
-    stdx::Color c = color.value_or(default_color);
-    if (c == stdx::Color { 0, 0, 0, 255 })
-        c = default_color;
+    stdx::Color const black { 0, 0, 0, 255 };
+    stdx::Color const default_color = dark ? stdx::Color { 255, 255, 255, 255 } : black;
+    stdx::Color c = color.value_or(black);
+    // On the dark page, text the page would hide is lightened for display; the document's
+    // colour stays as it is. Text on its own shading or highlight is read against that.
+    if (dark)
+        c = stdx::readable_text_color(c, background && background->a == 255 ? *background : dark_page_color);
     // Bold text that had to use a regular face is told apart by its shade.
     if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)
         c = dark ? stdx::Color { 0xa0, 0xa0, 0xa0, 0xff } : stdx::Color { 0x14, 0x14, 0x14, 0xff };

@@ -52,13 +52,17 @@ struct RunStyle {
     };
     Capitals apply_run_properties(std::string_view text, docx::RPr const*, FontChooser&);
 
-    // The text format: the default colour (black, white in dark mode) for no colour and for
-    // opaque black; bold in a regular face drawn a shade lighter; underlines and strikes in
-    // the text colour.
+    // The text format: black for no colour; in dark mode the colour shown on the dark page
+    // (stdx::readable_text_color against the page, or against the run's own opaque shading
+    // or highlight): black and dark colours come out light; bold in a regular face drawn a
+    // shade lighter; underlines and strikes in the text colour.
     RunFormat to_format() const;
 
     bool operator==(RunStyle const&) const = default;
 };
+
+// The page's colour in dark mode.
+inline constexpr stdx::Color dark_page_color { 26, 26, 26, 255 };
 
 // Generated text (list labels, note references, field results) is drawn in this colour.
 inline constexpr stdx::Color reference_color { 0xe3, 0x3d, 0x94, 0xff };

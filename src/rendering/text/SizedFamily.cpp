@@ -12,12 +12,15 @@ std::atomic<uint64_t> g_next_family_id { 1 };
 
 }
 
-SizedFamily::SizedFamily(std::vector<std::shared_ptr<SizedFace>> faces)
+SizedFamily::SizedFamily(std::vector<std::shared_ptr<SizedFace>> faces, std::shared_ptr<SizedFace> marks)
     : m_id(g_next_family_id.fetch_add(1, std::memory_order_relaxed))
     , m_faces(std::move(faces))
+    , m_text_faces(m_faces.size())
 {
     if (!m_faces.empty())
         m_row_height = m_faces.front()->height_in_points();
+    if (marks && !m_faces.empty())
+        m_faces.push_back(std::move(marks));
     for (uint8_t vertical_align = 0; vertical_align < 3; ++vertical_align) {
         auto found = find_glyph(GlyphKey { 0x25FB, 0, 0, vertical_align });
         if (!found)
@@ -28,7 +31,16 @@ SizedFamily::SizedFamily(std::vector<std::shared_ptr<SizedFace>> faces)
 
 std::optional<SizedFamily::FaceGlyph> SizedFamily::find_glyph(GlyphKey key)
 {
-    for (size_t i = 0; i < m_faces.size(); ++i) {
+    // The line-break mark comes from the marks face: a text face's glyph at its code point
+    // (a private-use one) is some other sign, or a box.
+    if (key.marks_shown() && key.ch == '\n' && m_faces.size() > m_text_faces) {
+        if (auto entry = m_faces.back()->glyph_entry(key)) {
+            FaceGlyph found { static_cast<uint32_t>(m_faces.size() - 1), *entry };
+            store_glyph(key, found);
+            return found;
+        }
+    }
+    for (size_t i = 0; i < m_text_faces; ++i) {
         if (auto entry = m_faces[i]->glyph_entry(key)) {
             FaceGlyph found { static_cast<uint32_t>(i), *entry };
             store_glyph(key, found);

@@ -28,7 +28,9 @@ public:
         GlyphEntry entry;
     };
 
-    explicit SizedFamily(std::vector<std::shared_ptr<SizedFace>> faces);
+    // `marks` draws the line-break mark shown with the formatting marks (the interface's icon
+    // font), whatever the family's faces hold at its code point.
+    explicit SizedFamily(std::vector<std::shared_ptr<SizedFace>> faces, std::shared_ptr<SizedFace> marks = nullptr);
     SizedFamily(SizedFamily const&) = delete;
     SizedFamily& operator=(SizedFamily const&) = delete;
 
@@ -43,7 +45,9 @@ public:
     // The replacement used for a key's vertical alignment (U+25FB, else "?").
     FaceGlyph const& replacement(uint8_t vertical_align) const { return m_replacements[vertical_align < 3 ? vertical_align : 0]; }
 
+    // The family's faces in fallback order, then the marks face when there is one.
     std::vector<std::shared_ptr<SizedFace>> const& faces() const { return m_faces; }
+
     // Unique in the process, never reused.
     uint64_t id() const { return m_id; }
     float row_height() const { return m_row_height; }
@@ -52,7 +56,9 @@ public:
 
 private:
     uint64_t m_id;
+    // The family's faces, then the marks face when there is one (looked up for marks only).
     std::vector<std::shared_ptr<SizedFace>> m_faces;
+    size_t m_text_faces { 0 };
     std::array<FaceGlyph, 3> m_replacements {};
     float m_row_height { 0 };
 

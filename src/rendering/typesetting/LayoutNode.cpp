@@ -272,6 +272,16 @@ float ShapedLine::footnotes_height() const
     return height;
 }
 
+float ShapedLine::comments_height() const
+{
+    float height = 0;
+    for (auto const& comment : comments) {
+        float const box = comment.height();
+        height += std::isfinite(box) ? box : 0.0f;
+    }
+    return height;
+}
+
 ShapedComment ShapedComment::clone() const
 {
     ShapedComment copy;
@@ -744,31 +754,44 @@ bool LayoutNode::holds_notes() const
     return false;
 }
 
-float LayoutNode::footnotes_height() const
+namespace {
+
+// The sum of a measure of every line inside a node that holds notes or comments.
+float lines_sum(LayoutNode const& node, float (ShapedLine::*measure)() const)
 {
-    if (!holds_notes())
+    if (!node.holds_notes())
         return 0;
-    switch (kind()) {
-    case LayoutNodeKind::Paragraph: {
-        float height = 0;
-        for (auto const& item : as_paragraph()->items)
-            height += item.footnotes_height();
-        return height;
-    }
-    case LayoutNodeKind::Container: {
-        float height = 0;
-        for (auto const& child : as_container()->children)
-            height += child.footnotes_height();
-        return height;
-    }
+    float sum = 0;
+    switch (node.kind()) {
+    case LayoutNodeKind::Paragraph:
+        for (auto const& item : node.as_paragraph()->items)
+            sum += lines_sum(item, measure);
+        break;
+    case LayoutNodeKind::Container:
+        for (auto const& child : node.as_container()->children)
+            sum += lines_sum(child, measure);
+        break;
     case LayoutNodeKind::Line:
-        return as_line()->footnotes_height();
+        sum = (node.as_line()->*measure)();
+        break;
     case LayoutNodeKind::Comment:
     case LayoutNodeKind::Image:
     case LayoutNodeKind::Empty:
         break;
     }
-    return 0;
+    return sum;
+}
+
+}
+
+float LayoutNode::footnotes_height() const
+{
+    return lines_sum(*this, &ShapedLine::footnotes_height);
+}
+
+float LayoutNode::comments_height() const
+{
+    return lines_sum(*this, &ShapedLine::comments_height);
 }
 
 void LayoutNode::arrange()

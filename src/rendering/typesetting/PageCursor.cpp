@@ -116,14 +116,9 @@ void PageCursor::place_node(ShapedSection& section, FramedSection const& framed,
         comment.translate_y(cursor_y);
         if (shift != 0)
             comment.translate_x(shift);
-        float const height = comment.height();
-        cursor_y += height;
-        body_bottom += height;
-        page_bottom += height;
-        PaginatedPage& page = pages.back();
-        page.content_rect.max_y += height;
-        page.page_rect.max_y += height;
-        page.body.push_back(std::move(comment));
+        // The box takes the body's room: the page keeps its size, its notes and its footer.
+        cursor_y += comment.height();
+        pages.back().body.push_back(std::move(comment));
     }
 }
 

@@ -31,9 +31,9 @@ struct PageCursor {
     // The content area's top as the page was opened: a page whose cursor is still there has
     // no body content.
     float body_top { 0 };
-    // The lower limit of body content: moves up with the footnotes placed, down with comments.
+    // The lower limit of body content: moves up with the footnotes placed.
     float body_bottom { 0 };
-    // The content area's bottom as opened; moves only with comments.
+    // The content area's bottom as opened.
     float page_bottom { 0 };
     // The footnote separator's height is reserved on this page.
     bool separator_placed { false };
@@ -82,7 +82,7 @@ struct PageCursor {
     void rule_columns();
 
     // Appends a node to the last page (opening one when there is none), takes its endnotes to
-    // the section and places its comments after it, each lengthening the page.
+    // the section and places its comments after it, in the body's room.
     void place_node(ShapedSection&, FramedSection const&, LayoutNode);
     // Arranges a paragraph, moves it to the cursor, advances the cursor past it and reserves
     // its footnotes' heights.

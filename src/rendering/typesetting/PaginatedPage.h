@@ -25,9 +25,9 @@ struct PaginatedPage {
     // Absent when the section has no header (footer) for this page.
     std::optional<std::vector<LayoutNode>> header;
     std::optional<std::vector<LayoutNode>> footer;
-    // The body area; its bottom grows with the comments placed on the page.
+    // The body area.
     Rect content_rect;
-    // (0, 0, page width, page height); grows with the content area.
+    // (0, 0, page width, page height).
     Rect page_rect;
     uint64_t section_index { 0 };
     float header_distance { 0 };

@@ -875,6 +875,8 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
     bool const empty_page = !m_cursor.has_body_content();
     bool reserved = m_cursor.separator_placed;
     float const separator = separator_height(section);
+    // Comment boxes go below the part of the paragraph that holds them, after its space after.
+    bool comments_counted = false;
     auto const& items = paragraph.items;
     for (size_t i = 0; i < items.size(); ++i) {
         auto const* line = items[i].as_line();
@@ -899,6 +901,12 @@ ParagraphSplit Paginator::fit_lines(ShapedSection const& section, ShapedParagrap
             if (empty_page && height > available)
                 return ParagraphSplit { SplitResult::NoteTooTall, n, available, i };
             available -= height;
+        }
+        if (!line->comments.empty()) {
+            available -= line->comments_height();
+            if (!comments_counted)
+                available -= paragraph.space_after;
+            comments_counted = true;
         }
         // Proportional spacing below the page's last line may run past the foot of the body.
         if (available + line->spacing_extra() < 0)
@@ -1193,20 +1201,26 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
     while (true) {
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
+        // The comment boxes of the rows that fit, placed below the part that stays.
+        float comments_above = 0;
         bool fits = true;
         ContainerRowWalk walk(container);
         while (auto const row = walk.next()) {
             float notes = 0;
+            float comments = 0;
             float height = 0;
             for (size_t i = row->begin; i < row->end; ++i) {
                 auto const& child = container.children[i];
                 notes += child.footnotes_height();
+                // The row's comment boxes go below the container, in the body's room.
+                comments += child.comments_height();
                 if (child.is_counted())
                     height = std::max(height, finite_or_zero(child.height()));
             }
             bool const counts_separator = notes > 0 && !m_cursor.separator_placed && section.footnote_separator;
             if (counts_separator)
                 notes += separator;
+            notes += comments;
             available -= height + notes;
             if (available < 0) {
                 fits = false;
@@ -1217,13 +1231,14 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
                 m_cursor.body_bottom -= separator;
                 m_cursor.separator_placed = true;
             }
+            comments_above += comments;
         }
         if (fits) {
             m_cursor.place_container(section, framed, std::move(container));
             return;
         }
         bool const empty_page = m_cursor.pages.back().body.empty() || !m_cursor.has_body_content();
-        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes), m_cursor.page_bottom - m_cursor.body_top);
+        auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes - comments_above), m_cursor.page_bottom - m_cursor.body_top);
         if (!rest) {
             if (empty_page) {
                 m_cursor.place_container(section, framed, std::move(container));

@@ -1,6 +1,8 @@
 #include "KeyFixture.h"
 #include "quarvel/application/CaretFormatting.h"
 
+#include "docx/elements/paragraph/Spacing.h"
+
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 
@@ -60,6 +62,40 @@ TEST(CaretFormatting, FollowsTheFocusedCaretOnceLaidOut)
     handle.write()->cursor = body_at({ 0 }, 1);
     app::refresh_caret_formatting(editor, documents);
     EXPECT_EQ(editor.formatting_caret, body_at({ 0 }, 5));
+}
+
+// Two documents with their carets at the same place: the one focused gives the formatting.
+TEST(CaretFormatting, FollowsTheFocusToAnotherDocumentWithTheCaretAtTheSamePlace)
+{
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    auto laid_out = [&](std::string const& body, bool focused) {
+        auto record = document::test::record_with(body);
+        record.focused = focused;
+        record.cursor = body_at({ 0 }, 1);
+        record.layout.emplace();
+        rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+        return DocumentHandle::make(std::move(record));
+    };
+    auto plain = laid_out("<w:p><w:r><w:t>Title</w:t></w:r></w:p>", true);
+    auto spaced = laid_out("<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"240\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"30\"/></w:rPr><w:t>Clause</w:t></w:r></w:p>", false);
+    std::vector<DocumentHandle> documents { plain, spaced };
+    document::Editor editor;
+    app::refresh_caret_formatting(editor, documents);
+    ASSERT_TRUE(editor.formatting.paragraph);
+    EXPECT_FALSE(editor.formatting.paragraph->spacing());
+
+    plain.write()->focused = false;
+    spaced.write()->focused = true;
+    app::refresh_caret_formatting(editor, documents);
+    ASSERT_TRUE(editor.formatting.paragraph);
+    ASSERT_TRUE(editor.formatting.paragraph->spacing());
+    EXPECT_EQ(editor.formatting.paragraph->spacing()->after.value()->value, 240u);
+    EXPECT_EQ(caret_size(editor), 30u);
+
+    // With no document focused, none is remembered.
+    spaced.write()->focused = false;
+    app::refresh_caret_formatting(editor, documents);
+    EXPECT_EQ(editor.formatting_document, nullptr);
 }
 
 TEST(CaretFormatting, TheFontSizeKeysStartFromTheFormattingAtTheCaret)

@@ -186,7 +186,7 @@ TEST(Pump, AnEditOfADocumentChangedSinceTheToolReadItIsDroppedWithAnError)
     ASSERT_FALSE(app.assistant.chat_entries.empty());
     auto const* error = std::get_if<assistant::ChatEntry::Error>(&app.assistant.chat_entries.back().value);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->text, "The assistant's edit of \"a.docx\" was not applied: the document changed after the assistant read it.");
+    EXPECT_EQ(error->text, "\"a.docx\": The assistant's edit was not applied: the document changed after the assistant read it.");
 
     // An undo changes the count as well; an edit read at the new count lands.
     document::undo(*a.write());

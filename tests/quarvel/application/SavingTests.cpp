@@ -1,6 +1,8 @@
 #include "FrameTestSupport.h"
 
 #include "platform/Key.h"
+#include "quarvel/panels/SettingsPanel.h"
+#include "translations/CurrentLocale.h"
 #include "support/TestSupport.h"
 #include "platform/Modifiers.h"
 
@@ -137,6 +139,30 @@ TEST_F(Saving, APdfCopyLeavesAUserFileNamedLikeATemporaryOne)
     dialogs.answer(0, (folder.path() / "scan copy").string());
     EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
     EXPECT_EQ(read_text(folder.path() / "tmp-0123456789abcdef.docx"), "the user's");
+}
+
+// Chosen in the settings, the interface's language is the language of the program's own
+// questions and of the file dialogs' titles and buttons.
+TEST_F(Saving, TheQuestionsAndFileDialogsSpeakTheChosenLanguage)
+{
+    struct LocaleReset {
+        ~LocaleReset() { translations::set_current_locale("en"); }
+    } reset;
+    open_edited("memo.docx");
+    app::choose_language(*application, "de");
+    EXPECT_FALSE(application->may_close());
+    frame();
+    EXPECT_EQ(dialogs.shown_title(), "Quarvel schließen");
+    EXPECT_EQ(dialogs.shown_text(), "Einige Dokumente enthalten nicht gespeicherte Änderungen. Vor dem Schließen speichern?");
+    dialogs.answer(std::nullopt);
+
+    application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
+    EXPECT_EQ(dialogs.shown_title(), "Ordner öffnen");
+    dialogs.answer(std::nullopt);
+    app::choose_language(*application, "en");
+    application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
+    EXPECT_EQ(dialogs.shown_title(), "Open Folder");
+    dialogs.answer(std::nullopt);
 }
 
 TEST_F(Saving, ClosingWithUnsavedChangesAsksFirst)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 using namespace quarvel::rendering;
@@ -200,4 +202,34 @@ TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)
     FontSet::upload_atlas(context, 100, device);
     FontSet::upload_atlas(context, 100, device);
     EXPECT_EQ(device.lines(), (std::vector<std::string> { "update_texture 1 whole 512x32", "update_texture 1 whole 512x32" }));
+}
+
+// With the formatting marks shown, a line break is drawn from the marks font whatever the
+// text faces hold at the mark's code point; without one it is the stand-in box.
+TEST(FontSet, TheLineBreakMarkComesFromTheMarksFont)
+{
+    auto const path = std::string("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << path << " is missing (scripts/setup.sh installs fonts-material-design-icons-iconfont)";
+    std::string const bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    GlyphKey const line_break { '\n', 0, 1, 0 };
+    GlyphKey const letter { 'a', 0, 1, 0 };
+
+    FontSet without(1.0f, 1024, test_library());
+    auto& plain = without.sized_family(12.0f, FontFamily::named("serif"));
+    auto const box = plain.glyph(line_break);
+    EXPECT_EQ(box.entry.rect, plain.replacement(0).entry.rect) << "a face has the mark";
+
+    FontLibrary library = test_library();
+    library.add_marks_font(FontBytes { std::make_shared<FontData const>(FontData::owned(bytes)), 0 });
+    FontSet with(1.0f, 1024, std::move(library));
+    auto& marked = with.sized_family(12.0f, FontFamily::named("serif"));
+    auto const mark = marked.glyph(line_break);
+    ASSERT_NE(mark.face, nullptr);
+    EXPECT_NE(mark.face, marked.glyph(letter).face) << "the mark is drawn from the text face";
+    EXPECT_GT(mark.entry.advance, 0.0f);
+    EXPECT_NE(mark.entry.rect, marked.replacement(0).entry.rect);
+    // Text keeps its faces: the marks font is no fallback for characters the faces lack.
+    EXPECT_EQ(marked.glyph(GlyphKey { 0xE5D9, 0, 1, 0 }).entry.rect, marked.replacement(0).entry.rect);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace quarvel::rendering;
 using namespace quarvel::rendering::test;
 
@@ -63,6 +66,30 @@ TEST(NameTable, DecodesFullNamesByPlatformAndEncoding)
             expected.push_back(c.expected);
         EXPECT_EQ(names, expected) << c.what;
     }
+}
+
+TEST(NameTable, FamilyNameAsTheFontSpellsIt)
+{
+    struct Case {
+        char const* what;
+        std::vector<NameRecord> records;
+        std::optional<std::string> expected;
+    };
+    Case const cases[] = {
+        { "windows US English", { { 3, 1, 1, utf16_be("Liberation Serif"), 0x0409 } }, "Liberation Serif" },
+        { "windows US English before another language", { { 3, 1, 1, utf16_be("Arial Deutsch"), 0x0407 }, { 3, 1, 1, utf16_be("Arial"), 0x0409 } }, "Arial" },
+        { "windows US English before Macintosh", { { 1, 0, 1, "Mac Name" }, { 3, 1, 1, utf16_be("D050000L"), 0x0409 } }, "D050000L" },
+        { "Macintosh English before other languages", { { 3, 1, 1, utf16_be("Name Fr"), 0x040C }, { 1, 0, 1, "Name" } }, "Name" },
+        { "any that decodes", { { 3, 1, 1, utf16_be("Only One"), 0x0411 } }, "Only One" },
+        { "an undecodable record is passed over", { { 3, 1, 1, std::string("\0A\0", 3), 0x0409 }, { 1, 0, 1, "Fallback" } }, "Fallback" },
+        { "full names are no family", { { 3, 1, 4, utf16_be("Arial Bold"), 0x0409 } }, std::nullopt },
+        { "empty", { { 3, 1, 1, "", 0x0409 } }, std::nullopt },
+        { "no records", {}, std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(NameTable::family_name(name_table(c.records)), c.expected) << c.what;
+    EXPECT_EQ(NameTable::family_name(""), std::nullopt);
+    EXPECT_EQ(NameTable::family_name(std::string("\0\0\0\x09\0\x06", 6)), std::nullopt) << "records past the table's end";
 }
 
 TEST(NameTable, KeepsRecordOrderAndStopsAtTheFirstUnreadableRecord)

@@ -25,13 +25,16 @@ void set32(std::string& out, size_t at, uint32_t value)
 }
 
 // A table directory at `base` of the whole file, table offsets relative to the file start.
-std::string font_at(size_t base, std::string const& name_bytes)
+std::string font_at(size_t base, std::string const& name_bytes, uint16_t mac_style = 0)
 {
+    std::string head(54, '\0');
+    head[44] = char(mac_style >> 8);
+    head[45] = char(mac_style & 0xff);
     struct Table {
         char const* tag;
         std::string bytes;
     };
-    std::vector<Table> tables { { "head", std::string(54, '\0') }, { "hhea", std::string(36, '\0') }, { "maxp", std::string(6, '\0') }, { "name", name_bytes } };
+    std::vector<Table> tables { { "head", head }, { "hhea", std::string(36, '\0') }, { "maxp", std::string(6, '\0') }, { "name", name_bytes } };
     std::string out;
     put32(out, 0x00010000);
     put16(out, uint16_t(tables.size()));
@@ -84,7 +87,7 @@ std::string name_table(std::vector<NameRecord> const& records)
     for (auto const& record : records) {
         put16(out, record.platform);
         put16(out, record.encoding);
-        put16(out, 0);
+        put16(out, record.language);
         put16(out, record.name_id);
         put16(out, uint16_t(record.bytes.size()));
         put16(out, uint16_t(storage.size()));
@@ -93,9 +96,9 @@ std::string name_table(std::vector<NameRecord> const& records)
     return out + storage;
 }
 
-std::string minimal_font(std::string const& name_table_bytes)
+std::string minimal_font(std::string const& name_table_bytes, uint16_t mac_style)
 {
-    return font_at(0, name_table_bytes);
+    return font_at(0, name_table_bytes, mac_style);
 }
 
 std::string collection(std::vector<std::string> const& name_tables)

@@ -214,3 +214,61 @@ TEST(SystemFontScan, DefaultDirectoriesFollowTheDataHome)
         EXPECT_EQ(SystemFontScan::default_directories(sources), c.expected);
     }
 }
+
+TEST(SystemFontScan, FacesFormFamiliesAsTheFontsNameThem)
+{
+    TempDir dir;
+    auto face = [](std::string const& family, std::string const& full, uint16_t mac_style) {
+        return minimal_font(name_table({ { 3, 1, 1, utf16_be(family), 0x0409 }, { 3, 1, 4, utf16_be(full), 0x0409 } }), mac_style);
+    };
+    write(dir.path() / "CaladeaX-Regular.ttf", face("Caladea X", "Caladea X Regular", 0));
+    write(dir.path() / "CaladeaX-Bold.ttf", face("Caladea X", "Caladea X Bold", 1));
+    write(dir.path() / "DejaVuY-Oblique.ttf", face("DejaVu Y", "DejaVu Y Oblique", 2));
+    write(dir.path() / "DejaVuY.ttf", face("DejaVu Y", "DejaVu Y", 0));
+    write(dir.path() / "D050000L.otf", face("D050000L", "D050000L", 0));
+    write(dir.path() / "nameless.ttf", windows_font("No Family Face"));
+    auto index = SystemFontScan::build({ dir.path().string() });
+    EXPECT_EQ(index.at("caladea x bold").family, "Caladea X");
+    EXPECT_EQ(index.at("caladea x bold").style, FontStyle::Bold);
+    EXPECT_EQ(index.at("dejavu y oblique").style, FontStyle::Italic);
+    auto families = SystemFontScan::families(index);
+
+    SystemFamily const& caladea = families.at("caladea x");
+    EXPECT_EQ(caladea.name, "Caladea X");
+    EXPECT_EQ(caladea.faces, (std::array<std::string, 4> { "caladea x regular", "caladea x bold", "", "" }));
+    EXPECT_EQ(families.at("dejavu y").faces, (std::array<std::string, 4> { "dejavu y", "", "dejavu y oblique", "" }));
+    EXPECT_EQ(families.at("d050000l").name, "D050000L");
+    EXPECT_FALSE(families.contains("no family face"));
+    // The built-in stand-ins are listed under the families they stand in for.
+    EXPECT_EQ(families.at("calibri").name, "Calibri");
+    EXPECT_EQ(families.at("calibri").faces, (std::array<std::string, 4> { "calibri", "calibri bold", "calibri italic", "calibri bold italic" }));
+    EXPECT_EQ(families.at("times new roman").name, "Times New Roman");
+    EXPECT_EQ(families.at("calibri light").faces[0], "calibri light");
+    for (auto const& [lower, family] : families) {
+        EXPECT_EQ(lower.find(" bold"), std::string::npos) << lower;
+        EXPECT_EQ(lower.find(" italic"), std::string::npos) << lower;
+    }
+}
+
+TEST(SystemFontScan, AFamilyGivesTheNearestFaceOfAStyle)
+{
+    struct Case {
+        std::array<std::string, 4> faces;
+        FontStyle style;
+        std::optional<std::string_view> expected;
+    };
+    Case const cases[] = {
+        { { "r", "b", "i", "bi" }, FontStyle::BoldItalic, "bi" },
+        { { "r", "b", "i", "" }, FontStyle::BoldItalic, "b" },
+        { { "r", "", "i", "" }, FontStyle::BoldItalic, "i" },
+        { { "r", "", "", "" }, FontStyle::BoldItalic, "r" },
+        { { "r", "", "i", "" }, FontStyle::Bold, "r" },
+        { { "", "b", "", "" }, FontStyle::Regular, "b" },
+        { { "", "", "i", "" }, FontStyle::Bold, "i" },
+        { { "", "", "", "" }, FontStyle::Regular, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SystemFamily const family { "F", c.faces };
+        EXPECT_EQ(family.face(c.style), c.expected) << static_cast<int>(c.style);
+    }
+}

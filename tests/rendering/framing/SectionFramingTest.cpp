@@ -130,6 +130,14 @@ TEST(SectionFraming, NoteSeparators)
     EXPECT_TRUE(separator->separator);
     EXPECT_EQ(separator->blocks.size(), 1u);
     EXPECT_FALSE(stages.framed.sections[0].endnote_separator);
+
+    // With the formatting marks shown, the separator is its line alone: no paragraph mark.
+    auto marked = frame_document(parts, true);
+    ASSERT_TRUE(marked.framed.sections[0].footnote_separator);
+    auto const separator_paragraphs = paragraphs_of(marked.framed.sections[0].footnote_separator->blocks);
+    ASSERT_EQ(separator_paragraphs.size(), 1u);
+    EXPECT_EQ(paragraph_text(*separator_paragraphs.front()), "");
+    EXPECT_EQ(paragraph_text(*body_paragraphs(marked.framed).front()), "x\u00B6");
 }
 
 TEST(SectionFraming, EveryTopLevelElementGivesOneBlock)

@@ -136,6 +136,35 @@ TEST(FontChoice, AMissingFontTakesTheFaceTheFontConfigurationPutsInItsPlace)
     EXPECT_EQ(apply("abc", "<w:rFonts w:ascii=\"\"/>").font_family, FontFamily::noto());
 }
 
+// The family names the font dialog lists and writes find their faces, however the faces'
+// full names read.
+TEST(FontChoice, AFamilyNameFindsTheFaceOfItsStyle)
+{
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    auto alias = [&](std::string const& key, std::string const& family, FontStyle style, BuiltinFontFile file) {
+        auto data = builtin_font_data(file);
+        context.font_registry.system_fonts[key] = SystemFont { key, SystemFont::Source::Builtin, {}, data, 0, family, style };
+    };
+    alias("serifo regular", "Serifo", FontStyle::Regular, BuiltinFontFile::LiberationSerifRegular);
+    alias("serifo bold", "Serifo", FontStyle::Bold, BuiltinFontFile::LiberationSerifBold);
+    alias("serifo oblique", "Serifo", FontStyle::Italic, BuiltinFontFile::LiberationSerifItalic);
+    context.font_registry.system_families = SystemFontScan::families(context.font_registry.system_fonts);
+    struct Case {
+        char const* properties;
+        FontFamily expected;
+    };
+    Case const cases[] = {
+        { "<w:rFonts w:ascii=\"Serifo\"/>", FontFamily::named("serifo regular") },
+        { "<w:rFonts w:ascii=\"serifo\"/><w:b/>", FontFamily::named("serifo bold") },
+        { "<w:rFonts w:ascii=\"Serifo\"/><w:i/>", FontFamily::named("serifo oblique") },
+        { "<w:rFonts w:ascii=\"Serifo\"/><w:b/><w:i/>", FontFamily::named("serifo bold") },
+        { "<w:rFonts w:ascii=\"Calibri\"/><w:b/>", FontFamily::named("calibri bold") },
+        { "<w:rFonts w:ascii=\"Calibri Light\"/><w:i/>", FontFamily::named("calibri light") },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(apply(context, "abc", c.properties).font_family, c.expected) << c.properties;
+}
+
 TEST(FontChoice, AChosenFontIsLoadedAndRegisteredOnce)
 {
     LayoutContext context = quarvel::rendering::test::builtin_font_context();

@@ -49,7 +49,11 @@ TEST(RunStyle, ColourOfTheFormat)
         std::optional<Color> color;
         DarkMode mode;
         Color expected;
+        std::optional<Color> background {};
     };
+    constexpr Color near_black { 0x1d, 0x20, 0x21, 0xff };
+    constexpr Color dark_grey { 0x49, 0x4a, 0x4b, 0xff };
+    constexpr Color yellow { 0xff, 0xff, 0x00, 0xff };
     Case const cases[] = {
         { "no colour", FontFamily::noto(), false, std::nullopt, DarkMode::Off, black },
         { "no colour, dark", FontFamily::noto(), false, std::nullopt, DarkMode::On, white },
@@ -61,6 +65,16 @@ TEST(RunStyle, ColourOfTheFormat)
         { "bold arial bold, dark", FontFamily::named("arial bold"), true, std::nullopt, DarkMode::On, white },
         { "bold in red", FontFamily::noto(), true, pure_red, DarkMode::Off, pure_red },
         { "bold in a face named Bold", FontFamily::named("Arial Bold"), true, std::nullopt, DarkMode::Off, Color { 0x14, 0x14, 0x14, 0xff } },
+        // Dark colours the dark page would hide show light; in the light theme as they are.
+        { "near black", FontFamily::noto(), false, near_black, DarkMode::Off, near_black },
+        { "near black, dark", FontFamily::noto(), false, near_black, DarkMode::On, Color { 0xf8, 0xf8, 0xf9, 0xff } },
+        { "dark grey, dark", FontFamily::noto(), false, dark_grey, DarkMode::On, Color { 0xb9, 0xba, 0xba, 0xff } },
+        { "red, dark", FontFamily::noto(), false, pure_red, DarkMode::On, Color { 0xff, 0x1c, 0x1c, 0xff } },
+        { "yellow, dark", FontFamily::noto(), false, yellow, DarkMode::On, yellow },
+        // Highlighted text is read against its highlight.
+        { "black on yellow, dark", FontFamily::noto(), false, black, DarkMode::On, black, yellow },
+        { "no colour on yellow, dark", FontFamily::noto(), false, std::nullopt, DarkMode::On, black, yellow },
+        { "near black on translucent shading, dark", FontFamily::noto(), false, near_black, DarkMode::On, Color { 0xf8, 0xf8, 0xf9, 0xff }, Color { 0x52, 0x52, 0, 0x52 } },
     };
     for (auto const& c : cases) {
         DarkModeScope scope(c.mode);
@@ -68,6 +82,7 @@ TEST(RunStyle, ColourOfTheFormat)
         style.font_family = c.family;
         style.bold = c.bold;
         style.color = c.color;
+        style.background = c.background;
         EXPECT_EQ(style.to_format().color, c.expected) << c.name;
     }
 }

@@ -75,7 +75,7 @@ TEST(PageCursor, ParagraphsStackFromTheCursorAndReserveTheirFootnotes)
     EXPECT_EQ(body[0].footnotes_height(), 17);
 }
 
-TEST(PageCursor, CommentsFollowTheirNodeAndLengthenThePage)
+TEST(PageCursor, CommentsFollowTheirNodeInTheBodysRoom)
 {
     ShapedSection section = section_of();
     FramedSection framed;
@@ -96,10 +96,11 @@ TEST(PageCursor, CommentsFollowTheirNodeAndLengthenThePage)
     // The comment box starts at the cursor after the paragraph, its content 4 units in.
     EXPECT_EQ(line_top(page.body[1].as_comment()->blocks[0].as_paragraph()->items[0]), 82 + 4);
     EXPECT_EQ(cursor.cursor_y, 82 + 28);
-    EXPECT_EQ(cursor.body_bottom, 720 + 28);
-    EXPECT_EQ(cursor.page_bottom, 720 + 28);
-    EXPECT_EQ(page.content_rect.max_y, 720 + 28);
-    EXPECT_EQ(page.page_rect.max_y, 792 + 28);
+    // The page keeps its size and its body area: the box took the body's room.
+    EXPECT_EQ(cursor.body_bottom, 720);
+    EXPECT_EQ(cursor.page_bottom, 720);
+    EXPECT_EQ(page.content_rect.max_y, 720);
+    EXPECT_EQ(page.page_rect.max_y, 792);
     // Endnotes go to the section, to be placed after its body.
     ASSERT_EQ(section.endnotes.size(), 1u);
     EXPECT_EQ(section.endnotes[0].note_id, 8);

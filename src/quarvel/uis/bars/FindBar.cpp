@@ -10,6 +10,7 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/uis/TextField.h"
+#include "stdx/Concat.h"
 #include "stdx/Utf8.h"
 
 #include <imgui.h>
@@ -268,9 +269,9 @@ SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts c
 
     // The toggle column.
     ImGui::BeginGroup();
-    if (icon_button(search.replacement ? platform::Icon::ExpandMore : platform::Icon::ChevronRight, "Toggle Replace", fonts))
+    if (icon_button(search.replacement ? platform::Icon::ExpandMore : platform::Icon::ChevronRight, tr("elements.search.toggle_replace"), fonts))
         FindBar::toggle_replace(bar);
-    if (search.replacement && icon_button(platform::Icon::Swap, "Swap", fonts))
+    if (search.replacement && icon_button(platform::Icon::Swap, tr("elements.search.swap"), fonts))
         FindBar::swap(bar, now);
     ImGui::EndGroup();
     ImGui::SameLine();
@@ -298,7 +299,7 @@ SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts c
     FindBar::field_focus(bar, focused, now);
     ImGui::SameLine(0, 0);
     buttons();
-    if (icon_button(platform::Icon::MatchCase, "Match Case", fonts, match_case_size, match_case_color, search.match_case))
+    if (icon_button(platform::Icon::MatchCase, tr("elements.search.match_case"), fonts, match_case_size, match_case_color, search.match_case))
         FindBar::toggle_match_case(bar);
     end_buttons();
     focused = focused || ImGui::IsItemFocused();
@@ -311,10 +312,10 @@ SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts c
         focused = focused || ImGui::IsItemActive();
         ImGui::SameLine(0, 0);
         buttons();
-        outcome.presses.replace = icon_button(platform::Icon::Check, "Replace", fonts);
+        outcome.presses.replace = icon_button(platform::Icon::Check, tr("menus.edit.replace"), fonts);
         focused = focused || ImGui::IsItemFocused();
         ImGui::SameLine(0, 0);
-        outcome.presses.replace_all = icon_button(platform::Icon::DoneAll, "Replace All", fonts);
+        outcome.presses.replace_all = icon_button(platform::Icon::DoneAll, tr("elements.search.replace_all"), fonts);
         focused = focused || ImGui::IsItemFocused();
         end_buttons();
     }
@@ -335,7 +336,8 @@ void search_results_bar(document::DocumentManager& manager, document::Editor& ed
     ImGui::BeginGroup();
     ImGui::PushItemWidth(-1);
     // The input block takes what the counter and the buttons leave.
-    float const counter_width = ImGui::CalcTextSize("0000 of 0000").x;
+    std::string const widest_counter = stdx::concat({ "0000 ", tr("elements.search.results.of"), " 0000" });
+    float const counter_width = ImGui::CalcTextSize(widest_counter.c_str()).x;
     ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width, 60.0f), 0), false,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
     auto fields = search_query_field(bar, fonts, now);

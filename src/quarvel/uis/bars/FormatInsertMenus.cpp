@@ -52,17 +52,6 @@ void with_focused(Application& application, HeldDocument const* held, Body const
     body(*focused, *guard);
 }
 
-bool lower_name_offered(std::string_view name)
-{
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    for (std::string_view word : { "bold", "italic", "copyright" }) {
-        if (lower.find(word) != std::string::npos)
-            return false;
-    }
-    return true;
-}
-
 }
 
 Modal format_dialog(Application& application, FormatEntry format, HeldDocument const& focused)
@@ -113,12 +102,11 @@ MenuEntry format_menu_entry(FormatEntry format)
 
 std::vector<std::string> font_dialog_names(rendering::FontRegistry const& fonts)
 {
-    std::vector<std::string> names(fonts.added_fonts.begin(), fonts.added_fonts.end());
-    for (auto const& [name, font] : fonts.system_fonts) {
-        if (lower_name_offered(name))
-            names.push_back(name);
-    }
-    std::stable_sort(names.begin(), names.end());
+    std::vector<std::string> names;
+    names.reserve(fonts.system_families.size());
+    for (auto const& [lower, family] : fonts.system_families)
+        names.push_back(family.name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

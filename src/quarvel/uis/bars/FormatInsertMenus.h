@@ -35,9 +35,8 @@ MenuEntry format_menu_entry(FormatEntry);
 // its caret (and, for page setup, of its settings, empty when the package has none).
 Modal format_dialog(Application&, FormatEntry, HeldDocument const& focused);
 
-// The font dialog's family names: the registered fonts' names, then the names of the
-// loadable fonts that name no bold, italic or copyright face, sorted byte by byte; a name in
-// both lists is listed twice.
+// The font dialog's family names: the families of the loadable fonts, each once and spelt as
+// its fonts spell it, sorted byte by byte. Bold and italic are properties, not families.
 std::vector<std::string> font_dialog_names(rendering::FontRegistry const&);
 
 // The Insert menu's entries, in order.

@@ -319,7 +319,7 @@ void MenuBar::file_menu(Application& application, Frame& frame)
     if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts))
         close_tab(application, *application.document_manager.focused());
     if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
-        application.after_unsaved_question("Close Folder", [&application] { application.close_folder(); });
+        application.after_unsaved_question(std::string(tr("menus.file.close_folder")), [&application] { application.close_folder(); });
     if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = shortcut(Modifiers::alt(), Key::F4), .icon = Icon::Exit }, frame.fonts))
         frame.window.request_close();
 }

@@ -35,7 +35,7 @@ void after_closing_question(Application& application, std::vector<DocumentHandle
         if (handle.read()->has_unsaved_changes())
             at_risk.push_back(handle);
     }
-    application.after_unsaved_question("Close", std::move(at_risk), std::move(then));
+    application.after_unsaved_question(std::string(tr("menus.file.close")), std::move(at_risk), std::move(then));
 }
 
 bool is_pinned(DocumentHandle const& handle)

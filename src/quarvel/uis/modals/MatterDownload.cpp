@@ -1,5 +1,6 @@
 #include "quarvel/uis/modals/MatterDownload.h"
 
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "stdx/Concat.h"
@@ -44,9 +45,9 @@ void MatterDownloads::start_next()
         try {
             run->report = dms::download_matter(run->job, run->progress);
         } catch (std::exception const& error) {
-            run->report.errors.push_back(stdx::concat({ "The matter download failed: ", error.what() }));
+            run->report.errors.push_back(stdx::concat({ tr("errors.matter_download_failed"), ": ", error.what() }));
         } catch (...) {
-            run->report.errors.push_back("The matter download failed.");
+            run->report.errors.push_back(std::string(tr("errors.matter_download_failed")));
         }
         run->done.store(true, std::memory_order_release);
     });
@@ -88,14 +89,15 @@ std::optional<std::string> MatterDownloads::status_text() const
     std::string const matter = stdx::concat({ run.job.client_id, "/", run.job.matter_id });
     switch (run.progress.phase.load()) {
     case dms::MatterProgress::Phase::SigningIn:
-        return stdx::concat({ "Matter ", matter, ": signing in" });
+        return stdx::concat({ tr("modals.dms.matter"), " ", matter, ": ", tr("modals.dms.signing_in") });
     case dms::MatterProgress::Phase::Searching:
-        return stdx::concat({ "Matter ", matter, ": searching" });
+        return stdx::concat({ tr("modals.dms.matter"), " ", matter, ": ", tr("modals.dms.searching") });
     case dms::MatterProgress::Phase::Downloading:
     case dms::MatterProgress::Phase::Finished:
         break;
     }
-    return stdx::concat({ "Matter ", matter, ": ", std::to_string(run.progress.done.load()), " of ", std::to_string(run.progress.total.load()), " documents" });
+    return stdx::concat({ tr("modals.dms.matter"), " ", matter, ": ", std::to_string(run.progress.done.load()), " ", tr("elements.search.results.of"), " ",
+        std::to_string(run.progress.total.load()), " ", tr("modals.dms.documents") });
 }
 
 MatterDownloads& matter_downloads(Application& application)

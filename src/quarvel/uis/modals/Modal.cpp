@@ -176,8 +176,8 @@ std::string_view Modal::title_key() const
 float Modal::content_width() const
 {
     switch (kind()) {
-    case Kind::Font:
-    case Kind::Paragraph: return 400;
+    case Kind::Font: return 400;
+    case Kind::Paragraph: return paragraph_content_width();
     case Kind::Matter: return 250;
     case Kind::Hyperlink:
     case Kind::PageSetup: return 350;

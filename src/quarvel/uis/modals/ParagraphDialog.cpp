@@ -12,6 +12,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -20,16 +23,73 @@ namespace quarvel::app {
 namespace {
 
 ImVec2 const grid_spacing { 40, 4 };
+// The least width the dialog's content takes.
+constexpr float least_content_width = 400;
 
 std::string_view label_text(KindLabel label)
 {
     return label.translated ? tr(label.text) : label.text;
 }
 
+std::string unit_text(std::string_view key)
+{
+    return std::string(tr(key)) + " (pts)";
+}
+
 void unit_label(std::string_view key)
 {
-    std::string const text = std::string(tr(key)) + " (pts)";
+    std::string const text = unit_text(key);
     ImGui::TextUnformatted(text.c_str());
+}
+
+float text_width(std::string_view text)
+{
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+// A picker as wide as its longest choice: the text between the frame's padding and the arrow.
+float picker_width(float longest)
+{
+    return longest + ImGui::GetStyle().FramePadding.x * 2 + ImGui::GetFrameHeight();
+}
+
+// The widths of the four columns of the indentation and spacing grids in the current language:
+// labels, number fields, pickers with their labels, and the By and At labels with their fields.
+std::array<float, 4> grid_column_widths()
+{
+    float labels = 0;
+    for (std::string_view key : { "menus.formatting.paragraph.indentation.left", "menus.formatting.paragraph.indentation.right", "menus.formatting.paragraph.before",
+             "menus.formatting.paragraph.after" })
+        labels = std::max(labels, text_width(unit_text(key)));
+    for (std::string_view key : { "menus.formatting.paragraph.indentation", "menus.formatting.paragraph.spacing" })
+        labels = std::max(labels, text_width(tr(key)));
+    float const fields = text_width("-1638.55") + ImGui::GetStyle().FramePadding.x * 2;
+    float choices = 0;
+    for (auto kind : special_indent_kinds)
+        choices = std::max(choices, text_width(label_text(special_indent_kind_label(kind))));
+    for (auto kind : line_spacing_kinds)
+        choices = std::max(choices, text_width(label_text(line_spacing_kind_label(kind))));
+    float pickers = picker_width(choices);
+    for (std::string_view key : { "menus.formatting.paragraph.indentation.special", "menus.formatting.paragraph.line_spacing" })
+        pickers = std::max(pickers, text_width(tr(key)));
+    float values = fields;
+    for (std::string_view key : { "menus.formatting.paragraph.indentation.by", "menus.formatting.paragraph.at" })
+        values = std::max(values, text_width(tr(key)));
+    return { labels, fields, pickers, values };
+}
+
+// Opens a grid of the four columns at their widths.
+bool begin_grid(char const* id)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(grid_spacing.x / 2, grid_spacing.y / 2));
+    bool const open = ImGui::BeginTable(id, 4, ImGuiTableFlags_SizingFixedFit);
+    ImGui::PopStyleVar();
+    if (!open)
+        return false;
+    auto const widths = grid_column_widths();
+    for (float width : widths)
+        ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, width);
+    return true;
 }
 
 // A number field of the dialog: its text built from the paragraph each frame, typed text
@@ -74,10 +134,21 @@ StyleChoices paragraph_style_choices(std::vector<docx::Style> const& styles, std
     return choices;
 }
 
+std::optional<std::string_view> shown_style_id(docx::PPr const& properties, std::vector<docx::Style> const& styles)
+{
+    if (auto const* style = properties.p_style())
+        return style->val.text();
+    for (auto const& style : styles) {
+        if (style.is_default())
+            return style.id();
+    }
+    return std::nullopt;
+}
+
 void paragraph_style_section(ParagraphModal& dialog)
 {
-    auto const* style = dialog.paragraph_properties.p_style();
-    std::string_view const style_id = style ? style->val.text() : std::string_view();
+    auto const style = shown_style_id(dialog.paragraph_properties, dialog.paragraph_styles);
+    std::string_view const style_id = style.value_or(std::string_view());
     std::string const shown = style ? xml::unescape(style_id) : std::string(tr("menus.formatting.paragraph.add_a_style"));
     if (!ImGui::BeginTable("##paragraph_style", 2))
         return;
@@ -120,10 +191,7 @@ void paragraph_alignment_row(ParagraphModal& dialog)
 void paragraph_indentation_section(ParagraphModal& dialog)
 {
     auto& properties = dialog.paragraph_properties;
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(grid_spacing.x / 2, grid_spacing.y / 2));
-    bool const open = ImGui::BeginTable("##indentation", 4);
-    ImGui::PopStyleVar();
-    if (!open)
+    if (!begin_grid("##indentation"))
         return;
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -173,10 +241,7 @@ void paragraph_indentation_section(ParagraphModal& dialog)
 void paragraph_spacing_section(ParagraphModal& dialog)
 {
     auto& properties = dialog.paragraph_properties;
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(grid_spacing.x / 2, grid_spacing.y / 2));
-    bool const open = ImGui::BeginTable("##spacing", 4);
-    ImGui::PopStyleVar();
-    if (!open)
+    if (!begin_grid("##spacing"))
         return;
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -240,6 +305,14 @@ void paragraph_breaks_section(ParagraphModal& dialog)
     ImGui::SameLine();
     if (begin_picker("tight_wrap", tr("none")))
         end_picker();
+}
+
+float paragraph_content_width()
+{
+    float width = grid_spacing.x * 3;
+    for (float column : grid_column_widths())
+        width += column;
+    return std::max(least_content_width, std::ceil(width));
 }
 
 void paragraph_body(ParagraphModal& dialog, platform::InterfaceFonts const&)

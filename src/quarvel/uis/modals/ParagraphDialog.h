@@ -42,7 +42,13 @@ struct StyleChoices {
     std::optional<size_t> marked;
 };
 StyleChoices paragraph_style_choices(std::vector<docx::Style> const&, std::string_view style_id);
+// The id of the style a paragraph has (as stored): its own w:pStyle, else the default
+// paragraph style among `styles`; nothing when it has neither.
+std::optional<std::string_view> shown_style_id(docx::PPr const&, std::vector<docx::Style> const& styles);
 
+// The width of the dialog's content in the current language: the indentation and spacing
+// grids' labels and pickers as wide as their longest texts.
+float paragraph_content_width();
 // The contents of the selected tab.
 void paragraph_body(ParagraphModal&, platform::InterfaceFonts const&);
 // The rows of tab 0, top to bottom.

@@ -148,10 +148,10 @@ LineSpacingKind line_spacing_kind(docx::Spacing const* spacing, bool multiple_pi
 {
     if (multiple_picked)
         return LineSpacingKind::Multiple;
+    // Without a rule the line is in 240ths of a line (the rule's default, auto); without a
+    // line, single.
     auto rule = spacing ? spacing->line_rule.value() : std::nullopt;
-    if (!rule)
-        return LineSpacingKind::Exactly;
-    switch (*rule) {
+    switch (rule.value_or(docx::ST_LineSpacingRule::Auto)) {
     case docx::ST_LineSpacingRule::AtLeast:
         return LineSpacingKind::AtLeast;
     case docx::ST_LineSpacingRule::Exact:
@@ -159,8 +159,8 @@ LineSpacingKind line_spacing_kind(docx::Spacing const* spacing, bool multiple_pi
     case docx::ST_LineSpacingRule::Auto:
         break;
     }
-    auto line = spacing->line.value();
-    if (line && line->value == 240)
+    auto line = spacing ? spacing->line.value() : std::nullopt;
+    if (!line || line->value == 240)
         return LineSpacingKind::Single;
     if (line && line->value == 360)
         return LineSpacingKind::OnePointFive;
@@ -288,7 +288,7 @@ void choose_line_spacing(docx::PPr& properties, LineSpacingKind kind)
     auto const rule = spacing.line_rule.value();
     auto const line = spacing.line.value();
     bool const in_points = rule && *rule != docx::ST_LineSpacingRule::Auto;
-    bool const in_lines = rule && *rule == docx::ST_LineSpacingRule::Auto;
+    bool const in_lines = !in_points;
     int32_t value = single_line;
     docx::ST_LineSpacingRule new_rule = docx::ST_LineSpacingRule::Auto;
     switch (kind) {

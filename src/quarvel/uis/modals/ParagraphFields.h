@@ -58,8 +58,8 @@ KindLabel special_indent_kind_label(SpecialIndentKind);
 KindLabel alignment_kind_label(AlignmentKind);
 
 // The kind a spacing shows: Multiple once the user picked it, else by its rule and line (auto
-// 240, 360 and 480 are Single, OnePointFive and Double, any other auto line Multiple); without
-// a rule, or without a spacing, Exactly.
+// 240, 360 and 480 are Single, OnePointFive and Double, any other auto line Multiple). A
+// spacing without a rule is auto, one without a line (or no spacing) Single.
 LineSpacingKind line_spacing_kind(docx::Spacing const*, bool multiple_picked);
 // FirstLine when the indentation has a first line, else Hanging when it has a hanging one.
 SpecialIndentKind special_indent_kind(docx::Ind const*);

@@ -5,6 +5,7 @@
 #include "docx/core/PartReader.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "rendering/fonts/FontRegistry.h"
+#include "rendering/fonts/SystemFontScan.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -98,14 +99,25 @@ TEST(FormatMenu, EntriesFollowTheFormattingAtTheCaret)
     EXPECT_FALSE(app::format_menu_entry(FormatEntry::PageSetup).icon);
 }
 
-TEST(FormatMenu, FontNamesSortedByteWiseWithoutBoldItalicOrCopyrightFaces)
+TEST(FormatMenu, FontNamesAreTheFamiliesAsTheirFontsSpellThem)
 {
     rendering::FontRegistry fonts;
-    fonts.added_fonts = { "Zeta", "alpha" };
-    for (char const* name : { "liberation serif", "liberation serif bold", "noto sans italic", "Zeta", "boldly", "DejaVu Copyright Sans", "caladea" })
-        fonts.system_fonts[name] = rendering::SystemFont { .display_name = name };
-    // Upper-case initials sort first; a name in both lists is listed twice.
-    EXPECT_EQ(app::font_dialog_names(fonts), (std::vector<std::string> { "Zeta", "Zeta", "alpha", "caladea", "liberation serif" }));
+    auto add = [&](std::string key, std::string family, rendering::FontStyle style) {
+        fonts.system_fonts[key] = rendering::SystemFont { .display_name = key, .family = std::move(family), .style = style };
+    };
+    add("liberation serif", "Liberation Serif", rendering::FontStyle::Regular);
+    add("liberation serif bold", "Liberation Serif", rendering::FontStyle::Bold);
+    add("calibri bold", "Calibri", rendering::FontStyle::Bold);
+    add("calibri", "Calibri", rendering::FontStyle::Regular);
+    add("d050000l", "D050000L", rendering::FontStyle::Regular);
+    add("arial bold", "Arial", rendering::FontStyle::Bold);
+    add("zeta", "zeta", rendering::FontStyle::Regular);
+    add("a face without a family", "", rendering::FontStyle::Regular);
+    fonts.system_families = rendering::SystemFontScan::families(fonts.system_fonts);
+    // A face that was loaded has left the index; its family stays listed.
+    fonts.system_fonts.erase("calibri");
+    // Each family once, byte-wise sorted (upper-case initials first); no face names.
+    EXPECT_EQ(app::font_dialog_names(fonts), (std::vector<std::string> { "Arial", "Calibri", "D050000L", "Liberation Serif", "zeta" }));
 }
 
 TEST(InsertMenu, EntriesAndTheirEdits)

@@ -3,6 +3,7 @@
 #include "cursor/CursorFixture.h"
 #include "cursor/CursorFormatting.h"
 #include "docx/core/PartReader.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/uis/modals/FontDialog.h"
 #include "quarvel/uis/modals/FontFields.h"
 #include "quarvel/uis/modals/Modal.h"
@@ -11,6 +12,8 @@
 #include "quarvel/uis/modals/Picker.h"
 #include "rendering/text/FontChoice.h"
 #include "support/TestSupport.h"
+#include "translations/CurrentLocale.h"
+#include "translations/Translate.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui_internal.h>
@@ -152,6 +155,59 @@ TEST_F(FormattingDialog, ParagraphOkWithoutAChangeQueuesNothing)
     EXPECT_EQ(application->editor.queued(), 0u);
 }
 
+// In every language the grids' labels and picked values are shown whole: each column is as
+// wide as the longest text it shows, inside the dialog.
+TEST_F(FormattingDialog, ParagraphGridsHoldTheirLongestTextsInEveryLanguage)
+{
+    struct LocaleReset {
+        ~LocaleReset() { translations::set_current_locale("en"); }
+    } reset;
+    auto width_of = [](std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; };
+    auto shown = [](app::KindLabel label) { return label.translated ? app::tr(label.text) : label.text; };
+    for (auto locale : translations::offered_locales()) {
+        SCOPED_TRACE(locale);
+        translations::set_current_locale(locale);
+        application->modal = Modal(app::ParagraphModal::open(docx::PPr {}, {}));
+        frame();
+        frame();
+        // What each column of the two grids must hold; a picker's text beside its arrow.
+        std::array<float, 4> needed {};
+        for (std::string_view key : { "menus.formatting.paragraph.indentation.left", "menus.formatting.paragraph.indentation.right",
+                 "menus.formatting.paragraph.before", "menus.formatting.paragraph.after" })
+            needed[0] = std::max(needed[0], width_of(std::string(app::tr(key)) + " (pts)"));
+        for (std::string_view key : { "menus.formatting.paragraph.indentation", "menus.formatting.paragraph.spacing" })
+            needed[0] = std::max(needed[0], width_of(app::tr(key)));
+        float choices = 0;
+        for (auto kind : app::special_indent_kinds)
+            choices = std::max(choices, width_of(shown(app::special_indent_kind_label(kind))));
+        for (auto kind : app::line_spacing_kinds)
+            choices = std::max(choices, width_of(shown(app::line_spacing_kind_label(kind))));
+        needed[2] = choices + ImGui::GetStyle().FramePadding.x * 2 + ImGui::GetFrameHeight();
+        for (std::string_view key : { "menus.formatting.paragraph.indentation.special", "menus.formatting.paragraph.line_spacing" })
+            needed[2] = std::max(needed[2], width_of(app::tr(key)));
+        for (std::string_view key : { "menus.formatting.paragraph.indentation.by", "menus.formatting.paragraph.at" })
+            needed[3] = std::max(needed[3], width_of(app::tr(key)));
+        needed[1] = width_of("-1638.55");
+
+        auto& context = *ImGui::GetCurrentContext();
+        size_t grids = 0;
+        for (int i = 0; i < context.Tables.GetMapSize(); ++i) {
+            ImGuiTable const* table = context.Tables.TryGetMapData(i);
+            if (!table || table->ColumnsCount != 4 || table->LastFrameActive < context.FrameCount - 1)
+                continue;
+            ++grids;
+            for (int column = 0; column < 4; ++column) {
+                auto const& drawn = table->Columns[column];
+                float const visible = std::min(drawn.WorkMaxX, drawn.ClipRect.Max.x) - drawn.WorkMinX;
+                EXPECT_GE(visible + 0.5f, needed[static_cast<size_t>(column)]) << "column " << column;
+            }
+            EXPECT_LE(table->OuterRect.Max.x, table->OuterWindow->InnerClipRect.Max.x + 0.5f) << "the grid runs out of the dialog";
+        }
+        EXPECT_EQ(grids, 2u);
+    }
+    press(Key::Escape);
+}
+
 TEST_F(FormattingDialog, EveryTabDrawsOnACorpusDocument)
 {
     auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/poi/Bug54771a.docx").string()));
@@ -291,4 +347,15 @@ TEST(ParagraphDialog, TheStylePickerListsNamedStylesByTheirIds)
     EXPECT_EQ(choices.named, (std::vector<size_t> { 0, 2 }));
     EXPECT_EQ(choices.marked, 1u);
     EXPECT_FALSE(app::paragraph_style_choices(styles, "NoName").marked);
+
+    // A paragraph shows its own style, else the default one, else none.
+    auto properties = [](std::string_view children) {
+        return docx::parse_fixed<docx::PPr>("<w:pPr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + std::string(children) + "</w:pPr>");
+    };
+    EXPECT_EQ(app::shown_style_id(properties("<w:pStyle w:val=\"Heading1\"/>"), styles), "Heading1");
+    EXPECT_FALSE(app::shown_style_id(properties(""), styles));
+    styles.push_back(docx::parse_fixed<docx::Style>(
+        "<w:style xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" w:type=\"paragraph\" w:default=\"1\" w:styleId=\"BodyText\"><w:name w:val=\"Body Text\"/></w:style>"));
+    EXPECT_EQ(app::shown_style_id(properties(""), styles), "BodyText");
+    EXPECT_EQ(app::shown_style_id(properties("<w:pStyle w:val=\"Heading1\"/>"), styles), "Heading1");
 }

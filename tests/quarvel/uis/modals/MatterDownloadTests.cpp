@@ -145,7 +145,7 @@ TEST(DmsSignIn, SavingStoresTheThreeEntriesAndWipesTheFields)
     fill(form.client_secret, dms_stub::client_secret);
     fill(form.username, dms_stub::user_name);
     app::save_dms_sign_in(form, store, loader);
-    EXPECT_EQ(form.outcome, "Fill in every field: imanage_password is empty.");
+    EXPECT_EQ(form.outcome, "Fill in every field: Password");
     EXPECT_EQ(*store.load("imanage_client_secret"), std::nullopt);
     EXPECT_EQ(form.client_secret[0], '\0');
 

@@ -35,14 +35,19 @@ TEST(ParagraphFields, LineSpacingKindFromRuleAndLine)
         LineSpacingKind kind;
     };
     Case const cases[] = {
-        { "", false, LineSpacingKind::Exactly },
-        { "<w:spacing w:before=\"240\"/>", false, LineSpacingKind::Exactly },
-        { "<w:spacing w:line=\"240\"/>", false, LineSpacingKind::Exactly },
+        // The rule's default is auto, and a line's default single.
+        { "", false, LineSpacingKind::Single },
+        { "<w:spacing w:before=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:line=\"240\"/>", false, LineSpacingKind::Single },
+        { "<w:spacing w:line=\"480\"/>", false, LineSpacingKind::Double },
+        { "<w:spacing w:line=\"276\"/>", false, LineSpacingKind::Multiple },
+        { "<w:spacing w:line=\"276\" w:lineRule=\"bogus\"/>", false, LineSpacingKind::Multiple },
         { "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Single },
         { "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", false, LineSpacingKind::OnePointFive },
         { "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Double },
         { "<w:spacing w:line=\"276\" w:lineRule=\"auto\"/>", false, LineSpacingKind::Multiple },
-        { "<w:spacing w:lineRule=\"auto\"/>", false, LineSpacingKind::Multiple },
+        { "<w:spacing w:lineRule=\"auto\"/>", false, LineSpacingKind::Single },
         { "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", true, LineSpacingKind::Multiple },
         { "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", false, LineSpacingKind::AtLeast },
         { "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", false, LineSpacingKind::Exactly },
@@ -50,6 +55,45 @@ TEST(ParagraphFields, LineSpacingKindFromRuleAndLine)
     for (auto const& c : cases) {
         auto properties = ppr(c.spacing);
         EXPECT_EQ(line_spacing_kind(properties.spacing(), c.multiple_picked), c.kind) << c.spacing;
+    }
+}
+
+// What the dialog shows for a paragraph's w:spacing and w:ind, field by field.
+TEST(ParagraphFields, ShownValuesOfSpacingAndIndentation)
+{
+    struct Case {
+        char const* properties;
+        char const* before;
+        char const* after;
+        LineSpacingKind kind;
+        char const* at;
+        char const* left;
+        char const* right;
+        SpecialIndentKind special;
+        char const* by;
+    };
+    Case const cases[] = {
+        { "", "", "", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"0\" w:after=\"240\"/>", "0", "12", LineSpacingKind::Single, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/>", "", "8", LineSpacingKind::Multiple, "1.08", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:after=\"120\" w:line=\"360\"/>", "", "6", LineSpacingKind::OnePointFive, "", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:line=\"280\" w:lineRule=\"exact\"/>", "", "", LineSpacingKind::Exactly, "14", "", "", SpecialIndentKind::None, "" },
+        { "<w:spacing w:before=\"120\" w:line=\"300\" w:lineRule=\"atLeast\"/>", "6", "", LineSpacingKind::AtLeast, "15", "", "", SpecialIndentKind::None, "" },
+        { "<w:ind w:left=\"720\" w:hanging=\"360\"/>", "", "", LineSpacingKind::Single, "", "36", "", SpecialIndentKind::Hanging, "18" },
+        { "<w:ind w:left=\"1440\" w:right=\"-200\" w:firstLine=\"720\"/>", "", "", LineSpacingKind::Single, "", "72", "-10", SpecialIndentKind::FirstLine, "36" },
+        { "<w:spacing w:before=\"240\" w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"0\"/>", "12", "0", LineSpacingKind::Double, "", "0", "",
+            SpecialIndentKind::None, "" },
+    };
+    for (auto const& c : cases) {
+        auto const properties = ppr(c.properties);
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpacingBefore, false), c.before) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpacingAfter, false), c.after) << c.properties;
+        EXPECT_EQ(line_spacing_kind(properties.spacing(), false), c.kind) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::LineSpacingAt, false), c.at) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::IndentLeft, false), c.left) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::IndentRight, false), c.right) << c.properties;
+        EXPECT_EQ(special_indent_kind(properties.ind()), c.special) << c.properties;
+        EXPECT_EQ(number_slot_text(properties, NumberSlot::SpecialIndentBy, false), c.by) << c.properties;
     }
 }
 
@@ -198,7 +242,10 @@ TEST(ParagraphFields, NumberFieldsShowAndReadTheirValues)
         { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "0", nullptr },
         { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "18.5", "<w:spacing w:line=\"370\" w:lineRule=\"exact\" />" },
         { "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", NumberSlot::LineSpacingAt, false, "15", "0", "<w:spacing w:line=\"0\" w:lineRule=\"atLeast\" />" },
-        { "", NumberSlot::LineSpacingAt, false, "0", "12", "<w:spacing w:line=\"240\" w:lineRule=\"exact\" />" },
+        // Single: no At to type in.
+        { "", NumberSlot::LineSpacingAt, false, "", "12", nullptr },
+        { "<w:spacing w:line=\"276\"/>", NumberSlot::LineSpacingAt, false, "1.15", "2", "<w:spacing w:line=\"480\" w:lineRule=\"auto\" />" },
+        { "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", NumberSlot::LineSpacingAt, false, "15", "12", "<w:spacing w:line=\"240\" w:lineRule=\"exact\" />" },
     };
     for (auto const& c : cases) {
         auto properties = ppr(c.before);
