@@ -28,12 +28,12 @@ struct LocaleRow {
 std::vector<LocaleRow> const& locale_rows()
 {
     static std::vector<LocaleRow> const rows {
-    { "bg", 290,
+    { "bg", 297,
         {},
         {
             "menus.context.redlining.redline",
         } },
-    { "cs", 290,
+    { "cs", 297,
         {},
         {
             "OK",
@@ -42,7 +42,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "da", 290,
+    { "da", 297,
         {},
         {
             "OK",
@@ -62,7 +62,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "de", 290,
+    { "de", 297,
         {},
         {
             "OK",
@@ -76,16 +76,16 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "el", 290,
+    { "el", 297,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "en", 290,
+    { "en", 297,
         {},
         {} },
-    { "es", 290,
+    { "es", 297,
         {},
         {
             "menus.context.redlining.redline",
@@ -94,7 +94,7 @@ std::vector<LocaleRow> const& locale_rows()
             "modals.page_setup.page_type.legal",
             "normal",
         } },
-    { "et", 290,
+    { "et", 297,
         {},
         {
             "OK",
@@ -102,14 +102,14 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "modals.hyperlink.link",
         } },
-    { "fi", 290,
+    { "fi", 297,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "fr", 290,
+    { "fr", 297,
         {},
         {
             "OK",
@@ -140,10 +140,10 @@ std::vector<LocaleRow> const& locale_rows()
             "statistics.pages",
             "tools.assistant",
         } },
-    { "hi", 290,
+    { "hi", 297,
         {},
         {} },
-    { "hr", 290,
+    { "hr", 297,
         {},
         {
             "menus.context.redlining.redline",
@@ -154,14 +154,14 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "hu", 290,
+    { "hu", 297,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "it", 290,
+    { "it", 297,
         {},
         {
             "OK",
@@ -172,25 +172,25 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.view.appearance.zoom_in",
             "menus.view.appearance.zoom_out",
         } },
-    { "ja", 290,
+    { "ja", 297,
         {},
         {
             "OK",
         } },
-    { "lt", 290,
+    { "lt", 297,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
             "rpr.italic",
         } },
-    { "lv", 290,
+    { "lv", 297,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "nl", 287,
+    { "nl", 294,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -209,7 +209,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.disclaimer",
             "tools.settings.assistant.model",
         } },
-    { "no", 290,
+    { "no", 297,
         {},
         {
             "OK",
@@ -220,7 +220,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "pl", 290,
+    { "pl", 297,
         {},
         {
             "OK",
@@ -231,7 +231,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "pt", 290,
+    { "pt", 297,
         {},
         {
             "OK",
@@ -243,7 +243,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "rpr.regular",
         } },
-    { "ro", 287,
+    { "ro", 294,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -267,10 +267,10 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "ru", 290,
+    { "ru", 297,
         {},
         {} },
-    { "sk", 290,
+    { "sk", 297,
         {},
         {
             "OK",
@@ -279,7 +279,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sl", 288,
+    { "sl", 295,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -291,7 +291,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sr", 288,
+    { "sr", 295,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -303,7 +303,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sv", 290,
+    { "sv", 297,
         {},
         {
             "OK",
@@ -317,7 +317,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "tr", 290,
+    { "tr", 297,
         {},
         {
             "menus.context.redlining.redline",
@@ -325,13 +325,13 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.settings.assistant.model",
         } },
-    { "uk", 290,
+    { "uk", 297,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "vi", 286,
+    { "vi", 293,
         {
             "modals.dms.client_id",
             "modals.dms.matter_id",
@@ -344,7 +344,7 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "tools.settings.agent.openai_api_key",
         } },
-    { "zh", 290,
+    { "zh", 297,
         {},
         {} },
     };
@@ -428,13 +428,13 @@ bool is_white_space(char c)
 
 }
 
-TEST(TranslationTable, EnglishHoldsAll290Keys)
+TEST(TranslationTable, EnglishHoldsAll297Keys)
 {
-    EXPECT_EQ(english_texts().size(), 290u);
-    EXPECT_EQ(english_keys().size(), 290u);
+    EXPECT_EQ(english_texts().size(), 297u);
+    EXPECT_EQ(english_keys().size(), 297u);
     auto const* english = built_table().locale_map("en");
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(english->size(), 290u);
+    EXPECT_EQ(english->size(), 297u);
     for (auto const& entry : english_texts())
         EXPECT_EQ(english->get(entry.key), std::optional<std::string_view>(entry.text)) << entry.key;
 }
@@ -466,6 +466,8 @@ TEST(TranslationTable, KeyGroupsHoldTheirCounts)
         { "dialogs.", 7 },
         { "elements.", 5 },
         { "errors.", 3 },
+        { "notices.", 7 },
+        { "notices.paste.", 6 },
         { "info.", 3 },
         { "painter.", 3 },
         { "statistics.", 3 },
@@ -573,14 +575,14 @@ TEST(TranslationTable, EachLocaleHoldsExactlyItsKeys)
         auto const* map = table.locale_map(row.code);
         ASSERT_NE(map, nullptr) << row.code;
         EXPECT_EQ(map->size(), row.key_count) << row.code;
-        EXPECT_EQ(row.key_count, 290 - row.lacks.size()) << row.code;
+        EXPECT_EQ(row.key_count, 297 - row.lacks.size()) << row.code;
         for (auto const& entry : english_texts()) {
             bool const lacked = std::find(row.lacks.begin(), row.lacks.end(), entry.key) != row.lacks.end();
             EXPECT_EQ(map->get(entry.key).has_value(), !lacked) << row.code << " " << entry.key;
         }
         total += map->size();
     }
-    EXPECT_EQ(total, 8976u);
+    EXPECT_EQ(total, 9193u);
 }
 
 TEST(TranslationTable, SameAsEnglishTextsAreExactlyTheListedOnes)
@@ -765,7 +767,7 @@ TEST(TranslationTable, LookupGivesNothingForAMissingLocaleOrKey)
     for (auto const& c : cases)
         EXPECT_EQ(built_table().lookup(c.locale, c.key), std::nullopt) << c.locale << " " << c.key;
     EXPECT_EQ(built_table().pairs("xx"), std::nullopt);
-    EXPECT_EQ(built_table().pairs("vi")->size(), 286u);
+    EXPECT_EQ(built_table().pairs("vi")->size(), 293u);
 }
 
 TEST(TranslationTable, RegisteringACodeAgainKeepsItsPairsAndTakesTheNewTexts)

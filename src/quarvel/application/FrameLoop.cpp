@@ -357,8 +357,7 @@ void Application::update_layouts(FrameHost& host)
             open_paths.insert(*document->path);
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
-        if (!document->layout)
-            document->layout.emplace();
+        document->prepared_layout();
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
@@ -387,7 +386,8 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
         return false;
     case State::Shown:
         // The whole document from now on, in a layout of its own.
-        document.layout.emplace();
+        document.layout.reset();
+        document.prepared_layout();
         document.first_pages = State::Done;
         return false;
     case State::Waiting:
@@ -409,7 +409,8 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
     case rendering::FirstPages::Outcome::NotUsed:
         break;
     }
-    document.layout.emplace();
+    document.layout.reset();
+    document.prepared_layout();
     document.first_pages = State::Done;
     return false;
 }
