@@ -31,6 +31,9 @@ public:
 
     stdx::ErrorOr<void> write(std::string_view text, std::optional<std::string_view> html) override;
     stdx::ErrorOr<std::string> read(PasteboardFlavour) override;
+    // The read goes on on the connection's thread: pieces of an INCR transfer are counted as
+    // they come, and a cancelled read stops taking them.
+    std::shared_ptr<PasteboardReading> start_read(PasteboardFlavour, std::function<void()> on_end = {}) override;
     bool offers(PasteboardFlavour) const override;
 
     class Worker;
