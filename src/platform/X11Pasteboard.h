@@ -10,8 +10,9 @@ namespace quarvel::platform {
 struct X11PasteboardOptions {
     // Longest wait for each answer of the program that holds the clipboard.
     std::chrono::milliseconds read_step { 1000 };
-    // Longest time one read may take, pieces included.
-    std::chrono::milliseconds read_total { 10000 };
+    // Longest time one read may take, pieces included: a read goes on off the window's
+    // thread, its progress shown, and the user may cancel it sooner.
+    std::chrono::milliseconds read_total { 60000 };
     // Largest content read.
     size_t read_limit { 64u << 20 };
     // How long the program waits at exit for a clipboard manager to take its content.

@@ -42,7 +42,7 @@ struct X11ReadLimits {
     // Longest wait for each answer or piece.
     std::chrono::milliseconds step { 1000 };
     // Longest time a whole transfer may take.
-    std::chrono::milliseconds total { 10000 };
+    std::chrono::milliseconds total { 60000 };
     // Largest answer taken, pieces included.
     size_t bytes { 64u << 20 };
 };

@@ -64,6 +64,13 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
         + "key Ctrl+V\n"
           "wait status the clipboard holds no text\n"
           "screenshot " + shot("no-text.png") + "\n"
+        + handshake("cancel-button")
+        // The status bar's Cancel gives a paste up as Escape does.
+        + "key Ctrl+V\n"
+          "wait status Reading the clipboard\n"
+          "click-item Cancel\n"
+          "wait status Paste cancelled\n"
+          "screenshot " + shot("cancel-button.png") + "\n"
         + handshake("slow")
         // A slow owner that finishes: the text comes in, the document is changed.
         + "key Ctrl+V\n"
@@ -98,6 +105,10 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     });
     quarvel::test::write_text(file("done-no-text"), "");
 
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-cancel-button")));
+    owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), clause_lines(300'000), 16'384, std::chrono::milliseconds(900));
+    quarvel::test::write_text(file("done-cancel-button"), "");
+
     ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-slow")));
     std::string const pasted = "Pasted from a slow program.";
     owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), pasted + "\n" + clause_lines(40'000), 8'192, std::chrono::milliseconds(150));
@@ -112,7 +123,7 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     // The key taken while the paste waited zoomed the page in.
     EXPECT_GT(quarvel::test::difference(before, reading, { 380, 80, 1600, 960 }).pixels, 2000) << "the window did not answer the key while it read the clipboard";
     EXPECT_EQ(count_in(before, tab_strip, is_gold), 0);
-    for (char const* name : { "cancelled.png", "large.png", "no-text.png" }) {
+    for (char const* name : { "cancelled.png", "large.png", "no-text.png", "cancel-button.png" }) {
         auto shown = picture(name);
         ASSERT_FALSE(shown.is_empty()) << name;
         EXPECT_EQ(count_in(shown, tab_strip, is_gold), 0) << name << ": the document is marked changed";
