@@ -15,7 +15,7 @@ namespace quarvel::document {
 
 namespace {
 
-using Failure = platform::PasteboardReading::Failure;
+using ReadFailure = platform::PasteboardReading::Failure;
 
 // A clipboard whose reads end when the test says.
 class HeldPasteboard final : public platform::Pasteboard {
@@ -34,12 +34,12 @@ public:
     std::shared_ptr<platform::PasteboardReading> html;
 };
 
-DocumentHandle document_with(std::string_view body)
+DocumentHandle paste_document(std::string_view body)
 {
     return DocumentHandle::make(OpenDocument::from_docx("/cases/paste.docx", cursor::test::make_document(body)));
 }
 
-std::string body_text(DocumentHandle const& handle)
+std::string pasted_body_text(DocumentHandle const& handle)
 {
     return cursor::elements_text(handle.read()->docx.document.body.children);
 }
@@ -53,8 +53,8 @@ std::vector<size_t> queued_kinds(Editor const& editor)
     return kinds;
 }
 
-constexpr size_t insert_text = 0;
-constexpr size_t paste_html = 1;
+constexpr size_t insert_text_kind = 0;
+constexpr size_t paste_html_kind = 1;
 
 }
 
@@ -69,10 +69,10 @@ TEST(Paste, WhatTheClipboardHoldsIsQueuedOnceItCame)
         char const* pasted;
     };
     Case const cases[] = {
-        { "plain text", "Pasted.", "<p>Other.</p>", false, insert_text, "Pasted." },
-        { "formatted, with HTML", "Pasted.", "<p><b>Formatted.</b></p>", true, paste_html, "Formatted." },
-        { "formatted, the clipboard holds text alone", "Pasted.", std::nullopt, true, insert_text, "Pasted." },
-        { "formatted, the clipboard holds HTML alone", std::nullopt, "<p>Formatted.</p>", true, paste_html, "Formatted." },
+        { "plain text", "Pasted.", "<p>Other.</p>", false, insert_text_kind, "Pasted." },
+        { "formatted, with HTML", "Pasted.", "<p><b>Formatted.</b></p>", true, paste_html_kind, "Formatted." },
+        { "formatted, the clipboard holds text alone", "Pasted.", std::nullopt, true, insert_text_kind, "Pasted." },
+        { "formatted, the clipboard holds HTML alone", std::nullopt, "<p>Formatted.</p>", true, paste_html_kind, "Formatted." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +83,7 @@ TEST(Paste, WhatTheClipboardHoldsIsQueuedOnceItCame)
             (void)pasteboard.write(*c.text, *c.html);
         else if (c.html)
             pasteboard.hold(platform::PasteboardFlavour::Html, *c.html);
-        auto handle = document_with("<w:p><w:r><w:t>Kept </w:t></w:r></w:p>");
+        auto handle = paste_document("<w:p><w:r><w:t>Kept </w:t></w:r></w:p>");
         Editor editor;
         editor.queue_paste(handle, pasteboard, c.formatted);
         ASSERT_TRUE(editor.waiting_paste());
@@ -92,7 +92,7 @@ TEST(Paste, WhatTheClipboardHoldsIsQueuedOnceItCame)
         EXPECT_FALSE(editor.waiting_paste());
         EXPECT_EQ(queued_kinds(editor), std::vector<size_t> { c.kind });
         editor.drain();
-        EXPECT_NE(body_text(handle).find(c.pasted), std::string::npos) << body_text(handle);
+        EXPECT_NE(pasted_body_text(handle).find(c.pasted), std::string::npos) << pasted_body_text(handle);
         EXPECT_TRUE(handle.read()->has_unsaved_changes());
     }
 }
@@ -102,7 +102,7 @@ TEST(Paste, WhatTheClipboardHoldsIsQueuedOnceItCame)
 TEST(Paste, APasteWaitsWhileTheClipboardIsRead)
 {
     HeldPasteboard pasteboard;
-    auto handle = document_with("<w:p/>");
+    auto handle = paste_document("<w:p/>");
     Editor editor;
     editor.queue_paste(handle, pasteboard, true);
     ASSERT_TRUE(pasteboard.text && pasteboard.html);
@@ -113,9 +113,9 @@ TEST(Paste, APasteWaitsWhileTheClipboardIsRead)
     std::thread([&] { pasteboard.text->end(std::string("Late text.")); }).join();
     EXPECT_FALSE(editor.take_ended_paste());
     EXPECT_TRUE(editor.waiting_paste()) << "the HTML is still on its way";
-    pasteboard.html->end(stdx::Report("no HTML"), Failure::Empty);
+    pasteboard.html->end(stdx::Report("no HTML"), ReadFailure::Empty);
     EXPECT_FALSE(editor.take_ended_paste());
-    EXPECT_EQ(queued_kinds(editor), std::vector<size_t> { insert_text });
+    EXPECT_EQ(queued_kinds(editor), std::vector<size_t> { insert_text_kind });
     EXPECT_FALSE(editor.waiting_paste());
 }
 
@@ -126,22 +126,22 @@ TEST(Paste, NothingIsQueuedWhenTheClipboardGaveNothing)
     struct Case {
         char const* name;
         bool formatted;
-        Failure text;
-        Failure html;
+        ReadFailure text;
+        ReadFailure html;
         PasteRefusal refusal;
     };
     Case const cases[] = {
-        { "an empty clipboard", false, Failure::Empty, Failure::Empty, PasteRefusal::Empty },
-        { "too large", false, Failure::TooLarge, Failure::Empty, PasteRefusal::TooLarge },
-        { "no answer in time", false, Failure::NoAnswer, Failure::Empty, PasteRefusal::NoAnswer },
-        { "a broken answer", false, Failure::Unreadable, Failure::Empty, PasteRefusal::Unreadable },
-        { "formatted: no text, HTML too large", true, Failure::Empty, Failure::TooLarge, PasteRefusal::TooLarge },
-        { "formatted: nothing of either", true, Failure::Empty, Failure::Empty, PasteRefusal::Empty },
+        { "an empty clipboard", false, ReadFailure::Empty, ReadFailure::Empty, PasteRefusal::Empty },
+        { "too large", false, ReadFailure::TooLarge, ReadFailure::Empty, PasteRefusal::TooLarge },
+        { "no answer in time", false, ReadFailure::NoAnswer, ReadFailure::Empty, PasteRefusal::NoAnswer },
+        { "a broken answer", false, ReadFailure::Unreadable, ReadFailure::Empty, PasteRefusal::Unreadable },
+        { "formatted: no text, HTML too large", true, ReadFailure::Empty, ReadFailure::TooLarge, PasteRefusal::TooLarge },
+        { "formatted: nothing of either", true, ReadFailure::Empty, ReadFailure::Empty, PasteRefusal::Empty },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         HeldPasteboard pasteboard;
-        auto handle = document_with("<w:p><w:r><w:t>Kept</w:t></w:r></w:p>");
+        auto handle = paste_document("<w:p><w:r><w:t>Kept</w:t></w:r></w:p>");
         Editor editor;
         editor.queue_paste(handle, pasteboard, c.formatted);
         pasteboard.text->end(stdx::Report("nothing"), c.text);
@@ -151,14 +151,14 @@ TEST(Paste, NothingIsQueuedWhenTheClipboardGaveNothing)
         EXPECT_FALSE(editor.take_ended_paste());
         EXPECT_TRUE(editor.queue().empty());
         editor.drain();
-        EXPECT_EQ(body_text(handle), "Kept");
+        EXPECT_EQ(pasted_body_text(handle), "Kept");
         EXPECT_FALSE(handle.read()->has_unsaved_changes());
     }
 
     // An empty text is nothing to paste either.
     platform::MemoryPasteboard empty;
     empty.hold(platform::PasteboardFlavour::Text, "");
-    auto handle = document_with("<w:p/>");
+    auto handle = paste_document("<w:p/>");
     Editor editor;
     editor.queue_paste(handle, empty, false);
     EXPECT_EQ(editor.take_ended_paste(), std::optional(PasteRefusal::Empty));
@@ -170,7 +170,7 @@ TEST(Paste, NothingIsQueuedWhenTheClipboardGaveNothing)
 TEST(Paste, ACancelledPasteQueuesNothingAndAPasteGivesUpTheOneBefore)
 {
     HeldPasteboard pasteboard;
-    auto handle = document_with("<w:p><w:r><w:t>Kept</w:t></w:r></w:p>");
+    auto handle = paste_document("<w:p><w:r><w:t>Kept</w:t></w:r></w:p>");
     Editor editor;
     editor.queue_paste(handle, pasteboard, false);
     auto first = pasteboard.text;
@@ -187,10 +187,10 @@ TEST(Paste, ACancelledPasteQueuesNothingAndAPasteGivesUpTheOneBefore)
     EXPECT_TRUE(second->cancelled()) << "the paste before was not given up";
     pasteboard.text->end(std::string("Third."));
     EXPECT_FALSE(editor.take_ended_paste());
-    EXPECT_EQ(queued_kinds(editor), std::vector<size_t> { insert_text });
+    EXPECT_EQ(queued_kinds(editor), std::vector<size_t> { insert_text_kind });
 
     // A document that closed while its paste waited takes nothing, and nobody is told.
-    auto closing = document_with("<w:p/>");
+    auto closing = paste_document("<w:p/>");
     editor.queue_paste(closing, pasteboard, false);
     closing = {};
     pasteboard.text->end(std::string("For a closed document."));

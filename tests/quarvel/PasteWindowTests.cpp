@@ -30,7 +30,7 @@ std::string clause_lines(size_t bytes)
 }
 
 // The tab strip, where an edited document's tab turns gold.
-constexpr Box tab_strip { 380, 44, 1600, 78 };
+constexpr Box paste_tab_strip { 380, 44, 1280, 78 };
 
 }
 
@@ -121,12 +121,12 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     auto reading = picture("reading.png");
     ASSERT_FALSE(before.is_empty() || reading.is_empty());
     // The key taken while the paste waited zoomed the page in.
-    EXPECT_GT(quarvel::test::difference(before, reading, { 380, 80, 1600, 960 }).pixels, 2000) << "the window did not answer the key while it read the clipboard";
-    EXPECT_EQ(count_in(before, tab_strip, is_gold), 0);
+    EXPECT_GT(quarvel::test::difference(before, reading, { 380, 80, 1280, 690 }).pixels, 2000) << "the window did not answer the key while it read the clipboard";
+    EXPECT_EQ(count_in(before, paste_tab_strip, is_gold), 0);
     for (char const* name : { "cancelled.png", "large.png", "no-text.png", "cancel-button.png" }) {
         auto shown = picture(name);
         ASSERT_FALSE(shown.is_empty()) << name;
-        EXPECT_EQ(count_in(shown, tab_strip, is_gold), 0) << name << ": the document is marked changed";
+        EXPECT_EQ(count_in(shown, paste_tab_strip, is_gold), 0) << name << ": the document is marked changed";
     }
     EXPECT_EQ(saved_text(file("cancelled.docx")), original);
     EXPECT_EQ(saved_text(file("large.docx")), original);
@@ -134,5 +134,5 @@ TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveN
     EXPECT_NE(after.find(pasted), std::string::npos) << after.substr(0, 200);
     auto shown = picture("pasted.png");
     ASSERT_FALSE(shown.is_empty());
-    EXPECT_GT(count_in(shown, tab_strip, is_gold), 40) << "the pasted document is not marked changed";
+    EXPECT_GT(count_in(shown, paste_tab_strip, is_gold), 40) << "the pasted document is not marked changed";
 }
