@@ -138,9 +138,10 @@ private:
     {
         std::optional<X11Clock::time_point> earliest = m_stop_deadline;
         // A read its caller may give up is looked at often, so that it stops soon after.
+        std::optional<X11Clock::time_point> watched;
         if (m_reader.has_watched())
-            earliest = X11Clock::now() + abandon_patience;
-        for (auto candidate : { m_reader.next_deadline(), m_owner.next_deadline() }) {
+            watched = X11Clock::now() + abandon_patience;
+        for (auto candidate : { m_reader.next_deadline(), m_owner.next_deadline(), watched }) {
             if (candidate && (!earliest || *candidate < *earliest))
                 earliest = candidate;
         }
