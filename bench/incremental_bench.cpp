@@ -1,7 +1,10 @@
 // A keystroke in a long document: one character typed into a paragraph, then the layout update
 // until the canvas has its pages again. The document is a generated 300-page contract, and
-// beside it a real one with large tables (a keystroke in a cell of its largest table).
+// beside it a real one with large tables (a keystroke in a cell of its largest table). And a
+// paste of 4 MB of plain text (50,000 paragraphs) into the contract's middle, through the edit
+// transaction, then the updates until the pages are laid out.
 #include "cursor/ops/Sections.h"
+#include "document/Editor.h"
 #include "docx/core/PartReader.h"
 #include "docx/elements/numbering/AbstractNum.h"
 #include "docx/elements/numbering/Lvl.h"
@@ -17,6 +20,7 @@
 #include "docx/parts/NoteInsertion.h"
 #include "docx/parts/Sections.h"
 #include "rendering/DocumentLayout.h"
+#include "rendering/EditApplier.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/PageCollector.h"
 #include "rendering/fonts/FontSet.h"
@@ -25,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <string>
 
 namespace {
@@ -241,6 +247,79 @@ void BM_KeystrokeInLargeTable(benchmark::State& state)
     run_keystrokes(state, *laid, *largest);
 }
 BENCHMARK(BM_KeystrokeInLargeTable)->Unit(benchmark::kMillisecond);
+
+// Lines of clause text, 80 bytes each with their line feeds: 50,000 make 4 MB.
+std::string pasted_plain_text(size_t lines)
+{
+    std::string text;
+    text.reserve(lines * 81);
+    for (size_t n = 0; n < lines; ++n) {
+        std::string line = std::to_string(n) + ". " + clause_text(n);
+        line.resize(79, '.');
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+// `state.range(0)` lines of plain text pasted at the start of a clause halfway down the
+// contract (numbered, with footnotes before and after it), as the frame applies it: the edit
+// transaction, the patch of the layout's stages from its summary (restyled, relabelled,
+// reframed and reshaped), then the frames until the canvas has the pages again (paginated,
+// page-count fields filled, pages rendered). Each is counted on its own.
+void BM_PastePlainText(benchmark::State& state)
+{
+    std::string const text = pasted_plain_text(static_cast<size_t>(state.range(0)));
+    size_t pages = 0;
+    double edit_ms = 0;
+    double patch_ms = 0;
+    double pages_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto laid = std::make_unique<Laid>();
+        laid->docx = contract();
+        for (int frame = 0; frame < 4 && !laid->canvas.has_pages(); ++frame)
+            laid->frame();
+        auto record = document::OpenDocument::from_docx("contract.docx", std::move(laid->docx));
+        record.layout = std::move(laid->layout);
+        record.cursor.path.offsets[0] = static_cast<uint16_t>(record.docx.document.body.children.size() / 2);
+        document::Editor editor;
+        rendering::PageCollector canvas;
+        rendering::FontSet::prepare_frame(laid->context, 1.0f, 8192);
+        state.ResumeTiming();
+        auto const started = std::chrono::steady_clock::now();
+        document::apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(record.cursor), cursor::EditOp(cursor::edit::InsertText { text })));
+        auto const edited = std::chrono::steady_clock::now();
+        if (auto summary = std::exchange(record.layout->edit_summary, std::nullopt))
+            rendering::EditApplier::apply(laid->context, *record.layout, record.docx, std::move(*summary), canvas, 20.0f / laid->context.base_scale, rendering::font_set_key(1.0f));
+        auto const patched = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 6 && (record.layout->package.stage() != rendering::LayoutStage::Paginated || !canvas.has_pages()); ++frame) {
+            if (frame > 0)
+                rendering::FontSet::prepare_frame(laid->context, 1.0f, 8192);
+            rendering::LayoutPackage::update(laid->context, *record.layout, record.docx, canvas, 1.0f, 1.0f);
+        }
+        auto const laid_out = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        edit_ms += std::chrono::duration<double, std::milli>(edited - started).count();
+        patch_ms += std::chrono::duration<double, std::milli>(patched - edited).count();
+        pages_ms += std::chrono::duration<double, std::milli>(laid_out - patched).count();
+        if (record.layout->edit_kept != rendering::LayoutStage::Shaped || record.layout->package.stage() != rendering::LayoutStage::Paginated || !canvas.has_pages()) {
+            state.SkipWithError("the paste did not end in patched pages");
+            return;
+        }
+        pages = canvas.pages.size();
+        record.layout.reset();
+        state.ResumeTiming();
+    }
+    auto const runs = static_cast<double>(state.iterations());
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["edit_ms"] = edit_ms / runs;
+    state.counters["patch_ms"] = patch_ms / runs;
+    state.counters["pages_ms"] = pages_ms / runs;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PastePlainText)->Arg(50'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }
 

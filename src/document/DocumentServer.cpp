@@ -248,11 +248,16 @@ void DocumentServer::load(LoadJob job)
         return;
     }
     stdx::startup_mark("document parsed");
+    // Its embedded fonts are read and checked here, once, not when it is first laid out.
+    record.embedded_fonts = rendering::EmbeddedFonts::read(record.docx);
+    auto fonts_note = embedded_fonts_note(*record.embedded_fonts);
     record.file_stamp = job.stamp;
     // A document to be shown gets its history's base copy here, off the interface thread.
     if (job.flag && !record.read_only)
         record.spare_base = record.docx.clone();
     m_results.push_back(response::Loaded { std::make_unique<OpenDocument>(std::move(record)), job.flag });
+    if (fonts_note)
+        m_results.push_back(response::LoadNote { job.path, std::move(*fonts_note) });
     stdx::startup_mark("document answered");
 }
 

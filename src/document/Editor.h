@@ -4,9 +4,11 @@
 #include "cursor/EditOp.h"
 #include "cursor/Identity.h"
 #include "document/OpenDocument.h"
+#include "platform/Pasteboard.h"
 #include "rendering/EditSummary.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,31 @@ enum class ApplyOutcome : uint8_t {
 enum class EditSource : uint8_t {
     Command,
     Typing,
+};
+
+// A paste that waits for the clipboard's content, read off the window's thread.
+struct WaitingPaste {
+    WeakDocumentHandle document;
+    // With the clipboard's HTML (Paste Formatted Text), else its plain text alone.
+    bool formatted { false };
+    std::shared_ptr<platform::PasteboardReading> text;
+    std::shared_ptr<platform::PasteboardReading> html;
+    rendering::MonotonicTime started {};
+
+    bool ended() const { return text->ended() && (!html || html->ended()); }
+    // The bytes that came so far.
+    size_t received() const { return text->received() + (html ? html->received() : 0); }
+};
+
+// Why a paste put nothing into the document.
+enum class PasteRefusal : uint8_t {
+    Cancelled,
+    // The clipboard holds no text (nor HTML, for a formatted paste).
+    Empty,
+    TooLarge,
+    // The program holding the clipboard did not answer in time.
+    NoAnswer,
+    Unreadable,
 };
 
 // An edit waiting for the next frame, bound to the document it was queued for.
@@ -73,6 +100,19 @@ public:
     // The queued edits, oldest first.
     std::deque<QueuedEdit> const& queue() const { return m_queue; }
 
+    // Starts reading the clipboard for a paste into the document, its plain text, and its
+    // HTML too when `formatted`; the edit is queued once the content came (take_ended_paste).
+    // A paste waiting already is given up for it.
+    void queue_paste(DocumentHandle const&, platform::Pasteboard&, bool formatted);
+    // Once the waiting paste's reads ended: its edit is queued, at the document's selection as
+    // it then stands (a formatted paste without HTML pastes the plain text), and nothing is
+    // returned; when the clipboard gave nothing to paste, nothing is queued and the reason
+    // comes back. Nothing while it waits, and for a document that closed meanwhile.
+    std::optional<PasteRefusal> take_ended_paste();
+    // Ends the waiting paste's reads; take_ended_paste then gives Cancelled.
+    void cancel_paste();
+    std::optional<WaitingPaste> const& waiting_paste() const { return m_paste; }
+
     // The controls' formatting from the earlier end of the document's selection.
     void refresh_formatting(DocumentHandle const&);
     // Queues what the user changed in the controls' formatting since the refresh: the changed
@@ -86,6 +126,7 @@ public:
 
 private:
     std::deque<QueuedEdit> m_queue;
+    std::optional<WaitingPaste> m_paste;
     // The controls' formatting as the last refresh read it from the document.
     std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };

@@ -8,6 +8,8 @@
 #include "html/Clipboard.h"
 #include "html/HtmlWriter.h"
 #include "stdx/Wipe.h"
+#include "translations/CurrentLocale.h"
+#include "translations/Translate.h"
 
 namespace quarvel::document {
 
@@ -83,6 +85,25 @@ OpenDocument OpenDocument::locked_package(std::string path, std::shared_ptr<std:
     record.locked = LockedContent { std::move(content), std::nullopt, false };
     record.read_only = true;
     return record;
+}
+
+rendering::DocumentLayout& OpenDocument::prepared_layout()
+{
+    if (!embedded_fonts)
+        embedded_fonts = rendering::EmbeddedFonts::read(docx);
+    if (!layout)
+        layout.emplace();
+    layout->embedded_fonts = embedded_fonts;
+    return *layout;
+}
+
+std::optional<std::string> embedded_fonts_note(rendering::EmbeddedFontFiles const& fonts)
+{
+    if (fonts.faces_over_budget == 0)
+        return std::nullopt;
+    constexpr std::string_view key = "notices.embedded_fonts.over_limit";
+    auto locale = translations::current_locale();
+    return std::string(translations::translate_with_walk(*locale, key).value_or(key));
 }
 
 void OpenDocument::reset_layout()

@@ -133,6 +133,9 @@ struct OpenDocument {
     cursor::Selection selection;
     std::optional<cursor::EditTarget> scroll_target;
     std::optional<rendering::DocumentLayout> layout;
+    // The fonts its package embeds, read once for it (by the loader, off the window's thread);
+    // the layout takes them from here, and the registry keeps them while this is held.
+    std::shared_ptr<rendering::EmbeddedFontFiles const> embedded_fonts;
     // A long document's first pages are laid out ahead of the whole on opening
     // (rendering::FirstPages): waiting to, being laid out, shown (the layout holds them, the
     // whole follows), or done.
@@ -200,6 +203,9 @@ struct OpenDocument {
 
     // Drops the layout so that it is built from scratch (PDFs keep theirs).
     void reset_layout();
+    // The layout, made when there is none, with the fonts the package embeds (read here, once,
+    // for a record the loader did not read).
+    rendering::DocumentLayout& prepared_layout();
     // Puts a state of the history into the record: its model, caret and selection. The layout
     // starts afresh and the canvas holds nothing until it is built from the new model.
     void restore(HistoryState);
@@ -287,6 +293,10 @@ private:
 
 // Writes the selection of a document to the pasteboard, under its read lock.
 stdx::ErrorOr<CopyOutcome> copy_selection(DocumentHandle const&, platform::Pasteboard&);
+
+// What the user is told about the fonts a document embeds when some were left out: they
+// would have passed the budget of font bytes per document. Nothing when none was.
+std::optional<std::string> embedded_fonts_note(rendering::EmbeddedFontFiles const&);
 
 // The name shown for a path: its last component, else the whole path.
 std::string display_file_name(std::string_view path);

@@ -21,6 +21,7 @@ namespace quarvel::platform {
 namespace {
 
 constexpr auto take_patience = std::chrono::seconds(1);
+constexpr auto abandon_patience = std::chrono::milliseconds(50);
 
 struct WriteCommand {
     SelectionContent content;
@@ -29,12 +30,31 @@ struct WriteCommand {
 
 struct ReadCommand {
     PasteboardFlavour flavour;
-    std::promise<stdx::ErrorOr<std::string>> answer;
+    std::shared_ptr<PasteboardReading> reading;
 };
 
 struct StopCommand { };
 
 using Command = std::variant<WriteCommand, ReadCommand, StopCommand>;
+
+PasteboardReading::Failure reading_failure(ConversionOutcome::Failure failure)
+{
+    switch (failure) {
+    case ConversionOutcome::Failure::Answered:
+        return PasteboardReading::Failure::Answered;
+    case ConversionOutcome::Failure::Refused:
+        return PasteboardReading::Failure::Empty;
+    case ConversionOutcome::Failure::TooLarge:
+        return PasteboardReading::Failure::TooLarge;
+    case ConversionOutcome::Failure::NoAnswer:
+        return PasteboardReading::Failure::NoAnswer;
+    case ConversionOutcome::Failure::Abandoned:
+        return PasteboardReading::Failure::Cancelled;
+    case ConversionOutcome::Failure::Unreadable:
+        break;
+    }
+    return PasteboardReading::Failure::Unreadable;
+}
 
 std::string decode(ConvertedSelection const& converted, Atom string_target)
 {
@@ -101,6 +121,7 @@ private:
             }
             auto now = X11Clock::now();
             m_reader.expire(now);
+            m_reader.drop_abandoned();
             m_owner.drop_stalled(now);
             if (m_connection->is_broken())
                 break;
@@ -116,7 +137,11 @@ private:
     std::optional<X11Clock::time_point> next_deadline() const
     {
         std::optional<X11Clock::time_point> earliest = m_stop_deadline;
-        for (auto candidate : { m_reader.next_deadline(), m_owner.next_deadline() }) {
+        // A read its caller may give up is looked at often, so that it stops soon after.
+        std::optional<X11Clock::time_point> watched;
+        if (m_reader.has_watched())
+            watched = X11Clock::now() + abandon_patience;
+        for (auto candidate : { m_reader.next_deadline(), m_owner.next_deadline(), watched }) {
             if (candidate && (!earliest || *candidate < *earliest))
                 earliest = candidate;
         }
@@ -157,17 +182,23 @@ private:
 
     void start_read(ReadCommand& command)
     {
+        auto& reading = *command.reading;
+        if (reading.cancelled())
+            return;
         if (auto const* content = m_owner.confirmed_content()) {
-            if (command.flavour == PasteboardFlavour::Text)
-                command.answer.set_value(content->text);
-            else if (content->html)
-                command.answer.set_value(*content->html);
-            else
-                command.answer.set_value(stdx::Report("the clipboard holds no HTML"));
+            if (command.flavour == PasteboardFlavour::Text) {
+                reading.add_received(content->text.size());
+                reading.end(content->text);
+            } else if (content->html) {
+                reading.add_received(content->html->size());
+                reading.end(*content->html);
+            } else {
+                reading.end(stdx::Report("the clipboard holds no HTML"), PasteboardReading::Failure::Empty);
+            }
             return;
         }
         if (m_stop_deadline) {
-            command.answer.set_value(stdx::Report("the clipboard is closing"));
+            reading.end(stdx::Report("the clipboard is closing"));
             return;
         }
         auto const& atoms = m_connection->atoms();
@@ -179,16 +210,23 @@ private:
         if (m_owner_targets)
             std::erase_if(targets, [&](Atom target) { return std::find(m_owner_targets->begin(), m_owner_targets->end(), target) == m_owner_targets->end(); });
         if (targets.empty()) {
-            command.answer.set_value(stdx::Report(command.flavour == PasteboardFlavour::Html ? "the clipboard holds no HTML" : "the clipboard holds no text"));
+            reading.end(stdx::Report(command.flavour == PasteboardFlavour::Html ? "the clipboard holds no HTML" : "the clipboard holds no text"), PasteboardReading::Failure::Empty);
             return;
         }
-        auto answer = std::make_shared<std::promise<stdx::ErrorOr<std::string>>>(std::move(command.answer));
-        m_reader.start(std::move(targets), CurrentTime, [answer, string_target = atoms.string](ConversionOutcome outcome) {
-            if (outcome.answer.is_error())
-                answer->set_value(outcome.answer.release_error());
-            else
-                answer->set_value(decode(outcome.answer.value(), string_target));
-        });
+        auto shared = command.reading;
+        X11SelectionReader::Watch watch {
+            [shared](size_t total) { shared->add_received(total); },
+            [shared] { return shared->cancelled(); },
+        };
+        m_reader.start(
+            std::move(targets), CurrentTime,
+            [shared, string_target = atoms.string](ConversionOutcome outcome) {
+                if (outcome.answer.is_error())
+                    shared->end(outcome.answer.release_error(), reading_failure(outcome.failure));
+                else
+                    shared->end(decode(outcome.answer.value(), string_target));
+            },
+            std::move(watch));
     }
 
     // A new owner of the clipboard: the flavours it offers, from its TARGETS.
@@ -214,7 +252,7 @@ private:
             if (outcome.answer.is_error()) {
                 // An owner that keeps no list of targets may still answer with text.
                 m_offers_html = false;
-                m_offers_text = outcome.refused;
+                m_offers_text = outcome.refused();
                 return;
             }
             auto const& converted = outcome.answer;
@@ -302,7 +340,7 @@ private:
             if (auto* write = std::get_if<WriteCommand>(&command))
                 write->answer.set_value(stdx::Report("the clipboard connection is closed"));
             else if (auto* read = std::get_if<ReadCommand>(&command))
-                read->answer.set_value(stdx::Report("the clipboard connection is closed"));
+                read->reading->end(stdx::Report("the clipboard connection is closed"));
         }
         m_offers_html = false;
         m_offers_text = false;
@@ -353,11 +391,15 @@ stdx::ErrorOr<void> X11Pasteboard::write(std::string_view text, std::optional<st
 
 stdx::ErrorOr<std::string> X11Pasteboard::read(PasteboardFlavour flavour)
 {
-    ReadCommand command { flavour, {} };
-    auto answer = command.answer.get_future();
-    if (!m_worker->post(std::move(command)))
-        return stdx::Report("the clipboard connection is closed");
-    return answer.get();
+    return start_read(flavour)->wait();
+}
+
+std::shared_ptr<PasteboardReading> X11Pasteboard::start_read(PasteboardFlavour flavour, std::function<void()> on_end)
+{
+    auto reading = std::make_shared<PasteboardReading>(std::move(on_end));
+    if (!m_worker->post(ReadCommand { flavour, reading }))
+        reading->end(stdx::Report("the clipboard connection is closed"));
+    return reading;
 }
 
 bool X11Pasteboard::offers(PasteboardFlavour flavour) const

@@ -10,8 +10,9 @@ namespace quarvel::platform {
 struct X11PasteboardOptions {
     // Longest wait for each answer of the program that holds the clipboard.
     std::chrono::milliseconds read_step { 1000 };
-    // Longest time one read may take, pieces included.
-    std::chrono::milliseconds read_total { 10000 };
+    // Longest time one read may take, pieces included: a read goes on off the window's
+    // thread, its progress shown, and the user may cancel it sooner.
+    std::chrono::milliseconds read_total { 60000 };
     // Largest content read.
     size_t read_limit { 64u << 20 };
     // How long the program waits at exit for a clipboard manager to take its content.
@@ -31,6 +32,9 @@ public:
 
     stdx::ErrorOr<void> write(std::string_view text, std::optional<std::string_view> html) override;
     stdx::ErrorOr<std::string> read(PasteboardFlavour) override;
+    // The read goes on on the connection's thread: pieces of an INCR transfer are counted as
+    // they come, and a cancelled read stops taking them.
+    std::shared_ptr<PasteboardReading> start_read(PasteboardFlavour, std::function<void()> on_end = {}) override;
     bool offers(PasteboardFlavour) const override;
 
     class Worker;

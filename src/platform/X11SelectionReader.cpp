@@ -4,7 +4,7 @@
 
 namespace quarvel::platform {
 
-void X11SelectionReader::start(std::vector<Atom> targets, Time time, Done done)
+void X11SelectionReader::start(std::vector<Atom> targets, Time time, Done done, Watch watch)
 {
     auto const& atoms = m_connection.atoms();
     Conversion conversion;
@@ -13,9 +13,14 @@ void X11SelectionReader::start(std::vector<Atom> targets, Time time, Done done)
     conversion.property = atoms.transfers[m_next_property++ % atoms.transfers.size()];
     conversion.total_deadline = X11Clock::now() + m_limits.total;
     conversion.done = std::move(done);
-    // A property still in use by a running conversion is not taken twice.
+    conversion.watch = std::move(watch);
+    // A property still in use by a running conversion is not taken twice, nor one a given-up
+    // conversion's owner may still write to.
+    auto const now = X11Clock::now();
+    std::erase_if(m_abandoned, [&](auto const& abandoned) { return abandoned.second <= now; });
     for (size_t tries = 0; tries < atoms.transfers.size(); ++tries) {
-        bool busy = std::any_of(m_conversions.begin(), m_conversions.end(), [&](Conversion const& running) { return running.property == conversion.property; });
+        bool busy = std::any_of(m_conversions.begin(), m_conversions.end(), [&](Conversion const& running) { return running.property == conversion.property; })
+            || std::any_of(m_abandoned.begin(), m_abandoned.end(), [&](auto const& abandoned) { return abandoned.first == conversion.property; });
         if (!busy)
             break;
         conversion.property = atoms.transfers[m_next_property++ % atoms.transfers.size()];
@@ -23,7 +28,7 @@ void X11SelectionReader::start(std::vector<Atom> targets, Time time, Done done)
     // What a late answer to an abandoned conversion left there is no answer to this one.
     XDeleteProperty(m_connection.display(), m_connection.window(), conversion.property);
     if (!request_next(conversion)) {
-        conversion.done({ stdx::Report("nothing to ask the clipboard for"), false });
+        conversion.done({ stdx::Report("nothing to ask the clipboard for"), ConversionOutcome::Failure::Refused });
         return;
     }
     m_conversions.push_back(std::move(conversion));
@@ -42,7 +47,7 @@ bool X11SelectionReader::request_next(Conversion& conversion)
     return true;
 }
 
-stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
+stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion, bool& too_large)
 {
     Display* display = m_connection.display();
     size_t room = m_limits.bytes - std::min(m_limits.bytes, conversion.result.bytes.size());
@@ -59,6 +64,7 @@ stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
     std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
     if (remaining > 0) {
         XDeleteProperty(display, m_connection.window(), conversion.property);
+        too_large = true;
         return stdx::Report("the clipboard holds more than " + std::to_string(m_limits.bytes >> 20) + " MiB");
     }
     if (type == m_connection.atoms().incr && !conversion.incremental) {
@@ -68,8 +74,10 @@ stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
     conversion.result.type = type;
     conversion.result.format = format;
     size_t unit = format == 32 ? 4 : format == 16 ? 2 : 1;
-    if (count * unit > room)
+    if (count * unit > room) {
+        too_large = true;
         return stdx::Report("the clipboard holds more than " + std::to_string(m_limits.bytes >> 20) + " MiB");
+    }
     auto& bytes = conversion.result.bytes;
     if (format == 8) {
         bytes.append(reinterpret_cast<char const*>(data), count);
@@ -82,6 +90,8 @@ stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
                 bytes.push_back(static_cast<char>((value >> (8 * byte)) & 0xff));
         }
     }
+    if (conversion.watch.progress)
+        conversion.watch.progress(bytes.size());
     // An answer that came whole is complete; an INCR transfer ends with an empty piece.
     return !conversion.incremental || count == 0;
 }
@@ -89,11 +99,12 @@ stdx::ErrorOr<bool> X11SelectionReader::take_property(Conversion& conversion)
 void X11SelectionReader::take_answer(size_t index)
 {
     auto& conversion = m_conversions[index];
-    auto taken = take_property(conversion);
+    bool too_large = false;
+    auto taken = take_property(conversion, too_large);
     if (taken.is_error())
-        finish(index, { taken.release_error(), false });
+        finish(index, { taken.release_error(), too_large ? ConversionOutcome::Failure::TooLarge : ConversionOutcome::Failure::Unreadable });
     else if (taken.value())
-        finish(index, { std::move(conversion.result), false });
+        finish(index, { std::move(conversion.result), ConversionOutcome::Failure::Answered });
     else
         conversion.step_deadline = std::min(X11Clock::now() + m_limits.step, conversion.total_deadline);
 }
@@ -109,7 +120,7 @@ bool X11SelectionReader::handle_notify(XSelectionEvent const& event)
         if (event.property == None) {
             // Refused: the next target, if any.
             if (!request_next(conversion))
-                finish(i, { stdx::Report("the clipboard holds nothing of this kind"), true });
+                finish(i, { stdx::Report("the clipboard holds nothing of this kind"), ConversionOutcome::Failure::Refused });
             return true;
         }
         if (event.property != conversion.property)
@@ -145,14 +156,32 @@ void X11SelectionReader::expire(X11Clock::time_point now)
 {
     for (size_t i = m_conversions.size(); i-- > 0;) {
         if (now >= m_conversions[i].step_deadline)
-            finish(i, { stdx::Report("the program holding the clipboard did not answer in time"), false });
+            finish(i, { stdx::Report("the program holding the clipboard did not answer in time"), ConversionOutcome::Failure::NoAnswer });
     }
+}
+
+void X11SelectionReader::drop_abandoned()
+{
+    for (size_t i = m_conversions.size(); i-- > 0;) {
+        auto const& abandoned = m_conversions[i].watch.abandoned;
+        if (abandoned && abandoned()) {
+            // Its property is left as it is: deleting it would ask the owner for the next piece.
+            // What the owner may still put there is no answer to a later conversion.
+            m_abandoned.emplace_back(m_conversions[i].property, m_conversions[i].total_deadline);
+            finish(i, { stdx::Report("the read was given up"), ConversionOutcome::Failure::Abandoned });
+        }
+    }
+}
+
+bool X11SelectionReader::has_watched() const
+{
+    return std::any_of(m_conversions.begin(), m_conversions.end(), [](Conversion const& conversion) { return bool(conversion.watch.abandoned); });
 }
 
 void X11SelectionReader::fail_all(std::string const& message)
 {
     while (!m_conversions.empty())
-        finish(m_conversions.size() - 1, { stdx::Report(message), false });
+        finish(m_conversions.size() - 1, { stdx::Report(message), ConversionOutcome::Failure::Unreadable });
 }
 
 std::optional<X11Clock::time_point> X11SelectionReader::next_deadline() const

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarvel::platform {
@@ -20,17 +21,28 @@ struct ConvertedSelection {
 };
 
 // How a conversion ended: with the owner's answer, or with the reason there is none. An owner
-// that refuses every target asked for is told apart from one that does not answer.
+// that refuses every target asked for is told apart from one that does not answer, and both
+// from an answer too large to take and a conversion its caller gave up.
 struct ConversionOutcome {
+    enum class Failure : uint8_t {
+        Answered,
+        Refused,
+        TooLarge,
+        NoAnswer,
+        Abandoned,
+        Unreadable,
+    };
     stdx::ErrorOr<ConvertedSelection> answer;
-    bool refused { false };
+    Failure failure { Failure::Answered };
+
+    bool refused() const { return failure == Failure::Refused; }
 };
 
 struct X11ReadLimits {
     // Longest wait for each answer or piece.
     std::chrono::milliseconds step { 1000 };
     // Longest time a whole transfer may take.
-    std::chrono::milliseconds total { 10000 };
+    std::chrono::milliseconds total { 60000 };
     // Largest answer taken, pieces included.
     size_t bytes { 64u << 20 };
 };
@@ -41,6 +53,11 @@ struct X11ReadLimits {
 class X11SelectionReader {
 public:
     using Done = std::function<void(ConversionOutcome)>;
+    // Told the bytes taken so far as pieces arrive; asked whether the caller gave up.
+    struct Watch {
+        std::function<void(size_t)> progress;
+        std::function<bool()> abandoned;
+    };
 
     X11SelectionReader(X11Connection& connection, X11ReadLimits limits)
         : m_connection(connection)
@@ -48,8 +65,9 @@ public:
     {
     }
 
-    // `done` is called exactly once, from handle_notify, handle_property, expire or fail_all.
-    void start(std::vector<Atom> targets, Time time, Done done);
+    // `done` is called exactly once, from handle_notify, handle_property, expire, drop_abandoned
+    // or fail_all.
+    void start(std::vector<Atom> targets, Time time, Done done, Watch watch = {});
 
     // False when the event answers none of the conversions.
     bool handle_notify(XSelectionEvent const&);
@@ -57,6 +75,9 @@ public:
 
     // Ends the conversions whose owner did not answer in time.
     void expire(X11Clock::time_point now);
+    // Ends the conversions their callers gave up; what their owners still send is not taken.
+    void drop_abandoned();
+    bool has_watched() const;
     void fail_all(std::string const& message);
     std::optional<X11Clock::time_point> next_deadline() const;
 
@@ -71,12 +92,14 @@ private:
         X11Clock::time_point step_deadline;
         X11Clock::time_point total_deadline;
         Done done;
+        Watch watch;
     };
 
     // Asks for the next target; false when none is left.
     bool request_next(Conversion&);
-    // Moves the property's content into the result; an error when it is too large.
-    stdx::ErrorOr<bool> take_property(Conversion&);
+    // Moves the property's content into the result; an error when it is too large (`too_large`
+    // set) or cannot be read.
+    stdx::ErrorOr<bool> take_property(Conversion&, bool& too_large);
     // Takes what the property holds now: the whole answer, a piece of it, or its end.
     void take_answer(size_t index);
     void finish(size_t index, ConversionOutcome);
@@ -84,6 +107,8 @@ private:
     X11Connection& m_connection;
     X11ReadLimits m_limits;
     std::vector<Conversion> m_conversions;
+    // Properties of given-up conversions, kept from use until their conversions' deadlines.
+    std::vector<std::pair<Atom, X11Clock::time_point>> m_abandoned;
     size_t m_next_property { 0 };
 };
 

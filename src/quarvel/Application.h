@@ -256,8 +256,8 @@ public:
     bool has_unsaved_changes() const;
     // Keys wait for the next frame, to act after the caret commands of this one.
     bool has_keys_for_next_frame() const { return !m_keys_for_next_frame.empty(); }
-    // The focused document is laid out with nothing waiting: no edit, and no document the
-    // user opened still on its way (input scripts wait for it).
+    // The focused document is laid out with nothing waiting: no edit, no paste reading the
+    // clipboard, and no document the user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
     // The library lists files and the loader described each (for the input scripts' waits).
     bool library_described() const;

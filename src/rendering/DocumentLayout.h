@@ -2,10 +2,12 @@
 
 #include "rendering/CanvasSink.h"
 #include "rendering/EditSummary.h"
+#include "rendering/EmbeddedFonts.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/PageField.h"
 #include "rendering/typesetting/Paginator.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace quarvel::rendering {
 // What an open document keeps of its layout.
 struct DocumentLayout {
     LayoutPackage package;
+    // The fonts the document embeds, given by its record (read when it opened); read by the
+    // first full layout when absent, and kept across full layouts.
+    std::shared_ptr<EmbeddedFontFiles const> embedded_fonts;
     // Left by the edit transaction, taken by the next update.
     std::optional<EditSummary> edit_summary;
     // Absent until page-number fields were filled after the last full reset.

@@ -12,8 +12,12 @@
 #include "rendering/shaping/Shaper.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <span>
+#include <unordered_set>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -152,20 +156,24 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
 {
     Plan plan;
     plan.body.story = Story::body();
+    // The changed blocks listed so far, by story: a summary may list every inserted block as
+    // changed too.
+    std::map<size_t, std::unordered_set<uint64_t>> changed_seen;
     auto add = [&](BlockLocation const& location, ListKind kind) {
         auto reference = BlockReference::from_location(location);
         if (!reference)
             return false;
         Story const& story = reference->story;
-        auto add_to = [&](StoryEdits& edits) {
+        // `part`: the place among the plan's parts, SIZE_MAX for the body.
+        auto add_to = [&](StoryEdits& edits, size_t part) {
             auto& list = list_of(edits, kind);
             if (kind == ListKind::Changed)
-                edits.note_within(reference->index, location.within, std::find(list.begin(), list.end(), reference->index) == list.end());
+                edits.note_within(reference->index, location.within, changed_seen[part].insert(reference->index).second);
             list.push_back(reference->index);
         };
         switch (story.kind) {
         case StoryKind::Body:
-            add_to(plan.body);
+            add_to(plan.body, SIZE_MAX);
             return true;
         case StoryKind::Header:
         case StoryKind::Footer: {
@@ -176,7 +184,7 @@ std::optional<Plan> make_plan(EditSummary const& summary, docx::Docx const& docu
                 plan.parts.push_back(StoryEdits { story, {}, {}, {}, {}, {} });
                 found = plan.parts.end() - 1;
             }
-            add_to(*found);
+            add_to(*found, static_cast<size_t>(found - plan.parts.begin()));
             return true;
         }
         case StoryKind::Footnote:
@@ -357,6 +365,86 @@ FramedBlock const* body_block(Framed const& framed, uint64_t index)
     return body_at(framed.sections, index);
 }
 
+// Takes body blocks out, last first (body indices over all sections): a run of neighbours in
+// one section goes at once, so that the blocks after it move once.
+template<typename Sections>
+void remove_body_runs(Sections& sections, std::vector<uint64_t> const& last_first)
+{
+    for (size_t i = 0; i < last_first.size();) {
+        auto position = body_position(sections, last_first[i]);
+        if (!position) {
+            ++i;
+            continue;
+        }
+        size_t first = position->offset;
+        size_t j = i + 1;
+        while (j < last_first.size() && first > 0 && last_first[j] + 1 == last_first[j - 1]) {
+            --first;
+            ++j;
+        }
+        auto& body = sections[position->section].body;
+        body.erase(body.begin() + static_cast<std::ptrdiff_t>(first), body.begin() + static_cast<std::ptrdiff_t>(position->offset + 1));
+        i = j;
+    }
+}
+
+// While a run of new blocks goes in one after another, the blocks after the run in its
+// section stand aside and come back once: each moves twice, not once per block put in. A new
+// block at the run's end goes at its section's end, as the framer and the shaper put a block
+// one past a section's last. Blocks come in body order.
+template<typename Sections>
+class BodyRunAside {
+public:
+    explicit BodyRunAside(Sections& sections)
+        : m_sections(sections)
+    {
+    }
+    BodyRunAside(BodyRunAside const&) = delete;
+    BodyRunAside& operator=(BodyRunAside const&) = delete;
+    ~BodyRunAside() { restore(); }
+
+    // Before the block at `index` of the body as it stands is put in or replaced.
+    void before(uint64_t index, BlockPlacement placement)
+    {
+        if (m_section && (index > m_end || placement == BlockPlacement::Replace))
+            restore();
+        if (m_section || placement != BlockPlacement::Insert)
+            return;
+        auto position = body_position(m_sections, index);
+        if (!position)
+            return;
+        auto& body = m_sections[position->section].body;
+        auto const from = body.begin() + static_cast<std::ptrdiff_t>(position->offset);
+        m_aside.assign(std::make_move_iterator(from), std::make_move_iterator(body.end()));
+        body.erase(from, body.end());
+        m_section = position->section;
+        m_end = index;
+    }
+    // After a block was put in at `index`.
+    void inserted(uint64_t index)
+    {
+        if (m_section && index == m_end)
+            ++m_end;
+    }
+    void restore()
+    {
+        if (!m_section)
+            return;
+        auto& body = m_sections[*m_section].body;
+        body.insert(body.end(), std::make_move_iterator(m_aside.begin()), std::make_move_iterator(m_aside.end()));
+        m_aside.clear();
+        m_section.reset();
+    }
+
+private:
+    using Body = decltype(std::declval<typename Sections::value_type&>().body);
+    Sections& m_sections;
+    Body m_aside;
+    std::optional<size_t> m_section;
+    // The body index the blocks set aside start at.
+    uint64_t m_end { 0 };
+};
+
 // Frames the edited blocks again in place. Blocks after the edit whose note numbers moved
 // are framed again too and listed in `body.changed`. False when the framed bodies no longer
 // match the styled document's sections.
@@ -392,17 +480,22 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             // Blocks move: whether the edited ones hold endnotes is not told apart.
             plan.endnotes_edited = any_endnotes(framed);
         }
-        for (auto index : edits.removed)
-            Framer::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, framed);
-        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
-            if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
-                return;
-            BlockReference const reference { Story::body(), sections.section_of(index), index };
-            if (placement == BlockPlacement::Replace)
-                Framer::remove_block(reference, framed);
-            framer.reframe_block(reference, framed, body[index]);
-            plan.endnotes_edited |= holds_endnotes(body_block(framed, index));
-        });
+        remove_body_runs(framed.sections, edits.removed);
+        {
+            BodyRunAside aside(framed.sections);
+            edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+                if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
+                    return;
+                aside.before(index, placement);
+                BlockReference const reference { Story::body(), sections.section_of(index), index };
+                if (placement == BlockPlacement::Replace)
+                    Framer::remove_block(reference, framed);
+                framer.reframe_block(reference, framed, body[index]);
+                plan.endnotes_edited |= holds_endnotes(body_block(framed, index));
+                if (placement == BlockPlacement::Insert)
+                    aside.inserted(index);
+            });
+        }
         bool moved = false;
         if (changes_only) {
             size_t before = 0;
@@ -462,20 +555,25 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
 // the framed ones.
 bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, SectionMap const& sections)
 {
-    for (auto index : edits.removed)
-        Shaped::remove_block(BlockReference { Story::body(), sections.section_of(index), index }, shaped.sections);
+    remove_body_runs(shaped.sections, edits.removed);
     bool ok = true;
-    edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
-        BlockReference const reference { Story::body(), sections.section_of(index), index };
-        if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index)) {
-            auto const* within = edits.within_of(index);
-            ok = ok && within && shaper.reshape_within(reference, shaped.sections, shaped.framed, *within);
-            return;
-        }
-        if (placement == BlockPlacement::Replace)
-            Shaped::remove_block(reference, shaped.sections);
-        shaper.reshape_block(reference, shaped.sections, shaped.framed);
-    });
+    {
+        BodyRunAside aside(shaped.sections);
+        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+            aside.before(index, placement);
+            BlockReference const reference { Story::body(), sections.section_of(index), index };
+            if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index)) {
+                auto const* within = edits.within_of(index);
+                ok = ok && within && shaper.reshape_within(reference, shaped.sections, shaped.framed, *within);
+                return;
+            }
+            if (placement == BlockPlacement::Replace)
+                Shaped::remove_block(reference, shaped.sections);
+            shaper.reshape_block(reference, shaped.sections, shaped.framed);
+            if (placement == BlockPlacement::Insert)
+                aside.inserted(index);
+        });
+    }
     if (!ok || shaped.sections.size() != shaped.framed.sections.size())
         return false;
     for (size_t s = 0; s < shaped.sections.size(); ++s) {

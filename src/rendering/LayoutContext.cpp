@@ -27,6 +27,14 @@ LayoutContext LayoutContext::with_builtin_fonts()
     return context;
 }
 
+bool LayoutContext::release_unowned_fonts()
+{
+    if (!font_registry.release_unowned_fonts())
+        return false;
+    fonts_changed = true;
+    return true;
+}
+
 void LayoutContext::register_font(std::string const& name, FontBytes bytes)
 {
     font_registry.register_font(name, std::move(bytes));

@@ -40,6 +40,9 @@ struct LayoutContext {
 
     // Registers a font under `name` and marks the fonts changed.
     void register_font(std::string const& name, FontBytes bytes);
+    // Takes out the embedded faces no document holds any more and marks the fonts changed, so
+    // that the next frame's font sets are made without them; true when one went.
+    bool release_unowned_fonts();
 
     // The slot of a density key; nothing when the frame has not prepared it.
     std::shared_ptr<FontSetSlot> font_set(uint16_t key) const;

@@ -53,7 +53,9 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
     }
 
     if (package.stage() == LayoutStage::Empty) {
-        auto embedded = EmbeddedFonts::load(context, document);
+        if (!layout.embedded_fonts)
+            layout.embedded_fonts = EmbeddedFonts::read(document);
+        auto embedded = EmbeddedFonts::register_files(context, layout.embedded_fonts);
         Styled styled = StylePass::apply(document);
         styled.embedded_fonts = std::move(embedded);
         package.set_styled(std::move(styled));

@@ -307,6 +307,35 @@ TEST(ChatStream, ANulByteAfterTheValueSkipsTheChunkInBothReadings)
     EXPECT_EQ(quarvel::assistant::test::trace_through_stream(lines), quarvel::assistant::test::trace_through_tree(lines));
 }
 
+// Bodies that are no event stream, or hold no chunk: the tree's reading gives the message the
+// stream gives (the fuzzer's one-byte body 0x0e among them).
+TEST(ChatStream, BodiesWithoutAChunkReadAsThroughATree)
+{
+    std::vector<std::vector<std::string>> const bodies = {
+        { std::string(1, '\x0e') },
+        { "" },
+        { "", ": keep-alive", "event: ping", "id: 7", "retry: 100", "" },
+        { "<html><body>Bad Gateway</body></html>" },
+        { R"({"error":{"message":"The model is overloaded."}})" },
+        { "Too many requests", "data: not json" },
+        { "data: {}", "data: {\"choices\":[]}" },
+        { "line one", ": comment", "line two", "data: [DONE]" },
+    };
+    for (auto const& lines : bodies) {
+        std::string const expected = quarvel::assistant::test::trace_through_tree(lines);
+        EXPECT_EQ(quarvel::assistant::test::trace_through_stream(lines), expected) << lines.front();
+    }
+    EXPECT_NE(quarvel::assistant::test::trace_through_tree({ std::string(1, '\x0e') }).find("the provider answered"), std::string::npos)
+        << quarvel::assistant::test::trace_through_tree({ std::string(1, '\x0e') });
+
+    // A megabyte and more of lines that bring nothing is given up in both readings.
+    std::vector<std::string> idle(20000, ": keep-alive padding padding padding padding padding padding");
+    idle.push_back(R"(data: {"choices":[{"delta":{"content":"late"}}]})");
+    auto const idle_trace = quarvel::assistant::test::trace_through_tree(idle);
+    EXPECT_NE(idle_trace.find("without any of the answer"), std::string::npos) << idle_trace;
+    EXPECT_EQ(quarvel::assistant::test::trace_through_stream(idle), idle_trace);
+}
+
 // Chunks of real streams, cut and spliced at random: the stream reads each exactly as a tree
 // parser reads it.
 TEST(ChatStream, MutatedChunksReadAsThroughATree)

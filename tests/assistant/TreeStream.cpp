@@ -2,6 +2,7 @@
 
 #include "assistant/ChatStream.h"
 #include "assistant/Provider.h"
+#include "assistant/ProviderErrors.h"
 #include "stdx/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -22,25 +23,42 @@ public:
     {
         if (!stdx::is_valid_utf8(line))
             return stdx::Report("stream did not contain valid UTF-8");
-        auto const payload = event_data(line);
-        if (!payload)
+        // A line that brought nothing of the answer: a stream of only such lines is given up.
+        auto idle = [&]() -> stdx::ErrorOr<bool> {
+            m_idle_bytes += line.size() + 1;
+            if (m_idle_bytes > ChatStream::max_idle_bytes)
+                return stdx::Report("the provider sent more than " + std::to_string(ChatStream::max_idle_bytes / 1024) + " KiB without any of the answer");
             return true;
+        };
+        auto const payload = event_data(line);
+        if (!payload) {
+            // Lines that are no part of an event stream (an error page, say) are kept for the
+            // message of a body that held no chunk.
+            bool const field = line.starts_with("event:") || line.starts_with("id:") || line.starts_with("retry:");
+            if (!line.empty() && !line.starts_with(":") && !field && m_other_text.size() < kept_other_text)
+                m_other_text.append(line.substr(0, kept_other_text - m_other_text.size())).push_back('\n');
+            return idle();
+        }
         if (*payload == "[DONE]")
             return false;
         // JSON text holds no NUL byte (a string escapes it), so a payload with one is not JSON;
         // the tree's parser would take a NUL after the value for the end of its input.
         if (payload->find('\0') != std::string_view::npos) {
             ++m_unreadable;
-            return true;
+            return idle();
         }
         Json chunk = Json::parse(payload->begin(), payload->end(), nullptr, false);
         if (chunk.is_discarded()) {
             ++m_unreadable;
-            return true;
+            return idle();
         }
         ++m_chunks;
-        if (auto taken = take_chunk(chunk); taken.is_error())
+        bool brought = false;
+        if (auto taken = take_chunk(chunk, brought); taken.is_error())
             return taken.release_error();
+        if (!brought)
+            return idle();
+        m_idle_bytes = 0;
         return true;
     }
 
@@ -48,8 +66,15 @@ public:
     {
         // Every line here is a data line: a stream without a chunk held only pieces that were
         // not JSON, or nothing.
-        if (m_chunks == 0)
-            return stdx::Report(m_unreadable > 0 ? "none of the " + std::to_string(m_unreadable) + " pieces of the answer was JSON" : std::string("the answer was empty"));
+        if (m_chunks == 0) {
+            if (m_unreadable > 0)
+                return stdx::Report("none of the " + std::to_string(m_unreadable) + " pieces of the answer was JSON");
+            if (m_other_text.empty())
+                return stdx::Report("the answer was empty");
+            if (auto said = provider_message(m_other_text))
+                return stdx::Report("the provider answered: " + *said);
+            return stdx::Report("the answer is not a chat-completions stream (content type none); it begins \"" + one_line(m_other_text, 80) + "\"");
+        }
         LlmResponse response;
         response.usage = m_usage;
         response.unreadable_pieces = m_unreadable;
@@ -85,17 +110,27 @@ private:
         return value && value->is_number_unsigned() ? static_cast<uint32_t>(value->get<uint64_t>()) : 0;
     }
 
-    stdx::ErrorOr<void> take_chunk(Json const& chunk)
+    // `brought`: the chunk held something of the answer (a finish reason, text, tool calls, or
+    // the usage).
+    stdx::ErrorOr<void> take_chunk(Json const& chunk, bool& brought)
     {
         if (Json const* error = member(chunk, "error"); error && (error->is_string() || error->is_object())) {
             std::string const* message = error->is_string() ? &error->get_ref<std::string const&>() : string_member(*error, "message");
             return stdx::Report(stream_error_text(message ? *message : std::string()));
         }
         Json const* choices = member(chunk, "choices");
-        if (choices && choices->is_array() && !choices->empty())
-            return take_choice(choices->front());
-        if (Json const* usage = member(chunk, "usage"))
+        if (choices && choices->is_array() && !choices->empty()) {
+            Json const& choice = choices->front();
+            Json const* delta = member(choice, "delta");
+            auto const* content = delta ? string_member(*delta, "content") : nullptr;
+            Json const* calls = delta ? member(*delta, "tool_calls") : nullptr;
+            brought = string_member(choice, "finish_reason") || (content && !content->empty()) || (calls && calls->is_array() && !calls->empty());
+            return take_choice(choice);
+        }
+        if (Json const* usage = member(chunk, "usage")) {
+            brought = true;
             m_usage = Usage { count_member(*usage, "prompt_tokens"), count_member(*usage, "completion_tokens"), count_member(*usage, "total_tokens") };
+        }
         return {};
     }
 
@@ -147,6 +182,9 @@ private:
     std::optional<Usage> m_usage;
     size_t m_chunks { 0 };
     size_t m_unreadable { 0 };
+    size_t m_idle_bytes { 0 };
+    std::string m_other_text;
+    static constexpr size_t kept_other_text = 64 * 1024;
 };
 
 // Everything a run of lines shows: each line's outcome, the pieces of text, the answer.

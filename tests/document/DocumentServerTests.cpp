@@ -7,6 +7,8 @@
 #include "docx/parts/NewDocument.h"
 #include "docx/parts/ZipBytes.h"
 #include "platform/MemoryCredentialStore.h"
+#include "rendering/fonts/BuiltinFonts.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -467,6 +469,35 @@ TEST(DocumentServer, ADocumentToShowComesWithItsHistoryBaseCopied)
     EXPECT_EQ(shown.history->base().save_to_bytes().value(), loaded);
     undo(shown);
     EXPECT_EQ(shown.docx.save_to_bytes().value(), loaded);
+}
+
+// The fonts a document embeds are read where it loads, once; past the budget of font bytes per
+// document the rest are left out, and a note says so beside the loaded document.
+TEST(DocumentServer, EmbeddedFontsAreReadWhereTheDocumentLoadsWithinTheirBudget)
+{
+    auto const font_bytes = rendering::builtin_font_data(rendering::BuiltinFontFile::LiberationSansRegular);
+    std::string_view const font(reinterpret_cast<char const*>(font_bytes.data()), font_bytes.size());
+    LoaderFixture loader;
+    loader.send(request::Open { "/within.docx", std::make_shared<std::string const>(quarvel::test::embedded_fonts_package(font, 1u << 20, 2, 8)), true });
+    loader.send(request::Open { "/past.docx", std::make_shared<std::string const>(quarvel::test::embedded_fonts_package(font, 31u << 20, 3, 12)), true });
+    auto answers = loader.run();
+    ASSERT_EQ(answers.size(), 3u);
+
+    auto& past = *std::get<response::Loaded>(answers[0]).document;
+    ASSERT_TRUE(past.embedded_fonts);
+    EXPECT_EQ(past.embedded_fonts->files.size(), 2u);
+    EXPECT_EQ(past.embedded_fonts->faces_over_budget, 4u);
+    auto const* note = std::get_if<response::LoadNote>(&answers[1]);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->path, "/past.docx");
+    EXPECT_EQ(note->note, "Some fonts embedded in this document were not loaded: together they exceed the limit of 64 MB. Their text is shown in other fonts.");
+
+    auto& within = *std::get<response::Loaded>(answers[2]).document;
+    ASSERT_TRUE(within.embedded_fonts);
+    EXPECT_EQ(within.embedded_fonts->files.size(), 2u);
+    EXPECT_EQ(within.embedded_fonts->faces.size(), 8u);
+    // The layout takes them as read.
+    EXPECT_EQ(within.prepared_layout().embedded_fonts, within.embedded_fonts);
 }
 
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -171,6 +173,112 @@ TEST(EditsAsTyped, AReplaceAllLeavesThePagesOfAWholeLayout)
     EXPECT_TRUE(first_difference(shown, pages_dump(canvas.pages)).empty()) << first_difference(shown, pages_dump(canvas.pages));
 }
 
+
+// An agreement with footnotes and endnotes through its body, laid out.
+struct NotedAgreement {
+    DocumentHandle handle;
+    rendering::LayoutContext context { rendering::LayoutContext::with_builtin_fonts() };
+    Editor editor;
+};
+
+std::unique_ptr<NotedAgreement> noted_agreement()
+{
+    char const* path = "docx/legal/common-paper-design-partner-agreement.docx";
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
+    auto loaded = load_docx(path, bytes);
+    EXPECT_FALSE(loaded.is_error()) << loaded.error().chain();
+    if (loaded.is_error())
+        return nullptr;
+    auto agreement = std::make_unique<NotedAgreement>();
+    agreement->handle = DocumentHandle::make(loaded.release_value());
+    auto document = agreement->handle.write();
+    auto const blocks = document->docx.document.body.children.size();
+    // From the last block to the first, so that each caret still names its paragraph.
+    for (size_t index = blocks - 1; index > 0; --index) {
+        if (index % 3 != 1 || !document->docx.document.body.children[index].is(docx::Kind::P))
+            continue;
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(index);
+        document->cursor = caret;
+        cursor::EditOp op = index % 2 ? cursor::EditOp(cursor::edit::InsertFootnote {}) : cursor::EditOp(cursor::edit::InsertEndnote {});
+        apply_locked(agreement->editor, *document, EditRequest(cursor::EditTarget::caret(caret), std::move(op)));
+    }
+    EXPECT_GT(document->docx.footnotes.children.size(), 6u);
+    EXPECT_GT(document->docx.endnotes.children.size(), 6u);
+    document->layout.emplace();
+    lay_out(agreement->context, *document->layout, document->docx, document->canvas);
+    EXPECT_TRUE(document->canvas.has_pages());
+    return agreement;
+}
+
+std::string pasted_lines(size_t count)
+{
+    std::string text;
+    for (size_t n = 0; n < count; ++n)
+        text += "Pasted clause " + std::to_string(n) + ": the Supplier shall keep its books and records for six years.\n";
+    return text;
+}
+
+// Plain text pasted before, between and after the notes: the patched pages are a whole
+// layout's, and the notes after the paste keep their numbers.
+TEST(EditsAsTyped, APlainTextPasteLeavesThePagesOfAWholeLayout)
+{
+    struct Place {
+        double along;
+        size_t lines;
+    };
+    for (auto place : { Place { 0.0, 40 }, Place { 0.5, 300 }, Place { 0.97, 120 } }) {
+        SCOPED_TRACE(place.along);
+        auto agreement = noted_agreement();
+        ASSERT_TRUE(agreement);
+        auto document = agreement->handle.write();
+        cursor::Cursor caret;
+        caret.path.offsets[0] = static_cast<uint32_t>(static_cast<double>(document->docx.document.body.children.size() - 1) * place.along);
+        document->cursor = caret;
+        apply_locked(agreement->editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(place.lines) })));
+        ASSERT_TRUE(document->layout && document->layout->edit_summary) << "the paste left no summary to patch the layout from";
+        lay_out(agreement->context, *document->layout, document->docx, document->canvas);
+        EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+
+        rendering::DocumentLayout whole;
+        rendering::PageCollector canvas;
+        lay_out(agreement->context, whole, document->docx, canvas);
+        auto const shown = pages_dump(document->canvas.pages());
+        EXPECT_NE(shown.find("Pasted clause " + std::to_string(place.lines - 1)), std::string::npos);
+        auto const difference = first_difference(shown, pages_dump(canvas.pages));
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+// 50,000 pasted paragraphs (4 MB) among the notes: the edit and the patched layout take at
+// most twice the time of a whole layout of the pasted document, as the patch grows with what
+// the paste added, not with its square (then they took 30 times as long).
+TEST(EditsAsTyped, ALargePlainTextPastePatchesInLessTimeThanAWholeLayout)
+{
+    auto agreement = noted_agreement();
+    ASSERT_TRUE(agreement);
+    auto document = agreement->handle.write();
+    cursor::Cursor caret;
+    caret.path.offsets[0] = static_cast<uint32_t>(document->docx.document.body.children.size() / 2);
+    document->cursor = caret;
+    std::string const text = pasted_lines(50'000);
+    ASSERT_GT(text.size(), 4'000'000u);
+    auto const started = std::chrono::steady_clock::now();
+    apply_locked(agreement->editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { text })));
+    lay_out(agreement->context, *document->layout, document->docx, document->canvas);
+    auto const patched = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped);
+
+    // With fonts and text caches of its own, as cold as the patch's were.
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::DocumentLayout whole;
+    rendering::PageCollector canvas;
+    auto const whole_started = std::chrono::steady_clock::now();
+    lay_out(context, whole, document->docx, canvas);
+    auto const whole_time = std::chrono::steady_clock::now() - whole_started;
+    EXPECT_LT(patched, 2 * whole_time) << "patched in " << std::chrono::duration<double>(patched).count() << " s, laid out whole in " << std::chrono::duration<double>(whole_time).count() << " s";
+    EXPECT_EQ(document->canvas.pages().size(), canvas.pages.size());
+}
 
 }
 

@@ -2,8 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -19,9 +22,13 @@ public:
     using Answer = std::function<void(SelectionPeer&, XSelectionRequestEvent const&)>;
     using PropertyChange = std::function<void(SelectionPeer&, XPropertyEvent const&)>;
 
-    SelectionPeer(std::string const& display_name, char const* selection, Answer answer, PropertyChange on_property = {})
+    // Called on the peer's thread between events, at least every 20 ms.
+    using Idle = std::function<void(SelectionPeer&)>;
+
+    SelectionPeer(std::string const& display_name, char const* selection, Answer answer, PropertyChange on_property = {}, Idle on_idle = {})
         : m_answer(std::move(answer))
         , m_on_property(std::move(on_property))
+        , m_on_idle(std::move(on_idle))
     {
         m_display = XOpenDisplay(display_name.c_str());
         if (!m_display)
@@ -129,8 +136,10 @@ private:
                 XNextEvent(m_display, &event);
                 dispatch(event);
             }
+            if (m_on_idle)
+                m_on_idle(*this);
             pollfd entries[2] = { { ConnectionNumber(m_display), POLLIN, 0 }, { m_stop, POLLIN, 0 } };
-            poll(entries, 2, 100);
+            poll(entries, 2, m_on_idle ? 20 : 100);
             if (entries[1].revents & POLLIN)
                 return;
         }
@@ -151,8 +160,94 @@ private:
     Atom m_selection { None };
     Answer m_answer;
     PropertyChange m_on_property;
+    Idle m_on_idle;
     int m_stop { -1 };
     std::thread m_thread;
+};
+
+// A slow program that holds CLIPBOARD: it offers UTF8_STRING (and its TARGETS) and hands the
+// text over by INCR, one piece of `piece_size` bytes every `interval` after the requestor took
+// the one before, and the empty piece that ends the transfer. It counts the pieces it sent.
+class SlowIncrOwner {
+public:
+    SlowIncrOwner(std::string const& display_name, std::string content, size_t piece_size, std::chrono::milliseconds interval)
+        : m_content(std::move(content))
+        , m_piece_size(piece_size)
+        , m_interval(interval)
+        , m_peer(
+              display_name, "CLIPBOARD", [this](SelectionPeer& peer, XSelectionRequestEvent const& request) { answer(peer, request); },
+              [this](SelectionPeer& peer, XPropertyEvent const& event) { taken(peer, event); }, [this](SelectionPeer& peer) { idle(peer); })
+    {
+    }
+
+    bool is_open() const { return m_peer.is_open(); }
+    bool owns_selection() const { return m_peer.owns_selection(); }
+    // Pieces sent with content, of every transfer.
+    int pieces() const { return m_pieces.load(); }
+    // Transfers asked for.
+    int transfers() const { return m_transfers.load(); }
+
+private:
+    void answer(SelectionPeer& peer, XSelectionRequestEvent const& request)
+    {
+        if (request.target == peer.atom("TARGETS")) {
+            long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("UTF8_STRING")) };
+            XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
+            peer.reply(request, request.property);
+            return;
+        }
+        if (request.target != peer.atom("UTF8_STRING")) {
+            peer.reply(request, None);
+            return;
+        }
+        ++m_transfers;
+        m_requestor = request.requestor;
+        m_property = request.property;
+        m_target = request.target;
+        m_sent = 0;
+        m_waiting_for_take = true;
+        XSelectInput(peer.display(), request.requestor, PropertyChangeMask);
+        long size = static_cast<long>(m_content.size());
+        XChangeProperty(peer.display(), request.requestor, request.property, peer.atom("INCR"), 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+        peer.reply(request, request.property);
+    }
+
+    void taken(SelectionPeer& peer, XPropertyEvent const& event)
+    {
+        if (event.window != m_requestor || event.atom != m_property || event.state != PropertyDelete || !m_waiting_for_take)
+            return;
+        m_waiting_for_take = false;
+        m_next_piece = std::chrono::steady_clock::now() + m_interval;
+        if (m_interval.count() == 0)
+            idle(peer);
+    }
+
+    void idle(SelectionPeer& peer)
+    {
+        if (m_waiting_for_take || !m_next_piece || std::chrono::steady_clock::now() < *m_next_piece)
+            return;
+        m_next_piece.reset();
+        size_t const count = std::min(m_piece_size, m_content.size() - std::min(m_sent, m_content.size()));
+        XChangeProperty(peer.display(), m_requestor, m_property, m_target, 8, PropModeReplace, reinterpret_cast<unsigned char const*>(m_content.data() + m_sent), static_cast<int>(count));
+        XFlush(peer.display());
+        m_sent += count;
+        m_pieces += count > 0 ? 1 : 0;
+        // After the empty piece the transfer is over.
+        m_waiting_for_take = count > 0;
+    }
+
+    std::string m_content;
+    size_t m_piece_size;
+    std::chrono::milliseconds m_interval;
+    Window m_requestor { 0 };
+    Atom m_property { None };
+    Atom m_target { None };
+    size_t m_sent { 0 };
+    bool m_waiting_for_take { false };
+    std::optional<std::chrono::steady_clock::time_point> m_next_piece;
+    std::atomic<int> m_pieces { 0 };
+    std::atomic<int> m_transfers { 0 };
+    SelectionPeer m_peer;
 };
 
 }

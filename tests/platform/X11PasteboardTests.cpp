@@ -355,6 +355,89 @@ TEST(X11Pasteboard, AnIncrementalAnswerBeyondTheLimitIsRefused)
     EXPECT_GE(pieces.load(), 16);
 }
 
+// A slow owner hands 64 KiB by INCR, a piece every 200 ms: the read goes on off the caller's
+// thread, which sees the bytes come in and the content once the last piece came.
+TEST(X11Pasteboard, AReadGoesOnOffTheCallersThreadAndCountsWhatCame)
+{
+    START_DISPLAY(display);
+    auto pasteboard = open_pasteboard(display_name);
+    ASSERT_TRUE(pasteboard);
+    std::string content;
+    for (int i = 0; content.size() < 65536; ++i)
+        content += "Clause " + std::to_string(i) + " of the slow owner.\n";
+    quarvel::test::SlowIncrOwner owner(display_name, content, 16384, std::chrono::milliseconds(200));
+    ASSERT_TRUE(owner.owns_selection());
+    std::atomic<int> ends { 0 };
+    auto started = Clock::now();
+    auto reading = pasteboard->start_read(PasteboardFlavour::Text, [&] { ++ends; });
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(100)) << "the read waited for the owner";
+    EXPECT_FALSE(reading->ended());
+    EXPECT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->received() > 0 && !reading->ended(); }));
+    ASSERT_TRUE(within(std::chrono::milliseconds(5000), [&] { return reading->ended(); }));
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(reading->failure(), platform::PasteboardReading::Failure::Answered);
+    EXPECT_EQ(reading->received(), content.size());
+    auto answer = reading->take();
+    ASSERT_TRUE(answer && !answer->is_error());
+    EXPECT_EQ(answer->value(), content);
+    EXPECT_FALSE(reading->take()) << "the answer is taken once";
+}
+
+// Cancelled half way, the read ends at once and takes no more pieces; the next read is
+// answered as if nothing had been left over.
+TEST(X11Pasteboard, ACancelledReadEndsAtOnceAndTakesNoMorePieces)
+{
+    START_DISPLAY(display);
+    auto pasteboard = open_pasteboard(display_name);
+    ASSERT_TRUE(pasteboard);
+    std::string const content(40 * 4096, 'c');
+    quarvel::test::SlowIncrOwner owner(display_name, content, 4096, std::chrono::milliseconds(100));
+    ASSERT_TRUE(owner.owns_selection());
+    auto reading = pasteboard->start_read(PasteboardFlavour::Text);
+    ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return owner.pieces() >= 2; }));
+    reading->cancel();
+    EXPECT_TRUE(reading->ended());
+    EXPECT_EQ(reading->failure(), platform::PasteboardReading::Failure::Cancelled);
+    int const at_cancel = owner.pieces();
+    // The owner would go on for four seconds: it is left waiting after the piece it had in hand.
+    EXPECT_FALSE(within(std::chrono::milliseconds(1000), [&] { return owner.pieces() > at_cancel + 1; }));
+    auto answer = reading->take();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->is_error());
+}
+
+// Why a read gave nothing, told apart: nothing of the flavour, too large, no answer in time.
+TEST(X11Pasteboard, AFailedReadSaysWhy)
+{
+    START_DISPLAY(display);
+    platform::X11PasteboardOptions options;
+    options.read_limit = 1u << 20;
+    auto pasteboard = open_pasteboard(display_name, options);
+    ASSERT_TRUE(pasteboard);
+    using Failure = platform::PasteboardReading::Failure;
+    {
+        XclipOwner owner(display_name, "image/png", "not text");
+        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return run({ "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS" }, display_name).output.find("image/png") != std::string::npos; }));
+        auto reading = pasteboard->start_read(PasteboardFlavour::Text);
+        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->ended(); }));
+        EXPECT_EQ(reading->failure(), Failure::Empty);
+    }
+    {
+        quarvel::test::SlowIncrOwner owner(display_name, std::string(2u << 20, 'x'), 256u << 10, std::chrono::milliseconds(0));
+        ASSERT_TRUE(owner.owns_selection());
+        auto reading = pasteboard->start_read(PasteboardFlavour::Text);
+        ASSERT_TRUE(within(std::chrono::milliseconds(5000), [&] { return reading->ended(); }));
+        EXPECT_EQ(reading->failure(), Failure::TooLarge);
+    }
+    {
+        SelectionPeer silent(display_name, "CLIPBOARD", [](SelectionPeer&, XSelectionRequestEvent const&) { });
+        ASSERT_TRUE(silent.owns_selection());
+        auto reading = pasteboard->start_read(PasteboardFlavour::Text);
+        ASSERT_TRUE(within(std::chrono::milliseconds(3000), [&] { return reading->ended(); }));
+        EXPECT_EQ(reading->failure(), Failure::NoAnswer);
+    }
+}
+
 TEST(X11Pasteboard, DefaultLimitIsSixtyFourMebibytes)
 {
     EXPECT_EQ(platform::X11PasteboardOptions {}.read_limit, 64u << 20);

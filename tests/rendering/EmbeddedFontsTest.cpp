@@ -1,4 +1,5 @@
-// Fonts a document embeds: de-obfuscated, registered per document and chosen by its runs.
+// Fonts a document embeds: de-obfuscated, read once per file within a budget per document,
+// registered while the document holds them and chosen by its runs.
 
 #include "docx/elements/fonts/FontKey.h"
 #include "docx/parts/PackageFixture.h"
@@ -7,12 +8,15 @@
 #include "rendering/NumberingPass.h"
 #include "rendering/StylePass.h"
 #include "rendering/fonts/BuiltinFonts.h"
+#include "rendering/fonts/FontSet.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/text/FontChoice.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 using namespace quarvel;
@@ -247,4 +251,115 @@ TEST(EmbeddedFonts, EachDocumentUsesItsOwnFaceOfAName)
     auto fonts = EmbeddedFonts::load(context, again);
     EXPECT_EQ(context.font_registry.library.font_bytes.size(), registered);
     EXPECT_EQ(fonts.registered_name("other name", false, false), std::optional<std::string_view>(embedded_font_name(sans)));
+}
+
+// 2,004 references (501 entries of four faces, each through a relationship of its own) to one
+// font file of 31 MB: it is inflated, de-obfuscated, checked and hashed once.
+TEST(EmbeddedFonts, AFileNamedByThousandsOfFacesIsReadOnce)
+{
+    size_t const file_size = 31u << 20;
+    auto document = open(quarvel::test::embedded_fonts_package(font_file(BuiltinFontFile::LiberationSansRegular), file_size, 1, 2004));
+    auto const started = std::chrono::steady_clock::now();
+    auto fonts = EmbeddedFonts::read(document);
+    auto const took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(fonts);
+    ASSERT_EQ(fonts->files.size(), 1u);
+    EXPECT_EQ(fonts->bytes, file_size) << "the file was inflated more than once";
+    EXPECT_EQ(fonts->faces.size(), 2004u);
+    EXPECT_EQ(fonts->faces_over_budget, 0u);
+    EXPECT_EQ(fonts->faces.at("embedded face 501 bold italic"), fonts->files[0].name);
+    EXPECT_LT(took, std::chrono::seconds(2));
+
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    auto registered = EmbeddedFonts::register_files(context, fonts);
+    EXPECT_EQ(context.font_registry.embedded_bytes(), file_size);
+    EXPECT_EQ(registered.registered_name("embedded face 7", true, false), std::optional<std::string_view>(fonts->files[0].name));
+}
+
+// The files a document's faces name are read while their bytes stay within the budget; the
+// faces of the rest are counted, and their files are not inflated at all.
+TEST(EmbeddedFonts, FilesPastTheDocumentBudgetAreLeftOutAndCounted)
+{
+    struct Case {
+        char const* name;
+        size_t file_size;
+        size_t files;
+        size_t references;
+        uint64_t budget;
+        size_t kept;
+        size_t faces_over_budget;
+    };
+    Case const cases[] = {
+        { "60 files of 1 MiB, a budget of 4 MiB", 1u << 20, 60, 240, 4u << 20, 4, 224 },
+        { "a budget one byte short of the fourth file", 1u << 20, 6, 6, (4u << 20) - 1, 3, 3 },
+        { "three files of 31 MiB, the default budget", 31u << 20, 3, 12, EmbeddedFonts::max_document_size, 2, 4 },
+        { "within the budget", 1u << 20, 3, 12, 4u << 20, 3, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = open(quarvel::test::embedded_fonts_package(font_file(BuiltinFontFile::LiberationSerifRegular), c.file_size, c.files, c.references));
+        auto fonts = EmbeddedFonts::read(document, c.budget);
+        EXPECT_EQ(fonts->files.size(), c.kept);
+        EXPECT_EQ(fonts->bytes, c.kept * c.file_size);
+        EXPECT_LE(fonts->bytes, c.budget);
+        EXPECT_EQ(fonts->faces_over_budget, c.faces_over_budget);
+        EXPECT_EQ(fonts->faces.size(), c.references - c.faces_over_budget);
+    }
+}
+
+// One file that two keys turn into two font files: both are kept, the file read once and the
+// copy counted against the budget.
+TEST(EmbeddedFonts, KeysThatMakeTwoFontsOfOneFileKeepBoth)
+{
+    std::string const sans = font_file(BuiltinFontFile::LiberationSansRegular);
+    auto document = open(package("Foo Sans",
+        {
+            { "w:embedRegular", obfuscated(sans), std::string(guid) },
+            { "w:embedBold", "", "" },
+        }));
+    // Both faces name the first file; the bold one without a key takes its bytes as they are.
+    ASSERT_EQ(document.font_table.relationships.relationships.size(), 2u);
+    document.font_table.relationships.relationships[1].target = document.font_table.relationships.relationships[0].target;
+    auto fonts = EmbeddedFonts::read(document);
+    ASSERT_EQ(fonts->files.size(), 1u) << "the file as read is no font FreeType opens";
+    EXPECT_EQ(fonts->bytes, 2 * sans.size());
+    EXPECT_EQ(fonts->faces.size(), 1u);
+    EXPECT_EQ(fonts->faces.at("foo sans"), embedded_font_name(sans));
+}
+
+// A document's faces stay registered while a document holds them, and leave the registry, and
+// with the font sets their bytes, once none does.
+TEST(EmbeddedFonts, FacesLeaveTheRegistryWithTheLastDocumentThatHoldsThem)
+{
+    auto sans = font_file(BuiltinFontFile::LiberationSansRegular);
+    auto mono = font_file(BuiltinFontFile::LiberationMonoRegular);
+    auto first = open(package("Foo Sans", { { "w:embedRegular", obfuscated(sans), std::string(guid) } }));
+    auto second = open(package("Foo Sans", { { "w:embedRegular", obfuscated(sans), std::string(guid) }, { "w:embedBold", obfuscated(mono), std::string(guid) } }));
+    LayoutContext context = quarvel::rendering::test::builtin_font_context();
+    auto first_files = EmbeddedFonts::read(first);
+    auto second_files = EmbeddedFonts::read(second);
+    std::weak_ptr<FontData const> const sans_data = first_files->files[0].data;
+    std::weak_ptr<FontData const> const mono_data = second_files->files[1].data;
+    EmbeddedFonts::register_files(context, first_files);
+    EmbeddedFonts::register_files(context, second_files);
+    // Every full layout registers them again: nothing changes.
+    EmbeddedFonts::register_files(context, second_files);
+    EXPECT_EQ(context.font_registry.embedded_bytes(), sans.size() + mono.size());
+    FontSet::prepare_frame(context, 1.0f, 2048);
+    EXPECT_FALSE(context.font_registry.release_unowned_fonts());
+
+    first_files.reset();
+    EXPECT_FALSE(context.font_registry.release_unowned_fonts()) << "the second document holds both faces";
+    EXPECT_TRUE(context.font_registry.library.font_bytes.contains(embedded_font_name(sans)));
+
+    second_files.reset();
+    EXPECT_TRUE(context.release_unowned_fonts());
+    EXPECT_TRUE(context.fonts_changed);
+    FontSet::prepare_frame(context, 1.0f, 2048);
+    EXPECT_FALSE(context.font_registry.library.font_bytes.contains(embedded_font_name(sans)));
+    EXPECT_FALSE(context.font_registry.library.font_bytes.contains(embedded_font_name(mono)));
+    EXPECT_FALSE(context.font_registry.library.families.contains(FontFamily::named(embedded_font_name(mono))));
+    EXPECT_EQ(context.font_registry.embedded_bytes(), 0u);
+    EXPECT_TRUE(sans_data.expired());
+    EXPECT_TRUE(mono_data.expired()) << "the font set of before still holds the bytes";
 }

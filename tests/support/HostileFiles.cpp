@@ -1,9 +1,12 @@
 #include "support/HostileFiles.h"
 
+#include "docx/elements/fonts/FontKey.h"
 #include "docx/parts/ArchiveWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -258,6 +261,49 @@ std::string hostile_drawings_package()
         { "word/media/cut.wmf", std::move(metafile) },
         { "word/media/claims.png", png },
     });
+}
+
+std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references)
+{
+    constexpr std::string_view guid = "{5C1DA3E2-7B44-4F0A-9E61-2D8C0B7F3A15}";
+    std::vector<std::pair<std::string, std::string>> entries = {
+        { "[Content_Types].xml", content_types(false) },
+        { "_rels/.rels", package_relationships() },
+    };
+    for (size_t file = 0; file < files; ++file) {
+        std::string bytes(font);
+        bytes.resize(std::max(file_size, font.size()), '\0');
+        std::mt19937_64 noise(file + 1);
+        for (size_t at = font.size(); at < bytes.size(); at += 400 + noise() % 200)
+            bytes[at] = static_cast<char>(noise());
+        docx::FontKey::parse(guid)->apply(bytes);
+        entries.emplace_back("word/fonts/font" + std::to_string(file + 1) + ".odttf", std::move(bytes));
+    }
+    static constexpr char const* faces[] = { "w:embedRegular", "w:embedBold", "w:embedItalic", "w:embedBoldItalic" };
+    std::string table = std::string(declaration) + "<w:fonts " + namespaces + ">";
+    std::string relationships;
+    std::string body;
+    size_t const fonts = (references + 3) / 4;
+    for (size_t entry = 0; entry < fonts; ++entry) {
+        std::string const name = "Embedded Face " + std::to_string(entry + 1);
+        table += "<w:font w:name=\"" + name + "\">";
+        for (size_t face = 0; face < 4 && entry * 4 + face < references; ++face) {
+            size_t const reference = entry * 4 + face;
+            std::string const id = "rIdFont" + std::to_string(reference + 1);
+            table += std::string("<") + faces[face] + " r:id=\"" + id + "\" w:fontKey=\"" + std::string(guid) + "\"/>";
+            relationships += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/font\" Target=\"fonts/font"
+                + std::to_string(reference % std::max<size_t>(files, 1) + 1) + ".odttf\"/>";
+        }
+        table += "</w:font>";
+        if (entry < 40)
+            body += "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\"/></w:rPr><w:t>Set in " + name + ".</w:t></w:r></w:p>";
+    }
+    table += "</w:fonts>";
+    entries.emplace_back("word/document.xml", std::string(declaration) + "<w:document " + namespaces + "><w:body>" + body + "</w:body></w:document>");
+    entries.emplace_back("word/fontTable.xml", std::move(table));
+    entries.emplace_back("word/_rels/fontTable.xml.rels",
+        std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationships + "</Relationships>");
+    return package_of(std::move(entries));
 }
 
 }

@@ -37,4 +37,11 @@ void write_small_packages(std::filesystem::path const& folder, size_t count);
 // that claims ten billion pixels, a chart and a picture whose parts are missing.
 std::string hostile_drawings_package();
 
+// A document whose font table embeds `files` distinct font files, each `font` (a real font
+// file) followed by sparse noise up to `file_size` bytes (each file its own noise, so that their
+// hashes differ; they compress about 150 to 1) and obfuscated with one GUID. The files are named
+// by `references` face references in all, four to a font entry ("Embedded Face 1", ...), each
+// through a relationship of its own, taking the files in turn; the paragraphs use the entries.
+std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references);
+
 }

@@ -5,6 +5,8 @@
 #include "xml/Escape.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 namespace quarvel::docx {
 
@@ -29,6 +31,10 @@ std::vector<EmbeddedFace> Fonts::embedded_faces(std::string_view part_path) cons
 {
     static constexpr std::array<FaceStyle, 4> styles = { FaceStyle::Regular, FaceStyle::Bold, FaceStyle::Italic, FaceStyle::BoldItalic };
     std::vector<EmbeddedFace> faces;
+    // Relationships by id, the first of each: a table may name thousands.
+    std::unordered_map<std::string_view, Relationship const*> by_id;
+    for (auto const& relationship : relationships.relationships)
+        by_id.try_emplace(relationship.id, &relationship);
     for (auto const& child : children) {
         auto const* font = child.as<Font>();
         if (!font)
@@ -37,7 +43,8 @@ std::vector<EmbeddedFace> Fonts::embedded_faces(std::string_view part_path) cons
             auto const* reference = font->embedded(style);
             if (!reference)
                 continue;
-            auto const* relationship = relationships.find(reference->id.text());
+            auto found = by_id.find(reference->id.text());
+            auto const* relationship = found == by_id.end() ? nullptr : found->second;
             if (!relationship || relationship->is_external())
                 continue;
             auto path = resolve_part_target(part_path, xml::unescape(relationship->target));

@@ -14,6 +14,8 @@ void begin_document_fonts(rendering::LayoutContext& context, float pixels_per_po
 void finish_document_fonts(Application& application, FrameHost& host)
 {
     auto& context = application.layout_context;
+    // The faces of documents that closed go, and the font sets that hold them with them.
+    context.release_unowned_fonts();
     if (context.fonts_changed) {
         if (!application.discarded_pass) {
             host.discard_frame(new_font_reason);

@@ -15,10 +15,11 @@ class FrameHost;
 // as needed, with its unused laid-out texts dropped.
 void begin_document_fonts(rendering::LayoutContext&, float pixels_per_point, size_t max_texture_side);
 
-// After the frame: a font loaded during the frame discards it once ("Loaded a new required
-// font.") and drops the shown documents' shaped layout, so the rerun shapes with the new
-// font; a pass that loads a font again is shown all the same. Then the atlas texture gets
-// the glyphs drawn since the last upload.
+// After the frame: the embedded faces of documents that closed leave the registry; a font
+// loaded (or one of those taken out) during the frame discards it once ("Loaded a new
+// required font.") and drops the shown documents' shaped layout, so the rerun shapes with
+// the fonts as they now are; a pass that loads a font again is shown all the same. Then the
+// atlas texture gets the glyphs drawn since the last upload.
 void finish_document_fonts(Application&, FrameHost&);
 
 inline constexpr char const* new_font_reason = "Loaded a new required font.";

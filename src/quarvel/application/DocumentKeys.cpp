@@ -4,7 +4,6 @@
 #include "document/Editor.h"
 #include "docx/core/TypedRecord.h"
 #include "docx/parts/Builders.h"
-#include "html/Clipboard.h"
 #include "platform/InputQueue.h"
 #include "platform/Pasteboard.h"
 #include "quarvel/application/ShortcutModifiers.h"
@@ -249,10 +248,8 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             editor.refresh_formatting(handle);
         if (input.consume_key(command, Key::C))
             input.push(InputEvent::copy());
-        if (input.consume_key(alt_command, Key::V)) {
-            auto clipboard = html::clipboard_read_text(targets.pasteboard);
-            editor.queue_operation(handle, EditOp(edit::PasteHtml { std::move(clipboard.text), std::move(clipboard.html) }));
-        }
+        if (input.consume_key(alt_command, Key::V))
+            editor.queue_paste(handle, targets.pasteboard, true);
         if (input.consume_key(shift_command, Key::V))
             editor.queue_formatting(handle);
         if (input.consume_key(command, Key::V))
@@ -273,7 +270,7 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             break;
         }
         case InputEventKind::Paste:
-            editor.queue_operation(handle, EditOp(edit::InsertText { html::clipboard_read_text(targets.pasteboard).text }));
+            editor.queue_paste(handle, targets.pasteboard, false);
             break;
         case InputEventKind::Text: {
             if (!typing)

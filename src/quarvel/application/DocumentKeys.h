@@ -49,7 +49,8 @@ struct DocumentKeysOutcome {
 // Ctrl variants first); Ctrl+X, Ctrl+C and Ctrl+V append Cut, Copy and Paste events;
 // Ctrl+Shift+C takes the formatting at the caret, Ctrl+Shift+V applies it; Ctrl+Alt+V pastes
 // with formatting. Then the frame's events in order: Copy, Cut (which deletes only what it
-// copied) and Paste always (the menus send them too); with the focus, typed text (with the
+// copied) and Paste always (the menus send them too; a paste starts reading the clipboard off
+// the window's thread, and its edit is queued once the content came); with the focus, typed text (with the
 // typing formatting), Tab, Backspace, Enter (Ctrl: page break, Shift: line break, else a new
 // paragraph) and Delete.
 DocumentKeysOutcome handle_document_keys(DocumentKeyTargets, platform::InputQueue&, document::DocumentHandle const& focused, CanvasFocus);

@@ -1,4 +1,5 @@
 #include "quarvel/Application.h"
+#include "quarvel/application/PasteProgress.h"
 
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
@@ -202,6 +203,9 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
     if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
         return;
+    // Escape gives up a paste that waits for the clipboard, before anything else it does.
+    if (editor.waiting_paste() && frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
+        editor.cancel_paste();
     // A menu of the bar, open or not, has the keyboard.
     if (menu_keys.holds_keyboard()) {
         menu_keys.take_keys(frame.input);
@@ -236,6 +240,8 @@ void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
 
 void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
 {
+    // A paste whose clipboard content came goes in with them.
+    settle_paste(*this);
     // Each to its own document; one that failed says why.
     editor.drain();
     for (auto& failure : std::exchange(editor.failures, {}))
@@ -344,8 +350,11 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     double const blinking = std::chrono::duration<double>(now - caret_epoch).count();
     if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
-    // Background work that answers through the pump (the assistant's run) is looked for often.
+    // Background work that answers through the pump (the assistant's run) is looked for often,
+    // as is a paste that waits for the clipboard (its progress shows meanwhile).
     if (assistant.running())
+        host.request_repaint(0.05);
+    if (editor.waiting_paste())
         host.request_repaint(0.05);
     if (defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
@@ -362,8 +371,7 @@ void Application::update_layouts(FrameHost& host)
             open_paths.insert(*document->path);
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
-        if (!document->layout)
-            document->layout.emplace();
+        document->prepared_layout();
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
@@ -392,7 +400,8 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
         return false;
     case State::Shown:
         // The whole document from now on, in a layout of its own.
-        document.layout.emplace();
+        document.layout.reset();
+        document.prepared_layout();
         document.first_pages = State::Done;
         return false;
     case State::Waiting:
@@ -414,7 +423,8 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
     case rendering::FirstPages::Outcome::NotUsed:
         break;
     }
-    document.layout.emplace();
+    document.layout.reset();
+    document.prepared_layout();
     document.first_pages = State::Done;
     return false;
 }
@@ -467,6 +477,8 @@ void Application::notify(std::string text)
 
 std::string Application::status_message() const
 {
+    if (auto progress = paste_progress_text(editor, rendering::monotonic_now()))
+        return *progress;
     if (errors.size() > errors_seen)
         return errors.back();
     return notice.value_or(std::string());

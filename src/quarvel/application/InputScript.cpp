@@ -136,7 +136,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
                 return std::nullopt;
             return ScriptStep { kind, {}, {}, std::string(text) };
         }
-        for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors } }) {
+        for (auto [prefix, kind] : { std::pair { std::string_view("hits "), Kind::WaitSearcherHits }, std::pair { std::string_view("errors "), Kind::WaitErrors },
+                 std::pair { std::string_view("embedded-fonts "), Kind::WaitEmbeddedFonts } }) {
             if (!what.starts_with(prefix))
                 continue;
             auto count_text = what.substr(prefix.size());

@@ -30,7 +30,7 @@ namespace quarvel::app {
 //   right-click-item NAME            the same with the secondary button
 //   pointer-item NAME                the pointer comes to rest over the control, unclicked
 //   wait laid-out | dialog [TITLE] | no-dialog | text-field | page-image | find TEXT | hits N |
-//        errors N | assistant-answer | status TEXT | library | chat TEXT
+//        errors N | assistant-answer | status TEXT | library | chat TEXT | embedded-fonts N
 //                                    until the condition holds (time-limited): a dialog of
 //                                    the platform's or the program's own is open (titled TITLE,
 //                                    when given), or none is; a text field
@@ -41,7 +41,9 @@ namespace quarvel::app {
 //                                    cancelled one) in the chat; the status bar's message
 //                                    holds TEXT; the library lists its
 //                                    files, each described by the loader; an entry of the
-//                                    assistant's chat shows TEXT
+//                                    assistant's chat shows TEXT; the fonts documents embed
+//                                    hold at most N MB of memory (the registered ones and
+//                                    those still held since)
 //   wait message TEXT                until the platform's dialog shown says TEXT (in its text)
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
@@ -87,6 +89,7 @@ struct ScriptStep {
         WaitFile,
         WaitFocused,
         WaitGone,
+        WaitEmbeddedFonts,
         ExpectFrames,
         Screenshot,
         Snapshot,

@@ -340,6 +340,9 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::WaitGone:
         wait_until(!platform::ItemRects::find(step.text), "a control to go");
         return;
+    case Kind::WaitEmbeddedFonts:
+        wait_until(application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20), "the embedded fonts to go");
+        return;
     case Kind::WaitFocused: {
         auto focused = application.document_manager.focused();
         wait_until(focused && focused->read()->file_name == step.text && application.focused_document_laid_out(), "the focused document");

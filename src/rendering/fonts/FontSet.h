@@ -42,8 +42,9 @@ public:
     size_t sized_face_count() const { return m_faces.size(); }
     size_t sized_family_count() const { return m_sized_families.size(); }
 
-    // Once per frame, before any layout: drops every set after a font was registered, makes the
-    // slot of the frame's density, rebuilds a stale set and flushes unused laid-out texts.
+    // Once per frame, before any layout: drops every set after a font was registered (or taken
+    // out), makes the slot of the frame's density, rebuilds a stale set and flushes unused
+    // laid-out texts.
     static void prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side);
     // After the frame's layout: hands the atlas's changed region (or, while several densities
     // are cached, the whole atlas) to the atlas texture.

@@ -377,26 +377,39 @@ void Framer::remove_block(BlockReference const& reference, Framed& framed)
 
 void Framer::count_notes_before(Framed const& framed, uint64_t body_index)
 {
-    uint64_t footnotes = 0;
-    uint64_t endnotes = 0;
-    uint64_t headers_and_footers = 0;
-    for (auto const& section : framed.sections) {
-        for (auto kind : header_footer_kinds) {
-            for (auto const* list : { &section.header(kind), &section.footer(kind) }) {
-                if (*list)
-                    headers_and_footers += (*list)->size();
+    // The body's blocks come in body order, each after those before it took their final form:
+    // the count goes on from the last one. Anything else counts afresh.
+    if (!m_notes_before || m_notes_before->framed != &framed || body_index < m_notes_before->body_index) {
+        NotesBefore count { &framed, 0, 0, 0 };
+        for (auto const& section : framed.sections) {
+            for (auto kind : header_footer_kinds) {
+                for (auto const* list : { &section.header(kind), &section.footer(kind) }) {
+                    if (!*list)
+                        continue;
+                    for (auto const& block : **list) {
+                        block.for_each_footnote([&](FramedNote const&) { ++count.footnotes; });
+                        block.for_each_endnote([&](FramedNote const&) { ++count.endnotes; });
+                    }
+                }
             }
         }
+        m_notes_before = count;
     }
-    uint64_t seen = 0;
-    for_each_framed_block(framed, [&](FramedBlock const& block) {
-        if (seen++ >= headers_and_footers + body_index)
-            return;
-        block.for_each_footnote([&](FramedNote const&) { ++footnotes; });
-        block.for_each_endnote([&](FramedNote const&) { ++endnotes; });
-    });
-    m_footnote_count = m_footnote_number = footnotes;
-    m_endnote_count = m_endnote_number = endnotes;
+    NotesBefore& count = *m_notes_before;
+    uint64_t start = 0;
+    for (auto const& section : framed.sections) {
+        uint64_t const end = start + section.body.size();
+        for (uint64_t i = std::max(start, count.body_index); i < std::min(end, body_index); ++i) {
+            section.body[i - start].for_each_footnote([&](FramedNote const&) { ++count.footnotes; });
+            section.body[i - start].for_each_endnote([&](FramedNote const&) { ++count.endnotes; });
+        }
+        start = end;
+        if (start >= body_index)
+            break;
+    }
+    count.body_index = std::min(body_index, start);
+    m_footnote_count = m_footnote_number = count.footnotes;
+    m_endnote_count = m_endnote_number = count.endnotes;
 }
 
 void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx::Element const& element)
@@ -420,7 +433,12 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         relationships = &docx::as_part_root(*part)->relationships;
     }
 
+    // Another story's blocks may hold notes that the body's count took in.
+    if (story.kind != StoryKind::Body)
+        m_notes_before.reset();
     count_notes_before(framed, story.kind == StoryKind::Body ? reference.index : 0);
+    if (story.kind != StoryKind::Body)
+        m_notes_before.reset();
     if (story.kind == StoryKind::Footnote || story.kind == StoryKind::Endnote) {
         // The note's number is that of its reference: its place among the notes met.
         uint64_t place = 0;

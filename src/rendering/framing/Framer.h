@@ -84,7 +84,9 @@ public:
     FramedBlock frame_graphic_data(FramedRect, std::span<docx::Element const> children, docx::Relationships const&);
 
     // The incremental path: remove one top-level block of a story, or frame an element again
-    // and insert its block. Out-of-range references leave the stage as it is.
+    // and insert its block. Out-of-range references leave the stage as it is. One framer
+    // reframes body blocks in body order, and blocks before the last one it reframed stay as
+    // they are meanwhile: the note numbers go on from those of the block before.
     static void remove_block(BlockReference const&, Framed&);
     void reframe_block(BlockReference const&, Framed&, docx::Element const&);
     // Frames again, in place, the one paragraph that `within` leads to through the rows and
@@ -186,6 +188,15 @@ private:
     docx::Element const* find_note(NoteKind, int64_t id);
     docx::Element const* find_comment(int64_t id);
     void count_notes_before(Framed const&, uint64_t body_index);
+    // The notes of the headers, footers and body blocks before `body_index` of a framed stage,
+    // as last counted.
+    struct NotesBefore {
+        Framed const* framed { nullptr };
+        uint64_t body_index { 0 };
+        uint64_t footnotes { 0 };
+        uint64_t endnotes { 0 };
+    };
+    std::optional<NotesBefore> m_notes_before;
 
     std::optional<DateFormat> m_date_format;
     std::map<docx::BlockId, RunStyle> const& m_labels;

@@ -19,9 +19,14 @@ struct Keys {
     app::CaretCommands commands;
     platform::MemoryPasteboard pasteboard;
 
+    Keys() { (void)pasteboard.write("pasted", "<p>pasted</p>"); }
+
+    // The keys' work; a paste they started takes what the clipboard holds, as the frame does.
     app::DocumentKeysOutcome run(platform::InputQueue& input, CanvasFocus focus = CanvasFocus::Yes)
     {
-        return app::handle_document_keys({ editor, commands, pasteboard }, input, handle, focus);
+        auto outcome = app::handle_document_keys({ editor, commands, pasteboard }, input, handle, focus);
+        EXPECT_FALSE(editor.take_ended_paste());
+        return outcome;
     }
 
     void select(Cursor from, Cursor to)

@@ -247,13 +247,11 @@ void perform_menu_action(MenuAction action, EditMenuTargets targets, std::option
         break;
     case MenuAction::Paste:
         if (focused)
-            editor.queue_operation(*focused, EditOp(edit::InsertText { html::clipboard_read_text(targets.pasteboard).text }));
+            editor.queue_paste(*focused, targets.pasteboard, false);
         break;
     case MenuAction::PasteFormattedText:
-        if (focused) {
-            auto clipboard = html::clipboard_read_text(targets.pasteboard);
-            editor.queue_operation(*focused, EditOp(edit::PasteHtml { std::move(clipboard.text), std::move(clipboard.html) }));
-        }
+        if (focused)
+            editor.queue_paste(*focused, targets.pasteboard, true);
         break;
     case MenuAction::CopyFormatting:
         if (focused)

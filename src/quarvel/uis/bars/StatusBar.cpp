@@ -4,11 +4,13 @@
 #include "cursor/ModelValues.h"
 #include "document/DocumentManager.h"
 #include "platform/InterfaceFonts.h"
+#include "platform/ItemRects.h"
 #include "platform/PanelLayout.h"
 #include "platform/ToolkitColor.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/PasteProgress.h"
 #include "quarvel/uis/modals/MatterDownload.h"
 
 #include <cmath>
@@ -208,8 +210,13 @@ void StatusBar::show_panel(Application& application, Frame& frame)
 
 void StatusBar::show(Application& application, Frame& frame)
 {
-    auto const unseen = std::span<std::string const>(application.errors).subspan(std::min(application.errors_seen, application.errors.size()));
-    auto items = StatusBar::items(application.document_manager, application.editor.formatting, unseen, application.notice);
+    auto unseen = std::span<std::string const>(application.errors).subspan(std::min(application.errors_seen, application.errors.size()));
+    // A paste waiting for the clipboard says so in place of the other messages, with a Cancel
+    // button after it.
+    auto const progress = paste_progress_text(application.editor, rendering::monotonic_now());
+    if (progress)
+        unseen = {};
+    auto items = StatusBar::items(application.document_manager, application.editor.formatting, unseen, progress ? progress : application.notice);
     // A matter download in progress says how far it got.
     if (application.matter_downloads) {
         if (auto text = application.matter_downloads->status_text())
@@ -253,6 +260,13 @@ void StatusBar::show(Application& application, Frame& frame)
         }
         tooltip(item.tooltip);
         ++index;
+    }
+    if (progress) {
+        ImGui::SameLine(0, 8);
+        std::string const cancel(tr("cancel"));
+        if (ImGui::SmallButton(cancel.c_str()))
+            application.editor.cancel_paste();
+        platform::ItemRects::record_last_item(cancel);
     }
     ImGui::PopID();
     ImGui::PopStyleVar();

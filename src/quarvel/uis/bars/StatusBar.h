@@ -51,7 +51,8 @@ struct StatusItem {
 
 // The strip along the bottom of the window: for the focused document its zoom, the alignment
 // and style at the caret, the font size, the page and word counts and the read-only notice;
-// then the newest error in red. It only informs: nothing in it takes clicks.
+// then the newest error in red. It only informs, but for the Cancel button of a paste that
+// waits for the clipboard.
 class StatusBar {
 public:
     static constexpr float min_height = 20;

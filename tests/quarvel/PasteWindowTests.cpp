@@ -1,0 +1,138 @@
+// Pastes through the real X11 CLIPBOARD from programs the test plays on the display: one that
+// hands its text over by INCR a piece every 0.9 s, one whose text is far too large, one that
+// holds no text, and a slow one that finishes. The window answers input while it reads, shows
+// how far it got, cancels on Escape, says why nothing was pasted, and marks the document
+// changed only when something was.
+#include "ProgramWindowFixture.h"
+
+#include "platform/SelectionPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using quarvel::test::Box;
+using quarvel::test::count_in;
+using quarvel::test::is_gold;
+
+class PasteWindow : public quarvel::test::ProgramWindow { };
+
+namespace {
+
+// Lines of clause text, `bytes` long in all.
+std::string clause_lines(size_t bytes)
+{
+    std::string text;
+    for (size_t n = 0; text.size() < bytes; ++n)
+        text += "Clause " + std::to_string(n) + ": the Licensee shall keep the Software confidential.\n";
+    text.resize(bytes);
+    return text;
+}
+
+// The tab strip, where an edited document's tab turns gold.
+constexpr Box paste_tab_strip { 380, 44, 1280, 78 };
+
+}
+
+TEST_F(PasteWindow, ASlowClipboardIsReadOffTheWindowsThreadAndEachPasteThatGaveNothingSaysWhy)
+{
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const original = saved_text(copy);
+    auto file = [&](std::string const& name) { return (home.path() / name).string(); };
+    auto handshake = [&](std::string const& name) { return "snapshot " + file("ready-" + name) + "\nwait file " + file("done-" + name) + "\n"; };
+
+    std::string const script = "wait laid-out\n"
+                               "screenshot " + shot("before.png") + "\n"
+        // 300 KB a piece every 0.9 s: the notice comes, the window takes a key meanwhile.
+        + "key Ctrl+V\n"
+          "wait status Reading the clipboard\n"
+          "pointer 800 400\n"
+          "key Ctrl+Equals\n"
+          "screenshot " + shot("reading.png") + "\n"
+          "wait status Reading the clipboard\n"
+          "key Escape\n"
+          "wait status Paste cancelled\n"
+          "screenshot " + shot("cancelled.png") + "\n"
+          "snapshot " + file("cancelled.docx") + "\n"
+        + handshake("large")
+        // 200 MB, far past what a paste takes.
+        + "key Ctrl+V\n"
+          "wait status the clipboard holds more than 64 MB\n"
+          "screenshot " + shot("large.png") + "\n"
+          "snapshot " + file("large.docx") + "\n"
+        + handshake("no-text")
+        + "key Ctrl+V\n"
+          "wait status the clipboard holds no text\n"
+          "screenshot " + shot("no-text.png") + "\n"
+        + handshake("cancel-button")
+        // The status bar's Cancel gives a paste up as Escape does.
+        + "key Ctrl+V\n"
+          "wait status Reading the clipboard\n"
+          "click-item Cancel\n"
+          "wait status Paste cancelled\n"
+          "screenshot " + shot("cancel-button.png") + "\n"
+        + handshake("slow")
+        // A slow owner that finishes: the text comes in, the document is changed.
+        + "key Ctrl+V\n"
+          "wait laid-out\n"
+          "screenshot " + shot("pasted.png") + "\n"
+          "snapshot " + file("pasted.docx") + "\n"
+          "close\n"
+          "wait dialog\n"
+          "click-item Don't Save\n";
+
+    auto owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), clause_lines(300'000), 16'384, std::chrono::milliseconds(900));
+    ASSERT_TRUE(owner->owns_selection());
+    auto program = start({ copy.string() }, script);
+    ASSERT_TRUE(program);
+
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-large")));
+    int const pieces_at_cancel = owner->pieces();
+    EXPECT_EQ(owner->transfers(), 1);
+    owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), std::string(200u << 20, 'x'), 256u << 10, std::chrono::milliseconds(0));
+    quarvel::test::write_text(file("done-large"), "");
+
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-no-text")));
+    owner.reset();
+    quarvel::test::SelectionPeer picture_only(display->name(), "CLIPBOARD", [](quarvel::test::SelectionPeer& peer, XSelectionRequestEvent const& request) {
+        if (request.target != peer.atom("TARGETS")) {
+            peer.reply(request, None);
+            return;
+        }
+        long targets[] = { static_cast<long>(peer.atom("TARGETS")), static_cast<long>(peer.atom("image/png")) };
+        XChangeProperty(peer.display(), request.requestor, request.property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(targets), 2);
+        peer.reply(request, request.property);
+    });
+    quarvel::test::write_text(file("done-no-text"), "");
+
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-cancel-button")));
+    owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), clause_lines(300'000), 16'384, std::chrono::milliseconds(900));
+    quarvel::test::write_text(file("done-cancel-button"), "");
+
+    ASSERT_TRUE(quarvel::test::wait_for_file(file("ready-slow")));
+    std::string const pasted = "Pasted from a slow program.";
+    owner = std::make_unique<quarvel::test::SlowIncrOwner>(display->name(), pasted + "\n" + clause_lines(40'000), 8'192, std::chrono::milliseconds(150));
+    quarvel::test::write_text(file("done-slow"), "");
+    EXPECT_EQ(quarvel::test::wait_for_exit(*program, std::chrono::seconds(120)), 0);
+
+    // Cancelled half way: the owner was left with most of its text unsent.
+    EXPECT_LT(pieces_at_cancel, 19);
+    auto before = picture("before.png");
+    auto reading = picture("reading.png");
+    ASSERT_FALSE(before.is_empty() || reading.is_empty());
+    // The key taken while the paste waited zoomed the page in.
+    EXPECT_GT(quarvel::test::difference(before, reading, { 380, 80, 1280, 690 }).pixels, 2000) << "the window did not answer the key while it read the clipboard";
+    EXPECT_EQ(count_in(before, paste_tab_strip, is_gold), 0);
+    for (char const* name : { "cancelled.png", "large.png", "no-text.png", "cancel-button.png" }) {
+        auto shown = picture(name);
+        ASSERT_FALSE(shown.is_empty()) << name;
+        EXPECT_EQ(count_in(shown, paste_tab_strip, is_gold), 0) << name << ": the document is marked changed";
+    }
+    EXPECT_EQ(saved_text(file("cancelled.docx")), original);
+    EXPECT_EQ(saved_text(file("large.docx")), original);
+    auto const after = saved_text(file("pasted.docx"));
+    EXPECT_NE(after.find(pasted), std::string::npos) << after.substr(0, 200);
+    auto shown = picture("pasted.png");
+    ASSERT_FALSE(shown.is_empty());
+    EXPECT_GT(count_in(shown, paste_tab_strip, is_gold), 40) << "the pasted document is not marked changed";
+}
