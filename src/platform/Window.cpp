@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/InterfaceStyle.h"
+#include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
 #include "platform/XServerInput.h"
@@ -353,6 +354,7 @@ void Window::begin_frame()
         io.MouseDown[0] = m_scripted_pointer->primary_down;
         io.MouseDown[1] = m_scripted_pointer->secondary_down;
     }
+    DialogFocus::begin_frame();
     ImGui::NewFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "quarvel/panels/DmsSignIn.h"
 
+#include "platform/Controls.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitTextWipe.h"
 #include "quarvel/Application.h"
@@ -24,7 +25,7 @@ bool masked_field(char const* label, std::array<char, DmsSignInForm::field_size>
     ImGui::TextUnformatted(label);
     ImGui::SetNextItemWidth(-1);
     std::string const id = stdx::concat({ "##dms_", label });
-    return ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
+    return platform::text_field(id.c_str(), field, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
 }
 
 }
