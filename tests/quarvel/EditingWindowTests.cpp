@@ -1,7 +1,13 @@
 #include "ProgramWindowFixture.h"
 
 #include "CursorFixture.h"
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/run/R.h"
 #include "docx/parts/Archive.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +80,74 @@ TEST_F(EditingWindow, TextTypedIntoAnEmptyCellLandsInThatCell)
                                "close\n";
     ASSERT_EQ(run(path.string(), script), 0);
     EXPECT_EQ(saved_text(path), "Lease Summary|Tenant\nJane Roe\nLandlord\nAcme Ltd\nTerm\nFive years||");
+}
+
+namespace {
+
+// The run properties of the first run of the saved body that holds `text`, as written; "none"
+// without such a run.
+std::string saved_run_properties(quarvel::document::OpenDocument const& saved, std::string_view text)
+{
+    std::string found = "none";
+    std::function<bool(std::span<quarvel::docx::Element const>)> walk = [&](std::span<quarvel::docx::Element const> list) {
+        for (auto const& element : list) {
+            if (auto const* run = element.as<quarvel::docx::R>()) {
+                if (quarvel::cursor::element_text(element).find(text) == std::string::npos)
+                    continue;
+                found = run->rpr() ? quarvel::docx::write_element_to_string(quarvel::docx::Element::make<quarvel::docx::RPr>(quarvel::cursor::values::clone(*run->rpr()))) : "";
+                return true;
+            }
+            if (auto children = element.children(); children && walk(*children))
+                return true;
+        }
+        return false;
+    };
+    walk(saved.docx.document.body.children);
+    return found;
+}
+
+}
+
+// Formatting given to a word stays with that word: bold pressed over an italic 10.5 pt word
+// leaves nothing for a letter typed inside a plain 11 pt word elsewhere, and neither does a
+// size chosen in the Font dialog for another word.
+TEST_F(EditingWindow, FormattingAWordLeavesNothingForTextTypedElsewhere)
+{
+    std::string const plain = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+    std::string const body = "<w:p><w:r>" + plain + "<w:t xml:space=\"preserve\">The parties </w:t></w:r><w:r><w:rPr><w:i/><w:sz w:val=\"21\"/></w:rPr><w:t>hereby</w:t></w:r><w:r>" + plain
+        + "<w:t xml:space=\"preserve\"> agree as follows.</w:t></w:r></w:p><w:p><w:r>" + plain + "<w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("terms.docx", body);
+    // "parties" and "hereby" on the first line, "Tenant" and "rent" on the second.
+    std::string const script = "wait laid-out\n"
+                               "click 635 178\n"
+                               "click 635 178\n"
+                               "key Ctrl+B\n"
+                               "wait laid-out\n"
+                               "click 585 197\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "click 718 197\n"
+                               "click 718 197\n"
+                               "key Alt+O\n"
+                               "key F\n"
+                               "wait dialog Font\n"
+                               "click-item ##font_size\n"
+                               "key Ctrl+A\n"
+                               "text 20\n"
+                               "key Enter\n"
+                               "wait no-dialog\n"
+                               "wait laid-out\n"
+                               "click 590 178\n"
+                               "text Z\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "The partZies hereby agree as follows.|The TeQnant shall pay the rent.|");
+    EXPECT_EQ(saved_run_properties(saved, "hereby"), "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>") << "the word pressed bold";
+    EXPECT_EQ(saved_run_properties(saved, "rent"), "<w:rPr><w:sz w:val=\"40\" /></w:rPr>") << "the word given 20 pt";
+    EXPECT_EQ(saved_run_properties(saved, "Q"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the bold word";
+    EXPECT_EQ(saved_run_properties(saved, "Z"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the Font dialog";
 }

@@ -10,7 +10,11 @@ void refresh_caret_formatting(document::Editor& editor, std::span<document::Docu
 {
     for (auto const& handle : documents) {
         auto document = handle.read();
-        if (!document->focused || !document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
+        if (!document->focused)
+            continue;
+        // The caret left the place its kept run properties belong to: they go.
+        (void)editor.pending_for(document->cursor, document->selection.active);
+        if (!document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
             continue;
         if (editor.formatting_caret == document->cursor)
             continue;

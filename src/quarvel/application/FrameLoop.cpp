@@ -186,7 +186,7 @@ void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
         // The document that takes the focus takes the keyboard with it.
         view.canvas_keyboard_released = false;
         document_manager.focus(handle);
-        editor.pending_run_properties.reset();
+        editor.drop_pending();
         (void)defined_terms.build_matcher();
         store_panes();
         break;
