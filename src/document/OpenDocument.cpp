@@ -85,6 +85,11 @@ OpenDocument OpenDocument::locked_package(std::string path, std::shared_ptr<std:
     return record;
 }
 
+bool OpenDocument::laid_out() const
+{
+    return layout && layout->package.stage() == rendering::LayoutStage::Paginated && !layout->edit_summary;
+}
+
 void OpenDocument::reset_layout()
 {
     if (is_pdf)

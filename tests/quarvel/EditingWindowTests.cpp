@@ -151,3 +151,51 @@ TEST_F(EditingWindow, FormattingAWordLeavesNothingForTextTypedElsewhere)
     EXPECT_EQ(saved_run_properties(saved, "Q"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the bold word";
     EXPECT_EQ(saved_run_properties(saved, "Z"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the Font dialog";
 }
+
+// A footnote and an endnote inserted from the Insert menu in an agreement's second section, their
+// text typed at once: each note's text follows its number, and the references in the body and
+// the numbers in the notes are superscript in Word's character styles for them.
+TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
+{
+    std::string const body = "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/></w:sectPr></w:pPr><w:r><w:t>Cover page</w:t></w:r></w:p>"
+                             "<w:p><w:r><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("notes.docx", body);
+    // The second section starts a page of its own: Ctrl+End takes the caret there, after a
+    // click on the first page brings it back to the body.
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "click-item Insert\n"
+                               "click-item Footnote\n"
+                               "text See the schedule.\n"
+                               "click 1000 176\n"
+                               "key Ctrl+End\n"
+                               "click-item Insert\n"
+                               "click-item Endnote\n"
+                               "text As amended.\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    std::string const mark_style = "<w:rPr><w:rStyle w:val=\"FootnoteReference\" /></w:rPr>";
+    std::string const footnotes = saved_part(path, "word/footnotes.xml");
+    EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r>" + mark_style + "<w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> See the schedule.</w:t></w:r></w:p></w:footnote>"),
+        std::string::npos)
+        << footnotes;
+    std::string const endnote_style = "<w:rPr><w:rStyle w:val=\"EndnoteReference\" /></w:rPr>";
+    std::string const endnotes = saved_part(path, "word/endnotes.xml");
+    EXPECT_NE(endnotes.find("<w:endnote w:id=\"1\"><w:p><w:r>" + endnote_style + "<w:endnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> As amended.</w:t></w:r></w:p></w:endnote>"),
+        std::string::npos)
+        << endnotes;
+    std::string const document = saved_part(path, "word/document.xml");
+    // Both references end the second section's paragraph.
+    EXPECT_NE(document.find("rent.</w:t></w:r><w:r>" + mark_style + "<w:footnoteReference w:id=\"1\" /></w:r><w:r>" + endnote_style + "<w:endnoteReference w:id=\"1\" /></w:r></w:p>"),
+        std::string::npos)
+        << document;
+    std::string const styles = saved_part(path, "word/styles.xml");
+    for (char const* id : { "FootnoteReference", "EndnoteReference" }) {
+        auto at = styles.find(std::string("w:styleId=\"") + id + "\"");
+        ASSERT_NE(at, std::string::npos) << id;
+        EXPECT_NE(styles.find("<w:vertAlign w:val=\"superscript\" />", at), std::string::npos) << id;
+    }
+}

@@ -325,8 +325,7 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // A layout that is not finished goes on in the next frame.
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.read();
-        if (document->active && !document->is_pdf && !document->locked && document->layout
-            && (document->layout->package.stage() != rendering::LayoutStage::Paginated || document->layout->edit_summary)) {
+        if (document->active && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
             host.request_repaint(0);
             return;
         }
