@@ -41,7 +41,7 @@ protected:
 
 namespace {
 
-std::string cell(std::string const& content)
+std::string table_cell(std::string const& content)
 {
     return "<w:tc><w:tcPr><w:tcW w:w=\"4500\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
 }
@@ -64,9 +64,9 @@ TEST_F(EditingWindow, TextTypedIntoAnEmptyCellLandsInThatCell)
     std::string const row_height = "<w:trPr><w:trHeight w:val=\"900\"/></w:trPr>";
     std::string const body = text_paragraph("Lease Summary")
         + "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4500\"/><w:gridCol w:w=\"4500\"/></w:tblGrid>"
-        + "<w:tr>" + row_height + cell(text_paragraph("Tenant")) + cell(std::string("<w:sdt><w:sdtContent>") + empty_field + "</w:sdtContent></w:sdt>") + "</w:tr>"
-        + "<w:tr>" + row_height + cell(text_paragraph("Landlord")) + cell(empty_field) + "</w:tr>"
-        + "<w:tr>" + row_height + cell(text_paragraph("Term")) + cell(text_paragraph("Five years")) + "</w:tr></w:tbl><w:p/>";
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Tenant")) + table_cell(std::string("<w:sdt><w:sdtContent>") + empty_field + "</w:sdtContent></w:sdt>") + "</w:tr>"
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Landlord")) + table_cell(empty_field) + "</w:tr>"
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Term")) + table_cell(text_paragraph("Five years")) + "</w:tr></w:tbl><w:p/>";
     auto path = document_with_body("summary.docx", body);
     std::string const script = "wait laid-out\n"
                                "click 900 194\n"
