@@ -116,17 +116,14 @@ TEST(Notes, FirstFootnoteMakesThePart)
     expected.is_after_character = true;
     EXPECT_EQ(at, expected);
     EXPECT_EQ(record_ids(document.footnotes.children), "-1* 0* 1 ");
-    // The reference and the note's mark in Word's character style for them, added to the
-    // styles the document had.
+    // The reference and the note's mark superscript, as Word shows them; the document has no
+    // style for them, and none is added.
+    size_t const styles = document.styles.children.size();
     EXPECT_EQ(paragraph_xml(document, 0),
-        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\" /></w:rPr><w:footnoteReference w:id=\"1\" /></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteReference w:id=\"1\" /></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
     EXPECT_EQ(xml_of(document.footnotes.children.at(2)),
-        "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\" /></w:rPr><w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></w:footnote>");
-    auto const* style = document.styles.find_style("FootnoteReference");
-    ASSERT_TRUE(style);
-    EXPECT_EQ(style->type(), docx::ST_StyleType::Character);
-    ASSERT_TRUE(style->r_pr());
-    EXPECT_EQ(xml_of(docx::Element::make<docx::RPr>(values::clone(*style->r_pr()))), "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>");
+        "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></w:footnote>");
+    EXPECT_EQ(document.styles.children.size(), styles);
     EXPECT_EQ(relationship_ids_of_type(document, docx::RelationshipType::Known::Footnotes), "quarvelFootnotesRId->footnotes.xml ");
     EXPECT_EQ(overrides_named(document, "/word/footnotes.xml"), 1u);
     EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
@@ -134,8 +131,8 @@ TEST(Notes, FirstFootnoteMakesThePart)
 }
 
 // A new note's reference takes the document's own character style for note references,
-// found by its built-in name whatever its id; without one, Word's is added; where its id names
-// a style of another type, the reference is superscript itself.
+// found by its built-in name whatever its id, or by Word's id; without one, or where that id
+// names a style of another type, the reference is superscript itself.
 TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
 {
     struct Case {
@@ -143,14 +140,15 @@ TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
         bool endnote;
         std::string styles;
         char const* reference_properties;
-        size_t styles_added;
     };
     std::string const german = "<w:style w:type=\"character\" w:styleId=\"Funotenzeichen\"><w:name w:val=\"Footnote Reference\"/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+    std::string const by_id = "<w:style w:type=\"character\" w:styleId=\"EndnoteReference\"><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
     std::string const taken = "<w:style w:type=\"paragraph\" w:styleId=\"EndnoteReference\"><w:name w:val=\"My endnotes\"/></w:style>";
     Case const cases[] = {
-        { "a footnote, the document's own style", false, german, "<w:rPr><w:rStyle w:val=\"Funotenzeichen\" /></w:rPr>", 0 },
-        { "an endnote, no style of the document's", true, german, "<w:rPr><w:rStyle w:val=\"EndnoteReference\" /></w:rPr>", 1 },
-        { "an endnote, the id taken by a paragraph style", true, taken, "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>", 0 },
+        { "a footnote, the document's style named for it", false, german, "<w:rPr><w:rStyle w:val=\"Funotenzeichen\" /></w:rPr>" },
+        { "an endnote, a style of Word's id", true, by_id, "<w:rPr><w:rStyle w:val=\"EndnoteReference\" /></w:rPr>" },
+        { "an endnote, no style for it", true, german, "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>" },
+        { "an endnote, the id taken by a paragraph style", true, taken, "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +165,7 @@ TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
         auto const* mark = note.children()->front().children()->front().as<docx::R>();
         ASSERT_TRUE(mark && mark->rpr());
         EXPECT_EQ(xml_of(docx::Element::make<docx::RPr>(values::clone(*mark->rpr()))), c.reference_properties) << "the mark in the note";
-        EXPECT_EQ(document.styles.children.size(), styles_before + c.styles_added);
+        EXPECT_EQ(document.styles.children.size(), styles_before) << "no style added";
         EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
         expect_clean(document);
     }

@@ -5,6 +5,8 @@
 #include "cursor/ModelValues.h"
 #include "docx/core/PartReader.h"
 #include "docx/elements/run/R.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/styles/Styles.h"
 #include "docx/parts/Archive.h"
 
 #include <functional>
@@ -15,10 +17,13 @@
 // user sees: clicks, typing and formatting keys through the X server, the saved file read back.
 class EditingWindow : public quarvel::test::ProgramWindow {
 protected:
-    // A document of ours in the home folder, its body the given XML.
-    std::filesystem::path document_with_body(std::string const& name, std::string const& body) const
+    // A document of ours in the home folder, its body the given XML, with the given style
+    // definitions besides a new document's.
+    std::filesystem::path document_with_body(std::string const& name, std::string const& body, std::vector<std::string> const& styles = {}) const
     {
         auto document = quarvel::cursor::test::make_document(body);
+        for (auto const& style : styles)
+            document.styles.add_style(quarvel::docx::parse_fixed<quarvel::docx::Style>(style));
         auto bytes = document.save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
         EXPECT_FALSE(bytes.is_error()) << (bytes.is_error() ? bytes.error().chain() : "");
         auto path = home.path() / name;
@@ -154,12 +159,14 @@ TEST_F(EditingWindow, FormattingAWordLeavesNothingForTextTypedElsewhere)
 
 // A footnote and an endnote inserted from the Insert menu in an agreement's second section, their
 // text typed at once: each note's text follows its number, and the references in the body and
-// the numbers in the notes are superscript in Word's character styles for them.
+// the numbers in the notes are superscript as Word shows them (in the document's own style for
+// footnote references, plain superscript for the endnote's, which it lacks).
 TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
 {
     std::string const body = "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/></w:sectPr></w:pPr><w:r><w:t>Cover page</w:t></w:r></w:p>"
                              "<w:p><w:r><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
-    auto path = document_with_body("notes.docx", body);
+    auto path = document_with_body("notes.docx", body,
+        { "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>" });
     // The second section starts a page of its own: Ctrl+End takes the caret there, after a
     // click on the first page brings it back to the body.
     std::string const script = "wait laid-out\n"
@@ -182,7 +189,7 @@ TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
     EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r>" + mark_style + "<w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> See the schedule.</w:t></w:r></w:p></w:footnote>"),
         std::string::npos)
         << footnotes;
-    std::string const endnote_style = "<w:rPr><w:rStyle w:val=\"EndnoteReference\" /></w:rPr>";
+    std::string const endnote_style = "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>";
     std::string const endnotes = saved_part(path, "word/endnotes.xml");
     EXPECT_NE(endnotes.find("<w:endnote w:id=\"1\"><w:p><w:r>" + endnote_style + "<w:endnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> As amended.</w:t></w:r></w:p></w:endnote>"),
         std::string::npos)
@@ -192,10 +199,4 @@ TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
     EXPECT_NE(document.find("rent.</w:t></w:r><w:r>" + mark_style + "<w:footnoteReference w:id=\"1\" /></w:r><w:r>" + endnote_style + "<w:endnoteReference w:id=\"1\" /></w:r></w:p>"),
         std::string::npos)
         << document;
-    std::string const styles = saved_part(path, "word/styles.xml");
-    for (char const* id : { "FootnoteReference", "EndnoteReference" }) {
-        auto at = styles.find(std::string("w:styleId=\"") + id + "\"");
-        ASSERT_NE(at, std::string::npos) << id;
-        EXPECT_NE(styles.find("<w:vertAlign w:val=\"superscript\" />", at), std::string::npos) << id;
-    }
 }

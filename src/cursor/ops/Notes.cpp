@@ -4,10 +4,9 @@
 #include "cursor/References.h"
 #include "cursor/ops/Comments.h"
 #include "cursor/ops/Insert.h"
+#include "docx/core/PartReader.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NoteInsertion.h"
-
-#include "docx/core/PartReader.h"
 #include "stdx/AsciiCase.h"
 #include "xml/Escape.h"
 
@@ -59,10 +58,11 @@ docx::R* first_run(docx::Element& note)
     return runs->front().as<docx::R>();
 }
 
-// Gives a note's reference run, in the body or at the start of the note, the character style
-// Word gives it (superscript): the document's own, found by its built-in name whatever its id,
-// else the style added. Where that id names a style of another kind, the run is superscript.
-void style_note_reference(docx::Docx& document, docx::R& run, NoteKind const& kind)
+// Gives a note's reference run, in the body or at the start of the note, the look Word gives
+// it: the document's character style for note references (found by its built-in name whatever
+// its id, else by Word's id), else plain superscript. No style is added: a new style would send
+// the whole layout back to its start.
+void style_note_reference(docx::Docx const& document, docx::R& run, NoteKind const& kind)
 {
     bool const footnote = kind.note == docx::Kind::Footnote;
     std::string_view const name = footnote ? "footnote reference" : "endnote reference";
@@ -72,13 +72,8 @@ void style_note_reference(docx::Docx& document, docx::R& run, NoteKind const& ki
         if (!found && style.type() == docx::ST_StyleType::Character && style.name() && stdx::equals_ignoring_ascii_case(xml::unescape(*style.name()), name))
             found = xml::unescape(style.id());
     });
-    if (!found) {
-        auto const* existing = document.styles.find_style(id);
-        if (!existing)
-            document.styles.add_style(docx::note_reference_style(kind.note));
-        if (!existing || existing->type() == docx::ST_StyleType::Character)
-            found = std::string(id);
-    }
+    if (auto const* by_id = document.styles.find_style(id); !found && by_id && by_id->type() == docx::ST_StyleType::Character)
+        found = std::string(id);
     auto& properties = run.ensure_rpr();
     if (found)
         docx::set_character_style(properties, *found);

@@ -122,15 +122,6 @@ void set_fonts(RPr& properties, RFonts fonts)
     properties.set<RFonts>(std::move(fonts));
 }
 
-Style note_reference_style(Kind note_kind)
-{
-    bool const endnote = note_kind == Kind::Endnote;
-    std::string const id = endnote ? "EndnoteReference" : "FootnoteReference";
-    std::string const name = endnote ? "endnote reference" : "footnote reference";
-    return parse_fixed<Style>("<w:style w:type=\"character\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name
-        + "\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>");
-}
-
 Style hyperlink_style()
 {
     return parse_fixed<Style>("<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"000080\"/><w:u w:val=\"single\"/></w:rPr></w:style>");

@@ -50,9 +50,6 @@ void set_fonts(RPr&, RFonts);
 
 // The character style "Hyperlink": navy, single underline.
 Style hyperlink_style();
-// The character style Word gives a note's reference mark (superscript), for w:footnote or
-// w:endnote: "FootnoteReference" or "EndnoteReference", with its built-in name.
-Style note_reference_style(Kind note_kind);
 
 // Empties a paragraph in place and makes it a new one (a new block id, no properties, no
 // attributes); gives back its former children in order.
