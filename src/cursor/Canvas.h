@@ -142,10 +142,11 @@ public:
     // The text of the selection: paragraphs (and cells) separated by line feeds.
     std::string selected_text(Selection const&) const;
 
-    // The cursor nearest a point within a clip rectangle.
-    Cursor position_at_point(Rect const& clip, float x, float y) const;
-    // The cursor a click at a point names; within 3 units of a table cell's edge it carries
-    // that border. Nothing on an unbuilt canvas.
+    // The cursor nearest a point within a clip rectangle; nothing when no line lies in it.
+    std::optional<Cursor> position_at_point(Rect const& clip, float x, float y) const;
+    // The cursor a click at a point names: in the innermost block (a table cell) under the
+    // point, the nearest place of its lines; within 3 units of a table cell's edge it carries
+    // that border. Nothing on an unbuilt canvas, or where that block holds no line.
     std::optional<Cursor> pointer_at_point(float x, float y) const;
 
     // Follows a move or zoom of the view: rectangles given and taken from now on are moved

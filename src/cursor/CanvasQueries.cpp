@@ -43,6 +43,14 @@ Rect shrunk(Rect rect, float by)
     return Rect { rect.min_x + by, rect.min_y + by, rect.max_x - by, rect.max_y - by };
 }
 
+Rect grown(Rect rect, float by)
+{
+    return shrunk(rect, -by);
+}
+
+// A block's clip leaves out its edges, which its neighbours' lines may touch.
+constexpr float clip_margin = 0.5f;
+
 bool overlaps(Rect const& a, Rect const& b)
 {
     return a.min_x <= b.max_x && a.max_x >= b.min_x && a.min_y <= b.max_y && a.max_y >= b.min_y;
@@ -324,16 +332,17 @@ std::string Canvas::selected_text(Selection const& selection) const
     return text;
 }
 
-Cursor Canvas::position_at_point(Rect const& clip, float x, float y) const
+std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float y) const
 {
     if (!m_built)
-        return Cursor {};
+        return std::nullopt;
     std::vector<size_t> candidates;
     float nearest = std::numeric_limits<float>::infinity();
+    Rect within = clip;
     auto consider = [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i) {
             Rect rect = to_view(m_items[i].rect);
-            if (!overlaps(rect, clip))
+            if (!overlaps(rect, within))
                 continue;
             float distance = std::fabs((rect.min_y + rect.max_y) / 2 - y);
             if (distance < nearest) {
@@ -353,12 +362,21 @@ Cursor Canvas::position_at_point(Rect const& clip, float x, float y) const
     auto const at = static_cast<size_t>(std::partition_point(m_page_items.begin(), m_page_items.end(), [&](PageItems const& page) {
         return to_view(page.page->page_rect).max_y < y;
     }) - m_page_items.begin());
-    for (size_t p = at; p < m_page_items.size() && page_distance(m_page_items[p]) <= nearest; ++p)
-        consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
-    for (size_t p = at; p-- > 0 && page_distance(m_page_items[p]) <= nearest;)
-        consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+    auto consider_pages = [&] {
+        for (size_t p = at; p < m_page_items.size() && page_distance(m_page_items[p]) <= nearest; ++p)
+            consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+        for (size_t p = at; p-- > 0 && page_distance(m_page_items[p]) <= nearest;)
+            consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+    };
+    consider_pages();
+    // An empty line has no width: at the very edge of its block (a content control's paragraph
+    // in a cell) it lies outside the shrunk clip, and counts within the clip's full extent.
+    if (candidates.empty()) {
+        within = grown(clip, clip_margin);
+        consider_pages();
+    }
     if (candidates.empty())
-        return Cursor {};
+        return std::nullopt;
     // In the order of the items, as a walk over all of them would meet them.
     std::sort(candidates.begin(), candidates.end());
     for (size_t i : candidates) {
@@ -401,8 +419,13 @@ std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
             auto const* hit = hit_test(block, at.x, at.y);
             if (!hit)
                 continue;
-            Rect const clip = shrunk(to_view(hit->rect), 0.5f);
-            Cursor result = position_at_point(clip, x, y);
+            Rect const clip = shrunk(to_view(hit->rect), clip_margin);
+            // Nothing laid out in the block under the pointer: the click names nothing, rather
+            // than some other place.
+            auto found = position_at_point(clip, x, y);
+            if (!found)
+                return std::nullopt;
+            Cursor result = *found;
             if (result.path.depth > 0) {
                 Cursor parent = result;
                 parent.path.pop();
@@ -425,7 +448,7 @@ std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const
     Rect all = Rect::empty();
     for (auto const& page : m_pages)
         all.unite(to_view(page->page_rect));
-    return position_at_point(shrunk(all, 0.5f), x, y);
+    return position_at_point(shrunk(all, clip_margin), x, y);
 }
 
 }

@@ -298,8 +298,36 @@ void enter_header_footer(OpenDocument& document, cursor::EditOp const& op)
     document.scroll_target = EditTarget::caret(std::move(start));
 }
 
+// The run properties kept for the caret belong to the one position they were kept at: text
+// typed there carries them on to the caret after it, a toggle or a font change at that caret
+// keeps them (a font change at a caret is kept for it), and every other edit drops them, a
+// range's formatting included.
+void follow_pending(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
+{
+    bool const at_caret = !request.target.is_range();
+    bool const at_pending = at_caret && editor.pending_run_properties && editor.pending_caret == request.target.first;
+    auto const& op = request.op;
+    if (at_pending && (op.get<edit::InsertStyledText>() || op.get<edit::InsertText>() || op.get<edit::ToggleRunProperties>())) {
+        editor.pending_caret = document.cursor;
+        return;
+    }
+    auto const* change = op.get<edit::SetProperties>();
+    if (at_caret && change && change->change.kind() == cursor::PropertyChange::Kind::Run) {
+        docx::RPr kept = at_pending ? cursor::values::clone(*editor.pending_run_properties)
+            : editor.formatting.run                  ? cursor::values::clone(*editor.formatting.run)
+                                                     : docx::RPr {};
+        change->change.run_format_patch().apply_to(kept);
+        editor.pending_run_properties = std::move(kept);
+        editor.pending_caret = document.cursor;
+        return;
+    }
+    if (at_pending && change)
+        return;
+    editor.drop_pending();
+}
+
 // After a range edit, the formatting at the range's later end; after a formatting request,
-// at the caret. The caret's kept run properties follow it.
+// at the caret.
 void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditRequest const& request)
 {
     std::optional<Cursor> at;
@@ -307,17 +335,15 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
         at = document.cursor;
     else if (request.target.is_range())
         at = request.target.end();
-    if (!at)
-        return;
-    editor.formatting = cursor::cursor_formatting(*at, document.docx);
-    editor.pending_run_properties.reset();
-    editor.caret_run_properties.reset();
-    if (editor.formatting.run) {
-        editor.pending_run_properties = cursor::values::clone(*editor.formatting.run);
-        editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
+    if (at) {
+        editor.formatting = cursor::cursor_formatting(*at, document.docx);
+        editor.caret_run_properties.reset();
+        if (editor.formatting.run)
+            editor.caret_run_properties = cursor::values::clone(*editor.formatting.run);
+        editor.formatting_caret = *at;
+        editor.formatting_document = &document;
     }
-    editor.formatting_caret = *at;
-    editor.formatting_document = &document;
+    follow_pending(editor, document, request);
 }
 
 // The section properties and settings live outside the blocks that an edit summary names: the
@@ -515,13 +541,32 @@ void Editor::queue_formatting(DocumentHandle const& handle)
 void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const& given)
 {
     queue_operation(handle, cursor::EditOp(edit::ToggleRunProperties { docx::Element::make<docx::RPr>(cursor::values::clone(given)) }));
-    if (handle.read()->selection.active)
-        return;
-    if (!pending_run_properties) {
+    Cursor caret;
+    {
+        auto document = handle.read();
+        if (document->selection.active)
+            return;
+        caret = document->cursor;
+    }
+    if (!pending_for(caret, false)) {
         pending_run_properties = cursor::values::clone(given);
+        pending_caret = caret;
         return;
     }
     toggle_pending(*pending_run_properties, given);
+}
+
+std::optional<docx::RPr> const& Editor::pending_for(Cursor const& caret, bool range_selected)
+{
+    if (pending_run_properties && (range_selected || pending_caret != caret))
+        drop_pending();
+    return pending_run_properties;
+}
+
+void Editor::drop_pending()
+{
+    pending_run_properties.reset();
+    pending_caret.reset();
 }
 
 }

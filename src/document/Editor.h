@@ -67,8 +67,12 @@ struct QueuedEdit {
 // the user's identity, copied into every recorded request.
 class Editor {
 public:
-    // Run properties kept for the caret: what the next typed text is to look like.
+    // Run properties kept for the caret: what the next typed text is to look like. They belong
+    // to one caret position, `pending_caret`: typing there carries them on with the caret, and a
+    // caret move, a click, a selection or an edit elsewhere drops them; formatting a range
+    // leaves none.
     std::optional<docx::RPr> pending_run_properties;
+    std::optional<cursor::Cursor> pending_caret;
     // The formatting at the caret after the latest edit that recomputed it (range edits and
     // formatting requests).
     cursor::CursorFormatting formatting;
@@ -123,6 +127,11 @@ public:
     // kept for the caret are toggled too (bold, italic, underline, strike, double strike,
     // highlight, vertical alignment).
     void queue_run_formatting(DocumentHandle const&, docx::RPr const&);
+
+    // The run properties kept for a caret, for text typed there: none when no range is selected
+    // and the caret is not where they were kept, which drops them.
+    std::optional<docx::RPr> const& pending_for(cursor::Cursor const& caret, bool range_selected);
+    void drop_pending();
 
 private:
     std::deque<QueuedEdit> m_queue;

@@ -106,6 +106,11 @@ std::optional<std::string> embedded_fonts_note(rendering::EmbeddedFontFiles cons
     return std::string(translations::translate_with_walk(*locale, key).value_or(key));
 }
 
+bool OpenDocument::laid_out() const
+{
+    return layout && layout->package.stage() == rendering::LayoutStage::Paginated && !layout->edit_summary;
+}
+
 void OpenDocument::reset_layout()
 {
     if (is_pdf)

@@ -206,6 +206,9 @@ struct OpenDocument {
     // The layout, made when there is none, with the fonts the package embeds (read here, once,
     // for a record the loader did not read).
     rendering::DocumentLayout& prepared_layout();
+    // The layout shows the model as it stands: paginated, with no edit waiting for it. Until
+    // then the canvas may still show the pages from before the latest edit.
+    bool laid_out() const;
     // Puts a state of the history into the record: its model, caret and selection. The layout
     // starts afresh and the canvas holds nothing until it is built from the new model.
     void restore(HistoryState);

@@ -1,5 +1,7 @@
 #include "platform/InAppDialogs.h"
 
+#include "platform/Controls.h"
+#include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
 
 #include <cstring>
@@ -127,6 +129,8 @@ void InAppDialogs::draw()
         return;
 
     std::optional<std::optional<size_t>> chosen;
+    if (m_input)
+        DialogFocus::begin(request.title, *m_input);
     ImGui::TextUnformatted(request.title.c_str());
     ImGui::Separator();
     if (request.browser)
@@ -140,16 +144,14 @@ void InAppDialogs::draw()
         ImGui::SetNextItemWidth(-1);
         if (ImGui::IsWindowAppearing())
             ImGui::SetKeyboardFocusHere();
-        if (ImGui::InputText("##path", buffer, sizeof buffer))
+        if (text_field("##path", buffer))
             *request.field = buffer;
-        ItemRects::record_last_item("##path");
     }
     for (size_t i = 0; i < request.buttons.size(); ++i) {
         if (i > 0)
             ImGui::SameLine();
-        if (ImGui::Button(request.buttons[i].c_str()))
+        if (button(request.buttons[i].c_str(), request.buttons[i]))
             chosen = std::optional<size_t>(i);
-        ItemRects::record_last_item(request.buttons[i]);
     }
     if (!chosen && m_input && m_input->consume_key(Modifiers::none(), Key::Escape))
         chosen = std::optional<size_t>();
@@ -157,6 +159,8 @@ void InAppDialogs::draw()
         chosen = std::optional<size_t>(0);
     if (chosen)
         ImGui::CloseCurrentPopup();
+    if (m_input)
+        DialogFocus::end();
     ImGui::EndPopup();
     if (chosen)
         answer(*chosen);
@@ -168,9 +172,8 @@ namespace quarvel::platform {
 
 void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optional<size_t>>& chosen)
 {
-    if (ImGui::Button(m_words.up.c_str()))
+    if (button(m_words.up.c_str(), m_words.up))
         browser.go_up();
-    ItemRects::record_last_item(m_words.up);
     ImGui::SameLine();
     ImGui::TextUnformatted(browser.folder().c_str());
 
@@ -206,9 +209,8 @@ void InAppDialogs::draw_browser(FileBrowser& browser, std::optional<std::optiona
     ImGui::SetNextItemWidth(-1);
     if (ImGui::IsWindowAppearing())
         ImGui::SetKeyboardFocusHere();
-    if (ImGui::InputText("##path", buffer, sizeof buffer))
+    if (text_field("##path", buffer))
         browser.field = buffer;
-    ItemRects::record_last_item("##path");
     if (auto const& filter = browser.filter()) {
         std::string type = filter->name + " (";
         for (size_t i = 0; i < filter->extensions.size(); ++i)

@@ -72,6 +72,8 @@ KeyDestination field_key(FieldKeyClaims const& claims, Key key, Modifiers modifi
         return claims.escape ? Application : Toolkit;
     if (is_enter(key) && !modifiers.has_ctrl_or_command())
         return (modifiers.has_shift() ? claims.shift_enter : claims.enter) ? Application : Toolkit;
+    if (key == Key::Tab && !modifiers.has_ctrl_or_command() && !modifiers.has_alt())
+        return claims.tab ? Application : Toolkit;
     if (is_function_key(key))
         return Application;
     if (modifiers.has_alt())

@@ -56,6 +56,8 @@ struct FieldKeyClaims {
     // as a line break).
     bool enter { false };
     bool shift_enter { false };
+    // Tab and Shift+Tab move a dialog's keyboard focus to its next or previous control.
+    bool tab { false };
 };
 
 enum class KeyDestination : uint8_t {

@@ -2,6 +2,7 @@
 
 #include "platform/DisplayLoss.h"
 #include "platform/InterfaceStyle.h"
+#include "platform/DialogFocus.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitClipboard.h"
 #include "platform/XServerInput.h"
@@ -357,6 +358,7 @@ void Window::begin_frame()
         io.MouseDown[0] = m_scripted_pointer->primary_down;
         io.MouseDown[1] = m_scripted_pointer->secondary_down;
     }
+    DialogFocus::begin_frame();
     ImGui::NewFrame();
 }
 

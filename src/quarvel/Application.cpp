@@ -208,8 +208,7 @@ bool Application::focused_document_laid_out() const
     // A locked document shows its overlay: nothing to lay out.
     if (document->is_pdf || document->locked)
         return m_awaited.empty();
-    bool const laid_out = document->layout && document->layout->package.stage() == rendering::LayoutStage::Paginated && !document->layout->edit_summary
-        && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
+    bool const laid_out = document->laid_out() && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
     if (!laid_out || !m_awaited.empty() || editor.waiting_paste())
         return false;
     std::lock_guard lock(pending_files->mutex);

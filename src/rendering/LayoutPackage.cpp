@@ -42,7 +42,7 @@ Paginated const* LayoutPackage::paginated() const
 
 void LayoutPackage::update_until_paginated(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, size_t max_texture_side)
 {
-    for (int frame = 0; frame < 3 && layout.package.stage() != LayoutStage::Paginated; ++frame) {
+    for (int frame = 0; frame < 3 && (layout.package.stage() != LayoutStage::Paginated || layout.edit_summary); ++frame) {
         FontSet::prepare_frame(context, 1.0f, max_texture_side);
         update(context, layout, document, canvas, 1.0f, 1.0f);
     }

@@ -44,8 +44,8 @@ public:
     // write lock. Writes page numbers into the fields of `document`.
     static void update(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, float zoom, float pixels_per_point);
     // Frames of updates at zoom 1 and one pixel per point, as the application runs them, until
-    // the pages are laid out: a font registered in one frame is shaped with from the next. At
-    // most three frames.
+    // the pages are laid out, an edit waiting for them included: a font registered in one frame
+    // is shaped with from the next. At most three frames.
     static void update_until_paginated(LayoutContext& context, DocumentLayout& layout, docx::Docx& document, CanvasSink& canvas, size_t max_texture_side);
 
     // Fall back to Styled, Numbered, Framed, Shaped; a package at or before the target is left

@@ -8,6 +8,9 @@
 #include "cursor/ops/Notes.h"
 #include "docx/parts/NoteInsertion.h"
 #include "docx/elements/run/R.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/elements/paragraph/P.h"
 #include "support/CleanSave.h"
 #include "support/TestSupport.h"
 
@@ -113,11 +116,76 @@ TEST(Notes, FirstFootnoteMakesThePart)
     expected.is_after_character = true;
     EXPECT_EQ(at, expected);
     EXPECT_EQ(record_ids(document.footnotes.children), "-1* 0* 1 ");
-    EXPECT_EQ(paragraph_xml(document, 0), "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:footnoteReference w:id=\"1\" /></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
+    // The reference and the note's mark superscript, as Word shows them; the document has no
+    // style for them, and none is added.
+    size_t const styles = document.styles.children.size();
+    EXPECT_EQ(paragraph_xml(document, 0),
+        "<w:p><w:r><w:t>ab</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteReference w:id=\"1\" /></w:r><w:r><w:t>cd</w:t></w:r></w:p>");
+    EXPECT_EQ(xml_of(document.footnotes.children.at(2)),
+        "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr><w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p></w:footnote>");
+    EXPECT_EQ(document.styles.children.size(), styles);
     EXPECT_EQ(relationship_ids_of_type(document, docx::RelationshipType::Known::Footnotes), "quarvelFootnotesRId->footnotes.xml ");
     EXPECT_EQ(overrides_named(document, "/word/footnotes.xml"), 1u);
     EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
     expect_clean(document);
+}
+
+// A new note's reference takes the document's own character style for note references,
+// found by its built-in name whatever its id, or by Word's id; without one, or where that id
+// names a style of another type, the reference is superscript itself.
+TEST(Notes, TheReferenceTakesTheNoteReferenceStyle)
+{
+    struct Case {
+        char const* what;
+        bool endnote;
+        std::string styles;
+        char const* reference_properties;
+    };
+    std::string const german = "<w:style w:type=\"character\" w:styleId=\"Funotenzeichen\"><w:name w:val=\"Footnote Reference\"/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+    std::string const by_id = "<w:style w:type=\"character\" w:styleId=\"EndnoteReference\"><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
+    std::string const taken = "<w:style w:type=\"paragraph\" w:styleId=\"EndnoteReference\"><w:name w:val=\"My endnotes\"/></w:style>";
+    Case const cases[] = {
+        { "a footnote, the document's style named for it", false, german, "<w:rPr><w:rStyle w:val=\"Funotenzeichen\" /></w:rPr>" },
+        { "an endnote, a style of Word's id", true, by_id, "<w:rPr><w:rStyle w:val=\"EndnoteReference\" /></w:rPr>" },
+        { "an endnote, no style for it", true, german, "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>" },
+        { "an endnote, the id taken by a paragraph style", true, taken, "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto document = make_document("<w:p><w:r><w:t>abcd</w:t></w:r></w:p>");
+        document.styles.add_style(docx::parse_fixed<docx::Style>(c.styles));
+        size_t const styles_before = document.styles.children.size();
+        Cursor at = c.endnote ? insert_endnote(document, body_at({ 0 }, 2)) : insert_footnote(document, body_at({ 0 }, 2));
+        auto const& paragraph = *document.document.body.children.at(0).as<docx::P>();
+        ASSERT_EQ(paragraph.children.size(), 3u);
+        auto const* reference = paragraph.children[1].as<docx::R>();
+        ASSERT_TRUE(reference && reference->rpr());
+        EXPECT_EQ(xml_of(docx::Element::make<docx::RPr>(values::clone(*reference->rpr()))), c.reference_properties);
+        auto const& note = (c.endnote ? document.endnotes.children : document.footnotes.children).at(2);
+        auto const* mark = note.children()->front().children()->front().as<docx::R>();
+        ASSERT_TRUE(mark && mark->rpr());
+        EXPECT_EQ(xml_of(docx::Element::make<docx::RPr>(values::clone(*mark->rpr()))), c.reference_properties) << "the mark in the note";
+        EXPECT_EQ(document.styles.children.size(), styles_before) << "no style added";
+        EXPECT_EQ(elements_text(*story_elements(at, document)), "| ");
+        expect_clean(document);
+    }
+}
+
+// A note's story belongs to no section: the caret a new note leaves names section 0, as the
+// pages name the note's lines, whichever section holds the reference.
+TEST(Notes, TheCaretInANewNoteNamesNoSection)
+{
+    for (bool endnote : { false, true }) {
+        SCOPED_TRACE(endnote ? "endnote" : "footnote");
+        auto document = make_document("<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p>");
+        Cursor caret = body_at({ 1 }, 1);
+        caret.section_i = 1;
+        Cursor at = endnote ? insert_endnote(document, caret) : insert_footnote(document, caret);
+        Cursor expected = Cursor::start_of(endnote ? Story::endnote(1) : Story::footnote(1));
+        expected.char_i = 1;
+        expected.is_after_character = true;
+        EXPECT_EQ(at, expected);
+    }
 }
 
 TEST(Notes, NewIdsFollowTheReferenceOrder)

@@ -277,6 +277,30 @@ TEST(Canvas, PointToCursor)
     EXPECT_EQ(canvas.pointer_at_point(24, 120), body_at({ 0 }, 1)) << "points in view coordinates";
 }
 
+// A click in a cell names a place among the cell's own lines, even where the only line is an
+// empty one at the very edge of its block (a content control's empty paragraph); where the
+// cell holds no line at all it names nothing, never some other place of the document.
+TEST(Canvas, AClickInACellNamesItsOwnParagraphOrNothing)
+{
+    auto cell = [](uint32_t id, std::vector<LayoutBlock> children, Rect rect) {
+        auto block = container(id, std::move(children));
+        block.rect = rect;
+        return block;
+    };
+    // The control spans the cell's width; its empty line has none, at the control's left edge.
+    auto control = cell(41, { paragraph(42, { line(U"", 200, 100) }) }, Rect { 200, 100, 290, 120 });
+    LayoutBlock picture;
+    picture.kind = LayoutBlockKind::Image;
+    picture.rect = Rect { 300, 100, 380, 120 };
+    auto canvas = built({ page(0,
+        { paragraph(1, { line(U"title", 0, 0) }),
+            container(10, { container(20, { cell(30, { paragraph(31, { line(U"ab", 100, 100) }) }, Rect { 94, 94, 190, 126 }),
+                                cell(40, { std::move(control) }, Rect { 194, 94, 296, 126 }), cell(50, { std::move(picture) }, Rect { 296, 94, 386, 126 }) }) }) }) });
+    EXPECT_EQ(canvas.pointer_at_point(240, 110), body_at({ 1, 0, 1, 0, 0 }));
+    EXPECT_EQ(canvas.pointer_at_point(340, 110), std::nullopt) << "a cell without lines";
+    EXPECT_EQ(canvas.pointer_at_point(120, 110), body_at({ 1, 0, 0, 0 }, 1, true)) << "the cell beside";
+}
+
 TEST(Canvas, SelectParagraph)
 {
     auto canvas = built({ page(0, { paragraph(1, { line(U"#ab ", 0, 0), line(U"cd$", 0, 20) }, true) }), page(1, { paragraph(1, { line(U"ef", 0, top_of(1)) }) }) });

@@ -1,7 +1,11 @@
 #include "document/Editor.h"
 
 #include "CursorFixture.h"
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
 #include "docx/core/PartReader.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,7 @@ TEST(EditorFormatting, BoldPressedTwiceAtACaretTurnsOnThenUnsets)
     handle.write()->cursor = body_at({ 0 }, 1);
     Editor editor;
     editor.pending_run_properties = docx::parse_fixed<docx::RPr>("<w:rPr><w:i/></w:rPr>");
+    editor.pending_caret = body_at({ 0 }, 1);
     editor.queue_run_formatting(handle, cursor::test::bold());
     EXPECT_TRUE(has(editor.pending_run_properties, docx::Kind::B));
     EXPECT_TRUE(has(editor.pending_run_properties, docx::Kind::BCs));
@@ -69,6 +74,7 @@ TEST(EditorFormatting, ThePendingPropertiesToggleByKind)
         SCOPED_TRACE(c.given);
         Editor editor;
         editor.pending_run_properties = docx::RPr {};
+        editor.pending_caret = handle.read()->cursor;
         auto given = docx::parse_fixed<docx::RPr>(c.given);
         editor.queue_run_formatting(handle, given);
         auto const* on = docx::last_child(editor.pending_run_properties->children, c.kind);
@@ -88,10 +94,10 @@ TEST(EditorFormatting, WithARangeSelectedOnlyTheToggleIsQueued)
     EXPECT_FALSE(editor.pending_run_properties);
     EXPECT_EQ(editor.queued(), 1u);
     editor.drain();
-    // The range toggle leaves the formatting at the caret (the selection's second end), and the
-    // caret's properties with it.
+    // The range toggle leaves the formatting at the caret (the selection's second end), and
+    // nothing kept for typing: the range's formatting is the range's.
     EXPECT_TRUE(has(editor.formatting.run, docx::Kind::B));
-    EXPECT_TRUE(has(editor.pending_run_properties, docx::Kind::B));
+    EXPECT_FALSE(editor.pending_run_properties);
     auto const& paragraph = *handle.read()->docx.document.body.children[0].as<docx::P>();
     EXPECT_EQ(cursor::test::xml_of(paragraph.children[1]), "<w:r><w:rPr><w:b /><w:bCs /></w:rPr><w:t>bcd</w:t></w:r>");
 }
@@ -145,6 +151,112 @@ TEST(EditorFormatting, ABoldToggleAtAParagraphEndReplaysItsPatch)
     EXPECT_FALSE(document.docx.document.body.children[0].as<docx::P>()->ppr());
     redo(document);
     EXPECT_EQ(saved_or_error(document.docx), live);
+}
+
+}
+
+namespace quarvel::document {
+
+namespace {
+
+// Text typed at the document's caret as the keyboard types it: with the run properties kept for
+// the caret, if they are still its.
+void type_text(Editor& editor, DocumentHandle const& handle, std::string text)
+{
+    cursor::Cursor caret;
+    bool range = false;
+    {
+        auto document = handle.read();
+        caret = document->cursor;
+        range = document->selection.active;
+    }
+    std::optional<docx::Element> properties;
+    if (auto const& pending = editor.pending_for(caret, range))
+        properties = docx::Element::make<docx::RPr>(cursor::values::clone(*pending));
+    editor.queue_typing(handle, EditOp(edit::InsertStyledText { std::move(properties), std::move(text) }));
+    editor.drain();
+}
+
+// The run properties of the run that holds `text`, as written; "none" without such a run.
+std::string properties_of_run(DocumentHandle const& handle, std::string_view text)
+{
+    auto const& paragraph = *handle.read()->docx.document.body.children[0].as<docx::P>();
+    for (auto const& child : paragraph.children) {
+        auto const* run = child.as<docx::R>();
+        if (!run || cursor::element_text(child).find(text) == std::string::npos)
+            continue;
+        return run->rpr() ? docx::write_element_to_string(docx::Element::make<docx::RPr>(cursor::values::clone(*run->rpr()))) : std::string();
+    }
+    return "none";
+}
+
+}
+
+// The run properties kept for the caret belong to the place they were kept at: typing there
+// takes them and carries them on; a caret moved elsewhere, an edit elsewhere or formatting a
+// range leaves none for the next typed text.
+TEST(EditorFormatting, KeptRunPropertiesBelongToOneCaretPosition)
+{
+    struct Case {
+        char const* name;
+        std::function<void(Editor&, DocumentHandle const&)> before_typing;
+        char const* typed_properties;
+    };
+    auto caret_at = [](DocumentHandle const& handle, uint64_t offset) { handle.write()->select(EditTarget::caret(body_at({ 0 }, offset))); };
+    auto bold_key = [](Editor& editor, DocumentHandle const& handle) { editor.queue_run_formatting(handle, cursor::test::bold()); };
+    auto size_change = [] { return EditOp(edit::SetProperties { cursor::PropertyChange::run(docx::parse_fixed<docx::RPr>("<w:rPr><w:sz w:val=\"40\"/></w:rPr>")) }); };
+    std::vector<Case> const cases = {
+        { "Ctrl+B, then typing there", [&](Editor& e, DocumentHandle const& h) { caret_at(h, 10); bold_key(e, h); }, "<w:rPr><w:b /></w:rPr>" },
+        { "Ctrl+B, then a click elsewhere",
+            [&](Editor& e, DocumentHandle const& h) {
+                caret_at(h, 10);
+                bold_key(e, h);
+                e.drain();
+                caret_at(h, 12);
+            },
+            "" },
+        { "Ctrl+B over a selected word, then a click elsewhere",
+            [&](Editor& e, DocumentHandle const& h) {
+                h.write()->select(EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 7)));
+                bold_key(e, h);
+                e.drain();
+                caret_at(h, 12);
+            },
+            "" },
+        { "a size set over a selected word, then a click elsewhere",
+            [&](Editor& e, DocumentHandle const& h) {
+                h.write()->select(EditTarget::range(body_at({ 0 }, 0), body_at({ 0 }, 7)));
+                e.queue_operation(h, size_change());
+                e.drain();
+                caret_at(h, 12);
+            },
+            "" },
+        { "a size set at the caret, then typing there",
+            [&](Editor& e, DocumentHandle const& h) {
+                caret_at(h, 12);
+                e.queue_operation(h, size_change());
+                e.drain();
+            },
+            "<w:rPr><w:sz w:val=\"40\" /></w:rPr>" },
+        { "Ctrl+B, then an edit elsewhere, then back",
+            [&](Editor& e, DocumentHandle const& h) {
+                caret_at(h, 10);
+                bold_key(e, h);
+                e.drain();
+                ASSERT_EQ(apply(e, h, EditRequest(EditTarget::caret(body_at({ 0 }, 2)), EditOp(edit::InsertText { "z" }), true)), ApplyOutcome::Applied);
+                caret_at(h, 11);
+            },
+            "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto handle = format_document_with("<w:p><w:r><w:rPr><w:i/><w:sz w:val=\"21\"/></w:rPr><w:t>slanted</w:t></w:r><w:r><w:t> plain words</w:t></w:r></w:p>");
+        Editor editor;
+        c.before_typing(editor, handle);
+        type_text(editor, handle, "Q");
+        type_text(editor, handle, "R");
+        EXPECT_EQ(properties_of_run(handle, "QR"), c.typed_properties);
+    }
 }
 
 }

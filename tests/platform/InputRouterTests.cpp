@@ -62,6 +62,9 @@ TEST(KeyboardOwner, EachKeyGoesToOneSide)
     FieldKeyClaims const none;
     FieldKeyClaims const find_bar { .escape = true, .enter = true, .shift_enter = true };
     FieldKeyClaims const assistant { .enter = true };
+    FieldKeyClaims const dialog { .escape = true, .enter = true, .shift_enter = true, .tab = true };
+    Chord const tab { "Tab", Key::Tab, Modifiers::none() };
+    Chord const shift_tab { "Shift+Tab", Key::Tab, Modifiers::shift() };
     struct Case {
         Owner owner;
         FieldKeyClaims claims;
@@ -84,6 +87,11 @@ TEST(KeyboardOwner, EachKeyGoesToOneSide)
         // The assistant's input sends on Enter and breaks the line on Shift+Enter.
         { Owner::TextField, assistant, enter, To::Application },
         { Owner::TextField, assistant, shift_enter, To::Toolkit },
+        // A field elsewhere tabs as the toolkit does; in a dialog Tab moves among its controls.
+        { Owner::TextField, none, tab, To::Toolkit },
+        { Owner::TextField, dialog, tab, To::Application },
+        { Owner::TextField, dialog, shift_tab, To::Application },
+        { Owner::Dialog, none, tab, To::Application },
         // A menu or a picker's list takes every key.
         { Owner::Popup, none, escape, To::Toolkit },
         { Owner::Popup, none, letter, To::Toolkit },

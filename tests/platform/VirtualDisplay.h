@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,11 @@ inline std::vector<platform::EnvironmentVariable> program_environment(std::strin
         { "LANGUAGE", "en" },
         { "QUARVEL_SKIP_DELEGATION", "1" },
     };
+    // A sanitizer build's options reach the program as they reach the test.
+    for (char const* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
+        if (char const* value = std::getenv(name))
+            environment.push_back({ name, value });
+    }
     for (auto& variable : extra)
         environment.push_back(std::move(variable));
     return environment;

@@ -497,3 +497,26 @@ TEST_F(AssistantWindow, ATurnThatReadsALotKeepsTheQuestion)
     // The notice closes the chat, above the input box.
     EXPECT_GT(count_in(read, { 975, 100, 1265, 604 }, is_red), 30) << "nobody was told";
 }
+
+// The box empties when a question goes out and starts afresh: Ctrl+Z there finds nothing of the
+// question, and what is typed next is the next question, round after round. (The toolkit used
+// to hand the emptied box the old question's undo records, whose replay corrupted memory.)
+TEST_F(AssistantWindow, TheEmptiedBoxStartsAfreshRoundAfterRound)
+{
+    LoopbackHttpServer server(LoopbackHttpServer::scripted({ quarvel::test::chat_answer("Noted.") }));
+    std::string const sentence = "The tenant pays the rent on the first day of each month.";
+    constexpr int rounds = 20;
+    std::string script = custom_provider(server.origin() + "/v1/chat/completions") + "key Ctrl+Shift+K\nwait text-field\n";
+    for (int round = 0; round < rounds; ++round)
+        script += "text " + sentence + "\nkey Enter\nwait assistant-answer\nkey Ctrl+Z\ntext Q1\n";
+    script += "key Enter\nwait assistant-answer\nclose\n";
+    ASSERT_EQ(run(std::vector<std::string> {}, script), 0);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), static_cast<size_t>(rounds + 1));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        auto messages = messages_of(requests[i]);
+        ASSERT_FALSE(messages.empty());
+        std::string const expected = i == 0 ? sentence : i == rounds ? "Q1" : "Q1" + sentence;
+        EXPECT_EQ(messages.back()["content"], expected) << "question " << i;
+    }
+}

@@ -1,5 +1,6 @@
 #include "ProgramWindowFixture.h"
 
+#include "docx/parts/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,77 @@ TEST_F(KeyboardWindow, AMenuRowChosenFromTheKeyboardOpensItsDialog)
                                "close\n";
     ASSERT_EQ(run(copy.string(), script), 0);
     EXPECT_EQ(saved_text(copy), "okWalking on imported air|");
+}
+
+// Every control of a dialog is reached from the keyboard: Tab and Shift+Tab go round them all,
+// Space acts on a checkbox, a button or a list, the arrows and Enter choose in an open list,
+// Enter acts on a focused button and elsewhere submits the dialog.
+TEST_F(KeyboardWindow, TabReachesEveryControlOfADialogAndSpaceOrEnterActsOnIt)
+{
+    struct Case {
+        char const* name;
+        std::string keys;
+        // Found in the saved main part, or (when `absent`) not.
+        char const* written;
+        bool absent;
+    };
+    std::string const hyperlink = "click-item Insert\nclick-item Hyperlink\nwait dialog\nkey Tab\ntext Acme\nkey Tab\ntext https://acme.example\n";
+    std::vector<Case> const cases = {
+        { "Space on a checkbox the Tab key reached, then Enter",
+            "click-item Format\nclick-item Paragraph\nwait dialog\nclick-item Line and Page Breaks\nkey Tab\nkey Tab\nkey Space\nkey Enter\nwait no-dialog\n", "<w:keepNext", false },
+        { "Space opens a list Shift+Tab reached, Up and Enter choose, Enter submits",
+            "click-item Format\nclick-item Page Setup\nwait dialog\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Space\nkey ArrowUp\nkey Enter\nkey Enter\nwait no-dialog\n",
+            "w:orient=\"landscape\"", false },
+        { "Space on OK after the fields", hyperlink + "key Tab\nkey Space\nwait no-dialog\n", "<w:hyperlink", false },
+        { "Enter on Cancel", hyperlink + "key Tab\nkey Tab\nkey Enter\nwait no-dialog\n", "<w:hyperlink", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = own_copy("docx/mammoth/single-paragraph.docx", "dialog.docx");
+        std::string const script = "wait laid-out\n" + c.keys + "wait laid-out\ntext ok\nwait laid-out\nkey Ctrl+S\nwait laid-out\nclose\n";
+        ASSERT_EQ(run(copy.string(), script), 0);
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(copy)));
+        ASSERT_FALSE(archive.is_error());
+        auto part = archive.value().read("word/document.xml");
+        ASSERT_FALSE(part.is_error());
+        EXPECT_EQ(part.value().find(c.written) == std::string::npos, c.absent) << part.value();
+        // The dialog gave the keys back: the letters typed after it are in the document.
+        EXPECT_NE(part.value().find("ok"), std::string::npos) << part.value();
+    }
+}
+
+// Ctrl+A in a dialog's field selects the field's whole text, which the next letters replace:
+// a number field the program filled in, and the file name a Save As dialog suggests.
+TEST_F(KeyboardWindow, CtrlASelectsTheTextOfADialogField)
+{
+    auto copy = own_copy("docx/mammoth/single-paragraph.docx", "fields.docx");
+    std::string const renamed = (home.path() / "renamed.docx").string();
+    std::string const script = "wait laid-out\n"
+                               "click-item Format\n"
+                               "click-item Paragraph\n"
+                               "wait dialog\n"
+                               "click-item ##spacing_after\n"
+                               "key Ctrl+A\n"
+                               "text 24\n"
+                               "key Enter\n"
+                               "wait no-dialog\n"
+                               "wait laid-out\n"
+                               "key Ctrl+Shift+S\n"
+                               "wait dialog Save As\n"
+                               "click-item ##path\n"
+                               "key Ctrl+A\n"
+                               "text "
+        + renamed
+        + "\n"
+          "key Enter\n"
+          "wait no-dialog\n"
+          "wait laid-out\n"
+          "close\n";
+    ASSERT_EQ(run(copy.string(), script), 0);
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(renamed)));
+    ASSERT_FALSE(archive.is_error());
+    auto part = archive.value().read("word/document.xml");
+    ASSERT_FALSE(part.is_error());
+    EXPECT_NE(part.value().find("<w:spacing w:after=\"480\" />"), std::string::npos) << part.value();
 }

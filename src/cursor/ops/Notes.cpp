@@ -4,11 +4,16 @@
 #include "cursor/References.h"
 #include "cursor/ops/Comments.h"
 #include "cursor/ops/Insert.h"
+#include "docx/core/PartReader.h"
 #include "docx/parts/Builders.h"
 #include "docx/parts/NoteInsertion.h"
+#include "stdx/AsciiCase.h"
+#include "xml/Escape.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 
 namespace quarvel::cursor {
 
@@ -41,6 +46,41 @@ std::vector<int64_t> separator_ids(docx::ElementList const& notes)
     return ids;
 }
 
+// The first run of a new note's paragraph: the one holding its mark.
+docx::R* first_run(docx::Element& note)
+{
+    auto* paragraphs = note.children_mut();
+    if (!paragraphs || paragraphs->empty())
+        return nullptr;
+    auto* runs = paragraphs->front().children_mut();
+    if (!runs || runs->empty())
+        return nullptr;
+    return runs->front().as<docx::R>();
+}
+
+// Gives a note's reference run, in the body or at the start of the note, the look Word gives
+// it: the document's character style for note references (found by its built-in name whatever
+// its id, else by Word's id), else plain superscript. No style is added: a new style would send
+// the whole layout back to its start.
+void style_note_reference(docx::Docx const& document, docx::R& run, NoteKind const& kind)
+{
+    bool const footnote = kind.note == docx::Kind::Footnote;
+    std::string_view const name = footnote ? "footnote reference" : "endnote reference";
+    std::string_view const id = footnote ? "FootnoteReference" : "EndnoteReference";
+    std::optional<std::string> found;
+    document.styles.for_each_style([&](docx::Style const& style) {
+        if (!found && style.type() == docx::ST_StyleType::Character && style.name() && stdx::equals_ignoring_ascii_case(xml::unescape(*style.name()), name))
+            found = xml::unescape(style.id());
+    });
+    if (auto const* by_id = document.styles.find_style(id); !found && by_id && by_id->type() == docx::ST_StyleType::Character)
+        found = std::string(id);
+    auto& properties = run.ensure_rpr();
+    if (found)
+        docx::set_character_style(properties, *found);
+    else
+        properties.set_child(docx::parse_fixed_element("<w:vertAlign w:val=\"superscript\"/>"));
+}
+
 Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& kind)
 {
     if (caret.container.kind != StoryKind::Body || !paragraph_at(caret, document))
@@ -64,6 +104,7 @@ Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& ki
     // Raised before the insertion moves any of them.
     scan.raise(*id);
     docx::R run;
+    style_note_reference(document, run, kind);
     if (kind.family == MarkFamily::Footnote)
         docx::add_footnote_reference(run, *id);
     else
@@ -74,9 +115,14 @@ Cursor insert_note(docx::Docx& document, Cursor const& caret, NoteKind const& ki
     }
 
     docx::register_part(document, kind.part);
-    docx::insert_note_record(notes, kind.note, *id);
+    auto& note = docx::insert_note_record(notes, kind.note, *id);
+    // The mark at the start of the note's text looks as its reference does.
+    if (auto* mark = first_run(note))
+        style_note_reference(document, *mark, kind);
 
-    Cursor at = Cursor::start_of(kind.story == StoryKind::Footnote ? Story::footnote(*id) : Story::endnote(*id), caret.section_i);
+    // A note's story belongs to no section: its cursors carry section 0, as the pages name
+    // them, whichever section holds the reference.
+    Cursor at = Cursor::start_of(kind.story == StoryKind::Footnote ? Story::footnote(*id) : Story::endnote(*id));
     at.char_i = 1;
     at.is_after_character = true;
     return at;

@@ -74,7 +74,10 @@ CaretOutcome caret_step(document::OpenDocument& document, Painter& painter, Care
         return outcome;
     auto rect = laid_out_caret_rect(document, document.cursor);
     if (!rect) {
-        outcome.repaired = repair_caret(document);
+        // Pages from before the latest edit do not show where it left the caret (a new note's
+        // story, or one whose number moved on): it waits for them to be laid out again.
+        if (document.laid_out())
+            outcome.repaired = repair_caret(document);
         return outcome;
     }
     outcome.text_input_area = frame.visible;

@@ -1,6 +1,7 @@
 #include "quarvel/annotator/LockedOverlay.h"
 
 #include "document/OpenDocument.h"
+#include "platform/Controls.h"
 #include "platform/Icon.h"
 #include "platform/ToolkitColor.h"
 #include "platform/ToolkitTextWipe.h"
@@ -119,12 +120,12 @@ void show_locked_overlay(document::OpenDocument& document)
             // The attempt is under way: an empty field that takes nothing.
             char nothing[1] = { 0 };
             ImGui::BeginDisabled();
-            ImGui::InputTextWithHint("##locked_password", hint.c_str(), nothing, sizeof nothing, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_ReadOnly);
+            (void)platform::text_field("##locked_password", nothing, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_ReadOnly, hint.c_str());
             ImGui::EndDisabled();
         } else {
             if (document.focused && !ImGui::IsAnyItemActive())
                 ImGui::SetKeyboardFocusHere();
-            bool const entered = ImGui::InputTextWithHint("##locked_password", hint.c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_NoUndoRedo);
+            bool const entered = platform::text_field("##locked_password", buffer, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_NoUndoRedo, hint.c_str());
             bool const released = ImGui::IsItemDeactivated();
             if (entered)
                 submit_password(locked);

@@ -12,7 +12,11 @@ void refresh_caret_formatting(document::Editor& editor, std::span<document::Docu
     for (auto const& handle : documents) {
         auto document = handle.read();
         any_focused = any_focused || document->focused;
-        if (!document->focused || !document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
+        if (!document->focused)
+            continue;
+        // The caret left the place its kept run properties belong to: they go.
+        (void)editor.pending_for(document->cursor, document->selection.active);
+        if (!document->layout || document->layout->package.stage() == rendering::LayoutStage::Empty)
             continue;
         if (editor.formatting_document == &*document && editor.formatting_caret == document->cursor)
             continue;

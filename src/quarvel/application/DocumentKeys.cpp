@@ -276,8 +276,15 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             if (!typing)
                 break;
             std::optional<docx::Element> run_properties;
-            if (editor.pending_run_properties)
-                run_properties = docx::Element::make<docx::RPr>(cursor::values::clone(*editor.pending_run_properties));
+            bool range_selected = false;
+            cursor::Cursor caret;
+            {
+                auto document = handle.read();
+                range_selected = document->selection.active;
+                caret = document->cursor;
+            }
+            if (auto const& pending = editor.pending_for(caret, range_selected))
+                run_properties = docx::Element::make<docx::RPr>(cursor::values::clone(*pending));
             editor.queue_typing(handle, EditOp(edit::InsertStyledText { std::move(run_properties), event.text }));
             break;
         }

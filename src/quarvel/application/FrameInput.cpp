@@ -1,5 +1,6 @@
 #include "quarvel/Application.h"
 
+#include "platform/DialogFocus.h"
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/FrameShortcuts.h"
@@ -60,7 +61,8 @@ platform::KeyboardState Application::keyboard_state() const
     auto const& library = document_manager.library;
     // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
     bool const field_asked = (active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
-        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && assistant_focus_request);
+        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && assistant_focus_request)
+        || platform::DialogFocus::field_requested();
     // A text field of the toolkit that is active and was drawn in this frame.
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
     bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
@@ -83,6 +85,7 @@ platform::FieldKeyClaims Application::field_key_claims() const
         .escape = find_bar.open || dialog,
         .enter = (find_bar.open && find_bar.has_focus) || assistant_panel.input_has_focus || dialog,
         .shift_enter = (find_bar.open && find_bar.has_focus) || dialog,
+        .tab = dialog,
     };
 }
 

@@ -187,7 +187,7 @@ void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
         // The document that takes the focus takes the keyboard with it.
         view.canvas_keyboard_released = false;
         document_manager.focus(handle);
-        editor.pending_run_properties.reset();
+        editor.drop_pending();
         (void)defined_terms.build_matcher();
         store_panes();
         break;
@@ -336,8 +336,7 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     // A layout that is not finished goes on in the next frame.
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.read();
-        if (document->active && !document->is_pdf && !document->locked && document->layout
-            && (document->layout->package.stage() != rendering::LayoutStage::Paginated || document->layout->edit_summary)) {
+        if (document->active && !document->is_pdf && !document->locked && document->layout && !document->laid_out()) {
             host.request_repaint(0);
             return;
         }

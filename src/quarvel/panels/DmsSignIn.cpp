@@ -1,5 +1,6 @@
 #include "quarvel/panels/DmsSignIn.h"
 
+#include "platform/Controls.h"
 #include "platform/ItemRects.h"
 #include "platform/ToolkitTextWipe.h"
 #include "quarvel/AppTranslate.h"
@@ -30,9 +31,7 @@ bool masked_field(std::string_view key, std::array<char, DmsSignInForm::field_si
     ImGui::SetNextItemWidth(-1);
     // The field's id stays the same in every language: the key's last word.
     std::string const id = stdx::concat({ "##dms_", key.substr(key.rfind('.') + 1) });
-    bool const changed = ImGui::InputText(id.c_str(), field.data(), field.size(), ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
-    platform::ItemRects::record_last_item(id);
-    return changed;
+    return platform::text_field(id.c_str(), field, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo);
 }
 
 }

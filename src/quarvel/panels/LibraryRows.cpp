@@ -1,5 +1,6 @@
 #include "quarvel/panels/LibraryRows.h"
 
+#include "platform/Controls.h"
 #include "platform/Icon.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/ItemRects.h"
@@ -59,7 +60,7 @@ void rename_field(Application& application, document::LibraryDocumentView const&
         library.rename_focus_requested = false;
     }
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - rename_field_margin, 1.0f));
-    ImGui::InputText("##library_rename", buffer.data(), buffer.size());
+    (void)platform::text_field("##library_rename", buffer);
     library.rename_has_focus = ImGui::IsItemActive();
     bool const lost_focus = ImGui::IsItemDeactivated();
     if (library.rename_message) {

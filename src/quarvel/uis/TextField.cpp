@@ -1,6 +1,6 @@
 #include "quarvel/uis/TextField.h"
 
-#include "platform/ItemRects.h"
+#include "platform/Controls.h"
 
 #include <imgui.h>
 
@@ -22,15 +22,19 @@ int grow_string(ImGuiInputTextCallbackData* data)
 
 bool text_field(char const* id, std::string& text, int flags)
 {
+    ImGuiID const field = ImGui::GetID(id);
+    platform::before_text_field(field, text);
     bool changed = ImGui::InputText(id, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
-    platform::ItemRects::record_last_item(id);
+    platform::after_text_field(field, id);
     return changed;
 }
 
 bool text_box(char const* id, std::string& text, float width, float height, int flags)
 {
+    ImGuiID const field = ImGui::GetID(id);
+    platform::before_text_field(field, text);
     bool changed = ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, ImVec2(width, height), flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
-    platform::ItemRects::record_last_item(id);
+    platform::after_text_field(field, id);
     return changed;
 }
 

@@ -1,5 +1,6 @@
 #include "AnnotatorFixture.h"
 
+#include "document/Editor.h"
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/TracePainter.h"
@@ -113,6 +114,34 @@ TEST(Caret, OutsideTheLaidOutTextIsRepaired)
     record.cursor = in_note;
     EXPECT_FALSE(caret_step(record, painter, frame).drawn);
     EXPECT_EQ(record.cursor, in_note);
+}
+
+// Pages from before an edit do not show where it left the caret (Enter at the end of the
+// last paragraph, whose new paragraph they lack): the caret waits there for the new pages
+// rather than going to the start of the story.
+TEST(Caret, PagesFromBeforeAnEditLeaveTheCaretWhereTheEditPutIt)
+{
+    auto record = laid_out(make_document(paragraphs_xml(3)));
+    place(record);
+    record.cursor = body_at({ 2 }, 4);
+    document::Editor editor;
+    ASSERT_EQ(document::apply_locked(editor, record, cursor::EditRequest(cursor::EditTarget::caret(record.cursor), cursor::EditOp(cursor::edit::SplitParagraph {}))),
+        document::ApplyOutcome::Applied);
+    auto const split = record.cursor;
+    ASSERT_EQ(split, body_at({ 3 }, 0));
+    TracePainter painter;
+    CaretFrame frame;
+    frame.visible = Rect { 0, 0, 1000, 1000 };
+    auto outcome = caret_step(record, painter, frame);
+    EXPECT_FALSE(outcome.repaired);
+    EXPECT_EQ(record.cursor, split);
+    // Once laid out again, the caret has its place there.
+    static rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::LayoutPackage::update_until_paginated(context, *record.layout, record.docx, record.canvas, 2048);
+    ASSERT_TRUE(record.laid_out());
+    place(record);
+    EXPECT_TRUE(caret_step(record, painter, frame).text_input_area);
+    EXPECT_EQ(record.cursor, split);
 }
 
 TEST(Caret, UnflattenedCanvasSkipsTheStep)

@@ -205,7 +205,8 @@ TEST(PdfCanvas, SelectionOverPageTextFollowsTheView)
         Vec2 b = centre(4);
         auto from = canvas.position_at_point(everywhere, a.x - 0.5f * canvas.to_view(item.glyphs[0].rect).width(), a.y);
         auto to = canvas.position_at_point(everywhere, b.x - 0.25f * canvas.to_view(item.glyphs[4].rect).width(), b.y);
-        cursor::Selection selection { from, to, false, false, true };
+        ASSERT_TRUE(from && to);
+        cursor::Selection selection { *from, *to, false, false, true };
         EXPECT_EQ(canvas.selected_text(selection), expected) << "scroll " << scroll;
         EXPECT_FALSE(expected.empty());
     }

@@ -2,7 +2,7 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
-#include "platform/ItemRects.h"
+#include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/FontStyleLabel.h"
@@ -92,18 +92,16 @@ void effect_box(FontModal& dialog, std::string_view key, docx::Kind kind)
 {
     bool checked = effect_checked(dialog.run_properties, kind);
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
-    if (ImGui::Checkbox(text.c_str(), &checked))
+    if (platform::checkbox(text.c_str(), tr(key), checked))
         set_effect(dialog.run_properties, kind, checked);
-    platform::ItemRects::record_last_item(tr(key));
 }
 
 void script_box(FontModal& dialog, std::string_view key, Script script)
 {
     bool checked = script_checked(dialog.run_properties, script);
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
-    if (ImGui::Checkbox(text.c_str(), &checked))
+    if (platform::checkbox(text.c_str(), tr(key), checked))
         set_script(dialog.run_properties, script, checked);
-    platform::ItemRects::record_last_item(tr(key));
 }
 
 void blank_cell()
@@ -155,7 +153,7 @@ void disabled_checkbox(std::string_view key, bool shown)
     ImGui::BeginDisabled();
     bool value = shown;
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
-    ImGui::Checkbox(text.c_str(), &value);
+    (void)platform::checkbox(text.c_str(), {}, value);
     ImGui::EndDisabled();
 }
 

@@ -1,5 +1,7 @@
 #include "quarvel/uis/modals/Modal.h"
 
+#include "platform/Controls.h"
+#include "platform/DialogFocus.h"
 #include "platform/Icon.h"
 #include "platform/InputQueue.h"
 #include "platform/InterfaceFonts.h"
@@ -91,9 +93,8 @@ void tab_bar(Modal& modal)
         std::string label = std::string(tr(tab.key)) + "##modal_tab";
         ImVec2 const size = ImGui::CalcTextSize(label.c_str(), nullptr, true);
         ImGui::PushID(tab.value);
-        if (ImGui::Selectable(label.c_str(), *selected == tab.value, 0, size) && *selected != tab.value)
+        if (platform::selectable(label.c_str(), tr(tab.key), *selected == tab.value, size) && *selected != tab.value)
             *selected = tab.value;
-        platform::ItemRects::record_last_item(tr(tab.key));
         ImGui::PopID();
     }
     dialog_separator();
@@ -248,14 +249,12 @@ void Modal::footer(Modal& modal, Application& application)
     // OK in the selected style: the accent colour.
     ImGui::PushStyleColor(ImGuiCol_Button, platform::toolkit_color(Palette::accent));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, platform::toolkit_color(Palette::accent));
-    bool const submitted = ImGui::Button(ok_label.c_str(), ImVec2(ok_width, height));
-    platform::ItemRects::record_last_item(ok);
+    bool const submitted = platform::button(ok_label.c_str(), ok, ImVec2(ok_width, height));
     ImGui::PopStyleColor(2);
     ImGui::SameLine();
     std::string const cancel_label = std::string(cancel) + "##modal_cancel";
-    if (ImGui::Button(cancel_label.c_str(), ImVec2(cancel_width, height)))
+    if (platform::button(cancel_label.c_str(), cancel, ImVec2(cancel_width, height)))
         modal.close();
-    platform::ItemRects::record_last_item(cancel);
     if (submitted)
         submit(modal, application);
 }
@@ -296,6 +295,8 @@ void modal_step(Application& application, Frame& frame)
     Modal modal = std::move(*application.modal);
     application.modal.reset();
 
+    // Tab moves among the dialog's controls, and Enter on a focused button or list is theirs.
+    platform::DialogFocus::begin(modal.title_key(), frame.input);
     // An open popup (a picker's list) takes Escape and Enter first; Shift and Alt do not
     // matter, Command or Control held leaves the keys alone.
     if (!popup_open()) {
@@ -327,6 +328,7 @@ void modal_step(Application& application, Frame& frame)
         Modal::body(modal, application, frame.fonts);
     }
     ImGui::End();
+    platform::DialogFocus::end();
 
     if (!modal.closing())
         application.modal = std::move(modal);

@@ -3,7 +3,7 @@
 #include "cursor/ModelValues.h"
 #include "docx/core/PartReader.h"
 #include "docx/parts/Sections.h"
-#include "platform/ItemRects.h"
+#include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/NumberField.h"
@@ -76,11 +76,9 @@ void fixed_choice(char const* id, std::string_view key, float width = 0)
     if (width > 0)
         ImGui::SetNextItemWidth(width);
     std::string const shown(tr(key));
-    platform::ItemRects::record_next_frame(id);
-    if (ImGui::BeginCombo(id, shown.c_str())) {
-        ImGui::Selectable(shown.c_str(), true);
-        platform::ItemRects::record_last_item(shown);
-        ImGui::EndCombo();
+    if (platform::begin_combo(id, shown.c_str())) {
+        (void)platform::combo_choice(shown.c_str(), shown, true);
+        platform::end_combo();
     }
 }
 
@@ -116,13 +114,12 @@ void margins_tab(Modal::PageSetup& dialog)
         ImGui::SetNextItemWidth(column);
         std::string const top(tr("top"));
         std::string const left(tr("left"));
-        platform::ItemRects::record_next_frame("##gutter_position");
-        if (ImGui::BeginCombo("##gutter_position", at_top ? top.c_str() : left.c_str())) {
-            if (ImGui::Selectable(top.c_str(), at_top) && !at_top)
+        if (platform::begin_combo("##gutter_position", at_top ? top.c_str() : left.c_str())) {
+            if (platform::combo_choice(top.c_str(), top, at_top) && !at_top)
                 dialog.settings.set_gutter_at_top(true);
-            if (ImGui::Selectable(left.c_str(), !at_top) && at_top)
+            if (platform::combo_choice(left.c_str(), left, !at_top) && at_top)
                 dialog.settings.set_gutter_at_top(false);
-            ImGui::EndCombo();
+            platform::end_combo();
         }
         ImGui::EndTable();
     }
@@ -133,15 +130,12 @@ void margins_tab(Modal::PageSetup& dialog)
     std::string const landscape(tr("modals.page_setup.orientation.landscape"));
     std::string const portrait(tr("modals.page_setup.orientation.portrait"));
     bool const is_landscape = orientation == ST_PageOrientation::Landscape;
-    platform::ItemRects::record_next_frame("##orientation");
-    if (ImGui::BeginCombo("##orientation", is_landscape ? landscape.c_str() : portrait.c_str())) {
-        if (ImGui::Selectable(landscape.c_str(), is_landscape))
+    if (platform::begin_combo("##orientation", is_landscape ? landscape.c_str() : portrait.c_str())) {
+        if (platform::combo_choice(landscape.c_str(), landscape, is_landscape))
             turn_page(dialog.section, ST_PageOrientation::Landscape);
-        platform::ItemRects::record_last_item(landscape);
-        if (ImGui::Selectable(portrait.c_str(), !is_landscape))
+        if (platform::combo_choice(portrait.c_str(), portrait, !is_landscape))
             turn_page(dialog.section, ST_PageOrientation::Portrait);
-        platform::ItemRects::record_last_item(portrait);
-        ImGui::EndCombo();
+        platform::end_combo();
     }
     separator();
 
@@ -169,16 +163,15 @@ void paper_tab(Modal::PageSetup& dialog)
     }
     auto const matching = matching_paper_preset(dialog.section);
     std::string const shown = matching ? std::string(tr(paper_presets[*matching].key)) : std::string();
-    platform::ItemRects::record_next_frame("##paper_preset");
-    if (ImGui::BeginCombo("##paper_preset", shown.c_str())) {
+    if (platform::begin_combo("##paper_preset", shown.c_str())) {
         for (size_t i = 0; i < paper_presets.size(); ++i) {
             std::string const text(tr(paper_presets[i].key));
             ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(text.c_str(), matching == i))
+            if (platform::combo_choice(text.c_str(), {}, matching == i))
                 apply_paper_preset(dialog.section, paper_presets[i]);
             ImGui::PopID();
         }
-        ImGui::EndCombo();
+        platform::end_combo();
     }
     separator();
 
@@ -201,8 +194,7 @@ bool toggle_checkbox(std::string_view key, bool on)
 {
     std::string const text(tr(key));
     bool checked = on;
-    bool const clicked = ImGui::Checkbox(text.c_str(), &checked);
-    platform::ItemRects::record_last_item(text);
+    bool const clicked = platform::checkbox(text.c_str(), text, checked);
     return clicked && checked != on;
 }
 
@@ -220,7 +212,7 @@ void layout_tab(Modal::PageSetup& dialog)
         ImGui::BeginDisabled();
         bool unchecked = false;
         std::string const text(tr("modals.page_setup.layout.section.suppress_endnotes"));
-        ImGui::Checkbox(text.c_str(), &unchecked);
+        (void)platform::checkbox(text.c_str(), {}, unchecked);
         ImGui::EndDisabled();
     }
     dialog_label("modals.page_setup.layout.headers_and_footers");
@@ -279,15 +271,13 @@ void apply_to_row(Modal::PageSetup& dialog)
             shown_key = choice.key;
     }
     std::string const shown(tr(shown_key));
-    platform::ItemRects::record_next_frame("##apply_to");
-    if (ImGui::BeginCombo("##apply_to", shown.c_str())) {
+    if (platform::begin_combo("##apply_to", shown.c_str())) {
         for (auto const& choice : choices) {
             std::string const text(tr(choice.key));
-            if (ImGui::Selectable(text.c_str(), choice.scope == dialog.apply_to))
+            if (platform::combo_choice(text.c_str(), text, choice.scope == dialog.apply_to))
                 dialog.apply_to = choice.scope;
-            platform::ItemRects::record_last_item(text);
         }
-        ImGui::EndCombo();
+        platform::end_combo();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "cursor/Formatting.h"
 #include "cursor/ModelValues.h"
-#include "platform/ItemRects.h"
+#include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/uis/modals/Modal.h"
@@ -105,9 +105,8 @@ void toggle_box(docx::PPr& properties, std::string_view key, docx::Kind kind)
 {
     bool checked = toggle_checked(properties, kind);
     std::string const text = std::string(tr(key)) + "##" + std::string(key);
-    if (ImGui::Checkbox(text.c_str(), &checked))
+    if (platform::checkbox(text.c_str(), tr(key), checked))
         set_toggle(properties, kind, checked);
-    platform::ItemRects::record_last_item(tr(key));
 }
 
 }
@@ -296,7 +295,7 @@ void paragraph_breaks_section(ParagraphModal& dialog)
     for (std::string_view key : { "menus.formatting.paragraph.suppress_line_numbers", "menus.formatting.paragraph.dont_hyphenate" }) {
         bool unchecked = false;
         std::string const text = std::string(tr(key)) + "##" + std::string(key);
-        ImGui::Checkbox(text.c_str(), &unchecked);
+        (void)platform::checkbox(text.c_str(), {}, unchecked);
     }
     dialog_separator();
     dialog_label("menus.formatting.paragraph.textbox_options");

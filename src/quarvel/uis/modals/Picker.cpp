@@ -1,54 +1,33 @@
 #include "quarvel/uis/modals/Picker.h"
 
-#include "platform/ItemRects.h"
+#include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/uis/TextField.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <string>
 
 namespace quarvel::app {
-
-namespace {
-
-bool key_pressed(ImGuiKey key)
-{
-    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
-}
-
-}
 
 bool begin_picker(std::string_view id, std::string_view shown, PickerOpening opening)
 {
     std::string const label = "##" + std::string(id);
     std::string const preview(shown);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    platform::ItemRects::record_next_frame(label);
-    // The combo box's list is the popup named after its identity.
-    if (opening == PickerOpening::Now)
-        ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID(label.c_str())));
-    if (!ImGui::BeginCombo(label.c_str(), preview.c_str(), ImGuiComboFlags_HeightLarge))
-        return false;
-    if (key_pressed(ImGuiKey_Escape) || key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter))
-        ImGui::CloseCurrentPopup();
-    return true;
+    return platform::begin_combo(label.c_str(), preview.c_str(), ImGuiComboFlags_HeightLarge, opening == PickerOpening::Now);
 }
 
 void end_picker()
 {
-    ImGui::EndCombo();
+    platform::end_combo();
 }
 
 bool picker_choice(std::string_view label, bool marked, size_t index)
 {
     ImGui::PushID(static_cast<int>(index));
     std::string const text(label);
-    bool const clicked = ImGui::Selectable(text.c_str(), marked);
-    platform::ItemRects::record_last_item(text);
-    if (marked && ImGui::IsWindowAppearing())
-        ImGui::SetItemDefaultFocus();
+    bool const clicked = platform::combo_choice(text.c_str(), text, marked);
     ImGui::PopID();
     return clicked;
 }
@@ -60,7 +39,7 @@ bool dialog_text_field(char const* id, std::string& text, size_t max_chars)
         return text_field(id, text);
     std::string buffer = text.substr(0, max_chars);
     buffer.resize(max_chars + 1, '\0');
-    if (!ImGui::InputText(id, buffer.data(), buffer.size()))
+    if (!platform::text_field(id, buffer))
         return false;
     text.assign(buffer.c_str());
     return true;

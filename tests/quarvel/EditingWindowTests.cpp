@@ -1,0 +1,202 @@
+#include "ProgramWindowFixture.h"
+
+#include "CursorFixture.h"
+#include "cursor/ElementText.h"
+#include "cursor/ModelValues.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/run/R.h"
+#include "docx/elements/styles/Style.h"
+#include "docx/elements/styles/Styles.h"
+#include "docx/parts/Archive.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// Edits made through the real window land where the user put them, in the formatting the
+// user sees: clicks, typing and formatting keys through the X server, the saved file read back.
+class EditingWindow : public quarvel::test::ProgramWindow {
+protected:
+    // A document of ours in the home folder, its body the given XML, with the given style
+    // definitions besides a new document's.
+    std::filesystem::path document_with_body(std::string const& name, std::string const& body, std::vector<std::string> const& styles = {}) const
+    {
+        auto document = quarvel::cursor::test::make_document(body);
+        for (auto const& style : styles)
+            document.styles.add_style(quarvel::docx::parse_fixed<quarvel::docx::Style>(style));
+        auto bytes = document.save_to_bytes(quarvel::docx::Docx::SaveMode::SaveAs);
+        EXPECT_FALSE(bytes.is_error()) << (bytes.is_error() ? bytes.error().chain() : "");
+        auto path = home.path() / name;
+        quarvel::test::write_text(path, bytes.is_error() ? std::string() : bytes.value());
+        return path;
+    }
+
+    // A part of a saved package, as written.
+    static std::string saved_part(std::filesystem::path const& path, std::string const& name)
+    {
+        auto archive = quarvel::docx::Archive::open(std::make_shared<std::string const>(quarvel::test::read_text(path)));
+        EXPECT_FALSE(archive.is_error()) << path;
+        if (archive.is_error())
+            return {};
+        auto part = archive.value().read(name);
+        EXPECT_FALSE(part.is_error()) << path << " " << name;
+        return part.is_error() ? std::string() : part.release_value();
+    }
+};
+
+namespace {
+
+std::string table_cell(std::string const& content)
+{
+    return "<w:tc><w:tcPr><w:tcW w:w=\"4500\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
+}
+
+std::string text_paragraph(std::string const& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+// A template's empty field: a run whose text is empty.
+constexpr char const* empty_field = "<w:p><w:r><w:t xml:space=\"preserve\"/></w:r></w:p>";
+
+}
+
+// Clicks in a table's empty value cells put the caret in that cell, whether the empty run
+// stands in the cell's paragraph or in a content control around it, and the typed text goes
+// there; nothing lands in the title.
+TEST_F(EditingWindow, TextTypedIntoAnEmptyCellLandsInThatCell)
+{
+    std::string const row_height = "<w:trPr><w:trHeight w:val=\"900\"/></w:trPr>";
+    std::string const body = text_paragraph("Lease Summary")
+        + "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4500\"/><w:gridCol w:w=\"4500\"/></w:tblGrid>"
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Tenant")) + table_cell(std::string("<w:sdt><w:sdtContent>") + empty_field + "</w:sdtContent></w:sdt>") + "</w:tr>"
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Landlord")) + table_cell(empty_field) + "</w:tr>"
+        + "<w:tr>" + row_height + table_cell(text_paragraph("Term")) + table_cell(text_paragraph("Five years")) + "</w:tr></w:tbl><w:p/>";
+    auto path = document_with_body("summary.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "click 900 194\n"
+                               "text Jane Roe\n"
+                               "wait laid-out\n"
+                               "click 900 262\n"
+                               "text Acme Ltd\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    EXPECT_EQ(saved_text(path), "Lease Summary|Tenant\nJane Roe\nLandlord\nAcme Ltd\nTerm\nFive years||");
+}
+
+namespace {
+
+// The run properties of the first run of the saved body that holds `text`, as written; "none"
+// without such a run.
+std::string saved_run_properties(quarvel::document::OpenDocument const& saved, std::string_view text)
+{
+    std::string found = "none";
+    std::function<bool(std::span<quarvel::docx::Element const>)> walk = [&](std::span<quarvel::docx::Element const> list) {
+        for (auto const& element : list) {
+            if (auto const* run = element.as<quarvel::docx::R>()) {
+                if (quarvel::cursor::element_text(element).find(text) == std::string::npos)
+                    continue;
+                found = run->rpr() ? quarvel::docx::write_element_to_string(quarvel::docx::Element::make<quarvel::docx::RPr>(quarvel::cursor::values::clone(*run->rpr()))) : "";
+                return true;
+            }
+            if (auto children = element.children(); children && walk(*children))
+                return true;
+        }
+        return false;
+    };
+    walk(saved.docx.document.body.children);
+    return found;
+}
+
+}
+
+// Formatting given to a word stays with that word: bold pressed over an italic 10.5 pt word
+// leaves nothing for a letter typed inside a plain 11 pt word elsewhere, and neither does a
+// size chosen in the Font dialog for another word.
+TEST_F(EditingWindow, FormattingAWordLeavesNothingForTextTypedElsewhere)
+{
+    std::string const plain = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+    std::string const body = "<w:p><w:r>" + plain + "<w:t xml:space=\"preserve\">The parties </w:t></w:r><w:r><w:rPr><w:i/><w:sz w:val=\"21\"/></w:rPr><w:t>hereby</w:t></w:r><w:r>" + plain
+        + "<w:t xml:space=\"preserve\"> agree as follows.</w:t></w:r></w:p><w:p><w:r>" + plain + "<w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("terms.docx", body);
+    // "parties" and "hereby" on the first line, "Tenant" and "rent" on the second.
+    std::string const script = "wait laid-out\n"
+                               "click 635 178\n"
+                               "click 635 178\n"
+                               "key Ctrl+B\n"
+                               "wait laid-out\n"
+                               "click 585 197\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "click 718 197\n"
+                               "click 718 197\n"
+                               "key Alt+O\n"
+                               "key F\n"
+                               "wait dialog Font\n"
+                               "click-item ##font_size\n"
+                               "key Ctrl+A\n"
+                               "text 20\n"
+                               "key Enter\n"
+                               "wait no-dialog\n"
+                               "wait laid-out\n"
+                               "click 590 178\n"
+                               "text Z\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    EXPECT_EQ(saved.plain_text(), "The partZies hereby agree as follows.|The TeQnant shall pay the rent.|");
+    EXPECT_EQ(saved_run_properties(saved, "hereby"), "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>") << "the word pressed bold";
+    EXPECT_EQ(saved_run_properties(saved, "rent"), "<w:rPr><w:sz w:val=\"40\" /></w:rPr>") << "the word given 20 pt";
+    EXPECT_EQ(saved_run_properties(saved, "Q"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the bold word";
+    EXPECT_EQ(saved_run_properties(saved, "Z"), "<w:rPr><w:sz w:val=\"22\" /></w:rPr>") << "typed after the Font dialog";
+}
+
+// A footnote and an endnote inserted from the Insert menu in an agreement's second section, their
+// text typed at once: each note's text follows its number, and the references in the body and
+// the numbers in the notes are superscript as Word shows them (in the document's own style for
+// footnote references, plain superscript for the endnote's, which it lacks).
+TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
+{
+    std::string const body = "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/></w:sectPr></w:pPr><w:r><w:t>Cover page</w:t></w:r></w:p>"
+                             "<w:p><w:r><w:t>The Tenant shall pay the rent.</w:t></w:r></w:p>";
+    auto path = document_with_body("notes.docx", body,
+        { "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>" });
+    // The second section starts a page of its own: Ctrl+End takes the caret there, after a
+    // click on the first page brings it back to the body.
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+End\n"
+                               "click-item Insert\n"
+                               "click-item Footnote\n"
+                               "text See the schedule.\n"
+                               "click 1000 176\n"
+                               "key Ctrl+End\n"
+                               "click-item Insert\n"
+                               "click-item Endnote\n"
+                               "text As amended.\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    std::string const mark_style = "<w:rPr><w:rStyle w:val=\"FootnoteReference\" /></w:rPr>";
+    std::string const footnotes = saved_part(path, "word/footnotes.xml");
+    EXPECT_NE(footnotes.find("<w:footnote w:id=\"1\"><w:p><w:r>" + mark_style + "<w:footnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> See the schedule.</w:t></w:r></w:p></w:footnote>"),
+        std::string::npos)
+        << footnotes;
+    std::string const endnote_style = "<w:rPr><w:vertAlign w:val=\"superscript\" /></w:rPr>";
+    std::string const endnotes = saved_part(path, "word/endnotes.xml");
+    EXPECT_NE(endnotes.find("<w:endnote w:id=\"1\"><w:p><w:r>" + endnote_style + "<w:endnoteRef /></w:r><w:r><w:t xml:space=\"preserve\"> As amended.</w:t></w:r></w:p></w:endnote>"),
+        std::string::npos)
+        << endnotes;
+    std::string const document = saved_part(path, "word/document.xml");
+    // Both references end the second section's paragraph.
+    EXPECT_NE(document.find("rent.</w:t></w:r><w:r>" + mark_style + "<w:footnoteReference w:id=\"1\" /></w:r><w:r>" + endnote_style + "<w:endnoteReference w:id=\"1\" /></w:r></w:p>"),
+        std::string::npos)
+        << document;
+}
