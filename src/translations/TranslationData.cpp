@@ -200,7 +200,7 @@ constexpr bool is_valid_locale(std::span<TextEntry const> entries)
 }
 
 static_assert(keys_ascend(en_texts) && texts_present(en_texts), "Keys.def: keys must ascend byte-wise");
-static_assert(std::size(en_texts) == 290);
+static_assert(std::size(en_texts) == 291);
 static_assert(is_valid_locale(bg_texts), "locales/bg.def: keys must ascend and be English keys");
 static_assert(is_valid_locale(cs_texts), "locales/cs.def: keys must ascend and be English keys");
 static_assert(is_valid_locale(da_texts), "locales/da.def: keys must ascend and be English keys");

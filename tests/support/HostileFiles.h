@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarvel::test {
 
@@ -36,5 +37,15 @@ void write_small_packages(std::filesystem::path const& folder, size_t count);
 // a wrap outline of 20,000 points, pictures whose bytes are garbage, a metafile cut short, a PNG
 // that claims ten billion pixels, a chart and a picture whose parts are missing.
 std::string hostile_drawings_package();
+
+// A document whose first paragraph says `text`, then each picture in a paragraph of its own, at
+// its size in EMU; a picture's name ends with its kind ("media/seal.svg").
+struct PackagePicture {
+    std::string name;
+    std::string bytes;
+    uint64_t cx { 914400 };
+    uint64_t cy { 914400 };
+};
+std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures);
 
 }

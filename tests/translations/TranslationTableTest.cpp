@@ -28,12 +28,12 @@ struct LocaleRow {
 std::vector<LocaleRow> const& locale_rows()
 {
     static std::vector<LocaleRow> const rows {
-    { "bg", 290,
+    { "bg", 291,
         {},
         {
             "menus.context.redlining.redline",
         } },
-    { "cs", 290,
+    { "cs", 291,
         {},
         {
             "OK",
@@ -42,7 +42,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "da", 290,
+    { "da", 291,
         {},
         {
             "OK",
@@ -62,7 +62,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "de", 290,
+    { "de", 291,
         {},
         {
             "OK",
@@ -76,16 +76,16 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "el", 290,
+    { "el", 291,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "en", 290,
+    { "en", 291,
         {},
         {} },
-    { "es", 290,
+    { "es", 291,
         {},
         {
             "menus.context.redlining.redline",
@@ -94,7 +94,7 @@ std::vector<LocaleRow> const& locale_rows()
             "modals.page_setup.page_type.legal",
             "normal",
         } },
-    { "et", 290,
+    { "et", 291,
         {},
         {
             "OK",
@@ -102,14 +102,14 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "modals.hyperlink.link",
         } },
-    { "fi", 290,
+    { "fi", 291,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "fr", 290,
+    { "fr", 291,
         {},
         {
             "OK",
@@ -140,10 +140,10 @@ std::vector<LocaleRow> const& locale_rows()
             "statistics.pages",
             "tools.assistant",
         } },
-    { "hi", 290,
+    { "hi", 291,
         {},
         {} },
-    { "hr", 290,
+    { "hr", 291,
         {},
         {
             "menus.context.redlining.redline",
@@ -154,14 +154,14 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "hu", 290,
+    { "hu", 291,
         {},
         {
             "OK",
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "it", 290,
+    { "it", 291,
         {},
         {
             "OK",
@@ -172,25 +172,25 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.view.appearance.zoom_in",
             "menus.view.appearance.zoom_out",
         } },
-    { "ja", 290,
+    { "ja", 291,
         {},
         {
             "OK",
         } },
-    { "lt", 290,
+    { "lt", 291,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
             "rpr.italic",
         } },
-    { "lv", 290,
+    { "lv", 291,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "nl", 287,
+    { "nl", 288,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -209,7 +209,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.disclaimer",
             "tools.settings.assistant.model",
         } },
-    { "no", 290,
+    { "no", 291,
         {},
         {
             "OK",
@@ -220,7 +220,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "pl", 290,
+    { "pl", 291,
         {},
         {
             "OK",
@@ -231,7 +231,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "pt", 290,
+    { "pt", 291,
         {},
         {
             "OK",
@@ -243,7 +243,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "rpr.regular",
         } },
-    { "ro", 287,
+    { "ro", 288,
         {
             "menus.insert.footnote",
             "menus.view",
@@ -267,10 +267,10 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "ru", 290,
+    { "ru", 291,
         {},
         {} },
-    { "sk", 290,
+    { "sk", 291,
         {},
         {
             "OK",
@@ -279,7 +279,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sl", 288,
+    { "sl", 289,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -291,7 +291,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sr", 288,
+    { "sr", 289,
         {
             "rpr.all_caps",
             "rpr.small_caps",
@@ -303,7 +303,7 @@ std::vector<LocaleRow> const& locale_rows()
             "tools.assistant.mode.agent",
             "tools.settings.assistant.model",
         } },
-    { "sv", 290,
+    { "sv", 291,
         {},
         {
             "OK",
@@ -317,7 +317,7 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.assistant.mode.agent",
         } },
-    { "tr", 290,
+    { "tr", 291,
         {},
         {
             "menus.context.redlining.redline",
@@ -325,13 +325,13 @@ std::vector<LocaleRow> const& locale_rows()
             "normal",
             "tools.settings.assistant.model",
         } },
-    { "uk", 290,
+    { "uk", 291,
         {},
         {
             "menus.context.redlining.redline",
             "menus.help.about.commit",
         } },
-    { "vi", 286,
+    { "vi", 287,
         {
             "modals.dms.client_id",
             "modals.dms.matter_id",
@@ -344,7 +344,7 @@ std::vector<LocaleRow> const& locale_rows()
             "menus.help.about.commit",
             "tools.settings.agent.openai_api_key",
         } },
-    { "zh", 290,
+    { "zh", 291,
         {},
         {} },
     };
@@ -428,13 +428,13 @@ bool is_white_space(char c)
 
 }
 
-TEST(TranslationTable, EnglishHoldsAll290Keys)
+TEST(TranslationTable, EnglishHoldsAll291Keys)
 {
-    EXPECT_EQ(english_texts().size(), 290u);
-    EXPECT_EQ(english_keys().size(), 290u);
+    EXPECT_EQ(english_texts().size(), 291u);
+    EXPECT_EQ(english_keys().size(), 291u);
     auto const* english = built_table().locale_map("en");
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(english->size(), 290u);
+    EXPECT_EQ(english->size(), 291u);
     for (auto const& entry : english_texts())
         EXPECT_EQ(english->get(entry.key), std::optional<std::string_view>(entry.text)) << entry.key;
 }
@@ -573,7 +573,7 @@ TEST(TranslationTable, EachLocaleHoldsExactlyItsKeys)
         auto const* map = table.locale_map(row.code);
         ASSERT_NE(map, nullptr) << row.code;
         EXPECT_EQ(map->size(), row.key_count) << row.code;
-        EXPECT_EQ(row.key_count, 290 - row.lacks.size()) << row.code;
+        EXPECT_EQ(row.key_count, 291 - row.lacks.size()) << row.code;
         for (auto const& entry : english_texts()) {
             bool const lacked = std::find(row.lacks.begin(), row.lacks.end(), entry.key) != row.lacks.end();
             EXPECT_EQ(map->get(entry.key).has_value(), !lacked) << row.code << " " << entry.key;

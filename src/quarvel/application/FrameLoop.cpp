@@ -131,6 +131,9 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
         m_watcher_polled_at = now;
         found = take_watcher_reports();
     }
+    // Pictures not shown for a while let their textures go, frames or none.
+    if (pictures && pictures->next_release() && *pictures->next_release() <= now)
+        pictures->end_frame(now);
     return outside_changes.check(*this, now) || found;
 }
 
@@ -142,6 +145,10 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
     if (has_open_documents()) {
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
+    }
+    if (auto release = pictures ? pictures->next_release() : std::nullopt) {
+        double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
+        next = std::min(next.value_or(idle), idle);
     }
     return next;
 }
@@ -278,7 +285,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
     else
         draw_panes(*this, frame);
     if (pictures)
-        pictures->end_frame();
+        pictures->end_frame(rendering::monotonic_now());
     if (large_glyphs)
         large_glyphs->end_frame();
 }
