@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -108,12 +109,14 @@ TEST(PictureBudget, BitmapsLibwmfWouldMisreadAreLeftOut)
     stdx::WorkBudget budget(budget_limits(PictureLimits {}));
     auto checked = checked_windows_metafile(bytes, budget);
     ASSERT_FALSE(checked.is_error()) << checked.error().chain();
-    // The bitmap record (13 words and the bitmap) is gone; the others stay.
-    EXPECT_EQ(checked.value().size(), test::windows_metafile({ { 0x02FC, { 0, 0x00ff, 0, 0 } }, { 0x012D, { 0 } }, { 0x02FA, { 5, 0, 0, 0, 0 } }, { 0x012D, { 1 } } }).size());
+    // The bitmap record is gone; the others stay, and the rectangle after it is drawn.
+    EXPECT_EQ(checked.value(), test::wmf_red_half());
     auto const start = std::chrono::steady_clock::now();
     auto decoded = decode_picture(bytes, 216);
-    EXPECT_FALSE(decoded.is_error()) << decoded.error().chain();
+    ASSERT_FALSE(decoded.is_error()) << decoded.error().chain();
     EXPECT_LT(seconds_since(start), 1.5);
+    auto const pixel = decoded.value().frames.front().image.pixel(50, 54);
+    EXPECT_EQ((std::array<int, 3> { pixel[0], pixel[1], pixel[2] }), (std::array<int, 3> { 255, 0, 0 }));
 }
 
 // libwmf cannot be stopped from inside: given the bitmap unchecked it never returns, and its

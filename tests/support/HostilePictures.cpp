@@ -212,6 +212,8 @@ std::string wmf_bitmap_header_too_short()
     for (int i = 0; i < 8; ++i)
         parameters.push_back(0x7f7f);
     records.push_back({ 0x0B41, parameters });
+    // Then a red rectangle over the left half.
+    records.push_back({ 0x041B, { 720, 720, 0, 0 } });
     return windows_metafile(records);
 }
 

@@ -53,8 +53,8 @@ std::string windows_metafile(std::vector<WmfRecord> const& records);
 std::string wmf_rectangles(size_t count);
 // `count` SaveDC records, none restored.
 std::string wmf_saved_states(size_t count);
-// A DIBStretchBlt whose bitmap header says it is 24 bytes long: libwmf's reader skips
-// (size - 40) bytes, 2^64 of them.
+// A DIBStretchBlt whose bitmap header says it is 24 bytes long (libwmf's reader skips
+// (size - 40) bytes, 2^64 of them), then a red rectangle over the left half.
 std::string wmf_bitmap_header_too_short();
 // A red rectangle over the left half, the corpus's way of drawing one.
 std::string wmf_red_half();
