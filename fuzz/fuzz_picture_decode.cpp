@@ -16,12 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // is the same each time.
     limits.max_pixels = 1u << 22;
     limits.max_time = {};
-    auto picture = decode_picture(std::string_view(reinterpret_cast<char const*>(data), size), 2048, limits, WmfIsolation::InProcess);
+    // Drawn small, so that the fuzzer spends its time in the readers rather than in filling
+    // pixels.
+    constexpr uint32_t side = 384;
+    auto picture = decode_picture(std::string_view(reinterpret_cast<char const*>(data), size), side, limits, WmfIsolation::InProcess);
     if (picture.is_error())
         return 0;
     for (auto const& frame : picture.value().frames) {
         auto const& image = frame.image;
-        if (uint64_t(image.width) * uint64_t(image.height) * 4 != image.pixels.size() || image.width > 2048 || image.height > 2048)
+        if (uint64_t(image.width) * uint64_t(image.height) * 4 != image.pixels.size() || image.width > int(side) || image.height > int(side))
             __builtin_trap();
     }
     return 0;

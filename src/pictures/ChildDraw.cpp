@@ -50,13 +50,13 @@ bool write_all(int fd, void const* data, size_t size)
     return true;
 }
 
-void put_u32(char* at, uint32_t value)
+void put_answer_u32(char* at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = char((value >> (8 * i)) & 0xff);
 }
 
-uint32_t get_u32(char const* bytes, size_t at)
+uint32_t answer_u32(char const* bytes, size_t at)
 {
     uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
@@ -102,20 +102,20 @@ void limit_child_memory()
         if (!drawn.is_error()) {
             auto const& image = drawn.value();
             head[0] = char(answer_image);
-            put_u32(head + 2, uint32_t(image.width));
-            put_u32(head + 6, uint32_t(image.height));
+            put_answer_u32(head + 2, uint32_t(image.width));
+            put_answer_u32(head + 6, uint32_t(image.height));
             bool const sent = write_all(fd, head, sizeof head) && write_all(fd, image.pixels.data(), image.pixels.size());
             ::_exit(sent ? 0 : 1);
         }
         std::string const message = drawn.error().chain();
         head[0] = char(answer_error);
-        put_u32(head + 2, uint32_t(message.size()));
+        put_answer_u32(head + 2, uint32_t(message.size()));
         bool const sent = write_all(fd, head, sizeof head) && write_all(fd, message.data(), message.size());
         ::_exit(sent ? 0 : 1);
     } catch (...) {
         std::string_view const message = "the picture could not be drawn";
         head[0] = char(answer_error);
-        put_u32(head + 2, uint32_t(message.size()));
+        put_answer_u32(head + 2, uint32_t(message.size()));
         (void)(write_all(fd, head, sizeof head) && write_all(fd, message.data(), message.size()));
         ::_exit(1);
     }
@@ -178,8 +178,8 @@ stdx::ErrorOr<platform::RgbaImage> draw_in_child(Draw const& draw, stdx::WorkBud
         head_read += size_t(got);
         if (head_read < answer_head)
             continue;
-        uint64_t const a = get_u32(head, 2);
-        uint64_t const b = get_u32(head, 6);
+        uint64_t const a = answer_u32(head, 2);
+        uint64_t const b = answer_u32(head, 6);
         if (uint8_t(head[0]) == answer_image && a > 0 && b > 0 && a <= 0xffff && b <= 0xffff && a * b <= budget.limits().pixels) {
             image.width = int(a);
             image.height = int(b);

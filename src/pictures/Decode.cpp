@@ -3,6 +3,7 @@
 #include "pdf/PictureDecoder.h"
 #include "pictures/ChildDraw.h"
 #include "pictures/Metafiles.h"
+#include "pictures/PngCheck.h"
 #include "pictures/SvgCheck.h"
 
 #include <algorithm>
@@ -34,6 +35,13 @@ std::optional<stdx::ErrorOr<DecodedPicture>> decode_with_stb(std::string_view by
 {
     if (bytes.size() > INT_MAX)
         return std::nullopt;
+    // A PNG is checked first (its pixels spent there): stb_image trusts its chunk lengths and
+    // inflates its data as far as it goes.
+    bool const png = is_png(bytes);
+    if (png) {
+        if (auto checked = check_png(bytes, budget); checked.is_error())
+            return stdx::ErrorOr<DecodedPicture>(checked.release_error());
+    }
     auto const* data = reinterpret_cast<stbi_uc const*>(bytes.data());
     int const length = int(bytes.size());
     int width = 0;
@@ -41,7 +49,7 @@ std::optional<stdx::ErrorOr<DecodedPicture>> decode_with_stb(std::string_view by
     int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 || channels < 1 || channels > 4)
         return std::nullopt;
-    if (!budget.spend_pixels(uint64_t(width) * uint64_t(height)))
+    if (!png && !budget.spend_pixels(uint64_t(width) * uint64_t(height)))
         return stdx::ErrorOr<DecodedPicture>(stdx::Report("the picture has too many pixels"));
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_memory(data, length, &width, &height, &channels, 0), stbi_image_free);
     if (!decoded)

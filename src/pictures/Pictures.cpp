@@ -15,7 +15,7 @@ namespace {
 // What MuPDF may hold while it decodes one picture on the worker.
 constexpr uint64_t worker_mupdf_memory = uint64_t(384) << 20;
 // A picture shown this recently keeps its texture whatever the budget says: it is on screen.
-constexpr auto on_screen = std::chrono::seconds(1);
+constexpr auto shown_lately = std::chrono::seconds(1);
 // How often end_frame lets go of the buffers it no longer sees.
 constexpr auto sweep_every = std::chrono::milliseconds(250);
 
@@ -188,7 +188,7 @@ void Pictures::take(Finished& finished, Clock::time_point now)
     // Further frames (animations) wait for their player; the first is what the pages show.
     auto const& image = picture.frames.front().image;
     uint64_t const bytes = image.pixels.size();
-    make_room(bytes, now - on_screen, &finished.key);
+    make_room(bytes, now, &finished.key);
     auto texture = m_store.upload(image);
     if (!texture) {
         if (!entry.texture)
@@ -215,12 +215,17 @@ void Pictures::release(Entry& entry)
     entry.bytes = 0;
 }
 
-void Pictures::make_room(uint64_t more, Clock::time_point shown_before, std::string const* keep)
+bool Pictures::on_screen(Entry const& entry, Clock::time_point now) const
+{
+    return (m_frame_time && entry.last_shown >= *m_frame_time) || entry.last_shown > now - shown_lately;
+}
+
+void Pictures::make_room(uint64_t more, Clock::time_point now, std::string const* keep)
 {
     while (m_texture_bytes + more > m_options.memory_budget) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (!it->second.texture || it->second.last_shown >= shown_before || (keep && it->first == *keep))
+            if (!it->second.texture || on_screen(it->second, now) || (keep && it->first == *keep))
                 continue;
             if (oldest == m_entries.end() || it->second.last_shown < oldest->second.last_shown)
                 oldest = it;
@@ -234,13 +239,23 @@ void Pictures::make_room(uint64_t more, Clock::time_point shown_before, std::str
 
 void Pictures::end_frame(Clock::time_point now)
 {
-    make_room(0, now - on_screen, nullptr);
+    m_frame_time = now;
+    make_room(0, now, nullptr);
+    release_idle(now);
+    if (now - m_swept_at > sweep_every) {
+        m_swept_at = now;
+        std::erase_if(m_seen, [](auto& pair) { return pair.second.bytes.expired(); });
+    }
+}
+
+void Pictures::release_idle(Clock::time_point now)
+{
     // Pictures idle too long go, with any decode they wait for; decodes of pictures no longer
     // shown are not made.
     std::vector<std::string> dropped;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         Entry& entry = it->second;
-        bool const idle = now - entry.last_shown > m_options.idle_release;
+        bool const idle = now - entry.last_shown > m_options.idle_release && !on_screen(entry, now);
         if (entry.waiting_side != 0 && (idle || now - entry.last_shown > m_options.forget_waiting))
             dropped.push_back(it->first);
         if (!idle) {
@@ -249,10 +264,6 @@ void Pictures::end_frame(Clock::time_point now)
         }
         release(entry);
         it = m_entries.erase(it);
-    }
-    if (now - m_swept_at > sweep_every) {
-        m_swept_at = now;
-        std::erase_if(m_seen, [](auto& pair) { return pair.second.bytes.expired(); });
     }
     if (dropped.empty())
         return;
@@ -269,7 +280,7 @@ std::optional<Clock::time_point> Pictures::next_release() const
 {
     std::optional<Clock::time_point> next;
     for (auto const& [key, entry] : m_entries) {
-        if (!entry.texture)
+        if (!entry.texture || (m_frame_time && entry.last_shown >= *m_frame_time))
             continue;
         auto const due = entry.last_shown + m_options.idle_release;
         if (!next || due < *next)

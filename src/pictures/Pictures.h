@@ -80,10 +80,13 @@ public:
 
     // Makes textures of the decodes that finished; on the window's thread, before painting.
     void take_finished(Clock::time_point now = Clock::now());
-    // After painting: frees textures past the memory budget, least recently shown first (none
-    // shown since the last end_frame), and those idle too long; drops waiting decodes of
-    // pictures no longer shown.
+    // After painting the frame of time `now` (the time its pictures were shown at): frees
+    // textures past the memory budget, least recently shown first (none on screen), and those
+    // idle too long; drops waiting decodes of pictures no longer shown.
     void end_frame(Clock::time_point now = Clock::now());
+    // Frees the textures idle too long, between frames: the window sleeps. What the last frame
+    // showed is on screen and stays however long it sleeps.
+    void release_idle(Clock::time_point now);
     // When an idle texture is next due to go, for a window that sleeps; nothing without one.
     std::optional<Clock::time_point> next_release() const;
 
@@ -136,6 +139,8 @@ private:
     void release(Entry&);
     // Frees the least recently shown textures, shown before `shown_before`, until `more` bytes fit.
     void make_room(uint64_t more, Clock::time_point shown_before, std::string const* keep);
+    // Whether the picture is on screen: shown in the last frame, or in the last second.
+    bool on_screen(Entry const&, Clock::time_point now) const;
     void work();
 
     TextureStore& m_store;
@@ -145,6 +150,8 @@ private:
     std::unordered_map<void const*, Seen> m_seen;
     uint64_t m_texture_bytes { 0 };
     Clock::time_point m_swept_at {};
+    // The time of the last frame painted; none before the first.
+    std::optional<Clock::time_point> m_frame_time;
     size_t m_decodes { 0 };
 
     // Shared with the worker, under the mutex.

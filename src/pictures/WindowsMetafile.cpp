@@ -6,6 +6,7 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <libwmf/gd/gd.h>
+#include <libwmf/gd/gd_clip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,13 +35,20 @@ std::optional<std::pair<double, double>> placeable_frame(std::string_view bytes)
     return std::pair { width * 72 / inch, height * 72 / inch };
 }
 
-// The image libwmf's image device leaves to its caller, which the library's own destroy does not
-// free: its contiguous true colours, their rows and the image itself (the rest it frees).
+// The image libwmf's image device hands over to its caller, whose destroy frees nothing of it:
+// all that gd's own destroy frees (it is not exported), with plain free as gd allocates. Its
+// contiguous true colours or their rows, the palette rows, the polygon scratch a fill leaves
+// (4,224 bytes after some corpus metafiles), the line style and the clipping rectangles.
 void release_image(void* handle)
 {
     auto* image = static_cast<gdImage*>(handle);
     if (!image)
         return;
+    if (image->pixels) {
+        for (int y = 0; y < image->sy; ++y)
+            std::free(image->pixels[y]);
+        std::free(image->pixels);
+    }
     if (image->_tpixels) {
         std::free(image->_tpixels);
     } else if (image->tpixels) {
@@ -48,6 +56,12 @@ void release_image(void* handle)
             std::free(image->tpixels[y]);
     }
     std::free(image->tpixels);
+    std::free(image->polyInts);
+    std::free(image->style);
+    if (image->clip) {
+        std::free(image->clip->list);
+        std::free(image->clip);
+    }
     std::free(image);
 }
 

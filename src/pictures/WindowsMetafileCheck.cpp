@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t placeable_key = 0x9AC6CDD7;
 constexpr size_t placeable_size = 22;
-constexpr size_t header_size = 18;
+constexpr size_t wmf_header_size = 18;
 
 // Record functions whose parameters are checked.
 enum Function : uint16_t {
@@ -142,16 +142,16 @@ bool counts_fit(uint16_t function, stdx::ByteReader& parameters, stdx::WorkBudge
     }
 }
 
-void put_u16(std::string& into, size_t at, uint16_t value)
+void patch_u16(std::string& into, size_t at, uint16_t value)
 {
     into[at] = char(value & 0xff);
     into[at + 1] = char(value >> 8);
 }
 
-void put_u32(std::string& into, size_t at, uint32_t value)
+void patch_u32(std::string& into, size_t at, uint32_t value)
 {
-    put_u16(into, at, uint16_t(value & 0xffff));
-    put_u16(into, at + 2, uint16_t(value >> 16));
+    patch_u16(into, at, uint16_t(value & 0xffff));
+    patch_u16(into, at + 2, uint16_t(value >> 16));
 }
 
 }
@@ -162,7 +162,7 @@ bool is_windows_metafile(std::string_view bytes)
     if (bytes.size() >= placeable_size && reader.u32le_at(0) == placeable_key)
         return true;
     // A header without the placeable one: memory or disk metafile, nine words, version 1 or 3.
-    if (bytes.size() < header_size)
+    if (bytes.size() < wmf_header_size)
         return false;
     uint16_t const type = reader.u16le_at(0);
     uint16_t const version = reader.u16le_at(4);
@@ -177,12 +177,12 @@ stdx::ErrorOr<std::string> checked_windows_metafile(std::string_view bytes, stdx
     stdx::ReadBudget checks(64 * uint64_t(bytes.size()) + 16384);
     stdx::ByteReader reader(bytes, &checks);
     size_t const header_at = reader.u32le_at(0) == placeable_key ? placeable_size : 0;
-    if (!reader.has(header_at, header_size) || reader.u16le_at(header_at + 2) != 9)
+    if (!reader.has(header_at, wmf_header_size) || reader.u16le_at(header_at + 2) != 9)
         return stdx::Report("the metafile has no header");
-    std::string checked(bytes.substr(0, header_at + header_size));
+    std::string checked(bytes.substr(0, header_at + wmf_header_size));
     uint32_t largest = 3;
     uint32_t saved = 0;
-    reader.seek(header_at + header_size);
+    reader.seek(header_at + wmf_header_size);
     while (reader.ok() && reader.can_read(6)) {
         size_t const at = reader.position();
         uint32_t const words = reader.u32le_at(at);
@@ -221,8 +221,8 @@ stdx::ErrorOr<std::string> checked_windows_metafile(std::string_view bytes, stdx
         return stdx::Report("the metafile cannot be read");
     // The end record, and the header's size and largest record made true of the copy.
     checked.append(std::string_view("\x03\x00\x00\x00\x00\x00", 6));
-    put_u32(checked, header_at + 6, uint32_t(std::min<size_t>((checked.size() - header_at) / 2, UINT32_MAX)));
-    put_u32(checked, header_at + 12, largest);
+    patch_u32(checked, header_at + 6, uint32_t(std::min<size_t>((checked.size() - header_at) / 2, UINT32_MAX)));
+    patch_u32(checked, header_at + 12, largest);
     return checked;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 namespace quarvel::pictures {
 
@@ -285,6 +286,32 @@ TEST(PictureDecode, TheCorpusMetafilesAreDrawn)
         }
         EXPECT_GT(drawn, 20) << c.document << " " << c.entry;
     }
+}
+
+// Every picture the corpus's documents hold is drawn within its budget, at a side a page shows
+// it with; none is refused.
+TEST(PictureDecode, EveryPictureOfTheCorpusIsDrawnWithinItsBudget)
+{
+    size_t pictures = 0;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(quarvel::test::shared_corpus_file("docx"))) {
+        if (entry.path().extension() != ".docx")
+            continue;
+        auto opened = docx::Docx::open(quarvel::test::read_file(entry.path()));
+        if (opened.is_error() || !opened.value().archive)
+            continue;
+        for (auto name : opened.value().archive->names()) {
+            // Folders, and an embedded PDF that is no picture.
+            if (!name.starts_with("word/media/") || name.ends_with("/") || name.ends_with(".pdf"))
+                continue;
+            auto read = opened.value().archive->read(name);
+            ASSERT_FALSE(read.is_error()) << entry.path() << " " << name;
+            stdx::WorkBudget budget(budget_limits(PictureLimits {}));
+            auto decoded = decode_picture(read.value(), 1024, budget);
+            EXPECT_FALSE(decoded.is_error()) << entry.path() << " " << name << ": " << (decoded.is_error() ? decoded.error().chain() : "");
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 70u);
 }
 
 }

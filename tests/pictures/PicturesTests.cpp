@@ -178,6 +178,14 @@ TEST(Pictures, IdleTexturesGoByTimeNotFrames)
     EXPECT_EQ(textures.releases, 1u);
     EXPECT_EQ(pictures.size(), 1u);
     EXPECT_EQ(*pictures.next_release(), start + std::chrono::seconds(110));
+
+    // What the last frame showed is on screen: it stays however long the window sleeps.
+    (void)pictures.show("bytes://kept", kept, 64, start + std::chrono::seconds(70));
+    pictures.end_frame(start + std::chrono::seconds(70));
+    EXPECT_FALSE(pictures.next_release());
+    pictures.release_idle(start + std::chrono::hours(5));
+    EXPECT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures.show("bytes://kept", kept, 64, start + std::chrono::hours(5)).state, State::Ready);
 }
 
 // The worker takes the picture asked last first, and drops what waits for pictures no longer

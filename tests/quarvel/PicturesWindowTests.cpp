@@ -22,23 +22,23 @@ using quarvel::test::count_in;
 namespace {
 
 // The grey of a picture that is not drawn.
-bool is_placeholder(std::span<uint8_t const, 4> pixel)
+bool is_picture_grey(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] == 204 && pixel[1] == 204 && pixel[2] == 204;
 }
 
-bool is_red(std::span<uint8_t const, 4> pixel)
+bool is_drawn_red(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60;
 }
 
-bool is_black(std::span<uint8_t const, 4> pixel)
+bool is_scan_black(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] < 20 && pixel[1] < 20 && pixel[2] < 20;
 }
 
 // The left of two panes, right of the library panel, below the tabs, above the status bar.
-Box left_pane(quarvel::platform::RgbaImage const& shot)
+Box left_pane_of(quarvel::platform::RgbaImage const& shot)
 {
     return { 380, 80, 380 + (shot.width - 380) / 2, shot.height - 30 };
 }
@@ -47,7 +47,7 @@ Box left_pane(quarvel::platform::RgbaImage const& shot)
 // into while the hostile one, shown on the left, decodes its picture (`shown`: the steps while
 // it is focused); then the calm one saved. With `in_time`, the pictures must show within 2 s of
 // the move.
-std::string script_around(std::string const& shot, std::string const& shown = {}, bool in_time = true)
+std::string script_beside_calm(std::string const& shot, std::string const& shown = {}, bool in_time = true)
 {
     return "wait laid-out\n"
            "right-click-item tab calm.docx\n"
@@ -131,7 +131,7 @@ TEST_F(PicturesWindow, EachHostilePictureShowsItsPlaceholderWhileTheWindowAnswer
     auto const calm = write("calm.docx", quarvel::test::small_package("Calm."));
     // What the program holds with a plain picture beside the typed document.
     write("hostile.docx", quarvel::test::pictures_package("A seal.", { PackagePicture { "media/seal.png", *quarvel::test::png_bytes(40, 40), 1828800, 1828800 } }));
-    auto const baseline = run_measured({ calm.string(), (home.path() / "hostile.docx").string() }, script_around(shot("baseline.png")));
+    auto const baseline = run_measured({ calm.string(), (home.path() / "hostile.docx").string() }, script_beside_calm(shot("baseline.png")));
     ASSERT_EQ(baseline.status, 0);
     ASSERT_NE(baseline.peak, 0u);
 
@@ -159,16 +159,16 @@ TEST_F(PicturesWindow, EachHostilePictureShowsItsPlaceholderWhileTheWindowAnswer
     for (auto const& c : cases) {
         quarvel::test::write_text(calm, quarvel::test::small_package("Calm."));
         auto const hostile = write("hostile.docx", quarvel::test::pictures_package("Before the picture.", { PackagePicture { c.name, c.bytes(), 1828800, 1828800 } }));
-        auto const run = run_measured({ calm.string(), hostile.string() }, script_around(shot("shown.png")));
+        auto const run = run_measured({ calm.string(), hostile.string() }, script_beside_calm(shot("shown.png")));
         // No crash, every key answered within 100 ms and the placeholder within 2 s (the
         // script says so in its exit status).
         ASSERT_EQ(run.status, 0) << c.what;
         auto shown = picture("shown.png");
         ASSERT_FALSE(shown.is_empty()) << c.what;
         if (c.shows == Shows::Placeholder)
-            EXPECT_GT(count_in(shown, left_pane(shown), is_placeholder), 8000) << c.what << ": no placeholder";
+            EXPECT_GT(count_in(shown, left_pane_of(shown), is_picture_grey), 8000) << c.what << ": no placeholder";
         else
-            EXPECT_GT(count_in(shown, left_pane(shown), is_red), 4000) << c.what << ": not drawn";
+            EXPECT_GT(count_in(shown, left_pane_of(shown), is_drawn_red), 4000) << c.what << ": not drawn";
         // The other document kept its edit, saved.
         EXPECT_EQ(saved_text(calm), "Agreed terms stand. Calm.|") << c.what;
         EXPECT_LT(run.peak, baseline.peak + (uint64_t(300) << 20)) << c.what << ": " << (run.peak >> 20) << " MB at the peak, " << (baseline.peak >> 20) << " MB without it";
@@ -193,12 +193,12 @@ TEST_F(PicturesWindow, LargeScansArePagedThroughWithinTheMemoryBudget)
     auto const baseline = run_measured({ calm.string(), (home.path() / "baseline.docx").string() },
         "wait laid-out\nright-click-item tab calm.docx\nclick-item Move Right\nwait focused calm.docx\nclick-item tab baseline.docx\nwait focused baseline.docx\n" + paging + "close\n");
     ASSERT_EQ(baseline.status, 0);
-    auto const run = run_measured({ calm.string(), hostile.string() }, script_around(shot("shown.png"), paging, false));
+    auto const run = run_measured({ calm.string(), hostile.string() }, script_beside_calm(shot("shown.png"), paging, false));
     ASSERT_EQ(run.status, 0);
     // The last scan drawn, black, once the pages were paged through.
     auto shown = picture("shown.png");
     ASSERT_FALSE(shown.is_empty());
-    EXPECT_GT(count_in(shown, left_pane(shown), is_black), 20000) << "no scan shown";
+    EXPECT_GT(count_in(shown, left_pane_of(shown), is_scan_black), 20000) << "no scan shown";
     EXPECT_EQ(saved_text(calm), "Agreed terms stand. Calm.|");
     EXPECT_LT(run.peak, baseline.peak + (uint64_t(300) << 20)) << (run.peak >> 20) << " MB at the peak, " << (baseline.peak >> 20) << " MB with one small picture";
 }

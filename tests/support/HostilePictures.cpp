@@ -224,34 +224,51 @@ std::string wmf_red_half()
     return windows_metafile(records);
 }
 
-std::string one_bit_png(uint32_t width, uint32_t height)
+namespace {
+
+void big_endian(std::string& into, uint32_t value)
 {
-    auto big_endian = [](std::string& into, uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            into.push_back(char((value >> shift) & 0xff));
-    };
-    auto chunk = [&](std::string& png, char const* type, std::string const& data) {
-        big_endian(png, uint32_t(data.size()));
-        std::string typed = std::string(type, 4) + data;
-        png += typed;
-        big_endian(png, uint32_t(crc32(0, reinterpret_cast<Bytef const*>(typed.data()), uInt(typed.size()))));
-    };
+    for (int shift = 24; shift >= 0; shift -= 8)
+        into.push_back(char((value >> shift) & 0xff));
+}
+
+void png_chunk(std::string& png, char const* type, std::string const& data)
+{
+    big_endian(png, uint32_t(data.size()));
+    std::string typed = std::string(type, 4) + data;
+    png += typed;
+    big_endian(png, uint32_t(crc32(0, reinterpret_cast<Bytef const*>(typed.data()), uInt(typed.size()))));
+}
+
+std::string png_of(uint32_t width, uint32_t height, char depth, char colour, bool interlaced, std::string const& raw)
+{
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     big_endian(header, width);
     big_endian(header, height);
-    header += std::string("\x01\x00\x00\x00\x00", 5); // one bit, grey, deflate, no filter, no interlace
-    chunk(png, "IHDR", header);
-    // Each row: no filter, then its bits, all black.
-    size_t const row = 1 + (size_t(width) + 7) / 8;
-    std::string const raw(row * height, '\0');
+    header += std::string { depth, colour, 0, 0, char(interlaced ? 1 : 0) };
+    png_chunk(png, "IHDR", header);
     uLongf packed_size = compressBound(uLong(raw.size()));
     std::string packed(packed_size, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<Bytef const*>(raw.data()), uLong(raw.size()), 9);
     packed.resize(packed_size);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
+    png_chunk(png, "IDAT", packed);
+    png_chunk(png, "IEND", "");
     return png;
+}
+
+}
+
+std::string one_bit_png(uint32_t width, uint32_t height)
+{
+    // Each row: no filter, then its bits, all black.
+    size_t const row = 1 + (size_t(width) + 7) / 8;
+    return png_of(width, height, 1, 0, false, std::string(row * height, '\0'));
+}
+
+std::string png_inflating_to(uint32_t width, uint32_t height, bool interlaced, size_t raw)
+{
+    return png_of(width, height, 8, 0, interlaced, std::string(raw, '\0'));
 }
 
 }

@@ -61,5 +61,8 @@ std::string wmf_red_half();
 
 // A one-bit grey PNG of `width` by `height` pixels, all black.
 std::string one_bit_png(uint32_t width, uint32_t height);
+// A PNG of the header given (eight-bit grey, interlaced or not) whose image data inflates to
+// `raw` zero bytes.
+std::string png_inflating_to(uint32_t width, uint32_t height, bool interlaced, size_t raw);
 
 }

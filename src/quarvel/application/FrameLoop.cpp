@@ -133,7 +133,7 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
     }
     // Pictures not shown for a while let their textures go, frames or none.
     if (pictures && pictures->next_release() && *pictures->next_release() <= now)
-        pictures->end_frame(now);
+        pictures->release_idle(now);
     return outside_changes.check(*this, now) || found;
 }
 
@@ -285,7 +285,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
     else
         draw_panes(*this, frame);
     if (pictures)
-        pictures->end_frame(rendering::monotonic_now());
+        pictures->end_frame(frame_started_at);
     if (large_glyphs)
         large_glyphs->end_frame();
 }
