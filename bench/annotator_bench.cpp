@@ -156,6 +156,8 @@ void paint_page_of(benchmark::State& state, char const* document)
     tessellator.font_texture = 1;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };
     tessellator.pictures = &pictures;
+    // As the frame gives it, once a frame.
+    tessellator.now = pictures::Clock::now();
     auto paint = [&] {
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetBackgroundDrawList();

@@ -23,15 +23,16 @@ constexpr auto sweep_every = std::chrono::milliseconds(250);
 
 uint32_t decoded_side(uint32_t pixels, uint32_t max_texture_side)
 {
-    uint64_t side = 64;
-    for (uint64_t power = 64; side < pixels && side < max_texture_side; power *= 2) {
-        // Between two powers of two, their geometric mean.
-        uint64_t const between = uint64_t(std::ceil(double(power) * std::sqrt(2.0)));
-        side = pixels <= power ? power : pixels <= between ? between : power * 2;
-        if (side >= pixels)
+    // 64 times the powers of the square root of two, rounded up.
+    static constexpr uint32_t steps[] = { 64, 91, 128, 182, 256, 363, 512, 725, 1024, 1449, 2048, 2897, 4096, 5793, 8192, 11586, 16384, 23171, 32768 };
+    uint32_t side = steps[std::size(steps) - 1];
+    for (uint32_t step : steps) {
+        if (step >= pixels) {
+            side = step;
             break;
+        }
     }
-    return uint32_t(std::min<uint64_t>(side, std::max<uint32_t>(1, max_texture_side)));
+    return std::min(side, std::max<uint32_t>(1, max_texture_side));
 }
 
 Pictures::Pictures(TextureStore& store, PicturesOptions options)

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/XServerInput.h"
+#include "stdx/DebugLog.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantPanel.h"
@@ -350,10 +351,11 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     }
     case Kind::WaitPictures: {
         bool const settled = !application.pictures || !application.pictures->busy();
-        if (settled && step.seconds > 0) {
+        if (settled) {
             auto const since = m_mark.value_or(m_waiting_since.value_or(rendering::monotonic_now()));
             double const taken = std::chrono::duration<double>(rendering::monotonic_now() - since).count();
-            if (taken > step.seconds) {
+            stdx::debug_log("script: the pictures showed " + std::to_string(taken) + " s after the mark");
+            if (step.seconds > 0 && taken > step.seconds) {
                 fail("The pictures took " + std::to_string(taken) + " s to show (at most " + std::to_string(step.seconds) + " s expected).");
                 return;
             }
