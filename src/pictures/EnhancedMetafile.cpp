@@ -24,7 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <stb_image_resize.h>
 
 namespace quarvel::pictures {
 
@@ -105,9 +104,10 @@ std::string number(double value)
     return text;
 }
 
-// A device-independent bitmap as an RGBA image: 1, 4, 8, 16, 24 and 32 bits a pixel, not
-// compressed (16 and 32 also with bit fields), bottom-up or top-down.
-std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, stdx::WorkBudget& budget)
+// A device-independent bitmap as an RGBA image of at most `max_width` by `max_height` pixels
+// (each the average of the bitmap's pixels it covers): 1, 4, 8, 16, 24 and 32 bits a pixel,
+// not compressed (16 and 32 also with bit fields), bottom-up or top-down.
+std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, stdx::WorkBudget& budget, int max_width, int max_height)
 {
     ByteReader header(info);
     if (!header.has(0, 40))
@@ -172,16 +172,36 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
         uint32_t const v = value & mask;
         return static_cast<uint8_t>(mask == 0 ? 0 : (v * 255 + mask / 2) / mask);
     };
+    // Each pixel's colour is added into the shown pixel its place falls in; a shown row is
+    // written once every source row in it was read.
+    int const shown_width = std::clamp(max_width, 1, width);
+    int const shown_height = int(std::clamp<int64_t>(max_height, 1, height));
     platform::RgbaImage image;
-    image.width = width;
-    image.height = static_cast<int>(height);
-    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    image.width = shown_width;
+    image.height = shown_height;
+    image.pixels.resize(size_t(shown_width) * size_t(shown_height) * 4);
+    std::vector<uint32_t> sums(size_t(shown_width) * 4, 0);
     auto const* data = reinterpret_cast<uint8_t const*>(bits.data());
+    auto flush = [&](int shown_row) {
+        for (int x = 0; x < shown_width; ++x) {
+            uint32_t const* sum = sums.data() + size_t(x) * 4;
+            uint8_t* out = image.pixels.data() + (size_t(shown_row) * size_t(shown_width) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            out[3] = 255;
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+    };
+    int current = 0;
     for (int64_t row = 0; row < height; ++row) {
+        int const shown_row = int(row * shown_height / height);
+        if (shown_row != current) {
+            flush(current);
+            current = shown_row;
+        }
         int64_t const source_row = signed_height > 0 ? height - 1 - row : row;
         uint8_t const* line = data + source_row * stride;
         for (int32_t x = 0; x < width; ++x) {
-            uint8_t* out = image.pixels.data() + (size_t(row) * size_t(width) + size_t(x)) * 4;
             std::array<uint8_t, 3> rgb {};
             switch (bit_count) {
             case 1:
@@ -208,12 +228,14 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
                 break;
             }
             }
-            out[0] = rgb[0];
-            out[1] = rgb[1];
-            out[2] = rgb[2];
-            out[3] = 255;
+            uint32_t* sum = sums.data() + size_t(int64_t(x) * shown_width / width) * 4;
+            sum[0] += rgb[0];
+            sum[1] += rgb[1];
+            sum[2] += rgb[2];
+            sum[3] += 1;
         }
     }
+    flush(current);
     return image;
 }
 
@@ -771,26 +793,18 @@ private:
         uint32_t const bits_size = r.u32le_at(at + 12);
         if (info_size == 0 || !r.has(info_offset, info_size) || !r.has(bits_offset, bits_size))
             return;
-        auto image = dib_image(r.bytes_at(info_offset, info_size), r.bytes_at(bits_offset, bits_size), m_budget);
-        if (!image || m_body.size() > (64u << 20))
+        if (m_body.size() > (64u << 20))
             return;
+        // Decoded at the pixels its box is drawn with.
         Point const a = device({ double(x), double(y) });
         Point const b = device({ double(x) + cx, double(y) + cy });
-        auto const shown = [&](double length, int source) {
+        auto const shown = [&](double length) {
             double const pixels = std::ceil(std::abs(length) * m_pixels_per_unit);
-            return std::isfinite(pixels) ? int(std::clamp(pixels, 1.0, double(source))) : source;
+            return std::isfinite(pixels) ? int(std::clamp(pixels, 1.0, double(INT32_MAX))) : 1;
         };
-        int const width = shown(b.x - a.x, image->width);
-        int const height = shown(b.y - a.y, image->height);
-        if (width < image->width || height < image->height) {
-            platform::RgbaImage reduced;
-            reduced.width = width;
-            reduced.height = height;
-            reduced.pixels.resize(size_t(width) * size_t(height) * 4);
-            if (!stbir_resize_uint8(image->pixels.data(), image->width, image->height, 0, reduced.pixels.data(), width, height, 0, 4))
-                return;
-            image = std::move(reduced);
-        }
+        auto image = dib_image(r.bytes_at(info_offset, info_size), r.bytes_at(bits_offset, bits_size), m_budget, shown(b.x - a.x), shown(b.y - a.y));
+        if (!image)
+            return;
         if (operation == source_and || operation == source_paint) {
             uint8_t const clear = operation == source_and ? 255 : 0;
             for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) {

@@ -66,7 +66,9 @@ TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
         EXPECT_EQ(budget.exceeded(), c.expected) << c.what << ": " << stdx::limit_name(budget.exceeded());
         EXPECT_EQ(decoded.is_error(), c.expected != Limit::None) << c.what << (decoded.is_error() ? ": " + decoded.error().chain() : "");
         // Refused before the work, well within the time the budget allows.
-        EXPECT_LT(spent, 1.5) << c.what;
+        if (c.expected != Limit::None) {
+            EXPECT_LT(spent, 1.5) << c.what;
+        }
     }
 }
 

@@ -464,7 +464,7 @@ TEST(TranslationTable, KeyGroupsHoldTheirCounts)
         { "tools.", 36 },
         { "rpr.", 16 },
         { "dialogs.", 7 },
-        { "elements.", 5 },
+        { "elements.", 6 },
         { "errors.", 3 },
         { "info.", 3 },
         { "painter.", 3 },
@@ -580,7 +580,7 @@ TEST(TranslationTable, EachLocaleHoldsExactlyItsKeys)
         }
         total += map->size();
     }
-    EXPECT_EQ(total, 8976u);
+    EXPECT_EQ(total, 9007u);
 }
 
 TEST(TranslationTable, SameAsEnglishTextsAreExactlyTheListedOnes)
@@ -765,7 +765,7 @@ TEST(TranslationTable, LookupGivesNothingForAMissingLocaleOrKey)
     for (auto const& c : cases)
         EXPECT_EQ(built_table().lookup(c.locale, c.key), std::nullopt) << c.locale << " " << c.key;
     EXPECT_EQ(built_table().pairs("xx"), std::nullopt);
-    EXPECT_EQ(built_table().pairs("vi")->size(), 286u);
+    EXPECT_EQ(built_table().pairs("vi")->size(), 287u);
 }
 
 TEST(TranslationTable, RegisteringACodeAgainKeepsItsPairsAndTakesTheNewTexts)
