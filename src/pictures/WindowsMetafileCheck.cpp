@@ -96,9 +96,12 @@ bool bitmap_reads(stdx::ByteReader dib, uint32_t record_width, uint32_t record_h
     bool const rle = compression == 1 || compression == 2;
     if (!(compression == 0 || (compression == 1 && bits == 8) || (compression == 2 && bits == 4) || (compression == 3 && (bits == 16 || bits == 32))))
         return false;
-    uint64_t const palette = bits <= 8 ? std::min<uint64_t>(colours ? colours : (uint64_t(1) << bits), uint64_t(1) << bits) : colours;
-    if (palette > 256)
+    // Some versions of libwmf take the colour count as it stands, whatever the bits a pixel:
+    // a count past what the pixels can name is refused, not capped.
+    uint64_t const nameable = bits <= 8 ? uint64_t(1) << bits : 256;
+    if (colours > nameable)
         return false;
+    uint64_t const palette = std::max<uint64_t>(colours, bits <= 8 ? nameable : 0);
     uint64_t const masks = compression == 3 ? 6 : 0;
     uint64_t const colour_bytes = palette * (size == 12 ? 3 : 4);
     uint64_t const data_at = uint64_t(size) + masks + colour_bytes;

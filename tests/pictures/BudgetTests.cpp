@@ -103,22 +103,31 @@ TEST(PictureBudget, TimeAndStopEndADecodeThatKeepsWithinTheRest)
     EXPECT_LT(seconds_since(start), 1.5);
 }
 
-// A bitmap header libwmf would loop on is left out of what libwmf is given: the rest of the
-// metafile is drawn.
+// Bitmaps libwmf would misread (and loop on, or allocate for without end) are left out of what
+// libwmf is given: the rest of the metafile is drawn.
 TEST(PictureBudget, BitmapsLibwmfWouldMisreadAreLeftOut)
 {
-    auto const bytes = test::wmf_bitmap_header_too_short();
-    stdx::WorkBudget budget(budget_limits(PictureLimits {}));
-    auto checked = checked_windows_metafile(bytes, budget);
-    ASSERT_FALSE(checked.is_error()) << checked.error().chain();
-    // The bitmap record is gone; the others stay, and the rectangle after it is drawn.
-    EXPECT_EQ(checked.value(), test::wmf_red_half());
-    auto const start = std::chrono::steady_clock::now();
-    auto decoded = decode_picture(bytes, 216);
-    ASSERT_FALSE(decoded.is_error()) << decoded.error().chain();
-    EXPECT_LT(seconds_since(start), 1.5);
-    auto const pixel = decoded.value().frames.front().image.pixel(50, 54);
-    EXPECT_EQ((std::array<int, 3> { pixel[0], pixel[1], pixel[2] }), (std::array<int, 3> { 255, 0, 0 }));
+    struct Case {
+        char const* what;
+        std::string bytes;
+    };
+    Case const cases[] = {
+        { "a header shorter than libwmf skips", test::wmf_bitmap_header_too_short() },
+        { "a colour count past what the pixels can name", test::wmf_bitmap_colours_past_its_bits() },
+    };
+    for (auto const& c : cases) {
+        stdx::WorkBudget budget(budget_limits(PictureLimits {}));
+        auto checked = checked_windows_metafile(c.bytes, budget);
+        ASSERT_FALSE(checked.is_error()) << c.what << ": " << checked.error().chain();
+        // The bitmap record is gone; the others stay, and the rectangle after it is drawn.
+        EXPECT_EQ(checked.value(), test::wmf_red_half()) << c.what;
+        auto const start = std::chrono::steady_clock::now();
+        auto decoded = decode_picture(c.bytes, 216);
+        ASSERT_FALSE(decoded.is_error()) << c.what << ": " << decoded.error().chain();
+        EXPECT_LT(seconds_since(start), 1.5) << c.what;
+        auto const pixel = decoded.value().frames.front().image.pixel(50, 54);
+        EXPECT_EQ((std::array<int, 3> { pixel[0], pixel[1], pixel[2] }), (std::array<int, 3> { 255, 0, 0 })) << c.what;
+    }
 }
 
 // libwmf cannot be stopped from inside: given the bitmap unchecked it never returns, and its

@@ -4,8 +4,8 @@
 // stays within its budget.
 #include "ProgramWindowFixture.h"
 
-#include "support/HostileFiles.h"
 #include "support/FakeTextures.h"
+#include "support/HostileFiles.h"
 #include "support/HostilePictures.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +155,8 @@ TEST_F(PicturesWindow, EachHostilePictureShowsItsPlaceholderWhileTheWindowAnswer
         { "a WMF that saves its state 100,000 times", "media/saved.wmf", [] { return quarvel::test::wmf_saved_states(100000); } },
         // The bitmap is left out of what libwmf reads; the rectangle after it is drawn.
         { "a WMF bitmap libwmf would read without end", "media/bitmap.wmf", [] { return quarvel::test::wmf_bitmap_header_too_short(); }, Shows::TheRestDrawn },
+        { "a WMF bitmap libwmf would allocate 5.5 GB of colours for", "media/colours.wmf", [] { return quarvel::test::wmf_bitmap_colours_past_its_bits(); },
+            Shows::TheRestDrawn },
     };
     for (auto const& c : cases) {
         quarvel::test::write_text(calm, quarvel::test::small_package("Calm."));

@@ -201,20 +201,38 @@ std::string wmf_saved_states(size_t count)
     return windows_metafile(records);
 }
 
-std::string wmf_bitmap_header_too_short()
+namespace {
+
+// A DIBStretchBlt of the bitmap given (as words) over the frame, then a red rectangle over the
+// left half.
+std::string wmf_with_bitmap(std::vector<uint16_t> const& bitmap)
 {
     auto records = red_brush_without_pen();
-    // DIBStretchBlt: raster operation (two words), source height, width, y, x, destination
-    // height, width, y, x; then the bitmap, whose header claims 24 bytes and a 2 by 2 image.
+    // Raster operation (two words), source height, width, y, x, destination height, width, y, x.
     std::vector<uint16_t> parameters { 0x0020, 0x00CC, 2, 2, 0, 0, 720, 1440, 0, 0 };
-    for (uint16_t word : { 24, 0, 2, 0, 2, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 })
-        parameters.push_back(word);
-    for (int i = 0; i < 8; ++i)
-        parameters.push_back(0x7f7f);
+    parameters.insert(parameters.end(), bitmap.begin(), bitmap.end());
     records.push_back({ 0x0B41, parameters });
-    // Then a red rectangle over the left half.
     records.push_back({ 0x041B, { 720, 720, 0, 0 } });
     return windows_metafile(records);
+}
+
+}
+
+std::string wmf_bitmap_header_too_short()
+{
+    // A header of 24 bytes for a 2 by 2 picture of 24 bits a pixel, then its bits.
+    std::vector<uint16_t> bitmap { 24, 0, 2, 0, 2, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    bitmap.insert(bitmap.end(), 8, 0x7f7f);
+    return wmf_with_bitmap(bitmap);
+}
+
+std::string wmf_bitmap_colours_past_its_bits()
+{
+    // A one-bit 32 by 64 picture whose header counts 1,836,589,159 colours, then two colours and
+    // its bits.
+    std::vector<uint16_t> bitmap { 40, 0, 32, 0, 64, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x0e67, 0x6d78, 0, 0, 0, 0, 0xffff, 0x00ff };
+    bitmap.insert(bitmap.end(), 4 * 64 / 2, 0x5555);
+    return wmf_with_bitmap(bitmap);
 }
 
 std::string wmf_red_half()

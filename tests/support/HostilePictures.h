@@ -56,6 +56,9 @@ std::string wmf_saved_states(size_t count);
 // A DIBStretchBlt whose bitmap header says it is 24 bytes long (libwmf's reader skips
 // (size - 40) bytes, 2^64 of them), then a red rectangle over the left half.
 std::string wmf_bitmap_header_too_short();
+// The same with a bitmap whose header counts more colours than its pixels can name (found by
+// the picture fuzz target: libwmf allocated a palette of 5.5 GB for it), then the rectangle.
+std::string wmf_bitmap_colours_past_its_bits();
 // A red rectangle over the left half, the corpus's way of drawing one.
 std::string wmf_red_half();
 
