@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // Drawn small, so that the fuzzer spends its time in the readers rather than in filling
     // pixels.
     constexpr uint32_t side = 384;
-    auto picture = decode_picture(std::string_view(reinterpret_cast<char const*>(data), size), side, limits, WmfIsolation::InProcess);
+    auto picture = decode_picture(std::string_view(reinterpret_cast<char const*>(data), size), side, limits, Isolation::InProcess);
     if (picture.is_error())
         return 0;
     for (auto const& frame : picture.value().frames) {

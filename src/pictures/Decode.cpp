@@ -123,24 +123,24 @@ stdx::WorkBudget::Limits budget_limits(PictureLimits const& limits)
     return budget;
 }
 
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget, WmfIsolation isolation)
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget, Isolation isolation)
 {
     if (side == 0)
         return stdx::Report("no room for the picture");
     if (bytes.empty())
         return stdx::Report("no picture bytes");
+    auto isolated = [&](Draw const& draw) { return isolation == Isolation::ChildProcess ? draw_in_child(draw, budget) : draw(budget); };
     if (is_windows_metafile(bytes)) {
         auto checked = checked_windows_metafile(bytes, budget);
         if (checked.is_error())
             return checked.release_error();
-        auto draw = [&checked, side](stdx::WorkBudget& spent) { return draw_windows_metafile(checked.value(), side, spent); };
-        auto image = isolation == WmfIsolation::ChildProcess ? draw_in_child(draw, budget) : draw(budget);
+        auto image = isolated([&checked, side](stdx::WorkBudget& spent) { return draw_windows_metafile(checked.value(), side, spent); });
         if (image.is_error())
             return image.release_error();
         return still(image.release_value());
     }
     if (is_enhanced_metafile(bytes)) {
-        auto image = decode_enhanced_metafile(bytes, side, budget);
+        auto image = isolated([bytes, side](stdx::WorkBudget& spent) { return decode_enhanced_metafile(bytes, side, spent); });
         if (image.is_error())
             return image.release_error();
         return still(image.release_value());
@@ -150,16 +150,18 @@ stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t si
     // MuPDF reads the rest: TIFF, SVG (once it passed its check), JPEG 2000...
     if (pdf::looks_like_svg(bytes))
         TRY(check_svg(bytes, budget));
-    auto image = pdf::decode_picture_with_mupdf(bytes, side, budget);
+    auto image = isolated([bytes, side](stdx::WorkBudget& spent) -> stdx::ErrorOr<platform::RgbaImage> {
+        auto drawn = pdf::decode_picture_with_mupdf(bytes, side, spent);
+        if (drawn.is_error())
+            return drawn.release_error();
+        return fit_within_side(drawn.release_value(), side);
+    });
     if (image.is_error())
         return image.release_error();
-    auto fitted = fit_within_side(image.release_value(), side);
-    if (fitted.is_error())
-        return fitted.release_error();
-    return still(fitted.release_value());
+    return still(image.release_value());
 }
 
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, PictureLimits const& limits, WmfIsolation isolation)
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, PictureLimits const& limits, Isolation isolation)
 {
     if (bytes.size() > limits.max_bytes)
         return stdx::Report("picture too large");

@@ -49,9 +49,10 @@ struct DecodedPicture {
     uint32_t height { 0 };
 };
 
-// How Windows metafiles are drawn: in a child process that is killed when the budget's time
-// or stop comes (libwmf cannot be stopped from inside), or in this process (fuzzing).
-enum class WmfIsolation : uint8_t {
+// How the drawings that cannot be stopped from inside are made: libwmf's (which need not end)
+// and MuPDF's (one fill of a long outline, one image of JPEG 2000, runs to its end): in a child
+// process that is killed when the budget's time or stop comes, or in this process (fuzzing).
+enum class Isolation : uint8_t {
     ChildProcess,
     InProcess,
 };
@@ -61,10 +62,10 @@ enum class WmfIsolation : uint8_t {
 // (TIFF, SVG, JPEG 2000...). Drawings are drawn to the side; images are reduced to it, never
 // enlarged. Every reader spends from the budget and stops past it; the budget then tells
 // which limit was passed.
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget&, WmfIsolation = WmfIsolation::ChildProcess);
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget&, Isolation = Isolation::ChildProcess);
 
 // The same within `limits`, on a budget of its own.
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, PictureLimits const& limits = {}, WmfIsolation = WmfIsolation::ChildProcess);
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, PictureLimits const& limits = {}, Isolation = Isolation::ChildProcess);
 
 // The image scaled down, aspect kept, so that neither side exceeds `max_side`; as it is when it
 // fits or `max_side` is 0.

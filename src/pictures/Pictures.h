@@ -50,7 +50,7 @@ struct PicturesOptions {
     std::chrono::milliseconds forget_waiting { 2000 };
     // Called on the worker's thread when a decode has finished: wakes the window.
     std::function<void()> wake;
-    WmfIsolation isolation { WmfIsolation::ChildProcess };
+    Isolation isolation { Isolation::ChildProcess };
 };
 
 // The longest side, in pixels, a picture shown `pixels` long is decoded at: steps of a factor

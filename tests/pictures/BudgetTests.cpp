@@ -72,10 +72,21 @@ TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
     }
 }
 
-// The time limit stops a decode that keeps within every other limit; the stop of its owner
-// ends it as soon.
+// The time limit stops a decode that keeps within every other limit, between its drawing
+// calls or, for one call that runs long (MuPDF's fill of a path of 200,000 points), by killing
+// the process it runs in; the stop of its owner ends it as soon.
 TEST(PictureBudget, TimeAndStopEndADecodeThatKeepsWithinTheRest)
 {
+    {
+        PictureLimits limits;
+        limits.max_time = std::chrono::milliseconds(400);
+        stdx::WorkBudget budget(budget_limits(limits));
+        auto const start = std::chrono::steady_clock::now();
+        auto decoded = decode_picture(test::zigzag_path_svg(200'000), 2048, budget);
+        EXPECT_TRUE(decoded.is_error());
+        EXPECT_EQ(budget.exceeded(), Limit::Time);
+        EXPECT_LT(seconds_since(start), 1.5);
+    }
     PictureLimits limits;
     limits.max_records = 100'000'000;
     limits.max_outline = stdx::WorkBudget::unlimited;

@@ -168,7 +168,7 @@ TEST(PictureDecode, WindowsMetafilesAreDrawn)
 {
     auto const bytes = test::wmf_red_half();
     ASSERT_TRUE(is_windows_metafile(bytes));
-    for (auto isolation : { WmfIsolation::ChildProcess, WmfIsolation::InProcess }) {
+    for (auto isolation : { Isolation::ChildProcess, Isolation::InProcess }) {
         auto picture = decode_picture(bytes, 216, PictureLimits {}, isolation);
         ASSERT_FALSE(picture.is_error()) << picture.error().chain();
         // 72 by 36 points, drawn 216 pixels wide.
@@ -191,16 +191,16 @@ TEST(PictureDecode, BrokenMetafilesAreRefusedWithoutACrash)
     // Cut at every record, its size words overstated, its header lying about its length: never
     // a crash. Cut within the header, nothing is drawn.
     for (size_t cut = 18; cut < bytes.size(); cut += 7)
-        (void)decode_picture(bytes.substr(0, cut), 216, PictureLimits {}, WmfIsolation::InProcess);
+        (void)decode_picture(bytes.substr(0, cut), 216, PictureLimits {}, Isolation::InProcess);
     std::string lying = bytes;
     lying[22 + 6] = '\xff';
     lying[22 + 7] = '\x7f';
-    (void)decode_picture(lying, 216, PictureLimits {}, WmfIsolation::InProcess);
+    (void)decode_picture(lying, 216, PictureLimits {}, Isolation::InProcess);
     std::string huge_record = bytes;
     huge_record[40] = '\xff';
     huge_record[41] = '\xff';
     huge_record[42] = '\xff';
-    (void)decode_picture(huge_record, 216, PictureLimits {}, WmfIsolation::InProcess);
+    (void)decode_picture(huge_record, 216, PictureLimits {}, Isolation::InProcess);
     EXPECT_TRUE(decode_picture(bytes.substr(0, 30), 216).is_error());
     EXPECT_TRUE(decode_picture(std::string("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00\xe8\x03\x00\x00\x00\x00", 20), 216).is_error());
 }

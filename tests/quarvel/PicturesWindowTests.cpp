@@ -148,6 +148,8 @@ TEST_F(PicturesWindow, EachHostilePictureShowsItsPlaceholderWhileTheWindowAnswer
     Case const cases[] = {
         { "an SVG of 30,000 nested groups", "media/nested.svg", [] { return quarvel::test::nested_groups_svg(30000); } },
         { "an SVG whose references fan out to a billion rectangles", "media/fan.svg", [] { return quarvel::test::use_fan_out_svg(9, 10); } },
+        // Drawn for its whole time, the keys typed meanwhile: one fill MuPDF cannot stop.
+        { "an SVG path of 200,000 points, filled in one call", "media/zigzag.svg", [] { return quarvel::test::zigzag_path_svg(200'000); } },
         { "an EMF of 200,000 rectangles over its frame", "media/rectangles.emf", [] { return quarvel::test::emf_rectangles(200000); } },
         { "an EMF polyline of 2 million points", "media/polyline.emf", [] { return quarvel::test::emf_polyline(2'000'000); } },
         { "an EMF of 30 bitmaps of 16 million pixels", "media/bitmaps.emf", [] { return quarvel::test::emf_bitmaps(30, 4096); } },

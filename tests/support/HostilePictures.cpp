@@ -44,6 +44,15 @@ std::string use_fan_out_svg(size_t levels, size_t fan)
     return svg + "</defs><use xlink:href=\"#l" + std::to_string(levels) + "\"/></svg>";
 }
 
+std::string zigzag_path_svg(size_t points)
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"200\"><path stroke=\"black\" d=\"M0 0";
+    svg.reserve(svg.size() + points * 10);
+    for (size_t i = 1; i < points; ++i)
+        svg += " L" + std::to_string(i % 400) + (i % 2 ? " 200" : " 0");
+    return svg + "\"/></svg>";
+}
+
 std::string plain_svg()
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"20\" height=\"20\" fill=\"red\"/></svg>";

@@ -20,6 +20,8 @@ std::string nested_groups_svg(size_t depth);
 // An SVG whose <use> references fan out: `levels` groups, each using the one below `fan`
 // times, over one rectangle; drawn, fan^levels rectangles.
 std::string use_fan_out_svg(size_t levels, size_t fan);
+// An SVG of one path zigzagging `points` times from top to bottom: MuPDF fills it in one call.
+std::string zigzag_path_svg(size_t points);
 // An SVG of a red rectangle over its left half, 40 by 20.
 std::string plain_svg();
 
