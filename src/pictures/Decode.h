@@ -28,8 +28,9 @@ struct PictureLimits {
     uint64_t max_outline { 2'000'000 };
     // Pixels decoded: of the picture, of every bitmap a drawing holds, in all.
     uint64_t max_pixels { 1u << 25 };
-    // Wall time of one decode; zero for none.
-    std::chrono::milliseconds max_time { 1500 };
+    // Wall time of one decode; zero for none. A picture past it shows its placeholder well
+    // within two seconds of being shown.
+    std::chrono::milliseconds max_time { 1250 };
 };
 
 // The budget of one decode within the limits, its time counted from now.

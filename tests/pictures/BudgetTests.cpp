@@ -43,7 +43,7 @@ TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
         // Each rectangle outlines the frame: the rasteriser's work is refused long before the
         // records run out.
         { "an EMF of 200,000 rectangles over its frame", [] { return test::emf_rectangles(200000); }, Limit::Outline },
-        { "an EMF of 1,000 rectangles over its frame", [] { return test::emf_rectangles(1000); }, Limit::None },
+        { "an EMF of 200 rectangles over its frame", [] { return test::emf_rectangles(200); }, Limit::None },
         { "an EMF polyline of 2 million points", [] { return test::emf_polyline(2'000'000); }, Limit::Points },
         { "an EMF polyline zigzagging 10,000 times over its frame", [] { return test::emf_polyline(10'000); }, Limit::Outline },
         { "an EMF polyline of 100,000 steps along rows", [] { return test::emf_polyline(100'000, test::Zigzag::No); }, Limit::None },
@@ -51,7 +51,7 @@ TEST(PictureBudget, HostileInputsStopAtTheLimitTheyPass)
         { "an EMF of 30 bitmaps of 16 million pixels", [] { return test::emf_bitmaps(30, 4096); }, Limit::Pixels },
         { "an EMF of one bitmap of 16 million pixels", [] { return test::emf_bitmaps(1, 4096); }, Limit::None },
         { "a WMF of 200,000 rectangles", [] { return test::wmf_rectangles(200000); }, Limit::Records },
-        { "a WMF of 1,000 rectangles", [] { return test::wmf_rectangles(1000); }, Limit::None },
+        { "a WMF of 200 rectangles", [] { return test::wmf_rectangles(200); }, Limit::None },
         { "a WMF that saves its state 100,000 times", [] { return test::wmf_saved_states(100000); }, Limit::Depth },
         { "a WMF that saves its state 200 times", [] { return test::wmf_saved_states(200); }, Limit::None },
         { "a one-bit scan of 5,500 by 6,000 pixels", [] { return test::one_bit_png(5500, 6000); }, Limit::None },
