@@ -4,7 +4,7 @@
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 #include "quarvel/annotator/DrawListPainter.h"
-#include "quarvel/annotator/Pictures.h"
+#include "pictures/Pictures.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 
@@ -151,11 +151,13 @@ void paint_page_of(benchmark::State& state, char const* document)
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 
     CountedTextures textures;
-    annotator::Pictures pictures(textures);
+    pictures::Pictures pictures(textures);
     annotator::Tessellator tessellator;
     tessellator.font_texture = 1;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };
     tessellator.pictures = &pictures;
+    // As the frame gives it, once a frame.
+    tessellator.now = pictures::Clock::now();
     auto paint = [&] {
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetBackgroundDrawList();
@@ -167,6 +169,9 @@ void paint_page_of(benchmark::State& state, char const* document)
         ImGui::EndFrame();
         return vertices;
     };
+    // The pictures decoded (on their worker) and uploaded before the timing.
+    paint();
+    pictures.settle();
     paint();
     size_t vertices = 0;
     for (auto _ : state)

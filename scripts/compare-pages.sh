@@ -89,6 +89,7 @@ SHOT="$WORK/quarvel.png"
     echo "pointer 800 200"
     for ((k = 0; k < ZOOM_OUT; ++k)); do echo "key Ctrl+Minus"; done
   fi
+  echo "wait pictures"
   echo "screenshot $SHOT"
   echo "close"
 } > "$WORK/script"

@@ -30,7 +30,7 @@ rm -f "$SCREENSHOT"
 if [ "$#" -gt 0 ]; then
   SCRIPT=$(mktemp)
   trap 'rm -f "$SCRIPT"' EXIT
-  printf 'wait laid-out\nscreenshot %s\nclose\n' "$SCREENSHOT" > "$SCRIPT"
+  printf 'wait laid-out\nwait pictures\nscreenshot %s\nclose\n' "$SCREENSHOT" > "$SCRIPT"
   QUARVEL_INPUT_SCRIPT="$SCRIPT" xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$PROGRAM" "$@"
 else
   QUARVEL_SCREENSHOT="$SCREENSHOT" xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$PROGRAM" "$@"

@@ -7,6 +7,7 @@
 #include "stdx/DebugLog.h"
 #include "stdx/Utf8.h"
 #include "stdx/Wipe.h"
+#include "stdx/WorkBudget.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -1358,14 +1359,13 @@ stdx::ErrorOr<PageImage> ParsedPdf::render(uint64_t index)
     return image;
 }
 
-namespace {
-
-// Whether the bytes look like an SVG document rather than an image.
 bool looks_like_svg(std::string_view bytes)
 {
     std::string_view const head = bytes.substr(0, std::min<size_t>(bytes.size(), 1024));
     return head.find("<svg") != std::string_view::npos;
 }
+
+namespace {
 
 // Pictures are decoded in a context of the thread's own, apart from every document's store.
 mupdf::Context& picture_context()
@@ -1374,9 +1374,141 @@ mupdf::Context& picture_context()
     return context;
 }
 
+// A device that spends a record of the picture's budget on every call, looks at the clock and
+// at its owner's stop, and hands the call on to the drawing device; past the budget it throws,
+// which ends the drawing.
+struct BudgetDevice {
+    fz_device super;
+    fz_device* target;
+    stdx::WorkBudget* budget;
+};
+
+fz_device* budget_target(fz_context* ctx, fz_device* device)
+{
+    auto* self = reinterpret_cast<BudgetDevice*>(device);
+    if (!self->budget->spend_records() || !self->budget->in_time())
+        fz_throw(ctx, FZ_ERROR_GENERIC, "picture past its budget");
+    return self->target;
 }
 
-stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
+void budget_fill_path(fz_context* ctx, fz_device* d, fz_path const* path, int even_odd, fz_matrix ctm, fz_colorspace* cs, float const* color, float alpha, fz_color_params params)
+{
+    fz_fill_path(ctx, budget_target(ctx, d), path, even_odd, ctm, cs, color, alpha, params);
+}
+void budget_stroke_path(fz_context* ctx, fz_device* d, fz_path const* path, fz_stroke_state const* stroke, fz_matrix ctm, fz_colorspace* cs, float const* color, float alpha,
+    fz_color_params params)
+{
+    fz_stroke_path(ctx, budget_target(ctx, d), path, stroke, ctm, cs, color, alpha, params);
+}
+void budget_clip_path(fz_context* ctx, fz_device* d, fz_path const* path, int even_odd, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_path(ctx, budget_target(ctx, d), path, even_odd, ctm, scissor);
+}
+void budget_clip_stroke_path(fz_context* ctx, fz_device* d, fz_path const* path, fz_stroke_state const* stroke, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_stroke_path(ctx, budget_target(ctx, d), path, stroke, ctm, scissor);
+}
+void budget_fill_text(fz_context* ctx, fz_device* d, fz_text const* text, fz_matrix ctm, fz_colorspace* cs, float const* color, float alpha, fz_color_params params)
+{
+    fz_fill_text(ctx, budget_target(ctx, d), text, ctm, cs, color, alpha, params);
+}
+void budget_stroke_text(fz_context* ctx, fz_device* d, fz_text const* text, fz_stroke_state const* stroke, fz_matrix ctm, fz_colorspace* cs, float const* color, float alpha,
+    fz_color_params params)
+{
+    fz_stroke_text(ctx, budget_target(ctx, d), text, stroke, ctm, cs, color, alpha, params);
+}
+void budget_clip_text(fz_context* ctx, fz_device* d, fz_text const* text, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_text(ctx, budget_target(ctx, d), text, ctm, scissor);
+}
+void budget_clip_stroke_text(fz_context* ctx, fz_device* d, fz_text const* text, fz_stroke_state const* stroke, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_stroke_text(ctx, budget_target(ctx, d), text, stroke, ctm, scissor);
+}
+void budget_ignore_text(fz_context* ctx, fz_device* d, fz_text const* text, fz_matrix ctm)
+{
+    fz_ignore_text(ctx, budget_target(ctx, d), text, ctm);
+}
+void budget_fill_shade(fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params params)
+{
+    fz_fill_shade(ctx, budget_target(ctx, d), shade, ctm, alpha, params);
+}
+void budget_fill_image(fz_context* ctx, fz_device* d, fz_image* image, fz_matrix ctm, float alpha, fz_color_params params)
+{
+    auto* self = reinterpret_cast<BudgetDevice*>(d);
+    if (!self->budget->spend_pixels(uint64_t(std::max(image->w, 0)) * uint64_t(std::max(image->h, 0))))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "picture past its budget");
+    fz_fill_image(ctx, budget_target(ctx, d), image, ctm, alpha, params);
+}
+void budget_fill_image_mask(fz_context* ctx, fz_device* d, fz_image* image, fz_matrix ctm, fz_colorspace* cs, float const* color, float alpha, fz_color_params params)
+{
+    fz_fill_image_mask(ctx, budget_target(ctx, d), image, ctm, cs, color, alpha, params);
+}
+void budget_clip_image_mask(fz_context* ctx, fz_device* d, fz_image* image, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_image_mask(ctx, budget_target(ctx, d), image, ctm, scissor);
+}
+void budget_pop_clip(fz_context* ctx, fz_device* d)
+{
+    fz_pop_clip(ctx, reinterpret_cast<BudgetDevice*>(d)->target);
+}
+void budget_begin_mask(fz_context* ctx, fz_device* d, fz_rect area, int luminosity, fz_colorspace* cs, float const* colour, fz_color_params params)
+{
+    fz_begin_mask(ctx, budget_target(ctx, d), area, luminosity, cs, colour, params);
+}
+void budget_end_mask(fz_context* ctx, fz_device* d)
+{
+    fz_end_mask(ctx, reinterpret_cast<BudgetDevice*>(d)->target);
+}
+void budget_begin_group(fz_context* ctx, fz_device* d, fz_rect area, fz_colorspace* cs, int isolated, int knockout, int blendmode, float alpha)
+{
+    fz_begin_group(ctx, budget_target(ctx, d), area, cs, isolated, knockout, blendmode, alpha);
+}
+void budget_end_group(fz_context* ctx, fz_device* d)
+{
+    fz_end_group(ctx, reinterpret_cast<BudgetDevice*>(d)->target);
+}
+int budget_begin_tile(fz_context* ctx, fz_device* d, fz_rect area, fz_rect view, float xstep, float ystep, fz_matrix ctm, int id)
+{
+    return fz_begin_tile_id(ctx, budget_target(ctx, d), area, view, xstep, ystep, ctm, id);
+}
+void budget_end_tile(fz_context* ctx, fz_device* d)
+{
+    fz_end_tile(ctx, reinterpret_cast<BudgetDevice*>(d)->target);
+}
+
+// The drawing device wrapped in a budget device.
+fz_device* new_budget_device(fz_context* ctx, fz_device* target, stdx::WorkBudget& budget)
+{
+    auto* device = fz_new_derived_device(ctx, BudgetDevice);
+    device->target = target;
+    device->budget = &budget;
+    device->super.fill_path = budget_fill_path;
+    device->super.stroke_path = budget_stroke_path;
+    device->super.clip_path = budget_clip_path;
+    device->super.clip_stroke_path = budget_clip_stroke_path;
+    device->super.fill_text = budget_fill_text;
+    device->super.stroke_text = budget_stroke_text;
+    device->super.clip_text = budget_clip_text;
+    device->super.clip_stroke_text = budget_clip_stroke_text;
+    device->super.ignore_text = budget_ignore_text;
+    device->super.fill_shade = budget_fill_shade;
+    device->super.fill_image = budget_fill_image;
+    device->super.fill_image_mask = budget_fill_image_mask;
+    device->super.clip_image_mask = budget_clip_image_mask;
+    device->super.pop_clip = budget_pop_clip;
+    device->super.begin_mask = budget_begin_mask;
+    device->super.end_mask = budget_end_mask;
+    device->super.begin_group = budget_begin_group;
+    device->super.end_group = budget_end_group;
+    device->super.begin_tile = budget_begin_tile;
+    device->super.end_tile = budget_end_tile;
+    return &device->super;
+}
+
+}
+
+stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget)
 {
     mupdf::Context& context = picture_context();
     fz_context* ctx = context.ctx;
@@ -1384,6 +1516,8 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
         return stdx::Report("no MuPDF context");
     if (bytes.empty())
         return stdx::Report("no picture bytes");
+    if (side == 0)
+        return stdx::Report("no room for the picture");
     bool const svg = looks_like_svg(bytes);
     fz_buffer* buffer = nullptr;
     fz_stream* stream = nullptr;
@@ -1392,6 +1526,8 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
     fz_image* image = nullptr;
     fz_pixmap* pixmap = nullptr;
     fz_pixmap* rgba = nullptr;
+    fz_device* draw = nullptr;
+    fz_device* device = nullptr;
     fz_var(buffer);
     fz_var(stream);
     fz_var(document);
@@ -1399,6 +1535,8 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
     fz_var(image);
     fz_var(pixmap);
     fz_var(rgba);
+    fz_var(draw);
+    fz_var(device);
     // Filled inside the try block by plain copies only.
     int width = 0;
     int height = 0;
@@ -1421,17 +1559,35 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
             fz_rect const bounds = fz_bound_page(ctx, page);
             float const w = bounds.x1 - bounds.x0;
             float const h = bounds.y1 - bounds.y0;
-            float scale = 1;
-            if (w > 0 && h > 0 && std::max(w, h) > float(max_side))
-                scale = float(max_side) / std::max(w, h);
-            too_large = !(w > 0 && h > 0) || double(w * scale) * double(h * scale) > double(max_pixels);
-            if (!too_large)
-                pixmap = fz_new_pixmap_from_page(ctx, page, fz_scale(scale, scale), fz_device_rgb(ctx), 1);
+            // Drawn with its longest side `side` pixels long.
+            float const scale = w > 0 && h > 0 ? float(side) / std::max(w, h) : 0;
+            fz_matrix const ctm = fz_scale(scale, scale);
+            fz_irect const box = fz_round_rect(fz_transform_rect(bounds, ctm));
+            too_large = !(w > 0 && h > 0) || box.x1 <= box.x0 || box.y1 <= box.y0
+                || !budget.spend_pixels(uint64_t(int64_t(box.x1) - box.x0) * uint64_t(int64_t(box.y1) - box.y0));
+            if (!too_large) {
+                pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 1);
+                fz_clear_pixmap(ctx, pixmap);
+                draw = fz_new_draw_device(ctx, fz_identity, pixmap);
+                device = new_budget_device(ctx, draw, budget);
+                fz_run_page(ctx, page, device, ctm, nullptr);
+                fz_close_device(ctx, device);
+                fz_close_device(ctx, draw);
+            }
         } else {
             image = fz_new_image_from_buffer(ctx, buffer);
-            too_large = image->w <= 0 || image->h <= 0 || uint64_t(image->w) * uint64_t(image->h) > max_pixels;
-            if (!too_large)
-                pixmap = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+            too_large = image->w <= 0 || image->h <= 0 || !budget.spend_pixels(uint64_t(image->w) * uint64_t(image->h));
+            if (!too_large) {
+                // As near the side as the image's decoder reduces it (halvings), never larger.
+                int w = image->w;
+                int h = image->h;
+                if (std::max(w, h) > int(side)) {
+                    double const scale = double(side) / std::max(w, h);
+                    w = std::max(1, int(w * scale));
+                    h = std::max(1, int(h * scale));
+                }
+                pixmap = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, &w, &h);
+            }
         }
         if (pixmap) {
             if (fz_pixmap_colorspace(ctx, pixmap) != fz_device_rgb(ctx) || !fz_pixmap_alpha(ctx, pixmap)) {
@@ -1447,6 +1603,11 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
             if ((components != 3 && components != 4) || fz_pixmap_stride(ctx, rgba) != width * components)
                 samples = nullptr;
         }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_device(ctx, draw);
     }
     fz_catch(ctx)
     {
@@ -1483,6 +1644,8 @@ stdx::ErrorOr<platform::RgbaImage> decode_picture_with_mupdf(std::string_view by
     fz_drop_buffer(ctx, buffer);
     if (too_large)
         return stdx::Report("picture too large");
+    if (!budget.ok())
+        return stdx::Report(std::string("picture past its budget of ") + std::string(stdx::limit_name(budget.exceeded())));
     if (failed || result.pixels.empty())
         return stdx::Report("MuPDF could not read the picture");
     return result;

@@ -12,7 +12,7 @@
 #include "platform/UrlOpener.h"
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/LargeGlyphs.h"
-#include "quarvel/annotator/Pictures.h"
+#include "pictures/Pictures.h"
 #include "quarvel/application/CaretCommands.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
@@ -321,8 +321,8 @@ public:
     // the focused caret as the frame began and the canvas holding the keyboard.
     annotator::DocumentViewState view;
     // Picture textures, made with the first frame's window.
-    std::unique_ptr<annotator::TextureStore> picture_textures;
-    std::unique_ptr<annotator::Pictures> pictures;
+    std::unique_ptr<pictures::TextureStore> picture_textures;
+    std::unique_ptr<pictures::Pictures> pictures;
     std::unique_ptr<annotator::LargeGlyphs> large_glyphs;
     // The density of this frame's document glyphs.
     float pixels_per_point { 1.0f };

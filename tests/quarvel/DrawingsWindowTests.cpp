@@ -53,9 +53,10 @@ TEST_F(DrawingsWindow, HostileDrawingsStayOnThePageAndShowTheirPlaces)
     auto const document = home.path() / "drawings.docx";
     quarvel::test::write_text(document, quarvel::test::hostile_drawings_package());
     // The first page, then the pages after it, a screen at a time.
+    // Each screenshot once the pictures in view are drawn or refused.
     ASSERT_EQ(run(document.string(),
-                  "wait laid-out\nscreenshot " + shot("page.png") + "\npointer 800 400\nkey PageDown\nscreenshot " + shot("later.png")
-                      + "\nkey PageDown\nkey PageDown\nscreenshot " + shot("last.png") + "\nclose\n"),
+                  "wait laid-out\nwait pictures\nscreenshot " + shot("page.png") + "\npointer 800 400\nkey PageDown\nwait pictures\nscreenshot " + shot("later.png")
+                      + "\nkey PageDown\nkey PageDown\nwait pictures\nscreenshot " + shot("last.png") + "\nclose\n"),
         0);
     int ink = 0;
     int placeholders = 0;

@@ -306,4 +306,33 @@ std::string embedded_fonts_package(std::string_view font, size_t file_size, size
     return package_of(std::move(entries));
 }
 
+std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures)
+{
+    std::string body = paragraph(text);
+    std::string relationships = std::string(declaration) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        std::string const id = "rIdPicture" + std::to_string(i);
+        body += "<w:p>" + inline_picture(std::to_string(pictures[i].cx), std::to_string(pictures[i].cy), id) + "</w:p>";
+        relationships += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\""
+            + pictures[i].name + "\"/>";
+        entries.push_back({ "word/" + pictures[i].name, pictures[i].bytes });
+    }
+    body += paragraph("After the pictures.");
+    relationships += "</Relationships>";
+    std::string types = std::string(declaration) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+        "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/><Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
+        "<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    entries.insert(entries.begin(), {
+        { "[Content_Types].xml", std::move(types) },
+        { "_rels/.rels", package_relationships() },
+        { "word/document.xml", std::string(declaration) + "<w:document " + drawing_namespaces() + "><w:body>" + body + "</w:body></w:document>" },
+        { "word/_rels/document.xml.rels", std::move(relationships) },
+    });
+    return package_of(std::move(entries));
+}
+
 }

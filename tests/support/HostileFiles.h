@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarvel::test {
 
@@ -43,5 +44,15 @@ std::string hostile_drawings_package();
 // by `references` face references in all, four to a font entry ("Embedded Face 1", ...), each
 // through a relationship of its own, taking the files in turn; the paragraphs use the entries.
 std::string embedded_fonts_package(std::string_view font, size_t file_size, size_t files, size_t references);
+
+// A document whose first paragraph says `text`, then each picture in a paragraph of its own, at
+// its size in EMU; a picture's name ends with its kind ("media/seal.svg").
+struct PackagePicture {
+    std::string name;
+    std::string bytes;
+    uint64_t cx { 914400 };
+    uint64_t cy { 914400 };
+};
+std::string pictures_package(std::string_view text, std::vector<PackagePicture> const& pictures);
 
 }

@@ -384,6 +384,7 @@ std::set<std::string_view> const& interface_keys()
         "dialogs.update.later",
         "dialogs.update.restart_now",
         "elements.definition.go_to",
+        "elements.picture.too_complex",
         "elements.search.match_case",
         "elements.search.replace_all",
         "elements.search.swap",

@@ -3,6 +3,7 @@
 #include "platform/ToolkitColor.h"
 #include "rendering/text/LaidOutText.h"
 
+#include <cfloat>
 #include <imgui.h>
 
 namespace quarvel::annotator {
@@ -165,6 +166,19 @@ void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Ve
 void DrawListPainter::image(Rect rect, TextureHandle texture, Color tint)
 {
     m_list.AddImage(texture_id(texture), ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), ImVec2(0, 0), ImVec2(1, 1), IM_COL32(tint.r, tint.g, tint.b, tint.a));
+}
+
+void DrawListPainter::label(Rect rect, std::string_view text, Color color)
+{
+    ImFont* font = ImGui::GetFont();
+    if (!font || text.empty() || color.a == 0)
+        return;
+    float const size = ImGui::GetFontSize();
+    ImVec2 const extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    if (extent.x > rect.width() || extent.y > rect.height())
+        return;
+    ImVec2 const at(rect.min_x + (rect.width() - extent.x) / 2, rect.min_y + (rect.height() - extent.y) / 2);
+    m_list.AddText(font, size, at, platform::toolkit_color(color), text.data(), text.data() + text.size());
 }
 
 }

@@ -1,5 +1,7 @@
 #include "quarvel/annotator/LargeGlyphs.h"
 
+#include "pictures/Decode.h"
+
 #include <functional>
 #include <utility>
 
@@ -45,7 +47,7 @@ std::optional<LargeGlyphs::Shown> LargeGlyphs::glyph(rendering::LargeGlyph const
                 rgba.pixels[i * 4] = rgba.pixels[i * 4 + 1] = rgba.pixels[i * 4 + 2] = 255;
                 rgba.pixels[i * 4 + 3] = image->coverage[i];
             }
-            auto fitted = fit_within_side(std::move(rgba), m_store.max_texture_side());
+            auto fitted = pictures::fit_within_side(std::move(rgba), m_store.max_texture_side());
             if (!fitted.is_error() && !fitted.value().pixels.empty()) {
                 if (auto texture = m_store.upload(fitted.value()))
                     entry.shown = Shown { *texture, image->offset_x, image->offset_y, image->shown_width, image->shown_height };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quarvel/annotator/Pictures.h"
+#include "quarvel/annotator/Painter.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "cursor/Canvas.h"
 #include "quarvel/annotator/LargeGlyphs.h"
-#include "quarvel/annotator/Pictures.h"
+#include "pictures/Pictures.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <algorithm>
@@ -155,17 +155,20 @@ void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering
     side(container.border_bottom, { screen.min_x, screen.max_y }, { screen.max_x, screen.max_y });
 }
 
-// The picture's texture fitted into the rectangle, aspect kept and centred.
-Rect fitted(Rect const& rect, TextureRef const& texture)
+// The picture's texture fitted into the rectangle by its proportions (its own, else the
+// texture's), aspect kept and centred.
+Rect fitted(Rect const& rect, pictures::Shown const& shown)
 {
-    if (texture.width == 0 || texture.height == 0 || rect.width() <= 0 || rect.height() <= 0)
+    float const width = float(shown.width ? shown.width : shown.texture->width);
+    float const height = float(shown.height ? shown.height : shown.texture->height);
+    if (width == 0 || height == 0 || rect.width() <= 0 || rect.height() <= 0)
         return rect;
-    float scale = std::min(rect.width() / float(texture.width), rect.height() / float(texture.height));
-    float width = float(texture.width) * scale;
-    float height = float(texture.height) * scale;
-    float x = rect.min_x + (rect.width() - width) / 2;
-    float y = rect.min_y + (rect.height() - height) / 2;
-    return Rect { x, y, x + width, y + height };
+    float const scale = std::min(rect.width() / width, rect.height() / height);
+    float const shown_width = width * scale;
+    float const shown_height = height * scale;
+    float const x = rect.min_x + (rect.width() - shown_width) / 2;
+    float const y = rect.min_y + (rect.height() - shown_height) / 2;
+    return Rect { x, y, x + shown_width, y + shown_height };
 }
 
 void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, Painter& painter)
@@ -175,14 +178,29 @@ void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, 
     Rect screen { snap_to_pixels(moved.min_x, ppp), snap_to_pixels(moved.min_y, ppp), snap_to_pixels(moved.max_x, ppp), snap_to_pixels(moved.max_y, ppp) };
     if (!intersects(screen, painter.clip_rect()))
         return;
-    std::optional<TextureRef> texture;
-    if (tessellator.pictures)
-        texture = tessellator.pictures->texture(image.source, image.bytes);
-    if (!texture) {
+    pictures::Shown shown;
+    shown.state = pictures::Shown::State::Unreadable;
+    if (tessellator.pictures) {
+        // Decoded at the device pixels it is shown with.
+        float const longest = std::clamp(std::max(screen.width(), screen.height()) * ppp, 0.0f, 1e6f);
+        shown = tessellator.pictures->show(image.source, image.bytes, uint32_t(std::ceil(longest)), tessellator.now.value_or(pictures::Clock::now()));
+    }
+    switch (shown.state) {
+    case pictures::Shown::State::Decoding:
+        // Its box stays empty until the decode wakes the window.
+        return;
+    case pictures::Shown::State::Ready:
+        painter.image(fitted(screen, shown), shown.texture->id);
+        return;
+    case pictures::Shown::State::Unreadable:
         painter.fill_rect(screen, colors::picture_placeholder);
         return;
+    case pictures::Shown::State::Refused:
+        painter.fill_rect(screen, colors::picture_placeholder);
+        if (!tessellator.refused_label.empty())
+            painter.label(screen, tessellator.refused_label, colors::picture_label);
+        return;
     }
-    painter.image(fitted(screen, *texture), texture->id);
 }
 
 }

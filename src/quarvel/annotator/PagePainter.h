@@ -1,11 +1,13 @@
 #pragma once
 
+#include "pictures/Pictures.h"
 #include "quarvel/annotator/Painter.h"
 #include "rendering/typesetting/LayoutNode.h"
 #include "rendering/typesetting/PageLayout.h"
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,6 @@ namespace quarvel::annotator {
 
 class LargeGlyphs;
 class PageImages;
-class Pictures;
 
 // Which floating drawings a paint draws: each where it stands among the nodes, none (the text
 // of a page), or only those behind or in front of the text.
@@ -41,7 +42,12 @@ struct Tessellator {
     bool debug_outlines { false };
     bool dark_mode { false };
     // Picture textures; without them every picture is a placeholder.
-    Pictures* pictures { nullptr };
+    pictures::Pictures* pictures { nullptr };
+    // The frame's time, by which pictures count when they were last shown; the clock's now
+    // without it.
+    std::optional<pictures::Clock::time_point> now;
+    // What a picture refused for its size says on its placeholder.
+    std::string_view refused_label;
     // Textures of glyphs shown larger than the atlas holds them; without them those glyphs
     // are not shown.
     LargeGlyphs* large_glyphs { nullptr };
@@ -62,6 +68,7 @@ inline constexpr Color group_top { 255, 0, 0, 255 };
 inline constexpr Color group_outline { 0, 100, 0, 255 };
 inline constexpr Color group_bottom { 0, 0, 255, 255 };
 inline constexpr Color picture_placeholder { 204, 204, 204, 255 };
+inline constexpr Color picture_label { 96, 96, 96, 255 };
 inline constexpr Color black { 0, 0, 0, 255 };
 inline constexpr Color white { 255, 255, 255, 255 };
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "pictures/Texture.h"
 #include "rendering/Geometry.h"
 #include "rendering/tessellation/Mesh.h"
 #include "stdx/Color.h"
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quarvel::rendering {
 struct TextRow;
@@ -20,17 +22,9 @@ using rendering::Rect;
 using rendering::Vec2;
 using stdx::Color;
 
-// A texture the painter can sample: the toolkit's id (the atlas texture, or a picture's).
-using TextureHandle = uint64_t;
-
-// A texture and its size in texels.
-struct TextureRef {
-    TextureHandle id { 0 };
-    uint32_t width { 0 };
-    uint32_t height { 0 };
-
-    bool operator==(TextureRef const&) const = default;
-};
+using pictures::TextureHandle;
+using pictures::TextureRef;
+using pictures::TextureStore;
 
 class Painter {
 public:
@@ -52,6 +46,9 @@ public:
     virtual void text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) = 0;
     // A picture's whole texture stretched over `rect`, its colours multiplied by `tint`.
     virtual void image(Rect rect, TextureHandle texture, Color tint = Color { 255, 255, 255, 255 }) = 0;
+    // A short text of the interface's font centred in `rect` (a placeholder's word); nothing
+    // where it does not fit.
+    virtual void label(Rect rect, std::string_view text, Color color) = 0;
 };
 
 // Whether two rectangles share a point (edges included); empty ones share none.

@@ -94,6 +94,11 @@ void TracePainter::image(Rect rect, TextureHandle texture, Color tint)
         + (tint == Color { 255, 255, 255, 255 } ? std::string() : " tint " + format_color(tint)));
 }
 
+void TracePainter::label(Rect rect, std::string_view text, Color color)
+{
+    m_lines.push_back("label " + format_rect(rect) + " \"" + std::string(text) + "\" " + format_color(color));
+}
+
 std::string TracePainter::text() const
 {
     std::string out;

@@ -22,6 +22,7 @@ public:
     void line(Vec2 from, Vec2 to, float width, Color color) override;
     void text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) override;
     void image(Rect rect, TextureHandle texture, Color tint = Color { 255, 255, 255, 255 }) override;
+    void label(Rect rect, std::string_view text, Color color) override;
 
     std::vector<std::string> const& lines() const { return m_lines; }
     // The lines joined, each ended by a line feed.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // A texture of an RGBA image for the toolkit to draw; 0 when it cannot be made.
     virtual void* upload_image(platform::RgbaImage const&) = 0;
     virtual void free_image(void* texture) = 0;
+    // What a worker calls, on its own thread, to wake the window for a frame; nothing where no
+    // window sleeps.
+    virtual std::function<void()> waker() const { return {}; }
 };
 
 }

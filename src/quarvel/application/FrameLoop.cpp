@@ -132,6 +132,9 @@ bool Application::run_timed_checks(rendering::MonotonicTime now)
         m_watcher_polled_at = now;
         found = take_watcher_reports();
     }
+    // Pictures not shown for a while let their textures go, frames or none.
+    if (pictures && pictures->next_release() && *pictures->next_release() <= now)
+        pictures->release_idle(now);
     return outside_changes.check(*this, now) || found;
 }
 
@@ -143,6 +146,10 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
     if (has_open_documents()) {
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
+    }
+    if (auto release = pictures ? pictures->next_release() : std::nullopt) {
+        double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
+        next = std::min(next.value_or(idle), idle);
     }
     return next;
 }
@@ -284,7 +291,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
     else
         draw_panes(*this, frame);
     if (pictures)
-        pictures->end_frame();
+        pictures->end_frame(frame_started_at);
     if (large_glyphs)
         large_glyphs->end_frame();
 }

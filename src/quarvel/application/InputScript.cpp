@@ -117,6 +117,17 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitAssistantAnswer };
         if (what == "library")
             return ScriptStep { Kind::WaitLibrary };
+        if (what.starts_with("pictures")) {
+            auto limit = what.substr(8);
+            ScriptStep step { Kind::WaitPictures };
+            if (trimmed(limit).empty())
+                return step;
+            auto seconds = number(limit);
+            if (!seconds || *seconds <= 0 || !trimmed(limit).empty())
+                return std::nullopt;
+            step.seconds = *seconds;
+            return step;
+        }
         // The waits for a text: the rest of the line.
         std::pair<std::string_view, Kind> const text_waits[] = {
             { "dialog ", Kind::WaitDialog },
@@ -160,6 +171,16 @@ std::optional<ScriptStep> read_line(std::string_view line)
         step.seconds = *seconds;
         return step;
     }
+    if (verb == "expect-answers") {
+        auto milliseconds = number(rest);
+        if (!milliseconds || *milliseconds <= 0 || !trimmed(rest).empty())
+            return std::nullopt;
+        ScriptStep step { Kind::ExpectAnswers };
+        step.seconds = *milliseconds / 1000;
+        return step;
+    }
+    if (verb == "mark" && trimmed(rest).empty())
+        return ScriptStep { Kind::Mark };
     if (verb == "screenshot" || verb == "snapshot") {
         auto path = trimmed(rest);
         return path.empty() ? std::nullopt : std::optional(ScriptStep { verb == "screenshot" ? Kind::Screenshot : Kind::Snapshot, {}, {}, std::string(path) });

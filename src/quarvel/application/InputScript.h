@@ -47,6 +47,16 @@ namespace quarvel::app {
 //   wait message TEXT                until the platform's dialog shown says TEXT (in its text)
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
+//   wait pictures [SECONDS]          until no picture shown waits for its decode (it shows its
+//                                    texture or its placeholder); with SECONDS, the script
+//                                    fails when that comes later than SECONDS after the last
+//                                    mark (or this step, without one)
+//   mark                             notes the time the next timed wait counts from
+//   expect-answers MS                every batch of input given through the X server since the
+//                                    script began (or since the last expect-answers) was drawn,
+//                                    by the frame that took it, within MS milliseconds of the
+//                                    window's being free to take it (the batch sent and the
+//                                    frame it was sent in drawn); else the script fails
 //   wait gone NAME                   until no control is drawn under NAME (a pop-up closed)
 //   wait focused NAME                until the focused document's file name is NAME and it is
 //                                    laid out
@@ -91,6 +101,9 @@ struct ScriptStep {
         WaitGone,
         WaitEmbeddedFonts,
         ExpectFrames,
+        WaitPictures,
+        Mark,
+        ExpectAnswers,
         Screenshot,
         Snapshot,
         WindowSize,

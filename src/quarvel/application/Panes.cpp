@@ -1,6 +1,7 @@
 #include "quarvel/application/Panes.h"
 
 #include "platform/Dialogs.h"
+#include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/FrameHost.h"
@@ -21,20 +22,20 @@ namespace {
 constexpr stdx::Color pane_fill { 18, 18, 18, 255 };
 
 // Picture textures in the window's toolkit.
-class HostTextureStore final : public annotator::TextureStore {
+class HostTextureStore final : public pictures::TextureStore {
 public:
     explicit HostTextureStore(FrameHost& host)
         : m_host(host)
     {
     }
-    std::optional<annotator::TextureRef> upload(platform::RgbaImage const& image) override
+    std::optional<pictures::TextureRef> upload(platform::RgbaImage const& image) override
     {
         void* texture = m_host.upload_image(image);
         if (!texture)
             return std::nullopt;
-        return annotator::TextureRef { reinterpret_cast<uintptr_t>(texture), uint32_t(image.width), uint32_t(image.height) };
+        return pictures::TextureRef { reinterpret_cast<uintptr_t>(texture), uint32_t(image.width), uint32_t(image.height) };
     }
-    void release(annotator::TextureHandle texture) override { m_host.free_image(reinterpret_cast<void*>(uintptr_t(texture))); }
+    void release(pictures::TextureHandle texture) override { m_host.free_image(reinterpret_cast<void*>(uintptr_t(texture))); }
     uint32_t max_texture_side() const override { return uint32_t(std::min<size_t>(m_host.max_texture_side(), UINT32_MAX)); }
 
 private:
@@ -42,14 +43,17 @@ private:
 };
 
 // The painter's context of this frame: the glyph atlas texture with its size (none before
-// the first upload: the text waits a frame), the pictures and the density.
+// the first upload: the text waits a frame), the pictures with the decodes that finished
+// since the last frame, and the density.
 void prepare_view(Application& application, FrameHost& host)
 {
     if (!application.pictures) {
         application.picture_textures = std::make_unique<HostTextureStore>(host);
-        application.pictures = std::make_unique<annotator::Pictures>(*application.picture_textures);
+        // Decodes that finish wake the window, which may sleep while they run.
+        application.pictures = std::make_unique<pictures::Pictures>(*application.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
         application.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.picture_textures);
     }
+    application.pictures->take_finished(application.frame_started_at);
     auto& tessellator = application.view.tessellator;
     auto atlas = application.layout_context.atlas_texture;
     tessellator.font_texture = atlas;
@@ -57,6 +61,8 @@ void prepare_view(Application& application, FrameHost& host)
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
     tessellator.pictures = application.pictures.get();
+    tessellator.now = application.frame_started_at;
+    tessellator.refused_label = tr("elements.picture.too_complex");
     tessellator.large_glyphs = application.large_glyphs.get();
     tessellator.page_images = &application.page_textures;
 }

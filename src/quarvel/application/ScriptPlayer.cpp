@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/XServerInput.h"
+#include "stdx/DebugLog.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantPanel.h"
@@ -165,6 +166,7 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         // This frame takes in what arrived; the next batch waits for the next frame, since the
         // window reads the pointer's place from the server as it stands when the frame starts.
         m_marker_due.reset();
+        m_answer_from = std::max(m_batch_sent_at, m_drawn_at);
         return;
     }
     if (!m_text_batches.empty()) {
@@ -353,6 +355,31 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until(std::filesystem::exists(step.text, error), "a file");
         return;
     }
+    case Kind::WaitPictures: {
+        bool const settled = !application.pictures || !application.pictures->busy();
+        if (settled) {
+            auto const since = m_mark.value_or(m_waiting_since.value_or(rendering::monotonic_now()));
+            double const taken = std::chrono::duration<double>(rendering::monotonic_now() - since).count();
+            stdx::debug_log("script: the pictures showed " + std::to_string(taken) + " s after the mark");
+            if (step.seconds > 0 && taken > step.seconds) {
+                fail("The pictures took " + std::to_string(taken) + " s to show (at most " + std::to_string(step.seconds) + " s expected).");
+                return;
+            }
+        }
+        wait_until(settled, "the pictures");
+        return;
+    }
+    case Kind::Mark:
+        m_mark = rendering::monotonic_now();
+        break;
+    case Kind::ExpectAnswers:
+        if (m_slowest_answer > step.seconds) {
+            fail("The window drew input " + std::to_string(int(m_slowest_answer * 1000)) + " ms after it was sent (at most " + std::to_string(int(step.seconds * 1000))
+                + " ms expected).");
+            return;
+        }
+        m_slowest_answer = 0;
+        break;
     case Kind::ExpectFrames:
         m_count = FrameCount { rendering::monotonic_now() + std::chrono::duration_cast<rendering::MonotonicTime::duration>(std::chrono::duration<double>(step.seconds)) };
         return;
@@ -386,6 +413,9 @@ std::optional<double> ScriptPlayer::seconds_to_next_check() const
 
 void ScriptPlayer::after_render(platform::Window& window)
 {
+    m_drawn_at = rendering::monotonic_now();
+    if (auto from = std::exchange(m_answer_from, std::nullopt))
+        m_slowest_answer = std::max(m_slowest_answer, std::chrono::duration<double>(m_drawn_at - *from).count());
     if (!m_screenshot)
         return;
     if (auto written = window.read_back_buffer().write_png(*m_screenshot); written.is_error())

@@ -80,6 +80,13 @@ private:
         size_t frames { 0 };
     };
     std::optional<FrameCount> m_count;
+    // When the last mark was given. When the last frame was drawn; since when a batch that
+    // arrived waits for the frame that takes it (its sending, or the end of the frame it was
+    // sent in); the longest such wait since the last expect-answers.
+    std::optional<rendering::MonotonicTime> m_mark;
+    rendering::MonotonicTime m_drawn_at {};
+    std::optional<rendering::MonotonicTime> m_answer_from;
+    double m_slowest_answer { 0 };
     std::optional<std::string> m_failure;
     // Pointer states still to be given, one a frame.
     std::deque<platform::Window::ScriptedPointer> m_gesture;

@@ -25,6 +25,11 @@ std::vector<DroppedFile> WindowHost::take_dropped_files()
     return files;
 }
 
+std::function<void()> WindowHost::waker() const
+{
+    return platform::Window::wake;
+}
+
 bool WindowHost::has_keyboard_focus() const
 {
     return m_window.is_focused();

@@ -29,6 +29,7 @@ public:
     std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override { return m_device.size_of(texture); }
     void* upload_image(platform::RgbaImage const&) override;
     void free_image(void* texture) override;
+    std::function<void()> waker() const override;
 
     GlDevice& gl_device() { return m_device; }
 

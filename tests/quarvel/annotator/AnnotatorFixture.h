@@ -3,10 +3,11 @@
 #include "cursor/CursorFixture.h"
 #include "document/OpenDocument.h"
 #include "quarvel/annotator/DefinitionPopup.h"
-#include "quarvel/annotator/Pictures.h"
+#include "pictures/Pictures.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
+#include "support/FakeTextures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,41 +56,8 @@ inline void expect_golden(std::string const& name, std::string const& dump)
     EXPECT_EQ(dump, expected) << name;
 }
 
-// Textures counted, never made.
-class FakeTextures final : public TextureStore {
-public:
-    explicit FakeTextures(uint32_t max_side = 4096)
-        : m_max_side(max_side)
-    {
-    }
-    std::optional<TextureRef> upload(platform::RgbaImage const& image) override
-    {
-        ++uploads;
-        last_width = image.width;
-        last_height = image.height;
-        return TextureRef { 100 + uploads, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height) };
-    }
-    void release(TextureHandle) override { ++releases; }
-    uint32_t max_texture_side() const override { return m_max_side; }
-
-    uint64_t uploads { 0 };
-    uint64_t releases { 0 };
-    int last_width { 0 };
-    int last_height { 0 };
-
-private:
-    uint32_t m_max_side;
-};
-
-// A PNG of a solid colour.
-inline std::shared_ptr<std::string const> png_bytes(int width, int height)
-{
-    platform::RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 200);
-    return std::make_shared<std::string const>(image.encode_png());
-}
+using quarvel::test::FakeTextures;
+using quarvel::test::png_bytes;
 
 // A definition popup window that draws nothing: it records what it was given and answers
 // with its rectangle (none: not shown) and the clicks set for it.

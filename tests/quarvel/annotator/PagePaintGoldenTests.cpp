@@ -44,20 +44,26 @@ std::string paint_pages(PackageParts const& parts)
     EXPECT_NE(paginated, nullptr);
     if (!paginated)
         return {};
-    // Pictures that decode become textures; the others show their placeholders.
+    // Pictures that decode become textures; the others show their placeholders. The pages are
+    // painted once for the pictures to be asked for, and again once they have been decoded.
     test::FakeTextures textures;
-    Pictures pictures(textures);
+    pictures::Pictures pictures(textures);
     std::array<float, 2> extent {};
     std::string dump = rendering::LayoutDump::dump(rendering::PageRenderer::render_pages(paginated->pages, extent));
-    for (size_t p = 0; p < paginated->pages.size(); ++p) {
-        auto const& page = paginated->pages[p];
-        TracePainter painter(Rect { -1e6f, -1e6f, 1e6f, 1e6f });
-        // Without an atlas size the text meshes are left out: their texture places depend on
-        // every glyph met before.
-        Tessellator tessellator;
-        tessellator.pictures = &pictures;
-        paint_page(tessellator, page, page.page_rect, painter);
-        dump += "painted page " + std::to_string(p) + "\n" + painter.text();
+    for (bool decoded : { false, true }) {
+        if (decoded)
+            pictures.settle();
+        for (size_t p = 0; p < paginated->pages.size(); ++p) {
+            auto const& page = paginated->pages[p];
+            TracePainter painter(Rect { -1e6f, -1e6f, 1e6f, 1e6f });
+            // Without an atlas size the text meshes are left out: their texture places depend
+            // on every glyph met before.
+            Tessellator tessellator;
+            tessellator.pictures = &pictures;
+            paint_page(tessellator, page, page.page_rect, painter);
+            if (decoded)
+                dump += "painted page " + std::to_string(p) + "\n" + painter.text();
+        }
     }
     return dump;
 }

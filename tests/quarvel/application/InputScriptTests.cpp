@@ -44,13 +44,17 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "snapshot /tmp/step 1.docx\n"
                                     "window-size 1600 9000\n"
                                     "wait message unsaved changes\n"
+                                    "mark\n"
+                                    "wait pictures\n"
+                                    "wait pictures 2.5\n"
+                                    "expect-answers 100\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::ExpectAnswers, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);
@@ -83,6 +87,9 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[32].x, 1600);
     EXPECT_EQ(list[32].y, 9000);
     EXPECT_EQ(list[33].text, "unsaved changes");
+    EXPECT_EQ(list[35].seconds, 0);
+    EXPECT_EQ(list[36].seconds, 2.5);
+    EXPECT_NEAR(list[37].seconds, 0.1, 1e-6);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
@@ -114,6 +121,10 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "close now", "line 1 of the input script does not read: close now" },
         { "window-size 1600", "line 1 of the input script does not read: window-size 1600" },
         { "window-size 0 900", "line 1 of the input script does not read: window-size 0 900" },
+        { "wait pictures soon", "line 1 of the input script does not read: wait pictures soon" },
+        { "wait pictures 0", "line 1 of the input script does not read: wait pictures 0" },
+        { "expect-answers", "line 1 of the input script does not read: expect-answers" },
+        { "mark twice", "line 1 of the input script does not read: mark twice" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };
     for (auto const& entry : cases) {

@@ -1,12 +1,15 @@
 // Enhanced metafiles (EMF) read record by record into an SVG document, which MuPDF draws:
 // lines, shapes, polygons, paths, text and bitmaps with the pens, brushes and fonts their
 // records select, through the window, viewport and world transforms. EMF+ comments, clipping
-// and raster operations other than copies are passed over. Every offset and count of a record
-// is checked against the record before it is read.
-#include "quarvel/annotator/Metafiles.h"
+// and raster operations other than copies are passed over. Every record is read through the
+// bounded reader; records, points, saved states and bitmap pixels are spent from the picture's
+// budget, and a metafile past it is not drawn.
+#include "pictures/Decode.h"
+#include "pictures/Metafiles.h"
 
 #include "pdf/PictureDecoder.h"
 #include "stdx/Base64.h"
+#include "stdx/ByteReader.h"
 #include "stdx/Utf8.h"
 #include "xml/Escape.h"
 
@@ -21,52 +24,18 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quarvel::annotator {
+
+namespace quarvel::pictures {
 
 namespace {
 
-// Records past this many, and points past this many in all, are not read.
-constexpr uint32_t max_records = 200000;
-constexpr uint64_t max_points = 2000000;
+using stdx::ByteReader;
 
-// A reader of one record's bytes: every read inside the record or nothing.
-class Record {
-public:
-    Record(std::string_view bytes)
-        : m_bytes(bytes)
-    {
-    }
-    size_t size() const { return m_bytes.size(); }
-    bool has(size_t offset, size_t length) const { return offset <= m_bytes.size() && length <= m_bytes.size() - offset; }
-    uint32_t u32(size_t offset) const
-    {
-        if (!has(offset, 4))
-            return 0;
-        uint32_t value;
-        std::memcpy(&value, m_bytes.data() + offset, 4);
-        return value;
-    }
-    int32_t i32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
-    int16_t i16(size_t offset) const
-    {
-        if (!has(offset, 2))
-            return 0;
-        uint16_t value;
-        std::memcpy(&value, m_bytes.data() + offset, 2);
-        return static_cast<int16_t>(value);
-    }
-    float f32(size_t offset) const
-    {
-        uint32_t bits = u32(offset);
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return std::isfinite(value) ? value : 0.0f;
-    }
-    std::string_view bytes(size_t offset, size_t length) const { return has(offset, length) ? m_bytes.substr(offset, length) : std::string_view {}; }
-
-private:
-    std::string_view m_bytes;
-};
+// A float of a record; 0 for what is not a finite number.
+float finite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
 
 struct Point {
     double x { 0 };
@@ -135,23 +104,24 @@ std::string number(double value)
     return text;
 }
 
-// A device-independent bitmap as an RGBA image: 1, 4, 8, 16, 24 and 32 bits a pixel, not
-// compressed (16 and 32 also with bit fields), bottom-up or top-down.
-std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, uint64_t max_pixels)
+// A device-independent bitmap as an RGBA image of at most `max_width` by `max_height` pixels
+// (each the average of the bitmap's pixels it covers): 1, 4, 8, 16, 24 and 32 bits a pixel,
+// not compressed (16 and 32 also with bit fields), bottom-up or top-down.
+std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_view bits, stdx::WorkBudget& budget, int max_width, int max_height)
 {
-    Record header(info);
+    ByteReader header(info);
     if (!header.has(0, 40))
         return std::nullopt;
-    uint32_t const header_size = header.u32(0);
-    int32_t const width = header.i32(4);
-    int32_t const signed_height = header.i32(8);
-    uint16_t const bit_count = static_cast<uint16_t>(header.u32(14) & 0xffff);
-    uint32_t const compression = header.u32(16);
-    uint32_t const used = header.u32(32);
+    uint32_t const header_size = header.u32le_at(0);
+    int32_t const width = header.i32le_at(4);
+    int32_t const signed_height = header.i32le_at(8);
+    uint16_t const bit_count = static_cast<uint16_t>(header.u32le_at(14) & 0xffff);
+    uint32_t const compression = header.u32le_at(16);
+    uint32_t const used = header.u32le_at(32);
     if (width <= 0 || signed_height == 0 || signed_height == INT32_MIN || header_size < 40 || header_size > info.size())
         return std::nullopt;
     int64_t const height = std::abs(int64_t(signed_height));
-    if (uint64_t(width) * uint64_t(height) > max_pixels)
+    if (!budget.spend_pixels(uint64_t(width) * uint64_t(height)))
         return std::nullopt;
     bool const fields = compression == 3;
     if (compression != 0 && !fields)
@@ -171,7 +141,7 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
             return std::nullopt;
         size_t const at = header_size >= 52 ? 40 : header_size;
         for (int i = 0; i < 3; ++i)
-            masks[i] = header.u32(at + size_t(i) * 4);
+            masks[i] = header.u32le_at(at + size_t(i) * 4);
         if (header_size < 52)
             colours_at += 12;
     }
@@ -181,7 +151,7 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
             size_t const at = colours_at + i * 4;
             if (!header.has(at, 4))
                 break;
-            uint32_t const quad = header.u32(at);
+            uint32_t const quad = header.u32le_at(at);
             palette.push_back({ uint8_t(quad >> 16), uint8_t(quad >> 8), uint8_t(quad) });
         }
         if (palette.empty())
@@ -202,16 +172,36 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
         uint32_t const v = value & mask;
         return static_cast<uint8_t>(mask == 0 ? 0 : (v * 255 + mask / 2) / mask);
     };
+    // Each pixel's colour is added into the shown pixel its place falls in; a shown row is
+    // written once every source row in it was read.
+    int const shown_width = std::clamp(max_width, 1, width);
+    int const shown_height = int(std::clamp<int64_t>(max_height, 1, height));
     platform::RgbaImage image;
-    image.width = width;
-    image.height = static_cast<int>(height);
-    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    image.width = shown_width;
+    image.height = shown_height;
+    image.pixels.resize(size_t(shown_width) * size_t(shown_height) * 4);
+    std::vector<uint32_t> sums(size_t(shown_width) * 4, 0);
     auto const* data = reinterpret_cast<uint8_t const*>(bits.data());
+    auto flush = [&](int shown_row) {
+        for (int x = 0; x < shown_width; ++x) {
+            uint32_t const* sum = sums.data() + size_t(x) * 4;
+            uint8_t* out = image.pixels.data() + (size_t(shown_row) * size_t(shown_width) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            out[3] = 255;
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+    };
+    int current = 0;
     for (int64_t row = 0; row < height; ++row) {
+        int const shown_row = int(row * shown_height / height);
+        if (shown_row != current) {
+            flush(current);
+            current = shown_row;
+        }
         int64_t const source_row = signed_height > 0 ? height - 1 - row : row;
         uint8_t const* line = data + source_row * stride;
         for (int32_t x = 0; x < width; ++x) {
-            uint8_t* out = image.pixels.data() + (size_t(row) * size_t(width) + size_t(x)) * 4;
             std::array<uint8_t, 3> rgb {};
             switch (bit_count) {
             case 1:
@@ -238,62 +228,76 @@ std::optional<platform::RgbaImage> dib_image(std::string_view info, std::string_
                 break;
             }
             }
-            out[0] = rgb[0];
-            out[1] = rgb[1];
-            out[2] = rgb[2];
-            out[3] = 255;
+            uint32_t* sum = sums.data() + size_t(int64_t(x) * shown_width / width) * 4;
+            sum[0] += rgb[0];
+            sum[1] += rgb[1];
+            sum[2] += rgb[2];
+            sum[3] += 1;
         }
     }
+    flush(current);
     return image;
 }
 
-// The records played into an SVG document in device units of the metafile's reference device.
+// The records played into an SVG document in device units of the metafile's reference device,
+// which is drawn at `pixels_per_unit` pixels a device unit.
 class EmfPlayer {
 public:
-    EmfPlayer(uint64_t max_pixels, double device_per_mm_x, double device_per_mm_y)
-        : m_max_pixels(max_pixels)
+    EmfPlayer(stdx::WorkBudget& budget, double device_per_mm_x, double device_per_mm_y, double pixels_per_unit)
+        : m_budget(budget)
         , m_device_per_mm_x(device_per_mm_x)
         , m_device_per_mm_y(device_per_mm_y)
+        , m_pixels_per_unit(pixels_per_unit)
     {
     }
 
     // The SVG elements of the records played so far.
     std::string const& body() const { return m_body; }
 
-    void play(uint32_t type, Record const& r)
+    void play(uint32_t type, ByteReader r)
+    {
+        draw(type, r);
+        // The rasteriser's work grows with the length of what it outlines, in its pixels.
+        double const pixels = std::ceil(m_outline * m_pixels_per_unit);
+        m_outline = 0;
+        (void)m_budget.spend_outline(std::isfinite(pixels) && pixels < 1e18 ? uint64_t(pixels) : stdx::WorkBudget::unlimited);
+    }
+
+private:
+    void draw(uint32_t type, ByteReader& r)
     {
         switch (type) {
         case 9: // SETWINDOWEXTEX
-            m_state.window_ext = { double(r.i32(8)), double(r.i32(12)) };
+            m_state.window_ext = { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             break;
         case 10: // SETWINDOWORGEX
-            m_state.window_org = { double(r.i32(8)), double(r.i32(12)) };
+            m_state.window_org = { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             break;
         case 11: // SETVIEWPORTEXTEX
-            m_state.viewport_ext = { double(r.i32(8)), double(r.i32(12)) };
+            m_state.viewport_ext = { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             break;
         case 12: // SETVIEWPORTORGEX
-            m_state.viewport_org = { double(r.i32(8)), double(r.i32(12)) };
+            m_state.viewport_org = { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             break;
         case 17: // SETMAPMODE
-            m_state.map_mode = r.u32(8);
+            m_state.map_mode = r.u32le_at(8);
             break;
         case 19: // SETPOLYFILLMODE
-            m_state.even_odd = r.u32(8) != 2;
+            m_state.even_odd = r.u32le_at(8) != 2;
             break;
         case 22: // SETTEXTALIGN
-            m_state.text_align = r.u32(8);
+            m_state.text_align = r.u32le_at(8);
             break;
         case 24: // SETTEXTCOLOR
-            m_state.text_color = r.u32(8);
+            m_state.text_color = r.u32le_at(8);
             break;
         case 27: // MOVETOEX
             if (m_path_open)
-                command(m_path, 'M', { device({ double(r.i32(8)), double(r.i32(12)) }) });
-            m_state.position = { double(r.i32(8)), double(r.i32(12)) };
+                command(m_path, 'M', { device({ double(r.i32le_at(8)), double(r.i32le_at(12)) }) });
+            m_state.position = { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             break;
         case 54: { // LINETO
-            Point const to { double(r.i32(8)), double(r.i32(12)) };
+            Point const to { double(r.i32le_at(8)), double(r.i32le_at(12)) };
             if (m_path_open) {
                 command(m_path, 'L', { device(to) });
             } else {
@@ -333,11 +337,11 @@ public:
             poly_poly(type == 91, r, true);
             break;
         case 33: // SAVEDC
-            if (m_saved.size() < 1024)
+            if (m_budget.within_depth(m_saved.size() + 1))
                 m_saved.push_back(m_state);
             break;
         case 34: { // RESTOREDC
-            int32_t relative = r.i32(8);
+            int32_t relative = r.i32le_at(8);
             while (relative++ < 0 && !m_saved.empty()) {
                 m_state = m_saved.back();
                 m_saved.pop_back();
@@ -351,7 +355,7 @@ public:
             break;
         case 36: { // MODIFYWORLDTRANSFORM
             Transform const given = transform_at(r, 8);
-            switch (r.u32(32)) {
+            switch (r.u32le_at(32)) {
             case 1:
                 m_state.world = {};
                 break;
@@ -368,50 +372,50 @@ public:
             break;
         }
         case 37: // SELECTOBJECT
-            select(r.u32(8));
+            select(r.u32le_at(8));
             break;
         case 38: { // CREATEPEN
             Object object;
             object.kind = Object::Kind::Pen;
-            object.pen.visible = (r.u32(12) & 0x0f) != 5;
-            object.pen.width = r.i32(16);
-            object.pen.color = r.u32(24);
-            m_objects[r.u32(8)] = object;
+            object.pen.visible = (r.u32le_at(12) & 0x0f) != 5;
+            object.pen.width = r.i32le_at(16);
+            object.pen.color = r.u32le_at(24);
+            m_objects[r.u32le_at(8)] = object;
             break;
         }
         case 95: { // EXTCREATEPEN: its LogPenEx after the bitmap's offsets and sizes
             Object object;
             object.kind = Object::Kind::Pen;
-            uint32_t const style = r.u32(28);
-            object.pen.visible = (style & 0x0f) != 5 && r.u32(36) != 1;
+            uint32_t const style = r.u32le_at(28);
+            object.pen.visible = (style & 0x0f) != 5 && r.u32le_at(36) != 1;
             // A cosmetic pen is one pixel wide whatever its width says.
-            object.pen.width = (style & 0x10000) ? r.u32(32) : 0;
-            object.pen.color = r.u32(40);
-            m_objects[r.u32(8)] = object;
+            object.pen.width = (style & 0x10000) ? r.u32le_at(32) : 0;
+            object.pen.color = r.u32le_at(40);
+            m_objects[r.u32le_at(8)] = object;
             break;
         }
         case 39: { // CREATEBRUSHINDIRECT
             Object object;
             object.kind = Object::Kind::Brush;
-            object.brush.visible = r.u32(12) != 1;
-            object.brush.color = r.u32(16);
-            m_objects[r.u32(8)] = object;
+            object.brush.visible = r.u32le_at(12) != 1;
+            object.brush.color = r.u32le_at(16);
+            m_objects[r.u32le_at(8)] = object;
             break;
         }
         case 82: { // EXTCREATEFONTINDIRECTW
             Object object;
             object.kind = Object::Kind::Font;
-            object.font.height = std::abs(double(r.i32(12)));
-            object.font.weight = r.i32(28);
-            object.font.italic = r.has(32, 1) && r.bytes(32, 1)[0] != 0;
-            object.font.face = utf16_text(r.bytes(40, 64));
+            object.font.height = std::abs(double(r.i32le_at(12)));
+            object.font.weight = r.i32le_at(28);
+            object.font.italic = r.has(32, 1) && r.bytes_at(32, 1)[0] != 0;
+            object.font.face = utf16_text(r.bytes_at(40, 64));
             if (object.font.face.empty())
                 object.font.face = "Arial";
-            m_objects[r.u32(8)] = object;
+            m_objects[r.u32le_at(8)] = object;
             break;
         }
         case 40: // DELETEOBJECT
-            m_objects.erase(r.u32(8));
+            m_objects.erase(r.u32le_at(8));
             break;
         case 59: // BEGINPATH
             m_path_open = true;
@@ -447,7 +451,7 @@ public:
             text(r, false);
             break;
         case 81: // STRETCHDIBITS
-            bitmap(r, r.i32(24), r.i32(28), r.i32(72), r.i32(76), 48, r.u32(68));
+            bitmap(r, r.i32le_at(24), r.i32le_at(28), r.i32le_at(72), r.i32le_at(76), 48, r.u32le_at(68));
             break;
         case 76: // BITBLT
         case 77: // STRETCHBLT: a BITBLT with the source's size after it
@@ -458,7 +462,6 @@ public:
         }
     }
 
-private:
     // Logical units to device units: the world transform, then the window and the viewport.
     Point device(Point logical) const
     {
@@ -518,8 +521,9 @@ private:
         text += number(p.y);
         return text;
     }
-    // A path command and its points, appended.
-    static void command(std::string& path, char name, std::initializer_list<Point> points)
+    // A path command and its points, appended; the length it draws (its control polygon's,
+    // for a curve) counted against the outline budget.
+    void command(std::string& path, char name, std::initializer_list<Point> points)
     {
         path += name;
         bool first = true;
@@ -528,12 +532,15 @@ private:
                 path += ' ';
             path += point(p);
             first = false;
+            if (name != 'M')
+                m_outline += std::max(std::abs(p.x - m_pen.x), std::abs(p.y - m_pen.y));
+            m_pen = p;
         }
     }
 
-    Transform transform_at(Record const& r, size_t at) const
+    Transform transform_at(ByteReader& r, size_t at) const
     {
-        return { r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16), r.f32(at + 20) };
+        return { finite(r.f32le_at(at)), finite(r.f32le_at(at + 4)), finite(r.f32le_at(at + 8)), finite(r.f32le_at(at + 12)), finite(r.f32le_at(at + 16)), finite(r.f32le_at(at + 20)) };
     }
 
     // Little-endian UTF-16 up to its first zero unit.
@@ -613,10 +620,10 @@ private:
         m_body += "/>\n";
     }
 
-    void box(uint32_t type, Record const& r)
+    void box(uint32_t type, ByteReader& r)
     {
-        Point const a = device({ double(r.i32(8)), double(r.i32(12)) });
-        Point const b = device({ double(r.i32(16)), double(r.i32(20)) });
+        Point const a = device({ double(r.i32le_at(8)), double(r.i32le_at(12)) });
+        Point const b = device({ double(r.i32le_at(16)), double(r.i32le_at(20)) });
         double const x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
         std::string path;
         if (type == 42) {
@@ -624,6 +631,7 @@ private:
             double const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
             std::string const radii = number(rx) + ' ' + number(ry) + " 0 1 0 ";
             command(path, 'M', { { cx - rx, cy } });
+            m_outline += 4 * std::max(rx, ry);
             path += 'A';
             path += radii;
             path += point({ cx + rx, cy });
@@ -644,25 +652,19 @@ private:
             shape(path, true, true);
     }
 
-    bool take_points(uint64_t count)
-    {
-        if (count > max_points || m_points + count > max_points)
-            return false;
-        m_points += count;
-        return true;
-    }
+    bool take_points(uint64_t count) { return m_budget.spend_points(count); }
 
     // A point of the record: a pair of 16- or 32-bit coordinates.
-    static Point point_at(Record const& r, size_t offset, bool small)
+    static Point point_at(ByteReader& r, size_t offset, bool small)
     {
-        return small ? Point { double(r.i16(offset)), double(r.i16(offset + 2)) } : Point { double(r.i32(offset)), double(r.i32(offset + 4)) };
+        return small ? Point { double(r.i16le_at(offset)), double(r.i16le_at(offset + 2)) } : Point { double(r.i32le_at(offset)), double(r.i32le_at(offset + 4)) };
     }
 
     // Points from `at`, 16- or 32-bit pairs, as an SVG path: moved to the first or lined (or
     // curved) on from the current position.
-    void poly(uint32_t kind, Record const& r, bool small)
+    void poly(uint32_t kind, ByteReader& r, bool small)
     {
-        uint32_t const count = r.u32(24);
+        uint32_t const count = r.u32le_at(24);
         size_t const step = small ? 4 : 8;
         if (!r.has(28, size_t(count) * step) || !take_points(count))
             return;
@@ -698,10 +700,10 @@ private:
         shape(path, kind == 3, true);
     }
 
-    void poly_poly(bool polygon, Record const& r, bool small)
+    void poly_poly(bool polygon, ByteReader& r, bool small)
     {
-        uint32_t const polys = r.u32(24);
-        uint32_t const total = r.u32(28);
+        uint32_t const polys = r.u32le_at(24);
+        uint32_t const total = r.u32le_at(28);
         size_t const step = small ? 4 : 8;
         size_t const points_at = 32 + size_t(polys) * 4;
         if (!r.has(32, size_t(polys) * 4) || !r.has(points_at, size_t(total) * step) || !take_points(total))
@@ -709,7 +711,7 @@ private:
         std::string path;
         uint64_t next = 0;
         for (uint32_t k = 0; k < polys; ++k) {
-            uint32_t const count = r.u32(32 + size_t(k) * 4);
+            uint32_t const count = r.u32le_at(32 + size_t(k) * 4);
             if (next + count > total)
                 return;
             for (uint32_t i = 0; i < count; ++i) {
@@ -725,21 +727,21 @@ private:
             shape(path, polygon, true);
     }
 
-    void text(Record const& r, bool wide)
+    void text(ByteReader& r, bool wide)
     {
         // EmrText after the bounds (16), graphics mode and two scales (12).
         size_t const at = 36;
-        Point reference { double(r.i32(at)), double(r.i32(at + 4)) };
-        uint32_t const chars = r.u32(at + 8);
-        uint32_t const offset = r.u32(at + 12);
+        Point reference { double(r.i32le_at(at)), double(r.i32le_at(at + 4)) };
+        uint32_t const chars = r.u32le_at(at + 8);
+        uint32_t const offset = r.u32le_at(at + 12);
         size_t const length = size_t(chars) * (wide ? 2 : 1);
         if (chars == 0 || chars > 100000 || !r.has(offset, length))
             return;
         std::string content;
         if (wide) {
-            content = utf16_text(r.bytes(offset, length));
+            content = utf16_text(r.bytes_at(offset, length));
         } else {
-            for (char c : r.bytes(offset, length))
+            for (char c : r.bytes_at(offset, length))
                 stdx::append_utf8(content, static_cast<unsigned char>(c));
         }
         if (m_state.text_align & 1)
@@ -782,17 +784,26 @@ private:
     }
 
     // A bitmap of the record (its info and bits at the offsets from `at`) stretched over the
-    // destination box.
-    void bitmap(Record const& r, int32_t x, int32_t y, int32_t cx, int32_t cy, size_t at, uint32_t operation)
+    // destination box, reduced to the pixels the box is drawn with.
+    void bitmap(ByteReader& r, int32_t x, int32_t y, int32_t cx, int32_t cy, size_t at, uint32_t operation)
     {
-        uint32_t const info_offset = r.u32(at);
-        uint32_t const info_size = r.u32(at + 4);
-        uint32_t const bits_offset = r.u32(at + 8);
-        uint32_t const bits_size = r.u32(at + 12);
+        uint32_t const info_offset = r.u32le_at(at);
+        uint32_t const info_size = r.u32le_at(at + 4);
+        uint32_t const bits_offset = r.u32le_at(at + 8);
+        uint32_t const bits_size = r.u32le_at(at + 12);
         if (info_size == 0 || !r.has(info_offset, info_size) || !r.has(bits_offset, bits_size))
             return;
-        auto image = dib_image(r.bytes(info_offset, info_size), r.bytes(bits_offset, bits_size), std::min<uint64_t>(m_max_pixels, 1u << 24));
-        if (!image || m_body.size() > (64u << 20))
+        if (m_body.size() > (64u << 20))
+            return;
+        // Decoded at the pixels its box is drawn with.
+        Point const a = device({ double(x), double(y) });
+        Point const b = device({ double(x) + cx, double(y) + cy });
+        auto const shown = [&](double length) {
+            double const pixels = std::ceil(std::abs(length) * m_pixels_per_unit);
+            return std::isfinite(pixels) ? int(std::clamp(pixels, 1.0, double(INT32_MAX))) : 1;
+        };
+        auto image = dib_image(r.bytes_at(info_offset, info_size), r.bytes_at(bits_offset, bits_size), m_budget, shown(b.x - a.x), shown(b.y - a.y));
+        if (!image)
             return;
         if (operation == source_and || operation == source_paint) {
             uint8_t const clear = operation == source_and ? 255 : 0;
@@ -804,13 +815,13 @@ private:
         m_body += "<image" + box_attributes(x, y, cx, cy) + " preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + stdx::base64_encode(image->encode_png()) + "\"/>\n";
     }
 
-    void blit(Record const& r)
+    void blit(ByteReader& r)
     {
-        int32_t const x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
+        int32_t const x = r.i32le_at(24), y = r.i32le_at(28), cx = r.i32le_at(32), cy = r.i32le_at(36);
         // The source bitmap's offsets follow the source's place, transform and colours.
         size_t const at = 84;
-        uint32_t const operation = r.u32(40);
-        if (r.u32(at + 4) == 0) {
+        uint32_t const operation = r.u32le_at(40);
+        if (r.u32le_at(at + 4) == 0) {
             // No source: the destination filled with the brush, or black or white; any other
             // operation leaves the picture as it is.
             std::optional<uint32_t> fill;
@@ -828,36 +839,44 @@ private:
         bitmap(r, x, y, cx, cy, at, operation);
     }
 
-    uint64_t m_max_pixels;
+    stdx::WorkBudget& m_budget;
     double m_device_per_mm_x;
     double m_device_per_mm_y;
+    double m_pixels_per_unit;
     std::string m_body;
     State m_state;
     std::vector<State> m_saved;
     std::unordered_map<uint32_t, Object> m_objects;
     bool m_path_open { false };
     std::string m_path;
-    uint64_t m_points { 0 };
+    // The pen of the path being written and the length written since the record began, in
+    // device units.
+    Point m_pen;
+    double m_outline { 0 };
 };
 
 }
 
 bool is_enhanced_metafile(std::string_view bytes)
 {
-    Record header(bytes);
-    return header.has(0, 88) && header.u32(0) == 1 && header.u32(40) == 0x464D4520;
+    ByteReader header(bytes);
+    return header.has(0, 88) && header.u32le_at(0) == 1 && header.u32le_at(40) == 0x464D4520;
 }
 
-stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
+stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget)
 {
     if (!is_enhanced_metafile(bytes))
         return stdx::Report("not an enhanced metafile");
-    Record header(bytes);
-    uint32_t const header_size = header.u32(4);
+    if (side == 0)
+        return stdx::Report("no room for the picture");
+    // Every check spends one of a number in proportion to the input, as a sanitizer's does.
+    stdx::ReadBudget checks(64 * uint64_t(bytes.size()) + 16384);
+    ByteReader reader(bytes, &checks);
+    uint32_t const header_size = reader.u32le_at(4);
     // The frame in hundredths of a millimetre, the reference device in pixels and millimetres.
-    int32_t const frame[4] = { header.i32(24), header.i32(28), header.i32(32), header.i32(36) };
-    double const device_w = header.i32(72), device_h = header.i32(76);
-    double const mm_w = header.i32(80), mm_h = header.i32(84);
+    int32_t const frame[4] = { reader.i32le_at(24), reader.i32le_at(28), reader.i32le_at(32), reader.i32le_at(36) };
+    double const device_w = reader.i32le_at(72), device_h = reader.i32le_at(76);
+    double const mm_w = reader.i32le_at(80), mm_h = reader.i32le_at(84);
     if (!(device_w > 0 && device_h > 0 && mm_w > 0 && mm_h > 0) || header_size < 88 || header_size > bytes.size())
         return stdx::Report("the metafile has no reference device");
     double const per_mm_x = device_w / mm_w;
@@ -866,30 +885,36 @@ stdx::ErrorOr<platform::RgbaImage> decode_enhanced_metafile(std::string_view byt
     double const frame_h_mm = (double(frame[3]) - frame[1]) / 100.0;
     if (!(frame_w_mm > 0 && frame_h_mm > 0) || frame_w_mm > 100000 || frame_h_mm > 100000)
         return stdx::Report("the metafile has no size");
-
-    EmfPlayer player(max_pixels, per_mm_x, per_mm_y);
-    size_t offset = header_size;
-    for (uint32_t count = 0; count < max_records && offset + 8 <= bytes.size(); ++count) {
-        Record const at(bytes.substr(offset));
-        uint32_t const type = at.u32(0);
-        uint32_t const size = at.u32(4);
-        if (size < 8 || size % 4 != 0 || size > bytes.size() - offset)
-            break;
-        if (type == 14) // EOF
-            break;
-        player.play(type, Record(bytes.substr(offset, size)));
-        offset += size;
-    }
-
-    // The frame in device units, drawn at the metafiles' pixels a point.
+    // The frame in device units, drawn with its longest side `side` pixels long.
     double const x = frame[0] / 100.0 * per_mm_x, y = frame[1] / 100.0 * per_mm_y;
     double const w = frame_w_mm * per_mm_x, h = frame_h_mm * per_mm_y;
-    double const points_w = frame_w_mm / 25.4 * 72, points_h = frame_h_mm / 25.4 * 72;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(points_w * metafile_pixels_per_point) + "\" height=\""
-        + number(points_h * metafile_pixels_per_point) + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
+    double const pixels_per_unit = double(side) / std::max(w, h);
+    if (!std::isfinite(pixels_per_unit) || !(pixels_per_unit > 0))
+        return stdx::Report("the metafile has no size");
+
+    EmfPlayer player(budget, per_mm_x, per_mm_y, pixels_per_unit);
+    reader.seek(header_size);
+    while (reader.ok() && reader.can_read(8)) {
+        uint32_t const type = reader.u32le_at(reader.position());
+        uint32_t const size = reader.u32le_at(reader.position() + 4);
+        if (size < 8 || size % 4 != 0 || size > reader.remaining() || type == 14) // EOF
+            break;
+        if (!budget.spend_records() || !budget.in_time())
+            break;
+        player.play(type, reader.take(size));
+        if (!budget.ok())
+            break;
+    }
+    if (!budget.ok())
+        return stdx::Report(std::string("the metafile is past its budget of ") + std::string(stdx::limit_name(budget.exceeded())));
+    if (checks.exhausted())
+        return stdx::Report("the metafile cannot be read");
+
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + number(w) + "\" height=\"" + number(h)
+        + "\" viewBox=\"" + number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\">\n";
     svg += player.body();
     svg += "</svg>\n";
-    return pdf::decode_picture_with_mupdf(svg, max_pixels, max_side);
+    return pdf::decode_picture_with_mupdf(svg, side, budget);
 }
 
 }

@@ -1,8 +1,12 @@
-#include "quarvel/annotator/Metafiles.h"
+// Windows metafiles drawn with libwmf's image device, from bytes checked_windows_metafile made.
+#include "pictures/Metafiles.h"
+
+#include "stdx/ByteReader.h"
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <libwmf/gd/gd.h>
+#include <libwmf/gd/gd_clip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,42 +16,39 @@
 #include <utility>
 #include <vector>
 
-namespace quarvel::annotator {
+namespace quarvel::pictures {
 
 namespace {
-
-uint16_t u16_at(std::string_view bytes, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
-}
-
-bool is_placeable(std::string_view bytes)
-{
-    return bytes.size() >= 22 && bytes.substr(0, 4) == std::string_view("\xd7\xcd\xc6\x9a", 4);
-}
 
 // The frame of a placeable metafile in points, from its header's box and units an inch;
 // nothing without one.
 std::optional<std::pair<double, double>> placeable_frame(std::string_view bytes)
 {
-    if (!is_placeable(bytes))
+    stdx::ByteReader header(bytes);
+    if (header.u32le_at(0) != 0x9AC6CDD7)
         return std::nullopt;
-    auto const i16_at = [&](size_t at) { return static_cast<int16_t>(u16_at(bytes, at)); };
-    double const width = std::abs(double(i16_at(10)) - double(i16_at(6)));
-    double const height = std::abs(double(i16_at(12)) - double(i16_at(8)));
-    uint16_t const inch = u16_at(bytes, 14);
-    if (inch == 0 || width == 0 || height == 0)
+    double const width = std::abs(double(header.i16le_at(10)) - double(header.i16le_at(6)));
+    double const height = std::abs(double(header.i16le_at(12)) - double(header.i16le_at(8)));
+    uint16_t const inch = header.u16le_at(14);
+    if (header.failed() || inch == 0 || width == 0 || height == 0)
         return std::nullopt;
     return std::pair { width * 72 / inch, height * 72 / inch };
 }
 
-// The image libwmf's image device leaves to its caller, which the library's own destroy does not
-// free: its contiguous true colours, their rows and the image itself (the rest it frees).
+// The image libwmf's image device hands over to its caller, whose destroy frees nothing of it:
+// all that gd's own destroy frees (it is not exported), with plain free as gd allocates. Its
+// contiguous true colours or their rows, the palette rows, the polygon scratch a fill leaves
+// (4,224 bytes after some corpus metafiles), the line style and the clipping rectangles.
 void release_image(void* handle)
 {
     auto* image = static_cast<gdImage*>(handle);
     if (!image)
         return;
+    if (image->pixels) {
+        for (int y = 0; y < image->sy; ++y)
+            std::free(image->pixels[y]);
+        std::free(image->pixels);
+    }
     if (image->_tpixels) {
         std::free(image->_tpixels);
     } else if (image->tpixels) {
@@ -55,6 +56,12 @@ void release_image(void* handle)
             std::free(image->tpixels[y]);
     }
     std::free(image->tpixels);
+    std::free(image->polyInts);
+    std::free(image->style);
+    if (image->clip) {
+        std::free(image->clip->list);
+        std::free(image->clip);
+    }
     std::free(image);
 }
 
@@ -98,25 +105,13 @@ private:
 
 }
 
-bool is_windows_metafile(std::string_view bytes)
+stdx::ErrorOr<platform::RgbaImage> draw_windows_metafile(std::string_view checked, uint32_t side, stdx::WorkBudget& budget)
 {
-    if (is_placeable(bytes))
-        return true;
-    // A header without the placeable one: memory or disk metafile, nine words, version 1 or 3.
-    if (bytes.size() < 18)
-        return false;
-    uint16_t const type = u16_at(bytes, 0);
-    uint16_t const version = u16_at(bytes, 4);
-    return (type == 1 || type == 2) && u16_at(bytes, 2) == 9 && (version == 0x0100 || version == 0x0300);
-}
-
-stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view bytes, uint64_t max_pixels, uint32_t max_side)
-{
-    if (!is_windows_metafile(bytes))
+    if (!is_windows_metafile(checked))
         return stdx::Report("not a metafile");
-    if (max_side == 0 || max_pixels == 0)
+    if (side == 0)
         return stdx::Report("no room for the picture");
-    std::vector<unsigned char> copy(bytes.begin(), bytes.end());
+    std::vector<unsigned char> copy(checked.begin(), checked.end());
     WmfPlayer player;
     TRY(player.open(copy));
     wmfD_Rect box {};
@@ -126,7 +121,7 @@ stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view byte
     // in the box of what it draws.
     double points_w = 0;
     double points_h = 0;
-    if (auto frame = placeable_frame(bytes)) {
+    if (auto frame = placeable_frame(checked)) {
         std::tie(points_w, points_h) = *frame;
         box.TL = { 0, 0 };
         box.BR = { static_cast<float>(points_w), static_cast<float>(points_h) };
@@ -140,15 +135,10 @@ stdx::ErrorOr<platform::RgbaImage> decode_windows_metafile(std::string_view byte
     }
     if (!(points_w >= 1) || !(points_h >= 1) || !std::isfinite(points_w * points_h))
         return stdx::Report("the metafile has no size");
-    // Fewer pixels a point for a picture that would be too large.
-    double scale = metafile_pixels_per_point;
-    double const side = std::max(points_w, points_h);
-    scale = std::min(scale, double(max_side) / side);
-    double const area = points_w * points_h;
-    scale = std::min(scale, std::sqrt(double(max_pixels) / area));
-    auto const width = static_cast<unsigned int>(std::clamp(std::floor(points_w * scale), 1.0, double(max_side)));
-    auto const height = static_cast<unsigned int>(std::clamp(std::floor(points_h * scale), 1.0, double(max_side)));
-    if (uint64_t(width) * height > max_pixels)
+    double const scale = double(side) / std::max(points_w, points_h);
+    auto const width = static_cast<unsigned int>(std::clamp(std::round(points_w * scale), 1.0, double(side)));
+    auto const height = static_cast<unsigned int>(std::clamp(std::round(points_h * scale), 1.0, double(side)));
+    if (!budget.spend_pixels(uint64_t(width) * height))
         return stdx::Report("the metafile is too large");
 
     wmf_gd_t* device = WMF_GD_GetData(player.api());

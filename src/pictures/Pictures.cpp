@@ -1,0 +1,320 @@
+#include "pictures/Pictures.h"
+
+#include "pdf/ParsedPdf.h"
+#include "stdx/SipHash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace quarvel::pictures {
+
+namespace {
+
+// What MuPDF may hold while it decodes one picture on the worker.
+constexpr uint64_t worker_mupdf_memory = uint64_t(384) << 20;
+// A picture shown this recently keeps its texture whatever the budget says: it is on screen.
+constexpr auto shown_lately = std::chrono::seconds(1);
+// How often end_frame lets go of the buffers it no longer sees.
+constexpr auto sweep_every = std::chrono::milliseconds(250);
+
+}
+
+uint32_t decoded_side(uint32_t pixels, uint32_t max_texture_side)
+{
+    // 64 times the powers of the square root of two, rounded up.
+    static constexpr uint32_t steps[] = { 64, 91, 128, 182, 256, 363, 512, 725, 1024, 1449, 2048, 2897, 4096, 5793, 8192, 11586, 16384, 23171, 32768 };
+    uint32_t side = steps[std::size(steps) - 1];
+    for (uint32_t step : steps) {
+        if (step >= pixels) {
+            side = step;
+            break;
+        }
+    }
+    return std::min(side, std::max<uint32_t>(1, max_texture_side));
+}
+
+Pictures::Pictures(TextureStore& store, PicturesOptions options)
+    : m_store(store)
+    , m_options(std::move(options))
+{
+    m_worker = std::thread([this] { work(); });
+}
+
+Pictures::~Pictures()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_current)
+            m_current->stop();
+    }
+    m_changed.notify_all();
+    m_worker.join();
+    for (auto& [key, entry] : m_entries) {
+        if (entry.texture)
+            m_store.release(entry.texture->id);
+    }
+}
+
+std::string const& Pictures::key_of(std::string_view uri, std::shared_ptr<std::string const> const& bytes, std::string& made)
+{
+    void const* address = bytes.get();
+    if (auto seen = m_seen.find(address); seen != m_seen.end() && bytes && seen->second.bytes.lock() == bytes && seen->second.key.starts_with(uri)
+        && seen->second.key.size() == uri.size() + 17)
+        return seen->second.key;
+    char hash[18];
+    std::snprintf(hash, sizeof hash, "#%016llx", static_cast<unsigned long long>(stdx::siphash13(bytes ? std::string_view(*bytes) : std::string_view {})));
+    made.assign(uri).append(hash);
+    if (!bytes)
+        return made;
+    auto& slot = m_seen[address];
+    slot = Seen { bytes, made };
+    return slot.key;
+}
+
+Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> const& bytes, uint32_t pixels, Clock::time_point now)
+{
+    std::string made;
+    std::string const& key = key_of(uri, bytes, made);
+    auto [found, added] = m_entries.try_emplace(key);
+    Entry& entry = found->second;
+    entry.last_shown = now;
+    if (added) {
+        if (!bytes || bytes->empty())
+            entry.failed = Shown::State::Unreadable;
+        else if (bytes->size() > m_options.limits.max_bytes)
+            entry.failed = Shown::State::Refused;
+    }
+    Shown shown;
+    shown.texture = entry.texture;
+    shown.width = entry.width;
+    shown.height = entry.height;
+    if (!entry.texture && entry.failed != Shown::State::Decoding) {
+        shown.state = entry.failed;
+        return shown;
+    }
+    uint32_t const side = decoded_side(pixels, m_store.max_texture_side());
+    bool const larger = !entry.texture || (!entry.whole && side > entry.texture_side);
+    if (larger && side > entry.waiting_side && (entry.failed_side == 0 || side < entry.failed_side))
+        ask(found->first, entry, bytes, side);
+    shown.state = entry.texture ? Shown::State::Ready : Shown::State::Decoding;
+    return shown;
+}
+
+void Pictures::ask(std::string const& key, Entry& entry, std::shared_ptr<std::string const> const& bytes, uint32_t side)
+{
+    entry.waiting_side = side;
+    ++m_decodes;
+    {
+        std::lock_guard lock(m_mutex);
+        // A smaller decode of the same picture still waiting is not needed any more.
+        std::erase_if(m_jobs, [&](Job const& job) { return job.key == key; });
+        m_jobs.push_back({ key, bytes, side });
+    }
+    m_changed.notify_all();
+}
+
+void Pictures::work()
+{
+    // MuPDF's decodes on this thread are held to less than a document's.
+    auto limits = pdf::thread_limits();
+    limits.memory_bytes = worker_mupdf_memory;
+    pdf::set_thread_limits(limits);
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        if (m_stopping)
+            return;
+        // The picture asked last first: it is the one in view.
+        Job job = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        stdx::WorkBudget budget(budget_limits(m_options.limits));
+        m_current = &budget;
+        m_running = true;
+        lock.unlock();
+        auto decoded = [&]() -> stdx::ErrorOr<DecodedPicture> {
+            try {
+                return decode_picture(*job.bytes, job.side, budget, m_options.isolation);
+            } catch (std::bad_alloc const&) {
+                budget.exceed(stdx::WorkBudget::Limit::Memory);
+                return stdx::Report("out of memory while decoding the picture");
+            } catch (std::exception const& error) {
+                return stdx::Report(std::string("the picture could not be decoded: ") + error.what());
+            }
+        }();
+        job.bytes.reset();
+        lock.lock();
+        m_current = nullptr;
+        m_finished.push_back({ std::move(job.key), job.side, std::move(decoded), budget.exceeded() });
+        lock.unlock();
+        if (m_options.wake)
+            m_options.wake();
+        // Idle only once the window was woken, so that a settled worker has told of all it did.
+        lock.lock();
+        m_running = false;
+        m_changed.notify_all();
+    }
+}
+
+void Pictures::take_finished(Clock::time_point now)
+{
+    std::vector<Finished> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        finished.swap(m_finished);
+    }
+    for (auto& one : finished)
+        take(one, now);
+}
+
+void Pictures::take(Finished& finished, Clock::time_point now)
+{
+    auto found = m_entries.find(finished.key);
+    // Let go while it decoded: shown again, it is asked again.
+    if (found == m_entries.end())
+        return;
+    Entry& entry = found->second;
+    if (entry.waiting_side == finished.side)
+        entry.waiting_side = 0;
+    if (finished.decoded.is_error() || finished.decoded.value().frames.empty()) {
+        // A larger decode that failed leaves the smaller texture and is not asked again.
+        if (entry.texture)
+            entry.failed_side = finished.side;
+        else
+            entry.failed = finished.exceeded != stdx::WorkBudget::Limit::None ? Shown::State::Refused : Shown::State::Unreadable;
+        return;
+    }
+    auto& picture = finished.decoded.value();
+    // Further frames (animations) wait for their player; the first is what the pages show.
+    auto const& image = picture.frames.front().image;
+    uint64_t const bytes = image.pixels.size();
+    make_room(bytes, now, &finished.key);
+    auto texture = m_store.upload(image);
+    if (!texture) {
+        if (!entry.texture)
+            entry.failed = Shown::State::Unreadable;
+        return;
+    }
+    release(entry);
+    entry.texture = texture;
+    entry.bytes = bytes;
+    m_texture_bytes += bytes;
+    entry.texture_side = finished.side;
+    entry.whole = uint32_t(std::max(image.width, image.height)) < finished.side;
+    entry.width = picture.width;
+    entry.height = picture.height;
+}
+
+void Pictures::release(Entry& entry)
+{
+    if (!entry.texture)
+        return;
+    m_store.release(entry.texture->id);
+    m_texture_bytes -= entry.bytes;
+    entry.texture.reset();
+    entry.bytes = 0;
+}
+
+bool Pictures::on_screen(Entry const& entry, Clock::time_point now) const
+{
+    return (m_frame_time && entry.last_shown >= *m_frame_time) || entry.last_shown > now - shown_lately;
+}
+
+void Pictures::make_room(uint64_t more, Clock::time_point now, std::string const* keep)
+{
+    while (m_texture_bytes + more > m_options.memory_budget) {
+        auto oldest = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (!it->second.texture || on_screen(it->second, now) || (keep && it->first == *keep))
+                continue;
+            if (oldest == m_entries.end() || it->second.last_shown < oldest->second.last_shown)
+                oldest = it;
+        }
+        if (oldest == m_entries.end())
+            return;
+        release(oldest->second);
+        m_entries.erase(oldest);
+    }
+}
+
+void Pictures::end_frame(Clock::time_point now)
+{
+    m_frame_time = now;
+    make_room(0, now, nullptr);
+    release_idle(now);
+    if (now - m_swept_at > sweep_every) {
+        m_swept_at = now;
+        std::erase_if(m_seen, [](auto& pair) { return pair.second.bytes.expired(); });
+    }
+}
+
+void Pictures::release_idle(Clock::time_point now)
+{
+    // Pictures idle too long go, with any decode they wait for; decodes of pictures no longer
+    // shown are not made.
+    std::vector<std::string> dropped;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        Entry& entry = it->second;
+        bool const idle = now - entry.last_shown > m_options.idle_release && !on_screen(entry, now);
+        if (entry.waiting_side != 0 && (idle || now - entry.last_shown > m_options.forget_waiting))
+            dropped.push_back(it->first);
+        if (!idle) {
+            ++it;
+            continue;
+        }
+        release(entry);
+        it = m_entries.erase(it);
+    }
+    if (dropped.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (auto const& key : dropped) {
+        auto const before = m_jobs.size();
+        std::erase_if(m_jobs, [&](Job const& job) { return job.key == key; });
+        if (auto found = m_entries.find(key); found != m_entries.end() && m_jobs.size() != before)
+            found->second.waiting_side = 0;
+    }
+}
+
+std::optional<Clock::time_point> Pictures::next_release() const
+{
+    std::optional<Clock::time_point> next;
+    for (auto const& [key, entry] : m_entries) {
+        if (!entry.texture || (m_frame_time && entry.last_shown >= *m_frame_time))
+            continue;
+        auto const due = entry.last_shown + m_options.idle_release;
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
+}
+
+bool Pictures::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_jobs.empty() || m_running || !m_finished.empty();
+}
+
+size_t Pictures::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size();
+}
+
+void Pictures::settle()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_jobs.empty() && !m_running; });
+    }
+    take_finished();
+}
+
+size_t Pictures::decode_count() const
+{
+    return m_decodes;
+}
+
+}
