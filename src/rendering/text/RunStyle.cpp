@@ -16,6 +16,15 @@ Stroke stroke_if(bool drawn, stdx::Color color)
     return drawn ? Stroke { 1.0f, color } : Stroke {};
 }
 
+constexpr stdx::Color black { 0, 0, 0, 255 };
+constexpr stdx::Color white { 255, 255, 255, 255 };
+
+// A fill dark enough that text in the automatic colour turns white on it.
+bool is_dark(stdx::Color fill)
+{
+    return 299 * fill.r + 587 * fill.g + 114 * fill.b < 128 * 1000;
+}
+
 }
 
 RunStyle RunStyle::plain(std::string text, float points_per_unit)
@@ -28,10 +37,14 @@ RunStyle RunStyle::plain(std::string text, float points_per_unit)
 
 RunFormat RunStyle::to_format() const
 {
-    bool const dark = dark_mode() == DarkMode::On;
-    stdx::Color const default_color = dark ? stdx::Color { 255, 255, 255, 255 } : stdx::Color { 0, 0, 0, 255 };
+    // The automatic colour: the page's (white text in dark mode), but on a solid fill black or
+    // white, whichever reads on it, as Word draws it.
+    bool dark = dark_mode() == DarkMode::On;
+    if (background && background->a == 0xff)
+        dark = is_dark(*background);
+    stdx::Color const default_color = dark ? white : black;
     stdx::Color c = color.value_or(default_color);
-    if (c == stdx::Color { 0, 0, 0, 255 })
+    if (c == black)
         c = default_color;
     // Bold text that had to use a regular face is told apart by its shade.
     if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)

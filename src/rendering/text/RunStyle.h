@@ -52,9 +52,9 @@ struct RunStyle {
     };
     Capitals apply_run_properties(std::string_view text, docx::RPr const*, FontChooser&);
 
-    // The text format: the default colour (black, white in dark mode) for no colour and for
-    // opaque black; bold in a regular face drawn a shade lighter; underlines and strikes in
-    // the text colour.
+    // The text format: the automatic colour (black, white in dark mode or on a dark solid
+    // fill) for no colour and for opaque black; bold in a regular face drawn a shade lighter;
+    // underlines and strikes in the text colour.
     RunFormat to_format() const;
 
     bool operator==(RunStyle const&) const = default;

@@ -232,11 +232,13 @@ TEST(RunProperties, ShadingThenHighlight)
         { "<w:shd w:fill=\"00FF00\"/>", Color { 0, 255, 0, 255 } },
         { "<w:shd w:val=\"pct10\" w:fill=\"00FF00\"/>", std::nullopt },
         { "<w:shd w:val=\"clear\" w:fill=\"auto\"/>", std::nullopt },
-        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"yellow\"/>", Color { 0x52, 0x52, 0, 0x52 } },
-        { "<w:highlight w:val=\"darkBlue\"/>", Color { 0, 0, 0x29, 0x52 } },
-        { "<w:highlight w:val=\"lightGray\"/>", Color { 0x3d, 0x3d, 0x3d, 0x52 } },
+        // Highlights are solid, over the shading.
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"yellow\"/>", Color { 255, 255, 0, 255 } },
+        { "<w:highlight w:val=\"darkBlue\"/>", Color { 0, 0, 0x80, 255 } },
+        { "<w:highlight w:val=\"lightGray\"/>", Color { 0xc0, 0xc0, 0xc0, 255 } },
         { "<w:highlight w:val=\"black\"/>", Color { 0, 0, 0, 255 } },
-        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"darkGray\"/>", Color { 0, 255, 0, 255 } },
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"darkGray\"/>", Color { 0x80, 0x80, 0x80, 255 } },
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"none\"/>", Color { 0, 255, 0, 255 } },
         { "<w:highlight w:val=\"none\"/>", std::nullopt },
     };
     for (auto const& c : cases)
