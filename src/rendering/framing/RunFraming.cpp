@@ -239,6 +239,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
         note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
         if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
+            OffTheGrid const off(*this);
             note.blocks = frame_elements(m_geometry.content, values::children(*found), notes_part(kind).relationships);
         }
     }
@@ -269,6 +270,7 @@ void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph&
         docx::Element const* found = find_comment(*id);
         if (found && std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
+            OffTheGrid const off(*this);
             auto const& comment = *found->as<docx::Comment>();
             std::optional<std::string> date;
             if (auto parsed = comment.parsed_date(); parsed && m_date_format)

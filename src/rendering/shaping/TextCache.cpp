@@ -142,16 +142,17 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
 std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, LineCut const& way)
 {
     auto cut = std::make_shared<CutRowTexts>();
-    cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
     cut->rule = static_cast<uint8_t>(way.rule);
     cut->spacing = way.spacing;
     cut->pixels_per_point = way.pixels_per_point;
+    cut->grid_pitch = way.grid_pitch;
     return cut;
 }
 
 bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 {
-    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point;
+    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point && cut.grid_pitch == way.grid_pitch;
 }
 
 }
