@@ -134,6 +134,13 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     FramedSegment& segment = paragraph.open_segment();
     if (style.font_size == 0)
         return;
+    // Text in a symbol font shows the font's characters (Symbol's bullet, Wingdings' squares and
+    // arrows) in faces that have them.
+    std::string symbols;
+    if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) {
+        symbols = map_symbol_font_text(font, text);
+        text = symbols;
+    }
     if (capitals == RunStyle::Capitals::Upper)
         append_upper_case(segment, text, style.to_format());
     else
@@ -170,13 +177,18 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             break;
         }
         case docx::Kind::Sym: {
+            // A symbol in its own font, at the run's size and in its colour: the font's character
+            // where it has one, else the code itself; a code that is no character shows "?".
             auto const& symbol = *child.as<docx::Sym>();
+            std::string const name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
+            char32_t const code = symbol.code();
+            char32_t character = symbol_font_character(symbol_font_named(name), code).value_or(code);
+            if (character < 0x20 || (character >= 0xD800 && character <= 0xDFFF))
+                character = U'?';
             std::string text;
-            stdx::append_utf8(text, symbol_to_unicode(symbol.code()).value_or(U'?'));
-            // A symbol takes only its own font: the run's size, colour and flags do not apply.
-            RunStyle style = plain_style(std::move(text));
-            std::string name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
-            if (auto family = m_fonts.family(name, false, false))
+            stdx::append_utf8(text, character);
+            RunStyle style = styled(std::move(text), look);
+            if (auto family = m_fonts.family(name, style.bold, style.italic))
                 style.font_family = std::move(*family);
             paragraph.append_run_style(style);
             break;

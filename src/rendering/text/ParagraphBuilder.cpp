@@ -124,8 +124,30 @@ void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const&
 
 }
 
+namespace {
+
+// The section whose font a symbol section's lines take their height from: the first text of
+// the job in a font of its own, else its paragraph mark's; none without either.
+TextSection const* line_height_source(TextLayoutJob const& job)
+{
+    TextSection const* mark = nullptr;
+    for (auto const& section : job.sections) {
+        if (section.format.line_from_text)
+            continue;
+        uint8_t const kind = section.format.glyph_kind;
+        if ((kind == static_cast<uint8_t>(GlyphKind::Text) || kind == static_cast<uint8_t>(GlyphKind::Generated)) && section.byte_end > section.byte_start)
+            return &section;
+        if (kind == paragraph_mark_glyph && !mark)
+            mark = &section;
+    }
+    return mark;
+}
+
+}
+
 std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops)
 {
+    std::optional<TextSection const*> metrics_source;
     std::vector<TextParagraph> paragraphs(1);
     std::optional<AlignedTab> aligned;
     auto place_aligned = [&] {
@@ -141,6 +163,16 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         RunFormat const& format = section.format;
         SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
         SectionState state { static_cast<uint32_t>(s), format.line_height.value_or(family.row_height()), family.ascent(), family.row_height(), format.glyph_kind };
+        bool on_text_baseline = false;
+        if (format.line_from_text) {
+            if (!metrics_source)
+                metrics_source = line_height_source(job);
+            if (*metrics_source) {
+                SizedFamily& metrics = font_set.sized_family(format.font_size, (*metrics_source)->format.font_family);
+                state = SectionState { static_cast<uint32_t>(s), format.line_height.value_or(metrics.row_height()), metrics.ascent(), metrics.row_height(), format.glyph_kind };
+                on_text_baseline = true;
+            }
+        }
         uint64_t family_id = family.id();
         float kerning_scale = format.font_size * (format.vertical_align == 0 ? 1.0f : reduced_kerning);
         if (!std::isfinite(kerning_scale))
@@ -209,8 +241,8 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             placed.advance = advance;
             if (stop)
                 placed.leader = static_cast<uint8_t>(stop->leader);
-            placed.face_ascent = glyph.face_ascent;
-            placed.face_height = glyph.face_height;
+            placed.face_ascent = on_text_baseline ? state.font_ascent : glyph.face_ascent;
+            placed.face_height = on_text_baseline ? state.font_height : glyph.face_height;
             placed.atlas_rect = glyph.entry.rect;
             if (glyph.entry.stretched && glyph.entry.rect.has_image() && glyph.face && paragraph->large_glyphs.size() < UINT16_MAX) {
                 bool const capitals = key.small_caps != 0 && c >= 'a' && c <= 'z';
