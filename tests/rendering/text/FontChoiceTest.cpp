@@ -117,7 +117,16 @@ TEST(FontChoice, AMissingFontTakesTheFaceTheFontConfigurationPutsInItsPlace)
         { "<w:rFonts w:ascii=\"Georgia\"/>", FontFamily::named("noto serif") },
         { "<w:rFonts w:ascii=\"Georgia\"/><w:b/>", FontFamily::named("noto serif bold") },
         { "<w:rFonts w:ascii=\"Garamond\"/><w:i/>", FontFamily::named("noto serif italic") },
-        { "<w:rFonts w:ascii=\"Palatino\"/>", FontFamily::named("noto serif") },
+        // The families lawyers' documents name that have metric-compatible URW faces.
+        { "<w:rFonts w:ascii=\"Palatino\"/>", FontFamily::named("palatino") },
+        { "<w:rFonts w:ascii=\"Palatino Linotype\"/><w:b/>", FontFamily::named("palatino linotype bold") },
+        { "<w:rFonts w:ascii=\"Book Antiqua\"/><w:i/>", FontFamily::named("book antiqua italic") },
+        { "<w:rFonts w:ascii=\"Bookman Old Style\"/><w:b/><w:i/>", FontFamily::named("bookman old style bold italic") },
+        { "<w:rFonts w:ascii=\"Century Schoolbook\"/>", FontFamily::named("century schoolbook") },
+        { "<w:rFonts w:ascii=\"Century Gothic\"/>", FontFamily::named("century gothic") },
+        // Those that still fall back to a face of their kind.
+        { "<w:rFonts w:ascii=\"Arial Black\"/>", FontFamily::named("noto sans") },
+        { "<w:rFonts w:ascii=\"Comic Sans MS\"/>", FontFamily::named("noto sans") },
         { "<w:rFonts w:ascii=\"Times\"/>", FontFamily::named("times new roman") },
         { "<w:rFonts w:ascii=\"Helvetica\"/><w:b/><w:i/>", FontFamily::named("arial bold italic") },
         { "<w:rFonts w:ascii=\"Courier\"/>", FontFamily::named("courier new") },
