@@ -163,14 +163,15 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         RunFormat const& format = section.format;
         SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
         SectionState state { static_cast<uint32_t>(s), format.line_height.value_or(family.row_height()), family.ascent(), family.row_height(), format.glyph_kind };
-        bool on_text_baseline = false;
+        // A symbol section's glyphs laid from here stand on the text's baseline.
+        std::optional<std::pair<size_t, size_t>> on_text_baseline;
         if (format.line_from_text) {
             if (!metrics_source)
                 metrics_source = line_height_source(job);
             if (*metrics_source) {
                 SizedFamily& metrics = font_set.sized_family(format.font_size, (*metrics_source)->format.font_family);
                 state = SectionState { static_cast<uint32_t>(s), format.line_height.value_or(metrics.row_height()), metrics.ascent(), metrics.row_height(), format.glyph_kind };
-                on_text_baseline = true;
+                on_text_baseline = std::pair { paragraphs.size() - 1, paragraphs.back().glyphs.size() };
             }
         }
         uint64_t family_id = family.id();
@@ -241,8 +242,8 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
             placed.advance = advance;
             if (stop)
                 placed.leader = static_cast<uint8_t>(stop->leader);
-            placed.face_ascent = on_text_baseline ? state.font_ascent : glyph.face_ascent;
-            placed.face_height = on_text_baseline ? state.font_height : glyph.face_height;
+            placed.face_ascent = glyph.face_ascent;
+            placed.face_height = glyph.face_height;
             placed.atlas_rect = glyph.entry.rect;
             if (glyph.entry.stretched && glyph.entry.rect.has_image() && glyph.face && paragraph->large_glyphs.size() < UINT16_MAX) {
                 bool const capitals = key.small_caps != 0 && c >= 'a' && c <= 'z';
@@ -261,6 +262,17 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 
         if (label)
             align_label(paragraphs, *label, format.label_alignment);
+        if (on_text_baseline) {
+            for (size_t p = on_text_baseline->first; p < paragraphs.size(); ++p) {
+                auto& glyphs = paragraphs[p].glyphs;
+                for (size_t g = p == on_text_baseline->first ? on_text_baseline->second : 0; g < glyphs.size(); ++g) {
+                    if (glyphs[g].section_index == state.index && glyphs[g].face_height != 0) {
+                        glyphs[g].face_ascent = state.font_ascent;
+                        glyphs[g].face_height = state.font_height;
+                    }
+                }
+            }
+        }
 
         if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
             TextParagraph& paragraph = paragraphs.back();

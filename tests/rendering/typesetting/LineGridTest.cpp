@@ -1,6 +1,4 @@
 // Sections on a line grid (w:docGrid) laid out through every stage onto pages.
-#include "rendering/DocumentLayout.h"
-#include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,24 +23,17 @@ std::string grid_section(std::string const& grid)
         + grid + "</w:sectPr>";
 }
 
-struct LaidGrid {
-    docx::Docx document;
-    DocumentLayout layout;
-    LayoutContext context { builtin_font_context() };
-    PageCollector canvas;
-
+// A body on the grid section's pages, with a header of one line.
+struct LaidGrid : PaginatedPackage {
     explicit LaidGrid(std::string const& body)
-        : document(open([&] {
+        : PaginatedPackage([&] {
             PackageParts parts;
             parts.body = body;
             parts.headers.emplace_back("rIdHeader", run_paragraph("Header line"));
             return parts;
-        }()))
+        }())
     {
-        LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
     }
-    static docx::Docx open(PackageParts const& parts) { return open_package(parts); }
-    std::vector<PaginatedPage> const& pages() const { return layout.package.paginated()->pages; }
 };
 
 // The heights of the lines of a page's body (table cells included) or header, in order.

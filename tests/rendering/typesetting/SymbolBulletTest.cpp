@@ -1,6 +1,4 @@
 // Bullets and symbols of the Symbol and Wingdings fonts laid out through every stage onto pages.
-#include "rendering/DocumentLayout.h"
-#include "rendering/PageCollector.h"
 #include "rendering/framing/FramingFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +27,13 @@ std::string listed(std::string const& text)
     return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
-struct Laid {
-    docx::Docx document;
-    DocumentLayout layout;
-    LayoutContext context { builtin_font_context() };
-    PageCollector canvas;
-
-    explicit Laid(PackageParts const& parts)
-        : document(open_package(parts))
-    {
-        LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
-    }
+// The first page's body lines.
+struct Laid : PaginatedPackage {
+    using PaginatedPackage::PaginatedPackage;
     std::vector<ShapedLine const*> lines() const
     {
         std::vector<ShapedLine const*> found;
-        for (auto const& node : layout.package.paginated()->pages.at(0).body)
+        for (auto const& node : pages().at(0).body)
             node.for_each_line([&](ShapedLine const& line) { found.push_back(&line); });
         return found;
     }
