@@ -27,6 +27,10 @@ public:
     // Empty unless the family is `Named`.
     std::string_view name() const { return m_name ? std::string_view(*m_name) : std::string_view(); }
     std::shared_ptr<std::string const> const& shared_name() const { return m_name; }
+    // `Named` "wingdings": the stand-in for the Wingdings symbol font; `symbolic`: that or
+    // `Symbol` (told once, when made).
+    bool is_wingdings() const { return m_wingdings; }
+    bool is_symbolic() const { return m_symbolic; }
 
     // "Noto", "Symbol", or `Named("the name")` with the name escaped.
     std::string debug_text() const;
@@ -41,11 +45,15 @@ public:
 private:
     FontFamily(Tag tag, std::shared_ptr<std::string const> name)
         : m_tag(tag)
+        , m_wingdings(tag == Tag::Named && name && *name == "wingdings")
+        , m_symbolic(tag == Tag::Symbol || m_wingdings)
         , m_name(std::move(name))
     {
     }
 
     Tag m_tag;
+    bool m_wingdings;
+    bool m_symbolic;
     std::shared_ptr<std::string const> m_name;
 };
 

@@ -344,7 +344,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units);
-    if (m_on_grid && m_geometry.line_pitch > 0 && values::toggle(properties.snap_to_grid).value_or(true))
+    if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
         paragraph.grid_pitch = m_geometry.line_pitch;
     float const available = x1 - x0;
 

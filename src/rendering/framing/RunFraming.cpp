@@ -116,6 +116,17 @@ void append_upper_case(FramedSegment& segment, std::string_view text, RunFormat 
         segment.append_run(pending, format);
 }
 
+// Text in a symbol font shows the font's characters (Symbol's bullet, Wingdings' squares and
+// arrows) in faces that have them.
+[[gnu::noinline]] void append_symbol_text(FramedSegment& segment, std::string_view text, RunFormat format, SymbolFont font, bool capitals)
+{
+    std::string const symbols = map_symbol_font_text(font, text);
+    if (capitals)
+        append_upper_case(segment, symbols, format);
+    else
+        segment.append_run(symbols, std::move(format));
+}
+
 }
 
 void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
@@ -134,12 +145,9 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     FramedSegment& segment = paragraph.open_segment();
     if (style.font_size == 0)
         return;
-    // Text in a symbol font shows the font's characters (Symbol's bullet, Wingdings' squares and
-    // arrows) in faces that have them.
-    std::string symbols;
-    if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) {
-        symbols = map_symbol_font_text(font, text);
-        text = symbols;
+    if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) [[unlikely]] {
+        append_symbol_text(segment, text, style.to_format(), font, capitals == RunStyle::Capitals::Upper);
+        return;
     }
     if (capitals == RunStyle::Capitals::Upper)
         append_upper_case(segment, text, style.to_format());

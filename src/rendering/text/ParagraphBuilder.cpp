@@ -6,6 +6,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -145,9 +146,41 @@ TextSection const* line_height_source(TextLayoutJob const& job)
 
 }
 
+void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs)
+{
+    TextSection const* source = line_height_source(job);
+    if (!source)
+        return;
+    // Per symbol section: its metrics at its size in the text's font, looked up once.
+    std::vector<std::optional<std::array<float, 3>>> metrics(job.sections.size());
+    for (size_t s = 0; s < job.sections.size(); ++s) {
+        RunFormat const& format = job.sections[s].format;
+        if (!format.line_from_text)
+            continue;
+        SizedFamily& family = font_set.sized_family(format.font_size, source->format.font_family);
+        metrics[s] = std::array { format.line_height.value_or(family.row_height()), family.ascent(), family.row_height() };
+    }
+    for (auto& paragraph : paragraphs) {
+        for (auto& glyph : paragraph.glyphs) {
+            if (glyph.section_index >= metrics.size() || !metrics[glyph.section_index])
+                continue;
+            auto const& [line_height, ascent, height] = *metrics[glyph.section_index];
+            glyph.line_height = line_height;
+            glyph.font_ascent = ascent;
+            glyph.font_height = height;
+            // On the text's baseline, whatever face drew it; a newline keeps no face.
+            if (glyph.face_height != 0) {
+                glyph.face_ascent = glyph.font_ascent;
+                glyph.face_height = glyph.font_height;
+            }
+        }
+        if (paragraph.glyphs.empty() && paragraph.section_index_at_start < metrics.size() && metrics[paragraph.section_index_at_start])
+            paragraph.empty_paragraph_height = (*metrics[paragraph.section_index_at_start])[0];
+    }
+}
+
 std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops)
 {
-    std::optional<TextSection const*> metrics_source;
     std::vector<TextParagraph> paragraphs(1);
     std::optional<AlignedTab> aligned;
     auto place_aligned = [&] {
@@ -163,17 +196,6 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
         RunFormat const& format = section.format;
         SizedFamily& family = font_set.sized_family(format.font_size, format.font_family);
         SectionState state { static_cast<uint32_t>(s), format.line_height.value_or(family.row_height()), family.ascent(), family.row_height(), format.glyph_kind };
-        // A symbol section's glyphs laid from here stand on the text's baseline.
-        std::optional<std::pair<size_t, size_t>> on_text_baseline;
-        if (format.line_from_text) {
-            if (!metrics_source)
-                metrics_source = line_height_source(job);
-            if (*metrics_source) {
-                SizedFamily& metrics = font_set.sized_family(format.font_size, (*metrics_source)->format.font_family);
-                state = SectionState { static_cast<uint32_t>(s), format.line_height.value_or(metrics.row_height()), metrics.ascent(), metrics.row_height(), format.glyph_kind };
-                on_text_baseline = std::pair { paragraphs.size() - 1, paragraphs.back().glyphs.size() };
-            }
-        }
         uint64_t family_id = family.id();
         float kerning_scale = format.font_size * (format.vertical_align == 0 ? 1.0f : reduced_kerning);
         if (!std::isfinite(kerning_scale))
@@ -262,17 +284,6 @@ std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayout
 
         if (label)
             align_label(paragraphs, *label, format.label_alignment);
-        if (on_text_baseline) {
-            for (size_t p = on_text_baseline->first; p < paragraphs.size(); ++p) {
-                auto& glyphs = paragraphs[p].glyphs;
-                for (size_t g = p == on_text_baseline->first ? on_text_baseline->second : 0; g < glyphs.size(); ++g) {
-                    if (glyphs[g].section_index == state.index && glyphs[g].face_height != 0) {
-                        glyphs[g].face_ascent = state.font_ascent;
-                        glyphs[g].face_height = state.font_height;
-                    }
-                }
-            }
-        }
 
         if (start == end && format.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker)) {
             TextParagraph& paragraph = paragraphs.back();

@@ -1,7 +1,6 @@
 #include "rendering/text/RunStyle.h"
 
 #include "rendering/text/CoverageCurve.h"
-#include "rendering/text/SymbolEncoding.h"
 
 namespace quarvel::rendering {
 
@@ -51,7 +50,7 @@ RunFormat RunStyle::to_format() const
     if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)
         c = dark ? stdx::Color { 0xa0, 0xa0, 0xa0, 0xff } : stdx::Color { 0x14, 0x14, 0x14, 0xff };
 
-    RunFormat format {
+    return RunFormat {
         font_family,
         font_size,
         std::nullopt,
@@ -69,9 +68,9 @@ RunFormat RunStyle::to_format() const
         glyph_kind,
         label_alignment,
         kerning_from && font_size >= *kerning_from,
+        false,
+        font_family.is_symbolic(),
     };
-    format.line_from_text = symbol_font_of(font_family) != SymbolFont::None;
-    return format;
 }
 
 }

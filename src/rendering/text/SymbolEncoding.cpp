@@ -93,15 +93,6 @@ SymbolFont symbol_font_named(std::string_view name)
     return SymbolFont::None;
 }
 
-SymbolFont symbol_font_of(FontFamily const& family)
-{
-    if (family.tag() == FontFamily::Tag::Symbol)
-        return SymbolFont::Symbol;
-    if (family.tag() == FontFamily::Tag::Named && family.name() == "wingdings")
-        return SymbolFont::Wingdings;
-    return SymbolFont::None;
-}
-
 std::optional<char32_t> symbol_font_character(SymbolFont font, char32_t character)
 {
     if (font == SymbolFont::None || character < 0x20 || (character > 0xFF && (character < 0xF020 || character > 0xF0FF)))

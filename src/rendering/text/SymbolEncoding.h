@@ -27,7 +27,12 @@ enum class SymbolFont : uint8_t {
 
 // The symbol font a font name (any case) or a chosen family stands for.
 SymbolFont symbol_font_named(std::string_view name);
-SymbolFont symbol_font_of(FontFamily const&);
+inline SymbolFont symbol_font_of(FontFamily const& family)
+{
+    if (family.tag() == FontFamily::Tag::Symbol)
+        return SymbolFont::Symbol;
+    return family.is_wingdings() ? SymbolFont::Wingdings : SymbolFont::None;
+}
 
 // The character a symbol font's character stands for, as Windows draws text in such a font:
 // its code is the character's low byte, for U+0020 to U+00FF and for the private-use U+F020
