@@ -16,11 +16,11 @@ Stroke stroke_if(bool drawn, stdx::Color color)
     return drawn ? Stroke { 1.0f, color } : Stroke {};
 }
 
-constexpr stdx::Color black { 0, 0, 0, 255 };
-constexpr stdx::Color white { 255, 255, 255, 255 };
+constexpr stdx::Color automatic_black { 0, 0, 0, 255 };
+constexpr stdx::Color automatic_white { 255, 255, 255, 255 };
 
 // A fill dark enough that text in the automatic colour turns white on it.
-bool is_dark(stdx::Color fill)
+bool is_dark_fill(stdx::Color fill)
 {
     return 299 * fill.r + 587 * fill.g + 114 * fill.b < 128 * 1000;
 }
@@ -41,10 +41,10 @@ RunFormat RunStyle::to_format() const
     // white, whichever reads on it, as Word draws it.
     bool dark = dark_mode() == DarkMode::On;
     if (background && background->a == 0xff)
-        dark = is_dark(*background);
-    stdx::Color const default_color = dark ? white : black;
+        dark = is_dark_fill(*background);
+    stdx::Color const default_color = dark ? automatic_white : automatic_black;
     stdx::Color c = color.value_or(default_color);
-    if (c == black)
+    if (c == automatic_black)
         c = default_color;
     // Bold text that had to use a regular face is told apart by its shade.
     if (bold && c == default_color && font_family.display_name().find("bold") == std::string_view::npos)

@@ -37,7 +37,7 @@ struct LaidGrid : PaginatedPackage {
 };
 
 // The heights of the lines of a page's body (table cells included) or header, in order.
-std::vector<float> line_heights(std::vector<LayoutNode> const& nodes)
+std::vector<float> grid_line_heights(std::vector<LayoutNode> const& nodes)
 {
     std::vector<float> heights;
     for (auto const& node : nodes)
@@ -52,7 +52,7 @@ TEST(LineGrid, LinesTakeWholePitchesOfTheirSectionsGrid)
     // One 10-point line of text (Noto, about 13.6 points high), under each grid and spacing,
     // and whole pitches of a grid of 15.6 points (312 twips) where they apply.
     std::string const text = run_paragraph("Grid");
-    float const natural = line_heights(LaidGrid(text + grid_section("")).pages().at(0).body).at(0);
+    float const natural = grid_line_heights(LaidGrid(text + grid_section("")).pages().at(0).body).at(0);
     ASSERT_GT(natural, 312 * units_per_twip * 0.8f);
     ASSERT_LT(natural, 312 * units_per_twip);
     float const pitch = 312 * units_per_twip;
@@ -87,13 +87,13 @@ TEST(LineGrid, LinesTakeWholePitchesOfTheirSectionsGrid)
     for (auto const& c : cases) {
         std::string body = "<w:p><w:pPr>" + c.paragraph_properties + "</w:pPr><w:r><w:t>Grid</w:t></w:r></w:p>" + grid_section(c.grid);
         LaidGrid laid(body);
-        auto heights = line_heights(laid.pages().at(0).body);
+        auto heights = grid_line_heights(laid.pages().at(0).body);
         ASSERT_EQ(heights.size(), 1u) << c.name;
         EXPECT_NEAR(heights[0], c.expected, 0.01f) << c.name;
     }
 
     // A pitch of a twentieth of a point leaves the line at its height, within the pitch.
-    auto fine = line_heights(LaidGrid(text + grid_section("<w:docGrid w:type=\"lines\" w:linePitch=\"1\"/>")).pages().at(0).body);
+    auto fine = grid_line_heights(LaidGrid(text + grid_section("<w:docGrid w:type=\"lines\" w:linePitch=\"1\"/>")).pages().at(0).body);
     EXPECT_GE(fine.at(0), natural - 0.001f);
     EXPECT_LE(fine.at(0), natural + units_per_twip);
 }
@@ -107,15 +107,15 @@ TEST(LineGrid, TheBodyAndItsTablesTakeTheGridHeadersDoNot)
     LaidGrid off(run_paragraph("Body") + "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + run_paragraph("Cell") + "</w:tc></w:tr></w:tbl>"
         + run_paragraph("Large", "<w:sz w:val=\"48\"/>") + grid_section(""));
     float const pitch = 312 * units_per_twip;
-    auto heights = line_heights(on.pages().at(0).body);
-    auto natural = line_heights(off.pages().at(0).body);
+    auto heights = grid_line_heights(on.pages().at(0).body);
+    auto natural = grid_line_heights(off.pages().at(0).body);
     ASSERT_EQ(heights.size(), 3u);
     ASSERT_EQ(natural.size(), 3u);
     EXPECT_FLOAT_EQ(heights[0], pitch);
     EXPECT_FLOAT_EQ(heights[1], pitch);
     // 24-point text (about 32.7 points) takes three pitches, its text in their middle.
     EXPECT_FLOAT_EQ(heights[2], 3 * pitch);
-    EXPECT_EQ(line_heights(*on.pages().at(0).header), line_heights(*off.pages().at(0).header));
+    EXPECT_EQ(grid_line_heights(*on.pages().at(0).header), grid_line_heights(*off.pages().at(0).header));
 }
 
 TEST(LineGrid, APageHoldsAsManyLinesAsItsGridHas)
@@ -127,9 +127,9 @@ TEST(LineGrid, APageHoldsAsManyLinesAsItsGridHas)
     LaidGrid laid(body + grid_section("<w:docGrid w:type=\"lines\" w:linePitch=\"312\"/>"));
     auto const& pages = laid.pages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(line_heights(pages[0].body).size(), 44u);
-    EXPECT_EQ(line_heights(pages[1].body).size(), 44u);
-    EXPECT_EQ(line_heights(pages[2].body).size(), 12u);
+    EXPECT_EQ(grid_line_heights(pages[0].body).size(), 44u);
+    EXPECT_EQ(grid_line_heights(pages[1].body).size(), 44u);
+    EXPECT_EQ(grid_line_heights(pages[2].body).size(), 12u);
 }
 
 TEST(LineGrid, ABrokenPitchLaysOutALongDocumentInBoundedTime)

@@ -22,13 +22,13 @@ PackageParts bullet_document(std::string const& level_text, std::string const& f
     return parts;
 }
 
-std::string listed(std::string const& text)
+std::string listed_paragraph(std::string const& text)
 {
     return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
 // The first page's body lines.
-struct Laid : PaginatedPackage {
+struct LaidBullets : PaginatedPackage {
     using PaginatedPackage::PaginatedPackage;
     std::vector<ShapedLine const*> lines() const
     {
@@ -63,11 +63,11 @@ TEST(SymbolBullets, ABulletLineIsAsHighAsItsTextAndTheBulletAtTheRunsSize)
         { "Wingdings' square at its Latin code", "\u00A7", "Wingdings", 0x25AA },
         { "Wingdings' arrowhead", "\uF0D8", "Wingdings", 0x27A2 },
     };
-    Laid plain(bullet_document("\uF0B7", "Symbol", "<w:p><w:r><w:t>Text of the list</w:t></w:r></w:p>"));
+    LaidBullets plain(bullet_document("\uF0B7", "Symbol", "<w:p><w:r><w:t>Text of the list</w:t></w:r></w:p>"));
     float const text_line = plain.lines().at(0)->row_height();
     EXPECT_NEAR(text_line * 0.8f, 11 * 2500.0f / 2048.0f, 0.05f);
     for (auto const& c : cases) {
-        Laid laid(bullet_document(c.level_text, c.font, listed("Text of the list") + listed("More")));
+        LaidBullets laid(bullet_document(c.level_text, c.font, listed_paragraph("Text of the list") + listed_paragraph("More")));
         auto lines = laid.lines();
         ASSERT_EQ(lines.size(), 2u) << c.name;
         for (auto const* line : lines) {
@@ -90,10 +90,10 @@ TEST(SymbolBullets, ABulletLineIsAsHighAsItsTextAndTheBulletAtTheRunsSize)
 TEST(SymbolBullets, ALargerBulletRaisesTheLineAsLargerTextWould)
 {
     // A 22-point bullet before 11-point text: the line is as high as 22-point Calibri.
-    PackageParts parts = bullet_document("\uF0B7", "Symbol", listed("Text"));
+    PackageParts parts = bullet_document("\uF0B7", "Symbol", listed_paragraph("Text"));
     std::string const hint = "w:hint=\"default\"/>";
     parts.numbering.replace(parts.numbering.find(hint), hint.size(), hint + "<w:sz w:val=\"44\"/>");
-    Laid laid(parts);
+    LaidBullets laid(parts);
     auto lines = laid.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(lines[0]->row_height() * 0.8f, 22 * 2500.0f / 2048.0f, 0.05f);
@@ -107,8 +107,8 @@ TEST(SymbolBullets, SymbolsInTheTextAndWithoutAFaceStayOnTheLine)
         "<w:p><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>Less </w:t><w:sym w:font=\"Symbol\" w:char=\"F0A3\"/><w:t> more</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>Candle </w:t><w:sym w:font=\"Wingdings\" w:char=\"F027\"/></w:r></w:p>"
         "<w:p><w:r><w:t>Clock </w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/></w:rPr><w:t>\uF0B7</w:t></w:r></w:p>");
-    Laid laid(parts);
-    Laid plain(bullet_document("\uF0B7", "Symbol", "<w:p><w:r><w:t>Text</w:t></w:r></w:p>"));
+    LaidBullets laid(parts);
+    LaidBullets plain(bullet_document("\uF0B7", "Symbol", "<w:p><w:r><w:t>Text</w:t></w:r></w:p>"));
     float const text_line = plain.lines().at(0)->row_height();
     auto lines = laid.lines();
     ASSERT_EQ(lines.size(), 3u);
