@@ -16,6 +16,7 @@
 #include "docx/elements/styles/PPrDefault.h"
 #include "docx/elements/styles/RPrDefault.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace quarvel::doc {
@@ -73,12 +74,21 @@ void set_document_defaults(docx::Docx& docx, docx::RPr run, docx::PPr paragraph)
 }
 
 // The .doc's styles after "Hyperlink", in stylesheet order, each based on the style its base
-// slot holds when that one is written too; "Normal" lives on as the document defaults.
+// slot holds when that one is written too. "Normal" (slot 0) holds nothing of its own: its
+// properties are the document defaults. The format's fixed slots of the default styles (0
+// Normal, 10 Default Paragraph Font, 11 Table Normal, 12 No List) are the defaults of their
+// kinds.
 void convert_styles(docx::Docx& docx, std::vector<DocStyle>& styles)
 {
     auto written = [&](size_t i) {
         DocStyle const& style = styles[i];
+        if (i == 0 && style.style_id == "Normal")
+            return style.kind == 1;
         return !style.name.empty() && style.style_id != "Normal" && style.kind >= 1 && style.kind <= 4;
+    };
+    auto is_default = [&](size_t i) {
+        static constexpr std::pair<size_t, uint16_t> defaults[] = { { 0, 1 }, { 10, 2 }, { 11, 3 }, { 12, 4 } };
+        return std::find(std::begin(defaults), std::end(defaults), std::pair<size_t, uint16_t> { i, styles[i].kind }) != std::end(defaults) && written(i);
     };
     // A base chain that comes back to a style is cut there.
     auto base_of = [&](size_t i) -> std::optional<size_t> {
@@ -108,8 +118,14 @@ void convert_styles(docx::Docx& docx, std::vector<DocStyle>& styles)
             based_on[i] = styles[*base].style_id;
     }
     for (size_t i = 0; i < styles.size(); ++i) {
-        if (written(i))
-            docx.styles.add_style(style_record(std::move(styles[i]), based_on[i]));
+        if (!written(i))
+            continue;
+        bool const normal = i == 0;
+        if (normal) {
+            styles[i].paragraph_properties.reset();
+            styles[i].run_properties.reset();
+        }
+        docx.styles.add_style(style_record(std::move(styles[i]), normal ? std::string() : based_on[i], is_default(i)));
     }
 }
 

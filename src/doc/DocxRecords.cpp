@@ -8,6 +8,7 @@
 #include "docx/elements/run/T.h"
 #include "xml/Escape.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -137,6 +138,37 @@ std::string dttm_text(uint32_t dttm)
     return text;
 }
 
+namespace {
+
+char const* border_word(uint8_t type)
+{
+    static char const* const words[28] = { "nil", "single", "thick", "double", "single", "single", "dotted", "dashed", "dotDash", "dotDotDash", "triple",
+        "thinThickSmallGap", "thickThinSmallGap", "thinThickThinSmallGap", "thinThickMediumGap", "thickThinMediumGap", "thinThickThinMediumGap",
+        "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap", "wave", "doubleWave", "dashSmallGap", "dashDotStroked", "threeDEmboss",
+        "threeDEngrave", "outset", "inset" };
+    return type < 28 ? words[type] : "single";
+}
+
+}
+
+void border_xml(std::string& xml, char const* side, BorderFormat const& border)
+{
+    if (!border.present)
+        return;
+    xml += "<w:";
+    xml += side;
+    if (border.type == 0 || border.type == 0xFF) {
+        xml += " w:val=\"nil\"/>";
+        return;
+    }
+    xml += " w:val=\"";
+    xml += border_word(border.type);
+    xml += '"';
+    number(xml, "w:sz", std::clamp<int>(border.width, 2, 96));
+    number(xml, "w:space", border.space);
+    xml += " w:color=\"" + (border.has_color ? hex_color(border.color) : std::string("auto")) + "\"/>";
+}
+
 docx::SectPr section_properties(DocSection const& section)
 {
     return docx::parse_fixed<docx::SectPr>(section_xml(section));
@@ -237,6 +269,27 @@ std::string DocxRecords::paragraph_xml(ParagraphProperties const& properties) co
         if (format.has_ilfo)
             xml += "<w:numId w:val=\"" + std::to_string(format.ilfo) + "\"/>";
         xml += "</w:numPr>";
+    }
+    std::string borders;
+    static char const* const border_sides[paragraph_border_sides] = { "top", "left", "bottom", "right", "between", "bar" };
+    for (size_t side = 0; side < paragraph_border_sides; ++side)
+        border_xml(borders, border_sides[side], format.borders[side]);
+    if (!borders.empty())
+        xml += "<w:pBdr>" + borders + "</w:pBdr>";
+    if (!format.tabs.empty()) {
+        xml += "<w:tabs>";
+        for (TabStopFormat const& tab : format.tabs) {
+            static char const* const alignments[8] = { "left", "center", "right", "decimal", "bar", "left", "num", "left" };
+            static char const* const leaders[8] = { nullptr, "dot", "hyphen", "underscore", "heavy", "middleDot", nullptr, nullptr };
+            xml += "<w:tab w:val=\"";
+            xml += tab.cleared ? "clear" : alignments[tab.alignment & 7];
+            xml += '"';
+            if (char const* leader = tab.cleared ? nullptr : leaders[tab.leader & 7])
+                xml += std::string(" w:leader=\"") + leader + '"';
+            number(xml, "w:pos", tab.position);
+            xml += "/>";
+        }
+        xml += "</w:tabs>";
     }
     if (format.has_spacing()) {
         xml += "<w:spacing";

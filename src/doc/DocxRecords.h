@@ -71,6 +71,10 @@ std::string picture_relationship_id(size_t index);
 // Appends ` name="value"` to the program's own XML.
 void number(std::string& xml, char const* name, int64_t value);
 
+// Appends a border side (`<w:top .../>`): nil for the format's none, else its line word, size
+// (eighths of a point, 2 to 96), space and colour; nothing when the border is not given.
+void border_xml(std::string& xml, char const* side, BorderFormat const&);
+
 // A colour 0xRRGGBB as six upper-case hexadecimal digits.
 std::string hex_color(uint32_t rgb);
 

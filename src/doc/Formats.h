@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace quarvel::doc {
 
@@ -58,6 +59,43 @@ struct RunFormat {
     bool operator==(RunFormat const&) const = default;
 };
 
+// A border line: width in eighths of a point, the format's line type, colour, space.
+struct BorderFormat {
+    bool present { false };
+    // The format's border type (brcType): 0 none, 1 single, 3 double, ...
+    uint8_t type { 0 };
+    uint8_t width { 0 };
+    uint8_t space { 0 };
+    bool has_color { false };
+    // 0xRRGGBB.
+    uint32_t color { 0 };
+
+    bool operator==(BorderFormat const&) const = default;
+};
+
+// A tab stop a paragraph (or style) sets against the one it follows, or takes away: its
+// position in twips, the format's alignment (jc: 0 left, 1 centre, 2 right, 3 decimal, 4 bar,
+// 6 list) and leader (tlc: 0 none, 1 dot, 2 hyphen, 3 underscore, 4 heavy, 5 middle dot).
+struct TabStopFormat {
+    int16_t position { 0 };
+    uint8_t alignment { 0 };
+    uint8_t leader { 0 };
+    bool cleared { false };
+
+    bool operator==(TabStopFormat const&) const = default;
+};
+
+// The sides of a paragraph's border lines, in the order the DOCX pBdr lists them.
+enum ParagraphBorderSide : uint8_t {
+    BorderTop,
+    BorderLeft,
+    BorderBottom,
+    BorderRight,
+    BorderBetween,
+    BorderBar,
+    paragraph_border_sides,
+};
+
 enum class LineRule : uint8_t {
     Auto,
     Exact,
@@ -94,6 +132,9 @@ struct ParaFormat {
     int16_t right { 0 };
     FirstLine first_line_kind { FirstLine::Unset };
     uint16_t first_line { 0 };
+    // Ordered by position, one per position.
+    std::vector<TabStopFormat> tabs;
+    BorderFormat borders[paragraph_border_sides];
 
     bool has_numbering() const { return has_ilvl || has_ilfo; }
     bool has_spacing() const { return has_line || has_before || has_after; }
@@ -146,6 +187,12 @@ struct FormatHash {
         mix(hash, uint64_t { paragraph.has_before } | uint64_t { paragraph.before } << 8 | uint64_t { paragraph.has_after } << 24 | uint64_t { paragraph.after } << 32);
         mix(hash, uint64_t { paragraph.has_left } | uint64_t { static_cast<uint16_t>(paragraph.left) } << 8 | uint64_t { paragraph.has_right } << 24 | uint64_t { static_cast<uint16_t>(paragraph.right) } << 32 | uint64_t { static_cast<uint8_t>(paragraph.first_line_kind) } << 48);
         mix(hash, paragraph.first_line);
+        for (TabStopFormat const& tab : paragraph.tabs)
+            mix(hash, uint64_t { static_cast<uint16_t>(tab.position) } | uint64_t { tab.alignment } << 16 | uint64_t { tab.leader } << 24 | uint64_t { tab.cleared } << 32);
+        for (BorderFormat const& border : paragraph.borders) {
+            if (border.present)
+                mix(hash, uint64_t { border.type } | uint64_t { border.width } << 8 | uint64_t { border.space } << 16 | uint64_t { border.has_color } << 24 | uint64_t { border.color } << 32);
+        }
         return hash;
     }
 };

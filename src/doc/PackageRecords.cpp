@@ -38,12 +38,15 @@ constexpr std::array<Prefix, 5> drawing_prefixes { {
 
 }
 
-docx::Style style_record(DocStyle&& style, std::string_view based_on)
+docx::Style style_record(DocStyle&& style, std::string_view based_on, bool is_default)
 {
     static char const* const types[5] = { "", "paragraph", "character", "table", "numbering" };
     std::string xml = "<w:style w:type=\"";
     xml += types[style.kind <= 4 ? style.kind : 0];
-    xml += "\" w:styleId=\"";
+    xml += '"';
+    if (is_default)
+        xml += " w:default=\"1\"";
+    xml += " w:styleId=\"";
     xml::append_escaped_text(xml, style.style_id);
     xml += "\">";
     val(xml, "w:name", style.name);

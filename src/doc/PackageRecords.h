@@ -24,8 +24,9 @@ namespace quarvel::doc {
 // numbering, settings, notes, header and footer roots. Built from the program's own XML where
 // their shape is fixed; properties from the model are moved in.
 
-// A w:style of the style's kind with its name, `based_on` (none when empty) and properties.
-docx::Style style_record(DocStyle&&, std::string_view based_on);
+// A w:style of the style's kind with its name, `based_on` (none when empty) and properties;
+// `is_default` marks it the default style of its kind.
+docx::Style style_record(DocStyle&&, std::string_view based_on, bool is_default = false);
 
 // One level of a list definition (w:lvl).
 struct LevelRecord {

@@ -1,5 +1,7 @@
 #include "doc/Sprm.h"
 
+#include <algorithm>
+
 namespace quarvel::doc {
 
 namespace {
@@ -34,6 +36,41 @@ void set_left_first(ParaFormat& paragraph, int16_t value)
     } else {
         paragraph.first_line_kind = FirstLine::FirstLine;
         paragraph.first_line = static_cast<uint16_t>(value);
+    }
+}
+
+// The stop at `position`, made (keeping the list ordered) when there is none.
+TabStopFormat& tab_at(ParaFormat& paragraph, int16_t position)
+{
+    auto& tabs = paragraph.tabs;
+    auto at = std::lower_bound(tabs.begin(), tabs.end(), position, [](TabStopFormat const& tab, int16_t p) { return tab.position < p; });
+    if (at == tabs.end() || at->position != position)
+        at = tabs.insert(at, TabStopFormat { position });
+    return *at;
+}
+
+// A tab change (sprmPChgTabsPapx, sprmPChgTabs): the stops taken away, then the stops set. The
+// operand begins with its length byte; the older form gives a tolerance after each taken-away
+// stop. What runs past the operand is left out.
+void change_tabs(ParaFormat& paragraph, ByteSpan operand, bool with_tolerances)
+{
+    size_t p = 1;
+    if (!fits(operand, p, 1))
+        return;
+    size_t const deleted = operand[p++];
+    for (size_t i = 0; i < deleted && fits(operand, p + 2 * i, 2); ++i) {
+        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(le16(operand, p + 2 * i)));
+        tab = TabStopFormat { tab.position, 0, 0, true };
+    }
+    p += 2 * deleted * (with_tolerances ? 2 : 1);
+    if (!fits(operand, p, 1))
+        return;
+    size_t const added = operand[p++];
+    size_t const descriptors = p + 2 * added;
+    for (size_t i = 0; i < added && fits(operand, p + 2 * i, 2); ++i) {
+        uint8_t const descriptor = byte_or(operand, descriptors + i);
+        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(le16(operand, p + 2 * i)));
+        tab = TabStopFormat { tab.position, static_cast<uint8_t>(descriptor & 7), static_cast<uint8_t>((descriptor >> 3) & 7), false };
     }
 }
 
@@ -292,6 +329,34 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
             paragraph.has_after = true;
             paragraph.after = le16(operand, 0);
         }
+        break;
+    case 0xC60D: // sprmPChgTabsPapx
+        change_tabs(paragraph, operand, false);
+        break;
+    case 0xC615: // sprmPChgTabs
+        change_tabs(paragraph, operand, true);
+        break;
+    // The border lines, in the older four-byte form and (written after it) the newer one.
+    case 0x6424: // sprmPBrcTop80
+    case 0x6425:
+    case 0x6426:
+    case 0x6427:
+    case 0x6428:
+        if (needs(4))
+            paragraph.borders[BorderTop + (opcode - 0x6424)] = border80(operand, 0);
+        break;
+    case 0x6629: // sprmPBrcBar80
+        if (needs(4))
+            paragraph.borders[BorderBar] = border80(operand, 0);
+        break;
+    case 0xC64E: // sprmPBrcTop
+    case 0xC64F:
+    case 0xC650:
+    case 0xC651:
+    case 0xC652:
+    case 0xC653:
+        if (needs(9))
+            paragraph.borders[BorderTop + (opcode - 0xC64E)] = border97(operand, 1);
         break;
     default:
         // The table modifiers (property group 5) describe the row a row-end mark ends.

@@ -30,34 +30,6 @@ bool color_ref(ByteSpan bytes, size_t at, uint32_t& rgb)
     return true;
 }
 
-// The older four-byte border; all ones is "not given".
-BorderFormat border80(ByteSpan bytes, size_t at)
-{
-    BorderFormat border;
-    if (le32(bytes, at) == 0xFFFFFFFF)
-        return border;
-    border.present = true;
-    border.width = bytes[at];
-    border.type = bytes[at + 1];
-    border.has_color = index_color(bytes[at + 2], border.color);
-    border.space = bytes[at + 3] & 0x1F;
-    return border;
-}
-
-// The eight-byte border: a colour reference, width, type, space.
-BorderFormat border97(ByteSpan bytes, size_t at)
-{
-    BorderFormat border;
-    if (bytes[at + 5] == 0xFF && bytes[at + 4] == 0xFF)
-        return border;
-    border.present = true;
-    border.has_color = color_ref(bytes, at, border.color);
-    border.width = bytes[at + 4];
-    border.type = bytes[at + 5];
-    border.space = bytes[at + 6] & 0x1F;
-    return border;
-}
-
 // The cells [first, last) of the row, cut at its end.
 template<typename Visit>
 void for_cells(RowFormat& row, size_t first, size_t last, Visit&& visit)
@@ -127,6 +99,34 @@ void set_margins(CellMargins& margins, uint8_t sides, uint16_t twips)
     }
 }
 
+}
+
+// All ones is "not given".
+BorderFormat border80(ByteSpan bytes, size_t at)
+{
+    BorderFormat border;
+    if (le32(bytes, at) == 0xFFFFFFFF)
+        return border;
+    border.present = true;
+    border.width = bytes[at];
+    border.type = bytes[at + 1];
+    border.has_color = index_color(bytes[at + 2], border.color);
+    border.space = bytes[at + 3] & 0x1F;
+    return border;
+}
+
+// A colour reference, width, type, space; a width and type of all ones is "not given".
+BorderFormat border97(ByteSpan bytes, size_t at)
+{
+    BorderFormat border;
+    if (bytes[at + 5] == 0xFF && bytes[at + 4] == 0xFF)
+        return border;
+    border.present = true;
+    border.has_color = color_ref(bytes, at, border.color);
+    border.width = bytes[at + 4];
+    border.type = bytes[at + 5];
+    border.space = bytes[at + 6] & 0x1F;
+    return border;
 }
 
 bool apply_table_sprm(RowFormat& row, uint16_t opcode, ByteSpan operand)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/Formats.h"
 #include "doc/LittleEndian.h"
 
 #include <cstdint>
@@ -8,20 +9,6 @@
 namespace quarvel::doc {
 
 // The table properties a row-end mark carries (its table modifiers), as plain values.
-
-// A border line: width in eighths of a point, the format's line type, colour, space.
-struct BorderFormat {
-    bool present { false };
-    // The format's border type (brcType): 0 none, 1 single, 3 double, ...
-    uint8_t type { 0 };
-    uint8_t width { 0 };
-    uint8_t space { 0 };
-    bool has_color { false };
-    // 0xRRGGBB.
-    uint32_t color { 0 };
-
-    bool operator==(BorderFormat const&) const = default;
-};
 
 // Sides in the order the format lists them.
 enum BorderSide : uint8_t {
@@ -81,6 +68,11 @@ struct RowFormat {
 
     bool operator==(RowFormat const&) const = default;
 };
+
+// The older four-byte border (Brc80) and the eight-byte one (Brc) at `at`, which must hold
+// their bytes; not present when the format marks it "not given".
+BorderFormat border80(ByteSpan bytes, size_t at);
+BorderFormat border97(ByteSpan bytes, size_t at);
 
 // Applies a table modifier (property group 5) to the row; false for one it does not know.
 // `operand` holds the operand as the walk measured it (the length byte of a variable one

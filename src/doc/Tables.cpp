@@ -46,33 +46,6 @@ void move_into(Blocks& into, Blocks& from)
     from.clear();
 }
 
-char const* border_word(uint8_t type)
-{
-    static char const* const words[28] = { "nil", "single", "thick", "double", "single", "single", "dotted", "dashed", "dotDash", "dotDotDash", "triple",
-        "thinThickSmallGap", "thickThinSmallGap", "thinThickThinSmallGap", "thinThickMediumGap", "thickThinMediumGap", "thinThickThinMediumGap",
-        "thinThickLargeGap", "thickThinLargeGap", "thinThickThinLargeGap", "wave", "doubleWave", "dashSmallGap", "dashDotStroked", "threeDEmboss",
-        "threeDEngrave", "outset", "inset" };
-    return type < 28 ? words[type] : "single";
-}
-
-void border_xml(std::string& xml, char const* side, BorderFormat const& border)
-{
-    if (!border.present)
-        return;
-    xml += "<w:";
-    xml += side;
-    if (border.type == 0 || border.type == 0xFF) {
-        xml += " w:val=\"nil\"/>";
-        return;
-    }
-    xml += " w:val=\"";
-    xml += border_word(border.type);
-    xml += '"';
-    number(xml, "w:sz", std::clamp<int>(border.width, 2, 96));
-    number(xml, "w:space", border.space);
-    xml += " w:color=\"" + (border.has_color ? hex_color(border.color) : std::string("auto")) + "\"/>";
-}
-
 // A group of border sides, written only when one of them is given.
 void borders_xml(std::string& xml, char const* name, BorderFormat const* sides, size_t count)
 {

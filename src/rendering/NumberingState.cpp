@@ -146,8 +146,8 @@ std::optional<RunStyle> NumberingState::label(docx::PPr const& properties)
 
     RunStyle style = RunStyle::plain(std::move(*text), m_fonts.points_per_unit());
     style.apply_run_properties(&merged, m_fonts);
-    if (style.font_family == FontFamily::symbol())
-        style.text = map_symbol_text(style.text);
+    if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None)
+        style.text = map_symbol_font_text(font, style.text);
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::ListLabel);
     style.label_alignment = label_alignment(level->lvl->justification());

@@ -42,6 +42,26 @@ void TraceDevice::fill_mesh(Mesh const& mesh, TextureId texture, Vec2 origin)
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "fill_mesh texture %llu at %g,%g vertices %zu indices %zu", static_cast<unsigned long long>(texture), double(origin.x), double(origin.y), mesh.vertices.size(), mesh.indices.size());
     m_lines.push_back(buffer);
+    if (!m_solid_quads)
+        return;
+    // Quads are six indices over four vertices, written top-left, top-right, bottom-left,
+    // bottom-right.
+    for (size_t i = 0; i + 6 <= mesh.indices.size(); i += 6) {
+        uint32_t const first = mesh.indices[i];
+        if (first + 3 >= mesh.vertices.size() || mesh.indices[i + 5] != first + 3)
+            continue;
+        bool solid = true;
+        for (uint32_t k = 0; k < 4; ++k)
+            solid = solid && mesh.vertices[first + k].uv == Vec2 {};
+        if (!solid)
+            continue;
+        Vertex const& top_left = mesh.vertices[first];
+        Vertex const& bottom_right = mesh.vertices[first + 3];
+        stdx::Color const c = top_left.color;
+        std::snprintf(buffer, sizeof buffer, "  solid (%g,%g)-(%g,%g) #%02x%02x%02x%02x", double(top_left.position.x), double(top_left.position.y),
+            double(bottom_right.position.x), double(bottom_right.position.y), c.r, c.g, c.b, c.a);
+        m_lines.push_back(buffer);
+    }
 }
 
 }

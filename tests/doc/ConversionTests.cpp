@@ -231,13 +231,15 @@ TEST(DocToDocx, DocumentDefaultsStylesAndSettings)
                           "<w:color w:val=\"FF0000\" /><w:sz w:val=\"24\" /></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"120\" /><w:jc w:val=\"both\" /></w:pPr></w:pPrDefault></w:docDefaults>"),
         std::string::npos)
         << styles;
-    // "Hyperlink" first; no "Normal", no empty name, no kind 0; based on the style the base
-    // slot holds when that one is written; a loop of bases is cut.
+    // "Hyperlink" first; "Normal", empty (its properties are the defaults) and the default
+    // paragraph style; no empty name, no kind 0; based on the style the base slot holds when
+    // that one is written; a loop of bases is cut.
     std::vector<std::string> ids;
     for (size_t at = styles.find("w:styleId=\""); at != std::string::npos; at = styles.find("w:styleId=\"", at + 1))
         ids.push_back(styles.substr(at + 11, styles.find('"', at + 11) - at - 11));
-    EXPECT_EQ(ids, (std::vector<std::string> { "Hyperlink", "Heading1", "Heading2", "LoopA", "LoopB", "Table" }));
-    EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\" /><w:pPr><w:keepNext /></w:pPr><w:rPr><w:b /></w:rPr></w:style>"), std::string::npos);
+    EXPECT_EQ(ids, (std::vector<std::string> { "Hyperlink", "Normal", "Heading1", "Heading2", "LoopA", "LoopB", "Table" }));
+    EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:styleId=\"Normal\" w:default=\"1\"><w:name w:val=\"Normal\" /></w:style>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\" /><w:basedOn w:val=\"Normal\" /><w:pPr><w:keepNext /></w:pPr><w:rPr><w:b /></w:rPr></w:style>"), std::string::npos);
     EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\" /><w:basedOn w:val=\"Heading1\" /></w:style>"), std::string::npos);
     EXPECT_NE(styles.find("<w:style w:type=\"character\" w:styleId=\"LoopA\"><w:name w:val=\"Loop A\" /></w:style>"), std::string::npos);
     EXPECT_NE(styles.find("<w:style w:type=\"table\" w:styleId=\"Table\"><w:name w:val=\"Table\" /></w:style>"), std::string::npos);

@@ -18,6 +18,12 @@
 #include "docx/parts/ContentTypes.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/PartRoot.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
+#include "rendering/PageCollector.h"
+#include "rendering/typesetting/LayoutNode.h"
+#include "rendering/typesetting/PaginatedPage.h"
 
 #include <gtest/gtest.h>
 
@@ -164,5 +170,42 @@ TEST(DocLibreOfficeOracle, TextBoxWordsShowInOtherWordProcessors)
             }
         }
         EXPECT_GE(boxes, 2u) << name;
+    }
+}
+
+TEST(DocLibreOfficeOracle, AFootersRightTabAndRuleReachThePage)
+{
+    // FancyFoot.doc: the footer's page number stands at the right tab stop its style gives
+    // (LibreOffice draws "Page" at x 511.2 pt of both pages), under a line the paragraph's top
+    // border draws. Converted, laid out and paginated as the program shows it.
+    auto package = open_doc(read_bytes(shared_corpus() / "doc/poi/FancyFoot.doc"));
+    ASSERT_FALSE(package.is_error());
+    rendering::LayoutContext context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::DocumentLayout layout;
+    rendering::PageCollector canvas;
+    rendering::LayoutPackage::update_until_paginated(context, layout, *package, canvas, 2048);
+    auto const* paginated = layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_EQ(paginated->pages.size(), 2u);
+    for (auto const& page : paginated->pages) {
+        ASSERT_TRUE(page.footer && !page.footer->empty());
+        std::optional<float> page_word;
+        bool ruled = false;
+        for (auto const& node : *page.footer) {
+            if (auto const* paragraph = node.as_paragraph(); paragraph && paragraph->borders && paragraph->borders->top)
+                ruled = true;
+            node.for_each_line([&](rendering::ShapedLine const& line) {
+                if (!line.row_text || line.row_text->rows.empty())
+                    return;
+                auto const& glyphs = line.row_text->rows.front().glyphs;
+                for (size_t g = 0; g + 3 < glyphs.size(); ++g) {
+                    if (glyphs[g].chr == 'P' && glyphs[g + 1].chr == 'a' && glyphs[g + 2].chr == 'g' && glyphs[g + 3].chr == 'e')
+                        page_word = (line.x + glyphs[g].x) * context.points_per_unit;
+                }
+            });
+        }
+        ASSERT_TRUE(page_word);
+        EXPECT_NEAR(*page_word, 511.2f, 2.0f);
+        EXPECT_TRUE(ruled);
     }
 }

@@ -81,6 +81,23 @@ TEST(Sprm, ParagraphModifiers)
         // Word 97's indents.
         { sprms({ { 0x840F, { 0xD0, 0x02 } }, { 0x840E, { 0x68, 0x01 } }, { 0x8411, { 0x98, 0xFE } } }), "<w:pPr><w:ind w:left=\"720\" w:right=\"360\" w:hanging=\"360\" /></w:pPr>" },
         { sprms({ { 0x260A, { 2 } }, { 0x460B, { 5, 0 } }, { 0x2407, { 1 } } }), "<w:pPr><w:pageBreakBefore w:val=\"on\" /><w:numPr><w:ilvl w:val=\"2\" /><w:numId w:val=\"5\" /></w:numPr></w:pPr>" },
+        // Tab changes: 720 taken away; a centre stop at 4680 and a right one at 9360 with a dot
+        // leader set; in position order.
+        { sprms({ { 0xC60D, { 10, 1, 0xD0, 0x02, 2, 0x90, 0x24, 0x48, 0x12, 0x0A, 0x01 } } }),
+            "<w:pPr><w:tabs><w:tab w:val=\"clear\" w:pos=\"720\" /><w:tab w:val=\"center\" w:pos=\"4680\" /><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9360\" /></w:tabs></w:pPr>" },
+        // The older form gives a tolerance after each stop taken away; a stop set again at a
+        // position taken away is set; a decimal stop, a bar, a list stop, a negative position.
+        { sprms({ { 0xC615, { 18, 1, 0xD0, 0x02, 0x19, 0x00, 4, 0xD0, 0x02, 0x10, 0x0E, 0x20, 0x1C, 0xEC, 0xFF, 0x03, 0x04, 0x06, 0x00 } } }),
+            "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"-20\" /><w:tab w:val=\"decimal\" w:pos=\"720\" /><w:tab w:val=\"bar\" w:pos=\"3600\" /><w:tab w:val=\"num\" w:pos=\"7200\" /></w:tabs></w:pPr>" },
+        // Counts beyond the operand are cut at its end.
+        { sprms({ { 0xC60D, { 4, 0, 9, 0xD0, 0x02 } } }), "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\" /></w:tabs></w:pPr>" },
+        // Border lines: a single bottom line of 3/4 pt, 1 pt from the text, automatic colour; a
+        // double red top in the newer form over the older one; a line given as none; a bar.
+        { sprms({ { 0x6426, { 6, 1, 0, 1 } }, { 0x6424, { 4, 1, 0, 0 } }, { 0xC64E, { 8, 0xFF, 0, 0, 0, 12, 3, 4, 0 } }, { 0x6425, { 0, 0, 0, 0 } }, { 0x6629, { 8, 1, 6, 0 } } }),
+            "<w:pPr><w:pBdr><w:top w:val=\"double\" w:color=\"FF0000\" w:sz=\"12\" w:space=\"4\" /><w:left w:val=\"nil\" /><w:bottom w:val=\"single\" w:color=\"auto\" w:sz=\"6\" w:space=\"1\" />"
+            "<w:bar w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"FF0000\" /></w:pBdr></w:pPr>" },
+        // A border the older form marks as not given is left out.
+        { sprms({ { 0x6427, { 0xFF, 0xFF, 0xFF, 0xFF } } }), "<w:pPr />" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(paragraph_xml(c.grpprl), c.ppr);

@@ -21,7 +21,7 @@ FontFamily FontFamily::named(std::shared_ptr<std::string const> name)
 
 std::string FontFamily::debug_text() const
 {
-    if (m_tag != Tag::Named)
+    if (tag() != Tag::Named)
         return std::string(display_name());
     std::string text;
     text.reserve(name().size() + 9);
@@ -33,7 +33,7 @@ std::string FontFamily::debug_text() const
 
 std::string_view FontFamily::display_name() const
 {
-    switch (m_tag) {
+    switch (tag()) {
     case Tag::Noto:
         return "Noto";
     case Tag::Symbol:
@@ -46,17 +46,17 @@ std::string_view FontFamily::display_name() const
 
 size_t FontFamily::hash() const
 {
-    size_t seed = static_cast<size_t>(m_tag) * 0x9e3779b97f4a7c15ull;
-    if (m_tag == Tag::Named)
+    size_t seed = static_cast<size_t>(tag()) * 0x9e3779b97f4a7c15ull;
+    if (tag() == Tag::Named)
         seed ^= std::hash<std::string_view> {}(name());
     return seed;
 }
 
 std::strong_ordering FontFamily::operator<=>(FontFamily const& other) const
 {
-    if (auto order = m_tag <=> other.m_tag; order != 0)
+    if (auto order = tag() <=> other.tag(); order != 0)
         return order;
-    if (m_tag != Tag::Named)
+    if (tag() != Tag::Named)
         return std::strong_ordering::equal;
     int compared = name().compare(other.name());
     return compared <=> 0;
@@ -64,7 +64,8 @@ std::strong_ordering FontFamily::operator<=>(FontFamily const& other) const
 
 bool FontFamily::operator==(FontFamily const& other) const
 {
-    return m_tag == other.m_tag && (m_tag != Tag::Named || name() == other.name());
+    // The flags follow from the tag and the name: equal families have equal bits.
+    return m_bits == other.m_bits && (tag() != Tag::Named || name() == other.name());
 }
 
 }

@@ -23,10 +23,14 @@ public:
     static FontFamily named(std::string name);
     static FontFamily named(std::shared_ptr<std::string const> name);
 
-    Tag tag() const { return m_tag; }
+    Tag tag() const { return static_cast<Tag>(static_cast<uint8_t>(m_bits)); }
     // Empty unless the family is `Named`.
     std::string_view name() const { return m_name ? std::string_view(*m_name) : std::string_view(); }
     std::shared_ptr<std::string const> const& shared_name() const { return m_name; }
+    // `Named` "wingdings": the stand-in for the Wingdings symbol font; `symbolic`: that or
+    // `Symbol` (told once, when made).
+    bool is_wingdings() const { return (m_bits & wingdings_bit) != 0; }
+    bool is_symbolic() const { return (m_bits & symbolic_bit) != 0; }
 
     // "Noto", "Symbol", or `Named("the name")` with the name escaped.
     std::string debug_text() const;
@@ -40,12 +44,20 @@ public:
 
 private:
     FontFamily(Tag tag, std::shared_ptr<std::string const> name)
-        : m_tag(tag)
+        : m_bits(static_cast<uint16_t>(tag))
         , m_name(std::move(name))
     {
+        if (tag == Tag::Named && m_name && *m_name == "wingdings")
+            m_bits |= wingdings_bit | symbolic_bit;
+        if (tag == Tag::Symbol)
+            m_bits |= symbolic_bit;
     }
 
-    Tag m_tag;
+    // The tag in the low byte and what the family stands for in the high one: one word to
+    // copy, the tag read as it was.
+    static constexpr uint16_t wingdings_bit = 0x100;
+    static constexpr uint16_t symbolic_bit = 0x200;
+    uint16_t m_bits;
     std::shared_ptr<std::string const> m_name;
 };
 

@@ -26,7 +26,9 @@ FontLibrary FontLibrary::startup()
     library.font_bytes.emplace("noto sans symbols", builtin_bytes(BuiltinFontFile::NotoSansSymbolsRegular));
     library.font_bytes.emplace("noto sans symbols 2", builtin_bytes(BuiltinFontFile::NotoSansSymbols2Regular));
     library.families.emplace(FontFamily::noto(), fallback_names());
-    library.families.emplace(FontFamily::symbol(), fallback_names());
+    // Symbol's characters in the faces that draw them at its size: Symbols 2 has a bullet as
+    // large as Symbol's.
+    library.families.emplace(FontFamily::symbol(), std::vector<std::string> { "noto sans symbols 2", "noto", "noto sans symbols" });
     library.families.emplace(FontFamily::named("Noto"), fallback_names());
     return library;
 }

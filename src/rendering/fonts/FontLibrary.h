@@ -18,7 +18,8 @@ struct FontLibrary {
     std::map<FontFamily, std::vector<std::string>> families;
 
     // The library at start-up: "noto", "noto sans symbols" and "noto sans symbols 2", and the
-    // families `Noto`, `Symbol` and `Named("Noto")` each bound to those three.
+    // families `Noto`, `Symbol` and `Named("Noto")` each bound to those three (`Symbol` to
+    // "noto sans symbols 2" first).
     static FontLibrary startup();
 
     // Stores a font under its lower-case name (replacing one of that name) and binds the family

@@ -22,6 +22,7 @@ struct CutRowTexts {
     uint8_t rule { 0 };
     std::optional<float> spacing;
     float pixels_per_point { 0 };
+    float grid_pitch { 0 };
 };
 
 // A text laid out for reuse, kept as the rows it was cut into last, and the generation in

@@ -286,6 +286,7 @@ FramedBlock Framer::frame_anchor(FramedRect rect, docx::WpAnchor const& anchor, 
     // The content stands at its size from (x, 0); pagination moves it to its place.
     FramedRect const anchored { x, 0, x + width, height };
     FramedBox box;
+    OffTheGrid const off(*this);
     box.children = frame_elements(anchored, children, relationships);
     box.offset_y = std::isfinite(v) ? v : 0.0f;
     box.x0 = x;

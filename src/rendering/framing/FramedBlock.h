@@ -143,6 +143,9 @@ struct FramedParagraph {
     float space_after { 0 };
     float x0 { 0 };
     float x1 { 0 };
+    // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
+    // off the grid.
+    float grid_pitch { 0 };
     bool contextual_spacing { false };
     bool page_break_before { false };
     bool widow_control { true };

@@ -140,6 +140,8 @@ public:
             text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
         if (p.line_rule != LineRule::None || p.line_spacing)
             text.append(" line ").append(line_rule_name(p.line_rule)).append(p.line_spacing ? " " : "").append(p.line_spacing ? dump_number(*p.line_spacing) : "");
+        if (p.grid_pitch > 0)
+            text.append(" grid ").append(dump_number(p.grid_pitch));
         text.append(" jc ").append(std::to_string(p.justification));
         append_paragraph_flags(text, p);
         if (p.section_break)

@@ -19,6 +19,8 @@ struct SectionGeometry {
     FramedRect content;
     float header_distance { 0 };
     float footer_distance { 0 };
+    // The pitch of the body's line grid; 0 without one.
+    float line_pitch { 0 };
 
     bool operator==(SectionGeometry const&) const = default;
 };

@@ -143,6 +143,7 @@ FramedDocument Framer::frame_document()
         docx::SectPr const& properties = *section_properties[i];
         FramedSection& section = framed.sections.emplace_back();
         section.geometry = section_geometry(properties, gutter_at_top, m_twips_per_unit);
+        section.geometry.line_pitch = section_line_pitch(properties, section.geometry.content, m_twips_per_unit);
         SectionGeometry const* previous = framed.sections.size() > 1 ? &framed.sections[framed.sections.size() - 2].geometry : nullptr;
         section.new_page = starts_new_page(properties, section.geometry, previous);
         section.title_page = docx::has_title_page(properties);
@@ -210,6 +211,7 @@ FramedPartBlocks Framer::frame_part(std::string const& relationship_id, docx::Ki
     }
     bool const in_field = m_in_field;
     auto const notes_before = std::array { m_footnote_count, m_footnote_number, m_endnote_count, m_endnote_number, m_note_marks };
+    OffTheGrid const off(*this);
     FramedPartBlocks blocks = frame_elements(m_geometry.content, root->children, root->relationships);
     // A page geometry per section could frame a large part again for each: what the parts
     // take is bounded, as the package's records are.
@@ -250,6 +252,7 @@ std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
         // A separator shows as its line alone: its paragraph's mark is not shown with the
         // formatting marks.
         bool const show_marks = std::exchange(m_show_marks, false);
+        OffTheGrid const off(*this);
         separator.blocks = frame_elements(m_geometry.content, values::children(child), part.relationships);
         m_show_marks = show_marks;
         separator.id = -1;
@@ -463,6 +466,7 @@ void Framer::reframe_block(BlockReference const& reference, Framed& framed, docx
         auto* blocks = framed.story_blocks(story, reference.section_i);
         if (!blocks)
             return;
+        OffTheGrid const off(*this);
         FramedRect rect = m_geometry.content;
         if (story.kind == StoryKind::Comment) {
             // Comment content stands inside the edges of the paragraph that refers to it.

@@ -116,6 +116,25 @@ public:
     uint64_t endnote_count() const { return m_endnote_count; }
 
 private:
+    // While one lives, paragraphs are framed off the section's line grid: the grid lays out
+    // the body (its tables included), not headers, footers, notes, comments or drawings.
+    class OffTheGrid {
+    public:
+        explicit OffTheGrid(Framer& framer)
+            : m_framer(framer)
+            , m_saved(framer.m_on_grid)
+        {
+            framer.m_on_grid = false;
+        }
+        ~OffTheGrid() { m_framer.m_on_grid = m_saved; }
+        OffTheGrid(OffTheGrid const&) = delete;
+        OffTheGrid& operator=(OffTheGrid const&) = delete;
+
+    private:
+        Framer& m_framer;
+        bool m_saved;
+    };
+
     enum class NoteKind : uint8_t {
         Footnote,
         Endnote,
@@ -211,6 +230,8 @@ private:
     float m_twips_per_unit;
     bool m_show_marks;
     bool m_in_field { false };
+    // Body paragraphs take the line grid of their section's geometry.
+    bool m_on_grid { true };
     // Note marks framed so far (each shows the number of the note around it).
     uint64_t m_note_marks { 0 };
     uint32_t m_block_depth { 0 };

@@ -82,10 +82,13 @@ std::optional<FramedBlock> Framer::frame_inline(FramedParagraph& paragraph, docx
         return frame_revision(paragraph, element.as<docx::Del>()->children, deleted_color, true, relationships);
     case docx::Kind::McAlternateContent:
         return frame_alternate_content(paragraph, element, relationships);
-    case docx::Kind::Pict:
+    case docx::Kind::Pict: {
         if (frame_vml_object(paragraph, element.as<docx::Pict>()->children, VmlObject::Picture, relationships))
             return std::nullopt;
+        // A legacy shape's text box is off the grid, as a drawing's is.
+        OffTheGrid const off(*this);
         return frame_group(element.as<docx::Pict>()->children, FramedRect { paragraph.x0, -infinity, paragraph.x1, infinity }, relationships);
+    }
     case docx::Kind::Drawing: {
         if (frame_inline_object(paragraph, element, relationships))
             return std::nullopt;
@@ -200,6 +203,7 @@ FramedBlock Framer::frame_drawing_group(docx::Element const& drawing, docx::Rela
 {
     FramedRect const rect = drawing_rect(drawing, x0, x1);
     FramedBox box;
+    OffTheGrid const off(*this);
     box.children = frame_elements(rect, values::children(drawing), relationships);
     box.x0 = x0;
     box.x1 = x1;

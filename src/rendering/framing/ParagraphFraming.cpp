@@ -44,6 +44,7 @@ struct ParagraphProperties {
     docx::Jc const* jc { nullptr };
     docx::RPr const* r_pr { nullptr };
     docx::SectPr const* sect_pr { nullptr };
+    docx::SnapToGrid const* snap_to_grid { nullptr };
     docx::Element const* p_bdr { nullptr };
 
     explicit ParagraphProperties(docx::PPr const* properties)
@@ -78,6 +79,7 @@ struct ParagraphProperties {
         case Kind::Jc: return take_as(child, jc);
         case Kind::RPr: return take_as(child, r_pr);
         case Kind::SectPr: return take_as(child, sect_pr);
+        case Kind::SnapToGrid: return take_as(child, snap_to_grid);
         case Kind::PBdr: p_bdr = &child; return;
         default: return;
         }
@@ -342,6 +344,8 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
     frame_paragraph_properties(paragraph, properties, units);
+    if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
+        paragraph.grid_pitch = m_geometry.line_pitch;
     float const available = x1 - x0;
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end())

@@ -116,6 +116,17 @@ void append_upper_case(FramedSegment& segment, std::string_view text, RunFormat 
         segment.append_run(pending, format);
 }
 
+// Text in a symbol font shows the font's characters (Symbol's bullet, Wingdings' squares and
+// arrows) in faces that have them.
+[[gnu::noinline]] void append_symbol_text(FramedSegment& segment, std::string_view text, RunFormat format, SymbolFont font, bool capitals)
+{
+    std::string const symbols = map_symbol_font_text(font, text);
+    if (capitals)
+        append_upper_case(segment, symbols, format);
+    else
+        segment.append_run(symbols, std::move(format));
+}
+
 }
 
 void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, RunLook const& look, FieldText field_text, bool page_field)
@@ -134,6 +145,10 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     FramedSegment& segment = paragraph.open_segment();
     if (style.font_size == 0)
         return;
+    if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) [[unlikely]] {
+        append_symbol_text(segment, text, style.to_format(), font, capitals == RunStyle::Capitals::Upper);
+        return;
+    }
     if (capitals == RunStyle::Capitals::Upper)
         append_upper_case(segment, text, style.to_format());
     else
@@ -170,13 +185,18 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             break;
         }
         case docx::Kind::Sym: {
+            // A symbol in its own font, at the run's size and in its colour: the font's character
+            // where it has one, else the code itself; a code that is no character shows "?".
             auto const& symbol = *child.as<docx::Sym>();
+            std::string const name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
+            char32_t const code = symbol.code();
+            char32_t character = symbol_font_character(symbol_font_named(name), code).value_or(code);
+            if (character < 0x20 || (character >= 0xD800 && character <= 0xDFFF))
+                character = U'?';
             std::string text;
-            stdx::append_utf8(text, symbol_to_unicode(symbol.code()).value_or(U'?'));
-            // A symbol takes only its own font: the run's size, colour and flags do not apply.
-            RunStyle style = plain_style(std::move(text));
-            std::string name = symbol.font.present() ? values::plain(symbol.font.text()) : std::string("Times New Roman");
-            if (auto family = m_fonts.family(name, false, false))
+            stdx::append_utf8(text, character);
+            RunStyle style = styled(std::move(text), look);
+            if (auto family = m_fonts.family(name, style.bold, style.italic))
                 style.font_family = std::move(*family);
             paragraph.append_run_style(style);
             break;
@@ -239,6 +259,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
         note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
         if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
+            OffTheGrid const off(*this);
             note.blocks = frame_elements(m_geometry.content, values::children(*found), notes_part(kind).relationships);
         }
     }
@@ -269,6 +290,7 @@ void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph&
         docx::Element const* found = find_comment(*id);
         if (found && std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
+            OffTheGrid const off(*this);
             auto const& comment = *found->as<docx::Comment>();
             std::optional<std::string> date;
             if (auto parsed = comment.parsed_date(); parsed && m_date_format)

@@ -117,4 +117,21 @@ std::vector<FramedRect> section_columns(docx::SectPr const& properties, FramedRe
     return columns;
 }
 
+float section_line_pitch(docx::SectPr const& properties, FramedRect content, float twips_per_unit)
+{
+    auto const* grid = properties.last<docx::DocGrid>();
+    if (!grid)
+        return 0;
+    auto const type = grid->attribute("w:type");
+    if (!type || (*type != "lines" && *type != "linesAndChars" && *type != "snapToChars"))
+        return 0;
+    auto const twips = values::stored_number(grid->attribute("w:linePitch"));
+    if (!twips || *twips <= 0)
+        return 0;
+    float const pitch = static_cast<float>(*twips) / twips_per_unit;
+    if (!(pitch > 0) || !(pitch <= content.y1 - content.y0))
+        return 0;
+    return pitch;
+}
+
 }

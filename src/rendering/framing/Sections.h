@@ -25,4 +25,9 @@ bool starts_new_page(docx::SectPr const&, SectionGeometry const& geometry, Secti
 // that leave no room). `separator` says whether a line stands between them.
 std::vector<FramedRect> section_columns(docx::SectPr const&, FramedRect content, float twips_per_unit, bool& separator);
 
+// The pitch of a section's line grid (w:docGrid of type lines, linesAndChars or snapToChars,
+// w:linePitch in twips), in layout units; 0 for no grid, and for a pitch that is not above 0
+// or leaves no line of it in the text area's height.
+float section_line_pitch(docx::SectPr const&, FramedRect content, float twips_per_unit);
+
 }

@@ -360,7 +360,7 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
 
     Justification const justification = justification_of(framed.justification);
     float const x = line_origin(framed);
-    LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point };
+    LineCut const cut { framed.line_rule, framed.line_spacing, m_pixels_per_point, framed.grid_pitch };
     // With a plan, each segment's rows take the slots after the previous segment's.
     size_t next_slot = 0;
     std::vector<size_t> first_slots;

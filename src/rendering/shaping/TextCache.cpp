@@ -81,7 +81,7 @@ void hash_format(KeyHasher& hasher, RunFormat const& format)
     hasher.word(uint64_t(format.italic) | uint64_t(format.bold) << 8 | uint64_t(format.small_caps) << 16 | uint64_t(format.page_field) << 24
         | uint64_t(format.vertical_align) << 32 | uint64_t(format.glyph_kind) << 40 | uint64_t(format.font_family.tag()) << 48
         | uint64_t(format.line_height.has_value()) << 56 | uint64_t(format.continues_character) << 57 | uint64_t(format.label_alignment) << 58
-        | uint64_t(format.kerning) << 60);
+        | uint64_t(format.kerning) << 60 | uint64_t(format.line_from_text) << 61);
     if (format.glyph_kind == static_cast<uint8_t>(GlyphKind::InlineObject))
         hasher.numbers(format.object_width, format.object_height);
 }
@@ -142,16 +142,17 @@ std::shared_ptr<TextLayoutJob> job_for(TextLayoutInputs const& inputs)
 std::shared_ptr<CutRowTexts> cut_of(LaidOutText&& text, LineCut const& way)
 {
     auto cut = std::make_shared<CutRowTexts>();
-    cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point);
+    cut->rows = ShapedLine::cut_row_texts(std::move(text), way.rule, way.spacing, way.pixels_per_point, way.grid_pitch);
     cut->rule = static_cast<uint8_t>(way.rule);
     cut->spacing = way.spacing;
     cut->pixels_per_point = way.pixels_per_point;
+    cut->grid_pitch = way.grid_pitch;
     return cut;
 }
 
 bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 {
-    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point;
+    return cut.rule == static_cast<uint8_t>(way.rule) && cut.spacing == way.spacing && cut.pixels_per_point == way.pixels_per_point && cut.grid_pitch == way.grid_pitch;
 }
 
 }

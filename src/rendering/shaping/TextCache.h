@@ -24,11 +24,13 @@ struct TextLayoutInputs {
 };
 
 // How a laid-out text is cut into lines: the paragraph's line rule, its spacing when one
-// applies, and the pixel grid the rows are snapped to.
+// applies, the pixel grid the rows are snapped to and the pitch of the line grid the lines
+// take (0 for none).
 struct LineCut {
     LineRule rule { LineRule::None };
     std::optional<float> spacing;
     float pixels_per_point { 1 };
+    float grid_pitch { 0 };
 };
 
 // The laid-out texts of a font set slot, shared by every paragraph, page and document whose

@@ -6,6 +6,7 @@
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -122,6 +123,60 @@ void place_aligned_tab(std::vector<TextParagraph>& paragraphs, AlignedTab const&
     paragraph.cursor_x += advance;
 }
 
+}
+
+namespace {
+
+// The section whose font a symbol section's lines take their height from: the first text of
+// the job in a font of its own, else its paragraph mark's; none without either.
+TextSection const* line_height_source(TextLayoutJob const& job)
+{
+    TextSection const* mark = nullptr;
+    for (auto const& section : job.sections) {
+        if (section.format.line_from_text)
+            continue;
+        uint8_t const kind = section.format.glyph_kind;
+        if ((kind == static_cast<uint8_t>(GlyphKind::Text) || kind == static_cast<uint8_t>(GlyphKind::Generated)) && section.byte_end > section.byte_start)
+            return &section;
+        if (kind == paragraph_mark_glyph && !mark)
+            mark = &section;
+    }
+    return mark;
+}
+
+}
+
+void ParagraphBuilder::take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs)
+{
+    TextSection const* source = line_height_source(job);
+    if (!source)
+        return;
+    // Per symbol section: its metrics at its size in the text's font, looked up once.
+    std::vector<std::optional<std::array<float, 3>>> metrics(job.sections.size());
+    for (size_t s = 0; s < job.sections.size(); ++s) {
+        RunFormat const& format = job.sections[s].format;
+        if (!format.line_from_text)
+            continue;
+        SizedFamily& family = font_set.sized_family(format.font_size, source->format.font_family);
+        metrics[s] = std::array { format.line_height.value_or(family.row_height()), family.ascent(), family.row_height() };
+    }
+    for (auto& paragraph : paragraphs) {
+        for (auto& glyph : paragraph.glyphs) {
+            if (glyph.section_index >= metrics.size() || !metrics[glyph.section_index])
+                continue;
+            auto const& [line_height, ascent, height] = *metrics[glyph.section_index];
+            glyph.line_height = line_height;
+            glyph.font_ascent = ascent;
+            glyph.font_height = height;
+            // On the text's baseline, whatever face drew it; a newline keeps no face.
+            if (glyph.face_height != 0) {
+                glyph.face_ascent = glyph.font_ascent;
+                glyph.face_height = glyph.font_height;
+            }
+        }
+        if (paragraph.glyphs.empty() && paragraph.section_index_at_start < metrics.size() && metrics[paragraph.section_index_at_start])
+            paragraph.empty_paragraph_height = (*metrics[paragraph.section_index_at_start])[0];
+    }
 }
 
 std::vector<TextParagraph> ParagraphBuilder::build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops)

@@ -26,6 +26,11 @@ struct TextParagraph {
 class ParagraphBuilder {
 public:
     static std::vector<TextParagraph> build(FontSet& font_set, TextLayoutJob const& job, std::span<TabStop const> tab_stops);
+    // The glyphs of sections in a symbol font's stand-in (`RunFormat::line_from_text`) take the
+    // line height and ascent of the job's text in its font at their own size, and stand on its
+    // baseline: the job's first text in a font of its own, else its paragraph mark; without
+    // either they keep their own.
+    static void take_text_line_metrics(FontSet& font_set, TextLayoutJob const& job, std::vector<TextParagraph>& paragraphs);
 };
 
 }

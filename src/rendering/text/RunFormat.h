@@ -40,6 +40,10 @@ struct RunFormat {
     // The text continues the character before it: the later characters of one upper-cased as
     // several (ß as SS).
     bool continues_character { false };
+    // The font stands in for a symbol font (Symbol, Wingdings): its lines are as high as the
+    // paragraph's text would be at this size, whatever the stand-in face's own height, and its
+    // characters stand on their baseline.
+    bool line_from_text { false };
     // An object in the line (glyph kind 5): its width and its height above the baseline.
     float object_width { 0 };
     float object_height { 0 };

@@ -65,24 +65,24 @@ struct RunProperties {
 
 constexpr uint8_t underline_none = 17;
 
-// The highlight colours by w:val, premultiplied; darkGray has none.
-constexpr std::array<std::optional<stdx::Color>, 16> highlight_colors = { {
+// The highlight colours by w:val, painted solid behind the text as Word paints them.
+constexpr std::array<stdx::Color, 16> highlight_colors = { {
     stdx::Color { 0x00, 0x00, 0x00, 0xff }, // black
-    stdx::Color { 0x00, 0x00, 0x52, 0x52 }, // blue
-    stdx::Color { 0x00, 0x52, 0x52, 0x52 }, // cyan
-    stdx::Color { 0x00, 0x52, 0x00, 0x52 }, // green
-    stdx::Color { 0x52, 0x00, 0x52, 0x52 }, // magenta
-    stdx::Color { 0x52, 0x00, 0x00, 0x52 }, // red
-    stdx::Color { 0x52, 0x52, 0x00, 0x52 }, // yellow
-    stdx::Color { 0x52, 0x52, 0x52, 0x52 }, // white
-    stdx::Color { 0x00, 0x00, 0x29, 0x52 }, // darkBlue
-    stdx::Color { 0x00, 0x29, 0x29, 0x52 }, // darkCyan
-    stdx::Color { 0x00, 0x29, 0x00, 0x52 }, // darkGreen
-    stdx::Color { 0x29, 0x00, 0x29, 0x52 }, // darkMagenta
-    stdx::Color { 0x29, 0x00, 0x00, 0x52 }, // darkRed
-    stdx::Color { 0x29, 0x29, 0x00, 0x52 }, // darkYellow
-    std::nullopt,                          // darkGray
-    stdx::Color { 0x3d, 0x3d, 0x3d, 0x52 }, // lightGray
+    stdx::Color { 0x00, 0x00, 0xff, 0xff }, // blue
+    stdx::Color { 0x00, 0xff, 0xff, 0xff }, // cyan
+    stdx::Color { 0x00, 0xff, 0x00, 0xff }, // green
+    stdx::Color { 0xff, 0x00, 0xff, 0xff }, // magenta
+    stdx::Color { 0xff, 0x00, 0x00, 0xff }, // red
+    stdx::Color { 0xff, 0xff, 0x00, 0xff }, // yellow
+    stdx::Color { 0xff, 0xff, 0xff, 0xff }, // white
+    stdx::Color { 0x00, 0x00, 0x80, 0xff }, // darkBlue
+    stdx::Color { 0x00, 0x80, 0x80, 0xff }, // darkCyan
+    stdx::Color { 0x00, 0x80, 0x00, 0xff }, // darkGreen
+    stdx::Color { 0x80, 0x00, 0x80, 0xff }, // darkMagenta
+    stdx::Color { 0x80, 0x00, 0x00, 0xff }, // darkRed
+    stdx::Color { 0x80, 0x80, 0x00, 0xff }, // darkYellow
+    stdx::Color { 0x80, 0x80, 0x80, 0xff }, // darkGray
+    stdx::Color { 0xc0, 0xc0, 0xc0, 0xff }, // lightGray
 } };
 
 // The fill of a shading that is drawn: a colour fill under the pattern nil, clear or solid
@@ -143,10 +143,8 @@ RunStyle::Capitals RunStyle::apply_run_properties(std::string_view run_text, doc
         if (auto fill = shading_fill(*properties.shd))
             background = fill;
     }
-    if (auto word = values::val(properties.highlight); word && static_cast<size_t>(*word) < highlight_colors.size()) {
-        if (auto const& highlight = highlight_colors[static_cast<size_t>(*word)])
-            background = highlight;
-    }
+    if (auto word = values::val(properties.highlight); word && static_cast<size_t>(*word) < highlight_colors.size())
+        background = highlight_colors[static_cast<size_t>(*word)];
     if (properties.vert_align) {
         auto alignment = values::val(properties.vert_align).value_or(docx::ST_VerticalAlignRun::Baseline);
         vertical_align = alignment == docx::ST_VerticalAlignRun::Superscript ? 1 : alignment == docx::ST_VerticalAlignRun::Subscript ? 2 : 0;

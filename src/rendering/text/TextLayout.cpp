@@ -60,6 +60,8 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
     result.pixels_per_point = font_set.pixels_per_point();
 
     auto paragraphs = ParagraphBuilder::build(font_set, *job, tab_stops);
+    if (std::any_of(job->sections.begin(), job->sections.end(), [](TextSection const& section) { return section.format.line_from_text; })) [[unlikely]]
+        ParagraphBuilder::take_text_line_metrics(font_set, *job, paragraphs);
     // The glyphs drawn at their size, numbered over the whole text.
     std::vector<LargeGlyph> large_glyphs;
     for (auto& paragraph : paragraphs) {

@@ -181,11 +181,13 @@ struct ShapedLine {
 
     // One line per row of `text`, each with a laid-out text of its own row that shares the
     // job: the row's height changed by the spacing rule when a spacing is given, re-based to
-    // y 0 and snapped to the pixel grid; lines at `x`, y 0.
-    static void cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x);
+    // y 0 and snapped to the pixel grid; lines at `x`, y 0. On a line grid (`grid_pitch` above
+    // 0) a row takes whole pitches, its text in their middle, before the spacing rule applies;
+    // an exact rule leaves the grid.
+    static void cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x, float grid_pitch = 0);
     // The same texts, one per row, without the lines; a text given whole gives its rows up.
-    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
-    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point);
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float grid_pitch = 0);
+    static std::vector<std::shared_ptr<LaidOutText const>> cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float grid_pitch = 0);
 
     // The row's height; 0 without a row or when its rectangle is not finite.
     float row_height() const;

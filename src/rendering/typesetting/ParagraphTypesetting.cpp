@@ -44,6 +44,14 @@ private:
     float m_pixels_per_point;
 };
 
+// A height in whole grid pitches, at least one; a height a hair above a whole number of
+// pitches takes no pitch more.
+float snapped_to_grid(float height, float pitch)
+{
+    constexpr float tolerance = 0.01f;
+    return pitch * std::max(1.0f, std::ceil(height / pitch - tolerance));
+}
+
 float spaced_height(float height, LineRule rule, float spacing)
 {
     switch (rule) {
@@ -65,8 +73,9 @@ namespace {
 
 // Rows copied from a text that stays, or moved out of one that is given up.
 template<typename Text>
-std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float grid_pitch)
 {
+    bool const on_grid = grid_pitch > 0 && std::isfinite(grid_pitch) && rule != LineRule::Exact;
     std::vector<std::shared_ptr<LaidOutText const>> texts;
     texts.reserve(text.rows.size());
     float top = 0;
@@ -74,7 +83,9 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         auto& source = text.rows[r];
         float const source_bottom = source.rect.max_y;
         float const natural = source.rect.max_y - source.rect.min_y;
-        float height = natural;
+        // On the grid the row takes whole pitches, and the spacing rule measures from them.
+        float const gridded = on_grid ? snapped_to_grid(natural, grid_pitch) : natural;
+        float height = gridded;
         if (spacing) {
             // Proportional spacing widens the text of a line, not the pictures standing in it.
             float objects = 0;
@@ -85,11 +96,17 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
                 else if (glyph.kind != paragraph_mark_glyph || text_height == 0)
                     text_height = std::max(text_height, glyph.line_height);
             }
+            if (on_grid) {
+                objects = objects > 0 ? snapped_to_grid(objects, grid_pitch) : 0.0f;
+                text_height = snapped_to_grid(text_height, grid_pitch);
+            }
             if (rule == LineRule::Auto && objects > 0)
                 height = std::max(objects, spaced_height(text_height, rule, *spacing));
             else
-                height = spaced_height(natural, rule, *spacing);
+                height = spaced_height(gridded, rule, *spacing);
         }
+        // The text stands in the middle of the pitches it takes.
+        float const grid_offset = 0.5f * (gridded - natural);
 
         auto line_text = std::make_shared<LaidOutText>();
         line_text->job = text.job;
@@ -102,7 +119,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
             else
                 return line_text->rows.emplace_back(std::move(source));
         }();
-        PixelSnap const snap(top, pixels_per_point);
+        PixelSnap const snap(top - grid_offset, pixels_per_point);
         for (auto& glyph : row.glyphs)
             glyph.y = snap(glyph.y);
         for (auto& leader : row.leaders)
@@ -115,7 +132,7 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
         }
         row.rect.min_y = 0;
         row.rect.max_y = height;
-        row.spacing_extra = rule == LineRule::Auto && height > natural ? height - natural : 0.0f;
+        row.spacing_extra = rule == LineRule::Auto && height > gridded ? height - gridded : 0.0f;
         line_text->rect = row.rect;
         line_text->mesh_bounds = row.mesh.mesh_bounds;
         line_text->vertex_count = row.mesh.mesh.vertices.size();
@@ -128,19 +145,19 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
 
 }
 
-std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float grid_pitch)
 {
-    return cut_texts(text, rule, spacing, pixels_per_point);
+    return cut_texts(text, rule, spacing, pixels_per_point, grid_pitch);
 }
 
-std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point)
+std::vector<std::shared_ptr<LaidOutText const>> ShapedLine::cut_row_texts(LaidOutText&& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float grid_pitch)
 {
-    return cut_texts(std::move(text), rule, spacing, pixels_per_point);
+    return cut_texts(std::move(text), rule, spacing, pixels_per_point, grid_pitch);
 }
 
-void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x)
+void ShapedLine::cut_rows(std::vector<LayoutNode>& output, LaidOutText const& text, LineRule rule, std::optional<float> spacing, float pixels_per_point, float x, float grid_pitch)
 {
-    auto texts = cut_row_texts(text, rule, spacing, pixels_per_point);
+    auto texts = cut_row_texts(text, rule, spacing, pixels_per_point, grid_pitch);
     output.reserve(output.size() + texts.size());
     for (auto& row_text : texts) {
         ShapedLine line;

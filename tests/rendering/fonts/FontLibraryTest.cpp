@@ -24,7 +24,8 @@ TEST(FontLibrary, StartsWithTheThreeNotoFontsAndTheirFamilies)
         EXPECT_EQ(bytes->face_index, 0u) << name;
     ASSERT_EQ(library.families.size(), 3u);
     EXPECT_EQ(library.families.at(FontFamily::noto()), fallbacks);
-    EXPECT_EQ(library.families.at(FontFamily::symbol()), fallbacks);
+    // Symbol's characters come from Symbols 2 first, whose bullet is Symbol's size.
+    EXPECT_EQ(library.families.at(FontFamily::symbol()), (std::vector<std::string> { "noto sans symbols 2", "noto", "noto sans symbols" }));
     EXPECT_EQ(library.families.at(FontFamily::named("Noto")), fallbacks);
 }
 

@@ -169,7 +169,7 @@ TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)
     LayoutContext context = LayoutContext::start(device, {});
     EXPECT_EQ(device.lines(), (std::vector<std::string> { "create_texture 1 quarvel_font_texture whole 0x0" }));
     EXPECT_EQ(context.atlas_texture, 1u);
-    EXPECT_EQ(context.font_registry.system_fonts.size(), 54u);
+    EXPECT_EQ(context.font_registry.system_fonts.size(), 86u);
     device.clear();
 
     FontSet::upload_atlas(context, 100, device);

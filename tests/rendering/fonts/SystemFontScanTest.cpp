@@ -61,20 +61,22 @@ std::set<std::string> builtin_keys()
 
 }
 
-TEST(BuiltinFonts, TableHasFiftyFourLowerCaseRowsOverEmbeddedFonts)
+TEST(BuiltinFonts, TableHasEightySixLowerCaseRowsOverEmbeddedFonts)
 {
     auto table = builtin_fonts();
-    ASSERT_EQ(table.size(), 54u);
+    ASSERT_EQ(table.size(), 86u);
     EXPECT_EQ(table.front().name, "aptos");
     EXPECT_EQ(table.back().name, "caladea bold italic");
-    EXPECT_EQ(builtin_keys().size(), 54u);
+    EXPECT_EQ(builtin_keys().size(), 86u);
     for (auto const& font : table) {
         std::string lower(font.name);
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         EXPECT_EQ(lower, font.name);
         auto data = builtin_font_data(font.file);
         ASSERT_GT(data.size(), 10000u) << font.name;
-        EXPECT_EQ(std::string(reinterpret_cast<char const*>(data.data()), 4), std::string("\0\1\0\0", 4)) << font.name;
+        // TrueType outlines, or the URW faces' PostScript ones.
+        std::string const version(reinterpret_cast<char const*>(data.data()), 4);
+        EXPECT_TRUE(version == std::string("\0\1\0\0", 4) || version == "OTTO") << font.name;
     }
     EXPECT_EQ(builtin_font_file_name(BuiltinFontFile::CarlitoRegular), "Carlito-Regular.ttf");
 }
@@ -94,7 +96,10 @@ TEST(SystemFontScan, EmptyOrMissingDirectoryLeavesExactlyTheBuiltinKeys)
         EXPECT_EQ(index.at("calibri").builtin.data(), builtin_font_data(BuiltinFontFile::CarlitoRegular).data());
         EXPECT_EQ(index.at("aptos").builtin.data(), index.at("noto sans").builtin.data());
         EXPECT_EQ(index.at("noto serif bold italic").builtin.data(), builtin_font_data(BuiltinFontFile::NotoSerifBoldItalic).data());
-        EXPECT_FALSE(index.contains("palatino"));
+        EXPECT_EQ(index.at("palatino").builtin.data(), builtin_font_data(BuiltinFontFile::P052Roman).data());
+        EXPECT_EQ(index.at("book antiqua bold italic").builtin.data(), builtin_font_data(BuiltinFontFile::P052BoldItalic).data());
+        EXPECT_EQ(index.at("bookman old style bold").builtin.data(), builtin_font_data(BuiltinFontFile::URWBookmanDemi).data());
+        EXPECT_EQ(index.at("century schoolbook italic").builtin.data(), builtin_font_data(BuiltinFontFile::C059Italic).data());
         EXPECT_EQ(index.at("wingdings").builtin.data(), builtin_font_data(BuiltinFontFile::NotoSansSymbolsRegular).data());
         EXPECT_EQ(index.at("times new roman bold").builtin.data(), builtin_font_data(BuiltinFontFile::LiberationSerifBold).data());
     }
@@ -119,7 +124,7 @@ TEST(SystemFontScan, OneKeyForTheSameNameOnSeveralPlatforms)
     TempDir dir;
     write(dir.path() / "arialbd.ttf", minimal_font(name_table({ { 3, 1, 4, utf16_be("Arial Bold") }, { 1, 0, 4, "Arial Bold" }, { 0, 3, 4, utf16_be("ARIAL BOLD") } })));
     auto index = SystemFontScan::build({ dir.path().string() });
-    EXPECT_EQ(index.size(), 54u);
+    EXPECT_EQ(index.size(), 86u);
     // The last record read wins.
     EXPECT_EQ(index.at("arial bold").display_name, "ARIAL BOLD");
     EXPECT_EQ(index.at("arial bold").source, SystemFont::Source::File);
@@ -131,7 +136,7 @@ TEST(SystemFontScan, CollectionFacesKeepTheirIndices)
     auto path = dir.path() / "family.ttc";
     write(path, collection({ name_table({ { 3, 1, 4, utf16_be("Face Zero") } }), name_table({ { 3, 1, 4, utf16_be("Face One") } }), name_table({ { 3, 1, 4, utf16_be("Face Two") } }) }));
     auto index = SystemFontScan::build({ dir.path().string() });
-    EXPECT_EQ(index.size(), 57u);
+    EXPECT_EQ(index.size(), 89u);
     EXPECT_EQ(index.at("face zero").face_index, 0u);
     EXPECT_EQ(index.at("face one").face_index, 1u);
     EXPECT_EQ(index.at("face two").face_index, 2u);

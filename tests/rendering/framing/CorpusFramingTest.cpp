@@ -16,6 +16,8 @@
 #include "rendering/RecordValues.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/text/CaseMapping.h"
+#include "rendering/text/FontChoice.h"
+#include "rendering/text/SymbolEncoding.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@ enum class Context : uint8_t {
 
 // What framing must show of the body: for each paragraph it frames, the text of its runs'
 // w:t and w:delText (runs of size 0 and alternate content branches it does not take left
-// out), walked the way framing walks.
+// out; the text of a run in a symbol font as that font's characters), walked the way framing
+// walks.
 class ExpectedText {
 public:
     std::unordered_map<docx::BlockId, std::string> paragraphs;
@@ -59,13 +62,19 @@ private:
     {
         auto const* properties = run.rpr();
         bool const hidden = properties && properties->sz() && properties->sz()->val.value() == 0u;
+        auto const* fonts = properties ? docx::last_child(properties->children, docx::Kind::RFonts) : nullptr;
+        auto shown = [&](std::string_view text) -> std::string {
+            if (!fonts)
+                return std::string(text);
+            return map_symbol_font_text(symbol_font_named(script_font_name(text, fonts->as<docx::RFonts>(), ThemeFonts {})), text);
+        };
         for (auto const& child : run.children) {
             if (auto const* t = child.as<docx::T>()) {
                 if (!hidden)
-                    m_open.back()->append(t->text);
+                    m_open.back()->append(shown(values::text_of(*t)));
             } else if (auto const* deleted = child.as<docx::DelText>()) {
                 if (!hidden)
-                    m_open.back()->append(deleted->text);
+                    m_open.back()->append(shown(values::text_of(*deleted)));
             } else {
                 inline_content(child);
             }

@@ -181,4 +181,15 @@ std::string run_xml(std::string const& content, std::string const& run_propertie
     return "<w:r>" + (run_properties.empty() ? std::string() : "<w:rPr>" + run_properties + "</w:rPr>") + content + "</w:r>";
 }
 
+PaginatedPackage::PaginatedPackage(PackageParts const& parts)
+    : document(open_package(parts))
+{
+    LayoutPackage::update_until_paginated(context, layout, document, canvas, 1024);
+}
+
+std::vector<PaginatedPage> const& PaginatedPackage::pages() const
+{
+    return layout.package.paginated()->pages;
+}
+
 }

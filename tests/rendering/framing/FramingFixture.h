@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/parts/Docx.h"
+#include "rendering/DocumentLayout.h"
 #include "rendering/FirstPages.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/Numbered.h"
@@ -51,6 +52,17 @@ LayoutContext builtin_font_context();
 // them (a font registered in one frame is shaped with from the next), until they are shown or
 // not used.
 FirstPages::Outcome lay_out_first_pages(LayoutContext&, DocumentLayout&, docx::Docx&, PageCollector&);
+
+// A small package taken through every stage onto pages with the built-in fonts.
+struct PaginatedPackage {
+    docx::Docx document;
+    DocumentLayout layout;
+    LayoutContext context { builtin_font_context() };
+    PageCollector canvas;
+
+    explicit PaginatedPackage(PackageParts const&);
+    std::vector<PaginatedPage> const& pages() const;
+};
 
 // A document taken through the styled, numbered and framed stages.
 struct FramedStages {

@@ -116,13 +116,31 @@ TEST(RunFraming, SpecialCharactersOfRuns)
     EXPECT_EQ(p.segments[0].text, "a\u2011b\nc\td");
 }
 
-TEST(RunFraming, SymbolsTakeOnlyTheirFont)
+TEST(RunFraming, SymbolsShowTheirFontsCharactersAtTheRunsSize)
 {
-    auto stages = framed_body(paragraph(run_xml("<w:sym w:font=\"Wingdings\" w:char=\"F0B7\"/><w:sym w:font=\"Symbol\" w:char=\"0041\"/>", "<w:sz w:val=\"40\"/><w:b/>")));
+    // Each code as Windows draws it in its font: its low byte is the font's code; a font
+    // without a table of its own keeps the code; a code that is no character shows "?". The
+    // run's size, colour and flags apply.
+    auto stages = framed_body(paragraph(run_xml("<w:sym w:font=\"Wingdings\" w:char=\"F0A7\"/><w:sym w:font=\"Symbol\" w:char=\"0041\"/><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/>"
+                                                "<w:sym w:font=\"Wingdings\" w:char=\"00D8\"/><w:sym w:font=\"Courier New\" w:char=\"006F\"/><w:sym w:font=\"Symbol\" w:char=\"0007\"/>",
+        "<w:sz w:val=\"40\"/><w:color w:val=\"0000FF\"/>")));
     auto pieces = sections_of(first_paragraph(stages).segments[0]);
-    ASSERT_GE(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0], "\u2022 Named(\"wingdings\") 12.5 #000000ff");
-    EXPECT_EQ(pieces[1], "? Symbol 12.5 #000000ff");
+    ASSERT_GE(pieces.size(), 6u);
+    EXPECT_EQ(pieces[0], "\u25AA Named(\"wingdings\") 25 #0000ffff");
+    EXPECT_EQ(pieces[1], "\u0391 Symbol 25 #0000ffff");
+    EXPECT_EQ(pieces[2], "\u2022 Symbol 25 #0000ffff");
+    EXPECT_EQ(pieces[3], "\u27A2 Named(\"wingdings\") 25 #0000ffff");
+    EXPECT_EQ(pieces[4], "o Named(\"courier new\") 25 #0000ffff");
+    EXPECT_EQ(pieces[5], "? Symbol 25 #0000ffff");
+}
+
+TEST(RunFraming, TextInASymbolFontShowsTheFontsCharacters)
+{
+    // Symbol's private-use bullet and its bullet at the Latin code, Wingdings' square bullet at
+    // both; other fonts keep their text.
+    auto stages = framed_body(paragraph(run_xml(text("\uF0B7\u00B7a"), "<w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/>")
+        + run_xml(text("\uF0A7\u00A7"), "<w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/>") + run_xml(text("\u00B7a"), "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>")));
+    EXPECT_EQ(first_paragraph(stages).segments[0].text, "\u2022\u2022\u03B1\u25AA\u25AA\u00B7a");
 }
 
 TEST(RunFraming, FootnotesAreNumberedInOrderAndFoundByTheirId)

@@ -117,7 +117,16 @@ TEST(FontChoice, AMissingFontTakesTheFaceTheFontConfigurationPutsInItsPlace)
         { "<w:rFonts w:ascii=\"Georgia\"/>", FontFamily::named("noto serif") },
         { "<w:rFonts w:ascii=\"Georgia\"/><w:b/>", FontFamily::named("noto serif bold") },
         { "<w:rFonts w:ascii=\"Garamond\"/><w:i/>", FontFamily::named("noto serif italic") },
-        { "<w:rFonts w:ascii=\"Palatino\"/>", FontFamily::named("noto serif") },
+        // The families lawyers' documents name that have metric-compatible URW faces.
+        { "<w:rFonts w:ascii=\"Palatino\"/>", FontFamily::named("palatino") },
+        { "<w:rFonts w:ascii=\"Palatino Linotype\"/><w:b/>", FontFamily::named("palatino linotype bold") },
+        { "<w:rFonts w:ascii=\"Book Antiqua\"/><w:i/>", FontFamily::named("book antiqua italic") },
+        { "<w:rFonts w:ascii=\"Bookman Old Style\"/><w:b/><w:i/>", FontFamily::named("bookman old style bold italic") },
+        { "<w:rFonts w:ascii=\"Century Schoolbook\"/>", FontFamily::named("century schoolbook") },
+        { "<w:rFonts w:ascii=\"Century Gothic\"/>", FontFamily::named("century gothic") },
+        // Those that still fall back to a face of their kind.
+        { "<w:rFonts w:ascii=\"Arial Black\"/>", FontFamily::named("noto sans") },
+        { "<w:rFonts w:ascii=\"Comic Sans MS\"/>", FontFamily::named("noto sans") },
         { "<w:rFonts w:ascii=\"Times\"/>", FontFamily::named("times new roman") },
         { "<w:rFonts w:ascii=\"Helvetica\"/><w:b/><w:i/>", FontFamily::named("arial bold italic") },
         { "<w:rFonts w:ascii=\"Courier\"/>", FontFamily::named("courier new") },
@@ -261,11 +270,13 @@ TEST(RunProperties, ShadingThenHighlight)
         { "<w:shd w:fill=\"00FF00\"/>", Color { 0, 255, 0, 255 } },
         { "<w:shd w:val=\"pct10\" w:fill=\"00FF00\"/>", std::nullopt },
         { "<w:shd w:val=\"clear\" w:fill=\"auto\"/>", std::nullopt },
-        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"yellow\"/>", Color { 0x52, 0x52, 0, 0x52 } },
-        { "<w:highlight w:val=\"darkBlue\"/>", Color { 0, 0, 0x29, 0x52 } },
-        { "<w:highlight w:val=\"lightGray\"/>", Color { 0x3d, 0x3d, 0x3d, 0x52 } },
+        // Highlights are solid, over the shading.
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"yellow\"/>", Color { 255, 255, 0, 255 } },
+        { "<w:highlight w:val=\"darkBlue\"/>", Color { 0, 0, 0x80, 255 } },
+        { "<w:highlight w:val=\"lightGray\"/>", Color { 0xc0, 0xc0, 0xc0, 255 } },
         { "<w:highlight w:val=\"black\"/>", Color { 0, 0, 0, 255 } },
-        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"darkGray\"/>", Color { 0, 255, 0, 255 } },
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"darkGray\"/>", Color { 0x80, 0x80, 0x80, 255 } },
+        { "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:highlight w:val=\"none\"/>", Color { 0, 255, 0, 255 } },
         { "<w:highlight w:val=\"none\"/>", std::nullopt },
     };
     for (auto const& c : cases)

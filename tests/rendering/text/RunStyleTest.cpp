@@ -87,6 +87,39 @@ TEST(RunStyle, ColourOfTheFormat)
     }
 }
 
+TEST(RunStyle, AutomaticTextReadsOnASolidFill)
+{
+    // On a highlight or shading, text in the automatic colour is black on a light fill and
+    // white on a dark one, in light and dark mode alike; a colour the run names stays.
+    struct Case {
+        char const* name;
+        Color fill;
+        std::optional<Color> color;
+        bool bold;
+        Color expected;
+    };
+    Case const cases[] = {
+        { "yellow", Color { 255, 255, 0, 255 }, std::nullopt, false, black },
+        { "light grey", Color { 0xc0, 0xc0, 0xc0, 255 }, std::nullopt, false, black },
+        { "dark grey", Color { 0x80, 0x80, 0x80, 255 }, std::nullopt, false, black },
+        { "dark blue", Color { 0, 0, 0x80, 255 }, std::nullopt, false, white },
+        { "black", Color { 0, 0, 0, 255 }, std::nullopt, false, white },
+        { "explicit black on dark red", Color { 0x80, 0, 0, 255 }, black, false, white },
+        { "red on black", Color { 0, 0, 0, 255 }, pure_red, false, pure_red },
+        { "bold on dark blue", Color { 0, 0, 0x80, 255 }, std::nullopt, true, Color { 0xa0, 0xa0, 0xa0, 0xff } },
+    };
+    for (DarkMode mode : { DarkMode::Off, DarkMode::On }) {
+        DarkModeScope scope(mode);
+        for (auto const& c : cases) {
+            RunStyle style = RunStyle::plain("x", 0.8f);
+            style.background = c.fill;
+            style.color = c.color;
+            style.bold = c.bold;
+            EXPECT_EQ(style.to_format().color, c.expected) << c.name << (mode == DarkMode::On ? ", dark" : "");
+        }
+    }
+}
+
 TEST(RunStyle, OnlySingleAndDoubleUnderlinesDraw)
 {
     DarkModeScope scope(DarkMode::Off);

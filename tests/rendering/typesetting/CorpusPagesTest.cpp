@@ -229,3 +229,16 @@ TEST(CorpusPages, AFootersPageFieldCountsItsPageWhenNothingElseIsFilled)
     for (size_t p = 0; p < 3; ++p)
         EXPECT_TRUE(area_text(pages[p].footer).ends_with("Page " + std::to_string(p + 1) + " of 14")) << area_text(pages[p].footer);
 }
+
+TEST(CorpusPages, GoldenPageDumpsOfSymbolBulletsAndLineGrids)
+{
+    // A bullet list whose labels are the Symbol font's private-use bullet: each line as high as
+    // its text. A document on a line grid: every line takes whole grid pitches.
+    for (char const* path : { "mammoth/simple-list.docx", "pandoc/empty_field.docx" }) {
+        LaidOut laid_out(open_corpus_document(path));
+        std::vector<PageLayout> pages;
+        for (auto const& page : laid_out.canvas.pages)
+            pages.push_back(*page);
+        expect_golden("pages/" + std::filesystem::path(path).stem().string(), LayoutDump::dump(pages));
+    }
+}
