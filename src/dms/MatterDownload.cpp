@@ -47,8 +47,10 @@ std::string_view utf8_prefix(std::string_view text, size_t limit)
 }
 
 // Makes the folder and its missing parents private (0700); an existing folder is kept as it is.
-stdx::ErrorOr<void> make_folder(std::string const& path)
+// Returns the folders it made, outermost first.
+stdx::ErrorOr<std::vector<std::string>> make_folder(std::string const& path)
 {
+    std::vector<std::string> made;
     std::error_code error;
     auto const absolute = std::filesystem::absolute(path, error);
     if (error)
@@ -56,13 +58,24 @@ stdx::ErrorOr<void> make_folder(std::string const& path)
     std::filesystem::path partial;
     for (auto const& component : absolute) {
         partial /= component;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(partial.c_str(), 0700) == 0)
+            made.push_back(partial.string());
+        else if (errno != EEXIST)
             return stdx::Report(stdx::concat({ "cannot make the matter folder ", path, ": ", std::strerror(errno) }));
     }
     struct stat status {};
     if (::stat(absolute.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return stdx::Report(stdx::concat({ "cannot make the matter folder ", path, ": it is not a folder" }));
-    return {};
+    return made;
+}
+
+// A run that stored nothing leaves no folder it made behind; one that holds anything stays.
+void remove_unused_folders(std::vector<std::string> const& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        if (::rmdir(folder->c_str()) != 0)
+            return;
+    }
 }
 
 enum class Stored : uint8_t {
@@ -145,6 +158,8 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
 {
     MatterReport report;
     auto finish = [&]() -> MatterReport {
+        if (report.written == 0 && report.unchanged == 0)
+            remove_unused_folders(job.made_folders);
         progress.phase = MatterProgress::Phase::Finished;
         return std::move(report);
     };
@@ -231,7 +246,7 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
     return finish();
 }
 
-stdx::ErrorOr<void> make_matter_folder(MatterFolder const& folder)
+stdx::ErrorOr<std::vector<std::string>> make_matter_folder(MatterFolder const& folder)
 {
     return make_folder(folder.path);
 }

@@ -34,8 +34,9 @@ struct MatterFolder {
 // Refused, with the entry's text, when a number holds "/", "\\" or a control character, or is
 // "." or "..": it could name a folder elsewhere.
 stdx::ErrorOr<MatterFolder> matter_folder(std::optional<std::string> const& data_dir, std::string_view client_id, std::string_view matter_id);
-// Makes the folder with its missing parents, each new one private (0700).
-stdx::ErrorOr<void> make_matter_folder(MatterFolder const&);
+// Makes the folder with its missing parents, each new one private (0700); gives the folders it
+// made, outermost first.
+stdx::ErrorOr<std::vector<std::string>> make_matter_folder(MatterFolder const&);
 
 // The name a downloaded document is stored under: its name (or "<unknown>") with "/", "\\" and
 // NUL as "_", then ".pdf" for the type "ACROBAT" exactly and ".docx" for anything else; at
@@ -62,6 +63,8 @@ struct MatterJob {
     std::string client_id;
     std::string matter_id;
     MatterFolder folder;
+    // Made for this run: removed again, while empty, when the run stores nothing.
+    std::vector<std::string> made_folders;
     MatterAccount account;
     platform::CredentialStore* store { nullptr };
     CredentialsLoader* loader { nullptr };

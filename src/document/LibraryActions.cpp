@@ -3,6 +3,7 @@
 #include "document/FileStamp.h"
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <sys/stat.h>
 
@@ -34,7 +35,7 @@ stdx::ErrorOr<std::optional<std::string>> duplicate_document(DocumentHandle cons
     if (copied.is_error())
         return copied.release_error();
     if (copied->outcome == FileCopy::Outcome::SourceMissing)
-        return stdx::Report(stdx::concat({ "cannot copy ", path, ": the file is gone" }));
+        return stdx::Report(stdx::concat({ "cannot copy ", stdx::quoted(path), ": the file is gone" }));
     return std::optional<std::string>(std::move(copied->destination));
 }
 
@@ -75,7 +76,7 @@ stdx::ErrorOr<std::optional<std::string>> paste_file(DocumentManager& manager, D
 
     auto backed_up = backup(source);
     if (backed_up.is_error())
-        return stdx::Report(stdx::concat({ "cannot move ", source, ": no backup could be stored" }), backed_up.release_error());
+        return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), ": no backup could be stored" }), backed_up.release_error());
     auto moved = move_without_replacing(source, *destination);
     if (moved.is_error())
         return moved.release_error();
@@ -93,7 +94,7 @@ RenameResult rename_document(DocumentManager& manager, DocumentHandle const& han
         return { RenameResult::Outcome::NoPath, {} };
     auto old_name = stdx::file_name_of(*old_path);
     if (!old_name)
-        return { RenameResult::Outcome::Failed, stdx::concat({ "cannot rename ", *old_path }) };
+        return { RenameResult::Outcome::Failed, stdx::concat({ "cannot rename ", stdx::quoted(*old_path) }) };
     if (auto refusal = rename_refusal(*old_name, new_name))
         return { RenameResult::Outcome::Refused, std::move(*refusal) };
 

@@ -6,6 +6,7 @@
 #include "stdx/Concat.h"
 #include "stdx/FileDescriptor.h"
 #include "stdx/Paths.h"
+#include "stdx/Quoted.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -119,13 +120,13 @@ stdx::ErrorOr<FileCopy> copy_to_free_name(std::string const& source, std::string
     if (from.get() < 0) {
         if (errno == ENOENT)
             return FileCopy { FileCopy::Outcome::SourceMissing, {} };
-        return stdx::Report(stdx::concat({ "cannot read ", source, ": ", errno_text(errno) }));
+        return stdx::Report(stdx::concat({ "cannot read ", stdx::quoted(source), ": ", errno_text(errno) }));
     }
     struct stat info;
     if (::fstat(from.get(), &info) != 0)
-        return stdx::Report(stdx::concat({ "cannot read ", source, ": ", errno_text(errno) }));
+        return stdx::Report(stdx::concat({ "cannot read ", stdx::quoted(source), ": ", errno_text(errno) }));
     if (!S_ISREG(info.st_mode))
-        return stdx::Report(stdx::concat({ "cannot copy ", source, ": it is not a regular file" }));
+        return stdx::Report(stdx::concat({ "cannot copy ", stdx::quoted(source), ": it is not a regular file" }));
 
     for (unsigned attempt = 0; attempt < max_copy_attempts; ++attempt) {
         std::string name = candidate(attempt);
@@ -136,7 +137,7 @@ stdx::ErrorOr<FileCopy> copy_to_free_name(std::string const& source, std::string
         if (to.get() < 0) {
             if (errno == EEXIST)
                 continue;
-            return stdx::Report(stdx::concat({ "cannot copy ", source, " to ", destination, ": ", errno_text(errno) }));
+            return stdx::Report(stdx::concat({ "cannot copy ", stdx::quoted(source), " to ", stdx::quoted(destination), ": ", errno_text(errno) }));
         }
         int error = copy_content(from.get(), to.get());
         if (error == 0 && ::fsync(to.get()) != 0)
@@ -146,11 +147,11 @@ stdx::ErrorOr<FileCopy> copy_to_free_name(std::string const& source, std::string
         if (error != 0) {
             // A partial copy is no copy.
             ::unlink(destination.c_str());
-            return stdx::Report(stdx::concat({ "cannot copy ", source, " to ", destination, ": ", errno_text(error) }));
+            return stdx::Report(stdx::concat({ "cannot copy ", stdx::quoted(source), " to ", stdx::quoted(destination), ": ", errno_text(error) }));
         }
         return FileCopy { FileCopy::Outcome::Copied, std::move(destination) };
     }
-    return stdx::Report(stdx::concat({ "cannot copy ", source, ": no free name in ", folder }));
+    return stdx::Report(stdx::concat({ "cannot copy ", stdx::quoted(source), ": no free name in ", stdx::quoted(folder) }));
 }
 
 stdx::ErrorOr<void> move_without_replacing(std::string const& source, std::string const& destination)
@@ -159,23 +160,23 @@ stdx::ErrorOr<void> move_without_replacing(std::string const& source, std::strin
         return {};
     int error = errno;
     if (error == EEXIST)
-        return stdx::Report(stdx::concat({ "cannot move ", source, " to ", destination, ": a file of that name exists" }));
+        return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), " to ", stdx::quoted(destination), ": a file of that name exists" }));
     // File systems that cannot rename without replacing: a second name, then the old one goes.
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
         if (::link(source.c_str(), destination.c_str()) != 0) {
             error = errno;
             if (error == EEXIST)
-                return stdx::Report(stdx::concat({ "cannot move ", source, " to ", destination, ": a file of that name exists" }));
-            return stdx::Report(stdx::concat({ "cannot move ", source, " to ", destination, ": ", errno_text(error) }));
+                return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), " to ", stdx::quoted(destination), ": a file of that name exists" }));
+            return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), " to ", stdx::quoted(destination), ": ", errno_text(error) }));
         }
         if (::unlink(source.c_str()) != 0) {
             error = errno;
             ::unlink(destination.c_str());
-            return stdx::Report(stdx::concat({ "cannot move ", source, " to ", destination, ": ", errno_text(error) }));
+            return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), " to ", stdx::quoted(destination), ": ", errno_text(error) }));
         }
         return {};
     }
-    return stdx::Report(stdx::concat({ "cannot move ", source, " to ", destination, ": ", errno_text(error) }));
+    return stdx::Report(stdx::concat({ "cannot move ", stdx::quoted(source), " to ", stdx::quoted(destination), ": ", errno_text(error) }));
 }
 
 stdx::ErrorOr<void> delete_after_backup(std::string const& path, BackupFunction const& backup)
@@ -184,7 +185,7 @@ stdx::ErrorOr<void> delete_after_backup(std::string const& path, BackupFunction 
     if (backed_up.is_error())
         return stdx::Report(stdx::concat({ "kept ", path, ": no backup could be stored" }), backed_up.release_error());
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return stdx::Report(stdx::concat({ "cannot delete ", path, ": ", errno_text(errno) }));
+        return stdx::Report(stdx::concat({ "cannot delete ", stdx::quoted(path), ": ", errno_text(errno) }));
     return {};
 }
 

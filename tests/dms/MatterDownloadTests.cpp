@@ -41,7 +41,10 @@ struct MatterFixture {
         auto folder = matter_folder(data.string(), client, matter);
         EXPECT_FALSE(folder.is_error());
         job.folder = *folder;
-        EXPECT_FALSE(make_matter_folder(job.folder).is_error());
+        auto made = make_matter_folder(job.folder);
+        EXPECT_FALSE(made.is_error());
+        if (!made.is_error())
+            job.made_folders = made.release_value();
         job.client_id = std::move(client);
         job.matter_id = std::move(matter);
         job.account = service.account();
@@ -283,7 +286,10 @@ TEST(MatterDownload, FailuresEndTheRunWithOneEntryEach)
         auto report = fixture.run(job);
         ASSERT_EQ(report.errors.size(), 1u);
         EXPECT_TRUE(report.errors[0].starts_with("Sign-in failed")) << report.errors[0];
-        EXPECT_TRUE(files_in(job.folder.path).empty());
+        // The folders the run made are gone again; the data folder it found stays.
+        EXPECT_FALSE(fs::exists(job.folder.path));
+        EXPECT_FALSE(fs::exists(fixture.data.path() / "vuzo"));
+        EXPECT_TRUE(fs::exists(fixture.data.path()));
         EXPECT_EQ(fixture.service.server.requests().size(), 1u);
         expect_no_matter_secret(report);
     }

@@ -118,7 +118,8 @@ void Modal::submit_matter(Matter& matter, Application& application)
         application.errors.push_back(folder.error().message());
         return;
     }
-    if (auto made = dms::make_matter_folder(*folder); made.is_error()) {
+    auto made = dms::make_matter_folder(*folder);
+    if (made.is_error()) {
         application.errors.push_back(made.error().chain());
         return;
     }
@@ -128,6 +129,7 @@ void Modal::submit_matter(Matter& matter, Application& application)
     job.client_id = matter.client_id;
     job.matter_id = matter.matter_id;
     job.folder = *folder;
+    job.made_folders = made.release_value();
     job.account = downloads.account;
     job.store = &application.settings.credential_store();
     job.loader = downloads.loader;
