@@ -453,7 +453,7 @@ private:
     // the document (from an entry key on, the menu bar's).
     void take_frame_keys(Frame&);
     void handle_frame_input(Frame&);
-    // Step 21: the owner of the next frame's keys.
+    // The frame step hand_over_keyboard: the owner of the next frame's keys.
     void route_keyboard(Frame&);
     void run_caret_commands();
     void update_layouts(FrameHost&);

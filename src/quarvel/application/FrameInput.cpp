@@ -11,7 +11,7 @@
 
 namespace quarvel::app {
 
-// Step 10: the window's shortcuts, zoom gestures and the document's keys, then what they ask
+// The frame step handle_keys: the window's shortcuts, zoom gestures and the document's keys, then what they ask
 // of the application.
 void Application::handle_frame_input(Frame& frame)
 {
@@ -117,7 +117,7 @@ ShortcutTargets Application::shortcut_targets()
     };
 }
 
-// Step 14: the queued caret commands on the focused document.
+// The frame step move_carets: the queued caret commands on the focused document.
 void Application::run_caret_commands()
 {
     app::run_caret_commands(caret_commands, document_manager.focused());
