@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quarvel::pictures {
 
@@ -118,6 +120,8 @@ void Pictures::ask(std::string const& key, Entry& entry, std::shared_ptr<std::st
 
 void Pictures::work()
 {
+    // Decoding yields to the window's thread: a long fill must not delay the keys typed meanwhile.
+    (void)::setpriority(PRIO_PROCESS, ::gettid(), 10);
     // MuPDF's decodes on this thread are held to less than a document's.
     auto limits = pdf::thread_limits();
     limits.memory_bytes = worker_mupdf_memory;
