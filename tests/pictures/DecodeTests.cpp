@@ -205,6 +205,22 @@ TEST(PictureDecode, BrokenMetafilesAreRefusedWithoutACrash)
     EXPECT_TRUE(decode_picture(std::string("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00\xe8\x03\x00\x00\x00\x00", 20), 216).is_error());
 }
 
+// Metafiles the fuzzer found libwmf crashing on (tests/pictures/data/fuzz): drawn in the child,
+// each ends as a picture or a refusal, never a crash of the program.
+TEST(PictureDecode, MetafilesThatCrashLibwmfEndInTheChild)
+{
+    size_t count = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/pictures/data/fuzz")) {
+        auto const bytes = test::read_file(entry.path());
+        auto picture = decode_picture(bytes, 216, PictureLimits {}, Isolation::ChildProcess);
+        if (!picture.is_error()) {
+            EXPECT_GT(first_frame(picture).width, 0) << entry.path().filename();
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 0u);
+}
+
 TEST(PictureDecode, EnhancedMetafilesAreDrawn)
 {
     auto const bytes = emf_bytes();
