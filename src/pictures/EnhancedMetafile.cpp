@@ -341,12 +341,11 @@ private:
                 m_saved.push_back(m_state);
             break;
         case 34: { // RESTOREDC
-            int32_t relative = r.i32le_at(8);
-            while (relative++ < 0 && !m_saved.empty()) {
+            // A negative count goes back that many saved states; any other restores none.
+            int64_t const relative = r.i32le_at(8);
+            for (int64_t back = relative; back < 0 && !m_saved.empty(); ++back) {
                 m_state = m_saved.back();
                 m_saved.pop_back();
-                if (relative == 0)
-                    break;
             }
             break;
         }

@@ -205,9 +205,10 @@ TEST(PictureDecode, BrokenMetafilesAreRefusedWithoutACrash)
     EXPECT_TRUE(decode_picture(std::string("\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x10\x00\x10\x00\xe8\x03\x00\x00\x00\x00", 20), 216).is_error());
 }
 
-// Metafiles the fuzzer found libwmf crashing on (tests/pictures/data/fuzz): drawn in the child,
-// each ends as a picture or a refusal, never a crash of the program.
-TEST(PictureDecode, MetafilesThatCrashLibwmfEndInTheChild)
+// Metafiles the fuzzer found faults with (tests/pictures/data/fuzz; libwmf crashing on one, a
+// restore count past the largest integer in another): drawn in the child, each ends as a picture
+// or a refusal, never a crash of the program.
+TEST(PictureDecode, MetafilesTheFuzzerFoundEndAsAPictureOrARefusal)
 {
     size_t count = 0;
     for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::path(QUARVEL_SOURCE_DIR) / "tests/pictures/data/fuzz")) {
