@@ -23,6 +23,8 @@ PACKAGES=(
   libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev libjpeg-dev libharfbuzz-dev
   # Windows metafile pictures, and the fonts their text is drawn in
   libwmf-dev fonts-urw-base35
+  # GIF and WebP pictures, still and animated (the tests encode theirs with the same libraries)
+  libgif-dev libwebp-dev
   # the X11 clipboard, and its tests
   libx11-dev libxfixes-dev xclip
   # headless window tests, and the input they give through the X server (XTest)

@@ -1,6 +1,7 @@
 #include "pictures/Decode.h"
 
 #include "pdf/PictureDecoder.h"
+#include "pictures/Animations.h"
 #include "pictures/ChildDraw.h"
 #include "pictures/Metafiles.h"
 #include "pictures/PngCheck.h"
@@ -18,17 +19,7 @@ namespace quarvel::pictures {
 
 namespace {
 
-// The size an image of `width` by `height` takes within `side`, aspect kept, never larger.
-std::pair<int, int> within_side(int width, int height, uint32_t side)
-{
-    int const longest = std::max(width, height);
-    if (side == 0 || longest <= int(std::min<uint32_t>(side, INT_MAX)))
-        return { width, height };
-    double const scale = double(side) / double(longest);
-    return { std::clamp(int(std::floor(width * scale)), 1, int(side)), std::clamp(int(std::floor(height * scale)), 1, int(side)) };
-}
-
-// What stb_image reads (PNG, JPEG, the first frame of a GIF, BMP...), decoded in its own
+// What stb_image reads (PNG, JPEG, BMP...), decoded in its own
 // channels, reduced to the side in them and only then made RGBA: a large one-bit scan holds a
 // byte a pixel while it is decoded, not four. Nothing when stb_image does not read the bytes.
 std::optional<stdx::ErrorOr<DecodedPicture>> decode_with_stb(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget)
@@ -123,7 +114,7 @@ stdx::WorkBudget::Limits budget_limits(PictureLimits const& limits)
     return budget;
 }
 
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget, Isolation isolation)
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget& budget, Isolation isolation, PictureLimits::Frames const& frames)
 {
     if (side == 0)
         return stdx::Report("no room for the picture");
@@ -145,6 +136,10 @@ stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t si
             return image.release_error();
         return still(image.release_value());
     }
+    if (is_gif(bytes))
+        return decode_gif(bytes, side, budget, frames);
+    if (is_webp(bytes))
+        return decode_webp(bytes, side, budget, frames);
     if (auto decoded = decode_with_stb(bytes, side, budget))
         return std::move(*decoded);
     // MuPDF reads the rest: TIFF, SVG (once it passed its check), JPEG 2000...
@@ -166,7 +161,7 @@ stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t si
     if (bytes.size() > limits.max_bytes)
         return stdx::Report("picture too large");
     stdx::WorkBudget budget(budget_limits(limits));
-    return decode_picture(bytes, side, budget, isolation);
+    return decode_picture(bytes, side, budget, isolation, limits.frames);
 }
 
 stdx::ErrorOr<platform::RgbaImage> fit_within_side(platform::RgbaImage image, uint32_t max_side)

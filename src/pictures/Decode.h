@@ -31,6 +31,12 @@ struct PictureLimits {
     // Wall time of one decode; zero for none. A picture past it shows its placeholder well
     // within two seconds of being shown.
     std::chrono::milliseconds max_time { 1250 };
+    // Of an animation: the frames kept and the bytes they hold together (at the side they are
+    // decoded at). Past either, the animation plays the frames before.
+    struct Frames {
+        uint32_t count { 1000 };
+        uint64_t bytes { 64u << 20 };
+    } frames;
 };
 
 // The budget of one decode within the limits, its time counted from now.
@@ -42,8 +48,13 @@ struct PictureFrame {
     std::chrono::milliseconds delay { 0 };
 };
 
+// A frame delay as browsers show it: delays under 20 ms (zero, say) are 100 ms.
+std::chrono::milliseconds shown_delay(std::chrono::milliseconds);
+
 struct DecodedPicture {
     std::vector<PictureFrame> frames;
+    // How often an animation plays through; zero for without end.
+    uint32_t plays { 0 };
     // The picture's own proportions: its pixels, or a drawing's frame in points. The frames
     // may be smaller (decoded at the size they are shown).
     uint32_t width { 0 };
@@ -59,11 +70,12 @@ enum class Isolation : uint8_t {
 };
 
 // Decodes a picture for a box of `side` pixels (its longest side): stb_image for the common
-// formats, libwmf for Windows metafiles, our reader for enhanced ones, MuPDF for the rest
+// formats, giflib and libwebp for GIF and WebP (each frame of an animation), libwmf for Windows metafiles, our reader for enhanced ones, MuPDF for the rest
 // (TIFF, SVG, JPEG 2000...). Drawings are drawn to the side; images are reduced to it, never
 // enlarged. Every reader spends from the budget and stops past it; the budget then tells
 // which limit was passed.
-stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget&, Isolation = Isolation::ChildProcess);
+stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, stdx::WorkBudget&, Isolation = Isolation::ChildProcess,
+    PictureLimits::Frames const& = {});
 
 // The same within `limits`, on a budget of its own.
 stdx::ErrorOr<DecodedPicture> decode_picture(std::string_view bytes, uint32_t side, PictureLimits const& limits = {}, Isolation = Isolation::ChildProcess);

@@ -55,8 +55,8 @@ Pictures::~Pictures()
     m_changed.notify_all();
     m_worker.join();
     for (auto& [key, entry] : m_entries) {
-        if (entry.texture)
-            m_store.release(entry.texture->id);
+        for (auto const& texture : entry.textures)
+            m_store.release(texture.id);
     }
 }
 
@@ -90,18 +90,25 @@ Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> co
             entry.failed = Shown::State::Refused;
     }
     Shown shown;
-    shown.texture = entry.texture;
     shown.width = entry.width;
     shown.height = entry.height;
-    if (!entry.texture && entry.failed != Shown::State::Decoding) {
+    bool const has_texture = !entry.textures.empty();
+    if (has_texture) {
+        size_t const frame = frame_at(entry, now).index;
+        if (frame != entry.shown_frame)
+            ++m_frames_turned;
+        entry.shown_frame = frame;
+        shown.texture = entry.textures[frame];
+    }
+    if (!has_texture && entry.failed != Shown::State::Decoding) {
         shown.state = entry.failed;
         return shown;
     }
     uint32_t const side = decoded_side(pixels, m_store.max_texture_side());
-    bool const larger = !entry.texture || (!entry.whole && side > entry.texture_side);
+    bool const larger = !has_texture || (!entry.whole && side > entry.texture_side);
     if (larger && side > entry.waiting_side && (entry.failed_side == 0 || side < entry.failed_side))
         ask(found->first, entry, bytes, side);
-    shown.state = entry.texture ? Shown::State::Ready : Shown::State::Decoding;
+    shown.state = has_texture ? Shown::State::Ready : Shown::State::Decoding;
     return shown;
 }
 
@@ -140,7 +147,7 @@ void Pictures::work()
         lock.unlock();
         auto decoded = [&]() -> stdx::ErrorOr<DecodedPicture> {
             try {
-                return decode_picture(*job.bytes, job.side, budget, m_options.isolation);
+                return decode_picture(*job.bytes, job.side, budget, m_options.isolation, m_options.limits.frames);
             } catch (std::bad_alloc const&) {
                 budget.exceed(stdx::WorkBudget::Limit::Memory);
                 return stdx::Report("out of memory while decoding the picture");
@@ -184,25 +191,42 @@ void Pictures::take(Finished& finished, Clock::time_point now)
         entry.waiting_side = 0;
     if (finished.decoded.is_error() || finished.decoded.value().frames.empty()) {
         // A larger decode that failed leaves the smaller texture and is not asked again.
-        if (entry.texture)
+        if (!entry.textures.empty())
             entry.failed_side = finished.side;
         else
             entry.failed = finished.exceeded != stdx::WorkBudget::Limit::None ? Shown::State::Refused : Shown::State::Unreadable;
         return;
     }
     auto& picture = finished.decoded.value();
-    // Further frames (animations) wait for their player; the first is what the pages show.
-    auto const& image = picture.frames.front().image;
-    uint64_t const bytes = image.pixels.size();
+    uint64_t bytes = 0;
+    for (auto const& frame : picture.frames)
+        bytes += frame.image.pixels.size();
     make_room(bytes, now, &finished.key);
-    auto texture = m_store.upload(image);
-    if (!texture) {
-        if (!entry.texture)
+    // An animation whose later frames cannot be made plays those before.
+    std::vector<TextureRef> textures;
+    std::vector<std::chrono::milliseconds> delays;
+    bytes = 0;
+    for (auto const& frame : picture.frames) {
+        auto texture = m_store.upload(frame.image);
+        if (!texture)
+            break;
+        textures.push_back(*texture);
+        delays.push_back(frame.delay);
+        bytes += frame.image.pixels.size();
+    }
+    if (textures.empty()) {
+        if (entry.textures.empty())
             entry.failed = Shown::State::Unreadable;
         return;
     }
+    // A larger decode goes on with the animation where it stands.
+    if (entry.textures.empty())
+        entry.started = now;
     release(entry);
-    entry.texture = texture;
+    auto const& image = picture.frames.front().image;
+    entry.textures = std::move(textures);
+    entry.delays = std::move(delays);
+    entry.plays = picture.plays;
     entry.bytes = bytes;
     m_texture_bytes += bytes;
     entry.texture_side = finished.side;
@@ -213,12 +237,37 @@ void Pictures::take(Finished& finished, Clock::time_point now)
 
 void Pictures::release(Entry& entry)
 {
-    if (!entry.texture)
-        return;
-    m_store.release(entry.texture->id);
+    for (auto const& texture : entry.textures)
+        m_store.release(texture.id);
     m_texture_bytes -= entry.bytes;
-    entry.texture.reset();
+    entry.textures.clear();
+    entry.delays.clear();
+    entry.shown_frame = 0;
     entry.bytes = 0;
+}
+
+Pictures::FrameAt Pictures::frame_at(Entry const& entry, Clock::time_point now)
+{
+    if (entry.textures.size() < 2)
+        return {};
+    Clock::duration cycle {};
+    for (auto delay : entry.delays)
+        cycle += delay;
+    if (cycle <= Clock::duration::zero())
+        return {};
+    Clock::duration const elapsed = std::max(now - entry.started, Clock::duration::zero());
+    auto const played = uint64_t(elapsed / cycle);
+    // Played through as often as it asks: its last frame stays.
+    if (entry.plays != 0 && played >= entry.plays)
+        return { entry.textures.size() - 1, std::nullopt };
+    Clock::time_point const cycle_start = entry.started + cycle * int64_t(played);
+    Clock::time_point ends = cycle_start;
+    for (size_t index = 0; index < entry.delays.size(); ++index) {
+        ends += entry.delays[index];
+        if (now < ends)
+            return { index, ends };
+    }
+    return { entry.textures.size() - 1, cycle_start + cycle };
 }
 
 bool Pictures::on_screen(Entry const& entry, Clock::time_point now) const
@@ -231,7 +280,7 @@ void Pictures::make_room(uint64_t more, Clock::time_point now, std::string const
     while (m_texture_bytes + more > m_options.memory_budget) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (!it->second.texture || on_screen(it->second, now) || (keep && it->first == *keep))
+            if (it->second.textures.empty() || on_screen(it->second, now) || (keep && it->first == *keep))
                 continue;
             if (oldest == m_entries.end() || it->second.last_shown < oldest->second.last_shown)
                 oldest = it;
@@ -286,10 +335,25 @@ std::optional<Clock::time_point> Pictures::next_release() const
 {
     std::optional<Clock::time_point> next;
     for (auto const& [key, entry] : m_entries) {
-        if (!entry.texture || (m_frame_time && entry.last_shown >= *m_frame_time))
+        if (entry.textures.empty() || (m_frame_time && entry.last_shown >= *m_frame_time))
             continue;
         auto const due = entry.last_shown + m_options.idle_release;
         if (!next || due < *next)
+            next = due;
+    }
+    return next;
+}
+
+std::optional<Clock::time_point> Pictures::next_frame() const
+{
+    if (!m_frame_time)
+        return std::nullopt;
+    std::optional<Clock::time_point> next;
+    for (auto const& [key, entry] : m_entries) {
+        if (entry.textures.size() < 2 || entry.last_shown < *m_frame_time)
+            continue;
+        auto const due = frame_at(entry, *m_frame_time).next;
+        if (due && (!next || *due < *next))
             next = due;
     }
     return next;

@@ -26,7 +26,8 @@ struct Shown {
     enum class State : uint8_t {
         // Not decoded yet: its box is left empty.
         Decoding,
-        // Its texture (while a larger one decodes, the smaller).
+        // Its texture (while a larger one decodes, the smaller): of an animation, the frame
+        // due at the time shown.
         Ready,
         // It cannot be read: a placeholder.
         Unreadable,
@@ -89,6 +90,11 @@ public:
     void release_idle(Clock::time_point now);
     // When an idle texture is next due to go, for a window that sleeps; nothing without one.
     std::optional<Clock::time_point> next_release() const;
+    // When an animation the last frame showed turns to its next frame, for a window that
+    // sleeps until then; nothing when none is on screen (or all ended).
+    std::optional<Clock::time_point> next_frame() const;
+    // How often the animations shown turned to another frame, as painted (tests).
+    uint64_t frames_turned() const { return m_frames_turned; }
 
     // Whether decodes wait, run, or finished and were not taken yet.
     bool busy() const;
@@ -103,7 +109,14 @@ public:
 
 private:
     struct Entry {
-        std::optional<TextureRef> texture;
+        // A texture a frame (one for a still picture; none before its decode), with how long
+        // each is shown, from `started` on, and how often the animation plays (zero: ever).
+        std::vector<TextureRef> textures;
+        std::vector<std::chrono::milliseconds> delays;
+        uint32_t plays { 0 };
+        Clock::time_point started {};
+        // The frame last shown.
+        size_t shown_frame { 0 };
         uint64_t bytes { 0 };
         // The side the texture was decoded at; whether it holds every pixel the picture has
         // (a smaller image than asked for), so that no larger one is asked.
@@ -137,6 +150,12 @@ private:
     void ask(std::string const& key, Entry&, std::shared_ptr<std::string const> const& bytes, uint32_t side);
     void take(Finished&, Clock::time_point now);
     void release(Entry&);
+    struct FrameAt {
+        size_t index { 0 };
+        // When the next frame comes; nothing for a still picture or an animation that ended.
+        std::optional<Clock::time_point> next;
+    };
+    static FrameAt frame_at(Entry const&, Clock::time_point now);
     // Frees the least recently shown textures, shown before `shown_before`, until `more` bytes fit.
     void make_room(uint64_t more, Clock::time_point shown_before, std::string const* keep);
     // Whether the picture is on screen: shown in the last frame, or in the last second.
@@ -153,6 +172,7 @@ private:
     // The time of the last frame painted; none before the first.
     std::optional<Clock::time_point> m_frame_time;
     size_t m_decodes { 0 };
+    uint64_t m_frames_turned { 0 };
 
     // Shared with the worker, under the mutex.
     mutable std::mutex m_mutex;

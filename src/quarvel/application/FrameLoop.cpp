@@ -364,6 +364,9 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(0.05);
     if (defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
+    // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
+    if (auto frame = pictures ? pictures->next_frame() : std::nullopt)
+        host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));
     // The watcher's finds and the files of open documents are looked at between frames
     // (run_timed_checks): a frame follows only when they found something.
 }
