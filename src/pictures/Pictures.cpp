@@ -371,13 +371,13 @@ size_t Pictures::waiting() const
     return m_jobs.size();
 }
 
-void Pictures::settle()
+void Pictures::settle(Clock::time_point now)
 {
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_jobs.empty() && !m_running; });
     }
-    take_finished();
+    take_finished(now);
 }
 
 size_t Pictures::decode_count() const

@@ -100,8 +100,8 @@ public:
     bool busy() const;
     // The decodes waiting for the worker.
     size_t waiting() const;
-    // Waits until nothing is busy and takes what finished (tests and benchmarks).
-    void settle();
+    // Waits until nothing is busy and takes what finished, at `now` (tests and benchmarks).
+    void settle(Clock::time_point now = Clock::now());
 
     size_t decode_count() const;
     size_t size() const { return m_entries.size(); }

@@ -2,6 +2,7 @@
 // one memory budget, let go by time.
 #include "pictures/Pictures.h"
 
+#include "support/AnimatedPictures.h"
 #include "support/FakeTextures.h"
 #include "support/HostilePictures.h"
 
@@ -230,6 +231,87 @@ TEST(Pictures, WaitingDecodesOfPicturesNoLongerShownAreDropped)
             std::this_thread::yield();
     }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(), 2.0) << "the running decode was stopped";
+}
+
+}
+
+namespace quarvel::pictures {
+
+using namespace std::chrono_literals;
+
+// An animation shown plays its frames at their delays, from its first showing on, and loops;
+// the window is asked for a frame only when the next is due, and for none while it is not shown.
+TEST(Pictures, AnAnimationTurnsItsFramesAtTheirDelaysWhileShown)
+{
+    FakeTextures textures;
+    Pictures pictures(textures);
+    auto const gif = shared(test::animated_gif(10, 10, { { test::red_rgb, 300 }, { test::green_rgb, 100 }, { test::blue_rgb, 200 } }));
+    auto const start = Clock::now();
+    (void)pictures.show("bytes://seal", gif, 10, start);
+    pictures.settle(start);
+    EXPECT_EQ(textures.uploads, 3u) << "a texture a frame";
+    struct Step {
+        std::chrono::milliseconds at;
+        // The frame shown (its texture's place among the three) and when the next is due.
+        size_t frame;
+        std::chrono::milliseconds next;
+    };
+    Step const steps[] = {
+        { 0ms, 0, 300ms },
+        { 299ms, 0, 300ms },
+        { 300ms, 1, 400ms },
+        { 450ms, 2, 600ms },
+        // Looped: the first again.
+        { 600ms, 0, 900ms },
+        { 6450ms, 2, 6600ms },
+    };
+    std::optional<TextureHandle> first;
+    uint64_t turned = pictures.frames_turned();
+    size_t last_frame = 0;
+    for (auto const& step : steps) {
+        auto const shown = pictures.show("bytes://seal", gif, 10, start + step.at);
+        ASSERT_EQ(shown.state, Shown::State::Ready) << step.at.count();
+        if (!first)
+            first = shown.texture->id;
+        EXPECT_EQ(shown.texture->id, *first + step.frame) << "at " << step.at.count() << " ms";
+        EXPECT_EQ(shown.width, 10u);
+        pictures.end_frame(start + step.at);
+        ASSERT_TRUE(pictures.next_frame()) << step.at.count();
+        EXPECT_EQ(*pictures.next_frame(), start + step.next) << "at " << step.at.count() << " ms";
+        turned += step.frame != last_frame ? 1 : 0;
+        last_frame = step.frame;
+        EXPECT_EQ(pictures.frames_turned(), turned) << "at " << step.at.count() << " ms";
+    }
+    // A frame without the picture (scrolled away): no frame is asked for it.
+    pictures.end_frame(start + 6900ms);
+    EXPECT_FALSE(pictures.next_frame());
+    // Shown again, it goes on where the clock stands.
+    EXPECT_EQ(pictures.show("bytes://seal", gif, 10, start + 6950ms).texture->id, *first + 1);
+    pictures.end_frame(start + 6950ms);
+    EXPECT_EQ(pictures.next_frame(), start + 7000ms);
+}
+
+// An animation that plays once stays on its last frame and asks for no more; a still picture
+// asks for none.
+TEST(Pictures, AnAnimationThatEndedAndAStillAskForNoFrames)
+{
+    FakeTextures textures;
+    Pictures pictures(textures);
+    auto const once = shared(test::animated_gif(10, 10, { { test::red_rgb, 100 }, { test::blue_rgb, 100 } }, std::nullopt));
+    auto const still = png_bytes(4, 4);
+    auto const start = Clock::now();
+    (void)pictures.show("bytes://once", once, 10, start);
+    (void)pictures.show("bytes://still", still, 10, start);
+    pictures.settle(start);
+    auto const first = pictures.show("bytes://once", once, 10, start);
+    (void)pictures.show("bytes://still", still, 10, start);
+    pictures.end_frame(start);
+    EXPECT_EQ(pictures.next_frame(), start + 100ms);
+    auto const ended = pictures.show("bytes://once", once, 10, start + 250ms);
+    (void)pictures.show("bytes://still", still, 10, start + 250ms);
+    pictures.end_frame(start + 250ms);
+    EXPECT_EQ(ended.texture->id, first.texture->id + 1) << "the last frame stays";
+    EXPECT_FALSE(pictures.next_frame());
 }
 
 }

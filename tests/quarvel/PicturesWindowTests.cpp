@@ -4,6 +4,7 @@
 // stays within its budget.
 #include "ProgramWindowFixture.h"
 
+#include "support/AnimatedPictures.h"
 #include "support/FakeTextures.h"
 #include "support/HostileFiles.h"
 #include "support/HostilePictures.h"
@@ -30,6 +31,11 @@ bool is_picture_grey(std::span<uint8_t const, 4> pixel)
 bool is_drawn_red(std::span<uint8_t const, 4> pixel)
 {
     return pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60;
+}
+
+bool is_drawn_blue(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] < 60 && pixel[1] < 60 && pixel[2] > 200;
 }
 
 bool is_scan_black(std::span<uint8_t const, 4> pixel)
@@ -205,4 +211,36 @@ TEST_F(PicturesWindow, LargeScansArePagedThroughWithinTheMemoryBudget)
     EXPECT_GT(count_in(shown, left_pane_of(shown), is_scan_black), 20000) << "no scan shown";
     EXPECT_EQ(saved_text(calm), "Agreed terms stand. Calm.|");
     EXPECT_LT(run.peak, baseline.peak + (uint64_t(300) << 20)) << (run.peak >> 20) << " MB at the peak, " << (baseline.peak >> 20) << " MB with one small picture";
+}
+
+// An animated GIF, red then blue for a second each without end, at the top of a document of
+// five pages: on screen its drawn pixels turn from one colour to the other; paged away from,
+// it wakes the window for none of its frames, and the window sleeps.
+TEST_F(PicturesWindow, AnAnimatedGifPlaysOnScreenAndWakesNothingOffIt)
+{
+    using quarvel::test::PackagePicture;
+    std::vector<PackagePicture> pictures { { "media/seal.gif", quarvel::test::animated_gif(40, 40, { { quarvel::test::red_rgb, 1000 }, { quarvel::test::blue_rgb, 1000 } }),
+        1828800, 1828800 } };
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back({ "media/page" + std::to_string(i) + ".png", *quarvel::test::png_bytes(40, 40), 5029200, 5486400 });
+    auto const document = write("animated.docx", quarvel::test::pictures_package("The seal.", pictures));
+
+    ASSERT_EQ(run(document.string(), "wait laid-out\nwait pictures\nscreenshot " + shot("first.png") + "\nwait picture-frame\nscreenshot " + shot("next.png") + "\nclose\n"), 0);
+    auto first = picture("first.png");
+    auto next = picture("next.png");
+    ASSERT_FALSE(first.is_empty());
+    ASSERT_FALSE(next.is_empty());
+    Box const whole { 0, 0, first.width, first.height };
+    bool const red_first = count_in(first, whole, is_drawn_red) > 4000;
+    EXPECT_TRUE(red_first || count_in(first, whole, is_drawn_blue) > 4000) << "the animation is not drawn";
+    // The frame after shows the other colour where the first was.
+    EXPECT_GT(count_in(next, whole, red_first ? is_drawn_blue : is_drawn_red), 4000) << "the animation did not turn to its next frame";
+    EXPECT_LT(count_in(next, whole, red_first ? is_drawn_red : is_drawn_blue), 100);
+
+    // Once the caret stops blinking (ten seconds after the last key), no frame is drawn while
+    // the animation is off screen; on screen, its frames are drawn (the count sees them).
+    std::string const paged = "pointer 600 400\nkey PageDown\nkey PageDown\nkey PageDown\nkey PageDown\nwait pictures\n";
+    std::string const asleep = "expect-frames 1000 11\nexpect-frames 0 2\nclose\n";
+    EXPECT_EQ(run(document.string(), "wait laid-out\nwait pictures\n" + paged + asleep), 0) << "the animation woke the window off screen";
+    EXPECT_NE(run(document.string(), "wait laid-out\nwait pictures\n" + asleep), 0) << "the animation's frames on screen were not counted";
 }

@@ -324,7 +324,8 @@ std::string pictures_package(std::string_view text, std::vector<PackagePicture> 
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
         "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/><Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
-        "<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"
+        "<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/><Default Extension=\"gif\" ContentType=\"image/gif\"/>"
+        "<Default Extension=\"webp\" ContentType=\"image/webp\"/>"
         "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
     entries.insert(entries.begin(), {
         { "[Content_Types].xml", std::move(types) },

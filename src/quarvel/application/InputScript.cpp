@@ -117,6 +117,8 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitAssistantAnswer };
         if (what == "library")
             return ScriptStep { Kind::WaitLibrary };
+        if (what == "picture-frame")
+            return ScriptStep { Kind::WaitPictureFrame };
         if (what.starts_with("pictures")) {
             auto limit = what.substr(8);
             ScriptStep step { Kind::WaitPictures };

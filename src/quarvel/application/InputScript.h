@@ -51,6 +51,7 @@ namespace quarvel::app {
 //                                    texture or its placeholder); with SECONDS, the script
 //                                    fails when that comes later than SECONDS after the last
 //                                    mark (or this step, without one)
+//   wait picture-frame               until an animated picture shown turns to another frame
 //   mark                             notes the time the next timed wait counts from
 //   expect-answers MS                every batch of input given through the X server since the
 //                                    script began (or since the last expect-answers) was drawn,
@@ -102,6 +103,7 @@ struct ScriptStep {
         WaitEmbeddedFonts,
         ExpectFrames,
         WaitPictures,
+        WaitPictureFrame,
         Mark,
         ExpectAnswers,
         Screenshot,

@@ -369,6 +369,16 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         wait_until(settled, "the pictures");
         return;
     }
+    case Kind::WaitPictureFrame: {
+        uint64_t const turned = application.pictures ? application.pictures->frames_turned() : 0;
+        if (!m_frames_turned_from)
+            m_frames_turned_from = turned;
+        bool const turns = turned > *m_frames_turned_from;
+        if (turns)
+            m_frames_turned_from.reset();
+        wait_until(turns, "a picture's next frame");
+        return;
+    }
     case Kind::Mark:
         m_mark = rendering::monotonic_now();
         break;

@@ -87,6 +87,8 @@ private:
     rendering::MonotonicTime m_drawn_at {};
     std::optional<rendering::MonotonicTime> m_answer_from;
     double m_slowest_answer { 0 };
+    // The count of frames the animations had turned when a wait for the next began.
+    std::optional<uint64_t> m_frames_turned_from;
     std::optional<std::string> m_failure;
     // Pointer states still to be given, one a frame.
     std::deque<platform::Window::ScriptedPointer> m_gesture;
