@@ -83,8 +83,9 @@ TEST(Animation, GifAndWebpDecodeEachFrameWithItsDelay)
             EXPECT_EQ(centre_of(frame.image), c.colours[i]) << c.what << ", frame " << i;
             EXPECT_EQ(frame.delay, c.delays[i]) << c.what << ", frame " << i;
         }
-        if (picture.frames.size() > 1)
+        if (picture.frames.size() > 1) {
             EXPECT_EQ(picture.plays, c.plays) << c.what;
+        }
     }
 }
 
