@@ -255,6 +255,9 @@ stdx::ErrorOr<DecodedPicture> decode_gif(std::string_view bytes, uint32_t side, 
         control = no_control;
     }
     if (!frames || frames->empty()) {
+        // With no frame to show, a screen past the budget is refused for what it claims.
+        if (budget.ok() && uint64_t(std::max(gif->SWidth, 0)) * uint64_t(std::max(gif->SHeight, 0)) > budget.limits().pixels)
+            (void)budget.exceed(stdx::WorkBudget::Limit::Pixels);
         if (!budget.ok())
             return stdx::Report("the GIF passed its budget");
         return stdx::Report(gif_error(gif->Error ? gif->Error : D_GIF_ERR_NO_IMAG_DSCR));
