@@ -1,4 +1,5 @@
-// Decodes any bytes as a document's picture would be: stb_image, libwmf for Windows metafiles
+// Decodes any bytes as a document's picture would be: stb_image, giflib and libwebp (every
+// frame of an animation, within the frame limits), libwmf for Windows metafiles
 // (after their check, in this process so that the fuzzer sees it), the enhanced metafile
 // reader and MuPDF for the rest (SVG after its check), within the pictures' budget. Seed it
 // with the corpus's pictures (docs/fuzzing.md).
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto picture = decode_picture(std::string_view(reinterpret_cast<char const*>(data), size), side, limits, Isolation::InProcess);
     if (picture.is_error())
         return 0;
+    if (picture.value().frames.empty() || picture.value().frames.size() > limits.frames.count)
+        __builtin_trap();
     for (auto const& frame : picture.value().frames) {
         auto const& image = frame.image;
         if (uint64_t(image.width) * uint64_t(image.height) * 4 != image.pixels.size() || image.width > int(side) || image.height > int(side))
