@@ -117,8 +117,8 @@ TEST(Animation, LyingPicturesDecodeWithinTheirLimits)
         size_t frames;
     };
     Case const cases[] = {
-        { "a GIF of a million frames without delays", [] { return test::gif_of_many_frames(1'000'000); }, limits, 500 },
-        { "a WebP of a million frames without durations", [] { return test::webp_of_many_frames(1'000'000); }, limits, 500 },
+        { "a GIF of a million frames of no or tiny delays", [] { return test::gif_of_many_frames(1'000'000); }, limits, 500 },
+        { "a WebP of a million frames of no or tiny durations", [] { return test::webp_of_many_frames(1'000'000); }, limits, 500 },
         { "an animation past the frames' bytes", [] { return test::animated_gif(64, 64, std::vector<SolidFrame>(40, SolidFrame { red_rgb, 100 })); }, few_bytes, 20 },
         { "a WebP animation past the frames' bytes", [] { return test::animated_webp(64, 64, { { red_rgb, 100 }, { blue_rgb, 100 }, { red_rgb, 100 }, { blue_rgb, 100 } }); },
             [] {

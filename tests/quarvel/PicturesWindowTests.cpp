@@ -166,8 +166,8 @@ TEST_F(PicturesWindow, EachHostilePictureShowsItsPlaceholderWhileTheWindowAnswer
         { "a WMF bitmap libwmf would allocate 5.5 GB of colours for", "media/colours.wmf", [] { return quarvel::test::wmf_bitmap_colours_past_its_bits(); },
             Shows::TheRestDrawn },
         // Animations that lie: played as far as their limits go, or their placeholder.
-        { "a GIF of a million frames without delays", "media/frames.gif", [] { return quarvel::test::gif_of_many_frames(1'000'000); }, Shows::TheRestDrawn },
-        { "a WebP of a million frames without durations", "media/frames.webp", [] { return quarvel::test::webp_of_many_frames(1'000'000); }, Shows::TheRestDrawn },
+        { "a GIF of a million frames of no or tiny delays", "media/frames.gif", [] { return quarvel::test::gif_of_many_frames(1'000'000); }, Shows::TheRestDrawn },
+        { "a WebP of a million frames of no or tiny durations", "media/frames.webp", [] { return quarvel::test::webp_of_many_frames(1'000'000); }, Shows::TheRestDrawn },
         { "an animated WebP whose canvas says 60000 by 60000", "media/canvas.webp", [] { return quarvel::test::webp_with_canvas(60000, 60000); }, Shows::TheRestDrawn },
         { "a GIF frame of 60000 by 60000 pixels", "media/frame.gif", [] { return quarvel::test::gif_frame_larger_than_its_data(60000, 60000); } },
     };

@@ -55,6 +55,14 @@ std::string looping_gif_start(uint16_t width, uint16_t height)
     return bytes;
 }
 
+// A delay of 0 to 19 ms, a different one each frame: archives do not take the frames for a
+// bomb.
+uint32_t tiny_delay(uint32_t& noise)
+{
+    noise = noise * 1103515245u + 12345u;
+    return (noise >> 16) % 20;
+}
+
 // A one-pixel image of index 0 in LZW of code size 2: clear, 0, end.
 constexpr char one_pixel_data[] = "\x02\x02\x44\x01\x00";
 
@@ -117,8 +125,11 @@ std::string gif_of_many_frames(size_t count)
     std::string frame = std::string("\x21\xf9\x04\x00\x00\x00\x00\x00", 8) + std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10)
         + std::string(one_pixel_data, sizeof one_pixel_data - 1);
     bytes.reserve(bytes.size() + frame.size() * count + 1);
-    for (size_t i = 0; i < count; ++i)
+    uint32_t noise = 1;
+    for (size_t i = 0; i < count; ++i) {
         bytes += frame;
+        bytes[bytes.size() - frame.size() + 4] = char(tiny_delay(noise) / 10);
+    }
     bytes += '\x3b';
     return bytes;
 }
@@ -230,8 +241,11 @@ std::string webp_of_many_frames(size_t count)
     put_le32(body, 0);
     put_le16(body, 0);
     body.reserve(body.size() + frame.size() * count);
-    for (size_t i = 0; i < count; ++i)
+    uint32_t noise = 1;
+    for (size_t i = 0; i < count; ++i) {
         body += frame;
+        body[body.size() - frame.size() + 20] = char(tiny_delay(noise));
+    }
     std::string bytes = "RIFF";
     put_le32(bytes, uint32_t(body.size()));
     return bytes + body;

@@ -90,7 +90,7 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[33].text, "unsaved changes");
     EXPECT_EQ(list[35].seconds, 0);
     EXPECT_EQ(list[36].seconds, 2.5);
-    EXPECT_NEAR(list[37].seconds, 0.1, 1e-6);
+    EXPECT_NEAR(list[38].seconds, 0.1, 1e-6);
 }
 
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
