@@ -222,7 +222,9 @@ void Pictures::take(Finished& finished, Clock::time_point now)
     // A larger decode goes on with the animation where it stands.
     if (entry.textures.empty())
         entry.started = now;
+    size_t const shown_frame = entry.shown_frame;
     release(entry);
+    entry.shown_frame = shown_frame;
     auto const& image = picture.frames.front().image;
     entry.textures = std::move(textures);
     entry.delays = std::move(delays);
