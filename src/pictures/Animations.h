@@ -15,8 +15,9 @@ bool is_gif(std::string_view bytes);
 bool is_webp(std::string_view bytes);
 
 // Each frame composed on the picture's canvas and reduced to the side; an animation past the
-// frame limits, the budget's pixels or its time plays the frames read before. Only a picture
-// of no frame at all is an error.
+// frame limits, the budget's pixels (each frame after the first costs its own and the
+// canvas's) or its time plays the frames read before. Only a picture of no frame at all is an
+// error.
 stdx::ErrorOr<DecodedPicture> decode_gif(std::string_view bytes, uint32_t side, stdx::WorkBudget&, PictureLimits::Frames const&);
 stdx::ErrorOr<DecodedPicture> decode_webp(std::string_view bytes, uint32_t side, stdx::WorkBudget&, PictureLimits::Frames const&);
 

@@ -188,6 +188,7 @@ stdx::ErrorOr<DecodedPicture> decode_gif(std::string_view bytes, uint32_t side, 
     int disposal = DISPOSAL_UNSPECIFIED;
     GifRect shown;
     std::vector<GifByteType> line;
+    uint64_t images = 0;
     bool broken = false;
     while (!broken && budget.in_time() && !(frames && frames->full())) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -213,7 +214,8 @@ stdx::ErrorOr<DecodedPicture> decode_gif(std::string_view bytes, uint32_t side, 
             }
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR)
+        // Images are counted whether they are kept or not (giflib keeps a record of each).
+        if (type != IMAGE_DESC_RECORD_TYPE || ++images > limits.count || DGifGetImageDesc(gif.get()) == GIF_ERROR)
             break;
         GifImageDesc const& image = gif->Image;
         GifRect const rect { image.Left, image.Top, image.Width, image.Height };
@@ -229,7 +231,9 @@ stdx::ErrorOr<DecodedPicture> decode_gif(std::string_view bytes, uint32_t side, 
                 break;
             frames.emplace(canvas->width(), canvas->height(), side, limits);
         }
-        if (!budget.spend_pixels(uint64_t(rect.width) * uint64_t(rect.height)))
+        // Its pixels are decoded; after the first, the canvas is copied and reduced again.
+        uint64_t const canvas_pixels = frames->empty() ? 0 : uint64_t(canvas->width()) * uint64_t(canvas->height());
+        if (!budget.spend_pixels(uint64_t(rect.width) * uint64_t(rect.height) + canvas_pixels))
             break;
         canvas->dispose(disposal, shown);
         if (control.DisposalMode == DISPOSE_PREVIOUS && !canvas->save(budget))

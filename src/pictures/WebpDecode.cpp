@@ -101,13 +101,16 @@ stdx::ErrorOr<DecodedPicture> decode_webp(std::string_view bytes, uint32_t side,
     AnimationFrames frames(int(info.canvas_width), int(info.canvas_height), side, limits);
     int ended_at = 0;
     for (int index = 1; WebPAnimDecoderHasMoreFrames(decoder.get()) && !frames.full() && budget.in_time(); ++index) {
-        // The frame's own pixels are what its decode costs.
+        // The frame's own pixels are decoded; after the first, the canvas is composed and
+        // reduced again.
         WebPIterator frame;
         uint64_t pixels = canvas;
         if (WebPDemuxGetFrame(demuxer, index, &frame)) {
             pixels = uint64_t(frame.width) * uint64_t(frame.height);
             WebPDemuxReleaseIterator(&frame);
         }
+        if (!frames.empty())
+            pixels += canvas;
         uint8_t* composed = nullptr;
         int timestamp = 0;
         if (!budget.spend_pixels(pixels) || !WebPAnimDecoderGetNext(decoder.get(), &composed, &timestamp))

@@ -127,6 +127,15 @@ TEST(Animation, LyingPicturesDecodeWithinTheirLimits)
                 return two;
             }(),
             2 },
+        // The canvas and the first frame's pixels, then ten frames of their own and the
+        // canvas's pixels each.
+        { "a GIF animation past the budget's pixels", [] { return test::animated_gif(64, 64, std::vector<SolidFrame>(40, SolidFrame { red_rgb, 100 })); },
+            [] {
+                PictureLimits pixels;
+                pixels.max_pixels = 2 * 64 * 64 + 10 * (2 * 64 * 64);
+                return pixels;
+            }(),
+            11 },
         { "a GIF frame of 60000 by 60000 pixels", [] { return test::gif_frame_larger_than_its_data(60000, 60000); }, {}, 0 },
     };
     for (auto const& c : cases) {
