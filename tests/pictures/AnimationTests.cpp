@@ -89,15 +89,39 @@ TEST(Animation, GifAndWebpDecodeEachFrameWithItsDelay)
     }
 }
 
-TEST(Animation, AGifFrameOverPartOfTheOneBeforeKeepsTheRest)
+// A GIF frame over part of the canvas leaves the rest as the frame before disposed of it: kept,
+// cleared, or restored to what was there before it.
+TEST(Animation, GifFramesComposeAsTheOneBeforeWasDisposedOf)
 {
-    auto decoded = decode_picture(test::animated_gif(30, 30, { { red_rgb, 100 }, { blue_rgb, 100, 10, 10, 10, 10 } }), 256);
-    ASSERT_FALSE(decoded.is_error()) << decoded.error().chain();
-    ASSERT_EQ(decoded.value().frames.size(), 2u);
-    auto const& second = decoded.value().frames[1].image;
-    auto corner = second.pixel(2, 2);
-    EXPECT_EQ((Rgb { corner[0], corner[1], corner[2] }), red_rgb);
-    EXPECT_EQ(corner[3], 255);
+    struct Case {
+        char const* what;
+        std::vector<SolidFrame> frames;
+        // The last frame's pixels at (2, 2) and (25, 25); none: transparent.
+        std::optional<Rgb> corner;
+        std::optional<Rgb> middle;
+    };
+    Case const cases[] = {
+        { "kept", { { red_rgb, 100 }, { blue_rgb, 100, 20, 20, 10, 10 } }, red_rgb, blue_rgb },
+        { "cleared", { { red_rgb, 100, 0, 0, 0, 0, 2 }, { blue_rgb, 100, 20, 20, 10, 10 } }, std::nullopt, blue_rgb },
+        { "restored", { { red_rgb, 100 }, { green_rgb, 100, 0, 0, 10, 10, 3 }, { blue_rgb, 100, 20, 20, 10, 10 } }, red_rgb, blue_rgb },
+    };
+    for (auto const& c : cases) {
+        auto decoded = decode_picture(test::animated_gif(30, 30, c.frames), 256);
+        ASSERT_FALSE(decoded.is_error()) << c.what << ": " << decoded.error().chain();
+        ASSERT_EQ(decoded.value().frames.size(), c.frames.size()) << c.what;
+        auto const& last = decoded.value().frames.back().image;
+        auto check = [&](int x, int y, std::optional<Rgb> expected) {
+            auto pixel = last.pixel(x, y);
+            if (!expected) {
+                EXPECT_EQ(pixel[3], 0) << c.what << " at " << x << ", " << y;
+                return;
+            }
+            EXPECT_EQ(pixel[3], 255) << c.what << " at " << x << ", " << y;
+            EXPECT_EQ((Rgb { pixel[0], pixel[1], pixel[2] }), *expected) << c.what << " at " << x << ", " << y;
+        };
+        check(2, 2, c.corner);
+        check(25, 25, c.middle);
+    }
 }
 
 // Pictures that lie about their frames: decoded within the frame limits, the budget's pixels

@@ -104,7 +104,7 @@ std::string animated_gif(int width, int height, std::vector<SolidFrame> const& f
     }
     for (size_t i = 0; i < frames.size(); ++i) {
         auto const& frame = frames[i];
-        GraphicsControlBlock control { DISPOSAL_UNSPECIFIED, false, int(frame.delay_ms / 10), NO_TRANSPARENT_COLOR };
+        GraphicsControlBlock control { frame.disposal, false, int(frame.delay_ms / 10), NO_TRANSPARENT_COLOR };
         GifByteType extension[4];
         size_t const length = EGifGCBToExtension(&control, extension);
         expect_gif(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), "control");

@@ -31,6 +31,8 @@ struct SolidFrame {
     int top { 0 };
     int width { 0 };
     int height { 0 };
+    // A GIF's disposal once shown: 0 or 1 left, 2 cleared, 3 the canvas before restored.
+    int disposal { 0 };
 };
 
 // A GIF of the frames on a logical screen of `width` by `height`, written by giflib; `loops`
