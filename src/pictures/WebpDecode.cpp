@@ -1,6 +1,8 @@
 #include "pictures/Animations.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -66,6 +68,31 @@ stdx::ErrorOr<DecodedPicture> decode_webp_first_frame(WebPData const& data, uint
     return still;
 }
 
+// The picture up to its `count`th frame, the frames after left out (with their RIFF size
+// mended), so that the demuxer, which reads every frame before the first is decoded, reads no
+// more than are kept; as it is when it has no more.
+std::optional<std::string> first_webp_frames(std::string_view bytes, uint32_t count)
+{
+    size_t at = 12;
+    uint32_t frames = 0;
+    while (at + 8 <= bytes.size()) {
+        auto const* size_bytes = reinterpret_cast<uint8_t const*>(bytes.data() + at + 4);
+        uint64_t const size = uint64_t(size_bytes[0]) | uint64_t(size_bytes[1]) << 8 | uint64_t(size_bytes[2]) << 16 | uint64_t(size_bytes[3]) << 24;
+        uint64_t const end = at + 8 + size + (size & 1);
+        if (bytes.substr(at, 4) == "ANMF" && ++frames == count && end < bytes.size()) {
+            std::string cut(bytes.substr(0, size_t(end)));
+            uint32_t const riff = uint32_t(end - 8);
+            for (int i = 0; i < 4; ++i)
+                cut[4 + size_t(i)] = char((riff >> (8 * i)) & 0xff);
+            return cut;
+        }
+        if (end > bytes.size())
+            break;
+        at = size_t(end);
+    }
+    return std::nullopt;
+}
+
 }
 
 bool is_webp(std::string_view bytes)
@@ -88,12 +115,14 @@ stdx::ErrorOr<DecodedPicture> decode_webp(std::string_view bytes, uint32_t side,
         return decode_webp_first_frame(webp, side, budget);
     if (!budget.spend_pixels(canvas * 2))
         return stdx::Report("the picture has too many pixels");
+    auto const kept = first_webp_frames(bytes, limits.count);
+    WebPData const frames_kept = kept ? WebPData { reinterpret_cast<uint8_t const*>(kept->data()), kept->size() } : webp;
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options))
         return stdx::Report("could not read the WebP animation");
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
-    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&webp, &options));
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&frames_kept, &options));
     WebPAnimInfo info;
     if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info))
         return stdx::Report("could not read the WebP animation");
