@@ -325,13 +325,17 @@ std::optional<std::string> app_value(std::string_view xml, std::string_view name
 }
 
 // Word's record of a document, when Word saved it last and its page starts agree with its page
-// count.
+// count. Word writes no XML comments: a document part that holds one was edited by hand after
+// Word saved it, and the record describes another text (the table tests of python-docx, whose
+// record counts 6 words and 1 page for 19 and more than 9 inches of fixed-height rows).
 std::optional<WordRecord> word_record(docx::Docx const& document)
 {
     std::string const app = document.read_archive_file("docProps/app.xml");
     auto const application = app_value(app, "Application");
     auto const pages = app_value(app, "Pages");
     if (!application || !pages || !application->starts_with("Microsoft") || application->find("Word") == std::string::npos)
+        return std::nullopt;
+    if (document.read_archive_file(document.part_path(docx::PartKind::Document)).find("<!--") != std::string::npos)
         return std::nullopt;
     WordRecord record;
     record.pages = std::strtoull(pages->c_str(), nullptr, 10);
