@@ -47,8 +47,8 @@ struct Floors {
 constexpr Floors corpus_floors { 0.96, 0.52 };
 constexpr Floors legal_floors { 0.98, 0.86 };
 // The shares that must equal Word's, on the files whose record agrees with itself.
-constexpr Floors corpus_word_floors { 0.99, 0.80 };
-constexpr Floors legal_word_floors { 0.98, 0.66 };
+constexpr Floors corpus_word_floors { 0.995, 0.80 };
+constexpr Floors legal_word_floors { 1.0, 0.66 };
 
 struct Reference {
     std::string path;
