@@ -47,7 +47,7 @@ struct Floors {
 constexpr Floors corpus_floors { 0.96, 0.52 };
 constexpr Floors legal_floors { 0.98, 0.86 };
 // The shares that must equal Word's, on the files whose record agrees with itself.
-constexpr Floors corpus_word_floors { 0.995, 0.80 };
+constexpr Floors corpus_word_floors { 0.995, 0.84 };
 constexpr Floors legal_word_floors { 1.0, 0.66 };
 
 struct Reference {
@@ -199,13 +199,14 @@ struct RecordPiece {
     std::optional<std::string> word {};
 };
 
-// The first word of the text after piece `from`.
+// The first word of the text after piece `from`; "-" when the next page starts first (a page
+// that holds only a page break).
 std::string word_after(std::vector<RecordPiece> const& pieces, size_t from)
 {
     std::string word;
     for (size_t i = from; i < pieces.size(); ++i) {
         if (pieces[i].page_start)
-            continue;
+            break;
         std::string_view const text = pieces[i].text;
         for (size_t at = 0; at < text.size();) {
             auto decoded = stdx::decode_utf8(text, at);
