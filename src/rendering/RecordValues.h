@@ -113,12 +113,22 @@ std::string plain(std::string_view stored);
 std::string_view text_of(docx::T const&);
 std::string_view text_of(docx::DelText const&);
 
-// Whether a note's w:type is "separator".
+// Whether a note is the section's separator line: w:type "separator", whatever its id (older
+// files number it 0, later ones -1), or an untyped note of id -1, the id Word gives it.
 template<typename Note>
 bool is_separator_note(Note const& note)
 {
     auto type = note.type();
-    return type && *type == "separator";
+    return type ? *type == "separator" : note.id() == -1;
+}
+
+// Whether a note is no note of the text: a separator, a continuation separator or a
+// continuation notice (any w:type but "normal"), or an untyped note of id -1.
+template<typename Note>
+bool is_separator_kind_note(Note const& note)
+{
+    auto type = note.type();
+    return type ? *type != "normal" : note.id() == -1;
 }
 
 // The label text of a list level (plain): empty for a w:lvlText without a value, nothing

@@ -110,6 +110,34 @@ ClauseTally check_references(std::string const& name, docx::Docx const& document
             ADD_FAILURE() << name << ": \"" << it->str() << "\" names the clause labelled " << candidates.front();
         }
     }
+    // In a document of numbered clauses, a reference by number alone ("this Section 5") names a
+    // clause of that label; one to another text ("Section 4.1 of the Standard Terms", "Minn.
+    // Stat. Section 181.78") or to a part of a clause ("Section 141(k)") is left out. A document
+    // without numbered clauses refers to another's ("the acceptance process in Section 1.4").
+    static std::regex const bare(R"((\S*)\s+Section\s+(\d+(?:\.\d+)*)([^\s.,;:]?)\S*\s*(\S*))");
+    std::vector<std::string> labels;
+    for (auto const& clause : clauses) {
+        if (!clause.number.empty() && std::isdigit(static_cast<unsigned char>(clause.number.front())))
+            labels.push_back(clause.number);
+    }
+    if (labels.empty())
+        return tally;
+    for (auto const& clause : clauses) {
+        for (std::sregex_iterator it(clause.text.begin(), clause.text.end(), bare), end; it != end; ++it) {
+            std::string const before = (*it)[1];
+            std::string const number = (*it)[2];
+            std::string const attached = (*it)[3];
+            std::string const next = (*it)[4];
+            if (!attached.empty() || next.starts_with("(") || next == "of" || before == "Code" || before == "Stat.")
+                continue;
+            ++tally.matched;
+            if (std::find(labels.begin(), labels.end(), number) != labels.end()) {
+                ++tally.equal;
+                continue;
+            }
+            ADD_FAILURE() << name << ": \"" << it->str() << "\" names no clause labelled " << number;
+        }
+    }
     return tally;
 }
 

@@ -47,8 +47,8 @@ struct Floors {
 constexpr Floors corpus_floors { 0.96, 0.52 };
 constexpr Floors legal_floors { 0.98, 0.86 };
 // The shares that must equal Word's, on the files whose record agrees with itself.
-constexpr Floors corpus_word_floors { 0.99, 0.80 };
-constexpr Floors legal_word_floors { 0.98, 0.66 };
+constexpr Floors corpus_word_floors { 0.995, 0.84 };
+constexpr Floors legal_word_floors { 1.0, 0.66 };
 
 struct Reference {
     std::string path;
@@ -199,13 +199,14 @@ struct RecordPiece {
     std::optional<std::string> word {};
 };
 
-// The first word of the text after piece `from`.
+// The first word of the text after piece `from`; "-" when the next page starts first (a page
+// that holds only a page break).
 std::string word_after(std::vector<RecordPiece> const& pieces, size_t from)
 {
     std::string word;
     for (size_t i = from; i < pieces.size(); ++i) {
         if (pieces[i].page_start)
-            continue;
+            break;
         std::string_view const text = pieces[i].text;
         for (size_t at = 0; at < text.size();) {
             auto decoded = stdx::decode_utf8(text, at);
@@ -325,13 +326,17 @@ std::optional<std::string> app_value(std::string_view xml, std::string_view name
 }
 
 // Word's record of a document, when Word saved it last and its page starts agree with its page
-// count.
+// count. Word writes no XML comments: a document part that holds one was edited by hand after
+// Word saved it, and the record describes another text (the table tests of python-docx, whose
+// record counts 6 words and 1 page for 19 and more than 9 inches of fixed-height rows).
 std::optional<WordRecord> word_record(docx::Docx const& document)
 {
     std::string const app = document.read_archive_file("docProps/app.xml");
     auto const application = app_value(app, "Application");
     auto const pages = app_value(app, "Pages");
     if (!application || !pages || !application->starts_with("Microsoft") || application->find("Word") == std::string::npos)
+        return std::nullopt;
+    if (document.read_archive_file(document.part_path(docx::PartKind::Document)).find("<!--") != std::string::npos)
         return std::nullopt;
     WordRecord record;
     record.pages = std::strtoull(pages->c_str(), nullptr, 10);

@@ -242,11 +242,20 @@ std::optional<int64_t> Framer::note_id(NoteKind kind, docx::Element const& eleme
     return std::nullopt;
 }
 
+bool Framer::is_separator(NoteKind kind, docx::Element const& element)
+{
+    if (auto const* note = element.as<docx::Footnote>(); note && kind == NoteKind::Footnote)
+        return values::is_separator_note(*note);
+    if (auto const* note = element.as<docx::Endnote>(); note && kind == NoteKind::Endnote)
+        return values::is_separator_note(*note);
+    return false;
+}
+
 std::optional<FramedNote> Framer::frame_separator(NoteKind kind)
 {
     docx::PartRoot const& part = notes_part(kind);
     for (auto const& child : part.children) {
-        if (note_id(kind, child) != -1)
+        if (!is_separator(kind, child))
             continue;
         FramedNote separator;
         // A separator shows as its line alone: its paragraph's mark is not shown with the

@@ -164,6 +164,7 @@ private:
     void frame_tab_stops(FramedParagraph&, docx::Tabs const*, float available, bool hanging);
 
     void frame_headers_and_footers(FramedSection&, docx::ReferencesInForce const&);
+    static bool is_separator(NoteKind, docx::Element const&);
     std::optional<FramedNote> frame_separator(NoteKind);
 
     void frame_note_reference(NoteKind, std::optional<int64_t> id, FramedParagraph&, RunLook const&);

@@ -252,18 +252,20 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
 
     FramedNote note;
     docx::Element const* found = id ? find_note(kind, *id) : nullptr;
-    if (found) {
+    // A reference to a separator shows its number, and the separator is no note of the text.
+    bool const separator = found && (footnote ? values::is_separator_kind_note(*found->as<docx::Footnote>()) : values::is_separator_kind_note(*found->as<docx::Endnote>()));
+    if (found && !separator) {
         note.id = *id;
         note.anchor = anchor;
         note.segment = segment;
-        note.separator = footnote ? values::is_separator_note(*found->as<docx::Footnote>()) : values::is_separator_note(*found->as<docx::Endnote>());
         if (std::find(m_open_stories.begin(), m_open_stories.end(), found) == m_open_stories.end()) {
             OpenStory open(m_open_stories, found);
             OffTheGrid const off(*this);
             note.blocks = frame_elements(m_geometry.content, values::children(*found), notes_part(kind).relationships);
         }
     }
-    (footnote ? paragraph.footnotes : paragraph.endnotes).push_back(std::move(note));
+    if (!separator)
+        (footnote ? paragraph.footnotes : paragraph.endnotes).push_back(std::move(note));
 
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);

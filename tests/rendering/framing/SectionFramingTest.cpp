@@ -140,6 +140,51 @@ TEST(SectionFraming, NoteSeparators)
     EXPECT_EQ(paragraph_text(*body_paragraphs(marked.framed).front()), "x\u00B6");
 }
 
+// The separator is known by its w:type whatever its id (older files number it 0 and the
+// continuation separator 1), or, untyped, by the id -1; a reference to any separator lays out
+// no note text.
+TEST(SectionFraming, NoteSeparatorsByTypeOrId)
+{
+    auto note = [](char const* type, int id, char const* text) {
+        std::string attributes = type[0] ? std::string(" w:type=\"") + type + "\"" : std::string();
+        return "<w:footnote" + attributes + " w:id=\"" + std::to_string(id) + "\">" + run_paragraph(text) + "</w:footnote>";
+    };
+    auto reference = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    struct Case {
+        char const* name;
+        std::string notes;
+        std::string references;
+        // The separator's text; empty for none.
+        char const* separator;
+        // The texts of the notes laid out under the body's paragraph.
+        char const* body_notes;
+    };
+    Case const cases[] = {
+        { "Word's ids", note("separator", -1, "sep") + note("continuationSeparator", 0, "cont") + note("", 1, "one"), reference(1), "[sep]", "[one]" },
+        { "older ids", note("separator", 0, "sep") + note("continuationSeparator", 1, "cont") + note("", 2, "two"), reference(2), "[sep]", "[two]" },
+        { "untyped -1", note("", -1, "sep") + note("continuationSeparator", 0, "cont") + note("normal", 1, "one"), reference(1), "[sep]", "[one]" },
+        { "references to separators", note("separator", 0, "sep") + note("continuationSeparator", 1, "cont") + note("", -1, "untyped") + note("", 2, "two"),
+            reference(0) + reference(1) + reference(-1) + reference(2), "[sep]", "[two]" },
+        { "no separator", note("continuationSeparator", 0, "cont") + note("", 1, "one"), reference(0) + reference(1), "", "[one]" },
+    };
+    for (auto const& c : cases) {
+        PackageParts parts;
+        parts.body = "<w:p>" + c.references + "</w:p>";
+        parts.footnotes = c.notes;
+        auto stages = frame_document(parts);
+        auto const& separator = stages.framed.sections[0].footnote_separator;
+        EXPECT_EQ(separator ? texts_of(separator->blocks) : std::string(), c.separator) << c.name;
+        auto const paragraphs = body_paragraphs(stages.framed);
+        ASSERT_EQ(paragraphs.size(), 1u) << c.name;
+        std::string notes;
+        for (auto const& framed : paragraphs.front()->footnotes) {
+            EXPECT_FALSE(framed.separator) << c.name;
+            notes += texts_of(framed.blocks);
+        }
+        EXPECT_EQ(notes, c.body_notes) << c.name;
+    }
+}
+
 TEST(SectionFraming, EveryTopLevelElementGivesOneBlock)
 {
     std::string body = run_paragraph("a") + "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/>"
