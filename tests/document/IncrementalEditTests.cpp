@@ -339,6 +339,15 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
     EXPECT_NE(shown.find("Pasted clause 3999"), std::string::npos);
     auto const difference = first_difference(shown, pages_dump(canvas.pages));
     EXPECT_TRUE(difference.empty()) << difference;
+
+    // The footers showing the new count were laid out again on the pages: a pagination from
+    // the start, with the counts written, gives the same pages.
+    whole.package.invalidate_paginated();
+    rendering::PageCollector repaginated;
+    lay_out(context, whole, document->docx, repaginated);
+    auto const again = first_difference(shown, pages_dump(repaginated.pages));
+    EXPECT_TRUE(again.empty()) << again;
+    EXPECT_NE(shown.find("Page " + std::to_string(repaginated.pages.size())), std::string::npos);
 }
 
 // 50,000 pasted paragraphs (4 MB) among the notes: the edit and the patched layout take at
