@@ -279,8 +279,9 @@ docx::P contract_clause(docx::Docx& document, size_t n)
     return paragraph;
 }
 
-// A header or footer of the first section holding one paragraph with a field.
-void field_part(docx::Docx& document, cursor::HeaderFooterKind kind, std::string_view field)
+// A header or footer of the first section holding one paragraph with a field, its result as
+// last written `result`.
+void field_part(docx::Docx& document, cursor::HeaderFooterKind kind, std::string_view field, std::string_view result = "1")
 {
     cursor::create_header_footer_part(document, kind, docx::ST_HdrFtr::Default, 0);
     auto const side = kind == cursor::HeaderFooterKind::Header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer;
@@ -289,14 +290,12 @@ void field_part(docx::Docx& document, cursor::HeaderFooterKind kind, std::string
     ASSERT_TRUE(root);
     root->children.clear();
     root->children.push_back(docx::parse_fixed_element("<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
-        + std::string(field) + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+        + std::string(field) + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + std::string(result) + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
 }
 
-// Thousands of lines pasted at the start of a numbered clause of a contract with footnotes
-// before and after it, PAGE in the header and NUMPAGES in the footer: every pasted paragraph
-// takes the clause's numbering, the notes after it keep their numbers, the page count moves
-// from tens of pages to hundreds, and the patched pages are a whole layout's.
-TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLayout)
+// A numbered contract of `clauses` clauses with a footnote every fifth, PAGE in the header and
+// NUMPAGES in the footer.
+docx::Docx numbered_contract(size_t clauses, std::string_view count_result = "1")
 {
     docx::Docx model = docx::new_package();
     auto definition = docx::AbstractNum::make(1);
@@ -310,11 +309,28 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
     model.numbering.add_num(docx::Num::make(1, 1));
     model.document.body.children.clear();
     field_part(model, cursor::HeaderFooterKind::Header, "PAGE");
-    field_part(model, cursor::HeaderFooterKind::Footer, "NUMPAGES");
-    for (size_t n = 0; n < 240; ++n)
+    field_part(model, cursor::HeaderFooterKind::Footer, "NUMPAGES", count_result);
+    for (size_t n = 0; n < clauses; ++n)
         docx::add_paragraph(model, contract_clause(model, n));
+    return model;
+}
 
-    auto handle = DocumentHandle::make(OpenDocument::from_docx("contract.docx", std::move(model)));
+// The pages of a layout paginated again from the start, the page-number results as written.
+std::string repaginated_dump(rendering::LayoutContext& context, rendering::DocumentLayout& layout, docx::Docx& model)
+{
+    layout.package.invalidate_paginated();
+    rendering::PageCollector canvas;
+    lay_out(context, layout, model, canvas);
+    return pages_dump(canvas.pages);
+}
+
+// Thousands of lines pasted at the start of a numbered clause of a contract with footnotes
+// before and after it, PAGE in the header and NUMPAGES in the footer: every pasted paragraph
+// takes the clause's numbering, the notes after it keep their numbers, the page count moves
+// from tens of pages to hundreds, and the patched pages are a whole layout's.
+TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLayout)
+{
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("contract.docx", numbered_contract(240)));
     auto context = rendering::LayoutContext::with_builtin_fonts();
     Editor editor;
     auto document = handle.write();
@@ -342,12 +358,34 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
 
     // The footers showing the new count were laid out again on the pages: a pagination from
     // the start, with the counts written, gives the same pages.
-    whole.package.invalidate_paginated();
-    rendering::PageCollector repaginated;
-    lay_out(context, whole, document->docx, repaginated);
-    auto const again = first_difference(shown, pages_dump(repaginated.pages));
+    auto const again = first_difference(shown, repaginated_dump(context, whole, document->docx));
     EXPECT_TRUE(again.empty()) << again;
-    EXPECT_NE(shown.find("Page " + std::to_string(repaginated.pages.size())), std::string::npos);
+    EXPECT_NE(shown.find("Page " + std::to_string(document->canvas.pages().size())), std::string::npos);
+}
+
+// A footer whose page count was written over many lines: the count written makes it one line,
+// the body takes the room it leaves, and the pages are those of a pagination from the start.
+TEST(EditsAsTyped, AFooterThatTheCountMakesShorterLeavesItsRoomToTheBody)
+{
+    std::string long_result;
+    for (int n = 0; n < 400; ++n)
+        long_result += "9 ";
+    auto model = numbered_contract(240, long_result);
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::DocumentLayout tall;
+    rendering::PageCollector tall_canvas;
+    auto shorter = numbered_contract(240);
+    lay_out(context, tall, model, tall_canvas);
+    rendering::DocumentLayout layout;
+    rendering::PageCollector canvas;
+    lay_out(context, layout, shorter, canvas);
+    // Both end with the count written: as many pages, whatever the footer held before.
+    ASSERT_TRUE(tall_canvas.has_pages());
+    EXPECT_EQ(tall_canvas.pages.size(), canvas.pages.size());
+    auto const shown = pages_dump(tall_canvas.pages);
+    EXPECT_EQ(shown.find("9 9 9"), std::string::npos);
+    auto const again = first_difference(shown, repaginated_dump(context, tall, model));
+    EXPECT_TRUE(again.empty()) << again;
 }
 
 // 50,000 pasted paragraphs (4 MB) among the notes: the edit and the patched layout take at
