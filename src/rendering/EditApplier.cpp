@@ -251,6 +251,54 @@ private:
     std::vector<uint64_t> m_ends;
 };
 
+// The styled copy's counterpart of `BodyRunAside` below: while a run of new blocks goes into a
+// story's list one after another, the blocks after the run stand aside and come back once.
+class ListRunAside {
+public:
+    explicit ListRunAside(docx::ElementList* list)
+        : m_list(list)
+    {
+    }
+    ListRunAside(ListRunAside const&) = delete;
+    ListRunAside& operator=(ListRunAside const&) = delete;
+    ~ListRunAside() { restore(); }
+
+    // Before the block at `index` of the list as it stands is put in or replaced.
+    void before(uint64_t index, BlockPlacement placement)
+    {
+        if (m_active && (index > m_end || placement == BlockPlacement::Replace))
+            restore();
+        if (m_active || placement != BlockPlacement::Insert || !m_list || index >= m_list->size())
+            return;
+        m_aside.reserve(m_list->size() - index);
+        for (size_t i = index; i < m_list->size(); ++i)
+            m_aside.push_back(std::move((*m_list)[i]));
+        m_list->erase(m_list->begin() + static_cast<std::ptrdiff_t>(index), m_list->end());
+        m_active = true;
+        m_end = index;
+    }
+    // After a block was put in at `index`.
+    void inserted(uint64_t index)
+    {
+        if (m_active && index == m_end)
+            ++m_end;
+    }
+    void restore()
+    {
+        if (!m_active)
+            return;
+        m_list->insert(m_list->end(), std::move(m_aside));
+        m_active = false;
+    }
+
+private:
+    docx::ElementList* m_list;
+    docx::ElementList m_aside;
+    bool m_active { false };
+    // The list index the blocks set aside start at.
+    uint64_t m_end { 0 };
+};
+
 // Patches the styled copy; false when a block cannot be found in either document.
 bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& labels_touched)
 {
@@ -267,29 +315,35 @@ bool patch_styled(Styled& styled, docx::Docx const& document, Plan& plan, bool& 
                 return false;
         }
         bool ok = true;
-        edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
-            if (!ok)
-                return;
-            BlockReference const reference { edits.story, 0, index };
-            // Only one paragraph changed: its label inputs stand for the block's.
-            auto const* within = placement == BlockPlacement::Replace ? edits.within_of(index) : nullptr;
-            if (auto* paragraph = within ? styled.paragraph_within(reference, *within) : nullptr) {
-                std::string const before = numbered ? NumberingPass::label_inputs(*paragraph) : std::string();
-                if (styled.restyle_within(pass, document, reference, *within)) {
-                    if (numbered && before != NumberingPass::label_inputs(*paragraph))
-                        labels_touched = true;
+        {
+            ListRunAside aside(target);
+            edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+                if (!ok)
                     return;
+                aside.before(index, placement);
+                BlockReference const reference { edits.story, 0, index };
+                // Only one paragraph changed: its label inputs stand for the block's.
+                auto const* within = placement == BlockPlacement::Replace ? edits.within_of(index) : nullptr;
+                if (auto* paragraph = within ? styled.paragraph_within(reference, *within) : nullptr) {
+                    std::string const before = numbered ? NumberingPass::label_inputs(*paragraph) : std::string();
+                    if (styled.restyle_within(pass, document, reference, *within)) {
+                        if (numbered && before != NumberingPass::label_inputs(*paragraph))
+                            labels_touched = true;
+                        return;
+                    }
                 }
-            }
-            // Styled whole: framed and shaped whole as well.
-            edits.within.erase(index);
-            std::string before;
-            if (numbered && placement == BlockPlacement::Replace)
-                before = NumberingPass::label_inputs((*target)[index]);
-            ok = styled.restyle_block(pass, document, reference, placement);
-            if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
-                labels_touched = true;
-        });
+                // Styled whole: framed and shaped whole as well.
+                edits.within.erase(index);
+                std::string before;
+                if (numbered && placement == BlockPlacement::Replace)
+                    before = NumberingPass::label_inputs((*target)[index]);
+                ok = styled.restyle_block(pass, document, reference, placement);
+                if (ok && placement == BlockPlacement::Insert)
+                    aside.inserted(index);
+                if (ok && numbered && placement == BlockPlacement::Replace && before != NumberingPass::label_inputs((*target)[index]))
+                    labels_touched = true;
+            });
+        }
         return ok && target->size() == source->size();
     };
     if (!plan.body.empty() && !patch(plan.body, styled.document.numbering.holds_anything()))

@@ -208,6 +208,15 @@ bool has_page_count(std::vector<PageField> const& fields)
     return std::any_of(fields.begin(), fields.end(), [](PageField const& field) { return field.kind == PageFieldKind::PageCount; });
 }
 
+// Only headers and footers hold the fields written: the pages of before with those laid out
+// again, when that leaves their bodies as they were.
+bool relay_parts(LayoutContext& context, LayoutPackage& package, Paginated& before, Scale scale)
+{
+    float pixels_per_point = 1;
+    auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
+    return slot && Paginator::relay_headers_and_footers(before.pages, before.starts, *package.shaped(), *slot, pixels_per_point, context.show_formatting_marks);
+}
+
 // Page-number results, written into the model and the styled copy. After the first pagination
 // every field is filled; after a later one whose page count differs from the NUMPAGES results
 // written, they are written again. Results that change the text are framed (only the blocks
@@ -242,8 +251,15 @@ Progress fill_page_fields(LayoutContext& context, DocumentLayout& layout, docx::
             return Progress::Complete;
         // The blocks holding fields changed (results written, marks set); the rest of the
         // framed stage stands.
+        auto before = package.take_paginated();
         if (!LayoutUpdate::reframe_field_blocks(context, package, *layout.page_fields, scale.twips_per_unit))
             package.invalidate_framed();
+        if (before && package.stage() == LayoutStage::Shaped && relay_parts(context, package, *before, scale)) {
+            // Every page shows other headers or footers: none is handed over as rendered.
+            layout.page_origins.clear();
+            package.set_paginated(std::move(before->pages), std::move(before->starts));
+            continue;
+        }
         if (build_stages(context, layout, document, canvas, scale) == Progress::Stopped)
             return Progress::Stopped;
         if (package.stage() != LayoutStage::Paginated)

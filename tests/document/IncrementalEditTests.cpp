@@ -5,8 +5,21 @@
 #include "document/Editor.h"
 
 #include "EditSequence.h"
+#include "cursor/ops/Sections.h"
 #include "document/LoadDocx.h"
 #include "document/Search.h"
+#include "docx/core/PartReader.h"
+#include "docx/elements/numbering/AbstractNum.h"
+#include "docx/elements/numbering/Lvl.h"
+#include "docx/elements/numbering/Num.h"
+#include "docx/elements/numbering/Numbering.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/run/R.h"
+#include "docx/parts/Builders.h"
+#include "docx/parts/NewDocument.h"
+#include "docx/parts/NoteInsertion.h"
+#include "docx/parts/PartRoot.h"
+#include "docx/parts/Sections.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutDump.h"
 #include "rendering/PageCollector.h"
@@ -248,6 +261,131 @@ TEST(EditsAsTyped, APlainTextPasteLeavesThePagesOfAWholeLayout)
         auto const difference = first_difference(shown, pages_dump(canvas.pages));
         EXPECT_TRUE(difference.empty()) << difference;
     }
+}
+
+// A clause of a numbered contract: three levels, a footnote every fifth paragraph.
+docx::P contract_clause(docx::Docx& document, size_t n)
+{
+    size_t const level = n % 7 == 0 ? 0 : n % 3 == 0 ? 2 : 1;
+    auto paragraph = docx::parse_fixed<docx::P>("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level)
+        + "\"/><w:numId w:val=\"1\"/></w:numPr><w:spacing w:after=\"120\"/></w:pPr><w:r><w:t>Clause " + std::to_string(n)
+        + ": the Supplier shall deliver the Goods to the Premises on the Delivery Date and in accordance with the Specification.</w:t></w:r></w:p>");
+    if (n % 5 == 4) {
+        int64_t const id = docx::add_footnote(document.footnotes, INT64_MAX);
+        auto run = docx::Element::make<docx::R>();
+        docx::add_footnote_reference(*run.as<docx::R>(), id);
+        paragraph.children.push_back(std::move(run));
+    }
+    return paragraph;
+}
+
+// A header or footer of the first section holding one paragraph with a field, its result as
+// last written `result`.
+void field_part(docx::Docx& document, cursor::HeaderFooterKind kind, std::string_view field, std::string_view result = "1")
+{
+    cursor::create_header_footer_part(document, kind, docx::ST_HdrFtr::Default, 0);
+    auto const side = kind == cursor::HeaderFooterKind::Header ? docx::HeaderFooterSide::Header : docx::HeaderFooterSide::Footer;
+    auto* part = document.header_footer(docx::references_in_force(document).front().id(side, docx::ST_HdrFtr::Default));
+    auto* root = part ? docx::as_part_root(*part) : nullptr;
+    ASSERT_TRUE(root);
+    root->children.clear();
+    root->children.push_back(docx::parse_fixed_element("<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+        + std::string(field) + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + std::string(result) + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+}
+
+// A numbered contract of `clauses` clauses with a footnote every fifth, PAGE in the header and
+// NUMPAGES in the footer.
+docx::Docx numbered_contract(size_t clauses, std::string_view count_result = "1")
+{
+    docx::Docx model = docx::new_package();
+    auto definition = docx::AbstractNum::make(1);
+    char const* const level_texts[] = { "%1.", "%1.%2.", "(%3)" };
+    char const* const formats[] = { "decimal", "decimal", "lowerLetter" };
+    for (size_t level = 0; level < 3; ++level) {
+        definition.add_level(docx::parse_fixed<docx::Lvl>("<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + formats[level]
+            + "\"/><w:lvlText w:val=\"" + level_texts[level] + "\"/><w:pPr><w:ind w:left=\"" + std::to_string(720 * (level + 1)) + "\" w:hanging=\"720\"/></w:pPr></w:lvl>"));
+    }
+    model.numbering.add_abstract_num(std::move(definition));
+    model.numbering.add_num(docx::Num::make(1, 1));
+    model.document.body.children.clear();
+    field_part(model, cursor::HeaderFooterKind::Header, "PAGE");
+    field_part(model, cursor::HeaderFooterKind::Footer, "NUMPAGES", count_result);
+    for (size_t n = 0; n < clauses; ++n)
+        docx::add_paragraph(model, contract_clause(model, n));
+    return model;
+}
+
+// The pages of a layout paginated again from the start, the page-number results as written.
+std::string repaginated_dump(rendering::LayoutContext& context, rendering::DocumentLayout& layout, docx::Docx& model)
+{
+    layout.package.invalidate_paginated();
+    rendering::PageCollector canvas;
+    lay_out(context, layout, model, canvas);
+    return pages_dump(canvas.pages);
+}
+
+// Thousands of lines pasted at the start of a numbered clause of a contract with footnotes
+// before and after it, PAGE in the header and NUMPAGES in the footer: every pasted paragraph
+// takes the clause's numbering, the notes after it keep their numbers, the page count moves
+// from tens of pages to hundreds, and the patched pages are a whole layout's.
+TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLayout)
+{
+    auto handle = DocumentHandle::make(OpenDocument::from_docx("contract.docx", numbered_contract(240)));
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    Editor editor;
+    auto document = handle.write();
+    document->layout.emplace();
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    size_t const pages_before = document->canvas.pages().size();
+    ASSERT_GT(pages_before, 10u);
+
+    cursor::Cursor caret;
+    caret.path.offsets[0] = 120;
+    document->cursor = caret;
+    apply_locked(editor, *document, EditRequest(cursor::EditTarget::caret(caret), cursor::EditOp(cursor::edit::InsertText { pasted_lines(4'000) })));
+    ASSERT_TRUE(document->layout && document->layout->edit_summary);
+    lay_out(context, *document->layout, document->docx, document->canvas);
+    EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
+    EXPECT_GT(document->canvas.pages().size(), 5 * pages_before);
+
+    rendering::DocumentLayout whole;
+    rendering::PageCollector canvas;
+    lay_out(context, whole, document->docx, canvas);
+    auto const shown = pages_dump(document->canvas.pages());
+    EXPECT_NE(shown.find("Pasted clause 3999"), std::string::npos);
+    auto const difference = first_difference(shown, pages_dump(canvas.pages));
+    EXPECT_TRUE(difference.empty()) << difference;
+
+    // The footers showing the new count were laid out again on the pages: a pagination from
+    // the start, with the counts written, gives the same pages.
+    auto const again = first_difference(shown, repaginated_dump(context, whole, document->docx));
+    EXPECT_TRUE(again.empty()) << again;
+    EXPECT_NE(shown.find("Page " + std::to_string(document->canvas.pages().size())), std::string::npos);
+}
+
+// A footer whose page count was written over many lines: the count written makes it one line,
+// the body takes the room it leaves, and the pages are those of a pagination from the start.
+TEST(EditsAsTyped, AFooterThatTheCountMakesShorterLeavesItsRoomToTheBody)
+{
+    std::string long_result;
+    for (int n = 0; n < 400; ++n)
+        long_result += "9 ";
+    auto model = numbered_contract(240, long_result);
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    rendering::DocumentLayout tall;
+    rendering::PageCollector tall_canvas;
+    auto shorter = numbered_contract(240);
+    lay_out(context, tall, model, tall_canvas);
+    rendering::DocumentLayout layout;
+    rendering::PageCollector canvas;
+    lay_out(context, layout, shorter, canvas);
+    // Both end with the count written: as many pages, whatever the footer held before.
+    ASSERT_TRUE(tall_canvas.has_pages());
+    EXPECT_EQ(tall_canvas.pages.size(), canvas.pages.size());
+    auto const shown = pages_dump(tall_canvas.pages);
+    EXPECT_EQ(shown.find("9 9 9"), std::string::npos);
+    auto const again = first_difference(shown, repaginated_dump(context, tall, model));
+    EXPECT_TRUE(again.empty()) << again;
 }
 
 // 50,000 pasted paragraphs (4 MB) among the notes: the edit and the patched layout take at

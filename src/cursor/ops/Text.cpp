@@ -11,6 +11,7 @@
 #include "docx/parts/Builders.h"
 #include "stdx/Utf8.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quarvel::cursor {
@@ -77,6 +78,43 @@ std::optional<docx::RPr> clone_optional(std::optional<docx::RPr> const& properti
     return values::clone(*properties);
 }
 
+// While the lines of a paste go into a paragraph of a story's own level, the blocks after it
+// stand aside and come back once: each new paragraph goes at the list's end instead of moving
+// all of them. Only where no revision id can be renumbered across the story, which the blocks
+// standing aside would miss: the paragraph holds no insertion or deletion.
+class BlocksAside {
+public:
+    BlocksAside(docx::Docx& document, Cursor const& cursor)
+    {
+        if (cursor.path.depth != 0)
+            return;
+        m_list = parent_list(cursor, document);
+        size_t const index = cursor.path.last();
+        if (!m_list || index + 1 >= m_list->size())
+            return;
+        auto const* paragraph = (*m_list)[index].as<docx::P>();
+        if (!paragraph || max_revision_id(paragraph->children)) {
+            m_list = nullptr;
+            return;
+        }
+        m_aside.reserve(m_list->size() - index - 1);
+        for (size_t i = index + 1; i < m_list->size(); ++i)
+            m_aside.push_back(std::move((*m_list)[i]));
+        m_list->erase(m_list->begin() + static_cast<std::ptrdiff_t>(index + 1), m_list->end());
+    }
+    BlocksAside(BlocksAside const&) = delete;
+    BlocksAside& operator=(BlocksAside const&) = delete;
+    ~BlocksAside()
+    {
+        if (m_list && !m_aside.empty())
+            m_list->insert(m_list->end(), std::move(m_aside));
+    }
+
+private:
+    docx::ElementList* m_list { nullptr };
+    docx::ElementList m_aside;
+};
+
 }
 
 std::string normalise_typed_text(std::string_view text)
@@ -112,6 +150,9 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
     if (!properties)
         properties = mark_properties_at_end(document, cursor);
     Cursor at = cursor;
+    std::optional<BlocksAside> aside;
+    if (std::count(text.begin(), text.end(), '\n') > 1)
+        aside.emplace(document, cursor);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

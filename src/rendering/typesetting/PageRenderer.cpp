@@ -1,6 +1,7 @@
 #include "rendering/typesetting/PageRenderer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace quarvel::rendering {
 
@@ -16,16 +17,12 @@ uint32_t packed(stdx::Color color)
     return uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
 }
 
-// A glyph spans its advance and the height of its row, so that carets and selections fill
-// the line.
-LayoutGlyph render_glyph(TextGlyph const& glyph, TextRow const& row, TextLayoutJob const* job, Vec2 origin)
+// What a glyph takes from its run's format: the same for every glyph of a section.
+LayoutGlyph formatted_glyph(TextLayoutJob const* job, uint32_t section_index)
 {
     LayoutGlyph rendered;
-    rendered.kind = glyph.kind >= 1 && glyph.kind <= 4 ? glyph.kind : 0;
-    rendered.code_point = glyph.chr;
-    rendered.rect = Rect { glyph.x + origin.x, row.rect.min_y + origin.y, glyph.x + glyph.advance + origin.x, row.rect.max_y + origin.y };
-    if (job && glyph.section_index < job->sections.size()) {
-        RunFormat const& format = job->sections[glyph.section_index].format;
+    if (job && section_index < job->sections.size()) {
+        RunFormat const& format = job->sections[section_index].format;
         rendered.color = packed(format.color);
         rendered.vertical_align = format.vertical_align;
         rendered.style = (format.bold ? LayoutGlyph::style_bold : 0) | (format.italic ? LayoutGlyph::style_italic : 0)
@@ -37,6 +34,27 @@ LayoutGlyph render_glyph(TextGlyph const& glyph, TextRow const& row, TextLayoutJ
         rendered.continues_character = format.continues_character;
     }
     return rendered;
+}
+
+// A glyph spans its advance and the height of its row, so that carets and selections fill
+// the line.
+void render_glyphs(TextRow const& row, TextLayoutJob const* job, Vec2 origin, std::vector<LayoutGlyph>& output)
+{
+    output.reserve(output.size() + row.glyphs.size());
+    float const top = row.rect.min_y + origin.y;
+    float const bottom = row.rect.max_y + origin.y;
+    std::optional<uint32_t> section;
+    LayoutGlyph formatted;
+    for (auto const& glyph : row.glyphs) {
+        if (section != glyph.section_index) {
+            section = glyph.section_index;
+            formatted = formatted_glyph(job, glyph.section_index);
+        }
+        LayoutGlyph& rendered = output.emplace_back(formatted);
+        rendered.kind = glyph.kind >= 1 && glyph.kind <= 4 ? glyph.kind : 0;
+        rendered.code_point = glyph.chr;
+        rendered.rect = Rect { glyph.x + origin.x, top, glyph.x + glyph.advance + origin.x, bottom };
+    }
 }
 
 // The union of the nodes' bounds moved to the canvas; the zero rectangle there when there is
@@ -103,9 +121,7 @@ void PageRenderer::render_node(Vec2 offset, LayoutNode const& node, std::vector<
         LayoutBlock& block = output.emplace_back();
         block.kind = LayoutBlockKind::Line;
         block.rect = moved(row.rect, origin);
-        block.glyphs.reserve(row.glyphs.size());
-        for (auto const& glyph : row.glyphs)
-            block.glyphs.push_back(render_glyph(glyph, row, line.row_text->job.get(), origin));
+        render_glyphs(row, line.row_text->job.get(), origin, block.glyphs);
         // The objects in the line follow it, as objects above lines follow their paragraph.
         for (auto const& object : line.objects)
             render_node(offset, object, output);

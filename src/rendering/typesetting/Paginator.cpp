@@ -312,6 +312,59 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
     return pagination;
 }
 
+bool Paginator::relay_headers_and_footers(std::vector<PaginatedPage>& pages, std::vector<PageStart> const& starts, Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
+{
+    if (starts.size() != pages.size())
+        return false;
+    PaginationSettings settings;
+    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
+    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
+    settings.show_formatting_marks = show_formatting_marks;
+    settings.pixels_per_point = pixels_per_point;
+    Paginator paginator(slot, settings);
+    std::vector<PaginatedPage> parts(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto const& page = pages[i];
+        auto const s = static_cast<size_t>(page.section_index);
+        if (page.inserted) {
+            if (page.header || page.footer)
+                return false;
+            continue;
+        }
+        if (s >= shaped.sections.size() || s >= shaped.framed.sections.size() || shaped.sections[s].section_index != page.section_index)
+            return false;
+        if (!paginator.relay_page_parts(page, starts[i].page_number, shaped.sections[s], shaped.framed.sections[s], parts[i]))
+            return false;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].inserted)
+            continue;
+        pages[i].header = std::move(parts[i].header);
+        pages[i].footer = std::move(parts[i].footer);
+    }
+    return true;
+}
+
+bool Paginator::relay_page_parts(PaginatedPage const& page, uint64_t number, ShapedSection const& section, FramedSection const& framed, PaginatedPage& parts)
+{
+    // As `PageCursor::open_page` leaves the cursor and the page.
+    m_cursor.page_number = number;
+    m_cursor.cursor_y = m_cursor.body_top = section.content_rect.min_y;
+    m_cursor.body_bottom = m_cursor.page_bottom = section.content_rect.max_y;
+    parts.content_rect = section.content_rect;
+    parts.page_rect = section.page_rect;
+    parts.section_index = section.section_index;
+    SectionPage const place = page.section_first ? SectionPage::First : SectionPage::Later;
+    if (auto const* blocks = header_footer_for_page(framed, docx::HeaderFooterSide::Header, number, place, m_settings.even_and_odd_headers); blocks && !blocks->empty())
+        lay_out_header(parts, section, *blocks);
+    if (auto const* blocks = header_footer_for_page(framed, docx::HeaderFooterSide::Footer, number, place, m_settings.even_and_odd_headers); blocks && !blocks->empty())
+        lay_out_footer(parts, section, *blocks);
+    Rect const& before = page.content_rect;
+    Rect const& now = parts.content_rect;
+    return parts.page_rect.min_y == page.page_rect.min_y && parts.page_rect.max_y == page.page_rect.max_y && now.min_x == before.min_x && now.max_x == before.max_x
+        && now.min_y == before.min_y && now.max_y == before.max_y && parts.exclusions.empty() && parts.wraps.empty();
+}
+
 void Paginator::watch_for_pages_of(PageReuse& previous, size_t restart)
 {
     m_previous = &previous;

@@ -68,6 +68,12 @@ public:
     // of before are taken over. The pages are those of a whole pagination.
     static Pagination paginate_with_starts(Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous = std::nullopt);
 
+    // Lays out the headers and footers of paginated pages again, their texts changed (page-count
+    // results written): where every one takes the room it took before and anchors no drawing,
+    // the bodies and notes flow as they did, and only the headers and footers are replaced.
+    // False, with the pages as they were, when one would not.
+    static bool relay_headers_and_footers(std::vector<PaginatedPage>& pages, std::vector<PageStart> const& starts, Shaped const&, FontSetSlot&, float pixels_per_point, bool show_formatting_marks);
+
     // The pages that pagination put in only to start a section on an even or odd page.
     static size_t inserted_pages(std::vector<PaginatedPage> const&);
 
@@ -112,6 +118,10 @@ private:
     bool flow_balanced(ShapedSection&, FramedSection const&, std::vector<LayoutNode> const& pristine, uint64_t first_node, float height);
     // Opens the first page of a section, after a blank one when its parity asks for it.
     void open_section_page(ShapedSection const&, FramedSection const&, PageParity);
+    // The header and footer of a page opened at `number` in `section`, as `open_page` lays
+    // them out, on a page of its own; false when they would not take the room they took on
+    // `page` or anchor a drawing.
+    bool relay_page_parts(PaginatedPage const& page, uint64_t number, ShapedSection const& section, FramedSection const& framed, PaginatedPage& parts);
     void lay_out_header(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
     void lay_out_footer(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
     std::optional<LayoutNode> shape_header_block(FramedBlock const&, ShapedSection const&);
