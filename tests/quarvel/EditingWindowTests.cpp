@@ -200,3 +200,27 @@ TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
         std::string::npos)
         << document;
 }
+
+// Bold pressed at a bare caret inside an italic 10.5 pt word adds bold alone: the letter typed
+// next keeps the word's italic and size.
+TEST_F(EditingWindow, BoldAtABareCaretKeepsTheCaretsFormatting)
+{
+    std::string const plain = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+    std::string const body = "<w:p><w:r>" + plain + "<w:t xml:space=\"preserve\">The parties </w:t></w:r><w:r><w:rPr><w:i/><w:sz w:val=\"21\"/></w:rPr><w:t>hereby</w:t></w:r><w:r>" + plain
+        + "<w:t xml:space=\"preserve\"> agree as follows.</w:t></w:r></w:p>";
+    auto path = document_with_body("caret.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "click 635 178\n"
+                               "key Ctrl+B\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    std::string const text = saved.plain_text();
+    EXPECT_NE(text.find("Q"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hereby"), std::string::npos) << "the letter went inside the word: " << text;
+    EXPECT_EQ(saved_run_properties(saved, "Q"), "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>");
+}
