@@ -1,4 +1,5 @@
 #include "KeyFixture.h"
+#include "quarvel/application/CaretCommands.h"
 
 #include "cursor/ElementText.h"
 #include "document/Editor.h"
