@@ -48,6 +48,13 @@ size_t InputQueue::count_and_consume_key(Modifiers modifiers, Key key)
     });
 }
 
+size_t InputQueue::consume_dialog_key(Key key)
+{
+    return std::erase_if(m_events, [&](InputEvent const& event) {
+        return event.kind == InputEventKind::Key && event.press.key == key && !event.press.modifiers.has_ctrl_or_command();
+    });
+}
+
 std::vector<KeyPress> InputQueue::key_presses() const
 {
     std::vector<KeyPress> presses;

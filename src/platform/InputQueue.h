@@ -89,6 +89,9 @@ public:
     bool consume_key(Modifiers, Key);
     // As consume_key, giving the number of presses removed (key repeats count one each).
     size_t count_and_consume_key(Modifiers, Key);
+    // A dialog's Escape, Enter or Space: removes every press of `key` without Ctrl (Shift and
+    // Alt do not matter to it), giving how many there were.
+    size_t consume_dialog_key(Key);
 
     std::vector<InputEvent> const& events() const { return m_events; }
     // Takes out the events from `index` on, in order.

@@ -68,6 +68,19 @@ TEST(InputQueue, ConsumeKeyRemovesTheMatchingPresses)
     EXPECT_TRUE(queue.key_presses().empty());
 }
 
+// A dialog's Escape, Enter and Space: Shift and Alt do not matter, Ctrl does.
+TEST(InputQueue, ADialogKeyTakesShiftAndAltButNotCtrl)
+{
+    InputQueue queue;
+    queue.push_key_press(Key::Enter, Modifiers::none());
+    queue.push_key_press(Key::Enter, shift);
+    queue.push_key_press(Key::Enter, Modifiers::alt() | shift);
+    queue.push_key_press(Key::Enter, ctrl);
+    queue.push_key_press(Key::Escape, Modifiers::none());
+    EXPECT_EQ(queue.consume_dialog_key(Key::Enter), 3u);
+    EXPECT_EQ(queue.key_presses(), (std::vector<KeyPress> { { Key::Enter, ctrl }, { Key::Escape, Modifiers::none() } }));
+}
+
 TEST(InputQueue, CountsRepeatsAndClearsPerFrame)
 {
     InputQueue queue;

@@ -1,7 +1,5 @@
 #include "quarvel/application/Commands.h"
 
-#include "quarvel/application/ShortcutModifiers.h"
-
 namespace quarvel::app {
 
 namespace {
@@ -10,14 +8,23 @@ using platform::Key;
 using platform::KeyboardShortcut;
 using platform::Modifiers;
 
+// The modifiers the table's chords name. Ctrl is the command key on Linux; `control` is Ctrl
+// itself (the same key, named as the chords of other platforms' Control).
+namespace chord_modifiers {
 constexpr Modifiers none = Modifiers::none();
 constexpr Modifiers alt = Modifiers::alt();
 constexpr Modifiers shift = Modifiers::shift();
+constexpr Modifiers command = Modifiers::command();
+constexpr Modifiers shift_command = Modifiers::shift() | Modifiers::command();
+constexpr Modifiers alt_command = Modifiers::alt() | Modifiers::command();
+constexpr Modifiers control = Modifiers::ctrl();
+constexpr Modifiers shift_control = Modifiers::shift() | Modifiers::ctrl();
+}
 
-#define CHORD(modifiers, key) KeyboardShortcut { modifiers, Key::key }
+#define CHORD(modifiers, key) KeyboardShortcut { chord_modifiers::modifiers, Key::key }
 #define COMMAND(name, label, scope, shift_rule, ...) \
     Command { CommandId::name, #name, label, CommandScope::scope, ShiftRule::shift_rule, { __VA_ARGS__ } },
-Command const table[] = {
+Command const command_table[] = {
 #include "quarvel/application/Commands.def"
 };
 #undef COMMAND
@@ -27,12 +34,12 @@ Command const table[] = {
 
 std::span<Command const> commands()
 {
-    return table;
+    return command_table;
 }
 
 Command const& command_entry(CommandId id)
 {
-    return table[static_cast<size_t>(id)];
+    return command_table[static_cast<size_t>(id)];
 }
 
 std::optional<KeyboardShortcut> command_chord(CommandId id)
@@ -42,12 +49,12 @@ std::optional<KeyboardShortcut> command_chord(CommandId id)
 
 bool chord_matches(KeyboardShortcut const& chord, Modifiers held, ShiftRule rule)
 {
-    return held.matches(chord.modifiers) || (rule == ShiftRule::Extends && held.matches(chord.modifiers | shift));
+    return held.matches(chord.modifiers) || (rule == ShiftRule::Extends && held.matches(chord.modifiers | Modifiers::shift()));
 }
 
 std::optional<CommandId> command_for(Key key, Modifiers modifiers)
 {
-    for (auto const& entry : table) {
+    for (auto const& entry : command_table) {
         if (entry.scope == CommandScope::WindowSystem || entry.scope == CommandScope::Menu)
             continue;
         for (auto const& chord : entry.chords) {

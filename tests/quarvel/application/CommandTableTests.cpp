@@ -4,6 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/uis/bars/EditMenu.h"
 #include "quarvel/uis/bars/EditViewMenus.h"
+#include "quarvel/uis/bars/FormatInsertMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,11 @@ TEST(CommandTable, MenusShowTheChordOfTheCommandTheyName)
         auto entry = app::menu_entry_of(app::MenuItem { .action = action, .enabled = true });
         rows.emplace_back(entry.shortcut, entry.label);
     }
+    for (auto insert : { app::InsertEntry::Comment, app::InsertEntry::PageBreak }) {
+        auto entry = app::insert_menu_entry(insert);
+        rows.emplace_back(entry.shortcut, entry.label);
+    }
+    EXPECT_FALSE(app::insert_menu_entry(app::InsertEntry::Footnote).shortcut) << "no command takes a chord for Footnote, so its row shows none";
     for (auto const& [shown, label] : rows) {
         ASSERT_TRUE(shown) << label;
         auto id = app::command_for(shown->key, shown->modifiers.has_ctrl_or_command() ? shown->modifiers | platform::Modifiers::ctrl() | platform::Modifiers::command() : shown->modifiers);
