@@ -542,16 +542,22 @@ void Editor::queue_run_formatting(DocumentHandle const& handle, docx::RPr const&
 {
     queue_operation(handle, cursor::EditOp(edit::ToggleRunProperties { docx::Element::make<docx::RPr>(cursor::values::clone(given)) }));
     Cursor caret;
+    std::optional<docx::RPr> at_caret;
     {
         auto document = handle.read();
         if (document->selection.active)
             return;
         caret = document->cursor;
+        if (!pending_for(caret, false)) {
+            if (auto const* paragraph = cursor::paragraph_at(caret, document->docx))
+                at_caret = cursor::run_properties_at(*paragraph, caret.text_offset(), cursor::CharacterSide::Before);
+        }
     }
-    if (!pending_for(caret, false)) {
-        pending_run_properties = cursor::values::clone(given);
+    // The first toggle at a caret starts from the formatting there: only the toggled property
+    // changes for the text typed next.
+    if (!pending_run_properties) {
+        pending_run_properties = at_caret ? std::move(*at_caret) : docx::RPr {};
         pending_caret = caret;
-        return;
     }
     toggle_pending(*pending_run_properties, given);
 }

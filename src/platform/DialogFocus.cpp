@@ -103,7 +103,6 @@ void DialogFocus::begin(std::string_view dialog, InputQueue& input)
     ring.adding.clear();
     ring.acts = false;
 
-    // Shift+Tab first: a pattern without Shift takes presses with it too.
     size_t const back = input.count_and_consume_key(Modifiers::shift(), Key::Tab);
     size_t const forward = input.count_and_consume_key(Modifiers::none(), Key::Tab);
     move_focus(forward, back);
@@ -111,10 +110,10 @@ void DialogFocus::begin(std::string_view dialog, InputQueue& input)
     // Keys that act on the focused control; a focused text field types them.
     if (!index_of(ring.drawn, ring.focused) || ring.focused_kind == ControlKind::TextField)
         return;
-    if (input.count_and_consume_key(Modifiers::none(), Key::Space) > 0)
+    if (input.consume_dialog_key(Key::Space) > 0)
         ring.acts = true;
     if (takes_enter(ring.focused_kind)) {
-        size_t const enter = input.count_and_consume_key(Modifiers::none(), Key::Enter) + input.count_and_consume_key(Modifiers::none(), Key::KeypadEnter);
+        size_t const enter = input.consume_dialog_key(Key::Enter) + input.consume_dialog_key(Key::KeypadEnter);
         if (enter > 0)
             ring.acts = true;
     }

@@ -153,9 +153,9 @@ void InAppDialogs::draw()
         if (button(request.buttons[i].c_str(), request.buttons[i]))
             chosen = std::optional<size_t>(i);
     }
-    if (!chosen && m_input && m_input->consume_key(Modifiers::none(), Key::Escape))
+    if (!chosen && m_input && m_input->consume_dialog_key(Key::Escape) > 0)
         chosen = std::optional<size_t>();
-    else if (!chosen && m_input && m_input->consume_key(Modifiers::none(), Key::Enter))
+    else if (!chosen && m_input && m_input->consume_dialog_key(Key::Enter) > 0)
         chosen = std::optional<size_t>(0);
     if (chosen)
         ImGui::CloseCurrentPopup();

@@ -44,7 +44,14 @@ bool InputQueue::consume_key(Modifiers modifiers, Key key)
 size_t InputQueue::count_and_consume_key(Modifiers modifiers, Key key)
 {
     return std::erase_if(m_events, [&](InputEvent const& event) {
-        return event.kind == InputEventKind::Key && event.press.key == key && event.press.modifiers.matches_logically(modifiers);
+        return event.kind == InputEventKind::Key && event.press.key == key && event.press.modifiers.matches(modifiers);
+    });
+}
+
+size_t InputQueue::consume_dialog_key(Key key)
+{
+    return std::erase_if(m_events, [&](InputEvent const& event) {
+        return event.kind == InputEventKind::Key && event.press.key == key && !event.press.modifiers.has_ctrl_or_command();
     });
 }
 
@@ -82,15 +89,6 @@ std::vector<InputEvent> InputQueue::take_from(size_t index)
     std::vector<InputEvent> taken(std::make_move_iterator(m_events.begin() + std::ptrdiff_t(index)), std::make_move_iterator(m_events.end()));
     m_events.erase(m_events.begin() + std::ptrdiff_t(index), m_events.end());
     return taken;
-}
-
-void InputQueue::put_first(std::vector<InputEvent> earlier)
-{
-    if (earlier.empty())
-        return;
-    for (auto& event : m_events)
-        earlier.push_back(std::move(event));
-    m_events = std::move(earlier);
 }
 
 void InputQueue::clear()

@@ -30,10 +30,6 @@ enum class InputEventKind : uint8_t {
     Key,
     // Typed text.
     Text,
-    // Clipboard requests, appended by the shortcut handlers.
-    Copy,
-    Cut,
-    Paste,
     // The mouse wheel or a two-finger scroll turned.
     Wheel,
     // A trackpad magnification step.
@@ -45,7 +41,7 @@ struct InputEvent {
     InputEventKind kind { InputEventKind::Key };
     // Key.
     KeyPress press { Key::A, Modifiers::none() };
-    // Text; Paste (whatever text it carries).
+    // Text.
     std::string text;
     // Wheel: the turn (positive y away from the user) and the modifiers held as it turned.
     float delta_x { 0 };
@@ -56,9 +52,6 @@ struct InputEvent {
 
     static InputEvent key(Key key, Modifiers modifiers, KeyRepeat repeat = KeyRepeat::No) { return { .kind = InputEventKind::Key, .press = { key, modifiers, repeat } }; }
     static InputEvent typed(std::string text) { return { .kind = InputEventKind::Text, .text = std::move(text) }; }
-    static InputEvent copy() { return { .kind = InputEventKind::Copy }; }
-    static InputEvent cut() { return { .kind = InputEventKind::Cut }; }
-    static InputEvent paste(std::string text = {}) { return { .kind = InputEventKind::Paste, .text = std::move(text) }; }
     static InputEvent wheel(float delta_x, float delta_y, Modifiers modifiers) { return { .kind = InputEventKind::Wheel, .delta_x = delta_x, .delta_y = delta_y, .modifiers = modifiers }; }
     static InputEvent zoom(float factor) { return { .kind = InputEventKind::Zoom, .factor = factor }; }
 
@@ -76,10 +69,10 @@ struct PinchGesture {
 };
 
 // The input of one frame, its events in arrival order. The window fills it between frames
-// (key presses, typed text, wheel turns with the modifiers held); shortcut handlers take their
-// presses out of it and append clipboard events; what is left at the end of the frame is
-// dropped. GLFW reports no trackpad magnification or multi-touch gesture, so on this platform
-// only tests and scripted input give Zoom events and pinches.
+// (key presses, typed text, wheel turns with the modifiers held); the frame takes its events
+// one at a time, in order; what is left at the end of the frame is dropped. GLFW reports no
+// trackpad magnification or multi-touch gesture, so on this platform only tests and scripted
+// input give Zoom events and pinches.
 class InputQueue {
 public:
     void push_key_press(Key, Modifiers, KeyRepeat = KeyRepeat::No);
@@ -91,20 +84,18 @@ public:
     // The modifier keys held as the frame starts (Shift extends a selection).
     void set_held_modifiers(Modifiers held) { m_held = held; }
 
-    // Removes every press of `key` whose modifiers match `modifiers` logically (Alt and Shift
-    // ignored unless asked for) and tells whether there was one. Handlers check the Shift
-    // variant of a shortcut before the plain one. Ctrl and the command key are one key here,
-    // so of a Ctrl and a command shortcut of the same key the one asked first takes it.
+    // For a dialog or menu that holds the keyboard alone: removes every press of `key` held
+    // with exactly `modifiers` (Modifiers::matches) and tells whether there was one.
     bool consume_key(Modifiers, Key);
-    bool consume_shortcut(KeyboardShortcut const& shortcut) { return consume_key(shortcut.modifiers, shortcut.key); }
     // As consume_key, giving the number of presses removed (key repeats count one each).
     size_t count_and_consume_key(Modifiers, Key);
+    // A dialog's Escape, Enter or Space: removes every press of `key` without Ctrl (Shift and
+    // Alt do not matter to it), giving how many there were.
+    size_t consume_dialog_key(Key);
 
     std::vector<InputEvent> const& events() const { return m_events; }
     // Takes out the events from `index` on, in order.
     std::vector<InputEvent> take_from(size_t index);
-    // Puts events that came earlier (left from the last frame) before this frame's.
-    void put_first(std::vector<InputEvent> earlier);
     std::optional<PinchGesture> const& pinch() const { return m_pinch; }
     Modifiers held_modifiers() const { return m_held; }
     // The key presses left, in order.

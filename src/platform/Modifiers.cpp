@@ -16,13 +16,9 @@ Modifiers Modifiers::from_glfw(int glfw_mods)
     return result;
 }
 
-bool Modifiers::matches_logically(Modifiers pattern) const
+bool Modifiers::matches(Modifiers pattern) const
 {
-    if (pattern.has_alt() && !has_alt())
-        return false;
-    if (pattern.has_shift() && !has_shift())
-        return false;
-    return pattern.has_ctrl_or_command() == has_ctrl_or_command();
+    return pattern.has_ctrl_or_command() == has_ctrl_or_command() && pattern.has_alt() == has_alt() && pattern.has_shift() == has_shift();
 }
 
 }

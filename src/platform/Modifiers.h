@@ -35,10 +35,9 @@ public:
     // Ctrl or command: the same key on Linux.
     constexpr bool has_ctrl_or_command() const { return m_bits & (ctrl_bit | command_bit); }
 
-    // Whether a press held with these modifiers answers a shortcut asking for `pattern`:
-    // Ctrl/command must agree exactly; Alt and Shift must be held when the pattern asks for
-    // them and are ignored when it does not.
-    bool matches_logically(Modifiers pattern) const;
+    // Whether a press held with these modifiers answers a chord of `pattern`, whole: Ctrl (or
+    // the command key, the same key here), Alt and Shift as the pattern has them, no more.
+    bool matches(Modifiers pattern) const;
 
 private:
     explicit constexpr Modifiers(uint8_t bits)

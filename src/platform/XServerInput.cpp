@@ -71,6 +71,8 @@ struct XServerInput::Private {
     KeyCode spare { 0 };
     KeyCode marker { 0 };
     bool spare_mapped { false };
+    // Presses spaced apart; off, a batch reaches the window at once.
+    bool spaced { true };
 
     std::optional<KeyPlace> place_of(KeySym symbol) const
     {
@@ -80,7 +82,7 @@ struct XServerInput::Private {
         return found->second;
     }
 
-    void press(KeyCode code) { XTestFakeKeyEvent(display, code, True, press_spacing_ms); }
+    void press(KeyCode code) { XTestFakeKeyEvent(display, code, True, spaced ? press_spacing_ms : 0); }
     void release(KeyCode code) { XTestFakeKeyEvent(display, code, False, 0); }
 
     void tap(KeyPlace place)
@@ -269,6 +271,11 @@ void XServerInput::wheel(int notches)
         XTestFakeButtonEvent(m_private->display, number, False, 0);
     }
     XFlush(m_private->display);
+}
+
+void XServerInput::set_spaced(bool spaced)
+{
+    m_private->spaced = spaced;
 }
 
 void XServerInput::send_marker()

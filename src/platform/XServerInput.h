@@ -48,6 +48,9 @@ public:
     void button(PointerButton, bool down);
     // The wheel turned by `notches` (positive: down, towards the end of the document).
     void wheel(int notches);
+    // Key presses come 1 ms apart (the default), or at once: the window then reads them in one
+    // go, but drops a second press of a key code within the same millisecond.
+    void set_spaced(bool);
     // Ends a batch; the window's key callback sees its key code.
     void send_marker();
     int marker_scancode() const { return m_marker; }

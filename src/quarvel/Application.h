@@ -13,7 +13,7 @@
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
-#include "quarvel/application/CaretCommands.h"
+#include "quarvel/application/DocumentKeys.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
@@ -254,8 +254,6 @@ public:
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;
-    // Keys wait for the next frame, to act after the caret commands of this one.
-    bool has_keys_for_next_frame() const { return !m_keys_for_next_frame.empty(); }
     // The focused document is laid out with nothing waiting: no edit, no paste reading the
     // clipboard, and no document the user opened still on its way (input scripts wait for it).
     bool focused_document_laid_out() const;
@@ -297,8 +295,9 @@ public:
     rendering::LayoutContext layout_context;
     document::DocumentManager document_manager;
     document::Editor editor;
-    // Moves, undo and redo queued by the keys, run after the frame's edits.
-    CaretCommands caret_commands;
+    // The keys' work on documents in the order it came (and the Edit menu's Undo and Redo),
+    // run before the frame's other edits.
+    DocumentSteps document_steps;
     // The find bar and the search panel, the assistant's input and the quick comparison as
     // the shortcuts set them.
     SearchBar find_bar;
@@ -455,7 +454,7 @@ private:
     void handle_frame_input(Frame&);
     // The frame step hand_over_keyboard: the owner of the next frame's keys.
     void route_keyboard(Frame&);
-    void run_caret_commands();
+    void run_document_steps();
     void update_layouts(FrameHost&);
     // A long document just opened: its first pages go into its layout first, the whole follows
     // in the next frame. True while the layout holds them (nothing else to do in this frame).
@@ -471,9 +470,6 @@ private:
     // shows first.
     bool m_first_frame_done { false };
     uint64_t m_notices_posted { 0 };
-    // Keys for the document that came after a caret command in the last frame: they act in the
-    // next, after that command (DocumentKeys.h).
-    std::vector<platform::InputEvent> m_keys_for_next_frame;
     // What the frame began with: the status bar's failure and notice become old news after an
     // action that posts neither.
     struct MessagesAtStart {

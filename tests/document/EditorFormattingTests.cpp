@@ -206,7 +206,11 @@ TEST(EditorFormatting, KeptRunPropertiesBelongToOneCaretPosition)
     auto bold_key = [](Editor& editor, DocumentHandle const& handle) { editor.queue_run_formatting(handle, cursor::test::bold()); };
     auto size_change = [] { return EditOp(edit::SetProperties { cursor::PropertyChange::run(docx::parse_fixed<docx::RPr>("<w:rPr><w:sz w:val=\"40\"/></w:rPr>")) }); };
     std::vector<Case> const cases = {
-        { "Ctrl+B, then typing there", [&](Editor& e, DocumentHandle const& h) { caret_at(h, 10); bold_key(e, h); }, "<w:rPr><w:b /></w:rPr>" },
+        { "Ctrl+B, then typing there", [&](Editor& e, DocumentHandle const& h) { caret_at(h, 10); bold_key(e, h); }, "<w:rPr><w:b /><w:bCs /></w:rPr>" },
+        { "Ctrl+B inside the italic 10.5 pt word adds bold to its formatting", [&](Editor& e, DocumentHandle const& h) { caret_at(h, 3); bold_key(e, h); },
+            "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>" },
+        { "Ctrl+B twice inside the italic word leaves its formatting", [&](Editor& e, DocumentHandle const& h) { caret_at(h, 3); bold_key(e, h); bold_key(e, h); },
+            "<w:rPr><w:i /><w:sz w:val=\"21\" /></w:rPr>" },
         { "Ctrl+B, then a click elsewhere",
             [&](Editor& e, DocumentHandle const& h) {
                 caret_at(h, 10);

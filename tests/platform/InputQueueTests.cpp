@@ -25,7 +25,7 @@ TEST(Modifiers, ControlIsTheCommandKey)
     EXPECT_EQ(super, Modifiers::none());
 }
 
-TEST(Modifiers, MatchLogically)
+TEST(Modifiers, MatchWhole)
 {
     struct Case {
         char const* name;
@@ -36,18 +36,18 @@ TEST(Modifiers, MatchLogically)
     Case const cases[] = {
         { "command pattern, ctrl held", ctrl, Modifiers::command(), true },
         { "ctrl pattern, ctrl held", ctrl, Modifiers::ctrl(), true },
-        { "shift held but not asked for", ctrl_shift, Modifiers::command(), true },
-        { "alt held but not asked for", ctrl_alt, Modifiers::command(), true },
+        { "shift held but not asked for", ctrl_shift, Modifiers::command(), false },
+        { "alt held but not asked for", ctrl_alt, Modifiers::command(), false },
         { "shift asked for and held", ctrl_shift, Modifiers::shift() | Modifiers::command(), true },
         { "shift asked for, not held", ctrl, Modifiers::shift() | Modifiers::command(), false },
         { "alt asked for, not held", ctrl_shift, Modifiers::alt() | Modifiers::command(), false },
         { "command asked for, not held", shift, Modifiers::command(), false },
         { "no command asked for, ctrl held", ctrl, Modifiers::none(), false },
-        { "plain pattern, shift held", shift, Modifiers::none(), true },
+        { "plain pattern, shift held", shift, Modifiers::none(), false },
         { "plain pattern, nothing held", Modifiers::none(), Modifiers::none(), true },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(c.held.matches_logically(c.pattern), c.matches) << c.name;
+        EXPECT_EQ(c.held.matches(c.pattern), c.matches) << c.name;
 }
 
 TEST(InputQueue, ConsumeKeyRemovesTheMatchingPresses)
@@ -57,18 +57,28 @@ TEST(InputQueue, ConsumeKeyRemovesTheMatchingPresses)
     queue.push_key_press(Key::S, ctrl);
     queue.push_key_press(Key::O, ctrl_shift, KeyRepeat::Yes);
 
-    // The Shift variant is asked first, as handlers do; it takes both presses of O.
-    EXPECT_TRUE(queue.consume_key(Modifiers::shift() | Modifiers::command(), Key::O));
+    // The plain chord is not the Shift one; the Shift one takes both presses of O.
     EXPECT_FALSE(queue.consume_key(Modifiers::command(), Key::O));
+    EXPECT_TRUE(queue.consume_key(Modifiers::shift() | Modifiers::command(), Key::O));
     ASSERT_EQ(queue.key_presses().size(), 1u);
     EXPECT_EQ(queue.key_presses()[0], (KeyPress { Key::S, ctrl }));
 
-    // Without the Shift pattern first, the plain shortcut would have taken Ctrl+Shift+O.
-    queue.push_key_press(Key::O, ctrl_shift);
-    EXPECT_TRUE(queue.consume_shortcut({ Modifiers::command(), Key::O }));
     EXPECT_FALSE(queue.consume_key(Modifiers::alt() | Modifiers::command(), Key::S));
     EXPECT_TRUE(queue.consume_key(Modifiers::command(), Key::S));
     EXPECT_TRUE(queue.key_presses().empty());
+}
+
+// A dialog's Escape, Enter and Space: Shift and Alt do not matter, Ctrl does.
+TEST(InputQueue, ADialogKeyTakesShiftAndAltButNotCtrl)
+{
+    InputQueue queue;
+    queue.push_key_press(Key::Enter, Modifiers::none());
+    queue.push_key_press(Key::Enter, shift);
+    queue.push_key_press(Key::Enter, Modifiers::alt() | shift);
+    queue.push_key_press(Key::Enter, ctrl);
+    queue.push_key_press(Key::Escape, Modifiers::none());
+    EXPECT_EQ(queue.consume_dialog_key(Key::Enter), 3u);
+    EXPECT_EQ(queue.key_presses(), (std::vector<KeyPress> { { Key::Enter, ctrl }, { Key::Escape, Modifiers::none() } }));
 }
 
 TEST(InputQueue, CountsRepeatsAndClearsPerFrame)
@@ -97,7 +107,7 @@ TEST(InputQueue, KeepsTheFramesEventsInOrder)
     queue.push_key_press(Key::Enter, Modifiers::none());
     queue.push_text("c");
     queue.push_wheel(0, -2, ctrl);
-    queue.push(InputEvent::copy());
+    queue.push(InputEvent::zoom(2));
     queue.push(InputEvent::typed("d"));
     queue.set_pinch({ 1, 2, 1.5f });
 
@@ -106,7 +116,7 @@ TEST(InputQueue, KeepsTheFramesEventsInOrder)
         InputEvent::key(Key::Enter, Modifiers::none()),
         InputEvent::typed("c"),
         InputEvent::wheel(0, -2, ctrl),
-        InputEvent::copy(),
+        InputEvent::zoom(2),
         InputEvent::typed("d"),
     };
     EXPECT_EQ(queue.events(), expected) << "text typed in a row is one event";
@@ -117,7 +127,7 @@ TEST(InputQueue, KeepsTheFramesEventsInOrder)
     EXPECT_EQ(queue.events().size(), 5u);
     EXPECT_EQ(queue.text(), "abcd");
     EXPECT_EQ(queue.take_text(), "abcd");
-    EXPECT_EQ(queue.events(), (std::vector<InputEvent> { InputEvent::wheel(0, -2, ctrl), InputEvent::copy() }));
+    EXPECT_EQ(queue.events(), (std::vector<InputEvent> { InputEvent::wheel(0, -2, ctrl), InputEvent::zoom(2) }));
 
     ASSERT_TRUE(queue.pinch());
     EXPECT_EQ(queue.pinch()->zoom_factor, 1.5f);

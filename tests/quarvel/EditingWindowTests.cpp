@@ -200,3 +200,63 @@ TEST_F(EditingWindow, ANewNotesTextFollowsItsNumber)
         std::string::npos)
         << document;
 }
+
+// Bold pressed at a bare caret inside an italic 10.5 pt word adds bold alone: the letter typed
+// next keeps the word's italic and size.
+TEST_F(EditingWindow, BoldAtABareCaretKeepsTheCaretsFormatting)
+{
+    std::string const plain = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+    std::string const body = "<w:p><w:r>" + plain + "<w:t xml:space=\"preserve\">The parties </w:t></w:r><w:r><w:rPr><w:i/><w:sz w:val=\"21\"/></w:rPr><w:t>hereby</w:t></w:r><w:r>" + plain
+        + "<w:t xml:space=\"preserve\"> agree as follows.</w:t></w:r></w:p>";
+    auto path = document_with_body("caret.docx", body);
+    std::string const script = "wait laid-out\n"
+                               "click 635 178\n"
+                               "key Ctrl+B\n"
+                               "text Q\n"
+                               "wait laid-out\n"
+                               "key Ctrl+S\n"
+                               "wait laid-out\n"
+                               "close\n";
+    ASSERT_EQ(run(path.string(), script), 0);
+    auto saved = saved_document(path);
+    std::string const text = saved.plain_text();
+    EXPECT_NE(text.find("Q"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hereby"), std::string::npos) << "the letter went inside the word: " << text;
+    EXPECT_EQ(saved_run_properties(saved, "Q"), "<w:rPr><w:b /><w:bCs /><w:i /><w:sz w:val=\"21\" /></w:rPr>");
+}
+
+// Keys and text typed within one frame act in the order they were typed: the X server hands
+// each batch to the window at once.
+TEST_F(EditingWindow, KeysTypedWithinOneFrameActInTheirOrder)
+{
+    struct Case {
+        char const* name;
+        std::string together;
+        char const* text;
+        // A run and its saved run properties.
+        std::vector<std::pair<char const*, char const*>> runs;
+    };
+    std::vector<Case> const cases = {
+        { "text, Ctrl+B, text: only the text after it is bold", "text a | key Ctrl+B | text c", "Rentac|", { { "Renta", "" }, { "c", "<w:rPr><w:b /><w:bCs /></w:rPr>" } } },
+        { "text, Ctrl+Z, text: the undo takes the text before it", "text xy | key Ctrl+Z | text qw", "Rentqw|", {} },
+        { "text, Left, text: the text after the move goes before the letter", "text x | key ArrowLeft | text qw", "Rentqwx|", {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = document_with_body("order.docx", "<w:p><w:r><w:t>Rent</w:t></w:r></w:p>");
+        std::string const script = "wait laid-out\n"
+                                   "key Ctrl+End\n"
+                                   "wait laid-out\n"
+                                   "together "
+            + c.together + "\n"
+                           "wait laid-out\n"
+                           "key Ctrl+S\n"
+                           "wait laid-out\n"
+                           "close\n";
+        ASSERT_EQ(run(path.string(), script), 0);
+        auto saved = saved_document(path);
+        EXPECT_EQ(saved.plain_text(), c.text);
+        for (auto const& [text, properties] : c.runs)
+            EXPECT_EQ(saved_run_properties(saved, text), properties) << text;
+    }
+}

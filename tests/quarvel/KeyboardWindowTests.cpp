@@ -41,6 +41,8 @@ TEST_F(KeyboardWindow, EachKeyGoesToWhoHasTheKeyboard)
         { "the menu bar, lit by Alt", "key Alt\n", "key Escape\n", "kq7", false },
         { "an open menu", "key Alt+E\n", "key Escape\nkey Escape\n", "kq8", false },
         { "the page once the menu bar is left", std::string("click ") + lower_on_the_page + "\n", "", "kq9", true },
+        // Footnote's row shows no chord: Ctrl+Alt+F is not Ctrl+F, and no find bar takes the keys.
+        { "the page after Ctrl+Alt+F", "key Ctrl+Alt+F\n", "", "kqa", true },
     };
     auto copy = own_copy("docx/mammoth/single-paragraph.docx");
     std::string script = "wait laid-out\n";
@@ -51,7 +53,7 @@ TEST_F(KeyboardWindow, EachKeyGoesToWhoHasTheKeyboard)
     std::string const text = saved_text(copy);
     for (auto const& c : cases)
         EXPECT_EQ(text.find(c.mark) != std::string::npos, c.lands_in_the_document) << c.name << ": " << text;
-    EXPECT_EQ(text, "kq1Walking on imported airkq4kq9|");
+    EXPECT_EQ(text, "kq1Walking on imported airkq4kq9kqa|");
 }
 
 // The menus from the keyboard, as a Word user drives them; each case ends with the saved text.

@@ -210,17 +210,4 @@ Cursor story_start(Cursor const& caret)
     return Cursor::start_of(caret.container, caret.container.kind == cursor::StoryKind::Body ? 0 : caret.section_i);
 }
 
-void run_caret_commands(CaretCommands& commands, std::optional<document::DocumentHandle> const& focused)
-{
-    if (!focused || commands.empty())
-        return;
-    auto document = focused->write();
-    // An undo or redo leaves the canvas unbuilt: what follows it waits for the new layout.
-    while (!commands.empty() && document->canvas.is_built()) {
-        CaretCommand const command = commands.front();
-        commands.pop_front();
-        run_caret_command(*document, command);
-    }
-}
-
 }

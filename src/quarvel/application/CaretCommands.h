@@ -3,13 +3,12 @@
 #include "document/OpenDocument.h"
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 namespace quarvel::app {
 
-// The caret commands, one byte each; the keys that queue them are in DocumentKeys.h. A byte
-// that names none of them runs as Left.
+// The caret commands, one byte each; the document steps of the moves, undo and redo run them
+// (DocumentKeys.h). A byte that names none of them runs as Left.
 enum class CaretCommand : uint8_t {
     Left = 0,
     WordLeft = 1,
@@ -26,14 +25,6 @@ enum class CaretCommand : uint8_t {
     Undo = 12,
     Redo = 13,
 };
-
-// Appended by the key handlers during a frame, run from the front after the frame's edits.
-using CaretCommands = std::deque<CaretCommand>;
-
-// Runs every queued command on the focused document under its write lock, commands queued
-// meanwhile included. Without a focused document, or while its canvas is not built (a new
-// model waits for its layout), the queue waits for a later frame.
-void run_caret_commands(CaretCommands&, std::optional<document::DocumentHandle> const& focused);
 
 // One command on a document whose lock the caller holds. Moves follow the canvas's lines,
 // words and blocks, and the selection follows the caret (extended while Shift is held); Left

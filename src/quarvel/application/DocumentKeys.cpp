@@ -4,9 +4,8 @@
 #include "document/Editor.h"
 #include "docx/core/TypedRecord.h"
 #include "docx/parts/Builders.h"
-#include "platform/InputQueue.h"
 #include "platform/Pasteboard.h"
-#include "quarvel/application/ShortcutModifiers.h"
+#include "quarvel/application/CaretCommands.h"
 
 #include <limits>
 
@@ -16,62 +15,70 @@ namespace {
 
 using cursor::Cursor;
 using cursor::EditOp;
-using platform::InputEvent;
-using platform::InputEventKind;
-using platform::InputQueue;
-using platform::Key;
-using platform::Modifiers;
 namespace edit = cursor::edit;
 
-struct MoveKey {
-    Modifiers modifiers;
-    Key key;
-    CaretCommand command;
-};
-
-// In the order they are asked: the Ctrl variants before the plain keys they would take.
-MoveKey const move_keys[] = {
-    { command, Key::ArrowDown, CaretCommand::NextBlockStart },
-    { Modifiers::none(), Key::ArrowDown, CaretCommand::LineDown },
-    { command, Key::ArrowUp, CaretCommand::PreviousBlockStart },
-    { Modifiers::none(), Key::ArrowUp, CaretCommand::LineUp },
-    { command, Key::ArrowRight, CaretCommand::WordRight },
-    { Modifiers::none(), Key::ArrowRight, CaretCommand::Right },
-    { command, Key::ArrowLeft, CaretCommand::WordLeft },
-    { Modifiers::none(), Key::ArrowLeft, CaretCommand::Left },
-    { control, Key::Home, CaretCommand::DocumentStart },
-    { control, Key::End, CaretCommand::StoryEnd },
-    { Modifiers::none(), Key::End, CaretCommand::LineEnd },
-    { Modifiers::none(), Key::Home, CaretCommand::LineStart },
-};
-
-// A press that queues a caret command (Shift, which extends the selection, counts as none).
-bool is_caret_command(platform::KeyPress const& press)
+// The caret command a step of the table runs; nothing for a step that is not one.
+std::optional<CaretCommand> caret_command_of(CommandId id)
 {
-    if (press.key == Key::Z || press.key == Key::Y)
-        return press.modifiers.matches_logically(command);
-    for (auto const& move : move_keys) {
-        if (press.key == move.key && press.modifiers.matches_logically(move.modifiers))
-            return true;
+    switch (id) {
+    case CommandId::undo:
+        return CaretCommand::Undo;
+    case CommandId::redo:
+        return CaretCommand::Redo;
+    case CommandId::next_block_start:
+        return CaretCommand::NextBlockStart;
+    case CommandId::line_down:
+        return CaretCommand::LineDown;
+    case CommandId::previous_block_start:
+        return CaretCommand::PreviousBlockStart;
+    case CommandId::line_up:
+        return CaretCommand::LineUp;
+    case CommandId::word_right:
+        return CaretCommand::WordRight;
+    case CommandId::right:
+        return CaretCommand::Right;
+    case CommandId::word_left:
+        return CaretCommand::WordLeft;
+    case CommandId::left:
+        return CaretCommand::Left;
+    case CommandId::document_start:
+        return CaretCommand::DocumentStart;
+    case CommandId::story_end:
+        return CaretCommand::StoryEnd;
+    case CommandId::line_start:
+        return CaretCommand::LineStart;
+    case CommandId::line_end:
+        return CaretCommand::LineEnd;
+    default:
+        return std::nullopt;
     }
-    return false;
 }
 
-// The frame's moves extend the selection when their keys came with Shift (Shift may be let go
-// before the frame starts); without a move, while Shift is held.
-bool moves_extend(InputQueue const& input)
+// The edit a step only queues, reading nothing of the document but its selection.
+std::optional<EditOp> queued_edit(CommandId id)
 {
-    for (auto const& event : input.events()) {
-        if (event.kind == InputEventKind::Key && is_caret_command(event.press))
-            return event.press.modifiers.has_shift();
+    switch (id) {
+    case CommandId::delete_comment:
+        return EditOp(edit::DeleteComment {});
+    case CommandId::no_break_space:
+        return EditOp(edit::InsertStyledText { std::nullopt, "\u00A0" });
+    case CommandId::insert_comment:
+        return EditOp(edit::InsertComment {});
+    case CommandId::insert_tab:
+        return EditOp(edit::InsertTab {});
+    case CommandId::delete_backward:
+        return EditOp(edit::DeleteBackward {});
+    case CommandId::delete_forward:
+        return EditOp(edit::DeleteForward {});
+    case CommandId::split_paragraph:
+        return EditOp(edit::SplitParagraph {});
+    case CommandId::line_break:
+        return EditOp(edit::InsertLineBreak {});
+    case CommandId::page_break:
+        return EditOp(edit::InsertPageBreak {});
+    default:
+        return std::nullopt;
     }
-    return input.held_modifiers().has_shift();
-}
-
-void queue_commands(CaretCommands& commands, size_t count, CaretCommand command)
-{
-    for (size_t i = 0; i < count; ++i)
-        commands.push_back(command);
 }
 
 void select_all(document::DocumentHandle const& handle)
@@ -110,17 +117,22 @@ docx::RPr one_property(docx::Element property)
     return properties;
 }
 
-struct FormattingKey {
-    Key key;
-    docx::Element (*property)();
-};
-
-FormattingKey const formatting_keys[] = {
-    { Key::K, [] { return cursor::values::toggle(docx::Kind::Strike); } },
-    { Key::B, [] { return cursor::values::toggle(docx::Kind::B); } },
-    { Key::I, [] { return cursor::values::toggle(docx::Kind::I); } },
-    { Key::U, [] { return cursor::values::single_underline(); } },
-};
+// The run property a formatting command toggles; nothing for another command.
+std::optional<docx::Element> toggled_property(CommandId id)
+{
+    switch (id) {
+    case CommandId::strikethrough:
+        return cursor::values::toggle(docx::Kind::Strike);
+    case CommandId::bold:
+        return cursor::values::toggle(docx::Kind::B);
+    case CommandId::italic:
+        return cursor::values::toggle(docx::Kind::I);
+    case CommandId::underline:
+        return cursor::values::single_underline();
+    default:
+        return std::nullopt;
+    }
+}
 
 std::optional<uint64_t> size_of(docx::RPr const& properties)
 {
@@ -142,32 +154,6 @@ void queue_size_step(document::Editor& editor, document::DocumentHandle const& h
     editor.queue_operation(handle, EditOp(edit::SetProperties { cursor::PropertyChange::run(std::move(change)) }));
 }
 
-bool is_enter(Key key)
-{
-    return key == Key::Enter || key == Key::KeypadEnter;
-}
-
-// The edit a key press left in the events asks for, if any.
-std::optional<EditOp> key_edit(platform::KeyPress const& press)
-{
-    Modifiers const held = press.modifiers;
-    bool const none = held == Modifiers::none();
-    if (press.key == Key::Tab && none)
-        return EditOp(edit::InsertTab {});
-    if (press.key == Key::Backspace && !held.has_alt() && !held.has_ctrl_or_command())
-        return EditOp(edit::DeleteBackward {});
-    if (is_enter(press.key)) {
-        if (held.has_ctrl_or_command())
-            return EditOp(edit::InsertPageBreak {});
-        if (held.has_shift())
-            return EditOp(edit::InsertLineBreak {});
-        return EditOp(edit::SplitParagraph {});
-    }
-    if (press.key == Key::Delete && none)
-        return EditOp(edit::DeleteForward {});
-    return std::nullopt;
-}
-
 std::optional<std::string> copy_to_clipboard(document::DocumentHandle const& handle, platform::Pasteboard& pasteboard, document::CopyOutcome& outcome)
 {
     auto copied = document::copy_selection(handle, pasteboard);
@@ -179,22 +165,6 @@ std::optional<std::string> copy_to_clipboard(document::DocumentHandle const& han
     return std::nullopt;
 }
 
-}
-
-size_t first_event_after_caret_commands(InputQueue const& input)
-{
-    auto const& events = input.events();
-    std::optional<bool> shift;
-    for (size_t i = 0; i < events.size(); ++i) {
-        bool const caret = events[i].kind == InputEventKind::Key && is_caret_command(events[i].press);
-        // The frame's moves share one Shift: a press and release of Shift+arrow within the frame
-        // extends the selection, the next plain arrow (in the next frame) does not.
-        if (shift && (!caret || events[i].press.modifiers.has_shift() != *shift))
-            return i;
-        if (caret)
-            shift = events[i].press.modifiers.has_shift();
-    }
-    return events.size();
 }
 
 uint64_t stepped_font_size(std::optional<uint64_t> half_points, SizeStep step)
@@ -210,71 +180,31 @@ uint64_t stepped_font_size(std::optional<uint64_t> half_points, SizeStep step)
     return size >= 4 + smallest ? size - 4 : smallest;
 }
 
-DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue& input, document::DocumentHandle const& handle, CanvasFocus focus)
+bool is_document_command(CommandId id)
 {
-    DocumentKeysOutcome outcome;
+    return command_entry(id).scope == CommandScope::Document;
+}
+
+DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
+{
+    DocumentStepsOutcome outcome;
     document::Editor& editor = targets.editor;
-
-    if (focus == CanvasFocus::Yes) {
-        if (input.consume_key(command, Key::A))
-            select_all(handle);
-        queue_commands(targets.caret_commands, input.count_and_consume_key(command, Key::Z), CaretCommand::Undo);
-        queue_commands(targets.caret_commands, input.count_and_consume_key(command, Key::Y), CaretCommand::Redo);
-        handle.write()->selection.expanding = moves_extend(input);
-
-        if (input.consume_key(shift_command, Key::Q))
-            editor.queue_operation(handle, EditOp(edit::DeleteComment {}));
-        if (input.consume_key(shift_command, Key::Space))
-            editor.queue_operation(handle, EditOp(edit::InsertStyledText { std::nullopt, "\u00A0" }));
-        if (input.consume_key(command, Key::Q))
-            editor.queue_operation(handle, EditOp(edit::InsertComment {}));
-
-        for (auto const& formatting : formatting_keys) {
-            if (input.consume_key(command, formatting.key))
-                editor.queue_run_formatting(handle, one_property(formatting.property()));
+    auto& steps = targets.steps;
+    while (!steps.empty()) {
+        DocumentStep const& step = steps.front();
+        auto const handle = step.document.lock();
+        if (handle.is_null()) {
+            steps.pop_front();
+            continue;
         }
-
-        if (input.consume_key(shift_command, Key::Period))
-            queue_size_step(editor, handle, SizeStep::Larger);
-        if (input.consume_key(shift_command, Key::Comma))
-            queue_size_step(editor, handle, SizeStep::Smaller);
-
-        for (auto const& move : move_keys)
-            queue_commands(targets.caret_commands, input.count_and_consume_key(move.modifiers, move.key), move.command);
-
-        if (input.consume_key(command, Key::X))
-            input.push(InputEvent::cut());
-        if (input.consume_key(shift_command, Key::C))
-            editor.refresh_formatting(handle);
-        if (input.consume_key(command, Key::C))
-            input.push(InputEvent::copy());
-        if (input.consume_key(alt_command, Key::V))
-            editor.queue_paste(handle, targets.pasteboard, true);
-        if (input.consume_key(shift_command, Key::V))
-            editor.queue_formatting(handle);
-        if (input.consume_key(command, Key::V))
-            input.push(InputEvent::paste());
-    }
-    bool const typing = focus == CanvasFocus::Yes;
-
-    for (auto const& event : input.events()) {
-        switch (event.kind) {
-        case InputEventKind::Copy:
-        case InputEventKind::Cut: {
-            // A cut deletes only what went to the clipboard: without a selection nothing.
-            document::CopyOutcome copied {};
-            if (auto error = copy_to_clipboard(handle, targets.pasteboard, copied))
-                outcome.clipboard_error = std::move(error);
-            else if (event.kind == InputEventKind::Cut && copied == document::CopyOutcome::Copied)
-                editor.queue_operation(handle, EditOp(edit::DeleteForward {}));
-            break;
-        }
-        case InputEventKind::Paste:
-            editor.queue_paste(handle, targets.pasteboard, false);
-            break;
-        case InputEventKind::Text: {
-            if (!typing)
-                break;
+        std::optional<EditOp> edit = step.command ? queued_edit(*step.command) : std::nullopt;
+        std::optional<docx::Element> toggled = step.command ? toggled_property(*step.command) : std::nullopt;
+        bool const typing = !step.command;
+        // Typed text, toggles and plain edits take the selection and formatting as the queue
+        // leaves them; anything else reads the document, so the edits before it go in first.
+        if (!edit && !toggled && !typing)
+            editor.drain();
+        if (typing) {
             std::optional<docx::Element> run_properties;
             bool range_selected = false;
             cursor::Cursor caret;
@@ -285,19 +215,57 @@ DocumentKeysOutcome handle_document_keys(DocumentKeyTargets targets, InputQueue&
             }
             if (auto const& pending = editor.pending_for(caret, range_selected))
                 run_properties = docx::Element::make<docx::RPr>(cursor::values::clone(*pending));
-            editor.queue_typing(handle, EditOp(edit::InsertStyledText { std::move(run_properties), event.text }));
-            break;
-        }
-        case InputEventKind::Key:
-            if (!typing)
+            editor.queue_typing(handle, EditOp(edit::InsertStyledText { std::move(run_properties), step.text }));
+        } else if (edit) {
+            editor.queue_operation(handle, std::move(*edit));
+        } else if (toggled) {
+            editor.queue_run_formatting(handle, one_property(std::move(*toggled)));
+        } else if (auto caret_command = caret_command_of(*step.command)) {
+            auto document = handle.write();
+            // An undo or redo leaves the canvas unbuilt: what follows waits for the new layout.
+            if (!document->canvas.is_built())
                 break;
-            if (auto op = key_edit(event.press))
-                editor.queue_operation(handle, std::move(*op));
-            break;
-        case InputEventKind::Wheel:
-        case InputEventKind::Zoom:
-            break;
+            if (*caret_command != CaretCommand::Undo && *caret_command != CaretCommand::Redo)
+                document->selection.expanding = step.extend;
+            run_caret_command(*document, *caret_command);
+        } else {
+            switch (*step.command) {
+            case CommandId::select_all:
+                select_all(handle);
+                break;
+            case CommandId::grow_font:
+                queue_size_step(editor, handle, SizeStep::Larger);
+                break;
+            case CommandId::shrink_font:
+                queue_size_step(editor, handle, SizeStep::Smaller);
+                break;
+            case CommandId::copy:
+            case CommandId::cut: {
+                // A cut deletes only what went to the clipboard: without a selection nothing.
+                document::CopyOutcome copied {};
+                if (auto error = copy_to_clipboard(handle, targets.pasteboard, copied))
+                    outcome.clipboard_error = std::move(error);
+                else if (*step.command == CommandId::cut && copied == document::CopyOutcome::Copied)
+                    editor.queue_operation(handle, EditOp(edit::DeleteForward {}));
+                break;
+            }
+            case CommandId::paste:
+                editor.queue_paste(handle, targets.pasteboard, false);
+                break;
+            case CommandId::paste_formatted_text:
+                editor.queue_paste(handle, targets.pasteboard, true);
+                break;
+            case CommandId::copy_formatting:
+                editor.refresh_formatting(handle);
+                break;
+            case CommandId::paste_formatting:
+                editor.queue_formatting(handle);
+                break;
+            default:
+                break;
+            }
         }
+        steps.pop_front();
     }
     return outcome;
 }

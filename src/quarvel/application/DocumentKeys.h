@@ -1,8 +1,10 @@
 #pragma once
 
-#include "quarvel/application/CaretCommands.h"
+#include "document/OpenDocument.h"
+#include "quarvel/application/Commands.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -11,16 +13,27 @@ class Editor;
 }
 
 namespace quarvel::platform {
-class InputQueue;
 class Pasteboard;
 }
 
 namespace quarvel::app {
 
-// The members of the application state the document keys write to.
+// One step of the work on a document that the keys (and the Edit menu's Undo and Redo) ask
+// for: a command of the table, or typed text. Steps run in the order they came.
+struct DocumentStep {
+    document::WeakDocumentHandle document;
+    // None: typed text.
+    std::optional<CommandId> command;
+    std::string text;
+    // A move whose key came with Shift: it extends the selection.
+    bool extend { false };
+};
+using DocumentSteps = std::deque<DocumentStep>;
+
+// The members of the application state the document's steps write to.
 struct DocumentKeyTargets {
     document::Editor& editor;
-    CaretCommands& caret_commands;
+    DocumentSteps& steps;
     platform::Pasteboard& pasteboard;
 };
 
@@ -30,35 +43,32 @@ enum class CanvasFocus : uint8_t {
     Yes,
 };
 
-struct DocumentKeysOutcome {
+struct DocumentStepsOutcome {
     // Why a copy or cut put nothing on the clipboard, for the status line.
     std::optional<std::string> clipboard_error;
 };
 
-// The keyboard's work on the focused document, once a frame while no text field of the
-// interface has the keyboard. Nothing changes the document here but select-all and the Shift
-// flag: edits go to the editor's queue, moves, undo and redo to the caret commands, both run
-// later in the frame. Ctrl stands for the command key.
+// Runs the steps from the front, each at its turn, on the document it was asked for (a step
+// whose document closed does nothing and says nothing). Edits go to the editor's queue; a step
+// that reads the document (a move, undo, a copy, select-all, the size keys) first has the edits
+// before it applied, so each key acts on what the keys before it left. A move waits, with
+// every step after it, while its document's canvas is not built (an undo leaves it unbuilt
+// until the next layout).
 //
-// Only while the canvas has the focus (in this order): Ctrl+A selects the caret's story;
-// Ctrl+Z and Ctrl+Y queue Undo and Redo (one per press); the Shift flag follows Shift;
-// Ctrl+Shift+Q deletes the comment at the caret, Ctrl+Shift+Space types a no-break space,
-// Ctrl+Q inserts a comment; Ctrl+K, B, I, U switch strikethrough, bold, italic, single
-// underline; Ctrl+Shift+Period and Ctrl+Shift+Comma change the size by 2 points (the run
-// properties at the caret must be known); the arrows, Home and End queue moves (one per press,
-// Ctrl variants first); Ctrl+X, Ctrl+C and Ctrl+V append Cut, Copy and Paste events;
-// Ctrl+Shift+C takes the formatting at the caret, Ctrl+Shift+V applies it; Ctrl+Alt+V pastes
-// with formatting. Then the frame's events in order: Copy, Cut (which deletes only what it
-// copied) and Paste always (the menus send them too; a paste starts reading the clipboard off
-// the window's thread, and its edit is queued once the content came); with the focus, typed text (with the
-// typing formatting), Tab, Backspace, Enter (Ctrl: page break, Shift: line break, else a new
-// paragraph) and Delete.
-DocumentKeysOutcome handle_document_keys(DocumentKeyTargets, platform::InputQueue&, document::DocumentHandle const& focused, CanvasFocus);
+// What each command does: select-all selects the caret's story; undo and redo step through
+// the history; Ctrl+Shift+Q deletes the comment at the caret, Ctrl+Shift+Space types a
+// no-break space, Ctrl+Q inserts a comment; Ctrl+K, B, I, U switch strikethrough, bold,
+// italic, single underline (at a bare caret for the text typed next, from the caret's own
+// formatting); Ctrl+Shift+Period and Ctrl+Shift+Comma change the size by 2 points (the run
+// properties at the caret must be known); the moves follow CaretCommands.h; cut copies the
+// selection and deletes only what it copied; paste starts reading the clipboard off the
+// window's thread (its edit is queued once the content came); Ctrl+Shift+C takes the
+// formatting at the caret, Ctrl+Shift+V applies it; typed text takes the typing formatting;
+// Tab, Backspace, Delete, Enter (Ctrl: page break, Shift: line break) edit at the caret.
+DocumentStepsOutcome run_document_steps(DocumentKeyTargets);
 
-// The frame runs its edits before its caret commands (moves, undo, redo): for keys to act in
-// the order they came, the events from the first one after a caret command that is not one
-// wait for the next frame. The index of that event; the count of events when none waits.
-size_t first_event_after_caret_commands(platform::InputQueue const&);
+// A command of the document's scope for the step list; false for one of another scope.
+bool is_document_command(CommandId);
 
 // The size the font-size keys give a run of `half_points` (nothing: no size set): 2 points up
 // or down, 12 points from no size, never below 1 point.

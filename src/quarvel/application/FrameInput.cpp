@@ -27,8 +27,6 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
-    if (shortcut_frame.canvas_focus == CanvasFocus::Yes)
-        m_keys_for_next_frame = frame.input.take_from(first_event_after_caret_commands(frame.input));
 
     auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 
@@ -48,8 +46,6 @@ void Application::handle_frame_input(Frame& frame)
         show_save_as_dialog();
     if (requests.restart_caret_blink)
         caret_epoch = rendering::monotonic_now();
-    if (requests.clipboard_error)
-        errors.push_back(std::move(*requests.clipboard_error));
     if (requests.close_focused) {
         if (auto focused = document_manager.focused())
             close_tab(*this, *focused);
@@ -106,7 +102,7 @@ ShortcutTargets Application::shortcut_targets()
     return ShortcutTargets {
         .documents = document_manager,
         .editor = editor,
-        .caret_commands = caret_commands,
+        .document_steps = document_steps,
         .pasteboard = pasteboard,
         .find_bar = find_bar,
         .search_panel = search_panel,
@@ -117,10 +113,11 @@ ShortcutTargets Application::shortcut_targets()
     };
 }
 
-// The frame step move_carets: the queued caret commands on the focused document.
-void Application::run_caret_commands()
+void Application::run_document_steps()
 {
-    app::run_caret_commands(caret_commands, document_manager.focused());
+    auto outcome = app::run_document_steps({ editor, document_steps, pasteboard });
+    if (outcome.clipboard_error)
+        errors.push_back(std::move(*outcome.clipboard_error));
 }
 
 }

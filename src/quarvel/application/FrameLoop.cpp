@@ -228,15 +228,11 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 
 void Application::take_frame_keys(Frame& frame)
 {
-    // Keys left from the last frame are the document's, while it still has the keyboard.
-    auto earlier = std::exchange(m_keys_for_next_frame, {});
     if (menu_keys.holds_keyboard()) {
         menu_keys.take_keys(frame.input);
         return;
     }
     (void)menu_keys.take_entry_keys(frame.input);
-    if (keyboard_owner() == platform::KeyboardOwner::Document)
-        frame.input.put_first(std::move(earlier));
     handle_frame_input(frame);
 }
 
@@ -247,6 +243,8 @@ void Application::frame_step_draw_window_panels(Frame& frame, FrameHost&)
 
 void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
 {
+    // The keys' steps in the order they came, then what the menus and panels queued.
+    run_document_steps();
     // A paste whose clipboard content came goes in with them.
     settle_paste(*this);
     // Each to its own document; one that failed says why.
@@ -260,11 +258,6 @@ void Application::frame_step_clear_stale_find_results(Frame&, FrameHost&)
     // The find bar searches again when it is drawn; the Searcher when its query runs again.
     (void)find_bar.search.drop_stale_results();
     (void)search_panel.search.drop_stale_results();
-}
-
-void Application::frame_step_move_carets(Frame&, FrameHost&)
-{
-    run_caret_commands();
 }
 
 void Application::frame_step_take_loader_answer(Frame&, FrameHost& host)
@@ -335,7 +328,7 @@ void Application::frame_step_settle_messages(Frame&, FrameHost&)
 // input or a worker's answer wakes it.
 void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 {
-    if (editor.queued() > 0 || !caret_commands.empty() || has_keys_for_next_frame()) {
+    if (editor.queued() > 0 || !document_steps.empty()) {
         host.request_repaint(0);
         return;
     }

@@ -3,42 +3,47 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
-#include "quarvel/application/ShortcutModifiers.h"
 #include "quarvel/uis/bars/FindBar.h"
 
 namespace quarvel::app {
 
 namespace {
 
+using platform::InputEvent;
 using platform::InputEventKind;
 using platform::InputQueue;
 using platform::Key;
+using platform::KeyPress;
 using platform::Modifiers;
 
-// Step 1: only while the find bar is open.
-void find_bar_keys(SearchBar& bar, InputQueue& input, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
+// While the find bar is open its keys come first: Escape closes it; in its field Shift+Enter
+// and Enter go to the previous and next match, or Enter replaces and goes on when it shows a
+// replacement. Whether it took the press.
+bool find_bar_key(SearchBar& bar, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
 {
     if (!bar.open)
-        return;
-    if (input.consume_key(Modifiers::none(), Key::Escape)) {
+        return false;
+    if (press.key == Key::Escape && press.modifiers == Modifiers::none()) {
         bar.open = false;
         bar.focus_request = false;
         bar.has_focus = false;
-        return;
+        return true;
     }
-    if (!bar.has_focus)
-        return;
-    if (input.consume_key(Modifiers::shift(), Key::Enter)) {
+    if (!bar.has_focus || press.key != Key::Enter)
+        return false;
+    if (press.modifiers == Modifiers::shift()) {
         if (focused)
             bar.search.previous_match(*focused);
+        return true;
     }
-    if (input.consume_key(Modifiers::none(), Key::Enter)) {
-        // Replaces the match the counter shows; the field keeps the keyboard.
-        if (bar.search.replacement)
-            FindBar::run(bar, editor, focused, true, FindBar::Presses { .replace = true });
-        else if (focused)
-            bar.search.next_match(*focused);
-    }
+    if (press.modifiers != Modifiers::none())
+        return false;
+    // Replaces the match the counter shows; the field keeps the keyboard.
+    if (bar.search.replacement)
+        FindBar::run(bar, editor, focused, true, FindBar::Presses { .replace = true });
+    else if (focused)
+        bar.search.next_match(*focused);
+    return true;
 }
 
 std::string selected_text(document::DocumentHandle const& handle)
@@ -47,115 +52,118 @@ std::string selected_text(document::DocumentHandle const& handle)
     return document->canvas.selected_text(document->selection);
 }
 
-void comparison_keys(ComparisonTexts& comparison, InputQueue& input, std::optional<document::DocumentHandle> const& focused)
+// A command of the window's, at its turn among the frame's keys.
+void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame, ShortcutRequests& requests)
 {
-    if (input.consume_key(shift_control, Key::T) && focused) {
-        comparison.modified = selected_text(*focused);
-        comparison.requested = true;
-    }
-    if (input.consume_key(control, Key::T) && focused)
-        comparison.original = selected_text(*focused);
-}
-
-void tool_keys(ShortcutTargets& targets, InputQueue& input, ShortcutFrame const& frame)
-{
-    if (input.consume_key(shift_command, Key::L))
-        targets.tool = ToolPanel::Library;
-    if (input.consume_key(shift_command, Key::F))
-        show_searcher(targets);
-    if (input.consume_key(shift_control, Key::H))
-        show_searcher_with_replacement(targets);
-    if (input.consume_key(control, Key::H))
-        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
-    if (input.consume_key(command, Key::F))
+    document::DocumentManager& documents = targets.documents;
+    auto const focused = documents.focused();
+    // Zoom keys act at the pointer, and only over the pages.
+    auto zoom = [&](void (document::DocumentManager::*step)(float, float)) {
+        if (frame.pointer_x && frame.pointer_y)
+            (documents.*step)(*frame.pointer_x, *frame.pointer_y);
+    };
+    switch (id) {
+    case CommandId::new_document:
+        requests.new_document = true;
+        break;
+    case CommandId::new_window:
+        requests.open_new_window = true;
+        break;
+    case CommandId::open_document:
+        requests.show_open_dialog = true;
+        break;
+    case CommandId::open_folder:
+        requests.pick_folder = true;
+        break;
+    case CommandId::open_matter:
+        requests.open_matter_dialog = true;
+        break;
+    case CommandId::save:
+        if (request_save_of_focused(documents) == SaveRoute::SaveAs) {
+            requests.show_save_as = true;
+            requests.save_refused = true;
+        }
+        break;
+    case CommandId::save_as:
+        requests.show_save_as = true;
+        break;
+    case CommandId::close_document:
+        requests.close_focused = focused.has_value();
+        break;
+    case CommandId::set_as_original:
+        if (focused)
+            targets.comparison.original = selected_text(*focused);
+        break;
+    case CommandId::redline_as_modified:
+        if (focused) {
+            targets.comparison.modified = selected_text(*focused);
+            targets.comparison.requested = true;
+        }
+        break;
+    case CommandId::find:
         show_find_bar(targets.find_bar, ReplaceRow::Hidden);
-    if (input.consume_key(shift_command, Key::G))
+        break;
+    case CommandId::replace:
+        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
+        break;
+    case CommandId::find_in_files:
+        show_searcher(targets);
+        break;
+    case CommandId::replace_in_files:
+        show_searcher_with_replacement(targets);
+        break;
+    case CommandId::show_library:
+        targets.tool = ToolPanel::Library;
+        break;
+    case CommandId::show_redliner:
         targets.tool = ToolPanel::Redliner;
-    if (input.consume_key(shift_command, Key::J))
+        break;
+    case CommandId::show_settings:
         targets.tool = ToolPanel::Settings;
-    if (input.consume_key(shift_command, Key::K))
+        break;
+    case CommandId::toggle_assistant:
         toggle_assistant(targets, frame.assistant_input_has_focus);
-}
-
-// Each press of any of the keys counts.
-bool consume_any(InputQueue& input, Modifiers modifiers, std::initializer_list<Key> keys)
-{
-    bool found = false;
-    for (Key key : keys)
-        found |= input.consume_key(modifiers, key);
-    return found;
-}
-
-void navigation_and_zoom_keys(document::DocumentManager& documents, InputQueue& input, ShortcutFrame const& frame, ShortcutRequests& requests)
-{
-    if (input.consume_key(command, Key::Tab)) {
+        break;
+    case CommandId::previous_document:
         documents.focus_previous();
-        input.consume_key(Modifiers::none(), Key::Tab);
-    }
-    if (input.consume_key(control, Key::F4))
-        requests.close_focused = documents.focused().has_value();
-
-    bool const reset = consume_any(input, command, { Key::Num0, Key::Keypad0 });
-    bool const in = consume_any(input, command, { Key::Equals, Key::Plus });
-    bool const out = consume_any(input, command, { Key::Minus, Key::KeypadMinus });
-    // Without a pointer position there is nothing to zoom at.
-    if (frame.pointer_x && frame.pointer_y) {
-        float const x = *frame.pointer_x;
-        float const y = *frame.pointer_y;
-        if (reset)
-            documents.reset_zoom(x, y);
-        if (in)
-            documents.zoom_in(x, y);
-        if (out)
-            documents.zoom_out(x, y);
-    }
-
-    if (input.consume_key(Modifiers::none(), Key::PageDown))
+        break;
+    case CommandId::zoom_in:
+        zoom(&document::DocumentManager::zoom_in);
+        break;
+    case CommandId::zoom_out:
+        zoom(&document::DocumentManager::zoom_out);
+        break;
+    case CommandId::reset_zoom:
+        zoom(&document::DocumentManager::reset_zoom);
+        break;
+    case CommandId::page_down:
         documents.scroll_focused_by(-frame.content_height);
-    if (input.consume_key(Modifiers::none(), Key::PageUp))
+        break;
+    case CommandId::page_up:
         documents.scroll_focused_by(frame.content_height);
+        break;
+    default:
+        break;
+    }
 }
 
-void zoom_events(document::DocumentManager& documents, InputQueue const& input, ShortcutFrame const& frame)
+// The wheel with Ctrl held and trackpad magnification zoom at the pointer.
+void zoom_event(document::DocumentManager& documents, InputEvent const& event, ShortcutFrame const& frame)
 {
     if (!frame.pointer_x || !frame.pointer_y)
         return;
-    float const x = *frame.pointer_x;
-    float const y = *frame.pointer_y;
-    for (auto const& event : input.events()) {
-        bool zoom_in = false;
-        if (event.kind == InputEventKind::Zoom)
-            zoom_in = event.factor > 1.0f;
-        // Control itself: the wheel with the command modifier alone does not zoom.
-        else if (event.kind == InputEventKind::Wheel && event.modifiers.has_ctrl())
-            zoom_in = event.delta_y > 0;
-        else
-            continue;
-        if (zoom_in)
-            documents.zoom_in(x, y);
-        else
-            documents.zoom_out(x, y);
-    }
-}
-
-void file_keys(ShortcutTargets& targets, InputQueue& input, ShortcutRequests& requests)
-{
-    if (input.consume_key(shift_command, Key::N))
-        requests.open_new_window = true;
-    if (input.consume_key(command, Key::N))
-        requests.new_document = true;
-    if (input.consume_key(shift_command, Key::O))
-        requests.pick_folder = true;
-    if (input.consume_key(shift_command, Key::M))
-        requests.open_matter_dialog = true;
-    if (input.consume_key(command, Key::O))
-        requests.show_open_dialog = true;
-    if (input.consume_key(shift_command, Key::S))
-        requests.show_save_as = true;
-    if (input.consume_key(command, Key::S) && request_save_of_focused(targets.documents) == SaveRoute::SaveAs) {
-        requests.show_save_as = true;
-        requests.save_refused = true;
-    }
+    bool zoom_in = false;
+    if (event.kind == InputEventKind::Zoom)
+        zoom_in = event.factor > 1.0f;
+    // Control itself: the wheel with the command modifier alone does not zoom.
+    else if (event.kind == InputEventKind::Wheel && event.modifiers.has_ctrl())
+        zoom_in = event.delta_y > 0;
+    else
+        return;
+    if (zoom_in)
+        documents.zoom_in(*frame.pointer_x, *frame.pointer_y);
+    else
+        documents.zoom_out(*frame.pointer_x, *frame.pointer_y);
 }
 
 }
@@ -211,35 +219,45 @@ void toggle_assistant(ShortcutTargets& targets, bool input_has_focus)
         targets.assistant_focus_request = true;
 }
 
-ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue& input, ShortcutFrame const& frame)
+ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
 {
     ShortcutRequests requests;
     document::DocumentManager& documents = targets.documents;
-    auto const focused = documents.focused();
-
-    find_bar_keys(targets.find_bar, input, focused, targets.editor);
-    comparison_keys(targets.comparison, input, focused);
-    tool_keys(targets, input, frame);
-
     if (auto const& pinch = input.pinch()) {
         documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor);
         return requests;
     }
-
-    navigation_and_zoom_keys(documents, input, frame, requests);
-    zoom_events(documents, input, frame);
-    file_keys(targets, input, requests);
-
-    if (frame.text_field_has_keyboard)
-        return requests;
-    // The focus may have moved (Ctrl+Tab, Ctrl+F4).
-    auto const target = documents.focused();
-    if (!target)
-        return requests;
-    size_t const queued_before = targets.editor.queued() + targets.caret_commands.size();
-    auto keys = handle_document_keys({ targets.editor, targets.caret_commands, targets.pasteboard }, input, *target, frame.canvas_focus);
-    requests.clipboard_error = std::move(keys.clipboard_error);
-    requests.restart_caret_blink = targets.editor.queued() + targets.caret_commands.size() > queued_before;
+    size_t const steps_before = targets.document_steps.size();
+    // One event at a time, in the order they came: each command acts before the next is read,
+    // so text typed after Ctrl+B is bold and text before it is not.
+    for (auto const& event : input.events()) {
+        // The focus may move on the way (Ctrl+Tab, a closed tab).
+        auto const focused = documents.focused();
+        bool const to_document = focused && !frame.text_field_has_keyboard && frame.canvas_focus == CanvasFocus::Yes;
+        switch (event.kind) {
+        case InputEventKind::Key: {
+            if (find_bar_key(targets.find_bar, event.press, focused, targets.editor))
+                break;
+            auto const id = command_for(event.press.key, event.press.modifiers);
+            if (!id)
+                break;
+            if (command_entry(*id).scope == CommandScope::Window)
+                run_window_command(*id, targets, frame, requests);
+            else if (to_document && is_document_command(*id))
+                targets.document_steps.push_back({ .document = focused->weak(), .command = *id, .extend = event.press.modifiers.has_shift() });
+            break;
+        }
+        case InputEventKind::Text:
+            if (to_document)
+                targets.document_steps.push_back({ .document = focused->weak(), .text = event.text });
+            break;
+        case InputEventKind::Wheel:
+        case InputEventKind::Zoom:
+            zoom_event(documents, event, frame);
+            break;
+        }
+    }
+    requests.restart_caret_blink = targets.document_steps.size() > steps_before;
     return requests;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Search.h"
+#include "platform/InputQueue.h"
 #include "quarvel/application/ComparisonTexts.h"
 #include "quarvel/application/DocumentKeys.h"
 #include "quarvel/panels/ToolPanel.h"
@@ -34,7 +35,7 @@ struct SearchBar {
 struct ShortcutTargets {
     document::DocumentManager& documents;
     document::Editor& editor;
-    CaretCommands& caret_commands;
+    DocumentSteps& document_steps;
     platform::Pasteboard& pasteboard;
     SearchBar& find_bar;
     SearchBar& search_panel;
@@ -79,27 +80,25 @@ struct ShortcutRequests {
     bool show_save_as { false };
     // That Save As came from Ctrl+S, which could not write over the file: the user is told why.
     bool save_refused { false };
-    // The document keys queued edits or moves: the caret blink starts again.
+    // The keys gave the document steps: the caret blink starts again.
     bool restart_caret_blink { false };
-    std::optional<std::string> clipboard_error;
     // Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
     bool close_focused { false };
 };
 
-// The window-wide shortcuts and zoom gestures of one frame, run only while no modal dialog and
-// no pop-up of the toolkit is open. In this order: the find bar's keys (Escape closes it; in its
-// field Shift+Enter and Enter go to the previous and next match, or replace and go on when it
-// shows a replacement); Ctrl+Shift+T and Ctrl+T take the selected text as the modified and the
-// original text of a comparison; the tool keys (Ctrl+Shift+L, Ctrl+Shift+F, Ctrl+Shift+H,
-// Ctrl+H, Ctrl+F, Ctrl+Shift+G, Ctrl+Shift+K); a pinch over the pages zooms by its factor and
-// ends the step. Otherwise: Ctrl+Tab, Ctrl+F4, the zoom keys at the pointer (Ctrl+0, Ctrl+=
-// or keypad +, Ctrl+- or keypad -; only over the pages), PageDown and PageUp; trackpad zoom
-// events and the wheel with Ctrl held, at the pointer; the file keys; then the document keys
-// (DocumentKeys.h) unless a text field has the keyboard. Zoom stays within 0.1 and 4.
+// The frame's keys, text and zoom gestures, run only while no modal dialog and no pop-up of the
+// toolkit is open, one event at a time in the order they came. A pinch over the pages zooms by
+// its factor and takes the whole frame. Otherwise each key press: while the find bar is open,
+// its keys (Escape closes it; in its field Shift+Enter and Enter go to the previous and next
+// match, or replace and go on when it shows a replacement); else the command the table
+// (Commands.def) gives its chord, matched whole: a window command acts at once, a document
+// command and typed text become steps for the focused document (DocumentKeys.h) while its
+// canvas has the keyboard and no text field does. The wheel with Ctrl held and trackpad zoom
+// events zoom at the pointer. Zoom stays within 0.1 and 4.
 //
 // Ctrl+S never writes: it sets the focused document's save request, which the frame's save
 // step carries out once, or asks for Save As when Save may not write over the file.
-ShortcutRequests handle_frame_shortcuts(ShortcutTargets, platform::InputQueue&, ShortcutFrame const&);
+ShortcutRequests handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
 
 // The tool actions that the keys and the Edit and View menus share.
 enum class ReplaceRow : uint8_t {

@@ -199,9 +199,32 @@ std::optional<ScriptStep> read_line(std::string_view line)
     }
     if (verb == "close" && trimmed(rest).empty())
         return ScriptStep { Kind::Close };
+    if (verb == "together") {
+        auto items = together_items(rest);
+        if (!items)
+            return std::nullopt;
+        return ScriptStep { Kind::Together, {}, {}, std::string(trimmed(rest)) };
+    }
     return std::nullopt;
 }
 
+}
+
+std::optional<std::vector<ScriptStep>> together_items(std::string_view text)
+{
+    std::vector<ScriptStep> items;
+    while (true) {
+        auto bar = text.find(" | ");
+        auto item = trimmed(text.substr(0, bar));
+        auto step = read_line(item);
+        if (!step || (step->kind != ScriptStep::Kind::Key && step->kind != ScriptStep::Kind::Text))
+            return std::nullopt;
+        items.push_back(std::move(*step));
+        if (bar == std::string_view::npos)
+            break;
+        text.remove_prefix(bar + 3);
+    }
+    return items;
 }
 
 std::optional<platform::Key> key_by_name(std::string_view name)

@@ -18,6 +18,10 @@ namespace quarvel::app {
 //   key [Ctrl+][Shift+][Alt+]NAME    a key press (NAME as in Keys.def: "A", "Escape", "F4";
 //                                    "Alt" alone is Alt pressed and let go)
 //   text TEXT                        typed text (the rest of the line)
+//   together ITEM | ITEM ...         keys ("key CHORD") and text ("text TEXT", characters the
+//                                    keyboard has) sent through the X server as one batch at
+//                                    once, so that one frame takes them; no key code may come
+//                                    twice (the window drops a press within the millisecond)
 //   pointer X Y / press X Y / release X Y / click X Y / right-click X Y
 //                                    (pointer moves with the buttons as they are: press,
 //                                    pointer..., release drag)
@@ -110,6 +114,7 @@ struct ScriptStep {
         Snapshot,
         WindowSize,
         Close,
+        Together,
     };
     Kind kind { Kind::Close };
     platform::Key key {};
@@ -129,6 +134,9 @@ struct ScriptStep {
 
 // The steps of a script; an error names the first line that does not read, by number.
 stdx::ErrorOr<std::vector<ScriptStep>> parse_input_script(std::string_view text);
+
+// The key and text steps of a "together" line's items, in order; nothing when one does not read.
+std::optional<std::vector<ScriptStep>> together_items(std::string_view);
 
 // The key of a name in Keys.def.
 std::optional<platform::Key> key_by_name(std::string_view);

@@ -250,6 +250,35 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         } else
             window.router().text(step.text);
         break;
+    case Kind::Together: {
+        if (!m_x_server) {
+            fail("The input script's together step needs input through the X server.");
+            return;
+        }
+        auto* input = x_input(window);
+        if (!input)
+            return;
+        input->set_spaced(false);
+        for (auto const& item : together_items(step.text).value_or(std::vector<ScriptStep> {})) {
+            auto sent = item.kind == Kind::Key ? input->key(item.key, item.modifiers) : stdx::ErrorOr<void> {};
+            if (item.kind == Kind::Text) {
+                if (platform::XServerInput::text_batches(item.text, *input).size() != 1) {
+                    input->set_spaced(true);
+                    fail("The input script's together step types only characters the keyboard has: " + item.text);
+                    return;
+                }
+                sent = input->type(item.text);
+            }
+            if (sent.is_error()) {
+                input->set_spaced(true);
+                fail(sent.error().chain());
+                return;
+            }
+        }
+        input->set_spaced(true);
+        end_batch(window, *input);
+        break;
+    }
     case Kind::Pointer:
     case Kind::Press:
     case Kind::Release:

@@ -1,10 +1,10 @@
 #include "quarvel/panels/StartScreen.h"
 
-#include "platform/KeyboardShortcut.h"
 #include "platform/PanelLayout.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Version.h"
+#include "quarvel/application/Commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +14,13 @@ namespace quarvel::app {
 
 namespace {
 
-using platform::Key;
-using platform::KeyboardShortcut;
-using platform::Modifiers;
-
-std::string labelled_shortcut(std::string_view label, KeyboardShortcut shortcut)
+// "{label}: {chord}", the chord the command table gives.
+std::string labelled_shortcut(std::string_view label, CommandId id)
 {
     std::string text(label);
     text += ": ";
-    text += shortcut.format();
+    if (auto chord = command_chord(id))
+        text += chord->format();
     return text;
 }
 
@@ -55,17 +53,17 @@ std::string StartScreen::version_line()
 
 std::string StartScreen::open_folder_line()
 {
-    return labelled_shortcut(tr("open_folder"), { Modifiers::shift() | Modifiers::command(), Key::O });
+    return labelled_shortcut(tr("open_folder"), CommandId::open_folder);
 }
 
 std::string StartScreen::open_matter_line()
 {
-    return labelled_shortcut(tr("tools.start.open_matter"), { Modifiers::shift() | Modifiers::command(), Key::M });
+    return labelled_shortcut(tr("tools.start.open_matter"), CommandId::open_matter);
 }
 
 std::string StartScreen::open_document_line()
 {
-    return labelled_shortcut(tr("open_document"), { Modifiers::command(), Key::O });
+    return labelled_shortcut(tr("open_document"), CommandId::open_document);
 }
 
 void StartScreen::show(Application& application, Frame& frame)

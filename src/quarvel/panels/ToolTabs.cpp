@@ -7,7 +7,6 @@
 #include "platform/ToolkitColor.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/ShortcutModifiers.h"
 #include "quarvel/panels/LibraryPanel.h"
 #include "quarvel/panels/RedlinerPanel.h"
 #include "quarvel/panels/SearcherPanel.h"
@@ -21,8 +20,6 @@ namespace quarvel::app {
 namespace {
 
 using platform::Icon;
-using platform::Key;
-using platform::Modifiers;
 
 constexpr float tab_spacing = 22;
 // The Settings tab sits this far above the bottom of the strip's content, after the spacing.
@@ -33,10 +30,10 @@ constexpr float settings_raise = 62;
 std::array<ToolTab, 4> const& ToolTabs::tabs()
 {
     static std::array<ToolTab, 4> const list { {
-        { ToolPanel::Library, Icon::Library, { shift_command, Key::L } },
-        { ToolPanel::Searcher, Icon::Search, { shift_command, Key::F } },
-        { ToolPanel::Redliner, Icon::Redline, { shift_command, Key::G } },
-        { ToolPanel::Settings, Icon::Settings, { shift_command, Key::J } },
+        { ToolPanel::Library, Icon::Library, CommandId::show_library },
+        { ToolPanel::Searcher, Icon::Search, CommandId::find_in_files },
+        { ToolPanel::Redliner, Icon::Redline, CommandId::show_redliner },
+        { ToolPanel::Settings, Icon::Settings, CommandId::show_settings },
     } };
     return list;
 }
@@ -45,7 +42,8 @@ std::string ToolTabs::tooltip(ToolTab const& tab)
 {
     std::string text(tool_title(tab.tool));
     text += " (";
-    text += tab.shortcut.format();
+    if (auto chord = command_chord(tab.command))
+        text += chord->format();
     text += ")";
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Icon.h"
-#include "platform/KeyboardShortcut.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/panels/ToolPanel.h"
 
 #include <array>
@@ -20,7 +20,8 @@ struct Frame;
 struct ToolTab {
     ToolPanel tool;
     platform::Icon icon;
-    platform::KeyboardShortcut shortcut;
+    // The command that opens the tool, whose chord the tooltip shows.
+    CommandId command;
 };
 
 // The strip of tool tabs at the window's left edge and the panel of the chosen tool.

@@ -1,4 +1,5 @@
 #include "KeyFixture.h"
+#include "quarvel/application/CaretCommands.h"
 
 #include "cursor/ElementText.h"
 #include "document/Editor.h"
@@ -30,6 +31,22 @@ void place_caret(OpenDocument& document, Cursor at)
 {
     document.cursor = at;
     document.selection = cursor::Selection { at, at };
+}
+
+// Steps of the table's commands for the document.
+app::DocumentSteps steps_of(DocumentHandle const& handle, std::initializer_list<app::CommandId> ids)
+{
+    app::DocumentSteps steps;
+    for (auto id : ids)
+        steps.push_back({ .document = handle.weak(), .command = id });
+    return steps;
+}
+
+void run(app::DocumentSteps& steps)
+{
+    document::Editor editor;
+    platform::MemoryPasteboard pasteboard;
+    (void)app::run_document_steps({ editor, steps, pasteboard });
 }
 
 std::string body_text(OpenDocument const& document)
@@ -115,8 +132,8 @@ TEST(CaretCommands, UndoAtTheStartDoesNothingAndRedoAtTheEndPutsBackTheLatestCar
 {
     auto handle = DocumentHandle::make(laid_out_document());
     std::string const before = body_text(*handle.read());
-    app::CaretCommands queue { CaretCommand::Undo };
-    app::run_caret_commands(queue, handle);
+    auto queue = steps_of(handle, { app::CommandId::undo });
+    run(queue);
     EXPECT_TRUE(queue.empty());
     {
         auto document = handle.read();
@@ -134,8 +151,8 @@ TEST(CaretCommands, UndoAtTheStartDoesNothingAndRedoAtTheEndPutsBackTheLatestCar
     Cursor const typed_at = handle.read()->cursor;
 
     // Moved away, Redo at the end of the history brings the caret back where the edit left it.
-    queue = { CaretCommand::LineDown, CaretCommand::LineDown, CaretCommand::Redo };
-    app::run_caret_commands(queue, handle);
+    queue = steps_of(handle, { app::CommandId::line_down, app::CommandId::line_down, app::CommandId::redo });
+    run(queue);
     EXPECT_TRUE(queue.empty());
     {
         auto document = handle.read();
@@ -155,8 +172,8 @@ TEST(CaretCommands, UndoLeavesNoStaleLinesAndLaterCommandsWaitForTheNewLayout)
     editor.drain();
     lay_out(*handle.write());
 
-    app::CaretCommands queue { CaretCommand::Undo, CaretCommand::Right };
-    app::run_caret_commands(queue, handle);
+    auto queue = steps_of(handle, { app::CommandId::undo, app::CommandId::right });
+    run(queue);
     {
         auto document = handle.read();
         EXPECT_EQ(body_text(*document), before);
@@ -169,24 +186,21 @@ TEST(CaretCommands, UndoLeavesNoStaleLinesAndLaterCommandsWaitForTheNewLayout)
 
     // The next frame lays the model out; the waiting command then runs on its lines.
     Cursor const restored = handle.read()->cursor;
-    app::run_caret_commands(queue, handle);
+    run(queue);
     EXPECT_EQ(queue.size(), 1u);
     lay_out(*handle.write());
-    app::run_caret_commands(queue, handle);
+    run(queue);
     EXPECT_TRUE(queue.empty());
     Cursor expected = restored;
     expected.char_i += 1;
     EXPECT_EQ(handle.read()->cursor, expected);
 }
 
-TEST(CaretCommands, TheQueueWaitsWithoutAFocusedDocumentOrABuiltCanvas)
+TEST(CaretCommands, TheStepsWaitWithoutABuiltCanvas)
 {
-    app::CaretCommands queue { CaretCommand::Right, CaretCommand::Undo };
-    app::run_caret_commands(queue, std::nullopt);
-    EXPECT_EQ(queue.size(), 2u);
-
     auto handle = DocumentHandle::make(document::test::record_with(document::test::paragraph_xml("text")));
-    app::run_caret_commands(queue, handle);
+    auto queue = steps_of(handle, { app::CommandId::right, app::CommandId::undo });
+    run(queue);
     EXPECT_EQ(queue.size(), 2u);
     EXPECT_EQ(handle.read()->cursor, Cursor {});
 }

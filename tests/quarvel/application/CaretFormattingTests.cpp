@@ -110,18 +110,18 @@ TEST(CaretFormatting, TheFontSizeKeysStartFromTheFormattingAtTheCaret)
     auto handle = DocumentHandle::make(std::move(record));
     std::vector<DocumentHandle> documents { handle };
     document::Editor editor;
-    app::CaretCommands commands;
+    app::DocumentSteps steps;
     platform::MemoryPasteboard pasteboard;
 
     app::refresh_caret_formatting(editor, documents);
     auto input = queue_of({ press(Key::Period, ctrl | shift) });
-    app::handle_document_keys({ editor, commands, pasteboard }, input, handle, app::CanvasFocus::Yes);
+    app::test::run_document_keys(editor, steps, pasteboard, input, handle);
     ASSERT_EQ(queued_operations(editor), "SetProperties");
     editor.drain();
     // The edit refreshed the formatting at the caret: a second press goes on from the new size.
     EXPECT_EQ(caret_size(editor), 34u);
     input = queue_of({ press(Key::Period, ctrl | shift) });
-    app::handle_document_keys({ editor, commands, pasteboard }, input, handle, app::CanvasFocus::Yes);
+    app::test::run_document_keys(editor, steps, pasteboard, input, handle);
     editor.drain();
     EXPECT_EQ(caret_size(editor), 38u);
 }

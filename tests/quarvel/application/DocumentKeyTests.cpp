@@ -16,15 +16,19 @@ namespace {
 struct Keys {
     DocumentHandle handle { DocumentHandle::make(laid_out_document()) };
     document::Editor editor;
-    app::CaretCommands commands;
+    app::DocumentSteps steps;
     platform::MemoryPasteboard pasteboard;
+    // The steps the keys gave, before they ran.
+    std::string taken;
 
     Keys() { (void)pasteboard.write("pasted", "<p>pasted</p>"); }
 
     // The keys' work; a paste they started takes what the clipboard holds, as the frame does.
-    app::DocumentKeysOutcome run(platform::InputQueue& input, CanvasFocus focus = CanvasFocus::Yes)
+    app::DocumentStepsOutcome run(platform::InputQueue& input, CanvasFocus focus = CanvasFocus::Yes)
     {
-        auto outcome = app::handle_document_keys({ editor, commands, pasteboard }, input, handle, focus);
+        (void)take_document_keys(editor, steps, pasteboard, input, handle, focus);
+        taken = step_names(steps);
+        auto outcome = app::run_document_steps({ editor, steps, pasteboard });
         EXPECT_FALSE(editor.take_ended_paste());
         return outcome;
     }
@@ -50,55 +54,58 @@ TEST(DocumentKeys, KeyTable)
         char const* commands { "" };
     };
     Case const cases[] = {
-        { "Ctrl+Z", { press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "12" },
-        { "Ctrl+Y", { press(Key::Y, ctrl) }, {}, CanvasFocus::Yes, "", "13" },
-        { "two presses of Ctrl+Z undo twice", { press(Key::Z, ctrl), press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "12 12" },
-        { "Ctrl+Shift+Q", { press(Key::Q, ctrl | shift) }, {}, CanvasFocus::Yes, "DeleteComment" },
-        { "Ctrl+Shift+Space", { press(Key::Space, ctrl | shift) }, {}, CanvasFocus::Yes, "InsertStyledText" },
-        { "Ctrl+Q", { press(Key::Q, ctrl) }, {}, CanvasFocus::Yes, "InsertComment" },
-        { "Ctrl+K", { press(Key::K, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
-        { "Ctrl+B", { press(Key::B, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
-        { "Ctrl+I", { press(Key::I, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
-        { "Ctrl+U", { press(Key::U, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties" },
-        { "Ctrl+Shift+Period without run properties at the caret", { press(Key::Period, ctrl | shift) } },
-        { "Ctrl+Down", { press(Key::ArrowDown, ctrl) }, {}, CanvasFocus::Yes, "", "7" },
-        { "Down", { press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "6" },
-        { "Ctrl+Up", { press(Key::ArrowUp, ctrl) }, {}, CanvasFocus::Yes, "", "5" },
-        { "Up", { press(Key::ArrowUp) }, {}, CanvasFocus::Yes, "", "4" },
-        { "Ctrl+Right", { press(Key::ArrowRight, ctrl) }, {}, CanvasFocus::Yes, "", "3" },
-        { "Right", { press(Key::ArrowRight) }, {}, CanvasFocus::Yes, "", "2" },
-        { "Ctrl+Left", { press(Key::ArrowLeft, ctrl) }, {}, CanvasFocus::Yes, "", "1" },
-        { "Left", { press(Key::ArrowLeft) }, {}, CanvasFocus::Yes, "", "0" },
-        { "Shift+Left", { press(Key::ArrowLeft, shift) }, shift, CanvasFocus::Yes, "", "0" },
-        { "Ctrl+Home", { press(Key::Home, ctrl) }, {}, CanvasFocus::Yes, "", "11" },
-        { "Ctrl+End", { press(Key::End, ctrl) }, {}, CanvasFocus::Yes, "", "10" },
-        { "End", { press(Key::End) }, {}, CanvasFocus::Yes, "", "9" },
-        { "Home", { press(Key::Home) }, {}, CanvasFocus::Yes, "", "8" },
-        { "moves in the order asked, one per press", { press(Key::ArrowLeft), press(Key::ArrowDown), press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "6 6 0" },
+        { "Ctrl+Z", { press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "undo" },
+        { "Ctrl+Y", { press(Key::Y, ctrl) }, {}, CanvasFocus::Yes, "", "redo" },
+        { "two presses of Ctrl+Z undo twice", { press(Key::Z, ctrl), press(Key::Z, ctrl) }, {}, CanvasFocus::Yes, "", "undo undo" },
+        { "Ctrl+Alt+Z is not Ctrl+Z", { press(Key::Z, ctrl | alt) } },
+        { "Ctrl+Shift+Q", { press(Key::Q, ctrl | shift) }, {}, CanvasFocus::Yes, "DeleteComment", "delete_comment" },
+        { "Ctrl+Shift+Space", { press(Key::Space, ctrl | shift) }, {}, CanvasFocus::Yes, "InsertStyledText", "no_break_space" },
+        { "Ctrl+Q", { press(Key::Q, ctrl) }, {}, CanvasFocus::Yes, "InsertComment", "insert_comment" },
+        { "Ctrl+K", { press(Key::K, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties", "strikethrough" },
+        { "Ctrl+B", { press(Key::B, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties", "bold" },
+        { "Ctrl+I", { press(Key::I, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties", "italic" },
+        { "Ctrl+U", { press(Key::U, ctrl) }, {}, CanvasFocus::Yes, "ToggleRunProperties", "underline" },
+        { "Ctrl+Shift+B is not Ctrl+B", { press(Key::B, ctrl | shift) } },
+        { "Ctrl+Shift+Period without run properties at the caret", { press(Key::Period, ctrl | shift) }, {}, CanvasFocus::Yes, "", "grow_font" },
+        { "Ctrl+Down", { press(Key::ArrowDown, ctrl) }, {}, CanvasFocus::Yes, "", "next_block_start" },
+        { "Down", { press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "", "line_down" },
+        { "Ctrl+Up", { press(Key::ArrowUp, ctrl) }, {}, CanvasFocus::Yes, "", "previous_block_start" },
+        { "Up", { press(Key::ArrowUp) }, {}, CanvasFocus::Yes, "", "line_up" },
+        { "Ctrl+Right", { press(Key::ArrowRight, ctrl) }, {}, CanvasFocus::Yes, "", "word_right" },
+        { "Right", { press(Key::ArrowRight) }, {}, CanvasFocus::Yes, "", "right" },
+        { "Ctrl+Left", { press(Key::ArrowLeft, ctrl) }, {}, CanvasFocus::Yes, "", "word_left" },
+        { "Left", { press(Key::ArrowLeft) }, {}, CanvasFocus::Yes, "", "left" },
+        { "Shift+Left", { press(Key::ArrowLeft, shift) }, shift, CanvasFocus::Yes, "", "left" },
+        { "Alt+Left is no move", { press(Key::ArrowLeft, alt) } },
+        { "Ctrl+Home", { press(Key::Home, ctrl) }, {}, CanvasFocus::Yes, "", "document_start" },
+        { "Ctrl+End", { press(Key::End, ctrl) }, {}, CanvasFocus::Yes, "", "story_end" },
+        { "End", { press(Key::End) }, {}, CanvasFocus::Yes, "", "line_end" },
+        { "Home", { press(Key::Home) }, {}, CanvasFocus::Yes, "", "line_start" },
+        { "moves in the order pressed, one per press", { press(Key::ArrowLeft), press(Key::ArrowDown), press(Key::ArrowDown) }, {}, CanvasFocus::Yes, "",
+            "left line_down line_down" },
         { "arrows need the canvas's focus", { press(Key::ArrowLeft), press(Key::Z, ctrl), press(Key::B, ctrl) }, {}, CanvasFocus::No },
         { "typed text needs the canvas's focus", { InputEvent::typed("ab"), press(Key::Enter), press(Key::Backspace) }, {}, CanvasFocus::No },
-        { "Tab", { press(Key::Tab) }, {}, CanvasFocus::Yes, "InsertTab" },
+        { "Tab", { press(Key::Tab) }, {}, CanvasFocus::Yes, "InsertTab", "insert_tab" },
         { "Shift+Tab does nothing", { press(Key::Tab, shift) } },
-        { "Backspace", { press(Key::Backspace) }, {}, CanvasFocus::Yes, "DeleteBackward" },
-        { "Shift+Backspace", { press(Key::Backspace, shift) }, {}, CanvasFocus::Yes, "DeleteBackward" },
+        { "Backspace", { press(Key::Backspace) }, {}, CanvasFocus::Yes, "DeleteBackward", "delete_backward" },
+        { "Shift+Backspace", { press(Key::Backspace, shift) }, {}, CanvasFocus::Yes, "DeleteBackward", "delete_backward" },
         { "Alt+Backspace does nothing", { press(Key::Backspace, alt) } },
         { "Ctrl+Backspace does nothing", { press(Key::Backspace, ctrl) } },
-        { "Enter", { press(Key::Enter) }, {}, CanvasFocus::Yes, "SplitParagraph" },
-        { "keypad Enter", { press(Key::KeypadEnter) }, {}, CanvasFocus::Yes, "SplitParagraph" },
-        { "Shift+Enter", { press(Key::Enter, shift) }, {}, CanvasFocus::Yes, "InsertLineBreak" },
-        { "Ctrl+Enter", { press(Key::Enter, ctrl) }, {}, CanvasFocus::Yes, "InsertPageBreak" },
-        { "Ctrl+Shift+Enter", { press(Key::Enter, ctrl | shift) }, {}, CanvasFocus::Yes, "InsertPageBreak" },
-        { "Alt is ignored for Enter", { press(Key::Enter, alt) }, {}, CanvasFocus::Yes, "SplitParagraph" },
-        { "Delete", { press(Key::Delete) }, {}, CanvasFocus::Yes, "DeleteForward" },
+        { "Enter", { press(Key::Enter) }, {}, CanvasFocus::Yes, "SplitParagraph", "split_paragraph" },
+        { "keypad Enter", { press(Key::KeypadEnter) }, {}, CanvasFocus::Yes, "SplitParagraph", "split_paragraph" },
+        { "Shift+Enter", { press(Key::Enter, shift) }, {}, CanvasFocus::Yes, "InsertLineBreak", "line_break" },
+        { "Ctrl+Enter", { press(Key::Enter, ctrl) }, {}, CanvasFocus::Yes, "InsertPageBreak", "page_break" },
+        { "Ctrl+Shift+Enter does nothing", { press(Key::Enter, ctrl | shift) } },
+        { "Alt+Enter does nothing", { press(Key::Enter, alt) } },
+        { "Delete", { press(Key::Delete) }, {}, CanvasFocus::Yes, "DeleteForward", "delete_forward" },
         { "Shift+Delete does nothing", { press(Key::Delete, shift) } },
-        { "Ctrl+V pastes the text", { press(Key::V, ctrl) }, {}, CanvasFocus::Yes, "InsertText" },
-        { "Ctrl+Alt+V pastes with formatting", { press(Key::V, ctrl | alt) }, {}, CanvasFocus::Yes, "PasteHtml" },
-        { "Ctrl+Shift+V without copied formatting", { press(Key::V, ctrl | shift) } },
-        { "Ctrl+C copies without editing", { press(Key::C, ctrl) } },
-        { "Ctrl+X without a selection does nothing", { press(Key::X, ctrl) } },
-        { "a Paste event of the frame", { InputEvent::paste("ignored") }, {}, CanvasFocus::Yes, "InsertText" },
+        { "Ctrl+V pastes the text", { press(Key::V, ctrl) }, {}, CanvasFocus::Yes, "InsertText", "paste" },
+        { "Ctrl+Alt+V pastes with formatting", { press(Key::V, ctrl | alt) }, {}, CanvasFocus::Yes, "PasteHtml", "paste_formatted_text" },
+        { "Ctrl+Shift+V without copied formatting", { press(Key::V, ctrl | shift) }, {}, CanvasFocus::Yes, "", "paste_formatting" },
+        { "Ctrl+C copies without editing", { press(Key::C, ctrl) }, {}, CanvasFocus::Yes, "", "copy" },
+        { "Ctrl+X without a selection does nothing", { press(Key::X, ctrl) }, {}, CanvasFocus::Yes, "", "cut" },
         { "text and keys keep their order", { InputEvent::typed("a"), press(Key::Enter), InputEvent::typed("b"), press(Key::Backspace) }, {}, CanvasFocus::Yes,
-            "InsertStyledText SplitParagraph InsertStyledText DeleteBackward" },
+            "InsertStyledText SplitParagraph InsertStyledText DeleteBackward", "text split_paragraph text delete_backward" },
         { "wheel and zoom events are not the document's", { InputEvent::wheel(0, 1, ctrl), InputEvent::zoom(2) } },
     };
     for (auto const& c : cases) {
@@ -106,7 +113,7 @@ TEST(DocumentKeys, KeyTable)
         auto input = queue_of(c.events, c.held);
         keys.run(input, c.focus);
         EXPECT_EQ(queued_operations(keys.editor), c.operations) << c.name;
-        EXPECT_EQ(command_codes(keys.commands), c.commands) << c.name;
+        EXPECT_EQ(keys.taken, c.commands) << c.name;
         if (c.focus == CanvasFocus::Yes) {
             EXPECT_EQ(keys.handle.read()->selection.expanding, c.held.has_shift()) << c.name;
         }
@@ -179,14 +186,15 @@ TEST(DocumentKeys, FontSizeKeysStepTheSizeAtTheCaret)
     for (auto const& c : cases)
         EXPECT_EQ(app::stepped_font_size(c.size, c.step), c.expected) << c.size.value_or(0);
 
-    Keys keys;
-    keys.editor.caret_run_properties = docx::parse_fixed<docx::RPr>("<w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr>");
-    auto input = queue_of({ press(Key::Period, ctrl | shift), press(Key::Comma, ctrl | shift) });
-    keys.run(input);
-    ASSERT_EQ(queued_operations(keys.editor), "SetProperties SetProperties");
+    // Each from 12 points.
     std::vector<uint64_t> sizes;
-    for (auto const& queued : keys.editor.queue()) {
-        auto const* change = queued.request.op.get<cursor::edit::SetProperties>();
+    for (Key key : { Key::Period, Key::Comma }) {
+        Keys keys;
+        keys.editor.caret_run_properties = docx::parse_fixed<docx::RPr>("<w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr>");
+        auto input = queue_of({ press(key, ctrl | shift) });
+        keys.run(input);
+        ASSERT_EQ(queued_operations(keys.editor), "SetProperties");
+        auto const* change = keys.editor.queue().front().request.op.get<cursor::edit::SetProperties>();
         ASSERT_TRUE(change && change->change.run_properties());
         auto const& properties = *change->change.run_properties();
         EXPECT_FALSE(properties.b()) << "only the size is set, not the caret's other formatting";
@@ -242,4 +250,54 @@ TEST(DocumentKeys, SelectAllOnAPdfAndInAStoryWithoutElements)
     input = queue_of({ press(Key::A, ctrl) });
     missing.run(input);
     EXPECT_EQ(missing.handle.read()->selection, before);
+}
+
+// The keys of one frame act in the order they came: text before Ctrl+B is not bold, text
+// after it is; an undo takes the text typed before it and not the text after.
+TEST(DocumentKeys, KeysOfOneFrameActInTheirOrder)
+{
+    Keys keys;
+    auto input = queue_of({ InputEvent::typed("a"), press(Key::B, ctrl), InputEvent::typed("b") });
+    keys.run(input);
+    ASSERT_EQ(queued_operations(keys.editor), "InsertStyledText ToggleRunProperties InsertStyledText");
+    auto const* before = keys.editor.queue().front().request.op.get<cursor::edit::InsertStyledText>();
+    auto const* after = keys.editor.queue().back().request.op.get<cursor::edit::InsertStyledText>();
+    ASSERT_TRUE(before && after);
+    EXPECT_FALSE(before->run_properties) << "the letter before Ctrl+B";
+    ASSERT_TRUE(after->run_properties);
+    EXPECT_TRUE(after->run_properties->as<docx::RPr>()->b()) << "the letter after it";
+
+    Keys undo;
+    std::string const text = undo.handle.read()->plain_text();
+    input = queue_of({ InputEvent::typed("ab"), press(Key::Z, ctrl), InputEvent::typed("cd") });
+    undo.run(input);
+    undo.editor.drain();
+    EXPECT_EQ(undo.handle.read()->plain_text(), "cd" + text);
+}
+
+// A move after an undo waits, with the steps after it, for the layout the undo left unbuilt;
+// a step whose document closed does nothing.
+TEST(DocumentKeys, StepsWaitInOrderForTheLayoutAndSkipAClosedDocument)
+{
+    Keys keys;
+    keys.handle.write()->cursor = body_at({ 0 }, 5);
+    auto input = queue_of({ InputEvent::typed("x"), press(Key::Z, ctrl), press(Key::ArrowLeft), InputEvent::typed("y") });
+    keys.run(input);
+    EXPECT_EQ(step_names(keys.steps), "left text") << "the move and the text after it wait";
+    EXPECT_EQ(keys.editor.queued(), 0u);
+    lay_out(*keys.handle.write());
+    (void)app::run_document_steps({ keys.editor, keys.steps, keys.pasteboard });
+    EXPECT_TRUE(keys.steps.empty());
+    keys.editor.drain();
+    EXPECT_EQ(keys.handle.read()->plain_text().substr(0, 11), "Shoryt text") << "the text after the move, at its place";
+
+    Keys closed;
+    {
+        auto gone = DocumentHandle::make(laid_out_document());
+        closed.steps.push_back({ .document = gone.weak(), .text = "lost" });
+        closed.steps.push_back({ .document = gone.weak(), .command = app::CommandId::select_all });
+    }
+    EXPECT_FALSE(app::run_document_steps({ closed.editor, closed.steps, closed.pasteboard }).clipboard_error);
+    EXPECT_TRUE(closed.steps.empty());
+    EXPECT_EQ(closed.editor.queued(), 0u);
 }

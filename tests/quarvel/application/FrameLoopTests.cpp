@@ -369,6 +369,30 @@ TEST_F(FrameLoop, KeysOfOneFrameActInTheirOrder)
     }
 }
 
+// While a dialog of the program's is open, the frame's keys are its alone: neither the document
+// nor the window's shortcuts take any.
+TEST_F(FrameLoop, KeysWhileADialogIsOpenAreItsAlone)
+{
+    using platform::InputEvent;
+    using platform::Key;
+    auto const command = platform::Modifiers::ctrl() | platform::Modifiers::command();
+    auto document = application->open_focused(load(quarvel::test::single_paragraph_source));
+    frame();
+    frame();
+    application->modal = app::Modal(app::Modal::Matter {});
+    size_t const count = application->document_manager.unique_documents().size();
+    for (auto const& event : { InputEvent::typed("ab"), InputEvent::key(Key::B, command), InputEvent::key(Key::N, command), InputEvent::key(Key::F, command),
+             InputEvent::key(Key::Enter, platform::Modifiers::none()) })
+        input.push(event);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(document.read()->plain_text(), "Walking on imported air|");
+    EXPECT_EQ(application->document_manager.unique_documents().size(), count) << "Ctrl+N made no document";
+    EXPECT_FALSE(application->find_bar.open) << "Ctrl+F opened no find bar";
+    EXPECT_TRUE(application->document_steps.empty());
+    EXPECT_FALSE(application->editor.pending_run_properties) << "Ctrl+B toggled nothing";
+}
+
 namespace {
 
 std::string saved(docx::Docx const& model)
@@ -583,8 +607,7 @@ TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
         { "handle_keys", "apply_queued_edits", "the keys queue the edits" },
         { "apply_queued_edits", "clear_stale_find_results", "an edit makes the find results stale" },
         { "clear_stale_find_results", "draw_documents", "the find bar must not act on stale matches" },
-        { "apply_queued_edits", "move_carets", "moves run after the frame's edits" },
-        { "move_carets", "lay_out_documents", "the layout shows the moved caret" },
+        { "apply_queued_edits", "lay_out_documents", "the layout shows the edits and the moved caret" },
         { "lay_out_documents", "draw_documents", "pages are drawn as laid out" },
         { "draw_dialogs", "hand_over_keyboard", "a dialog opened this frame takes the next keys" },
         { "hand_over_keyboard", "schedule_next_frame", "the last steps" },

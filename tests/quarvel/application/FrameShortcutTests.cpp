@@ -18,7 +18,7 @@ namespace {
 struct Shortcuts {
     document::DocumentManager documents;
     document::Editor editor;
-    app::CaretCommands commands;
+    app::DocumentSteps steps;
     platform::MemoryPasteboard pasteboard;
     app::SearchBar find_bar;
     app::SearchBar search_panel;
@@ -48,7 +48,7 @@ struct Shortcuts {
 
     app::ShortcutRequests run(platform::InputQueue& input)
     {
-        app::ShortcutTargets targets { documents, editor, commands, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison };
+        app::ShortcutTargets targets { documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison };
         return app::handle_frame_shortcuts(targets, input, frame);
     }
 
@@ -142,7 +142,7 @@ TEST(FrameShortcuts, APinchZoomsByItsFactorWithinTheBoundsAndEndsTheStep)
     auto requests = s.run(input);
     EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
     EXPECT_FALSE(requests.new_document);
-    EXPECT_EQ(s.editor.queued(), 0u);
+    EXPECT_TRUE(s.steps.empty());
 }
 
 TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
@@ -227,7 +227,7 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
     s.find_bar.search.replacement = "#";
     s.run({ press(Key::Enter) });
     EXPECT_EQ(s.handle.read()->plain_text(), "#" + before.substr(3));
-    EXPECT_EQ(s.editor.queued(), 0u) << "the field took the Enter";
+    EXPECT_TRUE(s.steps.empty()) << "the field took the Enter";
     s.find_bar.search.query.clear();
 
     // Escape closes the bar even without its field having the keyboard.
@@ -250,7 +250,7 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
 
     s.run({ press(Key::K, ctrl | shift) });
     EXPECT_FALSE(s.assistant_open);
-    EXPECT_EQ(s.editor.queued(), 0u) << "Ctrl+Shift+K is not Ctrl+K";
+    EXPECT_TRUE(s.steps.empty()) << "Ctrl+Shift+K is not Ctrl+K";
     s.run({ press(Key::K, ctrl | shift) });
     EXPECT_TRUE(s.assistant_open);
     EXPECT_TRUE(s.assistant_focus_request);
@@ -279,16 +279,17 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     auto requests = s.run({ press(Key::PageDown) });
     EXPECT_EQ(s.handle.read()->pending_scroll, -700.0f);
     s.run({ press(Key::PageUp), press(Key::PageUp) });
-    EXPECT_EQ(s.handle.read()->pending_scroll, 0.0f) << "both presses of one frame are one scroll";
+    EXPECT_EQ(s.handle.read()->pending_scroll, 700.0f) << "each press of a frame scrolls";
     EXPECT_FALSE(requests.restart_caret_blink);
 
-    // Ctrl+Tab takes a plain Tab of the same frame with it.
+    // Ctrl+Tab is no Tab for the document; a Tab after it is.
     s.run({ press(Key::Tab, ctrl), press(Key::Tab) });
-    EXPECT_EQ(s.editor.queued(), 0u);
+    EXPECT_EQ(step_names(s.steps), "insert_tab");
+    s.steps.clear();
 
     requests = s.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
-    EXPECT_EQ(queued_operations(s.editor), "InsertStyledText");
-    EXPECT_EQ(command_codes(s.commands), "0");
+    EXPECT_EQ(step_names(s.steps), "text left");
+    EXPECT_EQ(s.editor.queued(), 0u) << "the steps run in the frame's edit step";
     EXPECT_TRUE(requests.restart_caret_blink);
 
     // A text field with the keyboard: the canvas gives it up and the document gets nothing.
@@ -297,7 +298,7 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     requests = field.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
     EXPECT_FALSE(requests.restart_caret_blink);
     EXPECT_EQ(field.editor.queued(), 0u);
-    EXPECT_TRUE(field.commands.empty());
+    EXPECT_TRUE(field.steps.empty());
 
     // Without a focused document there is no document input.
     Shortcuts closed;
@@ -307,7 +308,7 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     EXPECT_FALSE(closed.documents.focused());
     EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).close_focused);
     requests = closed.run({ InputEvent::typed("x") });
-    EXPECT_EQ(closed.editor.queued(), 0u);
+    EXPECT_TRUE(closed.steps.empty());
 }
 
 // Every tool tab's tooltip names a shortcut that opens that tool.
@@ -316,7 +317,9 @@ TEST(FrameShortcuts, EachToolTabsShortcutOpensItsTool)
     for (auto const& tab : app::ToolTabs::tabs()) {
         Shortcuts s;
         s.tool.reset();
-        s.run({ press(tab.shortcut.key, tab.shortcut.modifiers) });
+        auto chord = app::command_chord(tab.command);
+        ASSERT_TRUE(chord);
+        s.run({ press(chord->key, chord->modifiers) });
         EXPECT_EQ(s.tool, tab.tool) << app::ToolTabs::tooltip(tab);
     }
 }

@@ -93,6 +93,24 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_NEAR(list[38].seconds, 0.1, 1e-6);
 }
 
+// A together line's items, in order.
+TEST(InputScript, ReadsTheItemsOfATogetherStep)
+{
+    auto steps = parse_input_script("together text ab | key Ctrl+B | text c d\n");
+    ASSERT_FALSE(steps.is_error());
+    ASSERT_EQ(steps.value().size(), 1u);
+    EXPECT_EQ(steps.value()[0].kind, ScriptStep::Kind::Together);
+    auto items = together_items(steps.value()[0].text);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 3u);
+    EXPECT_EQ((*items)[0].kind, ScriptStep::Kind::Text);
+    EXPECT_EQ((*items)[0].text, "ab");
+    EXPECT_EQ((*items)[1].kind, ScriptStep::Kind::Key);
+    EXPECT_EQ((*items)[1].key, Key::B);
+    EXPECT_TRUE((*items)[1].modifiers.has_ctrl_or_command());
+    EXPECT_EQ((*items)[2].text, "c d");
+}
+
 TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
 {
     struct Case {
@@ -126,6 +144,9 @@ TEST(InputScript, NamesTheFirstLineThatDoesNotRead)
         { "wait pictures 0", "line 1 of the input script does not read: wait pictures 0" },
         { "expect-answers", "line 1 of the input script does not read: expect-answers" },
         { "mark twice", "line 1 of the input script does not read: mark twice" },
+        { "together", "line 1 of the input script does not read: together" },
+        { "together text a | click 1 2", "line 1 of the input script does not read: together text a | click 1 2" },
+        { "together key Ctrl+Nothing | text b", "line 1 of the input script does not read: together key Ctrl+Nothing | text b" },
         { "\n\n# fine\ndance", "line 4 of the input script does not read: dance" },
     };
     for (auto const& entry : cases) {

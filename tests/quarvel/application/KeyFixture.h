@@ -3,7 +3,9 @@
 #include "DocumentFixture.h"
 #include "SyntheticPages.h"
 #include "quarvel/application/DocumentKeys.h"
+#include "quarvel/application/FrameShortcuts.h"
 
+#include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
 #include "platform/MemoryPasteboard.h"
@@ -63,16 +65,43 @@ inline std::string queued_operations(document::Editor const& editor)
     return text;
 }
 
-// The caret command codes, joined by spaces.
-inline std::string command_codes(CaretCommands const& commands)
+// The steps' commands by their names in the table ("text" for typed text), joined by spaces.
+inline std::string step_names(DocumentSteps const& steps)
 {
     std::string text;
-    for (auto command : commands) {
+    for (auto const& step : steps) {
         if (!text.empty())
             text += " ";
-        text += std::to_string(static_cast<int>(command));
+        text += step.command ? command_entry(*step.command).name : "text";
     }
     return text;
+}
+
+// The frame's keys for one focused document, as the frame's shortcuts take them: the document's
+// steps are appended, not run.
+inline ShortcutRequests take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
+    document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
+{
+    document::DocumentManager documents;
+    documents.focus(handle);
+    SearchBar find_bar;
+    SearchBar search_panel;
+    std::optional<ToolPanel> tool;
+    bool assistant_open = false;
+    bool assistant_focus_request = false;
+    ComparisonTexts comparison;
+    ShortcutFrame frame;
+    frame.canvas_focus = focus;
+    frame.content_height = 700;
+    return handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison }, input, frame);
+}
+
+// The same, then the steps run as the frame's edit step runs them (the edits stay queued).
+inline DocumentStepsOutcome run_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
+    document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
+{
+    (void)take_document_keys(editor, steps, pasteboard, input, handle, focus);
+    return run_document_steps({ editor, steps, pasteboard });
 }
 
 inline platform::InputQueue queue_of(std::vector<InputEvent> const& events, Modifiers held = Modifiers::none())

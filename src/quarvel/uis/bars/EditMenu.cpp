@@ -10,6 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <imgui.h>
@@ -20,9 +21,7 @@ namespace {
 
 using cursor::EditOp;
 using platform::Icon;
-using platform::Key;
 using platform::KeyboardShortcut;
-using platform::Modifiers;
 namespace edit = cursor::edit;
 
 constexpr stdx::Color highlight_yellow { 255, 255, 31, 255 };
@@ -30,11 +29,6 @@ constexpr stdx::Color highlight_yellow { 255, 255, 31, 255 };
 MenuEntry entry(std::string_view key, std::optional<Icon> icon, stdx::Color color, std::optional<KeyboardShortcut> shortcut)
 {
     return MenuEntry { .label = tr(key), .icon_color = color, .shortcut = shortcut, .icon = icon };
-}
-
-KeyboardShortcut keys(Modifiers modifiers, Key key)
-{
-    return KeyboardShortcut { modifiers, key };
 }
 
 // The run properties of a yellow highlight, toggled over the selection.
@@ -80,8 +74,6 @@ std::optional<MenuOutcome::HyperlinkDialog> hyperlink_dialog(document::OpenDocum
 
 MenuEntry menu_entry_of(MenuItem const& row)
 {
-    auto const command = Modifiers::command();
-    auto const shift_command = Modifiers::shift() | Modifiers::command();
     auto const grey = Palette::grey;
     MenuEntry result;
     switch (row.action) {
@@ -93,31 +85,31 @@ MenuEntry menu_entry_of(MenuItem const& row)
         result = entry("rpr.highlight", Icon::Highlight, highlight_yellow, std::nullopt);
         break;
     case MenuAction::Cut:
-        result = entry("menus.edit.cut", Icon::Cut, grey, keys(command, Key::X));
+        result = entry("menus.edit.cut", Icon::Cut, grey, command_chord(CommandId::cut));
         break;
     case MenuAction::Copy:
-        result = entry("menus.edit.copy", Icon::Copy, grey, keys(command, Key::C));
+        result = entry("menus.edit.copy", Icon::Copy, grey, command_chord(CommandId::copy));
         break;
     case MenuAction::Paste:
-        result = entry("menus.edit.paste", Icon::Paste, grey, keys(command, Key::V));
+        result = entry("menus.edit.paste", Icon::Paste, grey, command_chord(CommandId::paste));
         break;
     case MenuAction::PasteFormattedText:
-        result = entry("menus.edit.paste_formatted_text", std::nullopt, grey, keys(Modifiers::alt() | command, Key::V));
+        result = entry("menus.edit.paste_formatted_text", std::nullopt, grey, command_chord(CommandId::paste_formatted_text));
         break;
     case MenuAction::CopyFormatting:
-        result = entry("menus.edit.copy_formatting", std::nullopt, grey, keys(shift_command, Key::C));
+        result = entry("menus.edit.copy_formatting", std::nullopt, grey, command_chord(CommandId::copy_formatting));
         break;
     case MenuAction::PasteFormatting:
-        result = entry("menus.edit.paste_formatting", Icon::FormatPaint, grey, keys(shift_command, Key::V));
+        result = entry("menus.edit.paste_formatting", Icon::FormatPaint, grey, command_chord(CommandId::paste_formatting));
         break;
     case MenuAction::SetAsOriginal:
-        result = entry("menus.document.set_as_original", std::nullopt, grey, keys(Modifiers::ctrl(), Key::T));
+        result = entry("menus.document.set_as_original", std::nullopt, grey, command_chord(CommandId::set_as_original));
         break;
     case MenuAction::RedlineAsModified:
-        result = entry("menus.document.redline_as_modified", std::nullopt, grey, keys(Modifiers::ctrl() | Modifiers::shift(), Key::T));
+        result = entry("menus.document.redline_as_modified", std::nullopt, grey, command_chord(CommandId::redline_as_modified));
         break;
     case MenuAction::DeleteComment:
-        result = entry("menus.context.canvas.delete_comment", std::nullopt, grey, keys(shift_command, Key::Q));
+        result = entry("menus.context.canvas.delete_comment", std::nullopt, grey, command_chord(CommandId::delete_comment));
         break;
     case MenuAction::EditHyperlink:
         result = entry("modals.hyperlink.edit_hyperlink", std::nullopt, grey, std::nullopt);

@@ -4,7 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/ShortcutModifiers.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/panels/ToolPanel.h"
 #include "quarvel/uis/bars/EditMenu.h"
 
@@ -15,14 +15,11 @@ namespace quarvel::app {
 namespace {
 
 using platform::Icon;
-using platform::Key;
-using platform::KeyboardShortcut;
-using platform::Modifiers;
 using Row = EditViewRow;
 
-MenuEntry row(std::string_view label, std::optional<Icon> icon, Modifiers modifiers, Key key, bool enabled = true)
+MenuEntry row(std::string_view label, std::optional<Icon> icon, CommandId id, bool enabled = true)
 {
-    return MenuEntry { .label = label, .icon_color = Palette::grey, .shortcut = KeyboardShortcut { modifiers, key }, .icon = icon, .enabled = enabled };
+    return MenuEntry { .label = label, .icon_color = Palette::grey, .shortcut = command_chord(id), .icon = icon, .enabled = enabled };
 }
 
 void rows(std::span<Row const> list, bool has_document, ShortcutTargets& targets, Frame& frame)
@@ -42,31 +39,31 @@ MenuEntry edit_view_entry(EditViewRow r, bool has_document)
 {
     switch (r) {
     case Row::Undo:
-        return row(tr("menus.edit.undo"), Icon::Undo, command, Key::Z, has_document);
+        return row(tr("menus.edit.undo"), Icon::Undo, CommandId::undo, has_document);
     case Row::Redo:
-        return row(tr("menus.edit.redo"), Icon::Redo, command, Key::Y, has_document);
+        return row(tr("menus.edit.redo"), Icon::Redo, CommandId::redo, has_document);
     case Row::Find:
-        return row(tr("menus.edit.find"), Icon::Find, command, Key::F, has_document);
+        return row(tr("menus.edit.find"), Icon::Find, CommandId::find, has_document);
     case Row::Replace:
-        return row(tr("menus.edit.replace"), Icon::FindReplace, control, Key::H, has_document);
+        return row(tr("menus.edit.replace"), Icon::FindReplace, CommandId::replace, has_document);
     case Row::FindInFiles:
-        return row(tr("menus.edit.find_in_files"), Icon::Search, shift_command, Key::F);
+        return row(tr("menus.edit.find_in_files"), Icon::Search, CommandId::find_in_files);
     case Row::ReplaceInFiles:
-        return row(tr("menus.edit.replace_in_files"), std::nullopt, shift_control, Key::H);
+        return row(tr("menus.edit.replace_in_files"), std::nullopt, CommandId::replace_in_files);
     case Row::Library:
-        return row(library_title(), Icon::Library, shift_command, Key::L);
+        return row(library_title(), Icon::Library, CommandId::show_library);
     case Row::Searcher:
-        return row(searcher_title(), Icon::Search, shift_command, Key::F);
+        return row(searcher_title(), Icon::Search, CommandId::find_in_files);
     case Row::Redliner:
-        return row(redliner_title(), Icon::Redline, shift_command, Key::G);
+        return row(redliner_title(), Icon::Redline, CommandId::show_redliner);
     case Row::Assistant:
-        return row(tr("tools.assistant"), Icon::Assistant, shift_command, Key::K);
+        return row(tr("tools.assistant"), Icon::Assistant, CommandId::toggle_assistant);
     case Row::ZoomIn:
-        return row(tr("menus.view.appearance.zoom_in"), Icon::ZoomIn, command, Key::Plus);
+        return row(tr("menus.view.appearance.zoom_in"), Icon::ZoomIn, CommandId::zoom_in);
     case Row::ZoomOut:
-        return row(tr("menus.view.appearance.zoom_out"), Icon::ZoomOut, command, Key::Minus);
+        return row(tr("menus.view.appearance.zoom_out"), Icon::ZoomOut, CommandId::zoom_out);
     case Row::ResetZoom:
-        return row(tr("menus.view.appearance.reset_zoom"), std::nullopt, command, Key::Num0);
+        return row(tr("menus.view.appearance.reset_zoom"), std::nullopt, CommandId::reset_zoom);
     }
     return {};
 }
@@ -75,10 +72,9 @@ void perform_edit_view_row(EditViewRow r, ShortcutTargets& targets, ZoomAnchor a
 {
     switch (r) {
     case Row::Undo:
-        targets.caret_commands.push_back(CaretCommand::Undo);
-        break;
     case Row::Redo:
-        targets.caret_commands.push_back(CaretCommand::Redo);
+        if (auto focused = targets.documents.focused())
+            targets.document_steps.push_back({ .document = focused->weak(), .command = r == Row::Undo ? CommandId::undo : CommandId::redo });
         break;
     case Row::Find:
         show_find_bar(targets.find_bar, ReplaceRow::Unchanged);

@@ -5,7 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/ShortcutModifiers.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/PageSetupDialog.h"
 #include "rendering/fonts/FontRegistry.h"
@@ -18,7 +18,6 @@ namespace quarvel::app {
 namespace {
 
 using platform::Icon;
-using platform::Key;
 using platform::KeyboardShortcut;
 namespace edit = cursor::edit;
 
@@ -116,9 +115,9 @@ MenuEntry insert_menu_entry(InsertEntry insert)
     case InsertEntry::Table:
         return entry("menus.insert.table", Icon::Table, std::nullopt, false);
     case InsertEntry::Comment:
-        return entry("menus.insert.comment", Icon::Comment, KeyboardShortcut { command, Key::Q }, false);
+        return entry("menus.insert.comment", Icon::Comment, command_chord(CommandId::insert_comment), false);
     case InsertEntry::Footnote:
-        return entry("menus.insert.footnote", std::nullopt, KeyboardShortcut { alt_command, Key::F }, false);
+        return entry("menus.insert.footnote", std::nullopt, command_chord(CommandId::insert_footnote), false);
     case InsertEntry::Endnote:
         return entry("menus.insert.endnote", std::nullopt, std::nullopt, false);
     case InsertEntry::Hyperlink:
@@ -128,7 +127,7 @@ MenuEntry insert_menu_entry(InsertEntry insert)
     case InsertEntry::Footer:
         return entry("menus.insert.footer", std::nullopt, std::nullopt, false);
     case InsertEntry::PageBreak:
-        return entry("menus.insert.break.page", std::nullopt, KeyboardShortcut { command, Key::Enter }, false);
+        return entry("menus.insert.break.page", std::nullopt, command_chord(CommandId::page_break), false);
     case InsertEntry::SectionBreak:
         return entry("menus.insert.break.section", std::nullopt, std::nullopt, false);
     }

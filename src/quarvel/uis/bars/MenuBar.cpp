@@ -7,6 +7,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/uis/bars/EditViewMenus.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
@@ -135,11 +136,6 @@ private:
     bool m_appending;
     ImVec2 m_body_spacing;
 };
-
-KeyboardShortcut shortcut(Modifiers modifiers, Key key)
-{
-    return { modifiers, key };
-}
 
 void open_recent_menu(Application& application, Frame& frame)
 {
@@ -279,8 +275,6 @@ void MenuBar::window_controls(Frame& frame)
 
 void MenuBar::file_menu(Application& application, Frame& frame)
 {
-    auto const command = Modifiers::command();
-    auto const shift_command = Modifiers::shift() | Modifiers::command();
     bool focused = application.has_open_documents();
     // Read once per frame from the focused document: PDFs and read-only documents save only
     // through Save As, and PDFs not even that.
@@ -292,35 +286,35 @@ void MenuBar::file_menu(Application& application, Frame& frame)
         focused_read_only = record->read_only;
     }
 
-    if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = shortcut(command, Key::N), .icon = Icon::Note }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.new"), .icon_color = Palette::accent, .shortcut = command_chord(CommandId::new_document), .icon = Icon::Note }, frame.fonts))
         application.new_document(std::nullopt);
-    if (menu_entry({ .label = tr("menus.file.new_window"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::N), .icon = Icon::NewWindow }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.new_window"), .icon_color = grey, .shortcut = command_chord(CommandId::new_window), .icon = Icon::NewWindow }, frame.fonts))
         application.open_new_window();
     ImGui::Separator();
-    if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = shortcut(command, Key::O), .icon = Icon::FileOpen }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.open"), .icon_color = grey, .shortcut = command_chord(CommandId::open_document), .icon = Icon::FileOpen }, frame.fonts))
         application.show_open_dialog();
-    if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::O), .icon = Icon::FolderOpen }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.open_folder"), .icon_color = grey, .shortcut = command_chord(CommandId::open_folder), .icon = Icon::FolderOpen }, frame.fonts))
         application.show_folder_dialog();
     if (!application.storage.folders.empty() || !application.storage.files.empty())
         open_recent_menu(application, frame);
     ImGui::Separator();
-    if (menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = shortcut(command, Key::S), .icon = Icon::Save,
+    if (menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = command_chord(CommandId::save), .icon = Icon::Save,
                        .enabled = focused && !focused_is_pdf && !focused_read_only },
             frame.fonts)) {
         if (request_save_of_focused(application.document_manager) == SaveRoute::SaveAs)
             application.save_as_after_refused_save();
     }
     // A PDF's Save As writes a copy of the opened file.
-    if (menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = shortcut(shift_command, Key::S), .icon = Icon::SaveAs,
+    if (menu_entry({ .label = tr("menus.file.save_as"), .icon_color = grey, .shortcut = command_chord(CommandId::save_as), .icon = Icon::SaveAs,
                        .ellipsis = true, .enabled = focused },
             frame.fonts))
         application.show_save_as_dialog();
     ImGui::Separator();
-    if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = shortcut(Modifiers::ctrl(), Key::F4), .enabled = focused }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.close"), .icon_color = grey, .shortcut = command_chord(CommandId::close_document), .enabled = focused }, frame.fonts))
         close_tab(application, *application.document_manager.focused());
     if (menu_entry({ .label = tr("menus.file.close_folder"), .icon_color = grey, .enabled = application.has_library_location() }, frame.fonts))
         application.after_unsaved_question(std::string(tr("menus.file.close_folder")), [&application] { application.close_folder(); });
-    if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = shortcut(Modifiers::alt(), Key::F4), .icon = Icon::Exit }, frame.fonts))
+    if (menu_entry({ .label = tr("menus.file.exit"), .icon_color = Palette::red, .shortcut = command_chord(CommandId::exit), .icon = Icon::Exit }, frame.fonts))
         frame.window.request_close();
 }
 

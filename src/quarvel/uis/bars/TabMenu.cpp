@@ -5,6 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ RowLook look_of(TabAction action)
     case TabAction::MoveRight:
         return { "menus.context.tab.move_right", {}, {} };
     case TabAction::Close:
-        return { "menus.context.tab.close", platform::Icon::Close, platform::KeyboardShortcut { platform::Modifiers::ctrl(), platform::Key::F4 } };
+        return { "menus.context.tab.close", platform::Icon::Close, command_chord(CommandId::close_document) };
     case TabAction::CloseOthers:
         return { "menus.context.tab.close_others", {}, {} };
     case TabAction::CloseToTheRight:

@@ -300,10 +300,10 @@ void modal_step(Application& application, Frame& frame)
     // An open popup (a picker's list) takes Escape and Enter first; Shift and Alt do not
     // matter, Command or Control held leaves the keys alone.
     if (!popup_open()) {
-        if (frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
+        if (frame.input.consume_dialog_key(platform::Key::Escape) > 0)
             modal.close();
-        bool const enter = frame.input.consume_key(platform::Modifiers::none(), platform::Key::Enter);
-        bool const keypad_enter = frame.input.consume_key(platform::Modifiers::none(), platform::Key::KeypadEnter);
+        bool const enter = frame.input.consume_dialog_key(platform::Key::Enter) > 0;
+        bool const keypad_enter = frame.input.consume_dialog_key(platform::Key::KeypadEnter) > 0;
         if ((enter || keypad_enter) && !modal.closing())
             Modal::submit(modal, application);
     }

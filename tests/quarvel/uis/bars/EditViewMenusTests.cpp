@@ -42,11 +42,16 @@ TEST_F(EditViewMenus, DocumentRowsNeedAFocusedDocument)
 
 TEST_F(EditViewMenus, EditRowsQueueHistoryAndOpenTheSearchTools)
 {
+    // Without a document Undo and Redo have nothing to act on.
+    perform(Row::Undo);
+    EXPECT_TRUE(application->document_steps.empty());
+    auto handle = open("docx/mammoth/footnotes.docx");
     perform(Row::Undo);
     perform(Row::Redo);
-    ASSERT_EQ(application->caret_commands.size(), 2u);
-    EXPECT_EQ(application->caret_commands[0], app::CaretCommand::Undo);
-    EXPECT_EQ(application->caret_commands[1], app::CaretCommand::Redo);
+    ASSERT_EQ(application->document_steps.size(), 2u);
+    EXPECT_EQ(application->document_steps[0].command, app::CommandId::undo);
+    EXPECT_EQ(application->document_steps[1].command, app::CommandId::redo);
+    EXPECT_EQ(application->document_steps[0].document.lock(), handle);
 
     // Replace empties the replacement typed before and shows its row; Find leaves it shown.
     auto& bar = application->find_bar;
@@ -116,11 +121,11 @@ TEST_F(EditViewMenus, TheEditBodyDisablesDocumentRowsWithoutOneAndActsOnAClick)
     // Undo is the first row: without a document it does nothing.
     auto body = [&] { app::edit_menu(application->document_manager.focused().has_value(), *application, context); };
     click(row(0), body);
-    EXPECT_TRUE(application->caret_commands.empty());
+    EXPECT_TRUE(application->document_steps.empty());
     open("docx/mammoth/footnotes.docx");
     click(row(1), body);
-    ASSERT_EQ(application->caret_commands.size(), 1u);
-    EXPECT_EQ(application->caret_commands[0], app::CaretCommand::Redo);
+    ASSERT_EQ(application->document_steps.size(), 1u);
+    EXPECT_EQ(application->document_steps[0].command, app::CommandId::redo);
     // The window is at least as wide as a menu.
     EXPECT_GE(ImGui::FindWindowByName("##menu_body")->Size.x, app::MenuEntryButton::min_menu_width);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Icon.h"
 #include "quarvel/Palette.h"
+#include "quarvel/application/CaretCommands.h"
 #include "quarvel/annotator/LockedOverlay.h"
 #include "quarvel/uis/bars/TabMenu.h"
 #include "quarvel/uis/bars/TabStrip.h"
