@@ -218,6 +218,8 @@ void BM_FrameKeystroke(benchmark::State& state)
     session.frame();
     session.frame();
     type_keys(state, session);
+    // The pages whose canvas items the last keystroke built again.
+    state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
     state.counters["page"] = double(page_index + 1);
     state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
