@@ -6,9 +6,10 @@
 
 // A long agreement made from a corpus one: its body repeated, as
 // scripts/make-long-agreement.py writes it for the real window. 30 copies of the design
-// partner agreement run to about 120 pages.
+// partner agreement run to about 120 pages, 250 to about 1,000.
 inline constexpr char const* long_agreement_source = "docx/legal/common-paper-design-partner-agreement.docx";
 inline constexpr size_t long_agreement_copies = 30;
+inline constexpr size_t thousand_page_agreement_copies = 250;
 
 inline void repeat_body(quarvel::docx::Docx& document, size_t copies)
 {

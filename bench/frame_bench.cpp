@@ -15,6 +15,7 @@
 #include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -64,6 +65,7 @@ private:
 enum class Opened {
     Report,
     LongAgreement,
+    ThousandPageAgreement,
 };
 
 // The application with the report (or the long agreement) open and laid out.
@@ -95,6 +97,8 @@ struct Session {
         auto record = loaded.release_value();
         if (opened == Opened::LongAgreement)
             repeat_body(record.docx, long_agreement_copies);
+        else if (opened == Opened::ThousandPageAgreement)
+            repeat_body(record.docx, thousand_page_agreement_copies);
         // The loader makes the history's base copy off the interface thread, as for a
         // document opened in the application.
         record.spare_base = record.docx.clone();
@@ -159,12 +163,40 @@ BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
     }
 }
 
-// Typing on page `state.range(0)` (from 1) of the report (`state.range(1)` 0) or of the long
-// agreement (1): on page 1 of the report into the heading above the large tables.
+// The caret's line on a page: the page's first top-level paragraph, else its first body line.
+cursor::CanvasItem const* first_body_line(cursor::Canvas const& canvas, size_t page_index)
+{
+    // Items stand in the pages' own coordinates.
+    auto const& page = canvas.pages()[page_index]->page_rect;
+    cursor::CanvasItem const* chosen = nullptr;
+    for (auto const& item : canvas.items()) {
+        if (item.rect.min_y < page.min_y || item.rect.max_y > page.max_y || item.glyphs.empty() || item.cursor.container.kind != cursor::StoryKind::Body)
+            continue;
+        bool const top_level = item.cursor.path.depth == 0;
+        if (!chosen || (top_level && (chosen->cursor.path.depth > 0 || item.cursor.path.offsets[0] < chosen->cursor.path.offsets[0])))
+            chosen = &item;
+    }
+    return chosen;
+}
+
+// Typing on page `state.range(0)` (from 1; 0 for the last page with body text) of the report
+// (`state.range(1)` 0), of the long agreement (1) or of the 1,000-page one (2): on page 1 of
+// the report into the heading above the large tables.
 void BM_FrameKeystroke(benchmark::State& state)
 {
-    Session session(state.range(1) == 0 ? Opened::Report : Opened::LongAgreement);
-    auto const page_index = static_cast<size_t>(state.range(0) - 1);
+    Opened const opened = state.range(1) == 0 ? Opened::Report : state.range(1) == 1 ? Opened::LongAgreement : Opened::ThousandPageAgreement;
+    Session session(opened);
+    if (session.page_count() == 0) {
+        state.SkipWithError("the document did not lay out");
+        return;
+    }
+    size_t page_index = static_cast<size_t>(std::max<int64_t>(state.range(0), 1) - 1);
+    if (state.range(0) == 0) {
+        auto document = session.document.read();
+        page_index = session.page_count() - 1;
+        while (page_index > 0 && !first_body_line(document->canvas, page_index))
+            --page_index;
+    }
     if (session.page_count() <= page_index) {
         state.SkipWithError("the document has too few pages");
         return;
@@ -173,29 +205,35 @@ void BM_FrameKeystroke(benchmark::State& state)
         // The caret in the page's first top-level paragraph (else its first body line), shown.
         auto document = session.document.write();
         auto const& canvas = document->canvas;
-        // Items stand in the pages' own coordinates.
         auto const& page = canvas.pages()[page_index]->page_rect;
-        cursor::CanvasItem const* chosen = nullptr;
-        for (auto const& item : canvas.items()) {
-            if (item.rect.min_y < page.min_y || item.rect.max_y > page.max_y || item.glyphs.empty() || item.cursor.container.kind != cursor::StoryKind::Body)
-                continue;
-            bool const top_level = item.cursor.path.depth == 0;
-            if (!chosen || (top_level && (chosen->cursor.path.depth > 0 || item.cursor.path.offsets[0] < chosen->cursor.path.offsets[0])))
-                chosen = &item;
+        auto const* chosen = first_body_line(canvas, page_index);
+        if (!chosen) {
+            state.SkipWithError("the page has no body text");
+            return;
         }
-        if (chosen)
-            document->cursor = chosen->cursor;
+        document->cursor = chosen->cursor;
         document->scroll_offset[1] = canvas.to_view(page).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
         document->needs_redraw = true;
     }
     session.frame();
     session.frame();
     type_keys(state, session);
-    state.counters["page"] = double(state.range(0));
+    // The pages whose canvas items the last keystroke built again.
+    state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
+    state.counters["page"] = double(page_index + 1);
     state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FrameKeystroke)->ArgNames({ "page", "agreement" })->Args({ 1, 0 })->Args({ 90, 0 })->Args({ 1, 1 })->Args({ 60, 1 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameKeystroke)
+    ->ArgNames({ "page", "agreement" })
+    ->Args({ 1, 0 })
+    ->Args({ 90, 0 })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 1 })
+    ->Args({ 60, 1 })
+    ->Args({ 1, 2 })
+    ->Args({ 0, 2 })
+    ->Unit(benchmark::kMillisecond);
 
 }
 

@@ -31,6 +31,26 @@ bool is_entry_kind(uint32_t kind)
     return kind != 2 && kind != 3;
 }
 
+size_t item_glyphs_in(std::vector<LayoutBlock> const& blocks)
+{
+    size_t glyphs = 0;
+    for (auto const& block : blocks)
+        glyphs += block.glyphs.size() + item_glyphs_in(block.children);
+    return glyphs;
+}
+
+// The bytes of the glyph entries a page's items take at most: the page's memory for them is
+// made that large at once, not grown in ever larger blocks.
+size_t item_glyph_bytes(PageLayout const& page)
+{
+    size_t glyphs = item_glyphs_in(page.header) + item_glyphs_in(page.body) + item_glyphs_in(page.footer);
+    for (auto const* areas : { &page.footnotes, &page.endnotes }) {
+        for (auto const& area : *areas)
+            glyphs += item_glyphs_in(area.blocks);
+    }
+    return glyphs * sizeof(LayoutGlyph);
+}
+
 }
 
 void transform_all(std::span<CanvasItem> items, Vec2 offset, float scale)
@@ -145,7 +165,7 @@ void Canvas::rebuild_items()
             state = old.end;
             ++m_reused_pages;
         } else {
-            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t { 64 } << 10);
+            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(std::max<size_t>(item_glyph_bytes(*built.page) + 256, 1024));
             build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
         }
         built.item_count = m_items.size() - built.first_item;

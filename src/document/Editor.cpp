@@ -266,10 +266,11 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
 
 }
 
-StoryPicture story_picture(docx::Docx const& model, Cursor const& start)
+StoryPicture story_picture(docx::Docx const& model, Cursor const& start, bool count_sections)
 {
     StoryPicture picture;
-    picture.section_count = 1 + static_cast<size_t>(std::ranges::count_if(model.document.body.children, docx::ends_section));
+    if (count_sections)
+        picture.section_count = 1 + static_cast<size_t>(std::ranges::count_if(model.document.body.children, docx::ends_section));
     if (auto const* elements = cursor::story_elements(start, model)) {
         picture.block_ids.reserve(elements->size());
         for (auto const& element : *elements)
@@ -378,7 +379,9 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     History& history = base_snapshot(document);
     bool const typing = source == EditSource::Typing;
     bool const joins_previous = typing && history.continues_typing(request.target, now);
-    StoryPicture const before = story_picture(document.docx, request.target.start());
+    // Text typed at a caret stays in its paragraph: no section begins or ends.
+    bool const sections_may_change = request.target.is_range() || !stays_in_paragraph(request.op);
+    StoryPicture const before = story_picture(document.docx, request.target.start(), sections_may_change);
 
     size_t const style_entries = document.docx.styles.children.size();
     auto tape = cursor::DecisionTape::recording();
@@ -392,7 +395,7 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     note_formatting(editor, document, request);
 
     Invalidation const invalidation = invalidation_of(request.op);
-    StoryPicture const after = story_picture(document.docx, request.target.start());
+    StoryPicture const after = story_picture(document.docx, request.target.start(), sections_may_change);
     // Styles, the section count or a position from outside changed: nothing of the old layout
     // holds. A style the edit added (the first link's character style) is missing from the
     // styled copy too.

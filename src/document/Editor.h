@@ -165,11 +165,12 @@ void redo(OpenDocument&);
 // The history, made from a copy of the model when the document has none yet.
 History& base_snapshot(OpenDocument&);
 
-// The top-level blocks an edit touched, from the story's block ids before and after it.
+// The top-level blocks an edit touched, from the story's block ids before and after it. The
+// sections are counted unless told they cannot change (text typed at a caret).
 struct StoryPicture {
     size_t section_count { 0 };
     std::vector<docx::BlockId> block_ids;
 };
-StoryPicture story_picture(docx::Docx const&, cursor::Cursor const& start);
+StoryPicture story_picture(docx::Docx const&, cursor::Cursor const& start, bool count_sections = true);
 
 }

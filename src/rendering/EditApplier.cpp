@@ -747,6 +747,11 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(edits.removed.front()) + 1 + delta)));
         tail = std::max<uint64_t>(tail, static_cast<uint64_t>(std::max<int64_t>(0, delta)));
         layout.page_reuse = PageReuse { std::move(previous->pages), std::move(previous->starts), edits.first(), tail, delta, plan->endnotes_edited };
+        // One paragraph of a table's row shaped again alone: the rows around it stand.
+        if (edits.removed.empty() && edits.inserted.empty() && edits.changed.size() == 1 && edits.is_paragraph_only(edits.changed.front())) {
+            if (auto const* within = edits.within_of(edits.changed.front()); within && !within->empty())
+                layout.page_reuse->edited_child = within->front();
+        }
     }
 }
 

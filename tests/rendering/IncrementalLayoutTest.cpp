@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -915,4 +916,183 @@ TEST(IncrementalLayout, PagesAfterAnEndnoteAreTakenUpUnlessTheEditTouchesEndnote
     EXPECT_EQ(laid_out.front(), 0u);
     EXPECT_EQ(laid_out.back(), last);
     expect_rebuild_equal(session, "typing in the paragraph with the endnote");
+}
+
+namespace {
+
+// The pages the canvas got anew after an edit that the summary names.
+std::vector<size_t> pages_laid_out_by(Session& session, EditSummary summary)
+{
+    auto const before = session.canvas.pages;
+    session.apply(std::move(summary));
+    EXPECT_EQ(session.layout.edit_kept, LayoutStage::Shaped);
+    std::vector<size_t> laid_out;
+    for (size_t page = 0; page < session.canvas.pages.size(); ++page) {
+        if (page >= before.size() || session.canvas.pages[page] != before[page])
+            laid_out.push_back(page);
+    }
+    return laid_out;
+}
+
+// Types into the first text of a cell of the row that starts a page inside a top-level
+// table, one row further down (so that the page before it is not touched); the page's index.
+std::optional<size_t> type_in_row_of_page(Session& session, docx::Docx& document, std::string_view words, EditSummary& summary)
+{
+    auto const* paginated = session.layout.package.paginated();
+    if (!paginated)
+        return std::nullopt;
+    auto const cells = cell_paragraphs(document);
+    auto const& starts = paginated->starts;
+    // A page in the middle of the table's pages.
+    std::vector<size_t> in_table;
+    for (size_t p = 0; p < starts.size(); ++p) {
+        if (starts[p].item > 0 && starts[p].resumable && document.document.body.children[starts[p].node].is(docx::Kind::Tbl))
+            in_table.push_back(p);
+    }
+    if (in_table.empty())
+        return std::nullopt;
+    size_t const page = in_table[in_table.size() / 2];
+    for (auto const& cell : cells) {
+        if (cell.index != starts[page].node || cell.within.empty() || cell.within.front() != starts[page].item + 1)
+            continue;
+        append(*first_text(*element_within(document.document.body.children, cell)), words);
+        auto location = body_at(document, cell.index);
+        location.within = cell.within;
+        summary = EditSummary { {}, {}, { location } };
+        return page;
+    }
+    return std::nullopt;
+}
+
+// A table of `rows` rows under a header row that repeats, with cells merged down three rows
+// every 25 rows, between paragraphs.
+docx::Docx long_table_document(int rows)
+{
+    auto cell = [](std::string const& content, std::string const& merge = {}) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/>" + merge + "</w:tcPr>" + content + "</w:tc>";
+    };
+    PackageParts parts;
+    parts.body = run_paragraph("Before the table.")
+        + "<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+        + "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell(run_paragraph("Item")) + cell(run_paragraph("Description")) + "</w:tr>";
+    for (int r = 0; r < rows; ++r) {
+        std::string merge;
+        if (r % 25 == 10)
+            merge = "<w:vMerge w:val=\"restart\"/>";
+        else if (r % 25 == 11 || r % 25 == 12)
+            merge = "<w:vMerge/>";
+        std::string const first = merge.empty() || r % 25 == 10 ? run_paragraph("Row " + std::to_string(r)) : "<w:p/>";
+        parts.body += "<w:tr>" + cell(first, merge) + cell(run_paragraph("The description of row " + std::to_string(r) + ", in a few words.")) + "</w:tr>";
+    }
+    parts.body += "</w:tbl>" + run_paragraph("After the table.") + "<w:sectPr/>";
+    return open_package(parts);
+}
+
+}
+
+// A keystroke in a row of a table many pages long lays out the page of that row (and the one
+// after it at most), not the table from its first page; a row that grows by a line moves the
+// page breaks after it, and every page after it is laid out again.
+TEST(IncrementalLayout, TypingInALongTableLaysOutThePageOfTheRow)
+{
+    docx::Docx document = long_table_document(600);
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    ASSERT_GT(session.canvas.pages.size(), 10u);
+    size_t const pages = session.canvas.pages.size();
+
+    EditSummary summary;
+    auto page = type_in_row_of_page(session, document, "x", summary);
+    ASSERT_TRUE(page);
+    auto laid_out = pages_laid_out_by(session, summary);
+    ASSERT_FALSE(laid_out.empty());
+    // The page after it starts with a row under merged cells at most.
+    EXPECT_GE(laid_out.front(), *page - 1);
+    EXPECT_LE(laid_out.back(), *page + 2);
+    expect_rebuild_equal(session, "typing a character in a row of a long table");
+
+    page = type_in_row_of_page(session, document, " and a good many more words typed into the cell, enough to wrap its line onto another", summary);
+    ASSERT_TRUE(page);
+    laid_out = pages_laid_out_by(session, summary);
+    ASSERT_FALSE(laid_out.empty());
+    EXPECT_GE(laid_out.front(), *page - 1);
+    EXPECT_GE(session.canvas.pages.size(), pages);
+    expect_rebuild_equal(session, "a row of a long table grown by a line");
+}
+
+// The same in the 948-row table of a real document, whose cells are merged down many rows:
+// pages start under merged cells, and are laid out from the last one that does not, yet far
+// fewer than the table's pages.
+TEST(IncrementalLayout, TypingInTheLargeTableOfARealDocumentLaysOutThePageOfTheRow)
+{
+    docx::Docx document = open_corpus_document("poi/bug65649.docx");
+    Session session(document);
+    ASSERT_TRUE(session.layout.package.paginated());
+    EditSummary summary;
+    auto page = type_in_row_of_page(session, document, "x", summary);
+    ASSERT_TRUE(page);
+    uint64_t const table = session.layout.package.paginated()->starts[*page].node;
+    auto const& starts = session.layout.package.paginated()->starts;
+    size_t const table_pages = static_cast<size_t>(std::count_if(starts.begin(), starts.end(), [&](PageStart const& start) { return start.node == table; }));
+    auto const laid_out = pages_laid_out_by(session, summary);
+    ASSERT_FALSE(laid_out.empty());
+    EXPECT_LE(laid_out.front(), *page);
+    EXPECT_GE(laid_out.back(), *page);
+    EXPECT_LT(laid_out.size() * 2, table_pages);
+    expect_rebuild_equal(session, "typing in a row of the large table of bug65649.docx");
+}
+
+TEST(IncrementalLayout, TypingOnTheLastPageLaysOutThatPage)
+{
+    PackageParts parts;
+    for (int i = 0; i < 150; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of a long document, with words enough to fill two lines of the page and then some more.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GE(paginated->pages.size(), 5u);
+    auto const& last = paginated->starts.back();
+    uint64_t const index = last.node + 1;
+    ASSERT_LT(index, document.document.body.children.size());
+    size_t const last_page = paginated->pages.size() - 1;
+    EXPECT_EQ(pages_laid_out_by_typing(session, index), std::vector<size_t> { last_page });
+    expect_rebuild_equal(session, "typing on the last page");
+}
+
+// The first paragraph grows by a line: every page break after it moves, so every page is laid
+// out again, as a whole layout would lay them out, and in no more time than one takes.
+TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
+{
+    // Paragraphs of one line each: no page has room left under its last one.
+    PackageParts parts;
+    for (int i = 0; i < 3000; ++i)
+        parts.body += run_paragraph("Paragraph " + std::to_string(i) + " of a long document.");
+    parts.body += "<w:sectPr/>";
+    docx::Docx document = open_package(parts);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    ASSERT_GE(paginated->pages.size(), 50u);
+    auto const starts_before = paginated->starts;
+
+    append(*first_text(document.document.body.children[0]), " and words enough to fill one more line of the first paragraph, as many words as the lines of the page hold.");
+    auto const started = std::chrono::steady_clock::now();
+    auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { body_at(document, 0) } });
+    auto const patched = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(session.layout.package.paginated());
+    auto const& starts_after = session.layout.package.paginated()->starts;
+    ASSERT_EQ(starts_after.size(), starts_before.size());
+    size_t moved = 0;
+    for (size_t p = 1; p < starts_after.size(); ++p)
+        moved += starts_after[p].node != starts_before[p].node || starts_after[p].item != starts_before[p].item ? 1 : 0;
+    EXPECT_EQ(moved, starts_after.size() - 1) << "every page break after the first page moves";
+    EXPECT_EQ(laid_out.size(), session.canvas.pages.size());
+
+    auto const whole_started = std::chrono::steady_clock::now();
+    Session whole(document);
+    auto const whole_time = std::chrono::steady_clock::now() - whole_started;
+    EXPECT_LT(patched, whole_time) << "patched in " << std::chrono::duration<double>(patched).count() << " s, laid out whole in " << std::chrono::duration<double>(whole_time).count() << " s";
+    expect_rebuild_equal(session, "the first paragraph grown by a line");
 }

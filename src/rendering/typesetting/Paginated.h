@@ -13,8 +13,8 @@ struct PageStart {
     // The page's first body node: its section and its index among all sections' bodies.
     uint64_t section { 0 };
     uint64_t node { 0 };
-    // The items of a split paragraph that earlier pages took: the page starts at this one (0 for a
-    // page that starts with a whole node).
+    // The items of a split paragraph (the children of a table cut between rows) that earlier
+    // pages took: the page starts at this one (0 for a page that starts with a whole node).
     uint64_t item { 0 };
     // The page's own number (from 1).
     uint64_t page_number { 0 };

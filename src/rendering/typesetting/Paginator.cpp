@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace quarvel::rendering {
@@ -67,7 +68,11 @@ bool resumes_in(std::vector<ShapedSection> const& sections, PageStart const& sta
     uint64_t const i = start.node - first_node;
     if (start.item == 0)
         return i <= body.size();
-    auto const* paragraph = i < body.size() ? body[i].as_paragraph() : nullptr;
+    if (i >= body.size())
+        return false;
+    if (auto const* table = body[i].as_container())
+        return table->kind == FramedBlockKind::Table && start.item < table->children.size();
+    auto const* paragraph = body[i].as_paragraph();
     return paragraph && start.item < paragraph->items.size();
 }
 
@@ -139,6 +144,39 @@ size_t count_lines(LayoutNode const& node)
     return lines;
 }
 
+// For each child of a table, whether no merged cell of the rows before it reaches down to it.
+std::vector<bool> free_boundaries(ShapedContainer const& table)
+{
+    std::vector<bool> free(table.children.size(), true);
+    size_t row = 0;
+    size_t reach = 0;
+    for (size_t i = 0; i < table.children.size(); ++i) {
+        auto const* container = table.children[i].as_container();
+        if (!container || container->kind != FramedBlockKind::Row) {
+            free[i] = row >= reach;
+            continue;
+        }
+        free[i] = row >= reach;
+        for (auto const& cell : container->children) {
+            auto const* box = cell.as_container();
+            if (box && box->kind == FramedBlockKind::Cell && box->row_span > 1)
+                reach = std::max<size_t>(reach, row + box->row_span);
+        }
+        ++row;
+    }
+    return free;
+}
+
+// Whether the rest of a table cut between its rows starts as the table's own children from
+// there would: with a whole row of lines that no row before it was carried along with.
+bool starts_with_whole_row(ShapedContainer const& rest)
+{
+    if (rest.children.empty())
+        return false;
+    auto const* row = rest.children.front().as_container();
+    return row && row->kind == FramedBlockKind::Row && !row->repeated && !row->is_split && !row->keeps_with_next_row() && count_lines(rest.children.front()) > 0;
+}
+
 }
 
 Paginator::Paginator(FontSetSlot& slot, PaginationSettings const& settings)
@@ -195,7 +233,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
             // Each node is cloned just before it is placed, while it is still in the cache.
             auto const& body = (*originals)[s].body;
             for (size_t i = 0; i < body.size() && !m_match; ++i)
-                flow_node(section, framed_section, body[i].clone(), first_node, i, std::span(body).subspan(i + 1));
+                flow_copy(section, framed_section, body[i], first_node, i, std::span(body).subspan(i + 1));
             if (balanced && !m_match)
                 balance_columns(section, framed_section, body, first_node);
             first_node += body.size();
@@ -230,7 +268,16 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
     return std::move(m_cursor.pages);
 }
 
-void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
+void Paginator::flow_copy(ShapedSection& section, FramedSection const& framed, LayoutNode const& original, uint64_t first_node, size_t i, std::span<LayoutNode const> following)
+{
+    auto const* table = original.as_container();
+    if (table && table->kind == FramedBlockKind::Table)
+        flow_node(section, framed, LayoutNode(table->clone_properties()), first_node, i, following, &original);
+    else
+        flow_node(section, framed, original.clone(), first_node, i, following);
+}
+
+void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original)
 {
     m_node = first_node + i;
     m_framed_block = i < framed.body.size() ? &framed.body[i] : nullptr;
@@ -243,7 +290,7 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_node_split_clean = true;
     auto const* paragraph = node.as_paragraph();
     m_node_space_before = paragraph ? paragraph->space_before : 0.0f;
-    handle_node(section, framed, std::move(node), following);
+    handle_node(section, framed, std::move(node), following, original);
 }
 
 void Paginator::record_start(ShapedSection const&)
@@ -262,7 +309,9 @@ void Paginator::record_start(ShapedSection const&)
     start.section_first = m_section_first_page;
     start.opened_by_flow = m_cursor.opened_by_flow;
     start.looked_ahead_to = std::max(m_looked_ahead, start.node);
-    if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && start.node >= m_previous->tail_start) {
+    bool const past_edit = m_previous
+        && (start.node >= m_previous->tail_start || (m_previous->edited_child && start.node == m_previous->first_edited && start.item > *m_previous->edited_child));
+    if (m_previous && !m_match && !m_previous->endnotes_edited && start.resumable && past_edit) {
         PageStart before = start;
         before.node -= static_cast<uint64_t>(m_previous->delta);
         auto found = m_previous_by_node.find({ before.node, before.item });
@@ -286,7 +335,10 @@ Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& sl
         std::optional<size_t> restart;
         for (size_t j = 0; j < previous->starts.size(); ++j) {
             auto const& start = previous->starts[j];
-            if (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited)
+            // Inside the edited table, a page that starts with a row before the edited one.
+            bool const before_edited_row = previous->edited_child && start.node == previous->first_edited && start.item > 0 && start.item < *previous->edited_child
+                && start.looked_ahead_to == start.node;
+            if (!before_edited_row && (start.node >= previous->first_edited || start.looked_ahead_to >= previous->first_edited))
                 break;
             if (start.resumable && start.section < shaped.sections.size() && resumes_in(shaped.sections, start))
                 restart = j;
@@ -433,7 +485,15 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node_split_clean = true;
             m_node_space_before = start.space_before;
             m_section_first_page = start.section_first;
-            if (start.item > 0) {
+            if (start.item > 0 && body[i].as_container()) {
+                // The page starts with the rows of a table after those earlier pages took.
+                m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
+                m_section_first_page = false;
+                TableTail tail;
+                auto rest = table_rest(*body[i].as_container(), start.item, tail);
+                flow_container(section, framed_section, std::move(rest), tail);
+                ++i;
+            } else if (start.item > 0) {
                 // The page starts with the rest of a paragraph that earlier pages split.
                 auto rest = body[i].as_paragraph()->clone().split(ParagraphSplit { SplitResult::Overflow, 0, 0, start.item });
                 m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
@@ -462,11 +522,12 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             note_columns_start(section);
         }
         for (; i < body.size() && !m_match; ++i) {
-            LayoutNode node = body[i].clone();
-            if (first_node + i == start.node) {
-                if (auto* paragraph = node.as_paragraph())
-                    paragraph->space_before = start.space_before;
+            if (first_node + i != start.node || !body[i].as_paragraph()) {
+                flow_copy(section, framed_section, body[i], first_node, i, std::span(body).subspan(i + 1));
+                continue;
             }
+            LayoutNode node = body[i].clone();
+            node.as_paragraph()->space_before = start.space_before;
             flow_node(section, framed_section, std::move(node), first_node, i, std::span(body).subspan(i + 1));
         }
         if (!m_match && section.columns.size() > 1 && s + 1 < count && !sections[s + 1].starts_new_page)
@@ -522,6 +583,9 @@ void Paginator::gather_pending_endnotes(std::vector<ShapedSection> const& sectio
             if (auto const* paragraph = body[end].as_paragraph()) {
                 for (uint64_t k = 0; k < start.item && k < paragraph->items.size(); ++k)
                     add(paragraph->items[k], shells[s].endnotes);
+            } else if (auto const* table = body[end].as_container()) {
+                for (uint64_t k = 0; k < start.item && k < table->children.size(); ++k)
+                    add(table->children[k], shells[s].endnotes);
             }
         }
     }
@@ -792,24 +856,25 @@ void Paginator::lay_out_footer(PaginatedPage& page, ShapedSection const& section
     page.footer = std::move(nodes);
 }
 
-void Paginator::handle_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, std::span<LayoutNode const> following)
+void Paginator::handle_node(ShapedSection& section, FramedSection const& framed, LayoutNode node, std::span<LayoutNode const> following, LayoutNode const* original)
 {
+    LayoutNode const& measured = original ? *original : node;
     if (m_cursor.pages.empty())
         m_cursor.new_page(section, framed);
-    if (m_cursor.break_pending && node.height() > 0) {
+    if (m_cursor.break_pending && measured.height() > 0) {
         bool const page_break = !m_column_break;
         m_cursor.break_pending = false;
         m_column_break = false;
         move_on(section, framed, page_break, PageOpening::Asked);
     }
-    if (chain_moves_on(node, following))
+    if (chain_moves_on(measured, following))
         move_on(section, framed);
     switch (node.kind()) {
     case LayoutNodeKind::Paragraph:
         flow_paragraph(section, framed, std::move(*node.as_paragraph()));
         return;
     case LayoutNodeKind::Container:
-        flow_container(section, framed, std::move(*node.as_container()));
+        flow_container(section, framed, std::move(*node.as_container()), original ? TableTail { original->as_container(), 0 } : TableTail {});
         return;
     case LayoutNodeKind::Empty:
         m_cursor.place_node(section, framed, std::move(node));
@@ -1229,29 +1294,79 @@ void Paginator::flow_lines(ShapedSection& section, FramedSection const& framed, 
     }
 }
 
-void Paginator::flow_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container)
+std::vector<LayoutNode> Paginator::repeated_header(ShapedContainer const& table) const
+{
+    std::vector<LayoutNode> header;
+    if (table.kind != FramedBlockKind::Table)
+        return header;
+    float height = 0;
+    for (auto const& child : table.children) {
+        auto const* row = child.as_container();
+        if (!row || row->kind != FramedBlockKind::Row)
+            continue;
+        if (!row->header_row)
+            break;
+        header.push_back(child.clone());
+        header.back().as_container()->repeated = true;
+        height += child.height();
+    }
+    if (header.size() == table.children.size() || !(height < (m_cursor.page_bottom - m_cursor.body_top) * 0.5f))
+        header.clear();
+    return header;
+}
+
+void Paginator::extend_from_tail(ShapedContainer& container, TableTail& tail, float room)
+{
+    if (!tail.original || tail.next >= tail.original->children.size())
+        return;
+    auto const& source = tail.original->children;
+    float height = 0;
+    for (auto const& child : container.children)
+        height += finite_or_zero(child.height());
+    bool added = false;
+    while (tail.next < source.size() && !(height > room)) {
+        size_t const end = std::min(source.size(), tail.next + 8);
+        for (; tail.next < end; ++tail.next) {
+            container.children.push_back(source[tail.next].clone());
+            height += finite_or_zero(container.children.back().height());
+        }
+        added = true;
+    }
+    if (added) {
+        container.memo = {};
+        container.settle_row_spans();
+    }
+}
+
+ShapedContainer Paginator::table_rest(ShapedContainer const& table, size_t child, TableTail& tail) const
+{
+    ShapedContainer rest = table.clone_properties();
+    rest.is_split = false;
+    rest.children = repeated_header(table);
+    rest.settle_row_spans();
+    tail = TableTail { &table, std::min(child, table.children.size()) };
+    return rest;
+}
+
+void Paginator::flow_container(ShapedSection& section, FramedSection const& framed, ShapedContainer container, TableTail tail)
 {
     float const separator = separator_height(section);
-    pass_exclusions(0);
+    float const infinite = std::numeric_limits<float>::infinity();
+    // A table taken up on a later page goes on at the top of the body, as the flow left it.
+    if (!tail.original || tail.next == 0)
+        pass_exclusions(0);
+    ShapedContainer const& source = tail.original ? *tail.original : container;
     // A table's header rows go again at the top of each page it goes on to, while they take
     // no more than half the body: a header that fills the page would leave no room to go on.
-    std::vector<LayoutNode> header;
-    if (container.kind == FramedBlockKind::Table) {
-        float height = 0;
-        for (auto const& child : container.children) {
-            auto const* row = child.as_container();
-            if (!row || row->kind != FramedBlockKind::Row)
-                continue;
-            if (!row->header_row)
-                break;
-            header.push_back(child.clone());
-            header.back().as_container()->repeated = true;
-            height += child.height();
-        }
-        if (header.size() == container.children.size() || !(height < (m_cursor.page_bottom - m_cursor.body_top) * 0.5f))
-            header.clear();
-    }
+    std::vector<LayoutNode> const header = repeated_header(source);
+    // A table that a page starts between two whole rows, below every merged cell before them,
+    // can be taken up there: the page start names the first of its children on the page.
+    bool const cuttable = container.kind == FramedBlockKind::Table;
+    std::vector<bool> const free = cuttable ? free_boundaries(source) : std::vector<bool> {};
+    size_t const total = source.children.size();
     while (true) {
+        // Rows enough for this page and two more: merged cells are settled over those present.
+        extend_from_tail(container, tail, (m_cursor.body_bottom - m_cursor.cursor_y) + 2 * (m_cursor.page_bottom - m_cursor.body_top));
         float available = m_cursor.body_bottom - m_cursor.cursor_y;
         float failing_notes = 0;
         // The comment boxes of the rows that fit, placed below the part that stays.
@@ -1286,31 +1401,47 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             }
             comments_above += comments;
         }
+        if (fits && tail.original && tail.next < total) {
+            extend_from_tail(container, tail, infinite);
+            continue;
+        }
         if (fits) {
             m_cursor.place_container(section, framed, std::move(container));
             return;
         }
         bool const empty_page = m_cursor.pages.back().body.empty() || !m_cursor.has_body_content();
+        size_t const before_split = container.children.size();
         auto rest = container.split(std::max(0.0f, m_cursor.body_bottom - m_cursor.cursor_y - failing_notes - comments_above), m_cursor.page_bottom - m_cursor.body_top);
         if (!rest) {
             if (empty_page) {
+                extend_from_tail(container, tail, infinite);
                 m_cursor.place_container(section, framed, std::move(container));
                 return;
             }
             move_on(section, framed);
+            if (m_match)
+                return;
             continue;
         }
         LayoutNode kept(std::move(container));
         bool const progress = count_lines(kept) > 0 || rest->children.empty();
+        size_t const kept_count = kept.as_container()->children.size();
         m_cursor.place_container(section, framed, std::move(*kept.as_container()));
-        if (rest->children.empty())
+        if (rest->children.empty() && !(tail.original && tail.next < total))
             return;
         if (!progress && empty_page) {
             // Nothing of the container stayed on an empty page: the rest stays too and
             // overflows it, so that the flow ends.
+            extend_from_tail(*rest, tail, infinite);
             m_cursor.place_container(section, framed, std::move(*rest));
             return;
         }
+        // Cut between whole rows: the next page starts with the table's child of this index.
+        bool const clean = cuttable && progress && kept_count + rest->children.size() == before_split && starts_with_whole_row(*rest);
+        size_t const cloned_end = tail.original ? tail.next : total;
+        m_node_split_clean = clean && cloned_end >= rest->children.size() && free[cloned_end - rest->children.size()];
+        if (m_node_split_clean)
+            m_node_item = cloned_end - rest->children.size();
         container = std::move(*rest);
         if (!header.empty()) {
             auto copies = clone_nodes(header);
@@ -1319,6 +1450,8 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
             container.settle_row_spans();
         }
         move_on(section, framed);
+        if (m_match)
+            return;
     }
 }
 

@@ -39,6 +39,17 @@ struct PageReuse {
     // The edited nodes held endnotes or hold some now: the endnotes waiting at each later page
     // differ from those of before, so no page of before is taken over after the edit.
     bool endnotes_edited { false };
+    // The edit changed one row of the table at `first_edited` alone, its child of this index:
+    // a page that starts with an earlier row is as it was, a page that starts with a later one
+    // can be taken over.
+    std::optional<uint64_t> edited_child;
+};
+
+// The children of a table not yet cloned into the container in flow: those of `original`
+// from `next` on. A table taken up on a later page is cloned a few pages at a time.
+struct TableTail {
+    ShapedContainer const* original { nullptr };
+    size_t next { 0 };
 };
 
 // Pages with the start of each, and for each page the index of the page of before that it is
@@ -94,7 +105,9 @@ private:
     void gather_pending_endnotes(std::vector<ShapedSection> const&, std::vector<ShapedSection>& shells, PageStart const&);
     // Flows node `i` of a section's body, whose first node has index `first_node` among all
     // sections', its page starts recorded; `following` are the nodes after it in its section.
-    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t first_node, size_t i, std::span<LayoutNode const> following);
+    void flow_node(ShapedSection&, FramedSection const&, LayoutNode, uint64_t first_node, size_t i, std::span<LayoutNode const> following, LayoutNode const* original = nullptr);
+    // Flows a copy of a body node: a table's rows are cloned as the flow reaches them.
+    void flow_copy(ShapedSection&, FramedSection const&, LayoutNode const& original, uint64_t first_node, size_t i, std::span<LayoutNode const> following);
     void record_start(ShapedSection const&);
 
     void open_page(ShapedSection const&, FramedSection const&);
@@ -126,7 +139,8 @@ private:
     void lay_out_footer(PaginatedPage&, ShapedSection const&, std::vector<FramedBlock> const&);
     std::optional<LayoutNode> shape_header_block(FramedBlock const&, ShapedSection const&);
 
-    void handle_node(ShapedSection&, FramedSection const&, LayoutNode, std::span<LayoutNode const> following = {});
+    // `original`, when given, is the table whose rows the empty copy `node` takes as it flows.
+    void handle_node(ShapedSection&, FramedSection const&, LayoutNode, std::span<LayoutNode const> following = {}, LayoutNode const* original = nullptr);
     // Whether a node that keeps with the next opens a page: the chain it heads (the nodes that
     // keep with the next, and the lines the first one that does not must bring along) does not
     // fit in the rest of the page but does on an empty one.
@@ -141,7 +155,15 @@ private:
     void lay_out_rest_for_column(ShapedSection const&, ShapedParagraph& rest);
     // Places a paragraph's lines from the cursor on, splitting it between pages.
     void flow_lines(ShapedSection&, FramedSection const&, ShapedParagraph);
-    void flow_container(ShapedSection&, FramedSection const&, ShapedContainer);
+    void flow_container(ShapedSection&, FramedSection const&, ShapedContainer, TableTail tail = {});
+    // Clones children of the tail into the container until they stand taller than `room`.
+    static void extend_from_tail(ShapedContainer&, TableTail&, float room);
+    // The rest of a table that starts a page at child `child`, the header rows repeated above
+    // it, as the flow cut it there.
+    ShapedContainer table_rest(ShapedContainer const& table, size_t child, TableTail& tail) const;
+    // Copies of a table's header rows for the pages it goes on to; none when they would take
+    // half the body or more.
+    std::vector<LayoutNode> repeated_header(ShapedContainer const& table) const;
     void collapse_spacing(ShapedParagraph&);
     // Where the paragraph must split on this page; `index` = its item count when it all fits.
     ParagraphSplit fit_lines(ShapedSection const&, ShapedParagraph const&, bool& breaks);

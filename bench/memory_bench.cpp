@@ -1,0 +1,90 @@
+// The memory a document's layout holds, in bytes per laid-out page, on a real report (178
+// pages) and on a 1,000-page agreement: in all, and for each part, released one after the
+// other (the canvas's items, the rendered pages, the paginated, shaped, framed, numbered and
+// styled stages). Heap bytes in use as the allocator counts them; the fonts' caches are
+// filled by a layout before the one measured, so that they stay out of it.
+#include "cursor/Canvas.h"
+#include "docx/parts/Docx.h"
+#include "rendering/DocumentLayout.h"
+#include "rendering/LayoutContext.h"
+#include "rendering/LayoutPackage.h"
+
+#include "BenchmarkMain.h"
+#include "LongAgreement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+
+namespace {
+
+using namespace quarvel;
+
+size_t heap_in_use()
+{
+    auto const info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// `state.range(0)`: 0 for the report, 1 for the 1,000-page agreement.
+void BM_LayoutMemory(benchmark::State& state)
+{
+    bool const agreement = state.range(0) == 1;
+    std::string const path = agreement ? long_agreement_source : "docx/poi/bug65649.docx";
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    for (auto _ : state) {
+        size_t const unopened = heap_in_use();
+        auto opened = docx::Docx::open(read_corpus_file(path));
+        if (opened.is_error()) {
+            state.SkipWithError(("cannot open " + path + " in the corpus").c_str());
+            return;
+        }
+        auto document = opened.release_value();
+        if (agreement)
+            repeat_body(document, thousand_page_agreement_copies);
+        size_t const model = heap_in_use() - unopened;
+        {
+            rendering::DocumentLayout warm;
+            cursor::Canvas canvas;
+            rendering::LayoutPackage::update_until_paginated(context, warm, document, canvas, 8192);
+        }
+        size_t const before = heap_in_use();
+        rendering::DocumentLayout layout;
+        cursor::Canvas canvas;
+        rendering::LayoutPackage::update_until_paginated(context, layout, document, canvas, 8192);
+        size_t const pages = canvas.pages().size();
+        if (pages == 0) {
+            state.SkipWithError("the document did not lay out");
+            return;
+        }
+        size_t const held = heap_in_use() - before;
+        size_t at = heap_in_use();
+        auto freed_by = [&](auto&& release) {
+            release();
+            size_t const now = heap_in_use();
+            size_t const freed = at > now ? at - now : 0;
+            at = now;
+            return static_cast<double>(freed) / static_cast<double>(pages);
+        };
+        state.counters["canvas_items"] = freed_by([&] { canvas.forget(); });
+        state.counters["rendered"] = freed_by([&] {
+            layout.rendered_pages.clear();
+            layout.page_origins.clear();
+        });
+        state.counters["paginated"] = freed_by([&] { layout.package.take_paginated(); });
+        state.counters["shaped"] = freed_by([&] { layout.package.invalidate_shaped(); });
+        state.counters["framed"] = freed_by([&] { layout.package.invalidate_framed(); });
+        state.counters["numbered"] = freed_by([&] { layout.package.invalidate_numbered(); });
+        state.counters["styled"] = freed_by([&] { layout.package.clear_stages(); });
+        state.counters["bytes_per_page"] = static_cast<double>(held) / static_cast<double>(pages);
+        state.counters["model_per_page"] = static_cast<double>(model) / static_cast<double>(pages);
+        state.counters["pages"] = static_cast<double>(pages);
+    }
+}
+BENCHMARK(BM_LayoutMemory)->ArgName("agreement")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}
+
+QUARVEL_BENCHMARK_MAIN();
