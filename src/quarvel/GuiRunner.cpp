@@ -274,7 +274,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         window->render();
         if (script)
-            script->after_render(*window);
+            script->after_render(*window, *application, dialogs);
         if (screenshot && ++frames == screenshot->frame) {
             if (auto written = window->read_back_buffer().write_png(screenshot->path); written.is_error())
                 std::fprintf(stderr, "%s\n", written.error().chain().c_str());
