@@ -231,8 +231,10 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (window->close_requested()) {
             if (application->may_close())
                 break;
-            // Unsaved changes: the question is asked in the coming frames.
+            // Unsaved changes: the question is asked in the coming frames, the first at once.
             window->cancel_close();
+            timed = true;
+            next_frame_at = rendering::monotonic_now();
         }
         if (application->close_approved())
             break;
