@@ -342,7 +342,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         if (!m_waiting_since)
             m_waiting_since = now;
         if (std::chrono::duration<double>(now - *m_waiting_since).count() > wait_limit_seconds)
-            fail(std::string("The input script waited too long for ") + what + "; the rest is not played.");
+            fail(std::string("The input script waited too long for ") + what + " (its step " + std::to_string(m_next + 1) + "); the rest is not played.");
     };
 
     if (is_condition_wait(step.kind)) {
