@@ -161,9 +161,11 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
         if (report.written == 0 && report.unchanged == 0)
             remove_unused_folders(job.made_folders);
         progress.phase = MatterProgress::Phase::Finished;
+        progress.tell();
         return std::move(report);
     };
     progress.phase = MatterProgress::Phase::SigningIn;
+    progress.tell();
     if (job.account.service.base_url.empty()) {
         report.errors.push_back("Sign-in failed: no document-management service is configured");
         return finish();
@@ -192,6 +194,7 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
     client.set_cancel(job.cancel.get());
 
     progress.phase = MatterProgress::Phase::Searching;
+    progress.tell();
     SearchOptions search;
     search.customer_id = job.account.customer_id;
     search.library_id = job.account.library_id;
@@ -208,6 +211,7 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
     report.listed = documents.size();
     progress.total = documents.size();
     progress.phase = MatterProgress::Phase::Downloading;
+    progress.tell();
     std::set<std::string> taken;
     for (auto const& document : documents) {
         if (job.cancel->load())
@@ -236,6 +240,7 @@ MatterReport download_matter(MatterJob const& job, MatterProgress& progress)
             }
         }
         ++progress.done;
+        progress.tell();
     }
     if (report.written > 0) {
         if (auto synced = stdx::AtomicFile::sync_folder(job.folder.path); synced.is_error())

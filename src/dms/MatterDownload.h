@@ -7,6 +7,7 @@
 #include "stdx/AppDirectories.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ struct MatterProgress {
     std::atomic<Phase> phase { Phase::SigningIn };
     std::atomic<size_t> done { 0 };
     std::atomic<size_t> total { 0 };
+    // Called on the download's thread after each change above (the window's wake-up); set
+    // before the run starts.
+    std::function<void()> changed;
+
+    void tell() const
+    {
+        if (changed)
+            changed();
+    }
 };
 
 // One run of the download: everything it needs, copied, so that it runs on a worker thread.

@@ -46,8 +46,9 @@ DocumentServer::DocumentServer(stdx::ChannelReceiver<ServerRequest> requests, st
     : m_requests(std::move(requests))
     , m_answers(std::move(answers))
     , m_options(std::move(options))
-    , m_readers(std::make_unique<ReaderPool>(m_options.reader_threads, m_options.max_file_size))
+    , m_readers(std::make_unique<ReaderPool>(m_options.reader_threads, m_options.max_file_size, [doorbell = m_doorbell] { doorbell->ring(); }))
 {
+    m_requests.set_waker([doorbell = m_doorbell] { doorbell->ring(); });
 }
 
 std::jthread DocumentServer::start(stdx::ChannelReceiver<ServerRequest> requests, stdx::ChannelSender<ServerResponse> answers, ServerOptions options)
@@ -62,7 +63,7 @@ void DocumentServer::run(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         if (!turn())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_doorbell->wait(stop);
     }
 }
 

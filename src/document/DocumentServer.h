@@ -5,6 +5,7 @@
 #include "document/ServerProtocol.h"
 #include "platform/CredentialStore.h"
 #include "stdx/Channel.h"
+#include "stdx/Doorbell.h"
 
 #include <chrono>
 #include <cstdint>
@@ -75,7 +76,8 @@ public:
 
     // One turn; false when there was no item to work.
     bool turn();
-    // Turns until stopped, sleeping 10 ms after a turn with nothing to do.
+    // Turns until stopped; after a turn with nothing to do it sleeps until a request or a
+    // finished read comes.
     void run(std::stop_token);
     // The thread, named "Server"; it stops when the returned thread is destroyed.
     static std::jthread start(stdx::ChannelReceiver<ServerRequest>, stdx::ChannelSender<ServerResponse>, ServerOptions);
@@ -107,6 +109,9 @@ private:
     stdx::ChannelReceiver<ServerRequest> m_requests;
     stdx::ChannelSender<ServerResponse> m_answers;
     ServerOptions m_options;
+    // Rung by the request channel and the readers; shared with them, which may outlive the
+    // server.
+    std::shared_ptr<stdx::Doorbell> m_doorbell { std::make_shared<stdx::Doorbell>() };
     std::vector<ServerResponse> m_results;
     std::vector<LoadJob> m_open_queue;
     std::vector<LoadJob> m_preload_queue;

@@ -82,8 +82,9 @@ stdx::ErrorOr<std::string> read_regular_file(std::string const& path, uint64_t m
     return bytes;
 }
 
-ReaderPool::ReaderPool(size_t threads, uint64_t max_size)
+ReaderPool::ReaderPool(size_t threads, uint64_t max_size, std::function<void()> finished)
     : m_max_size(max_size)
+    , m_finished_callback(std::move(finished))
 {
     for (size_t i = 0; i < threads; ++i)
         m_threads.emplace_back([this](std::stop_token stop) { work(stop); });
@@ -142,8 +143,12 @@ void ReaderPool::work(std::stop_token stop)
             m_jobs.pop_front();
         }
         FileRead done = run(std::move(job));
-        std::lock_guard guard(m_mutex);
-        m_finished.push_back(std::move(done));
+        {
+            std::lock_guard guard(m_mutex);
+            m_finished.push_back(std::move(done));
+        }
+        if (m_finished_callback)
+            m_finished_callback();
     }
 }
 

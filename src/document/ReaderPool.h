@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,8 @@ struct FileRead {
 // in a list that the loader takes whole. With no threads, a read is done at once by the caller.
 class ReaderPool {
 public:
-    ReaderPool(size_t threads, uint64_t max_size);
+    // `finished`, when given, is called on the reading thread after each read is listed.
+    ReaderPool(size_t threads, uint64_t max_size, std::function<void()> finished = {});
     ~ReaderPool();
     ReaderPool(ReaderPool const&) = delete;
     ReaderPool& operator=(ReaderPool const&) = delete;
@@ -56,6 +58,7 @@ private:
     FileRead run(Job) const;
 
     uint64_t m_max_size;
+    std::function<void()> m_finished_callback;
     std::mutex m_mutex;
     std::condition_variable_any m_job_ready;
     std::deque<Job> m_jobs;

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <map>
 #include <pthread.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -40,13 +42,37 @@ bool WatchLocation::operator==(WatchLocation const& other) const
     return false;
 }
 
+WatcherState::WatcherState()
+    : m_location_fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+WatcherState::~WatcherState()
+{
+    if (m_location_fd >= 0)
+        ::close(m_location_fd);
+}
+
 void WatcherState::set_location(WatchLocation requested)
 {
-    std::lock_guard lock(mutex);
-    found.clear();
-    removed.clear();
-    errors.clear();
-    location = std::move(requested);
+    {
+        std::lock_guard lock(mutex);
+        found.clear();
+        removed.clear();
+        errors.clear();
+        location = std::move(requested);
+    }
+    if (m_location_fd >= 0) {
+        uint64_t const one = 1;
+        (void)!::write(m_location_fd, &one, sizeof one);
+    }
+}
+
+void WatcherState::drain_location_descriptor() const
+{
+    uint64_t count = 0;
+    if (m_location_fd >= 0)
+        (void)!::read(m_location_fd, &count, sizeof count);
 }
 
 WatcherState::Reports WatcherState::take()
@@ -174,9 +200,10 @@ stdx::ErrorOr<void> scan_folder(std::string const& folder, std::vector<std::stri
     return {};
 }
 
-Watcher::Watcher(std::shared_ptr<WatcherState> shared, Clock clock)
+Watcher::Watcher(std::shared_ptr<WatcherState> shared, Clock clock, KernelNotices notices)
     : m_shared(std::move(shared))
     , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+    , m_notices(notices)
 {
     auto now = m_clock();
     // The first rescan is due at once.
@@ -204,9 +231,18 @@ bool Watcher::sync_location()
     // Watches of the old folder go with their descriptor.
     if (m_notify_fd >= 0)
         ::close(m_notify_fd);
-    m_notify_fd = m_location.kind == WatchLocation::Kind::Folder ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    bool const notices = m_location.kind == WatchLocation::Kind::Folder && m_notices == KernelNotices::On;
+    m_notify_fd = notices ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     m_watch_table_full = false;
+    m_watches.clear();
+    m_rescan_due = false;
+    m_unlisted = false;
     return true;
+}
+
+bool Watcher::polls() const
+{
+    return m_location.kind == WatchLocation::Kind::Folder && (m_notify_fd < 0 || m_watch_table_full || m_unlisted);
 }
 
 bool Watcher::drain_notifications()
@@ -227,20 +263,24 @@ bool Watcher::drain_notifications()
     return any;
 }
 
-void Watcher::watch_folders(std::vector<std::string> const& folders)
+bool Watcher::watch_folders(std::vector<std::string> const& folders)
 {
     if (m_notify_fd < 0 || m_watch_table_full)
-        return;
+        return false;
     constexpr uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+    bool added = false;
     for (auto const& folder : folders) {
-        if (::inotify_add_watch(m_notify_fd, folder.c_str(), mask) >= 0)
+        if (int const watch = ::inotify_add_watch(m_notify_fd, folder.c_str(), mask); watch >= 0) {
+            added = m_watches.insert(watch).second || added;
             continue;
+        }
         // With the table full the poll carries on alone.
         if (errno == ENOSPC) {
             m_watch_table_full = true;
-            return;
+            return added;
         }
     }
+    return added;
 }
 
 void Watcher::report_error(std::string message)
@@ -249,14 +289,30 @@ void Watcher::report_error(std::string message)
         return;
     std::lock_guard lock(m_shared->mutex);
     m_shared->errors.push_back(std::move(message));
+    m_reported_any = true;
+}
+
+void Watcher::wake_application()
+{
+    if (!std::exchange(m_reported_any, false))
+        return;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        waker = m_shared->waker;
+    }
+    if (waker)
+        waker();
 }
 
 bool Watcher::turn()
 {
     bool const changed = sync_location();
     bool const notified = drain_notifications();
+    bool const again = std::exchange(m_rescan_due, false);
     auto const now = m_clock();
-    if (!changed && !notified && (now < m_last_scan || now - m_last_scan <= rescan_interval))
+    bool const poll_due = polls() && (now < m_last_scan || now - m_last_scan > rescan_interval);
+    if (!changed && !notified && !again && !poll_due)
         return false;
     // An archive held in memory does not change: it is listed once, when it comes.
     if (!changed && m_location.kind == WatchLocation::Kind::Zip)
@@ -267,18 +323,22 @@ bool Watcher::turn()
         std::lock_guard lock(m_shared->mutex);
         requested = m_shared->location;
     }
+    bool scanned = false;
     switch (requested.kind) {
     case WatchLocation::Kind::None:
-        return false;
+        break;
     case WatchLocation::Kind::Folder:
         rescan_folder(requested.path);
-        return true;
+        scanned = true;
+        break;
     case WatchLocation::Kind::Zip:
         if (auto listed = scan_zip(requested.bytes); listed.is_error())
             report_error(listed.error().chain());
-        return true;
+        scanned = true;
+        break;
     }
-    return false;
+    wake_application();
+    return scanned;
 }
 
 void Watcher::rescan_folder(std::string const& folder)
@@ -289,13 +349,19 @@ void Watcher::rescan_folder(std::string const& folder)
     std::vector<std::string> folders;
     auto scanned = scan_folder(folder, files, errors, &folders);
     if (scanned.is_error()) {
-        // Nothing is reported as removed while the folder cannot be listed.
+        // Nothing is reported as removed while the folder cannot be listed; it is looked for
+        // on time, having no watch to tell of its return.
         report_error(scanned.error().chain());
+        m_unlisted = true;
         return;
     }
+    m_unlisted = false;
     if (sync_location())
         return;
-    watch_folders(folders);
+    // A folder new since the last scan is scanned once more after its watch is set.
+    bool const first_scan = m_watches.empty();
+    if (watch_folders(folders) && !first_scan)
+        m_rescan_due = true;
     for (auto& error : errors)
         report_error(std::move(error));
 
@@ -308,11 +374,13 @@ void Watcher::rescan_folder(std::string const& folder)
     for (auto& path : added) {
         std::lock_guard lock(m_shared->mutex);
         m_shared->found.push_back(PendingFile { std::move(path), std::nullopt, false });
+        m_reported_any = true;
     }
     for (auto const& path : previous) {
         m_reported.erase(path);
         std::lock_guard lock(m_shared->mutex);
         m_shared->removed.push_back(path);
+        m_reported_any = true;
     }
 }
 
@@ -369,16 +437,46 @@ stdx::ErrorOr<void> Watcher::scan_zip(std::shared_ptr<std::string const> const& 
         }
         std::lock_guard lock(m_shared->mutex);
         m_shared->found.push_back(std::move(file));
+        m_reported_any = true;
     }
     return {};
+}
+
+void Watcher::wait_for_news()
+{
+    if (m_rescan_due)
+        return;
+    pollfd waits[2];
+    nfds_t count = 0;
+    int const location_fd = m_shared->location_descriptor();
+    if (location_fd >= 0)
+        waits[count++] = { location_fd, POLLIN, 0 };
+    if (m_notify_fd >= 0)
+        waits[count++] = { m_notify_fd, POLLIN, 0 };
+    // Without an event descriptor a new location is looked for on time.
+    int timeout = -1;
+    if (polls())
+        timeout = int((rescan_interval + std::chrono::milliseconds(1)).count());
+    if (location_fd < 0)
+        timeout = int(turn_interval.count());
+    if (::poll(waits, count, timeout) <= 0)
+        return;
+    for (nfds_t i = 0; i < count; ++i) {
+        if (!(waits[i].revents & POLLIN))
+            continue;
+        if (waits[i].fd == location_fd)
+            m_shared->drain_location_descriptor();
+        else
+            // A burst of notices (a folder copied in) is taken in one rescan.
+            std::this_thread::sleep_for(turn_interval);
+    }
 }
 
 void Watcher::run()
 {
     while (true) {
         turn();
-        // sleep_for resumes after a signal for the time left.
-        std::this_thread::sleep_for(turn_interval);
+        wait_for_news();
     }
 }
 

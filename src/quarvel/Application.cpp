@@ -145,7 +145,13 @@ bool Application::build_state(StartupContext& context)
     rendering::set_dark_mode(storage.dark_mode ? rendering::DarkMode::On : rendering::DarkMode::Off);
     comparison::BLACKLINE_MODE = storage.blackline_mode;
 
+    wake_window = context.wake;
     watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
+    {
+        // The watcher's finds are taken in the frame its wake-up brings.
+        std::lock_guard lock(watcher_state->mutex);
+        watcher_state->waker = context.wake;
+    }
     loader_requests = std::move(context.loader_requests);
     loader_responses = std::move(context.loader_responses);
     editor.identity = storage.identity;

@@ -170,9 +170,9 @@ public:
     // frame loop). False when a document's copy could not be brought up to date in time.
     bool keep_unsaved_work(std::chrono::steady_clock::time_point deadline);
 
-    // The checks that run between frames, drawing nothing: what the folder watcher found and
-    // the files of open documents that other programs changed. True when one found something,
-    // for a frame to show it.
+    // The checks that run between frames, drawing nothing: the files of open documents that
+    // other programs changed, and picture textures unused for a while. True when a file
+    // changed, for a frame to show it.
     bool run_timed_checks(rendering::MonotonicTime now);
     // Seconds from `now` until they are next due; nothing while nothing is watched.
     std::optional<double> seconds_to_next_check(rendering::MonotonicTime now) const;
@@ -276,6 +276,9 @@ public:
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
     // Starts the open dialog's reading of the picked files (tests run it in place).
     WorkerStart start_worker;
+    // Wakes the window from its wait, from any thread: every worker calls it when it has
+    // something for the window (empty where no window waits).
+    std::function<void()> wake_window;
     // Opens a web address in the browser (xdg-open); tests record it instead.
     UrlOpen open_url;
     std::optional<ToolPanel> active_tool { ToolPanel::Library };
@@ -462,8 +465,6 @@ private:
     // What the watcher found gone or new; a document open in a tab keeps its record. True when
     // it reported anything.
     bool take_watcher_reports();
-    // When the watcher's finds were last looked for.
-    rendering::MonotonicTime m_watcher_polled_at {};
     // The recovery copies follow the open documents; the failures to keep them are shown.
     void keep_recovery_copies();
     // A frame ran: loader answers are taken from the second frame on, so that the window

@@ -231,8 +231,10 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         if (window->close_requested()) {
             if (application->may_close())
                 break;
-            // Unsaved changes: the question is asked in the coming frames.
+            // Unsaved changes: the question is asked in the coming frames, the first at once.
             window->cancel_close();
+            timed = true;
+            next_frame_at = rendering::monotonic_now();
         }
         if (application->close_approved())
             break;
@@ -274,7 +276,7 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
         }
         window->render();
         if (script)
-            script->after_render(*window);
+            script->after_render(*window, *application, dialogs);
         if (screenshot && ++frames == screenshot->frame) {
             if (auto written = window->read_back_buffer().write_png(screenshot->path); written.is_error())
                 std::fprintf(stderr, "%s\n", written.error().chain().c_str());

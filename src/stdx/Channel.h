@@ -37,7 +37,8 @@ private:
         std::deque<T> values;
         size_t senders { 0 };
         bool receiver_gone { false };
-        // Called on the sender's thread after each value is queued.
+        // Called on the sender's thread after each value is queued, and when the last sender
+        // goes.
         std::function<void()> waker;
     };
 };
@@ -92,16 +93,21 @@ private:
         ++m_state->senders;
     }
 
+    // The last sender gone wakes the receiver too: a worker that ends, or dies, is news.
     void release()
     {
         if (!m_state)
             return;
+        std::function<void()> waker;
         {
             std::lock_guard guard(m_state->mutex);
-            --m_state->senders;
+            if (--m_state->senders == 0 && !m_state->receiver_gone)
+                waker = m_state->waker;
         }
         m_state->arrived.notify_all();
         m_state.reset();
+        if (waker)
+            waker();
     }
 
     std::shared_ptr<typename Channel<T>::State> m_state;
@@ -141,8 +147,9 @@ public:
         return take();
     }
 
-    // Called on the sending thread after each value is queued (a receiver that sleeps on
-    // something else is woken with it); it must be safe to call from any thread.
+    // Called on the sending thread after each value is queued and when the last sender goes (a
+    // receiver that sleeps on something else is woken with it); it must be safe to call from
+    // any thread.
     void set_waker(std::function<void()> waker)
     {
         if (!m_state)

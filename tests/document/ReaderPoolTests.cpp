@@ -4,6 +4,8 @@
 #include "docx/parts/NewDocument.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -17,17 +19,23 @@ TEST(ReaderPool, ThreadsReadFilesWholeAndReportWhatTheyCannotRead)
     TemporaryFolder folder;
     std::string const content(3 << 20, 'x');
     std::ofstream(folder.file("big.docx"), std::ios::binary) << content;
-    ReaderPool pool(2, 8 << 20);
+    // Each finished read rings, after it is listed.
+    std::mutex mutex;
+    std::condition_variable rang;
+    size_t rings = 0;
+    ReaderPool pool(2, 8 << 20, [&] {
+        std::lock_guard lock(mutex);
+        ++rings;
+        rang.notify_all();
+    });
     pool.read(folder.file("big.docx"), true, 4);
     pool.read(folder.file("none.docx"), false, 4);
 
-    std::vector<FileRead> finished;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (finished.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        for (auto& read : pool.take_finished())
-            finished.push_back(std::move(read));
-        std::this_thread::yield();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(rang.wait_for(lock, std::chrono::seconds(20), [&] { return rings == 2; }));
     }
+    auto finished = pool.take_finished();
     ASSERT_EQ(finished.size(), 2u);
     for (auto const& read : finished) {
         EXPECT_EQ(read.generation, 4u);
@@ -74,6 +82,28 @@ TEST(DocumentServer, TheLoaderThreadAnswersThroughItsChannels)
     ASSERT_TRUE(answer);
     ASSERT_TRUE(std::holds_alternative<response::Loaded>(*answer));
     EXPECT_EQ(std::get<response::Loaded>(*answer).document->file_name, "threaded.docx");
+    // The idle loader sleeps on its channel: the next request wakes it, and its answer wakes
+    // this thread.
+    struct Signal {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool woken { false };
+    };
+    auto signal = std::make_shared<Signal>();
+    answers.second.set_waker([signal] {
+        std::lock_guard lock(signal->mutex);
+        signal->woken = true;
+        signal->answered.notify_all();
+    });
+    EXPECT_FALSE(requests.first.send(request::Open { "/second.docx", bytes, true }));
+    {
+        std::unique_lock lock(signal->mutex);
+        ASSERT_TRUE(signal->answered.wait_for(lock, std::chrono::seconds(20), [&] { return signal->woken; }));
+    }
+    answer = answers.second.try_receive();
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(std::holds_alternative<response::Loaded>(*answer));
+    EXPECT_EQ(std::get<response::Loaded>(*answer).document->file_name, "second.docx");
     char name[16] = {};
     pthread_getname_np(thread.native_handle(), name, sizeof name);
     EXPECT_STREQ(name, "Server");

@@ -30,9 +30,13 @@ void touch(std::filesystem::path const& path, std::string_view content = "x")
 
 // A watcher on a test clock that only moves when told.
 struct WatcherRig {
+    explicit WatcherRig(KernelNotices notices = KernelNotices::On)
+        : watcher(state, [this] { return now; }, notices)
+    {
+    }
     std::shared_ptr<WatcherState> state { std::make_shared<WatcherState>() };
     std::chrono::steady_clock::time_point now { std::chrono::steady_clock::time_point {} + std::chrono::hours(1) };
-    Watcher watcher { state, [this] { return now; } };
+    Watcher watcher;
 
     void advance(std::chrono::milliseconds by) { now += by; }
     std::vector<std::string> found_paths()
@@ -124,18 +128,20 @@ TEST(Watcher, ScanLimitsBoundDepthAndEntries)
     EXPECT_TRUE(scan_folder((folder.path() / "missing").string(), files, errors).is_error());
 }
 
+// Without the kernel's notices the watcher rescans on time, every two seconds.
 TEST(Watcher, ReportsFoundAndRemovedDocumentsOnItsTurns)
 {
     TemporaryFolder folder;
     auto root = folder.path();
     for (auto const* name : { "c.docx", "a.docx", "b.pdf" })
         touch(root / name);
-    WatcherRig rig;
+    WatcherRig rig(KernelNotices::Off);
     // Nothing to watch: no rescan.
     EXPECT_FALSE(rig.watcher.turn());
 
     rig.state->set_location(WatchLocation::folder(root.string()));
     EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_TRUE(rig.watcher.polls());
     auto reports = rig.state->take();
     ASSERT_EQ(reports.found.size(), 3u);
     EXPECT_EQ(reports.found[0], (PendingFile { (root / "a.docx").string(), std::nullopt, false }));
@@ -143,11 +149,10 @@ TEST(Watcher, ReportsFoundAndRemovedDocumentsOnItsTurns)
     EXPECT_EQ(reports.found[2].path, (root / "c.docx").string());
     EXPECT_TRUE(reports.removed.empty());
 
-    // Within two seconds and without notices, no rescan; a file changed in place is no news.
+    // Within two seconds, no rescan; a file changed in place is no news.
     rig.advance(std::chrono::milliseconds(1999));
     EXPECT_FALSE(rig.watcher.turn());
     rig.advance(std::chrono::milliseconds(1));
-    // Drain what the kernel noticed so far, then poll on time.
     touch(root / "a.docx", "changed");
     rig.advance(std::chrono::milliseconds(2000));
     EXPECT_TRUE(rig.watcher.turn());
@@ -171,6 +176,60 @@ TEST(Watcher, ReportsFoundAndRemovedDocumentsOnItsTurns)
     rig.state->set_location(WatchLocation::folder(root.string()));
     EXPECT_TRUE(rig.watcher.turn());
     EXPECT_EQ(rig.found_paths().size(), 3u);
+}
+
+// With the kernel's notices the watcher never rescans on time: only a notice, a new location or
+// a folder first watched after its scan bring a rescan. Each rescan that found something wakes
+// the application once; the new location wakes the watcher's own wait.
+TEST(Watcher, WithKernelNoticesOnlyNewsRescans)
+{
+    TemporaryFolder folder;
+    auto root = folder.path();
+    touch(root / "a.docx");
+    WatcherRig rig(KernelNotices::On);
+    int wakes = 0;
+    rig.state->waker = [&] { ++wakes; };
+    int const location_fd = rig.state->location_descriptor();
+    ASSERT_GE(location_fd, 0);
+    pollfd location { location_fd, POLLIN, 0 };
+    EXPECT_EQ(::poll(&location, 1, 0), 0);
+    rig.state->set_location(WatchLocation::folder(root.string()));
+    EXPECT_EQ(::poll(&location, 1, 0), 1) << "a new location wakes the watcher";
+    rig.state->drain_location_descriptor();
+    EXPECT_EQ(::poll(&location, 1, 0), 0);
+
+    EXPECT_TRUE(rig.watcher.turn());
+    if (rig.watcher.notification_descriptor() < 0)
+        GTEST_SKIP() << "inotify is not available here";
+    EXPECT_FALSE(rig.watcher.polls());
+    EXPECT_EQ(rig.found_paths(), (std::vector<std::string> { (root / "a.docx").string() }));
+    EXPECT_EQ(wakes, 1);
+
+    // Minutes without news: no rescan, no wake-up; a file changed in place is no news.
+    touch(root / "a.docx", "changed");
+    for (int i = 0; i < 3; ++i) {
+        rig.advance(std::chrono::minutes(1));
+        EXPECT_FALSE(rig.watcher.turn());
+    }
+    EXPECT_EQ(wakes, 1);
+
+    // The kernel queues its notice before the call returns.
+    std::filesystem::remove(root / "a.docx");
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.state->take().removed, (std::vector<std::string> { (root / "a.docx").string() }));
+    EXPECT_EQ(wakes, 2);
+
+    // A new folder: the rescan its notice brings watches it, and one more finds what came into
+    // it before the watch.
+    touch(root / "sub" / "b.docx");
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.found_paths(), (std::vector<std::string> { (root / "sub" / "b.docx").string() }));
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_FALSE(rig.watcher.turn());
+    touch(root / "sub" / "c.docx");
+    EXPECT_TRUE(rig.watcher.turn());
+    EXPECT_EQ(rig.found_paths(), (std::vector<std::string> { (root / "sub" / "c.docx").string() }));
+    EXPECT_EQ(wakes, 4);
 }
 
 TEST(Watcher, AMissingFolderReportsAnErrorOnceAndRemovesNothing)

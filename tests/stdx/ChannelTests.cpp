@@ -92,6 +92,27 @@ TEST(Channel, TheReceiverSeesWhenEverySenderIsGone)
     EXPECT_TRUE(receiver.is_disconnected());
 }
 
+// The waker tells of each value and of the last sender's going: a worker that ends is news.
+TEST(Channel, TheWakerIsCalledForEachValueAndForTheLastSenderGoing)
+{
+    auto [sender, receiver] = Channel<int>::make();
+    int wakes = 0;
+    receiver.set_waker([&] { ++wakes; });
+    auto copy = sender;
+    EXPECT_FALSE(sender.send(1));
+    EXPECT_FALSE(copy.send(2));
+    EXPECT_EQ(wakes, 2);
+    {
+        auto gone = std::move(sender);
+    }
+    EXPECT_EQ(wakes, 2) << "another sender is left";
+    {
+        auto gone = std::move(copy);
+    }
+    EXPECT_EQ(wakes, 3);
+    EXPECT_EQ(receiver.try_receive(), 1);
+}
+
 TEST(Channel, AWaitingReceiverWakesForAValueAndForTheLastSenderGoing)
 {
     auto [sender, receiver] = Channel<int>::make();

@@ -278,27 +278,26 @@ std::optional<float> content_width(document::OpenDocument const& document)
     return width;
 }
 
-void refresh_statistics(document::OpenDocument& document, rendering::MonotonicTime now)
+StatisticsRefresh refresh_statistics(document::OpenDocument& document, rendering::MonotonicTime now)
 {
     if (!document.canvas.has_pages() || !document.canvas.is_built())
-        return;
-    auto built = document.canvas.laid_out_at();
-    if (!document.statistics) {
-        document.statistics = document::document_statistics(document.canvas);
-        return;
-    }
-    auto const counted = document.statistics->canvas_stamp;
-    if (counted == built)
-        return;
+        return {};
+    auto const built = document.canvas.laid_out_at();
+    if (document.statistics && document.statistics->canvas_stamp == built)
+        return {};
     constexpr auto still = std::chrono::seconds(2);
-    // While the user types the count waits for the canvas to stand still; another edit (a
-    // paste, a deletion, an undo) after a quiet spell is counted at once.
-    auto const& history = document.history;
-    bool const edited = history && history->position() > 0;
-    bool const typing = edited && history->entries()[history->position() - 1].typed_at;
-    bool const after_quiet = built > counted && built - counted > still;
-    if ((edited && !typing && after_quiet) || (now > built && now - built > still))
-        document.statistics = document::document_statistics(document.canvas);
+    if (document.statistics) {
+        auto const counted = document.statistics->canvas_stamp;
+        auto const& history = document.history;
+        bool const edited = history && history->position() > 0;
+        bool const typing = edited && history->entries()[history->position() - 1].typed_at;
+        bool const after_quiet = built > counted && built - counted > still;
+        bool const waits = edited && (typing || !after_quiet);
+        if (waits && !(now > built && now - built > still))
+            return { false, built + still + std::chrono::milliseconds(1) };
+    }
+    document.statistics = document::document_statistics(document.canvas);
+    return { true, std::nullopt };
 }
 
 bool scroll_to_caret(Rect const& view, Rect const& r, ScrollMode mode, float scroll_offset[2])
@@ -358,7 +357,6 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
     Rect pane_clip = rect_of(ImGui::GetCurrentWindow()->ClipRect.Min, ImGui::GetCurrentWindow()->ClipRect.Max);
     if (!frame.tab_bar)
         documents_bar(pane, pane_index, outcome);
-    refresh_statistics(*shown->write(), frame.now);
     if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
         outcome.repaint = true;
 

@@ -106,7 +106,16 @@ bool scroll_to_caret(Rect const& view, Rect const& caret, ScrollMode, float scro
 // at its zoom; nothing when the layout is not paginated or the document is locked.
 std::optional<float> content_width(document::OpenDocument const&);
 
-// Word counts follow the canvas: counted once it has stood still for more than 2 seconds.
-void refresh_statistics(document::OpenDocument&, rendering::MonotonicTime now);
+// What a refresh of the counts did: counted the canvas anew, or left a count that waits for
+// the typing to stop, due at `due`.
+struct StatisticsRefresh {
+    bool counted { false };
+    std::optional<rendering::MonotonicTime> due;
+};
+
+// Word and page counts follow the canvas. A canvas no edit changed (the whole layout after the
+// first pages, another zoom) and an edit after a quiet spell are counted at once; while the
+// user types the count waits until the canvas has stood still for more than 2 seconds.
+StatisticsRefresh refresh_statistics(document::OpenDocument&, rendering::MonotonicTime now);
 
 }

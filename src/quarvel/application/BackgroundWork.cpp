@@ -11,7 +11,9 @@ void Application::start_update(StartupContext const& context)
 {
     if (!context.check_for_updates)
         return;
-    update_state.status = start_update_check(storage.install_id, default_update_check_options());
+    auto options = default_update_check_options();
+    options.decided = wake_window;
+    update_state.status = start_update_check(storage.install_id, std::move(options));
     if (!update_state.status)
         return;
     update_state.setup = default_self_update(

@@ -129,7 +129,7 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 void Application::show_open_dialog()
 {
     auto shown_at = Clock::now();
-    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = pending_files, shown_at, start = start_worker](std::vector<std::string> paths) {
+    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = pending_files, shown_at, start = start_worker, wake = wake_window](std::vector<std::string> paths) {
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
@@ -137,7 +137,7 @@ void Application::show_open_dialog()
             std::lock_guard lock(files->mutex);
             ++files->reading;
         }
-        auto job = [files, paths = std::move(paths)] {
+        auto job = [files, paths = std::move(paths), wake] {
             auto read_at = Clock::now();
             // Read before the lock is taken: the frame that takes a file never waits on a read.
             auto picked = read_picked_files(paths, max_open_file_size);
@@ -147,6 +147,9 @@ void Application::show_open_dialog()
                     files->files.push_back(std::move(file));
                 --files->reading;
             }
+            // The next frame opens them.
+            if (wake)
+                wake();
             trace(read_at, "picked files read");
         };
         start(std::move(job));

@@ -7,6 +7,7 @@
 #include "quarvel/application/FrameHost.h"
 #include "quarvel/application/Panes.h"
 #include "quarvel/application/WindowPanels.h"
+#include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/panels/StartScreen.h"
 #include "quarvel/panels/ToolTabs.h"
 #include "quarvel/uis/bars/FindBar.h"
@@ -33,8 +34,6 @@ namespace {
 // The caret stops blinking, shown, this long after the last key (as GTK's does): an idle
 // window needs no frames.
 constexpr double caret_blink_seconds = 10;
-// While a library folder is open its watcher's finds are looked for this often.
-constexpr std::chrono::milliseconds watcher_poll { 500 };
 
 // A key, typed text or a click in this frame.
 bool user_acted(platform::InputQueue const& input)
@@ -67,10 +66,11 @@ constexpr char const* frame_step_name_list[] = {
 #undef FRAME_STEP
 };
 
-// When a search typed into `bar` may run, if it waits for the typing to pause.
-std::optional<double> search_deadline(SearchBar const& bar, rendering::MonotonicTime now)
+// When a search typed into `bar` may run, if it waits for the typing to pause. A shown bar
+// runs it whether or not its field kept the keyboard (Enter leaves the field).
+std::optional<double> search_deadline(SearchBar const& bar, bool shown, rendering::MonotonicTime now)
 {
-    if (!bar.open && !bar.has_focus)
+    if (!shown && !bar.has_focus)
         return std::nullopt;
     if (bar.search.results || stdx::count_code_points(bar.search.query) < FindBar::min_query_chars)
         return std::nullopt;
@@ -120,29 +120,22 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
-    m_watcher_polled_at = frame_started_at;
     (void)take_watcher_reports();
     (void)outside_changes.check(*this, frame_started_at);
 }
 
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
-    bool found = false;
-    if (has_library_location() && now - m_watcher_polled_at >= watcher_poll) {
-        m_watcher_polled_at = now;
-        found = take_watcher_reports();
-    }
     // Pictures not shown for a while let their textures go, frames or none.
     if (pictures && pictures->next_release() && *pictures->next_release() <= now)
         pictures->release_idle(now);
-    return outside_changes.check(*this, now) || found;
+    // The watcher's finds wake the window themselves.
+    return outside_changes.check(*this, now);
 }
 
 std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTime now) const
 {
     std::optional<double> next;
-    if (has_library_location())
-        next = std::max(0.0, std::chrono::duration<double>(m_watcher_polled_at + watcher_poll - now).count());
     if (has_open_documents()) {
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
@@ -341,17 +334,18 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
             return;
         }
     }
-    for (auto const* bar : { &find_bar, &search_panel }) {
-        if (auto deadline = search_deadline(*bar, now))
+    std::pair<SearchBar const*, bool> const bars[] = { { &find_bar, find_bar.open }, { &search_panel, search_panel.open || active_tool == ToolPanel::Searcher } };
+    for (auto const& [bar, shown] : bars) {
+        if (auto deadline = search_deadline(*bar, shown, now))
             host.request_repaint(*deadline);
     }
     // The caret blinks while the window has the keyboard and a document the focus.
     double const blinking = std::chrono::duration<double>(now - caret_epoch).count();
     if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
-    // Background work that answers through the pump (the assistant's run) is looked for often,
-    // as is a paste that waits for the clipboard (its progress shows meanwhile).
-    if (assistant.running())
+    // The assistant's run wakes the window with each event; while its panel shows, the spinner
+    // turns. A paste that waits for the clipboard shows its progress meanwhile.
+    if (assistant.running() && assistant_visible)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);
@@ -389,6 +383,19 @@ void Application::update_layouts(FrameHost& host)
             document->layout_failure = laid_out.error().chain();
             errors.push_back(*document->layout_failure);
         }
+    }
+    // The counts follow the layout in the frame it ends. The status bar was drawn before the
+    // layout in this frame: a count that changed shows in the next one, which comes at once.
+    auto const now = rendering::monotonic_now();
+    for (auto const& handle : document_manager.unique_documents()) {
+        auto document = handle.write();
+        if (!document->active)
+            continue;
+        auto refreshed = annotator::refresh_statistics(*document, now);
+        if (refreshed.counted)
+            host.request_repaint(0);
+        else if (refreshed.due)
+            host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);

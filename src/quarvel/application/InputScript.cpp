@@ -61,6 +61,13 @@ std::optional<ScriptStep> read_line(std::string_view line)
     auto verb = line.substr(0, space);
     auto rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     using Kind = ScriptStep::Kind;
+    if (verb == "quiet") {
+        auto step = read_line(trimmed(rest));
+        if (!step || !is_condition_wait(step->kind))
+            return std::nullopt;
+        step->quiet = true;
+        return step;
+    }
     if (verb == "input") {
         auto way = trimmed(rest);
         if (way != "x-server" && way != "router")
@@ -119,6 +126,20 @@ std::optional<ScriptStep> read_line(std::string_view line)
             return ScriptStep { Kind::WaitLibrary };
         if (what == "picture-frame")
             return ScriptStep { Kind::WaitPictureFrame };
+        if (what.starts_with("status-pages")) {
+            auto limit = what.substr(12);
+            ScriptStep step { Kind::WaitStatusPages };
+            step.quiet = true;
+            if (trimmed(limit).empty())
+                return step;
+            if (!limit.starts_with(' '))
+                return std::nullopt;
+            auto seconds = number(limit);
+            if (!seconds || *seconds <= 0 || !trimmed(limit).empty())
+                return std::nullopt;
+            step.seconds = *seconds;
+            return step;
+        }
         if (what.starts_with("pictures")) {
             auto limit = what.substr(8);
             ScriptStep step { Kind::WaitPictures };
@@ -225,6 +246,35 @@ std::optional<std::vector<ScriptStep>> together_items(std::string_view text)
         text.remove_prefix(bar + 3);
     }
     return items;
+}
+
+bool is_condition_wait(ScriptStep::Kind kind)
+{
+    using Kind = ScriptStep::Kind;
+    switch (kind) {
+    case Kind::WaitLaidOut:
+    case Kind::WaitDialog:
+    case Kind::WaitMessage:
+    case Kind::WaitNoDialog:
+    case Kind::WaitTextField:
+    case Kind::WaitPageImage:
+    case Kind::WaitFindCounter:
+    case Kind::WaitSearcherHits:
+    case Kind::WaitErrors:
+    case Kind::WaitAssistantAnswer:
+    case Kind::WaitStatus:
+    case Kind::WaitStatusPages:
+    case Kind::WaitLibrary:
+    case Kind::WaitChat:
+    case Kind::WaitFile:
+    case Kind::WaitFocused:
+    case Kind::WaitGone:
+    case Kind::WaitEmbeddedFonts:
+    case Kind::WaitPictureFrame:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::optional<platform::Key> key_by_name(std::string_view name)

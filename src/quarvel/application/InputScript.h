@@ -48,6 +48,15 @@ namespace quarvel::app {
 //                                    assistant's chat shows TEXT; the fonts documents embed
 //                                    hold at most N MB of memory (the registered ones and
 //                                    those still held since)
+//   wait status-pages [SECONDS]      until the status bar, as the window last drew it, shows
+//                                    the page count of the focused document's whole layout
+//                                    (more than one page); a quiet wait always. With SECONDS,
+//                                    the script fails when that comes later than SECONDS after
+//                                    the last mark (or this step, without one)
+//   quiet wait ...                   any of the waits above, told only after the frames the
+//                                    window draws by itself: it draws none of its own, so the
+//                                    condition holds in time only when the window's wake-ups
+//                                    and deadlines bring a frame (a missing wake-up fails it)
 //   wait message TEXT                until the platform's dialog shown says TEXT (in its text)
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
@@ -99,6 +108,7 @@ struct ScriptStep {
         WaitErrors,
         WaitAssistantAnswer,
         WaitStatus,
+        WaitStatusPages,
         WaitLibrary,
         WaitChat,
         WaitFile,
@@ -128,9 +138,14 @@ struct ScriptStep {
     bool x_server { false };
     // Of a scroll step: notches, positive downwards.
     int notches { 0 };
+    // Of a wait: told after the window's own frames, drawing none of its own.
+    bool quiet { false };
 
     bool operator==(ScriptStep const&) const = default;
 };
+
+// A wait whose condition is looked at as the window stands (all the waits but for pictures).
+bool is_condition_wait(ScriptStep::Kind);
 
 // The steps of a script; an error names the first line that does not read, by number.
 stdx::ErrorOr<std::vector<ScriptStep>> parse_input_script(std::string_view text);

@@ -11,6 +11,7 @@
 #include "quarvel/Application.h"
 #include "quarvel/panels/AssistantPanel.h"
 #include "quarvel/uis/bars/FindBar.h"
+#include "quarvel/uis/bars/StatusBar.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -53,6 +54,17 @@ size_t searcher_hits(Application const& application)
             hits += entry.matches.size();
     }
     return hits;
+}
+
+// The status bar the window drew last shows the page count of the focused document's whole
+// layout, of more than one page.
+bool status_shows_pages(Application const& application)
+{
+    auto focused = application.document_manager.focused();
+    if (!focused || !application.focused_document_laid_out())
+        return false;
+    size_t const pages = focused->read()->canvas.pages().size();
+    return pages > 1 && platform::ItemRects::find(status::page_label(pages)).has_value();
 }
 
 // A chord as a keyboard types it: the modifier keys down, the key down and up, the modifier
@@ -155,7 +167,121 @@ void ScriptPlayer::give_pointer(platform::Window& window, platform::Window::Scri
     end_batch(window, *input);
 }
 
+bool ScriptPlayer::quiet_wait() const
+{
+    return m_next < m_steps.size() && m_steps[m_next].quiet && m_gesture.empty() && m_text_batches.empty() && !m_screenshot && !m_marker_due && !m_count;
+}
+
+char const* ScriptPlayer::waited_for(ScriptStep::Kind kind)
+{
+    using Kind = ScriptStep::Kind;
+    switch (kind) {
+    case Kind::WaitLaidOut:
+        return "the document's layout";
+    case Kind::WaitDialog:
+        return "a dialog";
+    case Kind::WaitMessage:
+        return "a dialog's message";
+    case Kind::WaitNoDialog:
+        return "the dialog to close";
+    case Kind::WaitTextField:
+        return "a text field";
+    case Kind::WaitPageImage:
+        return "a page image";
+    case Kind::WaitFindCounter:
+        return "the find bar's counter";
+    case Kind::WaitSearcherHits:
+        return "the Searcher's hits";
+    case Kind::WaitErrors:
+        return "the status bar's errors";
+    case Kind::WaitAssistantAnswer:
+        return "the assistant's answer";
+    case Kind::WaitStatus:
+        return "the status bar's message";
+    case Kind::WaitStatusPages:
+        return "the status bar's page count";
+    case Kind::WaitLibrary:
+        return "the library's files";
+    case Kind::WaitChat:
+        return "the assistant's chat";
+    case Kind::WaitGone:
+        return "a control to go";
+    case Kind::WaitEmbeddedFonts:
+        return "the embedded fonts to go";
+    case Kind::WaitFocused:
+        return "the focused document";
+    case Kind::WaitFile:
+        return "a file";
+    default:
+        return "a condition";
+    }
+}
+
+bool ScriptPlayer::holds(ScriptStep const& step, Application const& application, platform::InAppDialogs const& dialogs)
+{
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::WaitLaidOut:
+        return application.focused_document_laid_out();
+    // The platform's dialogs and the program's own.
+    case Kind::WaitDialog: {
+        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.modal ? std::string(tr(application.modal->title_key())) : std::string();
+        return (dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text);
+    }
+    case Kind::WaitMessage:
+        return dialogs.is_open() && dialogs.shown_text().find(step.text) != std::string::npos;
+    case Kind::WaitNoDialog:
+        return !dialogs.is_open() && !application.modal;
+    case Kind::WaitTextField:
+        return ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+    case Kind::WaitPageImage:
+        return shows_page_image(application);
+    case Kind::WaitFindCounter:
+        return application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text;
+    case Kind::WaitSearcherHits:
+        return searcher_hits(application) == step.number;
+    case Kind::WaitErrors:
+        return application.errors.size() >= step.number;
+    case Kind::WaitAssistantAnswer: {
+        auto const& entries = application.assistant.chat_entries;
+        auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
+        return !application.assistant.running() && last && !last->cancelled;
+    }
+    case Kind::WaitStatus:
+        return application.status_message().find(step.text) != std::string::npos;
+    case Kind::WaitStatusPages:
+        return status_shows_pages(application);
+    case Kind::WaitLibrary:
+        return application.library_described();
+    case Kind::WaitChat:
+        return AssistantPanel::chat_shows(application.assistant, step.text);
+    case Kind::WaitGone:
+        return !platform::ItemRects::find(step.text);
+    case Kind::WaitEmbeddedFonts:
+        return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
+    case Kind::WaitFocused: {
+        auto focused = application.document_manager.focused();
+        return focused && focused->read()->file_name == step.text && application.focused_document_laid_out();
+    }
+    case Kind::WaitFile: {
+        std::error_code error;
+        return std::filesystem::exists(step.text, error);
+    }
+    default:
+        return false;
+    }
+}
+
 void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
+{
+    size_t const step = m_next;
+    play_step(window, application, dialogs);
+    // A step's time limit counts from when it became the next one, frames or none.
+    if (m_next != step)
+        m_waiting_since = rendering::monotonic_now();
+}
+
+void ScriptPlayer::play_step(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
 {
     if (m_marker_due) {
         if (window.markers_arrived() < *m_marker_due) {
@@ -216,9 +342,14 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         if (!m_waiting_since)
             m_waiting_since = now;
         if (std::chrono::duration<double>(now - *m_waiting_since).count() > wait_limit_seconds)
-            fail(std::string("The input script waited too long for ") + what + "; the rest is not played.");
+            fail(std::string("The input script waited too long for ") + what + " (its step " + std::to_string(m_next + 1) + "); the rest is not played.");
     };
 
+    if (is_condition_wait(step.kind)) {
+        // A quiet wait is told after the window's own frames: here only its time runs out.
+        wait_until(!step.quiet && holds(step, application, dialogs), waited_for(step.kind));
+        return;
+    }
     switch (step.kind) {
     case Kind::InputWay:
         m_x_server = step.x_server;
@@ -322,68 +453,6 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
         m_gesture = { { x, y, false }, { x, y, !secondary, secondary }, { x, y, false } };
         break;
     }
-    case Kind::WaitLaidOut:
-        wait_until(application.focused_document_laid_out(), "the document's layout");
-        return;
-    // The platform's dialogs and the program's own.
-    case Kind::WaitDialog: {
-        std::string const title = dialogs.is_open() ? dialogs.shown_title() : application.modal ? std::string(tr(application.modal->title_key())) : std::string();
-        wait_until((dialogs.is_open() || application.modal) && (step.text.empty() || title == step.text), "a dialog");
-        return;
-    }
-    case Kind::WaitMessage:
-        wait_until(dialogs.is_open() && dialogs.shown_text().find(step.text) != std::string::npos, "a dialog's message");
-        return;
-    case Kind::WaitNoDialog:
-        wait_until(!dialogs.is_open() && !application.modal, "the dialog to close");
-        return;
-    case Kind::WaitTextField:
-        wait_until(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput, "a text field");
-        return;
-    case Kind::WaitPageImage:
-        wait_until(shows_page_image(application), "a page image");
-        return;
-    case Kind::WaitFindCounter:
-        wait_until(application.find_bar.open && FindBar::counter_text(application.find_bar.search) == step.text, "the find bar's counter");
-        return;
-    case Kind::WaitSearcherHits:
-        wait_until(searcher_hits(application) == step.number, "the Searcher's hits");
-        return;
-    case Kind::WaitErrors:
-        wait_until(application.errors.size() >= step.number, "the status bar's errors");
-        return;
-    case Kind::WaitAssistantAnswer:
-    {
-        auto const& entries = application.assistant.chat_entries;
-        auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
-        wait_until(!application.assistant.running() && last && !last->cancelled, "the assistant's answer");
-    }
-        return;
-    case Kind::WaitStatus:
-        wait_until(application.status_message().find(step.text) != std::string::npos, "the status bar's message");
-        return;
-    case Kind::WaitLibrary:
-        wait_until(application.library_described(), "the library's files");
-        return;
-    case Kind::WaitChat:
-        wait_until(AssistantPanel::chat_shows(application.assistant, step.text), "the assistant's chat");
-        return;
-    case Kind::WaitGone:
-        wait_until(!platform::ItemRects::find(step.text), "a control to go");
-        return;
-    case Kind::WaitEmbeddedFonts:
-        wait_until(application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20), "the embedded fonts to go");
-        return;
-    case Kind::WaitFocused: {
-        auto focused = application.document_manager.focused();
-        wait_until(focused && focused->read()->file_name == step.text && application.focused_document_laid_out(), "the focused document");
-        return;
-    }
-    case Kind::WaitFile: {
-        std::error_code error;
-        wait_until(std::filesystem::exists(step.text, error), "a file");
-        return;
-    }
     case Kind::WaitPictures: {
         bool const settled = !application.pictures || !application.pictures->busy();
         if (settled) {
@@ -437,12 +506,19 @@ void ScriptPlayer::before_frame(platform::Window& window, Application& applicati
     case Kind::Close:
         window.request_close();
         break;
+    // The condition waits, taken above.
+    default:
+        return;
     }
     ++m_next;
 }
 
 std::optional<double> ScriptPlayer::seconds_to_next_check() const
 {
+    if (quiet_wait()) {
+        auto const since = m_waiting_since.value_or(rendering::monotonic_now());
+        return wait_limit_seconds - std::chrono::duration<double>(rendering::monotonic_now() - since).count() + 0.001;
+    }
     if (m_marker_due)
         return wait_limit_seconds - std::chrono::duration<double>(rendering::monotonic_now() - m_batch_sent_at).count();
     if (!m_count)
@@ -450,11 +526,21 @@ std::optional<double> ScriptPlayer::seconds_to_next_check() const
     return std::chrono::duration<double>(m_count->until - rendering::monotonic_now()).count();
 }
 
-void ScriptPlayer::after_render(platform::Window& window)
+void ScriptPlayer::after_render(platform::Window& window, Application const& application, platform::InAppDialogs const& dialogs)
 {
     m_drawn_at = rendering::monotonic_now();
     if (auto from = std::exchange(m_answer_from, std::nullopt))
         m_slowest_answer = std::max(m_slowest_answer, std::chrono::duration<double>(m_drawn_at - *from).count());
+    if (quiet_wait() && holds(m_steps[m_next], application, dialogs)) {
+        auto const& step = m_steps[m_next];
+        double const taken = std::chrono::duration<double>(m_drawn_at - m_mark.value_or(m_waiting_since.value_or(m_drawn_at))).count();
+        if (step.seconds > 0 && taken > step.seconds) {
+            fail(std::string("The window showed ") + waited_for(step.kind) + " " + std::to_string(taken) + " s after the mark (at most " + std::to_string(step.seconds) + " s expected).");
+            return;
+        }
+        ++m_next;
+        m_waiting_since = m_drawn_at;
+    }
     if (!m_screenshot)
         return;
     if (auto written = window.read_back_buffer().write_png(*m_screenshot); written.is_error())

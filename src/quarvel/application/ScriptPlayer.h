@@ -37,13 +37,14 @@ public:
 
     // Before the frame: feeds the window the next step's input.
     void before_frame(platform::Window&, Application&, platform::InAppDialogs&);
-    // After the frame is drawn: writes a screenshot the step asked for.
-    void after_render(platform::Window&);
+    // After the frame is drawn: writes a screenshot the step asked for; a quiet wait is told
+    // what the frame drew.
+    void after_render(platform::Window&, Application const&, platform::InAppDialogs const&);
 
     bool is_done() const { return m_next >= m_steps.size() && !m_screenshot && m_gesture.empty() && m_text_batches.empty() && !m_marker_due; }
     // The next step needs frames at once: all but a frame count and input on its way through the
     // X server, which let the window sleep (the input wakes it).
-    bool wants_frames() const { return !is_done() && !m_count && !m_marker_due; }
+    bool wants_frames() const { return !is_done() && !m_count && !m_marker_due && !quiet_wait(); }
     // How long until a frame count ends, or the wait for input on its way gives up; nothing
     // when neither runs.
     std::optional<double> seconds_to_next_check() const;
@@ -53,6 +54,13 @@ public:
     std::optional<std::string> const& failure() const { return m_failure; }
 
 private:
+    // The next step is a wait that draws no frames of its own (told after each frame the
+    // window draws by itself), with nothing else under way.
+    bool quiet_wait() const;
+    // Whether a condition wait's condition holds as the window stands, and what it waits for.
+    static bool holds(ScriptStep const&, Application const&, platform::InAppDialogs const&);
+    static char const* waited_for(ScriptStep::Kind);
+    void play_step(platform::Window&, Application&, platform::InAppDialogs&);
     // The pointer's next state, given to the window directly or through the X server.
     void give_pointer(platform::Window&, platform::Window::ScriptedPointer);
     // The window's X server input; the script fails without one.

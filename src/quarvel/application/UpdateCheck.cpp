@@ -107,6 +107,8 @@ std::shared_ptr<UpdateStatusCell> start_update_check(std::string install_id, Upd
     auto cell = std::make_shared<UpdateStatusCell>();
     std::thread([cell, install_id = std::move(install_id), options = std::move(options)] {
         check_for_update(install_id, *cell, options);
+        if (options.decided)
+            options.decided();
     }).detach();
     return cell;
 }

@@ -49,6 +49,8 @@ struct UpdateCheckOptions {
     std::string running_version;
     // A body past 64 KB is no version.
     platform::HttpLimits limits { .max_body = 64 * 1024 };
+    // Called on the check's thread once the status is decided (the window's wake-up).
+    std::function<void()> decided;
 };
 
 // The maker's origin, the program's version and the default limits.

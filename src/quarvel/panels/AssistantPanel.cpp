@@ -333,6 +333,8 @@ bool AssistantPanel::send_message(Application& application, std::string const& t
     auto ends = assistant::start_run(*state.conversation, text, provider, records);
     if (!ends)
         return false;
+    // Each event of the run, and its end, wakes the window.
+    ends->events.set_waker(application.wake_window);
     state.begin_run(std::move(*ends));
     return true;
 }

@@ -54,27 +54,30 @@ TEST(ScrollToCaret, ModesAndSides)
     }
 }
 
-// While the user types the counts stay until the canvas has stood still for more than 2 s.
-TEST(DocumentPanel, StatisticsWaitForTheCanvasToStandStill)
+// A canvas that no edit changed (the whole layout after the first pages, a redline's) is
+// counted in the frame it comes, however soon after the last count.
+TEST(DocumentPanel, StatisticsOfACanvasNoEditChangedAreCountedAtOnce)
 {
     auto record = laid_out(make_document(paragraphs_xml(2)));
     auto built = record.canvas.laid_out_at();
-    refresh_statistics(record, built);
+    auto first = refresh_statistics(record, built);
     ASSERT_TRUE(record.statistics.has_value());
+    EXPECT_TRUE(first.counted);
     auto words = record.statistics->words;
     EXPECT_GT(words, 0u);
+    // The same canvas again is not counted again.
+    EXPECT_FALSE(refresh_statistics(record, built).counted);
     record.statistics->words = 1;
-    record.statistics->canvas_stamp = built - std::chrono::seconds(10);
-    refresh_statistics(record, built + std::chrono::seconds(2));
-    EXPECT_EQ(record.statistics->words, 1u);
-    refresh_statistics(record, built - std::chrono::seconds(1));
-    EXPECT_EQ(record.statistics->words, 1u);
-    refresh_statistics(record, built + std::chrono::milliseconds(2001));
+    record.statistics->canvas_stamp = built - std::chrono::milliseconds(100);
+    auto again = refresh_statistics(record, built);
+    EXPECT_TRUE(again.counted);
+    EXPECT_FALSE(again.due);
     EXPECT_EQ(record.statistics->words, words);
 }
 
-// A paste after a quiet spell is counted at once; typing waits.
-TEST(DocumentPanel, StatisticsCountAPasteAtOnce)
+// Typing is counted once the canvas has stood still for more than 2 s, and the refresh says
+// when that is due; a paste after a quiet spell is counted at once.
+TEST(DocumentPanel, StatisticsWaitForTypingToStopAndSayWhen)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
     auto record = laid_out(make_document(paragraphs_xml(1)), "fixture.docx", &context);
@@ -93,12 +96,27 @@ TEST(DocumentPanel, StatisticsCountAPasteAtOnce)
         ASSERT_FALSE(record.layout->edit_summary);
     };
     relaid(document::EditSource::Typing, "one ");
-    refresh_statistics(record, record.canvas.laid_out_at());
+    auto const built = record.canvas.laid_out_at();
+    auto waiting = refresh_statistics(record, built);
+    EXPECT_FALSE(waiting.counted);
     EXPECT_EQ(record.statistics->words, before) << "typing is counted once it stops";
+    ASSERT_TRUE(waiting.due.has_value());
+    EXPECT_GT(*waiting.due - built, std::chrono::seconds(2));
+    EXPECT_LT(*waiting.due - built, std::chrono::milliseconds(2100));
+    struct Case {
+        std::chrono::milliseconds after_build;
+        bool counted;
+    };
+    // In time order: only the last is counted.
+    for (auto const& c : { Case { std::chrono::milliseconds(-1000), false }, Case { std::chrono::milliseconds(2000), false }, Case { std::chrono::milliseconds(2001), true } }) {
+        auto refreshed = refresh_statistics(record, built + c.after_build);
+        EXPECT_EQ(refreshed.counted, c.counted) << c.after_build.count() << " ms after the build";
+        EXPECT_EQ(record.statistics->words, c.counted ? before + 1 : before) << c.after_build.count() << " ms after the build";
+    }
 
     record.statistics->canvas_stamp -= std::chrono::seconds(10);
     relaid(document::EditSource::Command, "pasted words here ");
-    refresh_statistics(record, record.canvas.laid_out_at());
+    EXPECT_TRUE(refresh_statistics(record, record.canvas.laid_out_at()).counted);
     EXPECT_EQ(record.statistics->words, before + 4);
 }
 

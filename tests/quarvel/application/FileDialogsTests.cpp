@@ -122,9 +122,13 @@ TEST_F(FileDialogs, PickedFilesAreReadAndOpenOnConsecutiveFrames)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string const missing = (folder.path() / "missing.docx").string();
 
+    // The reader wakes the window once, when the files wait for it.
+    int wakes = 0;
+    application->wake_window = [&] { ++wakes; };
     application->show_open_dialog();
     scripted.script.push_back(std::vector<std::string> { a, missing, pipe, b });
     frame();
+    EXPECT_EQ(wakes, 1);
     {
         // Read with the stamp of what was read; what cannot be read goes without content, for
         // the loader to say why it does not open.

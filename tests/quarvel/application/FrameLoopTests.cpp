@@ -654,8 +654,9 @@ TEST_F(FrameLoop, FilesOfOpenDocumentsAreLookedAtWithoutFrames)
     EXPECT_EQ(open->path, path);
 }
 
-// The watcher's finds too: the library gets them without a frame until there are some.
-TEST_F(FrameLoop, TheWatchersFindsAreTakenWithoutFrames)
+// The watcher's finds wake the window, and the frame that follows takes them: nothing looks
+// for them on time between frames.
+TEST_F(FrameLoop, TheWatchersFindsWakeTheWindow)
 {
     TemporaryDirectory folder("quarvel-library");
     quarvel::test::write_text(folder.path() / "a.docx", "x");
@@ -663,16 +664,20 @@ TEST_F(FrameLoop, TheWatchersFindsAreTakenWithoutFrames)
     frame();
     (void)sent();
     auto const now = quarvel::rendering::monotonic_now() + std::chrono::seconds(1);
-    auto const next = application->seconds_to_next_check(now);
-    ASSERT_TRUE(next);
-    EXPECT_LE(*next, 0.5);
-    EXPECT_FALSE(application->run_timed_checks(now));
+    EXPECT_FALSE(application->seconds_to_next_check(now)) << "the watcher is looked at on time";
+    std::function<void()> waker;
     {
         std::lock_guard lock(watcher->mutex);
+        waker = watcher->waker;
         watcher->found.push_back({ (folder.path() / "b.docx").string(), std::string("bytes"), false });
     }
-    EXPECT_FALSE(application->run_timed_checks(now + std::chrono::milliseconds(100))) << "looked again within the interval";
-    EXPECT_TRUE(application->run_timed_checks(now + std::chrono::seconds(1)));
+    ASSERT_TRUE(waker) << "the watcher has no wake-up";
+    int const before = wakes;
+    waker();
+    EXPECT_EQ(wakes, before + 1);
+    EXPECT_FALSE(application->run_timed_checks(now));
+    EXPECT_FALSE(application->document_manager.library.root.pending_file((folder.path() / "b.docx").string()));
+    frame();
     EXPECT_TRUE(application->document_manager.library.root.pending_file((folder.path() / "b.docx").string()));
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace quarvel::test {
 
 // Textures kept as their sizes, with the count of uploads.
@@ -196,6 +198,7 @@ protected:
             .loader_requests = std::move(requests),
             .loader_responses = std::move(answers),
             .watcher_state = watcher,
+            .wake = [this] { ++wakes; },
         };
     }
 
@@ -233,6 +236,8 @@ protected:
     platform::InAppDialogs& dialogs { doubles.dialogs };
     ScriptedDialogs scripted;
     std::shared_ptr<document::WatcherState> watcher { std::make_shared<document::WatcherState>() };
+    // The window's wake-ups the workers asked for.
+    std::atomic<int> wakes { 0 };
     stdx::ChannelReceiver<document::ServerRequest> loader_requests;
     stdx::ChannelSender<document::ServerResponse> loader_answers;
     std::unique_ptr<app::Application> application;

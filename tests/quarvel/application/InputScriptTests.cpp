@@ -49,13 +49,14 @@ TEST(InputScript, ReadsEveryKindOfStep)
                                     "wait pictures 2.5\n"
                                     "wait picture-frame\n"
                                     "expect-answers 100\n"
+                                    "wait status-pages\n"
                                     "close\n");
     ASSERT_FALSE(steps.is_error()) << steps.error().chain();
     using Kind = ScriptStep::Kind;
     std::vector<Kind> kinds;
     for (auto const& step : steps.value())
         kinds.push_back(step.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::Close }));
+    EXPECT_EQ(kinds, (std::vector<Kind> { Kind::WaitLaidOut, Kind::Text, Kind::Key, Kind::Key, Kind::Click, Kind::Press, Kind::Release, Kind::Pointer, Kind::RightClick, Kind::Screenshot, Kind::WaitDialog, Kind::RightClickItem, Kind::WaitNoDialog, Kind::WaitTextField, Kind::WaitPageImage, Kind::WaitFindCounter, Kind::WaitSearcherHits, Kind::WaitErrors, Kind::WaitAssistantAnswer, Kind::WaitStatus, Kind::WaitLibrary, Kind::WaitChat, Kind::InputWay, Kind::Scroll, Kind::ClickItem, Kind::InputWay, Kind::Key, Kind::PointerItem, Kind::WaitGone, Kind::WaitFocused, Kind::WaitFile, Kind::Snapshot, Kind::WindowSize, Kind::WaitMessage, Kind::Mark, Kind::WaitPictures, Kind::WaitPictures, Kind::WaitPictureFrame, Kind::ExpectAnswers, Kind::WaitStatusPages, Kind::Close }));
     auto const& list = steps.value();
     EXPECT_EQ(list[1].text, "abc def");
     EXPECT_EQ(list[2].key, Key::S);

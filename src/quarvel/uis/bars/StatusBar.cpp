@@ -245,6 +245,7 @@ void StatusBar::show(Application& application, Frame& frame)
             ImGui::TextUnformatted(item.text.c_str());
             if (item.color)
                 ImGui::PopStyleColor();
+            platform::ItemRects::record_last_item(item.text);
             break;
         case StatusItem::Kind::Notice:
             ImGui::PushStyleColor(ImGuiCol_Text, platform::toolkit_color(status::notice_yellow));

@@ -41,7 +41,8 @@ void MatterDownloads::start_next()
     run->job = std::move(m_waiting.front());
     m_waiting.pop_front();
     m_running = run;
-    m_worker = std::thread([run] {
+    run->progress.changed = wake;
+    m_worker = std::thread([run, wake = wake] {
         try {
             run->report = dms::download_matter(run->job, run->progress);
         } catch (std::exception const& error) {
@@ -50,6 +51,8 @@ void MatterDownloads::start_next()
             run->report.errors.push_back(std::string(tr("errors.matter_download_failed")));
         }
         run->done.store(true, std::memory_order_release);
+        if (wake)
+            wake();
     });
 }
 
@@ -102,8 +105,10 @@ std::optional<std::string> MatterDownloads::status_text() const
 
 MatterDownloads& matter_downloads(Application& application)
 {
-    if (!application.matter_downloads)
+    if (!application.matter_downloads) {
         application.matter_downloads = std::make_shared<MatterDownloads>();
+        application.matter_downloads->wake = application.wake_window;
+    }
     return *application.matter_downloads;
 }
 

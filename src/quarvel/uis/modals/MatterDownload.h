@@ -3,6 +3,7 @@
 #include "dms/MatterDownload.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ public:
     dms::MatterAccount account { dms::MatterAccount::built_in() };
     dms::CredentialsLoader* loader { &dms::CredentialsLoader::process() };
     platform::HttpLimits limits { dms::DmsClient::http_limits() };
+    // Called on the worker as a run goes on and when it ends (the window's wake-up).
+    std::function<void()> wake;
 
     MatterDownloads() = default;
     MatterDownloads(MatterDownloads const&) = delete;

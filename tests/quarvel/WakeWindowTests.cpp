@@ -1,0 +1,55 @@
+#include "ProgramWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// What the window shows by itself once the input stops: every wait here is quiet (it draws no
+// frames of its own), so the window passes only when its own wake-ups and deadlines bring the
+// frames that show it.
+class WakeWindow : public quarvel::test::ProgramWindow { };
+
+// The status bar counts the whole layout's pages in the frame after the layout ends, with
+// nothing moved: not the first pages' count, and not seconds later.
+TEST_F(WakeWindow, TheStatusBarCountsTheWholeLayoutWithoutInput)
+{
+    auto const copy = own_copy("docx/poi/bug65649.docx");
+    std::string const script = "quiet wait laid-out\n"
+                               "mark\n"
+                               "wait status-pages 1\n"
+                               "close\n";
+    EXPECT_EQ(run(copy.string(), script), 0) << "the status bar did not show the layout's page count";
+}
+
+// A file picked in the Open dialog opens and is laid out with no input after the pick.
+TEST_F(WakeWindow, AFilePickedInTheOpenDialogOpensWithNoFurtherInput)
+{
+    auto const picked = own_copy("docx/poi/bug65649.docx", "picked.docx");
+    std::string const script = "key Ctrl+O\n"
+                               "wait dialog\n"
+                               "wait text-field\n"
+                               "text "
+        + picked.string()
+        + "\n"
+          "key Enter\n"
+          "quiet wait focused picked.docx\n"
+          "quiet wait status-pages\n"
+          "close\n";
+    EXPECT_EQ(run(std::vector<std::string> {}, script), 0) << "the picked file did not open by itself";
+}
+
+// A query typed into the Searcher and ended with Enter lists its hits once the typing pause
+// is over, with the pointer still.
+TEST_F(WakeWindow, SearcherResultsComeAfterEnterWithoutPointerMovement)
+{
+    auto const copy = own_copy("docx/mammoth/single-paragraph.docx");
+    std::string const script = "wait laid-out\n"
+                               "key Ctrl+Shift+F\n"
+                               "wait text-field\n"
+                               "text imported\n"
+                               "key Enter\n"
+                               "quiet wait hits 1\n"
+                               "close\n";
+    EXPECT_EQ(run(copy.string(), script), 0) << "the Searcher's hits did not come by themselves";
+}
