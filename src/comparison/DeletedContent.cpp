@@ -154,7 +154,7 @@ std::vector<DeletedPiece> DeletedContent::paragraphs_of(DeletedPiece const& piec
 
 void DeletedContent::ready(docx::ElementList& list)
 {
-    mark_deleted(list);
+    mark_deleted(list, m_import.blackline());
     m_import.take_over(list, m_from, m_to);
 }
 

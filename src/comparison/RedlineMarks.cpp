@@ -16,9 +16,9 @@ namespace quarvel::comparison {
 
 namespace {
 
-std::string_view mark_colour(std::string_view colour)
+std::string_view mark_colour(std::string_view colour, BlacklineMode mode)
 {
-    return BLACKLINE_MODE.load(std::memory_order_relaxed) ? "000000" : colour;
+    return mode == BlacklineMode::On ? "000000" : colour;
 }
 
 // Whether the begin and end characters of the fields in a list pair up.
@@ -71,7 +71,7 @@ bool is_dropped(docx::Element const& element, bool drop_fields)
     }
 }
 
-void mark_list(docx::ElementList& list, bool drop_fields)
+void mark_list(docx::ElementList& list, bool drop_fields, BlacklineMode mode)
 {
     docx::ElementList kept;
     kept.reserve(list.size());
@@ -83,18 +83,18 @@ void mark_list(docx::ElementList& list, bool drop_fields)
             paragraph->text_id = {};
             if (auto* properties = paragraph->ppr())
                 properties->remove_children(docx::Kind::SectPr);
-            add_deleted_marks(mark_properties(*paragraph));
+            add_deleted_marks(mark_properties(*paragraph), mode);
         } else if (auto* run = element.as<docx::R>()) {
             bool const had_content = !run->children.empty();
-            mark_list(run->children, drop_fields);
+            mark_list(run->children, drop_fields, mode);
             if (had_content && run->children.empty())
                 continue;
-            add_deleted_marks(run->ensure_rpr());
+            add_deleted_marks(run->ensure_rpr(), mode);
             kept.push_back(std::move(element));
             continue;
         }
         if (auto* children = element.children_mut(); children && cursor::holds_content(element.kind()))
-            mark_list(*children, drop_fields);
+            mark_list(*children, drop_fields, mode);
         kept.push_back(std::move(element));
     }
     list = std::move(kept);
@@ -102,18 +102,18 @@ void mark_list(docx::ElementList& list, bool drop_fields)
 
 }
 
-cursor::RunFormatPatch inserted_marks()
+cursor::RunFormatPatch inserted_marks(BlacklineMode mode)
 {
     docx::RPr marks;
-    docx::set_color(marks, mark_colour("0000FF"));
+    docx::set_color(marks, mark_colour("0000FF", mode));
     docx::set_bold(marks);
     docx::set_underline(marks, "double");
     return cursor::RunFormatPatch::from_rpr(marks);
 }
 
-void add_deleted_marks(docx::RPr& properties)
+void add_deleted_marks(docx::RPr& properties, BlacklineMode mode)
 {
-    docx::set_color(properties, mark_colour("FF0000"));
+    docx::set_color(properties, mark_colour("FF0000", mode));
     docx::set_bold(properties);
     docx::set_strike(properties);
 }
@@ -126,9 +126,9 @@ docx::RPr& mark_properties(docx::P& paragraph)
     return *properties.r_pr();
 }
 
-void mark_deleted(docx::ElementList& list)
+void mark_deleted(docx::ElementList& list, BlacklineMode mode)
 {
-    mark_list(list, !fields_pair_up(list));
+    mark_list(list, !fields_pair_up(list), mode);
 }
 
 }

@@ -23,8 +23,6 @@
 
 namespace quarvel::comparison {
 
-std::atomic<bool> BLACKLINE_MODE { false };
-
 namespace {
 
 using cursor::Cursor;
@@ -202,11 +200,12 @@ void insert_blocks(docx::ElementList& list, size_t at, std::vector<docx::Element
 
 class StoryRedline {
 public:
-    StoryRedline(docx::ElementList& story, StoryText const& original, StoryText const& modified, DeletedContent& deleted)
+    StoryRedline(docx::ElementList& story, StoryText const& original, StoryText const& modified, DeletedContent& deleted, BlacklineMode blackline)
         : m_story(story)
         , m_original(original)
         , m_modified(modified)
         , m_deleted(deleted)
+        , m_blackline(blackline)
     {
     }
 
@@ -286,9 +285,9 @@ private:
             return;
         ComparedText const& text = m_modified.compared;
         if (!edit.inserted.empty())
-            patch_ranges(host->children, edit.inserted, inserted_marks(), text);
+            patch_ranges(host->children, edit.inserted, inserted_marks(m_blackline), text);
         if (edit.mark_inserted)
-            inserted_marks().apply_to(mark_properties(*host));
+            inserted_marks(m_blackline).apply_to(mark_properties(*host));
         if (edit.splices.empty())
             return;
 
@@ -360,6 +359,7 @@ private:
     StoryText const& m_original;
     StoryText const& m_modified;
     DeletedContent& m_deleted;
+    BlacklineMode m_blackline;
     std::vector<ParagraphEdit> m_edits;
 };
 
@@ -376,7 +376,7 @@ void mark_story(Story const& modified_story, std::optional<Story> const& counter
         return;
     SourcePart from = counterpart ? SourcePart::of(original, *counterpart) : SourcePart {};
     DeletedContent deleted(before, original_story, import, std::move(from), TargetPart::of(redline, modified_story));
-    StoryRedline(*story, before, after, deleted).mark(opcodes);
+    StoryRedline(*story, before, after, deleted, import.blackline()).mark(opcodes);
 }
 
 // A header or footer that a section of the original has of its own and the same section of
@@ -404,7 +404,7 @@ void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, R
                 auto const story = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*added))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*added)));
                 auto const source = header ? Story::header(cursor::HeaderFooterRef::from_id(std::string(*own))) : Story::footer(cursor::HeaderFooterRef::from_id(std::string(*own)));
                 docx::ElementList content = docx::as_part_root(*removed)->children.clone();
-                mark_deleted(content);
+                mark_deleted(content, import.blackline());
                 import.take_over(content, SourcePart::of(original, source), TargetPart::of(redline, story));
                 docx::as_part_root(*part)->children = std::move(content);
             }
@@ -414,9 +414,9 @@ void put_back_removed_headers(docx::Docx const& original, docx::Docx& redline, R
 
 }
 
-void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline)
+void mark_differences(Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline, BlacklineMode blackline)
 {
-    ReferenceImport import(original, redline);
+    ReferenceImport import(original, redline, blackline);
     mark_story(modified_story, original_story(modified_story, StoryCounterparts::of(original, modified)), original, redline, import);
 }
 
@@ -448,11 +448,11 @@ void append_tagline(docx::Docx& document)
     docx::add_paragraph(document, std::move(paragraph));
 }
 
-docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified)
+docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified, BlacklineMode blackline)
 {
     docx::Docx redline = modified.clone();
     auto const counterparts = StoryCounterparts::of(original, modified);
-    ReferenceImport import(original, redline);
+    ReferenceImport import(original, redline, blackline);
     for (Story const& story : compared_stories(modified, counterparts))
         mark_story(story, original_story(story, counterparts), original, redline, import);
     put_back_removed_headers(original, redline, import);

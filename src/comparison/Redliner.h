@@ -1,19 +1,15 @@
 #pragma once
 
+#include "comparison/RedlineMarks.h"
 #include "cursor/Cursor.h"
 #include "docx/parts/Docx.h"
 #include "docx/parts/Sections.h"
 
-#include <atomic>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace quarvel::comparison {
-
-// Both kinds of marks in black instead of blue and red. Set by the application from its
-// settings; read each time a run is marked.
-extern std::atomic<bool> BLACKLINE_MODE;
 
 // The relationship id of the tagline's link.
 inline constexpr std::string_view tagline_relationship_id = "rQuarvelBrandId";
@@ -46,8 +42,8 @@ std::optional<cursor::Story> original_story(cursor::Story const& modified_story,
 // is put back before it as copies of the original's runs, paragraphs, rows and tables with
 // their own properties and the deleted marks. Whole paragraphs show as whole (see
 // slide_to_paragraphs); nothing of the original is dropped, also when the modified story has
-// no paragraph.
-void mark_differences(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline);
+// no paragraph. The marks are coloured, or black in blackline mode.
+void mark_differences(cursor::Story const& modified_story, docx::Docx const& original, docx::Docx const& modified, docx::Docx& redline, BlacklineMode);
 
 // Appends the right-aligned tagline paragraph, a link to the maker's site in the current
 // locale's words. The link's relationship is "rQuarvelBrandId", reused when the document
@@ -56,7 +52,8 @@ void append_tagline(docx::Docx&);
 
 // The redline package: a copy of the modified package with the differences of every compared
 // story marked, the headers and footers the modified document no longer has put back as
-// deleted, and the tagline appended. Neither side changes.
-docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified);
+// deleted, and the tagline appended, its marks coloured or black as `blackline` says. Neither
+// side changes.
+docx::Docx redline_package(docx::Docx const& original, docx::Docx const& modified, BlacklineMode blackline);
 
 }

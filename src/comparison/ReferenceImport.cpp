@@ -86,9 +86,10 @@ std::string entry_name_beside(std::string_view entry, int attempt)
 
 }
 
-ReferenceImport::ReferenceImport(docx::Docx const& original, docx::Docx& redline)
+ReferenceImport::ReferenceImport(docx::Docx const& original, docx::Docx& redline, BlacklineMode blackline)
     : m_original(original)
     , m_redline(redline)
+    , m_blackline(blackline)
 {
 }
 
@@ -115,7 +116,7 @@ std::optional<int64_t> ReferenceImport::note(docx::Kind reference_kind, int64_t 
     docx::Element copy = note->clone();
     copy.kept_attributes()->set("w:id", std::to_string(new_id));
     auto story = footnote ? cursor::Story::footnote(id) : cursor::Story::endnote(id);
-    mark_deleted(*copy.children_mut());
+    mark_deleted(*copy.children_mut(), m_blackline);
     take_over(*copy.children_mut(), SourcePart::of(m_original, story), TargetPart::of(m_redline, story));
     target.children.push_back(std::move(copy));
     return new_id;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparison/RedlineMarks.h"
 #include "cursor/Cursor.h"
 #include "docx/parts/Docx.h"
 
@@ -34,7 +35,10 @@ using TargetPart = PartOf<docx::Docx>;
 // A reference whose target the original lacks goes.
 class ReferenceImport {
 public:
-    ReferenceImport(docx::Docx const& original, docx::Docx& redline);
+    ReferenceImport(docx::Docx const& original, docx::Docx& redline, BlacklineMode);
+
+    // The marks of the redline being built.
+    BlacklineMode blackline() const { return m_blackline; }
 
     void take_over(docx::ElementList&, SourcePart const& from, TargetPart const& to);
 
@@ -49,6 +53,7 @@ private:
 
     docx::Docx const& m_original;
     docx::Docx& m_redline;
+    BlacklineMode m_blackline;
     std::map<int64_t, int64_t> m_footnotes;
     std::map<int64_t, int64_t> m_endnotes;
     std::map<int64_t, int64_t> m_comments;

@@ -159,10 +159,12 @@ stdx::ErrorOr<DocModel> doc_read(std::vector<uint8_t> bytes)
 
     // 8: the piece table. No more characters are walked than the stories hold, nor than the
     // WordDocument stream has bytes.
-    if (!fits(tables, fib->clx.fc, fib->clx.lcb))
+    ByteReader table_reader(tables);
+    ByteSpan clx = table_reader.span_at(fib->clx.fc, fib->clx.lcb);
+    if (table_reader.failed())
         return stdx::Report("Invalid PCD range");
     uint64_t cp_limit = std::min<uint64_t>(fib->story_total(), word.size());
-    auto pieces = read_pieces(tables.subspan(fib->clx.fc, fib->clx.lcb), word.size(), cp_limit);
+    auto pieces = read_pieces(clx, word.size(), cp_limit);
     if (pieces.is_error())
         return pieces.release_error();
 

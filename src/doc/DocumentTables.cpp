@@ -8,19 +8,20 @@ namespace quarvel::doc {
 std::vector<std::string> read_font_names(ByteSpan table, uint32_t fc, uint32_t lcb)
 {
     std::vector<std::string> names;
-    if (lcb < 5 || !fits(table, fc, lcb))
+    ByteReader reader(table);
+    if (lcb < 5 || !reader.has(fc, lcb))
         return names;
-    ByteSpan fonts = table.subspan(fc, lcb);
+    ByteReader fonts = reader.sub(fc, lcb);
     uint64_t p = 4;
     while (p < fonts.size()) {
-        uint64_t cb = fonts[p];
+        uint64_t cb = fonts.u8_at(p);
         uint64_t end = p + cb + 1;
         if (end > fonts.size())
             break;
         if (cb < 41)
             names.emplace_back();
         else
-            names.push_back(utf16_to_utf8(fonts.subspan(p + 40, 2 * ((cb - 40 + 1) / 2))));
+            names.push_back(utf16_to_utf8(fonts.span_at(p + 40, 2 * ((cb - 40 + 1) / 2))));
         p = end;
     }
     return names;
@@ -29,33 +30,34 @@ std::vector<std::string> read_font_names(ByteSpan table, uint32_t fc, uint32_t l
 std::vector<std::string> read_string_table(ByteSpan table, uint32_t fc, uint32_t lcb)
 {
     std::vector<std::string> strings;
-    if (lcb < 6 || !fits(table, fc, lcb))
+    ByteReader reader(table);
+    if (lcb < 6 || !reader.has(fc, lcb))
         return strings;
-    ByteSpan sttb = table.subspan(fc, lcb);
-    bool wide = le16(sttb, 0) == 0xFFFF;
+    ByteReader sttb = reader.sub(fc, lcb);
+    bool wide = sttb.u16le_at(0) == 0xFFFF;
     uint64_t p = wide ? 2 : 0;
-    uint64_t count = le16(sttb, p);
-    uint64_t extra = le16_or(sttb, p + 2);
+    uint64_t count = sttb.u16le_at(p);
+    uint64_t extra = sttb.u16le_or(p + 2);
     p += 4;
     // Each string takes at least its length field, so a count the bytes cannot hold stops early.
     for (uint64_t i = 0; i < count; ++i) {
         if (wide) {
-            if (!fits(sttb, p, 2))
+            if (!sttb.has(p, 2))
                 break;
-            uint64_t cch = le16(sttb, p);
-            if (!fits(sttb, p + 2, 2 * cch))
+            uint64_t cch = sttb.u16le_at(p);
+            if (!sttb.has(p + 2, 2 * cch))
                 break;
-            strings.push_back(utf16_to_utf8(sttb.subspan(p + 2, 2 * cch), StopAtZero::No));
+            strings.push_back(utf16_to_utf8(sttb.span_at(p + 2, 2 * cch), StopAtZero::No));
             p += 2 + 2 * cch + extra;
         } else {
-            if (!fits(sttb, p, 1))
+            if (!sttb.has(p, 1))
                 break;
-            uint64_t cch = sttb[p];
-            if (!fits(sttb, p + 1, cch))
+            uint64_t cch = sttb.u8_at(p);
+            if (!sttb.has(p + 1, cch))
                 break;
             std::string text;
             for (uint64_t k = 0; k < cch; ++k)
-                stdx::append_utf8(text, sttb[p + 1 + k]);
+                stdx::append_utf8(text, sttb.u8_at(p + 1 + k));
             strings.push_back(std::move(text));
             p += 1 + cch + extra;
         }
@@ -66,10 +68,11 @@ std::vector<std::string> read_string_table(ByteSpan table, uint32_t fc, uint32_t
 DocumentSettings read_document_settings(ByteSpan table, uint32_t fc, uint32_t lcb)
 {
     DocumentSettings settings;
-    if (lcb < 56 || !fits(table, fc, lcb))
+    ByteReader reader(table);
+    if (lcb < 56 || !reader.has(fc, lcb))
         return settings;
-    settings.facing_pages = table[fc] & 1;
-    settings.endnotes_at_section_end = (table[fc + 0x36] & 3) == 0;
+    settings.facing_pages = reader.u8_at(fc) & 1;
+    settings.endnotes_at_section_end = (reader.u8_at(uint64_t { fc } + 0x36) & 3) == 0;
     return settings;
 }
 

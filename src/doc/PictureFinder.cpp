@@ -23,9 +23,9 @@ struct RecordHeader {
     bool is_container() const { return (version_instance & 0x0F) == 0x0F || (type >= 0xF000 && type <= 0xF005); }
 };
 
-RecordHeader header_at(ByteSpan bytes, size_t at)
+RecordHeader header_at(ByteReader& bytes, uint64_t at)
 {
-    return RecordHeader { le16(bytes, at), le16(bytes, at + 2), le32(bytes, at + 4) };
+    return RecordHeader { bytes.u16le_at(at), bytes.u16le_at(at + 2), bytes.u32le_at(at + 4) };
 }
 
 bool is_blip(uint16_t type)
@@ -99,12 +99,13 @@ std::optional<std::vector<uint8_t>> inflated(ByteSpan compressed, uint64_t limit
 
 std::optional<std::vector<uint8_t>> metafile(FoundBlip const& blip)
 {
-    ByteSpan header = blip.data.first(metafile_header_size);
-    ByteSpan rest = blip.data.subspan(metafile_header_size);
-    uint64_t size = le32(header, 0);
-    uint64_t saved = le32(header, 28);
-    uint8_t compression = header[32];
-    ByteSpan stored = rest.first(static_cast<size_t>(std::min<uint64_t>(saved, rest.size())));
+    ByteReader data(blip.data);
+    uint64_t size = data.u32le_at(0);
+    uint64_t saved = data.u32le_at(28);
+    uint8_t compression = data.u8_at(32);
+    ByteSpan stored = data.clipped_at(metafile_header_size, saved);
+    if (data.failed())
+        return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes;
     if (compression == 0xFE) {
         if (!stored.empty())
@@ -124,17 +125,18 @@ std::optional<std::vector<uint8_t>> metafile(FoundBlip const& blip)
 // the colour table.
 std::optional<std::vector<uint8_t>> bitmap_file(ByteSpan dib)
 {
-    if (dib.size() < 12)
+    ByteReader reader(dib);
+    if (!reader.has(0, 12))
         return std::nullopt;
-    uint64_t info_size = le32(dib, 0);
+    uint64_t info_size = reader.u32le_at(0);
     uint64_t palette = 0;
     if (info_size == 12) {
-        uint16_t bits = le16(dib, 10);
+        uint16_t bits = reader.u16le_at(10);
         palette = bits <= 8 ? (uint64_t { 1 } << bits) * 3 : 0;
-    } else if (info_size >= 40 && info_size <= 124 && dib.size() >= 40) {
-        uint16_t bits = le16(dib, 14);
-        uint32_t compression = le32(dib, 16);
-        uint64_t used = le32(dib, 32);
+    } else if (info_size >= 40 && info_size <= 124 && reader.has(0, 40)) {
+        uint16_t bits = reader.u16le_at(14);
+        uint32_t compression = reader.u32le_at(16);
+        uint64_t used = reader.u32le_at(32);
         if (bits <= 8)
             palette = (used != 0 && used <= 256 ? used : uint64_t { 1 } << bits) * 4;
         else if (used <= 256)
@@ -179,13 +181,13 @@ std::optional<FoundBlip> find_blip(ByteSpan records)
     std::vector<Level> levels { Level { records, 0 } };
     while (!levels.empty()) {
         Level& level = levels.back();
-        if (!fits(level.bytes, level.at, header_size)) {
+        ByteReader bytes(level.bytes);
+        if (!bytes.has(level.at, header_size)) {
             levels.pop_back();
             continue;
         }
-        ByteSpan bytes = level.bytes;
-        RecordHeader header = header_at(bytes, static_cast<size_t>(level.at));
-        ByteSpan body = clipped(bytes, level.at + header_size, header.length);
+        RecordHeader header = header_at(bytes, level.at);
+        ByteSpan body = bytes.clipped_at(level.at + header_size, header.length);
         level.at += header_size + uint64_t { header.length };
 
         if (header.is_container()) {
@@ -195,15 +197,16 @@ std::optional<FoundBlip> find_blip(ByteSpan records)
         }
         if (header.type == 0xF007) {
             // A BLIP store entry (FBSE): 36 fixed bytes, a name, then the BLIP it holds.
-            if (body.size() < 36)
+            ByteReader entry(body);
+            if (!entry.has(0, 36))
                 continue;
-            uint64_t start = 36 + uint64_t { body[33] };
-            if (!fits(body, start, header_size))
+            uint64_t start = 36 + uint64_t { entry.u8_at(33) };
+            if (!entry.has(start, header_size))
                 continue;
-            RecordHeader embedded = header_at(body, static_cast<size_t>(start));
+            RecordHeader embedded = header_at(entry, start);
             if (!is_blip(embedded.type))
                 continue;
-            if (auto blip = blip_of(embedded, clipped(body, start + header_size, embedded.length), body[0]))
+            if (auto blip = blip_of(embedded, entry.clipped_at(start + header_size, embedded.length), entry.u8_at(0)))
                 return blip;
             continue;
         }

@@ -2,7 +2,7 @@
 
 #include "doc/Fib.h"
 #include "doc/Formats.h"
-#include "doc/LittleEndian.h"
+#include "doc/Bytes.h"
 #include "doc/Stylesheet.h"
 #include "doc/TableFormat.h"
 

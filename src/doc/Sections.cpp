@@ -10,14 +10,15 @@ namespace {
 // numbers, line numbers, borders) are passed over.
 void apply_sepx(DocSection& section, ByteSpan modifiers)
 {
-    for_each_sprm(modifiers, [&](uint16_t opcode, ByteSpan operand) {
+    for_each_sprm(modifiers, [&](uint16_t opcode, ByteSpan bytes) {
+        ByteReader operand(bytes);
         auto word = [&](auto& field) {
-            if (operand.size() >= 2)
-                field = static_cast<std::remove_reference_t<decltype(field)>>(le16(operand, 0));
+            if (operand.has(0, 2))
+                field = static_cast<std::remove_reference_t<decltype(field)>>(operand.u16le_at(0));
         };
         auto flag = [&](bool& field) {
-            if (!operand.empty())
-                field = operand[0] != 0;
+            if (operand.has(0, 1))
+                field = operand.u8_at(0) != 0;
         };
         switch (opcode) {
         case 0xB01F: word(section.page_width); break;
@@ -38,26 +39,28 @@ void apply_sepx(DocSection& section, ByteSpan modifiers)
 
 }
 
-std::vector<DocSection> read_sections(ByteSpan table, FcLcb plcf_sed, ByteSpan word_document)
+std::vector<DocSection> read_sections(ByteSpan table_bytes, FcLcb plcf_sed, ByteSpan word_document_bytes)
 {
+    ByteReader table(table_bytes);
+    ByteReader word_document(word_document_bytes);
     std::vector<DocSection> sections;
     uint64_t count = plcf_sed.lcb >= 4 ? (uint64_t { plcf_sed.lcb } - 4) / 16 : 0;
-    if (count == 0 || !fits(table, plcf_sed.fc, plcf_sed.lcb)) {
+    if (count == 0 || !table.has(plcf_sed.fc, plcf_sed.lcb)) {
         sections.emplace_back();
         return sections;
     }
-    ByteSpan plex = table.subspan(plcf_sed.fc, plcf_sed.lcb);
+    ByteReader plex = table.sub(plcf_sed.fc, plcf_sed.lcb);
     sections.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         DocSection section;
-        section.end_cp = le32_or(plex, 4 * (i + 1), DocSection::unknown_end);
+        section.end_cp = plex.u32le_or(4 * (i + 1), DocSection::unknown_end);
         uint64_t descriptor = 4 * (count + 1) + 12 * i;
-        if (fits(plex, descriptor, 12)) {
-            uint32_t fc_sepx = le32(plex, descriptor + 2);
-            if (fc_sepx != 0xFFFFFFFF && fits(word_document, fc_sepx, 2)) {
-                uint16_t cb = le16(word_document, fc_sepx);
-                if (cb >= 2 && fits(word_document, uint64_t { fc_sepx } + 2, cb))
-                    apply_sepx(section, word_document.subspan(uint64_t { fc_sepx } + 2, cb));
+        if (plex.has(descriptor, 12)) {
+            uint32_t fc_sepx = plex.u32le_at(descriptor + 2);
+            if (fc_sepx != 0xFFFFFFFF && word_document.has(fc_sepx, 2)) {
+                uint16_t cb = word_document.u16le_at(fc_sepx);
+                if (cb >= 2 && word_document.has(uint64_t { fc_sepx } + 2, cb))
+                    apply_sepx(section, word_document.span_at(uint64_t { fc_sepx } + 2, cb));
             }
         }
         sections.push_back(section);

@@ -16,14 +16,14 @@ Toggle on_off(uint8_t operand)
     return toggle_on(operand) ? Toggle::On : Toggle::Off;
 }
 
-int16_t signed16(ByteSpan operand)
+int16_t signed16(ByteReader& operand)
 {
-    return static_cast<int16_t>(le16(operand, 0));
+    return static_cast<int16_t>(operand.u16le_at(0));
 }
 
-void set_font(RunFormat& run, int slot, ByteSpan operand, size_t font_count)
+void set_font(RunFormat& run, int slot, ByteReader& operand, size_t font_count)
 {
-    uint16_t font = le16(operand, 0);
+    uint16_t font = operand.u16le_at(0);
     if (font < font_count)
         run.fonts[slot] = font;
 }
@@ -52,121 +52,123 @@ TabStopFormat& tab_at(ParaFormat& paragraph, int16_t position)
 // A tab change (sprmPChgTabsPapx, sprmPChgTabs): the stops taken away, then the stops set. The
 // operand begins with its length byte; the older form gives a tolerance after each taken-away
 // stop. What runs past the operand is left out.
-void change_tabs(ParaFormat& paragraph, ByteSpan operand, bool with_tolerances)
+void change_tabs(ParaFormat& paragraph, ByteSpan bytes, bool with_tolerances)
 {
+    ByteReader operand(bytes);
     size_t p = 1;
-    if (!fits(operand, p, 1))
+    if (!operand.has(p, 1))
         return;
-    size_t const deleted = operand[p++];
-    for (size_t i = 0; i < deleted && fits(operand, p + 2 * i, 2); ++i) {
-        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(le16(operand, p + 2 * i)));
+    size_t const deleted = operand.u8_at(p++);
+    for (size_t i = 0; i < deleted && operand.has(p + 2 * i, 2); ++i) {
+        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(operand.u16le_at(p + 2 * i)));
         tab = TabStopFormat { tab.position, 0, 0, true };
     }
     p += 2 * deleted * (with_tolerances ? 2 : 1);
-    if (!fits(operand, p, 1))
+    if (!operand.has(p, 1))
         return;
-    size_t const added = operand[p++];
+    size_t const added = operand.u8_at(p++);
     size_t const descriptors = p + 2 * added;
-    for (size_t i = 0; i < added && fits(operand, p + 2 * i, 2); ++i) {
-        uint8_t const descriptor = byte_or(operand, descriptors + i);
-        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(le16(operand, p + 2 * i)));
+    for (size_t i = 0; i < added && operand.has(p + 2 * i, 2); ++i) {
+        uint8_t const descriptor = operand.u8_or(descriptors + i);
+        TabStopFormat& tab = tab_at(paragraph, static_cast<int16_t>(operand.u16le_at(p + 2 * i)));
         tab = TabStopFormat { tab.position, static_cast<uint8_t>(descriptor & 7), static_cast<uint8_t>((descriptor >> 3) & 7), false };
     }
 }
 
-void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_count)
+void apply(SprmResult& result, uint16_t opcode, ByteSpan bytes, size_t font_count)
 {
+    ByteReader operand(bytes);
     RunFormat& run = result.run_properties;
     ParaFormat& paragraph = result.paragraph_properties;
     // Every handler needs at least this many operand bytes; the size rule always gives them.
-    auto needs = [&](size_t bytes) { return operand.size() >= bytes; };
+    auto needs = [&](size_t count) { return operand.has(0, count); };
     switch (opcode) {
     case 0x0800:
         if (needs(1))
-            result.revision.deleted = toggle_on(operand[0]);
+            result.revision.deleted = toggle_on(operand.u8_at(0));
         break;
     case 0x0801:
         if (needs(1))
-            result.revision.inserted = toggle_on(operand[0]);
+            result.revision.inserted = toggle_on(operand.u8_at(0));
         break;
     case 0x4804: // sprmCIbstRMark
         if (needs(2))
-            result.revision.insert_author = le16(operand, 0);
+            result.revision.insert_author = operand.u16le_at(0);
         break;
     case 0x4863: // sprmCIbstRMarkDel
         if (needs(2))
-            result.revision.delete_author = le16(operand, 0);
+            result.revision.delete_author = operand.u16le_at(0);
         break;
     case 0x6805: // sprmCDttmRMark
         if (needs(4))
-            result.revision.insert_date = le32(operand, 0);
+            result.revision.insert_date = operand.u32le_at(0);
         break;
     case 0x6864: // sprmCDttmRMarkDel
         if (needs(4))
-            result.revision.delete_date = le32(operand, 0);
+            result.revision.delete_date = operand.u32le_at(0);
         break;
     case 0x0835:
         if (needs(1))
-            run.bold = toggle_on(operand[0]) ? Toggle::Bare : Toggle::Off;
+            run.bold = toggle_on(operand.u8_at(0)) ? Toggle::Bare : Toggle::Off;
         break;
     case 0x0836:
         if (needs(1))
-            run.italic = on_off(operand[0]);
+            run.italic = on_off(operand.u8_at(0));
         break;
     case 0x0837:
         if (needs(1))
-            run.strike = on_off(operand[0]);
+            run.strike = on_off(operand.u8_at(0));
         break;
     case 0x0838:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.outline = true;
         break;
     case 0x0839:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.shadow = true;
         break;
     case 0x083A:
         if (needs(1))
-            run.small_caps = on_off(operand[0]);
+            run.small_caps = on_off(operand.u8_at(0));
         break;
     case 0x083B:
         if (needs(1))
-            run.caps = on_off(operand[0]);
+            run.caps = on_off(operand.u8_at(0));
         break;
     case 0x083C:
         if (needs(1))
-            run.vanish = on_off(operand[0]);
+            run.vanish = on_off(operand.u8_at(0));
         break;
     case 0x0854:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.imprint = true;
         break;
     case 0x0858:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.emboss = true;
         break;
     case 0x085C:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.bold_cs = Toggle::Bare;
         break;
     case 0x085D:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.italic_cs = true;
         break;
     case 0x0875:
-        if (needs(1) && toggle_on(operand[0]))
+        if (needs(1) && toggle_on(operand.u8_at(0)))
             run.no_proof = true;
         break;
     case 0x2A0C:
-        if (needs(1) && operand[0] >= 1 && operand[0] <= 16)
-            run.highlight = operand[0];
+        if (needs(1) && operand.u8_at(0) >= 1 && operand.u8_at(0) <= 16)
+            run.highlight = operand.u8_at(0);
         break;
     case 0x2A3E:
         if (needs(1)) {
-            switch (operand[0]) {
+            switch (operand.u8_at(0)) {
             case 1: case 2: case 3: case 4: case 6: case 7: case 9: case 10: case 11:
             case 20: case 23: case 25: case 26: case 27: case 39: case 43:
-                run.underline = operand[0];
+                run.underline = operand.u8_at(0);
                 break;
             default:
                 break;
@@ -174,32 +176,32 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
         }
         break;
     case 0x2A42:
-        if (needs(1) && operand[0] >= 1 && operand[0] <= 16) {
+        if (needs(1) && operand.u8_at(0) >= 1 && operand.u8_at(0) <= 16) {
             static constexpr uint32_t colors[16] = { 0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
                 0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0 };
             run.has_color = true;
-            run.color = colors[operand[0] - 1];
+            run.color = colors[operand.u8_at(0) - 1];
         }
         break;
     case 0x2A48:
-        if (needs(1) && (operand[0] == 1 || operand[0] == 2))
-            run.vert_align = operand[0];
+        if (needs(1) && (operand.u8_at(0) == 1 || operand.u8_at(0) == 2))
+            run.vert_align = operand.u8_at(0);
         break;
     case 0x2A53:
         if (needs(1))
-            run.dstrike = on_off(operand[0]);
+            run.dstrike = on_off(operand.u8_at(0));
         break;
     case 0x484B:
-        if (needs(2) && le16(operand, 0) != 0)
-            run.kern = le16(operand, 0);
+        if (needs(2) && operand.u16le_at(0) != 0)
+            run.kern = operand.u16le_at(0);
         break;
     case 0x4A43:
         if (needs(2))
-            run.size = le16(operand, 0);
+            run.size = operand.u16le_at(0);
         break;
     case 0x4A30: // sprmCIstd
         if (needs(2))
-            run.character_style = le16(operand, 0);
+            run.character_style = operand.u16le_at(0);
         break;
     case 0x4A4F:
         if (needs(2))
@@ -220,20 +222,20 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
     case 0x6870:
         if (needs(4)) {
             run.has_color = true;
-            run.color = (static_cast<uint32_t>(operand[0]) << 16) | (static_cast<uint32_t>(operand[1]) << 8) | operand[2];
+            run.color = (static_cast<uint32_t>(operand.u8_at(0)) << 16) | (static_cast<uint32_t>(operand.u8_at(1)) << 8) | operand.u8_at(2);
         }
         break;
     case 0x6A03:
         if (needs(4)) {
             result.has_picture = true;
-            result.picture_offset = le32(operand, 0);
+            result.picture_offset = operand.u32le_at(0);
         }
         break;
     case 0x6A09: // sprmCSymbol: font number, character
         if (needs(4)) {
             result.symbol.present = true;
-            result.symbol.font = le16(operand, 0) < font_count ? le16(operand, 0) : no_font;
-            result.symbol.character = le16(operand, 2);
+            result.symbol.font = operand.u16le_at(0) < font_count ? operand.u16le_at(0) : no_font;
+            result.symbol.character = operand.u16le_at(2);
         }
         break;
     case 0x8840:
@@ -244,55 +246,55 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
     case 0x2461:
         if (needs(1)) {
             paragraph.has_jc = true;
-            paragraph.jc = operand[0] <= 3 ? operand[0] : 0;
+            paragraph.jc = operand.u8_at(0) <= 3 ? operand.u8_at(0) : 0;
         }
         break;
     case 0x2407:
         if (needs(1))
-            paragraph.page_break_before = on_off(operand[0]);
+            paragraph.page_break_before = on_off(operand.u8_at(0));
         break;
     case 0x2416:
         if (needs(1))
-            result.in_table = toggle_on(operand[0]);
+            result.in_table = toggle_on(operand.u8_at(0));
         break;
     case 0x2417:
         if (needs(1))
-            result.row_end = toggle_on(operand[0]);
+            result.row_end = toggle_on(operand.u8_at(0));
         break;
     case 0x6649: // sprmPItap
         if (needs(4))
-            result.table_depth = le32(operand, 0);
+            result.table_depth = operand.u32le_at(0);
         break;
     case 0x244B: // sprmPFInnerTableCell
         if (needs(1))
-            result.inner_cell = toggle_on(operand[0]);
+            result.inner_cell = toggle_on(operand.u8_at(0));
         break;
     case 0x244C: // sprmPFInnerTtp
         if (needs(1))
-            result.inner_row_end = toggle_on(operand[0]);
+            result.inner_row_end = toggle_on(operand.u8_at(0));
         break;
     case 0x6646: // sprmPHugePapx
         if (needs(4)) {
             result.has_huge_papx = true;
-            result.huge_papx = le32(operand, 0);
+            result.huge_papx = operand.u32le_at(0);
         }
         break;
     case 0x260A:
         if (needs(1)) {
             paragraph.has_ilvl = true;
-            paragraph.ilvl = operand[0];
+            paragraph.ilvl = operand.u8_at(0);
         }
         break;
     case 0x460B:
         if (needs(2)) {
             paragraph.has_ilfo = true;
-            paragraph.ilfo = le16(operand, 0);
+            paragraph.ilfo = operand.u16le_at(0);
         }
         break;
     case 0x6412:
         if (needs(4)) {
             int16_t line = signed16(operand);
-            uint16_t multiple = le16(operand, 2);
+            uint16_t multiple = operand.u16le_at(2);
             paragraph.has_line = true;
             paragraph.line = static_cast<uint16_t>(line < 0 ? -static_cast<int32_t>(line) : line);
             paragraph.line_rule = multiple == 1 ? LineRule::Auto : (line < 0 ? LineRule::Exact : LineRule::AtLeast);
@@ -321,20 +323,20 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
     case 0xA413:
         if (needs(2)) {
             paragraph.has_before = true;
-            paragraph.before = le16(operand, 0);
+            paragraph.before = operand.u16le_at(0);
         }
         break;
     case 0xA414:
         if (needs(2)) {
             paragraph.has_after = true;
-            paragraph.after = le16(operand, 0);
+            paragraph.after = operand.u16le_at(0);
         }
         break;
     case 0xC60D: // sprmPChgTabsPapx
-        change_tabs(paragraph, operand, false);
+        change_tabs(paragraph, bytes, false);
         break;
     case 0xC615: // sprmPChgTabs
-        change_tabs(paragraph, operand, true);
+        change_tabs(paragraph, bytes, true);
         break;
     // The border lines, in the older four-byte form and (written after it) the newer one.
     case 0x6424: // sprmPBrcTop80
@@ -363,7 +365,7 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
         if (((opcode >> 10) & 7) == 5) {
             if (!result.row)
                 result.row.emplace();
-            apply_table_sprm(*result.row, opcode, operand);
+            apply_table_sprm(*result.row, opcode, bytes);
         }
         break;
     }
@@ -371,9 +373,10 @@ void apply(SprmResult& result, uint16_t opcode, ByteSpan operand, size_t font_co
 
 }
 
-size_t sprm_operand_size(ByteSpan rest)
+size_t sprm_operand_size(ByteSpan bytes)
 {
-    uint16_t opcode = le16(rest, 0);
+    ByteReader rest(bytes);
+    uint16_t opcode = rest.u16le_at(0);
     switch (opcode >> 13) {
     case 0:
     case 1:
@@ -389,20 +392,20 @@ size_t sprm_operand_size(ByteSpan rest)
     default:
         break;
     }
-    if (rest.size() <= 2)
+    if (!rest.has(0, 3))
         return 0;
     if (opcode == 0xD608) {
         // sprmTDefTable: a 16-bit count of the bytes after it, plus one.
-        if (rest.size() < 4)
+        if (!rest.has(0, 4))
             return 2;
-        return static_cast<size_t>(le16(rest, 2)) + 1;
+        return static_cast<size_t>(rest.u16le_at(2)) + 1;
     }
-    uint8_t length = rest[2];
+    uint8_t length = rest.u8_at(2);
     if (opcode == 0xC615 && length == 255) {
         // sprmPChgTabs: the deleted tabs (two positions each) and the added ones (a position
         // and a descriptor each) are counted, not measured.
-        uint64_t deleted = byte_or(rest, 3);
-        uint64_t added = byte_or(rest, 4 + 4 * deleted);
+        uint64_t deleted = rest.u8_or(3);
+        uint64_t added = rest.u8_or(4 + 4 * deleted);
         return static_cast<size_t>(1 + (1 + 4 * deleted) + (1 + 3 * added));
     }
     return 1 + static_cast<size_t>(length);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc/Formats.h"
-#include "doc/LittleEndian.h"
+#include "doc/Bytes.h"
 #include "doc/TableFormat.h"
 
 #include <cstddef>
@@ -44,13 +44,14 @@ SprmResult interpret_grpprl(ByteSpan grpprl, size_t font_count);
 template<typename Visit>
 void for_each_sprm(ByteSpan grpprl, Visit&& visit)
 {
+    ByteReader reader(grpprl);
     size_t p = 0;
-    while (fits(grpprl, p, 2)) {
-        uint16_t opcode = le16(grpprl, p);
+    while (reader.has(p, 2)) {
+        uint16_t opcode = reader.u16le_at(p);
         size_t size = sprm_operand_size(grpprl.subspan(p));
-        if (!fits(grpprl, p + 2, size))
+        if (!reader.has(p + 2, size))
             return;
-        visit(opcode, grpprl.subspan(p + 2, size));
+        visit(opcode, reader.span_at(p + 2, size));
         p += 2 + size;
     }
 }

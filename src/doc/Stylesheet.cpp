@@ -17,55 +17,56 @@ namespace {
 // The stylesheet's bytes, the base size of its style records and where its first slot
 // starts; nothing when it is missing, short or outside the table stream.
 struct Stylesheet {
-    ByteSpan bytes;
+    ByteReader bytes;
     uint32_t base_size { 10 };
     uint64_t first_slot { 0 };
 };
 
 std::optional<Stylesheet> locate(ByteSpan table, uint32_t fc, uint32_t lcb)
 {
-    if (lcb < 4 || !fits(table, fc, lcb))
+    ByteReader reader(table);
+    if (lcb < 4 || !reader.has(fc, lcb))
         return std::nullopt;
-    ByteSpan stsh = table.subspan(fc, lcb);
-    uint16_t cb_stshi = le16(stsh, 0);
+    ByteReader stsh = reader.sub(fc, lcb);
+    uint16_t cb_stshi = stsh.u16le_at(0);
     if (uint64_t { cb_stshi } + 4 > stsh.size())
         return std::nullopt;
-    return Stylesheet { stsh, cb_stshi >= 4 ? le16(stsh, 4) : uint32_t { 10 }, uint64_t { cb_stshi } + 2 };
+    return Stylesheet { stsh, cb_stshi >= 4 ? stsh.u16le_at(4) : uint32_t { 10 }, uint64_t { cb_stshi } + 2 };
 }
 
 // One style record (the bytes after its length) decoded.
-StyleSlot read_record(ByteSpan record, uint32_t base_size, size_t font_count)
+StyleSlot read_record(ByteSpan bytes, uint32_t base_size, size_t font_count)
 {
     StyleSlot slot;
-    uint64_t cb = record.size();
-    slot.kind = le16(record, 2) & 0x0F;
-    slot.base = le16(record, 2) >> 4;
-    uint16_t cupx = le16(record, 4) & 0x0F;
+    ByteReader record(bytes);
+    slot.kind = record.u16le_at(2) & 0x0F;
+    slot.base = record.u16le_at(2) >> 4;
+    uint16_t cupx = record.u16le_at(4) & 0x0F;
     uint64_t cch = 0;
     uint64_t upx_start = uint64_t { base_size } + 4;
-    if (cb >= uint64_t { base_size } + 2) {
-        cch = le16(record, base_size);
-        if (uint64_t { base_size } + 2 + 2 * cch <= cb)
-            slot.name = utf16_to_utf8(record.subspan(base_size + 2, 2 * cch), StopAtZero::Yes);
+    if (record.has(0, uint64_t { base_size } + 2)) {
+        cch = record.u16le_at(base_size);
+        if (record.has(uint64_t { base_size } + 2, 2 * cch))
+            slot.name = utf16_to_utf8(record.span_at(uint64_t { base_size } + 2, 2 * cch), StopAtZero::Yes);
         upx_start = uint64_t { base_size } + 2 * cch + 4;
     }
     slot.style_id = style_id_from_name(slot.name);
-    if (cupx == 0 || !fits(cb, upx_start, 2))
+    if (cupx == 0 || !record.has(upx_start, 2))
         return slot;
-    uint16_t cb1 = le16(record, upx_start);
-    if (!fits(cb, upx_start + 2, cb1))
+    uint16_t cb1 = record.u16le_at(upx_start);
+    if (!record.has(upx_start + 2, cb1))
         return slot;
-    ByteSpan first = record.subspan(upx_start + 2, cb1);
+    ByteSpan first = record.span_at(upx_start + 2, cb1);
     if (slot.kind == 1) {
         if (cb1 >= 3)
             slot.paragraph = interpret_grpprl(first.subspan(2), font_count).paragraph_properties;
         if (cupx != 1) {
             uint64_t e = upx_start + 2 + cb1;
             e += e & 1;
-            if (fits(cb, e, 2)) {
-                uint16_t cb2 = le16(record, e);
-                if (fits(cb, e + 2, cb2))
-                    slot.run = interpret_grpprl(record.subspan(e + 2, cb2), font_count).run_properties;
+            if (record.has(e, 2)) {
+                uint16_t cb2 = record.u16le_at(e);
+                if (record.has(e + 2, cb2))
+                    slot.run = interpret_grpprl(record.span_at(e + 2, cb2), font_count).run_properties;
             }
         }
     } else {
@@ -82,17 +83,17 @@ std::vector<StyleSlot> read_stylesheet(ByteSpan table, uint32_t fc, uint32_t lcb
     auto stylesheet = locate(table, fc, lcb);
     if (!stylesheet)
         return slots;
-    ByteSpan stsh = stylesheet->bytes;
+    ByteReader& stsh = stylesheet->bytes;
     uint32_t base_size = stylesheet->base_size;
     uint64_t p = stylesheet->first_slot;
     // Each slot takes at least its two length bytes, so the loop ends within lcb / 2 slots.
-    while (fits(stsh, p, 2)) {
-        uint16_t cb_std = le16(stsh, p);
+    while (stsh.has(p, 2)) {
+        uint16_t cb_std = stsh.u16le_at(p);
         uint64_t end = p + 2 + cb_std;
         if (cb_std == 0 || end > stsh.size() || cb_std < base_size || cb_std < 6)
             slots.emplace_back();
         else
-            slots.push_back(read_record(stsh.subspan(p + 2, cb_std), base_size, font_count));
+            slots.push_back(read_record(stsh.span_at(p + 2, cb_std), base_size, font_count));
         p = end;
     }
     unique_style_ids(slots);

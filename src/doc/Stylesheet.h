@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc/Formats.h"
-#include "doc/LittleEndian.h"
+#include "doc/Bytes.h"
 
 #include <cstdint>
 #include <optional>

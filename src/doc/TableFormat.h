@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc/Formats.h"
-#include "doc/LittleEndian.h"
+#include "doc/Bytes.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,8 +71,8 @@ struct RowFormat {
 
 // The older four-byte border (Brc80) and the eight-byte one (Brc) at `at`, which must hold
 // their bytes; not present when the format marks it "not given".
-BorderFormat border80(ByteSpan bytes, size_t at);
-BorderFormat border97(ByteSpan bytes, size_t at);
+BorderFormat border80(ByteReader& bytes, uint64_t at);
+BorderFormat border97(ByteReader& bytes, uint64_t at);
 
 // Applies a table modifier (property group 5) to the row; false for one it does not know.
 // `operand` holds the operand as the walk measured it (the length byte of a variable one

@@ -84,19 +84,23 @@ TextWalk::TextWalk(ByteSpan word_document, Fib const& fib, PropertyLookup& looku
 void TextWalk::walk(std::vector<Piece> const& pieces)
 {
     size_t range = 0;
+    ByteReader document(m_word_document);
     for (Piece const& piece : pieces) {
         uint32_t length = piece.cp_end - piece.cp_start;
-        uint8_t const* text = m_word_document.data() + piece.text_start;
+        // The piece table kept only pieces whose text lies within the stream.
+        ByteReader text = document.sub(piece.text_start, (piece.compressed ? 1 : 2) * uint64_t { length });
+        if (text.failed())
+            continue;
         for (uint32_t k = 0; k < length; ++k) {
             uint64_t cp = uint64_t { piece.cp_start } + k;
             uint32_t fc = piece.compressed ? piece.text_start + k : piece.text_start + 2 * k;
             char32_t ch;
             if (piece.compressed) {
-                ch = compressed_char(text[k]);
+                ch = compressed_char(text.u8_at(k));
             } else {
-                ch = le16(text + 2 * k);
+                ch = text.u16le_at(2 * uint64_t { k });
                 if (ch >= 0xD800 && ch <= 0xDBFF && k + 1 < length) {
-                    char32_t low = le16(text + 2 * k + 2);
+                    char32_t low = text.u16le_at(2 * uint64_t { k } + 2);
                     if (low >= 0xDC00 && low <= 0xDFFF) {
                         ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
                         ++k;

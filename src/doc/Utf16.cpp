@@ -8,8 +8,9 @@ std::string utf16_to_utf8(ByteSpan units, StopAtZero stop)
 {
     size_t count = units.size() / 2;
     if (stop == StopAtZero::Yes) {
+        ByteReader reader(units);
         for (size_t i = 0; i < count; ++i) {
-            if (le16(units, 2 * i) == 0) {
+            if (reader.u16le_at(2 * i) == 0) {
                 count = i;
                 break;
             }

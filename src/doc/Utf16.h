@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/LittleEndian.h"
+#include "doc/Bytes.h"
 
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include "document/OpenDocument.h"
 #include "stdx/AtomicFile.h"
+#include "stdx/ByteReader.h"
 #include "stdx/Paths.h"
 
 #include <bit>
@@ -38,38 +39,6 @@ void put_f32(std::string& out, float value)
 {
     put_u32(out, std::bit_cast<uint32_t>(value));
 }
-
-class Decoder {
-public:
-    explicit Decoder(std::string_view bytes)
-        : m_bytes(bytes)
-    {
-    }
-
-    uint64_t left() const { return m_bytes.size() - m_offset; }
-
-    std::optional<uint64_t> u64()
-    {
-        if (left() < 8)
-            return std::nullopt;
-        uint64_t value = 0;
-        for (int i = 0; i < 8; ++i)
-            value = (value << 8) | static_cast<uint8_t>(m_bytes[m_offset++]);
-        return value;
-    }
-    uint32_t u32()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = (value << 8) | static_cast<uint8_t>(m_bytes[m_offset++]);
-        return value;
-    }
-    float f32() { return std::bit_cast<float>(u32()); }
-
-private:
-    std::string_view m_bytes;
-    size_t m_offset { 0 };
-};
 
 bool is_scalar_value(uint32_t code_point)
 {
@@ -133,38 +102,38 @@ std::string encode_ocr_text(std::span<LayoutBlock const> paragraphs)
 
 std::optional<std::vector<LayoutBlock>> decode_ocr_text(std::string_view bytes)
 {
-    Decoder in(bytes);
-    auto paragraph_count = in.u64();
+    stdx::ByteReader in(bytes);
+    uint64_t const paragraph_count = in.u64be();
     // Every paragraph takes at least its line count.
-    if (!paragraph_count || *paragraph_count > in.left() / 8)
+    if (in.failed() || paragraph_count > in.remaining() / 8)
         return std::nullopt;
     std::vector<LayoutBlock> paragraphs;
-    paragraphs.reserve(*paragraph_count);
-    for (uint64_t p = 0; p < *paragraph_count; ++p) {
-        auto line_count = in.u64();
-        if (!line_count || *line_count > in.left() / 8)
+    paragraphs.reserve(paragraph_count);
+    for (uint64_t p = 0; p < paragraph_count; ++p) {
+        uint64_t const line_count = in.u64be();
+        if (in.failed() || line_count > in.remaining() / 8)
             return std::nullopt;
         LayoutBlock paragraph;
         paragraph.kind = LayoutBlockKind::Paragraph;
         paragraph.rect = rendering::Rect::empty();
-        paragraph.children.reserve(*line_count);
-        for (uint64_t l = 0; l < *line_count; ++l) {
-            auto glyph_count = in.u64();
-            if (!glyph_count || *glyph_count > in.left() / glyph_size)
+        paragraph.children.reserve(line_count);
+        for (uint64_t l = 0; l < line_count; ++l) {
+            uint64_t const glyph_count = in.u64be();
+            if (in.failed() || glyph_count > in.remaining() / glyph_size)
                 return std::nullopt;
             LayoutBlock line;
             line.kind = LayoutBlockKind::Line;
             line.rect = rendering::Rect::empty();
-            line.glyphs.reserve(*glyph_count);
-            for (uint64_t g = 0; g < *glyph_count; ++g) {
+            line.glyphs.reserve(glyph_count);
+            for (uint64_t g = 0; g < glyph_count; ++g) {
                 LayoutGlyph glyph;
                 glyph.kind = 1;
-                uint32_t character = in.u32();
+                uint32_t character = in.u32be();
                 glyph.code_point = is_scalar_value(character) ? character : 0x20;
-                glyph.rect.min_x = in.f32();
-                glyph.rect.min_y = in.f32();
-                glyph.rect.max_x = in.f32();
-                glyph.rect.max_y = in.f32();
+                glyph.rect.min_x = in.f32be();
+                glyph.rect.min_y = in.f32be();
+                glyph.rect.max_x = in.f32be();
+                glyph.rect.max_y = in.f32be();
                 glyph.color = 0xFF000000u;
                 widen(line.rect, glyph.rect);
                 line.glyphs.push_back(glyph);

@@ -6,10 +6,10 @@
 
 namespace quarvel::document {
 
-OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original)
+OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original, comparison::BlacklineMode blackline)
 {
     OpenDocument redline = OpenDocument::blank();
-    redline.docx = comparison::redline_package(original, modified.docx);
+    redline.docx = comparison::redline_package(original, modified.docx, blackline);
     redline.cursor = modified.cursor;
     redline.selection = modified.selection;
     redline.zoom = modified.zoom;
@@ -30,16 +30,16 @@ docx::Docx const& original_model(OpenDocument const& document)
     return document.history ? document.history->base() : document.docx;
 }
 
-OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified)
+OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline)
 {
     if (!original || !modified || original->is_null() || modified->is_null())
         return OpenDocument::blank();
     auto original_access = original->read();
     // A second read lock of one document would wait behind a writer that waits for the first.
     if (*original == *modified)
-        return build_redline(*original_access, original_access->docx);
+        return build_redline(*original_access, original_access->docx, blackline);
     auto modified_access = modified->read();
-    return build_redline(*modified_access, original_access->docx);
+    return build_redline(*modified_access, original_access->docx, blackline);
 }
 
 OpenDocument new_redline_document(std::string text)
@@ -52,11 +52,11 @@ OpenDocument new_redline_document(std::string text)
     return document;
 }
 
-OpenDocument redline_texts(std::string original, std::string modified)
+OpenDocument redline_texts(std::string original, std::string modified, comparison::BlacklineMode blackline)
 {
     OpenDocument before = new_redline_document(std::move(original));
     OpenDocument after = new_redline_document(std::move(modified));
-    return build_redline(after, before.docx);
+    return build_redline(after, before.docx, blackline);
 }
 
 std::optional<OpenDocument> guarded_redline(std::string_view name, std::function<OpenDocument()> const& make, std::vector<std::string>& failures)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparison/RedlineMarks.h"
 #include "document/OpenDocument.h"
 
 #include <functional>
@@ -14,8 +15,9 @@ namespace quarvel::document {
 // without a path, named "redline." and the modified document's name, holding a copy of the
 // modified document with the differences marked and the tagline at the end; its caret,
 // selection and zoom are the modified document's, it asks to be focused and shows its name in
-// italics. It has no history of its own to undo into. Neither side changes.
-OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original);
+// italics. It has no history of its own to undo into. Its marks are black in blackline mode.
+// Neither side changes.
+OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& original, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
 // What the edits of a document are redlined against: the model before its first recorded
 // edit (the model itself without a history).
@@ -23,14 +25,14 @@ docx::Docx const& original_model(OpenDocument const&);
 
 // The redline of the two comparison sides under their read locks (the original's first, one
 // lock when both are the same document); a blank document when either side is absent.
-OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified);
+OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
 // A generated read-only document of one paragraph holding the text, named
 // "generated-redline.docx", without a path.
 OpenDocument new_redline_document(std::string text);
 
 // The redline of two plain texts, the original first.
-OpenDocument redline_texts(std::string original, std::string modified);
+OpenDocument redline_texts(std::string original, std::string modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
 // What `make` builds of the redline of the document named `name`; nothing when the work stops
 // (stdx::guarded: memory ran out on a hostile document, say), with the reason added to

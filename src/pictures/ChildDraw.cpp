@@ -1,5 +1,7 @@
 #include "pictures/ChildDraw.h"
 
+#include "stdx/ByteReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,14 +56,6 @@ void put_answer_u32(char* at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = char((value >> (8 * i)) & 0xff);
-}
-
-uint32_t answer_u32(char const* bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
 }
 
 // Bounds what the child may allocate: its data as it was born, and a margin. Left out under
@@ -178,8 +172,9 @@ stdx::ErrorOr<platform::RgbaImage> draw_in_child(Draw const& draw, stdx::WorkBud
         head_read += size_t(got);
         if (head_read < answer_head)
             continue;
-        uint64_t const a = answer_u32(head, 2);
-        uint64_t const b = answer_u32(head, 6);
+        stdx::ByteReader answer(std::string_view(head, sizeof head));
+        uint64_t const a = answer.u32le_at(2);
+        uint64_t const b = answer.u32le_at(6);
         if (uint8_t(head[0]) == answer_image && a > 0 && b > 0 && a <= 0xffff && b <= 0xffff && a * b <= budget.limits().pixels) {
             image.width = int(a);
             image.height = int(b);

@@ -4,6 +4,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11SelectionOwner.h"
 #include "platform/X11SelectionReader.h"
+#include "stdx/ByteReader.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
@@ -259,10 +260,9 @@ private:
             auto const& atoms = m_connection->atoms();
             auto const& bytes = converted.value().bytes;
             std::vector<Atom> targets;
-            for (size_t i = 0; converted.value().format == 32 && i + 4 <= bytes.size(); i += 4) {
-                targets.push_back(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8
-                    | static_cast<unsigned char>(bytes[i + 2]) << 16 | static_cast<Atom>(static_cast<unsigned char>(bytes[i + 3])) << 24);
-            }
+            stdx::ByteReader list(bytes);
+            for (size_t i = 0; converted.value().format == 32 && list.has(i, 4); i += 4)
+                targets.push_back(static_cast<Atom>(list.u32le_at(i)));
             auto lists = [&](Atom target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
             m_offers_html = lists(atoms.text_html);
             m_offers_text = lists(atoms.utf8_string) || lists(atoms.text_plain_utf8) || lists(atoms.text_plain) || lists(atoms.string);

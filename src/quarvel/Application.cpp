@@ -22,8 +22,6 @@
 
 namespace quarvel::app {
 
-std::atomic<bool> DARK_MODE { true };
-
 namespace {
 
 // The last component of a path; empty when it has none ("/", "..").
@@ -140,10 +138,6 @@ bool Application::build_state(StartupContext& context)
     }
     if (changed)
         settings.write(storage);
-
-    DARK_MODE = storage.dark_mode;
-    rendering::set_dark_mode(storage.dark_mode ? rendering::DarkMode::On : rendering::DarkMode::Off);
-    comparison::BLACKLINE_MODE = storage.blackline_mode;
 
     wake_window = context.wake;
     watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();

@@ -59,10 +59,6 @@ class FrameHost;
 class MatterDownloads;
 struct DmsSignInForm;
 
-// Process-wide display switch, set from the settings at start-up and by the settings panel;
-// the painting code reads it. The redline's switch is comparison::BLACKLINE_MODE.
-extern std::atomic<bool> DARK_MODE;
-
 // A path waiting to be opened by the frame loop.
 struct QueuedFile {
     // The path's last component; empty when it has none ("/").
@@ -251,6 +247,10 @@ public:
 
     // Whether any pane holds a document; the start screen shows while none does.
     bool has_open_documents() const;
+    // The display and redline modes as the settings hold them (their one owner), handed to
+    // layout, painting and the redliner.
+    rendering::DarkMode display_mode() const { return storage.dark_mode ? rendering::DarkMode::On : rendering::DarkMode::Off; }
+    comparison::BlacklineMode blackline_mode() const { return storage.blackline_mode ? comparison::BlacklineMode::On : comparison::BlacklineMode::Off; }
     // Whether a folder or archive is open as the library.
     bool has_library_location() const;
     bool has_unsaved_changes() const;

@@ -4,6 +4,7 @@
 #include "rendering/MonotonicTime.h"
 #include "rendering/fonts/FontRegistry.h"
 #include "rendering/fonts/FontSetSlot.h"
+#include "rendering/text/CoverageCurve.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,9 @@ struct LayoutContext {
     // Layout units per point at zoom 1.
     float base_scale { 1.25f };
     bool show_formatting_marks { false };
+    // The display mode of the frame's layout, handed in by the application from its settings:
+    // the automatic text colour and the coverage curve of the glyph atlas follow it.
+    DarkMode dark_mode { DarkMode::Off };
     std::array<float, 2> page_stack_extent {};
 
     // Start-up: the 0 x 0 atlas texture "quarvel_font_texture", the time, the start-up font

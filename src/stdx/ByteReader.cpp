@@ -9,7 +9,7 @@ bool ByteReader::has(uint64_t offset, uint64_t length)
 {
     if (m_budget && !m_budget->spend())
         return false;
-    return offset <= m_size && length <= m_size - offset;
+    return lies_within(m_size, offset, length);
 }
 
 uint8_t const* ByteReader::at(uint64_t offset, uint64_t length)
@@ -62,6 +62,33 @@ uint32_t ByteReader::u32be_at(uint64_t offset)
     return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]) : 0;
 }
 
+uint64_t ByteReader::u64be_at(uint64_t offset)
+{
+    auto const* p = at(offset, 8);
+    if (!p)
+        return 0;
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+float ByteReader::f32be_at(uint64_t offset)
+{
+    uint32_t const bits = u32be_at(offset);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+float ByteReader::f32be()
+{
+    uint32_t const bits = u32be();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 float ByteReader::f32le_at(uint64_t offset)
 {
     uint32_t const bits = u32le_at(offset);
@@ -82,6 +109,48 @@ std::string_view ByteReader::bytes_at(uint64_t offset, uint64_t length)
 {
     auto const* p = at(offset, length);
     return m_failed ? std::string_view {} : std::string_view(reinterpret_cast<char const*>(p), static_cast<size_t>(length));
+}
+
+ByteSpan ByteReader::span_at(uint64_t offset, uint64_t length)
+{
+    auto const* p = at(offset, length);
+    return m_failed ? ByteSpan {} : ByteSpan(p, static_cast<size_t>(length));
+}
+
+ByteSpan ByteReader::span(uint64_t length)
+{
+    auto view = span_at(m_position, length);
+    advance(length, 0);
+    return view;
+}
+
+ByteSpan ByteReader::clipped_at(uint64_t offset, uint64_t length)
+{
+    if (m_failed || offset >= m_size)
+        return {};
+    uint64_t const available = m_size - offset;
+    return ByteSpan(m_data + offset, static_cast<size_t>(length < available ? length : available));
+}
+
+uint8_t ByteReader::u8_or(uint64_t offset, uint8_t fallback)
+{
+    return !m_failed && has(offset, 1) ? m_data[offset] : fallback;
+}
+
+uint16_t ByteReader::u16le_or(uint64_t offset, uint16_t fallback)
+{
+    if (m_failed || !has(offset, 2))
+        return fallback;
+    uint8_t const* p = m_data + offset;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t ByteReader::u32le_or(uint64_t offset, uint32_t fallback)
+{
+    if (m_failed || !has(offset, 4))
+        return fallback;
+    uint8_t const* p = m_data + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 std::string_view ByteReader::bytes(uint64_t length)

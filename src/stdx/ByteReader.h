@@ -8,6 +8,15 @@
 
 namespace quarvel::stdx {
 
+using ByteSpan = std::span<uint8_t const>;
+
+// Whether `length` bytes from `offset` lie within `size` bytes; 64-bit arithmetic, so no offset
+// and length taken from a file can wrap.
+constexpr bool lies_within(uint64_t size, uint64_t offset, uint64_t length)
+{
+    return offset <= size && length <= size - offset;
+}
+
 // What the readers of one input may spend between them, as a sanitizer's context counts it:
 // bounds checks, and nesting depth. Once either is spent, every read fails; so a reader that
 // loops over a lying count, or recurses through a structure that points back into itself,
@@ -106,8 +115,11 @@ public:
     int32_t i32le() { return static_cast<int32_t>(u32le()); }
     uint16_t u16be() { return static_cast<uint16_t>(advance(2, u16be_at(m_position))); }
     uint32_t u32be() { return static_cast<uint32_t>(advance(4, u32be_at(m_position))); }
+    uint64_t u64be() { return advance(8, u64be_at(m_position)); }
     float f32le();
+    float f32be();
     std::string_view bytes(uint64_t length);
+    ByteSpan span(uint64_t length);
     bool skip(uint64_t length);
     // Moves to `offset` from the start (the end included).
     bool seek(uint64_t offset);
@@ -123,8 +135,19 @@ public:
     int32_t i32le_at(uint64_t offset) { return static_cast<int32_t>(u32le_at(offset)); }
     uint16_t u16be_at(uint64_t offset);
     uint32_t u32be_at(uint64_t offset);
+    uint64_t u64be_at(uint64_t offset);
     float f32le_at(uint64_t offset);
+    float f32be_at(uint64_t offset);
     std::string_view bytes_at(uint64_t offset, uint64_t length);
+    ByteSpan span_at(uint64_t offset, uint64_t length);
+    // The bytes from `offset`, `length` long, cut at the end (empty past it); never fails.
+    ByteSpan clipped_at(uint64_t offset, uint64_t length);
+
+    // Reads that may miss: the value, or `fallback` when it does not lie within; the reader
+    // is not failed by a miss (a failed reader gives the fallback).
+    uint8_t u8_or(uint64_t offset, uint8_t fallback = 0);
+    uint16_t u16le_or(uint64_t offset, uint16_t fallback = 0);
+    uint32_t u32le_or(uint64_t offset, uint32_t fallback = 0);
     // `length` bytes from `offset` as a reader of their own; a failed, empty reader (and this
     // one failed) when they do not lie within.
     ByteReader sub(uint64_t offset, uint64_t length);

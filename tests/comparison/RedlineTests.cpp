@@ -26,10 +26,11 @@ enum class Mark : uint8_t {
     Deleted,
 };
 
-Mark mark_of(docx::Element const& run)
+// A run's marks, in black when the redline was made in blackline mode.
+Mark mark_of(docx::Element const& run, comparison::BlacklineMode mode)
 {
     std::string xml = quarvel::test::compact_xml_of(run);
-    bool black = comparison::BLACKLINE_MODE;
+    bool black = mode == comparison::BlacklineMode::On;
     auto has = [&](std::string_view piece) { return xml.find(piece) != std::string::npos; };
     if (!has("<w:b/>"))
         return Mark::None;
@@ -53,7 +54,7 @@ void collect_runs(std::span<docx::Element const> list, std::vector<docx::Element
 }
 
 // A story's top-level paragraphs as text, "|" between them, marked runs in [+ +] and [- -].
-std::string marked_text(std::span<docx::Element const> list)
+std::string marked_text(std::span<docx::Element const> list, comparison::BlacklineMode mode = comparison::BlacklineMode::Off)
 {
     std::string out;
     bool first = true;
@@ -78,7 +79,7 @@ std::string marked_text(std::span<docx::Element const> list)
             std::string text = cursor::element_text(*run);
             if (text.empty())
                 continue;
-            Mark mark = mark_of(*run);
+            Mark mark = mark_of(*run, mode);
             if (mark != open) {
                 close();
                 out += mark == Mark::Inserted ? "[+" : mark == Mark::Deleted ? "[-" : "";
@@ -91,9 +92,9 @@ std::string marked_text(std::span<docx::Element const> list)
     return out;
 }
 
-std::string body_text(docx::Docx const& document)
+std::string body_text(docx::Docx const& document, comparison::BlacklineMode mode = comparison::BlacklineMode::Off)
 {
-    return marked_text(document.document.body.children);
+    return marked_text(document.document.body.children, mode);
 }
 
 std::string const tagline = "|powered with Quarvel ";
@@ -121,22 +122,15 @@ docx::Element const* run_with_text(docx::Docx const& document, std::string_view 
     return nullptr;
 }
 
-class BlacklineGuard {
-public:
-    explicit BlacklineGuard(bool on) { comparison::BLACKLINE_MODE = on; }
-    ~BlacklineGuard() { comparison::BLACKLINE_MODE = false; }
-};
-
 }
 
 TEST(Redline, MarksAndKeepsTheOtherRunProperties)
 {
-    for (bool black : { false, true }) {
-        BlacklineGuard guard(black);
+    for (auto mode : { comparison::BlacklineMode::Off, comparison::BlacklineMode::On }) {
         auto original = make_document(paragraph("The rent is due monthly.", "<w:i/><w:sz w:val=\"28\"/>"));
         auto modified = open_document(make_document(paragraph("The rent is due weekly.", "<w:i/><w:sz w:val=\"28\"/>")), "/tmp/Lease.docx");
-        auto redline = document::build_redline(modified, original);
-        EXPECT_EQ(body_text(redline.docx), "The rent is due [-monthly-][+weekly+]." + tagline);
+        auto redline = document::build_redline(modified, original, mode);
+        EXPECT_EQ(body_text(redline.docx, mode), "The rent is due [-monthly-][+weekly+]." + tagline);
         for (auto text : { "monthly", "weekly" }) {
             auto const* run = run_with_text(redline.docx, text);
             ASSERT_TRUE(run) << text;

@@ -194,8 +194,8 @@ TEST(PictureFinder, PictureFilesFromTheirData)
     ASSERT_TRUE(bmp);
     EXPECT_EQ((*bmp)[0], 'B');
     EXPECT_EQ((*bmp)[1], 'M');
-    EXPECT_EQ(le32(ByteSpan(*bmp), 2), bmp->size());
-    EXPECT_EQ(le32(ByteSpan(*bmp), 10), 14u + 40u + 1024u);
+    EXPECT_EQ(ByteReader(*bmp).u32le_at(2), bmp->size());
+    EXPECT_EQ(ByteReader(*bmp).u32le_at(10), 14u + 40u + 1024u);
     int width = 0, height = 0, channels = 0;
     EXPECT_TRUE(stbi_info_from_memory(bmp->data(), static_cast<int>(bmp->size()), &width, &height, &channels));
     EXPECT_EQ(width, 1);
@@ -262,10 +262,11 @@ namespace {
 bool picture_reads(std::string_view name, std::string const& bytes)
 {
     auto const* data = reinterpret_cast<uint8_t const*>(bytes.data());
+    ByteReader header(bytes);
     if (name.ends_with(".emf"))
-        return bytes.size() > 44 && le32(data) == 1 && bytes.compare(40, 4, " EMF") == 0;
+        return bytes.size() > 44 && header.u32le_at(0) == 1 && bytes.compare(40, 4, " EMF") == 0;
     if (name.ends_with(".wmf"))
-        return bytes.size() > 18 && (le32(data) == 0x9AC6CDD7 || ((le16(data) == 1 || le16(data) == 2) && le16(data + 2) == 9));
+        return bytes.size() > 18 && (header.u32le_at(0) == 0x9AC6CDD7 || ((header.u16le_at(0) == 1 || header.u16le_at(0) == 2) && header.u16le_at(2) == 9));
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     stbi_image_free(pixels);

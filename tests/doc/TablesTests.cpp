@@ -55,8 +55,8 @@ TEST(DocumentTables, FontNamesStylesheetAndSettings)
     doc.fonts = { u"Times New Roman", u"", u"Ar\xD800ial" };
     Bytes table = doc.table_stream();
     Bytes word = doc.word_document();
-    uint32_t fc = le32(word.data() + 0x9A + 8 * 15);
-    uint32_t lcb = le32(word.data() + 0x9A + 8 * 15 + 4);
+    uint32_t fc = ByteReader(word).u32le_at(0x9A + 8 * 15);
+    uint32_t lcb = ByteReader(word).u32le_at(0x9A + 8 * 15 + 4);
     EXPECT_EQ(read_font_names(table, fc, lcb), (std::vector<std::string> { "Times New Roman", "", "Ar\xEF\xBF\xBDial" }));
     EXPECT_TRUE(read_font_names(table, fc, 4).empty());
     EXPECT_TRUE(read_font_names(table, fc, static_cast<uint32_t>(table.size() - fc + 1)).empty());
@@ -90,8 +90,8 @@ TEST(Stylesheet, SlotsNamesIdsAndBlocks)
     };
     Bytes table = doc.table_stream();
     Bytes word = doc.word_document();
-    uint32_t fc = le32(word.data() + 0x9A + 8);
-    uint32_t lcb = le32(word.data() + 0x9A + 8 + 4);
+    uint32_t fc = ByteReader(word).u32le_at(0x9A + 8);
+    uint32_t lcb = ByteReader(word).u32le_at(0x9A + 8 + 4);
     auto slots = read_stylesheet(table, fc, lcb, 0);
     ASSERT_EQ(slots.size(), 5u);
     EXPECT_EQ(slots[0].style_id, "Normal");
@@ -172,9 +172,9 @@ TEST(PropertyPages, PagesRunsAndTheirLimits)
     doc.papx = { { 0, 3, 0, sprms({ { 0x2416, { 1 } } }) }, { 3, 6, 1, {} } };
     Bytes word = doc.word_document();
     Bytes table = doc.table_stream();
-    FcLcb chpx_bins { le32(word.data() + 0x9A + 8 * 12), le32(word.data() + 0x9A + 8 * 12 + 4) };
-    FcLcb papx_bins { le32(word.data() + 0x9A + 8 * 13), le32(word.data() + 0x9A + 8 * 13 + 4) };
-    auto styles = read_stylesheet(table, le32(word.data() + 0x9A + 8), le32(word.data() + 0x9A + 12), 0);
+    FcLcb chpx_bins { ByteReader(word).u32le_at(0x9A + 8 * 12), ByteReader(word).u32le_at(0x9A + 8 * 12 + 4) };
+    FcLcb papx_bins { ByteReader(word).u32le_at(0x9A + 8 * 13), ByteReader(word).u32le_at(0x9A + 8 * 13 + 4) };
+    auto styles = read_stylesheet(table, ByteReader(word).u32le_at(0x9A + 8), ByteReader(word).u32le_at(0x9A + 12), 0);
 
     auto chpx = read_chpx_runs(word, table, chpx_bins, 0);
     ASSERT_EQ(chpx.size(), 3u);
@@ -190,7 +190,7 @@ TEST(PropertyPages, PagesRunsAndTheirLimits)
 
     // The page number's high bits are not part of it.
     Bytes high = table;
-    put32(high, chpx_bins.fc + 8, le32(high.data() + chpx_bins.fc + 8) | 0xFFC00000);
+    put32(high, chpx_bins.fc + 8, ByteReader(high).u32le_at(chpx_bins.fc + 8) | 0xFFC00000);
     EXPECT_EQ(read_chpx_runs(word, high, chpx_bins, 0).size(), 3u);
     // A page beyond the stream is skipped; a bin table past the table stream is not read.
     Bytes beyond = table;
@@ -204,12 +204,12 @@ TEST(PropertyPages, PagesRunsAndTheirLimits)
     for (int i = 0; i < 1000; ++i)
         append32(repeated, doc.fc(6));
     for (int i = 0; i < 1000; ++i)
-        append32(repeated, le32(table.data() + chpx_bins.fc + 8));
+        append32(repeated, ByteReader(table).u32le_at(chpx_bins.fc + 8));
     EXPECT_EQ(read_chpx_runs(word, repeated, FcLcb { 0, static_cast<uint32_t>(repeated.size()) }, 0).size(), 3u);
 
     // A page that claims 255 runs reads at most the first 127 whose entries fit.
     Bytes crowded = word;
-    size_t page = 512 * le32(table.data() + chpx_bins.fc + 8);
+    size_t page = 512 * ByteReader(table).u32le_at(chpx_bins.fc + 8);
     crowded[page + 511] = 255;
     EXPECT_LE(read_chpx_runs(crowded, table, chpx_bins, 0).size(), 127u);
     crowded[page + 511] = 0;

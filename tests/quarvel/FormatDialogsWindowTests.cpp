@@ -145,3 +145,34 @@ TEST_F(FormatDialogsWindow, DarkTextIsLightenedOnTheDarkPageOnlyOnScreen)
         all += quarvel::docx::write_element_to_string(block);
     EXPECT_NE(all.find("w:val=\"494A4B\""), std::string::npos);
 }
+
+namespace {
+
+bool is_white_page(std::span<uint8_t const, 4> pixel)
+{
+    return pixel[0] > 245 && pixel[1] > 245 && pixel[2] > 245;
+}
+
+}
+
+// Dark mode switched on in Settings darkens the page at once and is kept for the next start.
+TEST_F(FormatDialogsWindow, DarkModeTickedInSettingsDarkensThePage)
+{
+    quarvel::rendering::test::PackageParts parts;
+    parts.styles = body_text_styles;
+    parts.body = "<w:p><w:r><w:t>The Supplier shall deliver the Goods to the Customer.</w:t></w:r></w:p><w:sectPr/>";
+    auto const document = package("switch.docx", parts);
+    std::string const settings_tab = "pointer 21 676\nclick 21 676\n";
+    ASSERT_EQ(run(document.string(), "wait laid-out\n" + settings_tab + "screenshot " + shot("light.png") + "\nclick-item ##dark_mode\nwait laid-out\nscreenshot " + shot("dark.png") + "\nclose\n"), 0);
+    auto const light = picture("light.png");
+    auto const dark = picture("dark.png");
+    ASSERT_FALSE(light.is_empty() || dark.is_empty());
+    // A stretch of the page right of the panel, above and below the line of text.
+    quarvel::test::Box const page { light.width / 2 + 60, 300, light.width / 2 + 300, 420 };
+    int const area = (page.right - page.left) * (page.bottom - page.top);
+    EXPECT_GT(quarvel::test::count_in(light, page, is_white_page), area / 2) << "the page is not white before";
+    EXPECT_LT(quarvel::test::count_in(dark, page, is_white_page), area / 50) << "the page is not dark after the click";
+    quarvel::platform::MemoryCredentialStore credentials;
+    quarvel::app::SettingsFile settings((home.path() / "data" / "com.Quarvel-Zivoz.quarvel").string(), credentials);
+    EXPECT_TRUE(settings.read().dark_mode) << "the choice is not kept";
+}

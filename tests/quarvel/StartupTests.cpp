@@ -260,15 +260,17 @@ TEST_F(Startup, DisplaySwitchesFollowTheSettings)
     storage.dark_mode = true;
     storage.blackline_mode = true;
     store(storage);
-    start();
-    EXPECT_TRUE(DARK_MODE);
-    EXPECT_TRUE(quarvel::comparison::BLACKLINE_MODE);
+    auto dark = start();
+    EXPECT_EQ(dark->display_mode(), quarvel::rendering::DarkMode::On);
+    EXPECT_EQ(dark->blackline_mode(), quarvel::comparison::BlacklineMode::On);
     storage.dark_mode = false;
     storage.blackline_mode = false;
     store(storage);
-    start();
-    EXPECT_FALSE(DARK_MODE);
-    EXPECT_FALSE(quarvel::comparison::BLACKLINE_MODE);
+    auto light = start();
+    EXPECT_EQ(light->display_mode(), quarvel::rendering::DarkMode::Off);
+    EXPECT_EQ(light->blackline_mode(), quarvel::comparison::BlacklineMode::Off);
+    // Each application keeps its own: the modes are no longer shared by the process.
+    EXPECT_EQ(dark->display_mode(), quarvel::rendering::DarkMode::On);
 }
 
 TEST_F(Startup, ClosingTheFolderForgetsItsPanesButNotTheRecentLists)

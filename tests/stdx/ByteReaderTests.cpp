@@ -9,6 +9,7 @@
 #include <thread>
 
 using quarvel::stdx::ByteReader;
+using quarvel::stdx::lies_within;
 using quarvel::stdx::ReadBudget;
 using quarvel::stdx::WorkBudget;
 
@@ -124,6 +125,66 @@ TEST(ByteReader, ViewsSkipsSeeksAndReadersOfTheirOwn)
     EXPECT_FALSE(checked.has(1, 9));
     EXPECT_FALSE(checked.has(std::numeric_limits<uint64_t>::max(), 2));
     EXPECT_TRUE(checked.ok());
+}
+
+// Reads that may miss and parts cut at the end never fail the reader; parts that must lie
+// within fail it, with offsets and lengths that would wrap as well.
+TEST(ByteReader, MissesAndPartsAtTheEnd)
+{
+    constexpr uint64_t huge = std::numeric_limits<uint64_t>::max();
+    struct Case {
+        char const* what;
+        uint64_t offset;
+        uint64_t length;
+        size_t clipped;   // bytes of clipped_at
+        bool within;      // span_at gives them and the reader stays good
+        uint32_t word_or; // u32le_or with fallback 7
+    };
+    Case const cases[] = {
+        { "from the start", 0, 4, 4, true, 0x04030201 },
+        { "the last bytes", 5, 4, 4, true, 0x09080706 },
+        { "empty at the end", 9, 0, 0, true, 7 },
+        { "one past the end", 8, 2, 1, false, 7 },
+        { "starting past the end", 10, 1, 0, false, 7 },
+        { "length that wraps", 2, huge, 7, false, 0x06050403 },
+        { "offset that wraps", huge - 1, 4, 0, false, 7 },
+        { "offset past 32 bits", uint64_t(1) << 32, 1, 0, false, 7 },
+    };
+    for (auto const& c : cases) {
+        ByteReader reader(bytes);
+        EXPECT_EQ(reader.clipped_at(c.offset, c.length).size(), c.clipped) << c.what;
+        EXPECT_EQ(reader.u32le_or(c.offset, 7), c.word_or) << c.what;
+        EXPECT_EQ(reader.u16le_or(c.offset, 7), c.word_or == 7 ? 7u : c.word_or & 0xffff) << c.what;
+        EXPECT_EQ(reader.u8_or(c.offset, 7), c.offset < 9 ? c.offset + 1 : 7u) << c.what;
+        EXPECT_TRUE(reader.ok()) << c.what << ": a miss fails nothing";
+        auto const part = reader.span_at(c.offset, c.length);
+        EXPECT_EQ(reader.ok(), c.within) << c.what;
+        EXPECT_EQ(part.size(), c.within ? c.length : 0u) << c.what;
+        ByteReader whole(bytes);
+        ByteReader sub = whole.sub(c.offset, c.length);
+        EXPECT_EQ(sub.ok(), c.within) << c.what;
+        EXPECT_EQ(sub.size(), c.within ? c.length : 0u) << c.what;
+    }
+    // A failed reader misses everything.
+    ByteReader failed(bytes);
+    (void)failed.u8_at(9);
+    EXPECT_EQ(failed.u16le_or(0, 5), 5u);
+    EXPECT_TRUE(failed.clipped_at(0, 9).empty());
+    EXPECT_FALSE(lies_within(9, 9, 1));
+    EXPECT_TRUE(lies_within(9, 9, 0));
+    EXPECT_FALSE(lies_within(9, huge, huge));
+}
+
+// Big-endian quad words and floats, as the font and cache formats store them.
+TEST(ByteReader, BigEndianQuadWordsAndFloats)
+{
+    std::string const quad("\x01\x02\x03\x04\x05\x06\x07\x08\x3f\x80\x00\x00", 12);
+    ByteReader reader(quad);
+    EXPECT_EQ(reader.u64be(), 0x0102030405060708ull);
+    EXPECT_EQ(reader.f32be(), 1.0f);
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(reader.u64be_at(5), 0u);
+    EXPECT_TRUE(reader.failed());
 }
 
 // Every check spends one of the budget shared by a reader and the readers made from it; once

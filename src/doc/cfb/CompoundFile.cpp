@@ -94,32 +94,33 @@ stdx::ErrorOr<CompoundFile> CompoundFile::open(ByteSpan bytes)
 
 stdx::ErrorOr<void> CompoundFile::read_header()
 {
-    if (m_bytes.size() < 512)
+    ByteReader header(m_bytes);
+    if (!header.has(0, 512))
         return stdx::Report("not a compound file: shorter than its 512-byte header");
-    if (std::memcmp(m_bytes.data(), signature, sizeof signature) != 0)
+    if (std::memcmp(header.span_at(0, sizeof signature).data(), signature, sizeof signature) != 0)
         return stdx::Report("not a compound file: no compound-file signature");
-    if (le16(m_bytes, 28) != 0xFFFE)
+    if (header.u16le_at(28) != 0xFFFE)
         return stdx::Report("not a compound file: byte order mark is not 0xFFFE");
-    m_major_version = le16(m_bytes, 26);
-    uint16_t sector_shift = le16(m_bytes, 30);
+    m_major_version = header.u16le_at(26);
+    uint16_t sector_shift = header.u16le_at(30);
     if (m_major_version == 3 && sector_shift == 9)
         m_sector_size = 512;
     else if (m_major_version == 4 && sector_shift == 12)
         m_sector_size = 4096;
     else
         return stdx::Report("compound file version " + std::to_string(m_major_version) + " with sector shift " + std::to_string(sector_shift) + " is not supported");
-    if (le16(m_bytes, 32) != 6)
+    if (header.u16le_at(32) != 6)
         return stdx::Report("compound file mini sector shift is not 6");
     if (m_bytes.size() < m_sector_size)
         return stdx::Report("compound file is shorter than its header sector");
     m_sector_count = (m_bytes.size() - m_sector_size + m_sector_size - 1) / m_sector_size;
-    m_fat_sector_count = le32(m_bytes, 44);
-    m_first_directory_sector = le32(m_bytes, 48);
-    m_mini_cutoff = le32(m_bytes, 56);
-    m_first_mini_fat_sector = le32(m_bytes, 60);
-    m_mini_fat_sector_count = le32(m_bytes, 64);
-    m_first_difat_sector = le32(m_bytes, 68);
-    m_difat_sector_count = le32(m_bytes, 72);
+    m_fat_sector_count = header.u32le_at(44);
+    m_first_directory_sector = header.u32le_at(48);
+    m_mini_cutoff = header.u32le_at(56);
+    m_first_mini_fat_sector = header.u32le_at(60);
+    m_mini_fat_sector_count = header.u32le_at(64);
+    m_first_difat_sector = header.u32le_at(68);
+    m_difat_sector_count = header.u32le_at(72);
     if (m_fat_sector_count > m_sector_count)
         return stdx::Report("compound file claims " + std::to_string(m_fat_sector_count) + " FAT sectors but holds only " + std::to_string(m_sector_count) + " sectors");
     return {};
@@ -128,7 +129,7 @@ stdx::ErrorOr<void> CompoundFile::read_header()
 ByteSpan CompoundFile::sector(uint32_t index) const
 {
     uint64_t offset = (static_cast<uint64_t>(index) + 1) * m_sector_size;
-    return clipped(m_bytes, offset, m_sector_size);
+    return ByteReader(m_bytes).clipped_at(offset, m_sector_size);
 }
 
 stdx::ErrorOr<void> CompoundFile::read_fat()
@@ -136,8 +137,9 @@ stdx::ErrorOr<void> CompoundFile::read_fat()
     // The FAT sector locations: 109 in the header, the rest in the DIFAT chain.
     std::vector<uint32_t> fat_sectors;
     fat_sectors.reserve(m_fat_sector_count);
+    ByteReader header(m_bytes);
     for (size_t i = 0; i < header_difat_count && fat_sectors.size() < m_fat_sector_count; ++i)
-        fat_sectors.push_back(le32(m_bytes, 76 + 4 * i));
+        fat_sectors.push_back(header.u32le_at(76 + 4 * i));
     uint32_t const per_difat = m_sector_size / 4 - 1;
     std::vector<bool> visited(m_sector_count, false);
     uint32_t next = m_first_difat_sector;
@@ -150,10 +152,10 @@ stdx::ErrorOr<void> CompoundFile::read_fat()
         if (visited[next] || ++steps > m_sector_count)
             return stdx::Report("compound file DIFAT chain loops at sector " + std::to_string(next));
         visited[next] = true;
-        ByteSpan difat = sector(next);
+        ByteReader difat(sector(next));
         for (uint32_t i = 0; i < per_difat && fat_sectors.size() < m_fat_sector_count; ++i)
-            fat_sectors.push_back(le32_or(difat, 4 * i, free_sector));
-        next = le32_or(difat, 4 * per_difat, end_of_chain);
+            fat_sectors.push_back(difat.u32le_or(4 * i, free_sector));
+        next = difat.u32le_or(4 * per_difat, end_of_chain);
     }
 
     uint32_t const per_sector = m_sector_size / 4;
@@ -166,9 +168,9 @@ stdx::ErrorOr<void> CompoundFile::read_fat()
         if (visited[location])
             return stdx::Report("compound file lists sector " + std::to_string(location) + " twice as a FAT sector");
         visited[location] = true;
-        ByteSpan bytes = sector(location);
-        for (uint32_t j = 0; j < per_sector && 4 * j + 4 <= bytes.size(); ++j)
-            m_fat[i * per_sector + j] = le32(bytes, 4 * j);
+        ByteReader bytes(sector(location));
+        for (uint32_t j = 0; j < per_sector && bytes.has(4 * j, 4); ++j)
+            m_fat[i * per_sector + j] = bytes.u32le_at(4 * j);
     }
     return {};
 }
@@ -201,28 +203,28 @@ stdx::ErrorOr<void> CompoundFile::read_directory()
     size_t per_sector = m_sector_size / entry_size;
     m_entries.reserve(sectors->size() * per_sector);
     for (uint32_t location : *sectors) {
-        ByteSpan bytes = sector(location);
+        ByteReader bytes(sector(location));
         for (size_t i = 0; i < per_sector; ++i) {
             Entry entry;
             size_t at = i * entry_size;
-            if (at + entry_size <= bytes.size()) {
-                ByteSpan raw = bytes.subspan(at, entry_size);
-                uint16_t name_bytes = std::min<uint16_t>(le16(raw, 64), 64);
+            if (bytes.has(at, entry_size)) {
+                ByteReader raw = bytes.sub(at, entry_size);
+                uint16_t name_bytes = std::min<uint16_t>(raw.u16le_at(64), 64);
                 for (size_t c = 0; c + 1 < name_bytes; c += 2) {
-                    char16_t unit = le16(raw, c);
+                    char16_t unit = raw.u16le_at(c);
                     if (unit == 0)
                         break;
                     entry.name.push_back(unit);
                 }
-                uint8_t type = raw[66];
+                uint8_t type = raw.u8_at(66);
                 entry.type = (type == 1 || type == 2 || type == 5) ? static_cast<EntryType>(type) : EntryType::Empty;
-                entry.left = le32(raw, 68);
-                entry.right = le32(raw, 72);
-                entry.child = le32(raw, 76);
-                entry.start = le32(raw, 116);
-                entry.size = le32(raw, 120);
+                entry.left = raw.u32le_at(68);
+                entry.right = raw.u32le_at(72);
+                entry.child = raw.u32le_at(76);
+                entry.start = raw.u32le_at(116);
+                entry.size = raw.u32le_at(120);
                 if (m_major_version == 4)
-                    entry.size |= static_cast<uint64_t>(le32(raw, 124)) << 32;
+                    entry.size |= static_cast<uint64_t>(raw.u32le_at(124)) << 32;
             }
             m_entries.push_back(std::move(entry));
         }
@@ -241,9 +243,9 @@ stdx::ErrorOr<void> CompoundFile::read_mini_tables()
             return sectors.release_error();
         m_mini_fat.reserve(sectors->size() * (m_sector_size / 4));
         for (uint32_t location : *sectors) {
-            ByteSpan bytes = sector(location);
+            ByteReader bytes(sector(location));
             for (size_t j = 0; j + 4 <= m_sector_size; j += 4)
-                m_mini_fat.push_back(le32_or(bytes, j, free_sector));
+                m_mini_fat.push_back(bytes.u32le_or(j, free_sector));
         }
     }
     if (root.size != 0 && root.start != end_of_chain) {
@@ -347,7 +349,7 @@ std::vector<uint8_t> CompoundFile::gather(std::vector<uint32_t> const& sectors, 
     for (uint32_t location : sectors) {
         if (out.size() >= size)
             break;
-        ByteSpan bytes = mini ? clipped(m_mini_stream, static_cast<uint64_t>(location) * mini_sector_size, mini_sector_size) : sector(location);
+        ByteSpan bytes = mini ? ByteReader(m_mini_stream).clipped_at(static_cast<uint64_t>(location) * mini_sector_size, mini_sector_size) : sector(location);
         size_t take = static_cast<size_t>(std::min<uint64_t>(unit, size - out.size()));
         size_t have = std::min(take, bytes.size());
         out.insert(out.end(), bytes.begin(), bytes.begin() + have);

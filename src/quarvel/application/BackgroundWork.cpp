@@ -69,6 +69,7 @@ void Application::pump_background()
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
         },
         &errors,
+        blackline_mode(),
     };
     app::pump_background(state);
 }

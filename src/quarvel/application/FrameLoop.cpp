@@ -106,6 +106,7 @@ void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
     m_messages_at_start = { user_acted(frame.input) && !dialogs.is_open(), errors.size(), m_notices_posted };
     // The interface keeps the display's own density; documents zoom on their own.
     pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
+    layout_context.dark_mode = display_mode();
     begin_document_fonts(layout_context, pixels_per_point, host.max_texture_side());
 }
 

@@ -195,7 +195,7 @@ void Application::file_loader_answer(FrameHost& host, document::response::PageRe
         auto& slots = document->pdf_data.textured_pages;
         if (rendered.page >= slots.size())
             return;
-        auto image = fit_within(page_image(rendered.raster, DARK_MODE ? DarkPages::Yes : DarkPages::No), host.max_texture_side());
+        auto image = fit_within(page_image(rendered.raster, display_mode() == rendering::DarkMode::On ? DarkPages::Yes : DarkPages::No), host.max_texture_side());
         evicted = page_textures.put(host, rendered.path, rendered.page, image);
         slots[rendered.page].picture = std::move(rendered.raster);
         slots[rendered.page].state = document::PageState::Idle;

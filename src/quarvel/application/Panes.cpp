@@ -86,7 +86,7 @@ void draw_panes(Application& application, Frame& frame)
     prepare_view(application, *frame.host);
     annotator::DocumentPanelFrame panel {
         .now = application.frame_started_at,
-        .dark_mode = DARK_MODE,
+        .dark_mode = application.display_mode() == rendering::DarkMode::On,
         .window_focused = frame.host->has_keyboard_focus(),
         .modal_open = application.modal || application.dialogs.is_open(),
     };

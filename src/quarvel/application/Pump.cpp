@@ -125,7 +125,7 @@ void redline_comparison_texts(PumpState& state)
     if (!comparison.requested)
         return;
     comparison.requested = false;
-    auto redline = guarded_redline(state, "generated-redline.docx", [&] { return document::redline_texts(comparison.original, comparison.modified); });
+    auto redline = guarded_redline(state, "generated-redline.docx", [&] { return document::redline_texts(comparison.original, comparison.modified, state.blackline); });
     if (!redline)
         return;
     redline->focus_requested = true;
@@ -252,10 +252,10 @@ void apply_document_actions(PumpState& state)
                         auto original_access = original->read();
                         // A second read lock of one document could wait behind a writer.
                         if (*original == *modified) {
-                            redline = guarded_redline(state, original_access->file_name, [&] { return document::build_redline(*original_access, document::original_model(*original_access)); });
+                            redline = guarded_redline(state, original_access->file_name, [&] { return document::build_redline(*original_access, document::original_model(*original_access), state.blackline); });
                         } else {
                             auto modified_access = modified->read();
-                            redline = guarded_redline(state, modified_access->file_name, [&] { return document::build_redline(*modified_access, document::original_model(*original_access)); });
+                            redline = guarded_redline(state, modified_access->file_name, [&] { return document::build_redline(*modified_access, document::original_model(*original_access), state.blackline); });
                         }
                     }
                     if (redline)
@@ -307,7 +307,7 @@ void open_run_redlines(PumpState& state, bool was_running)
     auto open = state.documents.unique_documents();
     for (auto const& handle : edited) {
         if (contains(open, handle))
-            assistant.redlines.show(state.documents, handle);
+            assistant.redlines.show(state.documents, handle, state.blackline);
     }
 }
 
@@ -325,7 +325,7 @@ void pump_background(PumpState& state)
     apply_document_actions(state);
     answer_context_request(state);
     open_run_redlines(state, was_running);
-    state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now());
+    state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now(), state.blackline);
 }
 
 void install_update_at_exit(UpdateState& update)

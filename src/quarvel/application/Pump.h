@@ -89,6 +89,8 @@ struct PumpState {
     PumpHooks hooks;
     // Where a redline that failed says why (memory ran out on a hostile document, say).
     std::vector<std::string>* errors { nullptr };
+    // The marks of the redlines the pump builds.
+    comparison::BlacklineMode blackline { comparison::BlacklineMode::Off };
 };
 
 // Once per frame on the main thread: takes in the update check's result and drives the

@@ -10,11 +10,11 @@ namespace {
 
 using document::DocumentHandle;
 
-document::OpenDocument redline_of(DocumentHandle const& source, uint64_t& change_count)
+document::OpenDocument redline_of(DocumentHandle const& source, uint64_t& change_count, comparison::BlacklineMode blackline)
 {
     auto access = source.read();
     change_count = access->change_count();
-    return document::build_redline(*access, document::original_model(*access));
+    return document::build_redline(*access, document::original_model(*access), blackline);
 }
 
 // The tab stays where it is and as it is shown; only its content is new.
@@ -60,10 +60,10 @@ void open_right_of(document::DocumentManager& documents, DocumentHandle const& s
 
 }
 
-void RunRedlines::show(document::DocumentManager& documents, DocumentHandle const& edited)
+void RunRedlines::show(document::DocumentManager& documents, DocumentHandle const& edited, comparison::BlacklineMode blackline)
 {
     uint64_t built_from = 0;
-    auto built = redline_of(edited, built_from);
+    auto built = redline_of(edited, built_from, blackline);
     auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& e) { return e.source.lock() == edited; });
     if (entry != m_entries.end()) {
         auto tab = entry->redline.lock();
@@ -79,7 +79,7 @@ void RunRedlines::show(document::DocumentManager& documents, DocumentHandle cons
     m_entries.push_back({ edited.weak(), handle.weak(), built_from });
 }
 
-void RunRedlines::keep_current(document::DocumentManager& documents, rendering::MonotonicTime now)
+void RunRedlines::keep_current(document::DocumentManager& documents, rendering::MonotonicTime now, comparison::BlacklineMode blackline)
 {
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
         auto source = entry->source.lock();
@@ -108,7 +108,7 @@ void RunRedlines::keep_current(document::DocumentManager& documents, rendering::
             continue;
         }
         if (now - changed_at >= settle_time) {
-            auto built = redline_of(source, entry->built_from);
+            auto built = redline_of(source, entry->built_from, blackline);
             replace_content(redline, std::move(built), false);
         }
         ++entry;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparison/RedlineMarks.h"
 #include "document/DocumentManager.h"
 #include "rendering/MonotonicTime.h"
 
@@ -18,9 +19,9 @@ public:
 
     // After a run that edited the document: its redline tab built anew, or a new tab in the
     // pane to the right; either asks for the focus.
-    void show(document::DocumentManager&, document::DocumentHandle const& edited);
+    void show(document::DocumentManager&, document::DocumentHandle const& edited, comparison::BlacklineMode);
     // Once a frame: redlines whose documents changed since they were built.
-    void keep_current(document::DocumentManager&, rendering::MonotonicTime now);
+    void keep_current(document::DocumentManager&, rendering::MonotonicTime now, comparison::BlacklineMode);
 
 private:
     struct Entry {

@@ -103,7 +103,7 @@ std::optional<document::DocumentHandle> redline_to_the_right(Application& applic
     {
         auto document = handle.read();
         docx::Docx const& original = document->history ? document->history->base() : document->docx;
-        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original); }, application.errors);
+        redline = document::guarded_redline(document->file_name, [&] { return document::build_redline(*document, original, application.blackline_mode()); }, application.errors);
     }
     if (!redline)
         return std::nullopt;

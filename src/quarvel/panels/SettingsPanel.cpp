@@ -96,11 +96,8 @@ void settings_panel(Application& application)
 
     // Dark mode: the text colours are fixed when a document is laid out.
     begin_settings_row("tools.settings.dark_mode");
-    bool dark = DARK_MODE;
-    if (ImGui::Checkbox("##dark_mode", &dark)) {
-        DARK_MODE = dark;
-        storage.dark_mode = dark;
-        rendering::set_dark_mode(dark ? rendering::DarkMode::On : rendering::DarkMode::Off);
+    if (ImGui::Checkbox("##dark_mode", &storage.dark_mode)) {
+        // The next frame lays out with the new mode.
         application.document_manager.reset_all_layouts();
     }
     platform::ItemRects::record_last_item("##dark_mode");
@@ -108,11 +105,7 @@ void settings_panel(Application& application)
 
     // Blackline mode: only redlines made from now on.
     begin_settings_row("tools.settings.blackline_mode", "tools.settings.blackline_mode.hover_text");
-    bool blackline = comparison::BLACKLINE_MODE;
-    if (ImGui::Checkbox("##blackline_mode", &blackline)) {
-        comparison::BLACKLINE_MODE = blackline;
-        storage.blackline_mode = blackline;
-    }
+    ImGui::Checkbox("##blackline_mode", &storage.blackline_mode);
     platform::ItemRects::record_last_item("##blackline_mode");
     focused = focused || ImGui::IsItemActive();
 

@@ -56,7 +56,7 @@ uint32_t scale_key(float scale_in_pixels)
     return static_cast<uint32_t>(scaled);
 }
 
-FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library)
+FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode)
     : m_pixels_per_point(pixels_per_point)
     , m_max_texture_side(max_texture_side)
     , m_library(std::move(library))
@@ -68,7 +68,7 @@ FontSet::FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary li
         stdx::panic(message);
     }
     auto width = static_cast<uint32_t>(std::min(max_texture_side, max_atlas_width));
-    m_atlas = std::make_shared<SharedGlyphAtlas>(width, initial_atlas_height);
+    m_atlas = std::make_shared<SharedGlyphAtlas>(width, initial_atlas_height, mode);
 }
 
 FontSet::~FontSet() = default;
@@ -118,9 +118,9 @@ SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
     return *inserted.first->second;
 }
 
-bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side)
+bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode)
 {
-    if (!(m_pixels_per_point == pixels_per_point) || m_max_texture_side != max_texture_side)
+    if (!(m_pixels_per_point == pixels_per_point) || m_max_texture_side != max_texture_side || m_atlas->curve != mode)
         return true;
     std::lock_guard lock(m_atlas->mutex);
     return m_atlas->atlas.overflowed() || m_atlas->atlas.fill_ratio() > stale_fill_ratio;
@@ -136,13 +136,13 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
     uint16_t key = font_set_key(pixels_per_point);
     auto& slot = context.font_sets[key];
     if (!slot)
-        slot = std::make_shared<FontSetSlot>(std::make_unique<FontSet>(pixels_per_point, max_texture_side, context.font_registry.library));
+        slot = std::make_shared<FontSetSlot>(std::make_unique<FontSet>(pixels_per_point, max_texture_side, context.font_registry.library, context.dark_mode));
 
     std::lock_guard lock(slot->mutex);
-    if (slot->font_set->is_stale(pixels_per_point, max_texture_side)) {
+    if (slot->font_set->is_stale(pixels_per_point, max_texture_side, context.dark_mode)) {
         FontLibrary library = slot->font_set->library();
         slot->font_set.reset();
-        slot->font_set = std::make_unique<FontSet>(pixels_per_point, max_texture_side, std::move(library));
+        slot->font_set = std::make_unique<FontSet>(pixels_per_point, max_texture_side, std::move(library), context.dark_mode);
         slot->text_cache.clear();
         slot->generation = 0;
     }

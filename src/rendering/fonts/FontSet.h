@@ -22,8 +22,9 @@ struct LayoutContext;
 // the sized faces and families made from them, and the glyph atlas they draw into.
 class FontSet {
 public:
-    // `pixels_per_point` must lie strictly between 0 and 100.
-    FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library);
+    // `pixels_per_point` must lie strictly between 0 and 100; glyphs are drawn with the
+    // coverage curve of `mode`.
+    FontSet(float pixels_per_point, size_t max_texture_side, FontLibrary library, DarkMode mode = DarkMode::Off);
     ~FontSet();
     FontSet(FontSet const&) = delete;
     FontSet& operator=(FontSet const&) = delete;
@@ -43,16 +44,16 @@ public:
     size_t sized_family_count() const { return m_sized_families.size(); }
 
     // Once per frame, before any layout: drops every set after a font was registered (or taken
-    // out), makes the slot of the frame's density, rebuilds a stale set and flushes unused
-    // laid-out texts.
+    // out), makes the slot of the frame's density, rebuilds a stale set (or one drawn for the
+    // other display mode) and flushes unused laid-out texts.
     static void prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side);
     // After the frame's layout: hands the atlas's changed region (or, while several densities
     // are cached, the whole atlas) to the atlas texture.
     static void upload_atlas(LayoutContext& context, uint16_t font_set_key, Device& device);
 
-    // Whether the set must be rebuilt for a frame: other density or texture side, or an atlas
-    // that overflowed or is more than 80 % full.
-    bool is_stale(float pixels_per_point, size_t max_texture_side);
+    // Whether the set must be rebuilt for a frame: other density, texture side or display mode,
+    // or an atlas that overflowed or is more than 80 % full.
+    bool is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode);
 
 private:
     std::shared_ptr<FontFace> font_face(std::string const& name);

@@ -1,7 +1,7 @@
 #include "rendering/fonts/NameTable.h"
 
 #include "rendering/fonts/MacRoman.h"
-#include "rendering/fonts/SfntFile.h"
+#include "stdx/ByteReader.h"
 #include "stdx/Utf8.h"
 
 namespace quarvel::rendering {
@@ -24,23 +24,24 @@ struct NameRecord {
 template<typename Visit>
 void for_each_record(std::string_view table, Visit const& visit)
 {
-    if (table.size() < 6)
+    stdx::ByteReader reader(table);
+    if (!reader.has(0, 6))
         return;
-    uint16_t count = read_u16(table, 2);
-    size_t storage = read_u16(table, 4);
+    uint16_t count = reader.u16be_at(2);
+    size_t storage = reader.u16be_at(4);
     for (size_t i = 0; i < count; ++i) {
         size_t record = 6 + i * 12;
-        if (record + 12 > table.size())
+        if (!reader.has(record, 12))
             break;
-        uint16_t platform = read_u16(table, record);
-        uint16_t encoding = read_u16(table, record + 2);
-        uint16_t language = read_u16(table, record + 4);
-        uint16_t name_id = read_u16(table, record + 6);
-        size_t length = read_u16(table, record + 8);
-        size_t offset = storage + read_u16(table, record + 10);
-        if (platform > 4 || offset > table.size() || length > table.size() - offset)
+        uint16_t platform = reader.u16be_at(record);
+        uint16_t encoding = reader.u16be_at(record + 2);
+        uint16_t language = reader.u16be_at(record + 4);
+        uint16_t name_id = reader.u16be_at(record + 6);
+        size_t length = reader.u16be_at(record + 8);
+        size_t offset = storage + reader.u16be_at(record + 10);
+        if (platform > 4 || !reader.has(offset, length))
             break;
-        visit(NameRecord { platform, encoding, language, name_id, table.substr(offset, length) });
+        visit(NameRecord { platform, encoding, language, name_id, reader.bytes_at(offset, length) });
     }
 }
 
@@ -55,11 +56,8 @@ std::optional<std::string> decode_utf16(std::string_view bytes, ByteOrder order)
 {
     if (bytes.size() % 2 != 0)
         return std::nullopt;
-    auto unit_at = [&](size_t i) -> uint32_t {
-        auto first = static_cast<uint8_t>(bytes[i]);
-        auto second = static_cast<uint8_t>(bytes[i + 1]);
-        return order == ByteOrder::BigEndian ? (first << 8) | second : (second << 8) | first;
-    };
+    stdx::ByteReader reader(bytes);
+    auto unit_at = [&](size_t i) -> uint32_t { return order == ByteOrder::BigEndian ? reader.u16be_at(i) : reader.u16le_at(i); };
     std::string text;
     text.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); i += 2) {

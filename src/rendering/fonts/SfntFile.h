@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/fonts/ByteSource.h"
+#include "stdx/ByteReader.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,8 +40,5 @@ public:
 
     static std::optional<Table> find(std::vector<Table> const& tables, uint32_t tag);
 };
-
-uint16_t read_u16(std::string_view bytes, size_t offset);
-uint32_t read_u32(std::string_view bytes, size_t offset);
 
 }

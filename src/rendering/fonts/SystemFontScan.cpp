@@ -68,11 +68,11 @@ FontStyle face_style(FileByteSource& source, std::vector<SfntFile::Table> const&
     auto const os2 = SfntFile::find(tables, SfntFile::tag("OS/2"));
     auto const head = SfntFile::find(tables, SfntFile::tag("head"));
     if (auto bytes = os2 && os2->length >= 64 ? source.read(os2->offset, 64) : std::nullopt) {
-        uint16_t const selection = read_u16(*bytes, 62);
+        uint16_t const selection = stdx::ByteReader(*bytes).u16be_at(62);
         italic = (selection & 0x0001) != 0;
         bold = (selection & 0x0020) != 0;
     } else if (auto bytes = head && head->length >= 46 ? source.read(head->offset, 46) : std::nullopt) {
-        uint16_t const mac_style = read_u16(*bytes, 44);
+        uint16_t const mac_style = stdx::ByteReader(*bytes).u16be_at(44);
         bold = (mac_style & 0x0001) != 0;
         italic = (mac_style & 0x0002) != 0;
     }

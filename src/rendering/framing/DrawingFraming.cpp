@@ -340,7 +340,7 @@ FramedBlock Framer::placeholder(FramedRect rect, std::string_view label)
     paragraph.justification = 1;
     RunStyle style = plain_style(std::string(label));
     style.color = placeholder_line;
-    paragraph.open_segment().append_run(style.text, style.to_format());
+    paragraph.open_segment().append_run(style.text, style.to_format(m_dark_mode));
     paragraph.segments.back().wrap_width = rect.x1 - rect.x0;
     box.children.push_back(FramedBlock::paragraph(std::move(paragraph)));
     return FramedBlock::box(FramedBlockKind::Group, std::move(box));
@@ -480,7 +480,7 @@ bool Framer::frame_vml_object(FramedParagraph& paragraph, std::span<docx::Elemen
         group.x0 = rect.x0;
         group.x1 = rect.x1;
         group.children.push_back(std::move(*content));
-        RunFormat format = plain_style("").to_format();
+        RunFormat format = plain_style("").to_format(m_dark_mode);
         format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
         format.object_width = w;
         format.object_height = h;

@@ -16,11 +16,11 @@ FramedSegment& FramedParagraph::open_segment()
     return segments.back();
 }
 
-void FramedParagraph::append_run_style(RunStyle const& style)
+void FramedParagraph::append_run_style(RunStyle const& style, DarkMode mode)
 {
     FramedSegment& segment = open_segment();
     if (style.font_size != 0 || style.glyph_kind == static_cast<uint8_t>(GlyphKind::EmptyMarker))
-        segment.append_run(style.text, style.to_format());
+        segment.append_run(style.text, style.to_format(mode));
 }
 
 FramedComment& FramedParagraph::comment_entry(int64_t id)

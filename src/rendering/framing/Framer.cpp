@@ -113,6 +113,7 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
     , m_labels(labels)
     , m_document(document)
     , m_context(context)
+    , m_dark_mode(context.dark_mode)
     , m_fonts(context, document.theme, embedded_fonts)
     , m_twips_per_unit(twips_per_unit)
     , m_show_marks(show_marks)

@@ -222,6 +222,8 @@ private:
     std::map<docx::BlockId, RunStyle> const& m_labels;
     docx::Docx const& m_document;
     LayoutContext& m_context;
+    // The display mode the run colours are made for.
+    DarkMode m_dark_mode;
     FontChooser m_fonts;
     uint64_t m_footnote_count { 0 };
     uint64_t m_endnote_count { 0 };

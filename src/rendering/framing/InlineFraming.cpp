@@ -176,7 +176,7 @@ bool Framer::frame_inline_object(FramedParagraph& paragraph, docx::Element const
         return false;
     FramedRect const rect = drawing_rect(drawing, paragraph.x0, paragraph.x1);
     FramedBlock group = frame_drawing_group(drawing, relationships, rect.x0, rect.x1);
-    RunFormat format = plain_style("").to_format();
+    RunFormat format = plain_style("").to_format(m_dark_mode);
     format.glyph_kind = static_cast<uint8_t>(GlyphKind::InlineObject);
     format.object_width = rect.x1 - rect.x0;
     format.object_height = rect.y1 - rect.y0;

@@ -349,7 +349,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     float const available = x1 - x0;
 
     if (auto label = m_labels.find(element.block_id); label != m_labels.end())
-        paragraph.append_run_style(label->second);
+        paragraph.append_run_style(label->second, m_dark_mode);
 
     std::vector<FramedBlock> objects;
     auto const& children = element.children;
@@ -370,7 +370,7 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     mark.glyph_kind = static_cast<uint8_t>(GlyphKind::ParagraphMark);
     mark.apply_run_properties(properties.r_pr, m_fonts);
     if (mark.font_size != 0)
-        paragraph.segments.back().append_run(mark.text, mark.to_format());
+        paragraph.segments.back().append_run(mark.text, mark.to_format(m_dark_mode));
 
     bool const hanging = frame_indentation(paragraph, properties, units);
     frame_tab_stops(paragraph, properties.tabs, available, hanging);

@@ -146,13 +146,13 @@ void Framer::append_run_text(FramedParagraph& paragraph, std::string_view text, 
     if (style.font_size == 0)
         return;
     if (auto const font = symbol_font_of(style.font_family); font != SymbolFont::None) [[unlikely]] {
-        append_symbol_text(segment, text, style.to_format(), font, capitals == RunStyle::Capitals::Upper);
+        append_symbol_text(segment, text, style.to_format(m_dark_mode), font, capitals == RunStyle::Capitals::Upper);
         return;
     }
     if (capitals == RunStyle::Capitals::Upper)
-        append_upper_case(segment, text, style.to_format());
+        append_upper_case(segment, text, style.to_format(m_dark_mode));
     else
-        segment.append_run(text, style.to_format());
+        segment.append_run(text, style.to_format(m_dark_mode));
 }
 
 void Framer::frame_run_content(std::span<docx::Element const> children, FramedParagraph& paragraph, RunLook const& look, docx::Relationships const& relationships)
@@ -175,7 +175,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             if (kind == docx::ST_BrType::Page || kind == docx::ST_BrType::Column) {
                 RunStyle marker = plain_style("");
                 marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
-                paragraph.append_run_style(marker);
+                paragraph.append_run_style(marker, m_dark_mode);
                 FramedSegment& segment = paragraph.open_segment();
                 segment.closed = true;
                 segment.column_break = kind == docx::ST_BrType::Column;
@@ -198,7 +198,7 @@ void Framer::frame_run_content(std::span<docx::Element const> children, FramedPa
             RunStyle style = styled(std::move(text), look);
             if (auto family = m_fonts.family(name, style.bold, style.italic))
                 style.font_family = std::move(*family);
-            paragraph.append_run_style(style);
+            paragraph.append_run_style(style, m_dark_mode);
             break;
         }
         case docx::Kind::FldChar: {
@@ -270,7 +270,7 @@ void Framer::frame_note_reference(NoteKind kind, std::optional<int64_t> id, Fram
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    paragraph.append_run_style(style);
+    paragraph.append_run_style(style, m_dark_mode);
 }
 
 void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook const& look)
@@ -280,7 +280,7 @@ void Framer::frame_note_mark(NoteKind kind, FramedParagraph& paragraph, RunLook 
     style.color = reference_color;
     style.glyph_kind = static_cast<uint8_t>(GlyphKind::Generated);
     style.vertical_align = 1;
-    paragraph.append_run_style(style);
+    paragraph.append_run_style(style, m_dark_mode);
 }
 
 void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph& paragraph)
@@ -309,7 +309,7 @@ void Framer::frame_comment_reference(std::optional<int64_t> id, FramedParagraph&
     }
     RunStyle marker = plain_style("");
     marker.glyph_kind = static_cast<uint8_t>(GlyphKind::EmptyMarker);
-    paragraph.append_run_style(marker);
+    paragraph.append_run_style(marker, m_dark_mode);
 }
 
 }

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 
 namespace quarvel::rendering {
 
 namespace {
-
-std::atomic<DarkMode> g_dark_mode { DarkMode::Off };
 
 std::array<uint8_t, 256> make_curve(DarkMode mode)
 {
@@ -22,16 +19,6 @@ std::array<uint8_t, 256> make_curve(DarkMode mode)
     return curve;
 }
 
-}
-
-void set_dark_mode(DarkMode mode)
-{
-    g_dark_mode.store(mode, std::memory_order_relaxed);
-}
-
-DarkMode dark_mode()
-{
-    return g_dark_mode.load(std::memory_order_relaxed);
 }
 
 uint8_t coverage_texel(uint8_t coverage, DarkMode mode)

@@ -9,10 +9,6 @@ enum class DarkMode : uint8_t {
     On,
 };
 
-// The process-wide dark-mode flag; glyphs rasterised after a change use the new curve.
-void set_dark_mode(DarkMode mode);
-DarkMode dark_mode();
-
 // The atlas texel of an 8-bit coverage: a^1.1 on a light page, 1 - (1 - a)^2 on a dark one,
 // times 255, plus 0.5, truncated.
 uint8_t coverage_texel(uint8_t coverage, DarkMode mode);

@@ -36,11 +36,11 @@ RunStyle RunStyle::plain(std::string text, float points_per_unit)
     return style;
 }
 
-RunFormat RunStyle::to_format() const
+RunFormat RunStyle::to_format(DarkMode mode) const
 {
     // The automatic colour: the page's (white text in dark mode), but on a solid fill black or
     // white, whichever reads on it, as Word draws it.
-    bool const dark_page = dark_mode() == DarkMode::On;
+    bool const dark_page = mode == DarkMode::On;
     bool const solid_fill = background && background->a == 0xff;
     bool const dark = solid_fill ? is_dark_fill(*background) : dark_page;
     stdx::Color const default_color = dark ? automatic_white : automatic_black;

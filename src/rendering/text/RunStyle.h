@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/fonts/FontFamily.h"
+#include "rendering/text/CoverageCurve.h"
 #include "rendering/text/RunFormat.h"
 #include "stdx/Color.h"
 
@@ -52,12 +53,12 @@ struct RunStyle {
     };
     Capitals apply_run_properties(std::string_view text, docx::RPr const*, FontChooser&);
 
-    // The text format: the automatic colour (black, white in dark mode or on a dark solid
-    // fill) for no colour and for opaque black; in dark mode other colours as shown on the dark
-    // page (stdx::readable_text_color against the page, or against the run's own opaque shading
-    // or highlight): dark colours come out light; bold in a regular face drawn a shade lighter;
-    // underlines and strikes in the text colour.
-    RunFormat to_format() const;
+    // The text format on a page of the display mode: the automatic colour (black, white in
+    // dark mode or on a dark solid fill) for no colour and for opaque black; in dark mode other
+    // colours as shown on the dark page (stdx::readable_text_color against the page, or against
+    // the run's own opaque shading or highlight): dark colours come out light; bold in a
+    // regular face drawn a shade lighter; underlines and strikes in the text colour.
+    RunFormat to_format(DarkMode) const;
 
     bool operator==(RunStyle const&) const = default;
 };

@@ -200,7 +200,7 @@ std::optional<GlyphImage> SizedFace::render_at_size(uint16_t glyph, uint8_t vert
     image.width = bitmap.width;
     image.height = bitmap.rows;
     image.coverage.resize(size_t(image.width) * image.height);
-    DarkMode mode = dark_mode();
+    DarkMode const mode = m_atlas->curve;
     for (uint32_t y = 0; y < image.height; ++y) {
         unsigned char const* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
         for (uint32_t x = 0; x < image.width; ++x)
@@ -239,7 +239,7 @@ GlyphEntry SizedFace::rasterize(uint16_t glyph, uint8_t vertical_align, Capitals
     uint32_t w = bitmap.width;
     uint32_t h = bitmap.rows;
 
-    DarkMode mode = dark_mode();
+    DarkMode const mode = m_atlas->curve;
     std::optional<GlyphAtlas::Position> position;
     {
         std::lock_guard atlas_lock(m_atlas->mutex);

@@ -187,9 +187,10 @@ TEST_F(FrameLoop, PageAnswersOutsideTheDocumentAreDropped)
     EXPECT_EQ(application->page_textures.size(), 0u);
     EXPECT_TRUE(host.uploaded.empty());
 
-    app::DARK_MODE = true;
+    application->storage.dark_mode = true;
     (void)loader_answers.send(document::response::PageRendered { "/scans/five.pdf", 2, white });
     frame();
+    EXPECT_EQ(application->layout_context.dark_mode, rendering::DarkMode::On) << "the frame lays out in the settings' mode";
     ASSERT_EQ(host.uploaded.size(), 1u);
     EXPECT_EQ(host.uploaded[0].pixels, (std::vector<uint8_t> { 26, 26, 26, 255, 26, 26, 26, 255 }));
     EXPECT_TRUE(application->page_textures.contains("/scans/five.pdf", 2));

@@ -266,7 +266,7 @@ TEST(Pump, RunsOfOneDocumentShareOneRedlineThatFollowsItsUndo)
     document::undo(*a.write());
     app.pump();
     EXPECT_NE(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx)) << "rebuilt while the edits were not still";
-    app.assistant.redlines.keep_current(app.documents, rendering::monotonic_now() + RunRedlines::settle_time);
+    app.assistant.redlines.keep_current(app.documents, rendering::monotonic_now() + RunRedlines::settle_time, comparison::BlacklineMode::Off);
     EXPECT_EQ(saved(redline.read()->docx), saved(document::build_redline(*a.read(), a.read()->history->base()).docx));
     EXPECT_EQ(redline_count(app.documents), 1u);
 

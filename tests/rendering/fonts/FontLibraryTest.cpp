@@ -54,8 +54,4 @@ TEST(CoverageCurve, ThinsOnLightPagesAndThickensOnDarkOnes)
         EXPECT_EQ(coverage_texel(c.coverage, DarkMode::Off), c.light) << int(c.coverage);
         EXPECT_EQ(coverage_texel(c.coverage, DarkMode::On), c.dark) << int(c.coverage);
     }
-    EXPECT_EQ(dark_mode(), DarkMode::Off);
-    set_dark_mode(DarkMode::On);
-    EXPECT_EQ(dark_mode(), DarkMode::On);
-    set_dark_mode(DarkMode::Off);
 }

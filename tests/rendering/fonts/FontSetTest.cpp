@@ -97,6 +97,16 @@ TEST(FontSet, PrepareFrameMakesOneSlotPerDensityAndRebuildsStaleOnes)
     FontSet::prepare_frame(context, 2.004f, 4096);
     EXPECT_EQ(slot->font_set->max_texture_side(), 4096u);
 
+    // So does the other display mode: its glyphs are drawn with the other curve.
+    EXPECT_EQ(slot->font_set->atlas().curve, DarkMode::Off);
+    context.dark_mode = DarkMode::On;
+    FontSet::prepare_frame(context, 2.004f, 4096);
+    EXPECT_EQ(slot->font_set->atlas().curve, DarkMode::On);
+    FontSet const* dark = slot->font_set.get();
+    FontSet::prepare_frame(context, 2.004f, 4096);
+    EXPECT_EQ(slot->font_set.get(), dark);
+    context.dark_mode = DarkMode::Off;
+
     // A display scale of 0 or NaN lays out at 1.
     FontSet::prepare_frame(context, 0.0f, 4096);
     FontSet::prepare_frame(context, not_a_number, 4096);

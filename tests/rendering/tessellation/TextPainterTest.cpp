@@ -49,7 +49,7 @@ TEST(TextPainter, AHighlightIsPaintedSolidBehindItsText)
     style.apply_run_properties(element.as<quarvel::docx::RPr>(), fonts);
 
     auto set = test_font_set();
-    auto job = single_section_job("Note", style.to_format(), std::numeric_limits<float>::infinity());
+    auto job = single_section_job("Note", style.to_format(DarkMode::Off), std::numeric_limits<float>::infinity());
     auto laid_out = layout_text(*set, job, {}, Justification::Left);
     ASSERT_EQ(laid_out.rows.size(), 1u);
     auto const& glyphs = laid_out.rows[0].glyphs;

@@ -255,7 +255,7 @@ TEST(RunProperties, KerningOnlyFromTheSizeTheRunAsksFor)
         { "<w:sz w:val=\"28\"/><w:kern w:val=\"big\"/>", false },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(apply("AV", c.properties).to_format().kerning, c.kerning) << c.properties;
+        EXPECT_EQ(apply("AV", c.properties).to_format(DarkMode::Off).kerning, c.kerning) << c.properties;
 }
 
 TEST(RunProperties, ShadingThenHighlight)
@@ -289,10 +289,10 @@ TEST(RunProperties, BoldWithoutABoldFaceKeepsItsShade)
     // and is told apart by its shade.
     RunStyle unknown = apply("abc", "<w:rFonts w:ascii=\"No Such Font\"/><w:b/>");
     EXPECT_EQ(unknown.font_family, FontFamily::named("noto sans bold"));
-    EXPECT_EQ(unknown.to_format().color, (Color { 0, 0, 0, 0xff }));
+    EXPECT_EQ(unknown.to_format(DarkMode::Off).color, (Color { 0, 0, 0, 0xff }));
     RunStyle symbols = apply("abc", "<w:rFonts w:ascii=\"Wingdings\"/><w:b/>");
     EXPECT_EQ(symbols.font_family, FontFamily::named("wingdings"));
-    EXPECT_EQ(symbols.to_format().color, (Color { 0x14, 0x14, 0x14, 0xff }));
+    EXPECT_EQ(symbols.to_format(DarkMode::Off).color, (Color { 0x14, 0x14, 0x14, 0xff }));
 }
 
 TEST(RunProperties, NoPropertiesChangeNothing)

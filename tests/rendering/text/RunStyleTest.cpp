@@ -15,19 +15,6 @@ constexpr Color black { 0, 0, 0, 255 };
 constexpr Color white { 255, 255, 255, 255 };
 constexpr Color pure_red { 255, 0, 0, 255 };
 
-class DarkModeScope {
-public:
-    explicit DarkModeScope(DarkMode mode)
-        : m_saved(dark_mode())
-    {
-        set_dark_mode(mode);
-    }
-    ~DarkModeScope() { set_dark_mode(m_saved); }
-
-private:
-    DarkMode m_saved;
-};
-
 }
 
 TEST(RunStyle, PlainStyleIsTenPointsAtTheContextsScale)
@@ -77,13 +64,12 @@ TEST(RunStyle, ColourOfTheFormat)
         { "near black on translucent shading, dark", FontFamily::noto(), false, near_black, DarkMode::On, Color { 0xf8, 0xf8, 0xf9, 0xff }, Color { 0x52, 0x52, 0, 0x52 } },
     };
     for (auto const& c : cases) {
-        DarkModeScope scope(c.mode);
         RunStyle style = RunStyle::plain("x", 0.8f);
         style.font_family = c.family;
         style.bold = c.bold;
         style.color = c.color;
         style.background = c.background;
-        EXPECT_EQ(style.to_format().color, c.expected) << c.name;
+        EXPECT_EQ(style.to_format(c.mode).color, c.expected) << c.name;
     }
 }
 
@@ -109,25 +95,23 @@ TEST(RunStyle, AutomaticTextReadsOnASolidFill)
         { "bold on dark blue", Color { 0, 0, 0x80, 255 }, std::nullopt, true, Color { 0xa0, 0xa0, 0xa0, 0xff } },
     };
     for (DarkMode mode : { DarkMode::Off, DarkMode::On }) {
-        DarkModeScope scope(mode);
         for (auto const& c : cases) {
             RunStyle style = RunStyle::plain("x", 0.8f);
             style.background = c.fill;
             style.color = c.color;
             style.bold = c.bold;
-            EXPECT_EQ(style.to_format().color, c.expected) << c.name << (mode == DarkMode::On ? ", dark" : "");
+            EXPECT_EQ(style.to_format(mode).color, c.expected) << c.name << (mode == DarkMode::On ? ", dark" : "");
         }
     }
 }
 
 TEST(RunStyle, OnlySingleAndDoubleUnderlinesDraw)
 {
-    DarkModeScope scope(DarkMode::Off);
     for (uint8_t code = 0; code <= 17; ++code) {
         RunStyle style = RunStyle::plain("x", 0.8f);
         style.underline = code;
         style.color = pure_red;
-        auto format = style.to_format();
+        auto format = style.to_format(DarkMode::Off);
         EXPECT_EQ(format.underline.is_present(), code == 0) << int(code);
         EXPECT_EQ(format.double_underline.is_present(), code == 2) << int(code);
         if (code == 0) {
@@ -138,13 +122,12 @@ TEST(RunStyle, OnlySingleAndDoubleUnderlinesDraw)
 
 TEST(RunStyle, StrikesAndUnderlineTakeTheFinalTextColour)
 {
-    DarkModeScope scope(DarkMode::On);
     RunStyle style = RunStyle::plain("x", 0.8f);
     style.color = black;
     style.underline = 0;
     style.strikethrough = true;
     style.double_strikethrough = true;
-    auto format = style.to_format();
+    auto format = style.to_format(DarkMode::On);
     EXPECT_EQ(format.underline, (Stroke { 1.0f, white }));
     EXPECT_EQ(format.strikethrough, (Stroke { 1.0f, white }));
     EXPECT_EQ(format.double_strikethrough, (Stroke { 1.0f, white }));
@@ -157,22 +140,22 @@ TEST(RunStyle, FormatCarriesTheFlagsAndNoLineHeight)
     style.vertical_align = 2;
     style.glyph_kind = 1;
     style.background = Color { 0x52, 0x52, 0, 0x52 };
-    auto format = style.to_format();
+    auto format = style.to_format(DarkMode::Off);
     EXPECT_TRUE(format.italic && format.small_caps && format.page_field);
     EXPECT_FALSE(format.bold);
     EXPECT_EQ(format.vertical_align, 2);
     EXPECT_EQ(format.glyph_kind, 1);
     EXPECT_EQ(format.background, (Color { 0x52, 0x52, 0, 0x52 }));
     EXPECT_FALSE(format.line_height);
-    EXPECT_EQ(RunStyle::plain("x", 0.8f).to_format().background, Color {});
+    EXPECT_EQ(RunStyle::plain("x", 0.8f).to_format(DarkMode::Off).background, Color {});
 }
 
 TEST(FramedSegment, AppendedRunsGiveConsecutiveByteRanges)
 {
     FramedSegment segment;
-    segment.append_run("ab", RunStyle::plain("", 0.8f).to_format());
-    segment.append_run("cd", RunStyle::plain("", 0.8f).to_format());
-    segment.append_run("", RunStyle::plain("", 0.8f).to_format());
+    segment.append_run("ab", RunStyle::plain("", 0.8f).to_format(DarkMode::Off));
+    segment.append_run("cd", RunStyle::plain("", 0.8f).to_format(DarkMode::Off));
+    segment.append_run("", RunStyle::plain("", 0.8f).to_format(DarkMode::Off));
     EXPECT_EQ(segment.text, "abcd");
     ASSERT_EQ(segment.sections.size(), 3u);
     EXPECT_EQ(segment.sections[0].byte_start, 0u);
@@ -213,18 +196,18 @@ TEST(FramedParagraph, StylesOfSizeZeroAreNotShownButMarkersAre)
     paragraph.segments.emplace_back().closed = true;
     RunStyle hidden = RunStyle::plain("hidden", 0.8f);
     hidden.font_size = 0;
-    paragraph.append_run_style(hidden);
+    paragraph.append_run_style(hidden, DarkMode::Off);
     // The segment is opened all the same.
     ASSERT_EQ(paragraph.segments.size(), 2u);
     EXPECT_TRUE(paragraph.segments[1].sections.empty());
     RunStyle marker = RunStyle::plain("", 0.8f);
     marker.font_size = 0;
     marker.glyph_kind = 4;
-    paragraph.append_run_style(marker);
+    paragraph.append_run_style(marker, DarkMode::Off);
     ASSERT_EQ(paragraph.segments[1].sections.size(), 1u);
     EXPECT_EQ(paragraph.segments[1].sections[0].format.glyph_kind, 4);
     RunStyle not_a_number = RunStyle::plain("x", 0.8f);
     not_a_number.font_size = std::nanf("");
-    paragraph.append_run_style(not_a_number);
+    paragraph.append_run_style(not_a_number, DarkMode::Off);
     EXPECT_EQ(paragraph.segments[1].text, "x");
 }

@@ -131,7 +131,7 @@ void set_comparison_side(Application& application, DocumentHandle const& handle,
     if (redline == RedlineNow::No)
         return;
     std::string const name = application.modified && !application.modified->is_null() ? application.modified->read()->file_name : std::string();
-    auto built = document::guarded_redline(name, [&] { return document::redline_documents(application.original, application.modified); }, application.errors);
+    auto built = document::guarded_redline(name, [&] { return document::redline_documents(application.original, application.modified, application.blackline_mode()); }, application.errors);
     if (!built)
         return;
     built->focus_requested = true;
