@@ -4,6 +4,7 @@
 #include "document/LoadDocx.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
+#include "platform/ItemRects.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/Application.h"
 #include "quarvel/application/FrameHost.h"
@@ -15,6 +16,7 @@
 #include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -54,6 +56,8 @@ public:
         return found == m_device.sizes.end() ? std::nullopt : std::optional(found->second);
     }
     void* upload_image(platform::RgbaImage const&) override { return reinterpret_cast<void*>(++m_next_image); }
+    // Sheets are made, not painted: the frame draws them as the window would.
+    void* paint_into_texture(ImDrawList const&, uint32_t, uint32_t, float) override { return reinterpret_cast<void*>(++m_next_image); }
     void free_image(void*) override { }
 
 private:
@@ -106,10 +110,27 @@ struct Session {
         frame();
     }
 
-    void frame()
+    void frame(ImVec2 pointer = { -1, -1 }, bool pressed = false)
     {
-        toolkit.frame({ -1, -1 }, false, [&] { application->update(context); });
+        toolkit.frame(pointer, pressed, [&] { application->update(context); });
         input.clear();
+    }
+
+    // Another corpus document opened beside the first, focused and laid out.
+    document::DocumentHandle open_beside(std::string const& path)
+    {
+        auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
+        auto loaded = document::load_docx(path, bytes);
+        if (loaded.is_error())
+            return {};
+        auto record = loaded.release_value();
+        record.spare_base = record.docx.clone();
+        auto opened = application->open_focused(std::move(record));
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+        frame();
+        return opened;
     }
 
     size_t page_count() const { return document.is_null() ? 0 : document.read()->canvas.pages().size(); }
@@ -133,6 +154,9 @@ void BM_FrameScroll(benchmark::State& state)
     session.frame();
     float offset = 0;
     float const end = page_height * float(session.page_count() - 3);
+    double vertices = 0;
+    double triangles = 0;
+    uint64_t const painted_before = session.application->page_sheets.painted();
     for (auto _ : state) {
         offset += 100;
         if (offset > end)
@@ -143,8 +167,16 @@ void BM_FrameScroll(benchmark::State& state)
             document->needs_redraw = true;
         }
         session.frame();
+        if (auto const* drawn = ImGui::GetDrawData()) {
+            vertices += double(drawn->TotalVtxCount);
+            triangles += double(drawn->TotalIdxCount) / 3;
+        }
     }
     state.counters["pages"] = double(session.page_count());
+    // What the window's renderer is handed each frame.
+    state.counters["vertices_per_frame"] = vertices / double(state.iterations());
+    state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
+    state.counters["triangles_per_frame"] = triangles / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
@@ -196,6 +228,61 @@ void BM_FrameKeystroke(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameKeystroke)->ArgNames({ "page", "agreement" })->Args({ 1, 0 })->Args({ 90, 0 })->Args({ 1, 1 })->Args({ 60, 1 })->Unit(benchmark::kMillisecond);
+
+
+// Clicks the tab of the report and of a second document in turn, as a user switches between
+// them: the press, the release that asks for the focus and the frames until the tab shown is
+// laid out and drawn. The switch frame is the one that moves the focus.
+void BM_TabSwitch(benchmark::State& state)
+{
+    Session session;
+    if (session.page_count() < 3) {
+        state.SkipWithError("the report did not lay out");
+        return;
+    }
+    platform::ItemRects::set_recording(true);
+    auto beside = session.open_beside("docx/legal/common-paper-mutual-nda.docx");
+    if (beside.is_null()) {
+        state.SkipWithError("the second document did not open");
+        return;
+    }
+    document::DocumentHandle const tabs[] = { session.document, beside };
+    std::string const names[] = { "tab " + session.document.read()->file_name, "tab " + beside.read()->file_name };
+    size_t next = 0;
+    double frames = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto at = test::HeadlessToolkit::centre_of(names[next]);
+        if (!at) {
+            state.SkipWithError("the tab is not drawn");
+            return;
+        }
+        state.ResumeTiming();
+        auto const& wanted = tabs[next];
+        session.frame(*at, true);
+        session.frame(*at, false);
+        frames += 2;
+        for (int i = 0; i < 20; ++i) {
+            bool const shown = wanted.read()->focused;
+            auto const started = std::chrono::steady_clock::now();
+            session.frame(*at, false);
+            double const took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            ++frames;
+            if (!shown)
+                slowest = std::max(slowest, took);
+            if (shown && session.application->focused_document_laid_out())
+                break;
+        }
+        next = 1 - next;
+    }
+    platform::ItemRects::set_recording(false);
+    state.counters["frames_per_switch"] = frames / double(state.iterations());
+    state.counters["slowest_switch_frame_ms"] = slowest;
+    state.counters["pages"] = double(session.page_count());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond);
 
 }
 

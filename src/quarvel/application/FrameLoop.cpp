@@ -371,8 +371,10 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 void Application::update_layouts(FrameHost& host)
 {
     std::set<std::string, std::less<>> open_paths;
+    std::set<void const*> open_documents;
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.write();
+        open_documents.insert(&*document);
         if (document->path)
             open_paths.insert(*document->path);
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
@@ -396,6 +398,7 @@ void Application::update_layouts(FrameHost& host)
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
+    page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
 }
 
 bool Application::lay_out_first_pages(document::OpenDocument& document)
