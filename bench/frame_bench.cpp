@@ -16,7 +16,9 @@
 #include "quarvel/ServiceDoubles.h"
 #include "NoWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -136,6 +138,26 @@ struct Session {
     size_t page_count() const { return document.is_null() ? 0 : document.read()->canvas.pages().size(); }
 };
 
+// The area the frame's triangles cover, each clipped to its command's rectangle by its bounds.
+double covered_area(ImDrawData const& drawn)
+{
+    double area = 0;
+    for (int l = 0; l < drawn.CmdListsCount; ++l) {
+        ImDrawList const& list = *drawn.CmdLists[l];
+        for (auto const& command : list.CmdBuffer) {
+            for (unsigned i = 0; i + 2 < command.ElemCount; i += 3) {
+                ImVec2 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    ImVec2 v = list.VtxBuffer[int(command.VtxOffset + list.IdxBuffer[int(command.IdxOffset + i + unsigned(k))])].pos;
+                    p[k] = ImVec2(std::clamp(v.x, command.ClipRect.x, command.ClipRect.z), std::clamp(v.y, command.ClipRect.y, command.ClipRect.w));
+                }
+                area += std::abs(double(p[1].x - p[0].x) * (p[2].y - p[0].y) - double(p[2].x - p[0].x) * (p[1].y - p[0].y)) / 2;
+            }
+        }
+    }
+    return area;
+}
+
 void BM_FrameScroll(benchmark::State& state)
 {
     Session session;
@@ -156,6 +178,7 @@ void BM_FrameScroll(benchmark::State& state)
     float const end = page_height * float(session.page_count() - 3);
     double vertices = 0;
     double triangles = 0;
+    double covered = 0;
     uint64_t const painted_before = session.application->page_sheets.painted();
     for (auto _ : state) {
         offset += 100;
@@ -170,6 +193,7 @@ void BM_FrameScroll(benchmark::State& state)
         if (auto const* drawn = ImGui::GetDrawData()) {
             vertices += double(drawn->TotalVtxCount);
             triangles += double(drawn->TotalIdxCount) / 3;
+            covered += covered_area(*drawn) / double(drawn->DisplaySize.x * drawn->DisplaySize.y);
         }
     }
     state.counters["pages"] = double(session.page_count());
@@ -177,6 +201,8 @@ void BM_FrameScroll(benchmark::State& state)
     state.counters["vertices_per_frame"] = vertices / double(state.iterations());
     state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
     state.counters["triangles_per_frame"] = triangles / double(state.iterations());
+    // How many times over the triangles cover the window (within their clip rectangles).
+    state.counters["window_areas_per_frame"] = covered / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
