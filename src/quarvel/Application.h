@@ -229,6 +229,8 @@ public:
 
     // Stores the panes' paths in the settings file.
     void store_panes();
+    // Gives `handle` the focus and the keyboard, as the frame does for a document that asks.
+    void focus_document(document::DocumentHandle const&);
 
     // File > Close Folder: no library folder and no stored panes, written at once; files picked
     // in the open dialog and not yet opened are dropped. Callers ask first

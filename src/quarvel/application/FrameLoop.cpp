@@ -190,15 +190,20 @@ void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
         }
         if (!asked)
             continue;
-        view.last_caret.reset();
-        // The document that takes the focus takes the keyboard with it.
-        view.canvas_keyboard_released = false;
-        document_manager.focus(handle);
-        editor.drop_pending();
-        (void)defined_terms.build_matcher();
-        store_panes();
+        focus_document(handle);
         break;
     }
+}
+
+void Application::focus_document(document::DocumentHandle const& handle)
+{
+    view.last_caret.reset();
+    // The document that takes the focus takes the keyboard with it.
+    view.canvas_keyboard_released = false;
+    document_manager.focus(handle);
+    editor.drop_pending();
+    (void)defined_terms.build_matcher();
+    store_panes();
 }
 
 void Application::frame_step_run_background_work(Frame&, FrameHost&)
