@@ -258,7 +258,7 @@ BENCHMARK(BM_FrameKeystroke)->ArgNames({ "page", "agreement" })->Args({ 1, 0 })-
 
 // Clicks the tab of the report and of a second document in turn, as a user switches between
 // them: the press, the release that asks for the focus and the frames until the tab shown is
-// laid out and drawn. The switch frame is the one that moves the focus.
+// laid out and drawn.
 void BM_TabSwitch(benchmark::State& state)
 {
     Session session;
@@ -277,6 +277,8 @@ void BM_TabSwitch(benchmark::State& state)
     size_t next = 0;
     double frames = 0;
     double slowest = 0;
+    double to_focus = 0;
+    bool focused = false;
     for (auto _ : state) {
         state.PauseTiming();
         auto at = test::HeadlessToolkit::centre_of(names[next]);
@@ -286,25 +288,26 @@ void BM_TabSwitch(benchmark::State& state)
         }
         state.ResumeTiming();
         auto const& wanted = tabs[next];
-        session.frame(*at, true);
-        session.frame(*at, false);
-        frames += 2;
+        // The press, the release, then frames until the tab's document is shown laid out.
         for (int i = 0; i < 20; ++i) {
-            bool const shown = wanted.read()->focused;
             auto const started = std::chrono::steady_clock::now();
-            session.frame(*at, false);
-            double const took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            session.frame(*at, i == 0);
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
             ++frames;
-            if (!shown)
-                slowest = std::max(slowest, took);
-            if (shown && session.application->focused_document_laid_out())
+            bool const shown = wanted.read()->focused;
+            if (shown && !std::exchange(focused, true))
+                to_focus += i + 1;
+            if (i >= 1 && shown && session.application->focused_document_laid_out())
                 break;
         }
+        focused = false;
         next = 1 - next;
     }
     platform::ItemRects::set_recording(false);
     state.counters["frames_per_switch"] = frames / double(state.iterations());
-    state.counters["slowest_switch_frame_ms"] = slowest;
+    // The frame of the press is the first.
+    state.counters["frames_until_shown"] = to_focus / double(state.iterations());
+    state.counters["slowest_frame_ms"] = slowest;
     state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
 }
