@@ -4,6 +4,7 @@
 #include "document/LoadDocx.h"
 #include "platform/HeadlessToolkit.h"
 #include "platform/InputQueue.h"
+#include "platform/ItemRects.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/Application.h"
 #include "quarvel/application/FrameHost.h"
@@ -16,6 +17,8 @@
 #include "NoWindow.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -55,6 +58,8 @@ public:
         return found == m_device.sizes.end() ? std::nullopt : std::optional(found->second);
     }
     void* upload_image(platform::RgbaImage const&) override { return reinterpret_cast<void*>(++m_next_image); }
+    // Sheets are made, not painted: the frame draws them as the window would.
+    void* paint_into_texture(ImDrawList const&, uint32_t, uint32_t, float) override { return reinterpret_cast<void*>(++m_next_image); }
     void free_image(void*) override { }
 
 private:
@@ -110,14 +115,51 @@ struct Session {
         frame();
     }
 
-    void frame()
+    void frame(ImVec2 pointer = { -1, -1 }, bool pressed = false)
     {
-        toolkit.frame({ -1, -1 }, false, [&] { application->update(context); });
+        toolkit.frame(pointer, pressed, [&] { application->update(context); });
         input.clear();
+    }
+
+    // Another corpus document opened beside the first, focused and laid out.
+    document::DocumentHandle open_beside(std::string const& path)
+    {
+        auto bytes = std::make_shared<std::string const>(read_corpus_file(path));
+        auto loaded = document::load_docx(path, bytes);
+        if (loaded.is_error())
+            return {};
+        auto record = loaded.release_value();
+        record.spare_base = record.docx.clone();
+        auto opened = application->open_focused(std::move(record));
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+        frame();
+        return opened;
     }
 
     size_t page_count() const { return document.is_null() ? 0 : document.read()->canvas.pages().size(); }
 };
+
+// The area the frame's triangles cover, each clipped to its command's rectangle by its bounds.
+double covered_area(ImDrawData const& drawn)
+{
+    double area = 0;
+    for (int l = 0; l < drawn.CmdListsCount; ++l) {
+        ImDrawList const& list = *drawn.CmdLists[l];
+        for (auto const& command : list.CmdBuffer) {
+            for (unsigned i = 0; i + 2 < command.ElemCount; i += 3) {
+                ImVec2 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    ImVec2 v = list.VtxBuffer[int(command.VtxOffset + list.IdxBuffer[int(command.IdxOffset + i + unsigned(k))])].pos;
+                    p[k] = ImVec2(std::clamp(v.x, command.ClipRect.x, command.ClipRect.z), std::clamp(v.y, command.ClipRect.y, command.ClipRect.w));
+                }
+                area += std::abs(double(p[1].x - p[0].x) * (p[2].y - p[0].y) - double(p[2].x - p[0].x) * (p[1].y - p[0].y)) / 2;
+            }
+        }
+    }
+    return area;
+}
 
 void BM_FrameScroll(benchmark::State& state)
 {
@@ -137,6 +179,10 @@ void BM_FrameScroll(benchmark::State& state)
     session.frame();
     float offset = 0;
     float const end = page_height * float(session.page_count() - 3);
+    double vertices = 0;
+    double triangles = 0;
+    double covered = 0;
+    uint64_t const painted_before = session.application->page_sheets.painted();
     for (auto _ : state) {
         offset += 100;
         if (offset > end)
@@ -147,8 +193,19 @@ void BM_FrameScroll(benchmark::State& state)
             document->needs_redraw = true;
         }
         session.frame();
+        if (auto const* drawn = ImGui::GetDrawData()) {
+            vertices += double(drawn->TotalVtxCount);
+            triangles += double(drawn->TotalIdxCount) / 3;
+            covered += covered_area(*drawn) / double(drawn->DisplaySize.x * drawn->DisplaySize.y);
+        }
     }
     state.counters["pages"] = double(session.page_count());
+    // What the window's renderer is handed each frame.
+    state.counters["vertices_per_frame"] = vertices / double(state.iterations());
+    state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
+    state.counters["triangles_per_frame"] = triangles / double(state.iterations());
+    // How many times over the triangles cover the window (within their clip rectangles).
+    state.counters["window_areas_per_frame"] = covered / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameScroll)->Unit(benchmark::kMillisecond);
@@ -234,6 +291,64 @@ BENCHMARK(BM_FrameKeystroke)
     ->Args({ 1, 2 })
     ->Args({ 0, 2 })
     ->Unit(benchmark::kMillisecond);
+
+
+// Clicks the tab of the report and of a second document in turn, as a user switches between
+// them: the press, the release that asks for the focus and the frames until the tab shown is
+// laid out and drawn.
+void BM_TabSwitch(benchmark::State& state)
+{
+    Session session;
+    if (session.page_count() < 3) {
+        state.SkipWithError("the report did not lay out");
+        return;
+    }
+    platform::ItemRects::set_recording(true);
+    auto beside = session.open_beside("docx/legal/common-paper-mutual-nda.docx");
+    if (beside.is_null()) {
+        state.SkipWithError("the second document did not open");
+        return;
+    }
+    document::DocumentHandle const tabs[] = { session.document, beside };
+    std::string const names[] = { "tab " + session.document.read()->file_name, "tab " + beside.read()->file_name };
+    size_t next = 0;
+    double frames = 0;
+    double slowest = 0;
+    double to_focus = 0;
+    bool focused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto at = test::HeadlessToolkit::centre_of(names[next]);
+        if (!at) {
+            state.SkipWithError("the tab is not drawn");
+            return;
+        }
+        state.ResumeTiming();
+        auto const& wanted = tabs[next];
+        // The press, the release, then frames until the tab's document is shown laid out.
+        for (int i = 0; i < 20; ++i) {
+            auto const started = std::chrono::steady_clock::now();
+            session.frame(*at, i == 0);
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            ++frames;
+            bool const shown = wanted.read()->focused;
+            if (shown && !std::exchange(focused, true))
+                to_focus += i + 1;
+            if (i >= 1 && shown && session.application->focused_document_laid_out())
+                break;
+        }
+        focused = false;
+        next = 1 - next;
+    }
+    platform::ItemRects::set_recording(false);
+    state.counters["frames_per_switch"] = frames / double(state.iterations());
+    // The frame of the press is the first.
+    state.counters["frames_until_shown"] = to_focus / double(state.iterations());
+    state.counters["slowest_frame_ms"] = slowest;
+    state.counters["pages"] = double(session.page_count());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond);
 
 }
 

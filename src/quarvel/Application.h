@@ -17,6 +17,7 @@
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
+#include "quarvel/application/PageSheetStore.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
@@ -224,6 +225,8 @@ public:
 
     // Stores the panes' paths in the settings file.
     void store_panes();
+    // Gives `handle` the focus and the keyboard, as the frame does for a document that asks.
+    void focus_document(document::DocumentHandle const&);
 
     // File > Close Folder: no library folder and no stored panes, written at once; files picked
     // in the open dialog and not yet opened are dropped. Callers ask first
@@ -342,6 +345,8 @@ public:
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
     PageTextures page_textures;
+    // Painted pages of the documents shown, drawn again while they do not change.
+    PageSheetStore page_sheets;
     // Failures, in order; the status bar shows the last until an action of the user's
     // succeeds (a frame with a key or click that adds no failure), which makes it old news.
     std::vector<std::string> errors;

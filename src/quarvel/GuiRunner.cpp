@@ -274,6 +274,8 @@ stdx::ErrorOr<void> GuiRunner::run(std::vector<std::string> paths)
             application->update(frame);
             (void)host.take_discarded();
         }
+        // Pages painted into textures in this frame are painted now that the atlas is uploaded.
+        host.gl_device().paint_textures();
         window->render();
         if (script)
             script->after_render(*window, *application, dialogs);

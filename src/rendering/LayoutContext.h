@@ -24,8 +24,11 @@ struct LayoutContext {
     // Set when a font is registered; the next FontSet::prepare_frame drops every font set.
     bool fonts_changed { false };
     TextureId atlas_texture { 0 };
-    // The last upload of an atlas change; texts shaped before it are shaped again.
+    // The last upload of an atlas whose glyphs moved (another atlas, or one that overflowed);
+    // texts shaped before it are shaped again.
     MonotonicTime atlas_rebuilt_at {};
+    // The serial of the atlas last uploaded into `atlas_texture`.
+    uint64_t uploaded_atlas { 0 };
     std::unordered_map<uint16_t, std::shared_ptr<FontSetSlot>> font_sets;
     // Layout units per point at zoom 1.
     float base_scale { 1.25f };

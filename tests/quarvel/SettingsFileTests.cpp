@@ -5,6 +5,8 @@
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -403,4 +405,21 @@ TEST(SettingsFile, SavingPanesStoresTheirPathsAndRecentFiles)
     auto read = fixture.file.read();
     EXPECT_EQ(read.panels, storage.panels);
     EXPECT_EQ(read.files, storage.files);
+}
+
+// Another tab shown in the same panes stores nothing: the file is not written again until the
+// panes or the recent files change.
+TEST(SettingsFile, SavingTheSamePanesAgainWritesNothing)
+{
+    SettingsFixture fixture;
+    Storage storage;
+    fixture.file.save_panels(storage, { { "/p1", "/p2" } });
+    auto const path = *fixture.file.path();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+    fixture.file.save_panels(storage, { { "/p1", "/p2" } });
+    EXPECT_FALSE(std::filesystem::exists(path));
+    fixture.file.save_panels(storage, { { "/p2", "/p1" } });
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(fixture.file.read().panels, (std::vector<std::vector<std::string>> { { "/p2", "/p1" } }));
 }

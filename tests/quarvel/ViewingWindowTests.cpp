@@ -177,3 +177,27 @@ TEST_P(RestingOnABorder, DraggingFromThereIsAnEdit)
 INSTANTIATE_TEST_SUITE_P(Corpus, RestingOnABorder, testing::Values(contract_with_tables, table_of_figures, offer_letter, mutual_nda), test_name);
 
 }
+
+class TabSwitching : public quarvel::test::ProgramWindow { };
+
+// Pages shown again after another tab was shown in between are the pages shown before, pixel
+// for pixel, scrolled where they were, and they are the document's text, not empty sheets.
+TEST_F(TabSwitching, ShowsThePagesAsTheyWereBefore)
+{
+    auto shown = own_copy(contract_with_tables.document);
+    auto beside = own_copy("docx/mammoth/single-paragraph.docx");
+    // The wheel's turns are taken a frame at a time: one switch there and back comes first.
+    std::string const away_and_back = "click-item tab single-paragraph.docx\nwait focused single-paragraph.docx\nclick-item tab bug65649.docx\nwait focused bug65649.docx\npointer 200 400\n";
+    std::string const script = "wait laid-out\npointer 650 400\nscroll 12\nwait laid-out\n" + away_and_back + "screenshot " + shot("before.png")
+        + "\nclick-item tab single-paragraph.docx\nwait focused single-paragraph.docx\nscreenshot " + shot("between.png")
+        + "\nclick-item tab bug65649.docx\nwait focused bug65649.docx\npointer 200 400\nscreenshot " + shot("after.png") + "\n" + closing(shot("asked.png"));
+    ASSERT_EQ(run({ shown.string(), beside.string() }, script), 0);
+    auto before = picture("before.png");
+    auto between = picture("between.png");
+    auto after = picture("after.png");
+    ASSERT_FALSE(before.is_empty() || between.is_empty() || after.is_empty());
+    constexpr Box pages { 360, 90, 1270, 690 };
+    EXPECT_GT(count_in(before, pages, quarvel::test::is_ink), 2000) << "the pages show no text";
+    EXPECT_GT(quarvel::test::difference(before, between, pages).pixels, 2000) << "the other tab's page was not shown";
+    EXPECT_EQ(quarvel::test::difference(before, after, pages).pixels, 0);
+}

@@ -1,15 +1,24 @@
 #include "quarvel/annotator/DocumentCanvas.h"
 
+#include "quarvel/annotator/DrawListPainter.h"
+#include "quarvel/annotator/PageSheets.h"
 #include "quarvel/annotator/PdfCanvas.h"
 
 #include "document/OpenDocument.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <utility>
 
 namespace quarvel::annotator {
 
 namespace {
+
+// Pages larger than this in device pixels (a page zoomed far in) are painted as they are.
+constexpr double max_sheet_side = 4096;
 
 void paint_nodes(Tessellator& tessellator, std::vector<rendering::LayoutNode> const& nodes, Painter& painter)
 {
@@ -66,6 +75,68 @@ void paint_page(Tessellator& tessellator, rendering::PaginatedPage const& page, 
     painter.pop_clip();
 }
 
+namespace {
+
+// Draws the page from its sheet, painting the sheet first when none is kept; false when the
+// page is to be painted as it is.
+bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument const& document, size_t index, rendering::PaginatedPage const& page, Rect const& screen, Painter& painter)
+{
+    if (!tessellator.page_sheets || tessellator.debug_outlines || !tessellator.font_texture_size)
+        return false;
+    float const ppp = tessellator.pixels_per_point;
+    if (!(ppp > 0))
+        return false;
+    // The sheet starts on the device pixel the page's corner falls in; the corner's place
+    // within it is part of what the sheet shows.
+    Vec2 const corner { std::floor(screen.min_x * ppp) / ppp, std::floor(screen.min_y * ppp) / ppp };
+    Vec2 const phase { screen.min_x - corner.x, screen.min_y - corner.y };
+    double const width = std::ceil((double(phase.x) + screen.width()) * ppp);
+    double const height = std::ceil((double(phase.y) + screen.height()) * ppp);
+    if (!(width >= 1 && height >= 1 && width <= max_sheet_side && height <= max_sheet_side))
+        return false;
+    PageSheetKey const key {
+        .document = &document,
+        .laid_out_at = document.canvas.laid_out_at().time_since_epoch().count(),
+        .page = index,
+        .zoom = document.zoom,
+        .pixels_per_point = ppp,
+        .phase_x = phase.x,
+        .phase_y = phase.y,
+        .dark_mode = tessellator.dark_mode,
+        .atlas = tessellator.font_texture,
+        .atlas_width = tessellator.font_texture_size->first,
+        .atlas_height = tessellator.font_texture_size->second,
+    };
+    Rect const shown { corner.x, corner.y, corner.x + float(width / ppp), corner.y + float(height / ppp) };
+    if (auto texture = tessellator.page_sheets->find(key)) {
+        painter.image(shown, *texture);
+        return true;
+    }
+    // The page painted from the sheet's corner; kept only when nothing on it is still to come
+    // (text before the atlas has its size, a picture that decodes).
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(0, 0), ImVec2(float(width / ppp), float(height / ppp)));
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    DrawListPainter sheet_painter(list);
+    Tessellator sheet = tessellator;
+    sheet.origin = { tessellator.origin.x - corner.x, tessellator.origin.y - corner.y };
+    sheet.text_skipped = 0;
+    sheet.pictures_waiting = 0;
+    paint_page(sheet, page, translated(screen, { -corner.x, -corner.y }), sheet_painter);
+    tessellator.text_skipped += sheet.text_skipped;
+    tessellator.pictures_waiting += sheet.pictures_waiting;
+    if (sheet.text_skipped > 0 || sheet.pictures_waiting > 0)
+        return false;
+    auto texture = tessellator.page_sheets->paint(key, uint32_t(width), uint32_t(height), list);
+    if (!texture)
+        return false;
+    painter.image(shown, *texture);
+    return true;
+}
+
+}
+
 void align_canvas(document::OpenDocument& document, Vec2 origin)
 {
     auto pages = document.canvas.pages();
@@ -106,7 +177,7 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
         placement.min_size = place_pdf_pages(document, painter, PdfFrame { region.cursor, region.clip, tessellator.debug_outlines, tessellator.page_images });
     } else {
         tessellator.origin = region.cursor;
-        auto const* paginated = document.layout ? document.layout->package.paginated() : nullptr;
+        auto const* paginated = document.layout ? std::as_const(*document.layout).package.paginated() : nullptr;
         if (paginated) {
             placement.placed = true;
             align_canvas(document, tessellator.origin);
@@ -118,9 +189,10 @@ CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessella
             }
             placement.min_size = { width, height };
             Rect clip = region.clip;
-            for (auto const& page : paginated->pages) {
+            for (size_t index = 0; index < paginated->pages.size(); ++index) {
+                auto const& page = paginated->pages[index];
                 Rect screen = translated(Rect { page.page_rect.min_x, page.page_rect.min_y, page.page_rect.min_x + page.page_rect.width(), page.page_rect.min_y + page.page_rect.height() }, tessellator.origin);
-                if (intersects(screen, clip))
+                if (intersects(screen, clip) && !paint_page_from_sheet(tessellator, document, index, page, screen, painter))
                     paint_page(tessellator, page, screen, painter);
                 tessellator.origin.y += page.page_rect.height() + page_gap;
             }

@@ -188,6 +188,7 @@ void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, 
     switch (shown.state) {
     case pictures::Shown::State::Decoding:
         // Its box stays empty until the decode wakes the window.
+        ++tessellator.pictures_waiting;
         return;
     case pictures::Shown::State::Ready:
         painter.image(fitted(screen, shown), shown.texture->id);

@@ -20,6 +20,7 @@ namespace quarvel::annotator {
 
 class LargeGlyphs;
 class PageImages;
+class PageSheets;
 
 // Which floating drawings a paint draws: each where it stands among the nodes, none (the text
 // of a page), or only those behind or in front of the text.
@@ -53,8 +54,12 @@ struct Tessellator {
     LargeGlyphs* large_glyphs { nullptr };
     // Rendered PDF pages; without them PDF pages show their outlines only.
     PageImages* page_images { nullptr };
+    // Painted pages kept as textures; without them every page is painted each frame.
+    PageSheets* page_sheets { nullptr };
     // Text runs left out in this frame because the atlas had no size yet.
     size_t text_skipped { 0 };
+    // Pictures shown empty in this frame while they decode.
+    size_t pictures_waiting { 0 };
     FloatLayer floats { FloatLayer::InPlace };
 };
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct ImDrawList;
+
 namespace quarvel::rendering {
 class Device;
 }
@@ -47,6 +49,10 @@ public:
     // A texture of an RGBA image for the toolkit to draw; 0 when it cannot be made.
     virtual void* upload_image(platform::RgbaImage const&) = 0;
     virtual void free_image(void* texture) = 0;
+    // A texture of `width` x `height` device pixels into which `list` (in points from its
+    // top-left corner, `pixels_per_point` pixels a point) is painted before the frame is drawn,
+    // freed with free_image; null where nothing can be painted into textures.
+    virtual void* paint_into_texture(ImDrawList const&, uint32_t, uint32_t, float) { return nullptr; }
     // What a worker calls, on its own thread, to wake the window for a frame; nothing where no
     // window sleeps.
     virtual std::function<void()> waker() const { return {}; }

@@ -184,15 +184,20 @@ void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
         }
         if (!asked)
             continue;
-        view.last_caret.reset();
-        // The document that takes the focus takes the keyboard with it.
-        view.canvas_keyboard_released = false;
-        document_manager.focus(handle);
-        editor.drop_pending();
-        (void)defined_terms.build_matcher();
-        store_panes();
+        focus_document(handle);
         break;
     }
+}
+
+void Application::focus_document(document::DocumentHandle const& handle)
+{
+    view.last_caret.reset();
+    // The document that takes the focus takes the keyboard with it.
+    view.canvas_keyboard_released = false;
+    document_manager.focus(handle);
+    editor.drop_pending();
+    (void)defined_terms.build_matcher();
+    store_panes();
 }
 
 void Application::frame_step_run_background_work(Frame&, FrameHost&)
@@ -362,8 +367,10 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
 void Application::update_layouts(FrameHost& host)
 {
     std::set<std::string, std::less<>> open_paths;
+    std::set<void const*> open_documents;
     for (auto const& handle : document_manager.unique_documents()) {
         auto document = handle.write();
+        open_documents.insert(&*document);
         if (document->path)
             open_paths.insert(*document->path);
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
@@ -400,6 +407,7 @@ void Application::update_layouts(FrameHost& host)
     }
     // Textures of documents that closed go with them.
     page_textures.retain(host, open_paths);
+    page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
 }
 
 bool Application::lay_out_first_pages(document::OpenDocument& document)

@@ -2,13 +2,20 @@
 
 #include "rendering/fonts/GlyphAtlas.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 namespace quarvel::app {
 
 GlDevice::~GlDevice()
 {
+    if (m_framebuffer != 0) {
+        GLuint framebuffer = m_framebuffer;
+        glDeleteFramebuffers(1, &framebuffer);
+    }
     for (auto const& [texture, size] : m_sizes) {
         GLuint name = GLuint(texture);
         glDeleteTextures(1, &name);
@@ -54,6 +61,78 @@ void GlDevice::update_texture(rendering::TextureId texture, rendering::AtlasImag
 
 void GlDevice::fill_mesh(rendering::Mesh const&, rendering::TextureId, rendering::Vec2)
 {
+}
+
+void* GlDevice::paint_into_texture(ImDrawList const& list, uint32_t width, uint32_t height, float pixels_per_point)
+{
+    if (m_framebuffer_failed || width == 0 || height == 0 || !(pixels_per_point > 0))
+        return nullptr;
+    if (m_framebuffer == 0) {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        m_framebuffer = framebuffer;
+        if (m_framebuffer == 0) {
+            m_framebuffer_failed = true;
+            return nullptr;
+        }
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (name == 0)
+        return nullptr;
+    // The toolkit's renderer puts the top of its display at the framebuffer's top row, and
+    // textures are read from the bottom row up: the list is turned upside down.
+    std::unique_ptr<ImDrawList> copy(list.CloneOutput());
+    float const height_points = float(height) / pixels_per_point;
+    for (auto& vertex : copy->VtxBuffer)
+        vertex.pos.y = height_points - vertex.pos.y;
+    for (auto& command : copy->CmdBuffer)
+        command.ClipRect = ImVec4(command.ClipRect.x, height_points - command.ClipRect.w, command.ClipRect.z, height_points - command.ClipRect.y);
+    m_paintings.push_back({ std::move(copy), name, width, height, pixels_per_point });
+    return reinterpret_cast<void*>(uintptr_t(name));
+}
+
+void GlDevice::paint_textures()
+{
+    if (m_paintings.empty())
+        return;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLint viewport[4] {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    for (auto& painting : std::exchange(m_paintings, {})) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, painting.texture, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            continue;
+        glViewport(0, 0, GLsizei(painting.width), GLsizei(painting.height));
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImDrawList* lists[] = { painting.list.get() };
+        ImDrawData data;
+        data.Valid = true;
+        data.CmdLists = lists;
+        data.CmdListsCount = 1;
+        data.TotalVtxCount = painting.list->VtxBuffer.Size;
+        data.TotalIdxCount = painting.list->IdxBuffer.Size;
+        data.DisplayPos = ImVec2(0, 0);
+        data.DisplaySize = ImVec2(float(painting.width) / painting.pixels_per_point, float(painting.height) / painting.pixels_per_point);
+        data.FramebufferScale = ImVec2(painting.pixels_per_point, painting.pixels_per_point);
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> GlDevice::size_of(rendering::TextureId texture) const

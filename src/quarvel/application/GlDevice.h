@@ -2,9 +2,13 @@
 
 #include "rendering/Device.h"
 
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include <imgui.h>
 
 namespace quarvel::app {
 
@@ -25,6 +29,13 @@ public:
     // The size of a texture in texels; nothing for one this device did not make.
     std::optional<std::pair<uint32_t, uint32_t>> size_of(rendering::TextureId) const;
 
+    // A new RGBA texture into which the draw list is painted by paint_textures; 0 when the
+    // context cannot paint into textures.
+    void* paint_into_texture(ImDrawList const&, uint32_t width, uint32_t height, float pixels_per_point);
+    // Paints the draw lists given since the last call into their textures; before the frame
+    // that draws them is rendered (the glyph atlas is up to date by then).
+    void paint_textures();
+
     // The toolkit's id of a texture.
     static void* toolkit_id(rendering::TextureId texture) { return reinterpret_cast<void*>(static_cast<uintptr_t>(texture)); }
 
@@ -34,6 +45,16 @@ private:
         uint32_t height { 0 };
     };
     std::unordered_map<rendering::TextureId, Size> m_sizes;
+    struct Painting {
+        std::unique_ptr<ImDrawList> list;
+        uint32_t texture { 0 };
+        uint32_t width { 0 };
+        uint32_t height { 0 };
+        float pixels_per_point { 1 };
+    };
+    std::vector<Painting> m_paintings;
+    uint32_t m_framebuffer { 0 };
+    bool m_framebuffer_failed { false };
 };
 
 }

@@ -65,6 +65,8 @@ void prepare_view(Application& application, FrameHost& host)
     tessellator.refused_label = tr("elements.picture.too_complex");
     tessellator.large_glyphs = application.large_glyphs.get();
     tessellator.page_images = &application.page_textures;
+    application.page_sheets.begin_frame(host);
+    tessellator.page_sheets = &application.page_sheets;
 }
 
 }

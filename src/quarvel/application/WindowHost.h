@@ -29,6 +29,7 @@ public:
     std::optional<std::pair<uint32_t, uint32_t>> texture_size(uint64_t texture) const override { return m_device.size_of(texture); }
     void* upload_image(platform::RgbaImage const&) override;
     void free_image(void* texture) override;
+    void* paint_into_texture(ImDrawList const& list, uint32_t width, uint32_t height, float pixels_per_point) override { return m_device.paint_into_texture(list, width, height, pixels_per_point); }
     std::function<void()> waker() const override;
 
     GlDevice& gl_device() { return m_device; }

@@ -263,8 +263,13 @@ void SettingsFile::remove_recent_file(Storage& storage, std::string_view path)
 
 void SettingsFile::save_panels(Storage& storage, std::vector<std::vector<std::optional<std::string>>> const& panes)
 {
+    // Showing another tab of the same panes changes nothing to store: no write, no sync on
+    // the window's thread.
+    auto panels = storage.panels;
+    auto files = storage.files;
     storage.set_panels(panes);
-    write(storage);
+    if (storage.panels != panels || storage.files != files)
+        write(storage);
 }
 
 void SettingsFile::keep_secret(std::string_view entry, std::optional<std::string> const& value)

@@ -61,7 +61,7 @@ public:
     void add_recent_file(Storage&, std::string path);
     // Storage::remove_recent_path, then write (also when nothing matched).
     void remove_recent_file(Storage&, std::string_view path);
-    // Storage::set_panels, then one write.
+    // Storage::set_panels, then one write when the panes or the recent files changed.
     void save_panels(Storage&, std::vector<std::vector<std::optional<std::string>>> const& panes);
 
 private:

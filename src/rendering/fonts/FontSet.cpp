@@ -156,18 +156,24 @@ void FontSet::upload_atlas(LayoutContext& context, uint16_t font_set_key, Device
     if (!slot)
         return;
     std::optional<AtlasImageDelta> delta;
+    uint64_t serial = 0;
+    bool overflowed = false;
     {
         std::lock_guard slot_lock(slot->mutex);
         SharedGlyphAtlas& shared = slot->font_set->atlas();
         std::lock_guard atlas_lock(shared.mutex);
         delta = shared.atlas.take_changed_region();
+        serial = shared.atlas.serial();
+        overflowed = shared.atlas.overflowed();
     }
     if (delta) {
         device.update_texture(context.atlas_texture, *delta);
-        // New glyphs in free space leave every placed glyph where it was; only a new image
-        // (a taller atlas) moves them, and texts shaped before it are shaped again.
-        if (delta->whole)
+        // New glyphs in free space, and an atlas grown taller, leave every placed glyph where
+        // it was (texts keep texel coordinates); another atlas, or one that overflowed, moves
+        // them, and texts shaped before it are shaped again.
+        if (delta->whole && (serial != context.uploaded_atlas || overflowed))
             context.atlas_rebuilt_at = monotonic_now();
+        context.uploaded_atlas = serial;
     }
     if (context.font_sets.size() > 1) {
         AtlasImageDelta whole;

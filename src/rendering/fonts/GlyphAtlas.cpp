@@ -1,6 +1,7 @@
 #include "rendering/fonts/GlyphAtlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace quarvel::rendering {
@@ -9,12 +10,15 @@ namespace {
 
 constexpr uint32_t gap = 1;
 
+std::atomic<uint64_t> atlases_made { 0 };
+
 }
 
 GlyphAtlas::GlyphAtlas(uint32_t width, uint32_t height)
     : m_width(std::max<uint32_t>(width, 1))
     , m_height(std::clamp<uint32_t>(height, 1, m_width))
     , m_texels(size_t(m_width) * m_height, 0)
+    , m_serial(++atlases_made)
 {
     // The first allocation is always (0, 0).
     (void)allocate(1, 1);

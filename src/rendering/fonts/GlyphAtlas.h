@@ -46,6 +46,8 @@ public:
     std::span<uint8_t const> texels() const { return m_texels; }
 
     bool overflowed() const { return m_overflowed; }
+    // Tells this atlas from every other made in the process (a font set made again has a new one).
+    uint64_t serial() const { return m_serial; }
     // Used height, the current shelf included, over the larger of width and height; 1 after an
     // overflow.
     float fill_ratio() const;
@@ -66,6 +68,7 @@ private:
     uint32_t m_cursor_y { 0 };
     uint32_t m_shelf_height { 0 };
     bool m_overflowed { false };
+    uint64_t m_serial { 0 };
 
     bool m_whole_changed { true };
     bool m_region_changed { false };

@@ -206,12 +206,22 @@ TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)
     // A new glyph does not send every open document back to shaping.
     EXPECT_EQ(context.atlas_rebuilt_at, rebuilt);
     device.clear();
+    // Glyphs past its height make the atlas taller: the whole image goes up, the glyphs placed
+    // before stay where they were and nothing is shaped again.
+    for (uint32_t letter = 'A'; letter <= 'Z'; ++letter)
+        slot->font_set->sized_family(96, FontFamily::noto()).glyph(GlyphKey { letter });
+    FontSet::upload_atlas(context, 100, device);
+    ASSERT_EQ(device.lines().size(), 1u);
+    EXPECT_EQ(device.lines()[0].rfind("update_texture 1 whole 512x", 0), 0u) << device.lines()[0];
+    EXPECT_NE(device.lines()[0], "update_texture 1 whole 512x32");
+    EXPECT_EQ(context.atlas_rebuilt_at, rebuilt);
+    device.clear();
 
     // With two densities cached the whole atlas goes up every frame.
     FontSet::prepare_frame(context, 2.0f, 512);
     FontSet::upload_atlas(context, 100, device);
     FontSet::upload_atlas(context, 100, device);
-    EXPECT_EQ(device.lines(), (std::vector<std::string> { "update_texture 1 whole 512x32", "update_texture 1 whole 512x32" }));
+    EXPECT_EQ(device.lines(), (std::vector<std::string> { "update_texture 1 whole 512x512", "update_texture 1 whole 512x512" }));
 }
 
 // With the formatting marks shown, a line break is drawn from the marks font whatever the

@@ -156,8 +156,9 @@ bool shows_pdf_icon(document::OpenDocument const& document)
 void apply_tab_clicks(Application& application, TabStripPass const& pass)
 {
     auto focused = application.document_manager.focused();
+    // Before the pane draws its document: the frame of the click shows the tab's.
     if (pass.clicked && !(focused && *focused == *pass.clicked))
-        pass.clicked->write()->focus_requested = true;
+        application.focus_document(*pass.clicked);
     if (!pass.close_request)
         return;
     auto const& handle = *pass.close_request;

@@ -171,9 +171,12 @@ TEST_F(Tabs, ClicksAreActedOnAfterThePass)
     // The focused tab's label: nothing changes.
     click_at(pass.tabs[2].label);
     EXPECT_FALSE(pinned.read()->focus_requested);
-    // Another tab asks for the focus, which the next frame gives it.
+    EXPECT_TRUE(focused(pinned));
+    // Another tab takes the focus in the pass of the click, before its pane is drawn.
     click_at(pass.tabs[0].label);
-    EXPECT_TRUE(first.read()->focus_requested);
+    EXPECT_TRUE(focused(first));
+    EXPECT_TRUE(first.read()->active);
+    EXPECT_FALSE(pinned.read()->active);
     frame();
     EXPECT_TRUE(focused(first));
 
