@@ -16,6 +16,23 @@ using rendering::LayoutNodeKind;
 
 namespace {
 
+// A border along from-to: one rule across its whole width, or its parallel rules (a double
+// or triple line) with equal gaps between them.
+void paint_border(Painter& painter, rendering::FramedBorder const& border, Vec2 from, Vec2 to, Color color)
+{
+    if (border.rules <= 1) {
+        painter.line(from, to, border.width, color);
+        return;
+    }
+    float const rule = border.width / float(2 * border.rules - 1);
+    bool const across_y = from.y == to.y;
+    for (uint8_t k = 0; k < border.rules; ++k) {
+        float const shift = -border.width * 0.5f + rule * (0.5f + 2.0f * float(k));
+        Vec2 const d = across_y ? Vec2 { 0, shift } : Vec2 { shift, 0 };
+        painter.line({ from.x + d.x, from.y + d.y }, { to.x + d.x, to.y + d.y }, rule, color);
+    }
+}
+
 // The glyphs of a text shown larger than the atlas holds them, each from its own texture in
 // its text's colour.
 void paint_large_glyphs(Tessellator& tessellator, rendering::LaidOutText const& text, Vec2 offset, Painter& painter)
@@ -147,7 +164,7 @@ void paint_container(Tessellator& tessellator, LayoutNode const& node, rendering
         Color color = border->color;
         if (tessellator.dark_mode && color == colors::black)
             color = colors::white;
-        painter.line(from, to, border->width, color);
+        paint_border(painter, *border, from, to, color);
     };
     side(container.border_top, { screen.min_x, screen.min_y }, { screen.max_x, screen.min_y });
     side(container.border_left, { screen.min_x, screen.min_y }, { screen.min_x, screen.max_y });
@@ -274,7 +291,7 @@ void paint_paragraph_borders(Tessellator& tessellator, rendering::ShapedParagrap
         Color color = border->color;
         if (tessellator.dark_mode && color == colors::black)
             color = colors::white;
-        painter.line(from, to, border->width, color);
+        paint_border(painter, *border, from, to, color);
     };
     float const left = tessellator.origin.x + borders.left_edge;
     float const right = tessellator.origin.x + borders.right_edge;

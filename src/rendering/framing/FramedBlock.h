@@ -35,8 +35,11 @@ struct FramedRect {
 };
 
 struct FramedBorder {
+    // The whole width, the gaps between parallel rules included.
     float width { 0 };
     stdx::Color color;
+    // Parallel rules across the width: two for a double line, three for a triple one.
+    uint8_t rules { 1 };
 
     bool operator==(FramedBorder const&) const = default;
 };

@@ -111,7 +111,10 @@ std::optional<FramedBorder> Framer::border_of(std::optional<values::BorderValues
     if (!side || side->style == docx::ST_Border::Nil || side->style == docx::ST_Border::None)
         return std::nullopt;
     double const twips = side->size ? *side->size * 0.125 * 20 : default_border_twips;
-    return FramedBorder { units(twips), side->color.value_or(stdx::Color { 0, 0, 0, 255 }) };
+    // w:sz is the width of each rule of a double or triple line, and each gap between its
+    // rules is as wide again.
+    uint8_t const rules = side->style == docx::ST_Border::Double ? 2 : side->style == docx::ST_Border::Triple ? 3 : 1;
+    return FramedBorder { units(twips * (2 * rules - 1)), side->color.value_or(stdx::Color { 0, 0, 0, 255 }), rules };
 }
 
 namespace {

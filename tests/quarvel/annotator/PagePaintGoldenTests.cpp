@@ -144,7 +144,8 @@ TEST(PagePaintGolden, ColumnsOfTheirOwnWidths)
 TEST(PagePaintGolden, ParagraphBordersBetweenParagraphs)
 {
     // Three paragraphs of the same borders share one box with lines between them; the next,
-    // shaded, has its own; a paragraph style gives the last its borders.
+    // shaded, has its own, a double line below: two rules with a gap as wide; a paragraph style
+    // gives the last its borders.
     std::string const boxed = "<w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"4\"/><w:left w:val=\"single\" w:sz=\"8\" w:space=\"4\"/>"
                               "<w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"4\"/><w:right w:val=\"single\" w:sz=\"8\" w:space=\"4\"/>"
                               "<w:between w:val=\"single\" w:sz=\"4\" w:space=\"2\" w:color=\"FF0000\"/></w:pBdr>";

@@ -210,7 +210,9 @@ TEST(TableFraming, BordersFillsAndVerticalAlignment)
     auto const framed_cells = cells_of(rows_of(box).at(0));
     ASSERT_EQ(framed_cells.size(), 4u);
     ASSERT_TRUE(framed_cells[0].border_top);
-    EXPECT_EQ(framed_cells[0].border_top->width, 2.5f);
+    // A double line of 2 pt rules: two rules and the gap between them.
+    EXPECT_EQ(framed_cells[0].border_top->width, 7.5f);
+    EXPECT_EQ(framed_cells[0].border_top->rules, 2);
     EXPECT_FALSE(framed_cells[0].border_bottom);
     EXPECT_EQ(framed_cells[0].fill, (quarvel::stdx::Color { 255, 255, 0, 255 }));
     EXPECT_FALSE(framed_cells[1].fill);
@@ -221,6 +223,26 @@ TEST(TableFraming, BordersFillsAndVerticalAlignment)
     for (auto const& framed_cell : framed_cells) {
         EXPECT_TRUE(framed_cell.in_flow);
         EXPECT_EQ(framed_cell.vertical_reference, 2);
+    }
+}
+
+TEST(TableFraming, ALinesRulesAndGapsTakeTheRowsRoom)
+{
+    // w:sz is each rule's width; a gap between rules is as wide as one. The room a row gives
+    // its top border is the whole line's.
+    struct Case {
+        char const* style;
+        float width;
+        uint8_t rules;
+    };
+    for (Case const& c : { Case { "single", 1.25f, 1 }, Case { "double", 3.75f, 2 }, Case { "triple", 6.25f, 3 }, Case { "thick", 1.25f, 1 } }) {
+        std::string top = std::string("<w:tcBorders><w:top w:val=\"") + c.style + "\" w:sz=\"8\"/></w:tcBorders>";
+        auto const framed_cells = cells_of(rows_of(framed_table(table(width("tblW", 9000, "dxa"), "", row(cell(top))))).at(0));
+        ASSERT_EQ(framed_cells.size(), 1u) << c.style;
+        ASSERT_TRUE(framed_cells[0].border_top) << c.style;
+        EXPECT_EQ(framed_cells[0].border_top->width, c.width) << c.style;
+        EXPECT_EQ(framed_cells[0].border_top->rules, c.rules) << c.style;
+        EXPECT_EQ(framed_cells[0].margin_top, c.width) << c.style;
     }
 }
 
