@@ -94,7 +94,9 @@ Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> co
     shown.height = entry.height;
     bool const has_texture = !entry.textures.empty();
     if (has_texture) {
-        size_t const frame = frame_at(entry, now).index;
+        auto const at = frame_at(entry, now);
+        size_t const frame = at.index;
+        shown.animating = at.next.has_value();
         if (frame != entry.shown_frame)
             ++m_frames_turned;
         entry.shown_frame = frame;
@@ -108,6 +110,7 @@ Shown Pictures::show(std::string_view uri, std::shared_ptr<std::string const> co
     bool const larger = !has_texture || (!entry.whole && side > entry.texture_side);
     if (larger && side > entry.waiting_side && (entry.failed_side == 0 || side < entry.failed_side))
         ask(found->first, entry, bytes, side);
+    shown.sharpening = has_texture && entry.waiting_side > entry.texture_side;
     shown.state = has_texture ? Shown::State::Ready : Shown::State::Decoding;
     return shown;
 }

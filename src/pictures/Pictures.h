@@ -39,6 +39,10 @@ struct Shown {
     // The picture's own proportions, by which its texture is fitted into its box.
     uint32_t width { 0 };
     uint32_t height { 0 };
+    // An animation that turns to another frame later: what shows it changes with time.
+    bool animating { false };
+    // A sharper texture of it is being decoded, to be shown when it comes.
+    bool sharpening { false };
 };
 
 struct PicturesOptions {

@@ -113,7 +113,7 @@ bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument cons
         return true;
     }
     // The page painted from the sheet's corner; kept only when nothing on it is still to come
-    // (text before the atlas has its size, a picture that decodes).
+    // (text before the atlas has its size, a picture that decodes, an animation).
     ImDrawList list(ImGui::GetDrawListSharedData());
     list._ResetForNewFrame();
     list.PushClipRect(ImVec2(0, 0), ImVec2(float(width / ppp), float(height / ppp)));
@@ -123,10 +123,12 @@ bool paint_page_from_sheet(Tessellator& tessellator, document::OpenDocument cons
     sheet.origin = { tessellator.origin.x - corner.x, tessellator.origin.y - corner.y };
     sheet.text_skipped = 0;
     sheet.pictures_waiting = 0;
+    sheet.pictures_changing = 0;
     paint_page(sheet, page, translated(screen, { -corner.x, -corner.y }), sheet_painter);
     tessellator.text_skipped += sheet.text_skipped;
     tessellator.pictures_waiting += sheet.pictures_waiting;
-    if (sheet.text_skipped > 0 || sheet.pictures_waiting > 0)
+    tessellator.pictures_changing += sheet.pictures_changing;
+    if (sheet.text_skipped > 0 || sheet.pictures_waiting > 0 || sheet.pictures_changing > 0)
         return false;
     auto texture = tessellator.page_sheets->paint(key, uint32_t(width), uint32_t(height), list);
     if (!texture)

@@ -209,6 +209,8 @@ void paint_image(Tessellator& tessellator, rendering::ShapedImage const& image, 
         return;
     case pictures::Shown::State::Ready:
         painter.image(fitted(screen, shown), shown.texture->id);
+        if (shown.animating || shown.sharpening)
+            ++tessellator.pictures_changing;
         return;
     case pictures::Shown::State::Unreadable:
         painter.fill_rect(screen, colors::picture_placeholder);

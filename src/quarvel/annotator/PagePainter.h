@@ -60,6 +60,8 @@ struct Tessellator {
     size_t text_skipped { 0 };
     // Pictures shown empty in this frame while they decode.
     size_t pictures_waiting { 0 };
+    // Pictures painted that show otherwise later: animations, and those a sharper decode awaits.
+    size_t pictures_changing { 0 };
     FloatLayer floats { FloatLayer::InPlace };
 };
 

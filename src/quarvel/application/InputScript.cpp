@@ -270,7 +270,6 @@ bool is_condition_wait(ScriptStep::Kind kind)
     case Kind::WaitFocused:
     case Kind::WaitGone:
     case Kind::WaitEmbeddedFonts:
-    case Kind::WaitPictureFrame:
         return true;
     default:
         return false;
