@@ -5,11 +5,8 @@
 
 namespace quarvel::platform {
 
-Texture Texture::upload(RgbaImage const& image)
+unsigned bind_new_texture()
 {
-    Texture texture;
-    if (image.is_empty())
-        return texture;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -17,6 +14,15 @@ Texture Texture::upload(RgbaImage const& image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+Texture Texture::upload(RgbaImage const& image)
+{
+    Texture texture;
+    if (image.is_empty())
+        return texture;
+    GLuint name = bind_new_texture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     texture.m_name = name;

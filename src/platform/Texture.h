@@ -6,6 +6,10 @@
 
 namespace quarvel::platform {
 
+// A new texture, bound, filtered linearly with clamped edges and no mipmaps; 0 when none
+// could be made. Needs the window's OpenGL context.
+unsigned bind_new_texture();
+
 // An image in the GPU for the toolkit to draw (linear filtering, clamped edges, no mipmaps).
 // Needs the window's OpenGL context; main thread only.
 class Texture {

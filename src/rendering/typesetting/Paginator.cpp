@@ -19,6 +19,16 @@ bool endnotes_at_section_end(docx::Docx const& document)
     return properties && properties->position() == docx::ST_FtnPos::SectEnd;
 }
 
+PaginationSettings pagination_settings(Shaped const& shaped, float pixels_per_point, bool show_formatting_marks)
+{
+    PaginationSettings settings;
+    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
+    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
+    settings.show_formatting_marks = show_formatting_marks;
+    settings.pixels_per_point = pixels_per_point;
+    return settings;
+}
+
 float separator_height(ShapedSection const& section)
 {
     return section.footnote_separator ? section.footnote_separator->area_height() : 0.0f;
@@ -323,12 +333,7 @@ void Paginator::record_start(ShapedSection const&)
 
 Pagination Paginator::paginate_with_starts(Shaped const& shaped, FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, std::optional<PageReuse> previous)
 {
-    PaginationSettings settings;
-    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
-    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
-    settings.show_formatting_marks = show_formatting_marks;
-    settings.pixels_per_point = pixels_per_point;
-    Paginator paginator(slot, settings);
+    Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
     if (previous && previous->starts.size() == previous->pages.size()) {
         // The last page that starts before the first edited node, whole and with nothing
         // carried in: the pages before it and its start are as they were.
@@ -368,12 +373,7 @@ bool Paginator::relay_headers_and_footers(std::vector<PaginatedPage>& pages, std
 {
     if (starts.size() != pages.size())
         return false;
-    PaginationSettings settings;
-    settings.even_and_odd_headers = shaped.framed.even_and_odd_headers;
-    settings.endnotes_at_section_end = endnotes_at_section_end(shaped.framed.numbered.styled.document);
-    settings.show_formatting_marks = show_formatting_marks;
-    settings.pixels_per_point = pixels_per_point;
-    Paginator paginator(slot, settings);
+    Paginator paginator(slot, pagination_settings(shaped, pixels_per_point, show_formatting_marks));
     std::vector<PaginatedPage> parts(pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
         auto const& page = pages[i];
