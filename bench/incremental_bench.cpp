@@ -23,6 +23,7 @@
 #include "rendering/EditApplier.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/PageCollector.h"
+#include "support/ClauseNumbering.h"
 #include "rendering/fonts/FontSet.h"
 
 #include "BenchmarkMain.h"
@@ -87,15 +88,7 @@ std::string table_xml(size_t n)
 docx::Docx contract()
 {
     docx::Docx document = docx::new_package();
-    auto definition = docx::AbstractNum::make(1);
-    char const* const level_texts[] = { "%1.", "%1.%2.", "(%3)" };
-    char const* const formats[] = { "decimal", "decimal", "lowerLetter" };
-    for (size_t level = 0; level < 3; ++level) {
-        definition.add_level(docx::parse_fixed<docx::Lvl>("<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + formats[level]
-            + "\"/><w:lvlText w:val=\"" + level_texts[level] + "\"/><w:pPr><w:ind w:left=\"" + std::to_string(720 * (level + 1)) + "\" w:hanging=\"720\"/></w:pPr></w:lvl>"));
-    }
-    document.numbering.add_abstract_num(std::move(definition));
-    document.numbering.add_num(docx::Num::make(1, 1));
+    test::add_clause_numbering(document);
     document.document.body.children.clear();
 
     cursor::create_header_footer_part(document, cursor::HeaderFooterKind::Header, docx::ST_HdrFtr::Default, 0);

@@ -24,6 +24,7 @@
 #include "rendering/LayoutDump.h"
 #include "rendering/PageCollector.h"
 #include "rendering/fonts/FontSet.h"
+#include "support/ClauseNumbering.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -298,15 +299,7 @@ void field_part(docx::Docx& document, cursor::HeaderFooterKind kind, std::string
 docx::Docx numbered_contract(size_t clauses, std::string_view count_result = "1")
 {
     docx::Docx model = docx::new_package();
-    auto definition = docx::AbstractNum::make(1);
-    char const* const level_texts[] = { "%1.", "%1.%2.", "(%3)" };
-    char const* const formats[] = { "decimal", "decimal", "lowerLetter" };
-    for (size_t level = 0; level < 3; ++level) {
-        definition.add_level(docx::parse_fixed<docx::Lvl>("<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + formats[level]
-            + "\"/><w:lvlText w:val=\"" + level_texts[level] + "\"/><w:pPr><w:ind w:left=\"" + std::to_string(720 * (level + 1)) + "\" w:hanging=\"720\"/></w:pPr></w:lvl>"));
-    }
-    model.numbering.add_abstract_num(std::move(definition));
-    model.numbering.add_num(docx::Num::make(1, 1));
+    quarvel::test::add_clause_numbering(model);
     model.document.body.children.clear();
     field_part(model, cursor::HeaderFooterKind::Header, "PAGE");
     field_part(model, cursor::HeaderFooterKind::Footer, "NUMPAGES", count_result);
