@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-// What the window shows by itself once the input stops: every wait here is quiet (it draws no
-// frames of its own), so the window passes only when its own wake-ups and deadlines bring the
-// frames that show it.
+// What the window shows by itself once the input stops: a script's waits draw no frames of
+// their own, so the window passes only when its own wake-ups and deadlines bring the frames
+// that show it.
 class WakeWindow : public quarvel::test::ProgramWindow { };
 
 // The status bar counts the whole layout's pages in the frame after the layout ends, with
@@ -15,7 +15,7 @@ class WakeWindow : public quarvel::test::ProgramWindow { };
 TEST_F(WakeWindow, TheStatusBarCountsTheWholeLayoutWithoutInput)
 {
     auto const copy = own_copy("docx/poi/bug65649.docx");
-    std::string const script = "quiet wait laid-out\n"
+    std::string const script = "wait laid-out\n"
                                "mark\n"
                                "wait status-pages 1\n"
                                "close\n";
@@ -33,8 +33,8 @@ TEST_F(WakeWindow, AFilePickedInTheOpenDialogOpensWithNoFurtherInput)
         + picked.string()
         + "\n"
           "key Enter\n"
-          "quiet wait focused picked.docx\n"
-          "quiet wait status-pages\n"
+          "wait focused picked.docx\n"
+          "wait status-pages\n"
           "close\n";
     EXPECT_EQ(run(std::vector<std::string> {}, script), 0) << "the picked file did not open by itself";
 }
@@ -49,7 +49,7 @@ TEST_F(WakeWindow, SearcherResultsComeAfterEnterWithoutPointerMovement)
                                "wait text-field\n"
                                "text imported\n"
                                "key Enter\n"
-                               "quiet wait hits 1\n"
+                               "wait hits 1\n"
                                "close\n";
     EXPECT_EQ(run(copy.string(), script), 0) << "the Searcher's hits did not come by themselves";
 }

@@ -61,13 +61,6 @@ std::optional<ScriptStep> read_line(std::string_view line)
     auto verb = line.substr(0, space);
     auto rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     using Kind = ScriptStep::Kind;
-    if (verb == "quiet") {
-        auto step = read_line(trimmed(rest));
-        if (!step || !is_condition_wait(step->kind))
-            return std::nullopt;
-        step->quiet = true;
-        return step;
-    }
     if (verb == "input") {
         auto way = trimmed(rest);
         if (way != "x-server" && way != "router")
@@ -129,7 +122,6 @@ std::optional<ScriptStep> read_line(std::string_view line)
         if (what.starts_with("status-pages")) {
             auto limit = what.substr(12);
             ScriptStep step { Kind::WaitStatusPages };
-            step.quiet = true;
             if (trimmed(limit).empty())
                 return step;
             if (!limit.starts_with(' '))
@@ -270,6 +262,8 @@ bool is_condition_wait(ScriptStep::Kind kind)
     case Kind::WaitFocused:
     case Kind::WaitGone:
     case Kind::WaitEmbeddedFonts:
+    case Kind::WaitPictures:
+    case Kind::WaitPictureFrame:
         return true;
     default:
         return false;
@@ -300,6 +294,10 @@ stdx::ErrorOr<std::vector<ScriptStep>> parse_input_script(std::string_view text)
         auto step = read_line(line);
         if (!step)
             return stdx::Report("line " + std::to_string(line_number) + " of the input script does not read: " + std::string(line));
+        // Every wait is told only after the window's own frames, so a missing wake-up fails it;
+        // a file is the outside world's, which wakes nothing.
+        if (is_condition_wait(step->kind) && step->kind != ScriptStep::Kind::WaitFile)
+            step->quiet = true;
         steps.push_back(std::move(*step));
     }
     return steps;

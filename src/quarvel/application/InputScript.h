@@ -50,13 +50,14 @@ namespace quarvel::app {
 //                                    those still held since)
 //   wait status-pages [SECONDS]      until the status bar, as the window last drew it, shows
 //                                    the page count of the focused document's whole layout
-//                                    (more than one page); a quiet wait always. With SECONDS,
+//                                    (more than one page). With SECONDS,
 //                                    the script fails when that comes later than SECONDS after
 //                                    the last mark (or this step, without one)
-//   quiet wait ...                   any of the waits above, told only after the frames the
-//                                    window draws by itself: it draws none of its own, so the
-//                                    condition holds in time only when the window's wake-ups
-//                                    and deadlines bring a frame (a missing wake-up fails it)
+//                                    Every wait but "wait file" is told only after the frames
+//                                    the window draws by itself: it draws none of its own, so
+//                                    the condition holds in time only when the window's
+//                                    wake-ups and deadlines bring a frame (a missing wake-up
+//                                    fails it)
 //   wait message TEXT                until the platform's dialog shown says TEXT (in its text)
 //   expect-frames N SECONDS          with nothing happening for SECONDS, the window draws at
 //                                    most N frames (else the script fails)
@@ -75,7 +76,9 @@ namespace quarvel::app {
 //   wait focused NAME                until the focused document's file name is NAME and it is
 //                                    laid out
 //   wait file PATH                   until PATH exists (time-limited): a test's signal that it
-//                                    did its part (read or filled the clipboard, say)
+//                                    did its part (read or filled the clipboard, say); the
+//                                    script draws frames while it waits, since nothing of the
+//                                    window's wakes it
 //   screenshot PATH                  the next drawn frame as a PNG
 //   snapshot PATH                    the focused document's model as a package at PATH, as it
 //                                    stands in memory, unsaved edits and all (the document is

@@ -212,6 +212,10 @@ char const* ScriptPlayer::waited_for(ScriptStep::Kind kind)
         return "the focused document";
     case Kind::WaitFile:
         return "a file";
+    case Kind::WaitPictures:
+        return "the pictures";
+    case Kind::WaitPictureFrame:
+        return "a picture's next frame";
     default:
         return "a condition";
     }
@@ -259,6 +263,8 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
         return !platform::ItemRects::find(step.text);
     case Kind::WaitEmbeddedFonts:
         return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
+    case Kind::WaitPictures:
+        return !application.pictures || !application.pictures->busy();
     case Kind::WaitFocused: {
         auto focused = application.document_manager.focused();
         return focused && focused->read()->file_name == step.text && application.focused_document_laid_out();
@@ -272,13 +278,23 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     }
 }
 
+bool ScriptPlayer::step_holds(ScriptStep const& step, Application const& application, platform::InAppDialogs const& dialogs) const
+{
+    if (step.kind != ScriptStep::Kind::WaitPictureFrame)
+        return holds(step, application, dialogs);
+    uint64_t const turned = application.pictures ? application.pictures->frames_turned() : 0;
+    return m_frames_turned_from && turned > *m_frames_turned_from;
+}
+
 void ScriptPlayer::before_frame(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
 {
     size_t const step = m_next;
     play_step(window, application, dialogs);
     // A step's time limit counts from when it became the next one, frames or none.
-    if (m_next != step)
+    if (m_next != step) {
         m_waiting_since = rendering::monotonic_now();
+        m_frames_in_step = 0;
+    }
 }
 
 void ScriptPlayer::play_step(platform::Window& window, Application& application, platform::InAppDialogs& dialogs)
@@ -345,9 +361,11 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
             fail(std::string("The input script waited too long for ") + what + " (its step " + std::to_string(m_next + 1) + "); the rest is not played.");
     };
 
+    if (step.kind == Kind::WaitPictureFrame && !m_frames_turned_from)
+        m_frames_turned_from = application.pictures ? application.pictures->frames_turned() : 0;
     if (is_condition_wait(step.kind)) {
         // A quiet wait is told after the window's own frames: here only its time runs out.
-        wait_until(!step.quiet && holds(step, application, dialogs), waited_for(step.kind));
+        wait_until(!step.quiet && step_holds(step, application, dialogs), waited_for(step.kind));
         return;
     }
     switch (step.kind) {
@@ -437,7 +455,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
     case Kind::RightClickItem:
     case Kind::PointerItem: {
         auto rect = platform::ItemRects::find_settled(step.text);
-        if (!rect) {
+        if (!rect || m_frames_in_step < 2) {
             wait_until(false, "a control to click");
             return;
         }
@@ -452,30 +470,6 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
         give_pointer(window, { 0, y, false });
         m_gesture = { { x, y, false }, { x, y, !secondary, secondary }, { x, y, false } };
         break;
-    }
-    case Kind::WaitPictures: {
-        bool const settled = !application.pictures || !application.pictures->busy();
-        if (settled) {
-            auto const since = m_mark.value_or(m_waiting_since.value_or(rendering::monotonic_now()));
-            double const taken = std::chrono::duration<double>(rendering::monotonic_now() - since).count();
-            stdx::debug_log("script: the pictures showed " + std::to_string(taken) + " s after the mark");
-            if (step.seconds > 0 && taken > step.seconds) {
-                fail("The pictures took " + std::to_string(taken) + " s to show (at most " + std::to_string(step.seconds) + " s expected).");
-                return;
-            }
-        }
-        wait_until(settled, "the pictures");
-        return;
-    }
-    case Kind::WaitPictureFrame: {
-        uint64_t const turned = application.pictures ? application.pictures->frames_turned() : 0;
-        if (!m_frames_turned_from)
-            m_frames_turned_from = turned;
-        bool const turns = turned > *m_frames_turned_from;
-        if (turns)
-            m_frames_turned_from.reset();
-        wait_until(turns, "a picture's next frame");
-        return;
     }
     case Kind::Mark:
         m_mark = rendering::monotonic_now();
@@ -529,17 +523,22 @@ std::optional<double> ScriptPlayer::seconds_to_next_check() const
 void ScriptPlayer::after_render(platform::Window& window, Application const& application, platform::InAppDialogs const& dialogs)
 {
     m_drawn_at = rendering::monotonic_now();
+    ++m_frames_in_step;
     if (auto from = std::exchange(m_answer_from, std::nullopt))
         m_slowest_answer = std::max(m_slowest_answer, std::chrono::duration<double>(m_drawn_at - *from).count());
-    if (quiet_wait() && holds(m_steps[m_next], application, dialogs)) {
+    if (quiet_wait() && step_holds(m_steps[m_next], application, dialogs)) {
         auto const& step = m_steps[m_next];
         double const taken = std::chrono::duration<double>(m_drawn_at - m_mark.value_or(m_waiting_since.value_or(m_drawn_at))).count();
         if (step.seconds > 0 && taken > step.seconds) {
             fail(std::string("The window showed ") + waited_for(step.kind) + " " + std::to_string(taken) + " s after the mark (at most " + std::to_string(step.seconds) + " s expected).");
             return;
         }
+        if (step.kind == ScriptStep::Kind::WaitPictures)
+            stdx::debug_log("script: the pictures showed " + std::to_string(taken) + " s after the mark");
         ++m_next;
         m_waiting_since = m_drawn_at;
+        m_frames_in_step = 0;
+        m_frames_turned_from.reset();
     }
     if (!m_screenshot)
         return;

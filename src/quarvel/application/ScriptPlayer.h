@@ -59,6 +59,8 @@ private:
     bool quiet_wait() const;
     // Whether a condition wait's condition holds as the window stands, and what it waits for.
     static bool holds(ScriptStep const&, Application const&, platform::InAppDialogs const&);
+    // The same, with what the script remembered when the wait began (an animation's frames).
+    bool step_holds(ScriptStep const&, Application const&, platform::InAppDialogs const&) const;
     static char const* waited_for(ScriptStep::Kind);
     void play_step(platform::Window&, Application&, platform::InAppDialogs&);
     // The pointer's next state, given to the window directly or through the X server.
@@ -71,6 +73,9 @@ private:
     std::vector<ScriptStep> m_steps;
     size_t m_next { 0 };
     std::optional<rendering::MonotonicTime> m_waiting_since;
+    // Frames drawn since the next step became the next one: a control is clicked where two of
+    // them drew it, not where it stood before the step before took effect.
+    size_t m_frames_in_step { 0 };
     // Input goes through the X server.
     bool m_x_server { false };
     // The count of markers the window must have had before the script goes on, and since when.

@@ -92,6 +92,11 @@ TEST(InputScript, ReadsEveryKindOfStep)
     EXPECT_EQ(list[35].seconds, 0);
     EXPECT_EQ(list[36].seconds, 2.5);
     EXPECT_NEAR(list[38].seconds, 0.1, 1e-6);
+    // Every wait is told after the window's own frames, but a file's, which nothing of the
+    // window's wakes.
+    for (auto const& step : list)
+        EXPECT_EQ(step.quiet, is_condition_wait(step.kind) && step.kind != Kind::WaitFile) << int(step.kind);
+    EXPECT_TRUE(list[35].quiet && list[37].quiet);
 }
 
 // A together line's items, in order.
