@@ -44,7 +44,7 @@ struct Floors {
 // Widow and orphan control in table cells, which Word applies and LibreOffice does not, moves
 // seven pages of the corpus and the agreements away from LibreOffice's (and six of Word's
 // page starts onto Word's).
-constexpr Floors corpus_floors { 0.96, 0.52 };
+constexpr Floors corpus_floors { 0.97, 0.528 };
 constexpr Floors legal_floors { 0.98, 0.86 };
 // The shares that must equal Word's, on the files whose record agrees with itself.
 constexpr Floors corpus_word_floors { 0.995, 0.84 };

@@ -123,6 +123,8 @@ void fill_spacing(Spacing& target, Spacing const& source)
     fill(target.after, source.after);
     fill(target.before_lines, source.before_lines);
     fill(target.after_lines, source.after_lines);
+    fill(target.before_autospacing, source.before_autospacing);
+    fill(target.after_autospacing, source.after_autospacing);
     fill(target.line, source.line);
 }
 

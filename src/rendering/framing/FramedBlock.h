@@ -144,12 +144,18 @@ struct FramedParagraph {
     float indent_right { 0 };
     float space_before { 0 };
     float space_after { 0 };
+    // The list (w:numId) of a numbered paragraph, 0 for one not in a list.
+    uint64_t list { 0 };
     float x0 { 0 };
     float x1 { 0 };
     // The pitch of the line grid its lines take (w:docGrid of its section, w:snapToGrid); 0
     // off the grid.
     float grid_pitch { 0 };
     bool contextual_spacing { false };
+    // The space before or after is automatic (w:beforeAutospacing, w:afterAutospacing): what
+    // it holds goes where the paragraph's neighbours let it (see `auto_spacing_dropped`).
+    bool auto_before { false };
+    bool auto_after { false };
     bool page_break_before { false };
     bool widow_control { true };
     bool keep_lines { false };

@@ -138,6 +138,10 @@ public:
             text.append(stdx::concat({ " indent ", dump_number(p.indent_left), " ", dump_number(p.indent_right) }));
         if (p.space_before != 0 || p.space_after != 0)
             text.append(stdx::concat({ " space ", dump_number(p.space_before), " ", dump_number(p.space_after) }));
+        if (p.auto_before || p.auto_after)
+            text.append(" auto").append(p.auto_before ? " before" : "").append(p.auto_after ? " after" : "");
+        if (p.list != 0)
+            text.append(" list ").append(std::to_string(p.list));
         if (p.line_rule != LineRule::None || p.line_spacing)
             text.append(" line ").append(line_rule_name(p.line_rule)).append(p.line_spacing ? " " : "").append(p.line_spacing ? dump_number(*p.line_spacing) : "");
         if (p.grid_pitch > 0)

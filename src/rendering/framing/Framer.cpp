@@ -1,7 +1,9 @@
 #include "rendering/framing/Framer.h"
 
 #include "docx/core/BlockId.h"
+#include "docx/core/ChildOrder.h"
 #include "docx/core/Element.h"
+#include "docx/core/GenericElement.h"
 #include "docx/core/ElementList.h"
 #include "docx/core/Kind.h"
 #include "docx/core/ShapeRecords.h"
@@ -15,6 +17,7 @@
 #include "docx/elements/paragraph/Tab.h"
 #include "docx/elements/run/RPr.h"
 #include "docx/elements/sdt/SdtPr.h"
+#include "docx/elements/settings/Settings.h"
 #include "docx/elements/section/SectPr.h"
 #include "docx/elements/styles/TblStylePr.h"
 #include "docx/elements/table/Tbl.h"
@@ -108,6 +111,26 @@ bool holds_notes_or_comments(FramedBlock const& block)
 
 }
 
+namespace {
+
+// Whether automatic paragraph spacing is HTML's (w:compat without w:doNotUseHTMLParagraphAutoSpacing).
+bool uses_html_auto_spacing(docx::Settings const& settings)
+{
+    for (auto const& child : settings.children) {
+        if (!child.is(docx::Kind::Compat))
+            continue;
+        auto const* option = docx::last_named(values::children(child), "w:doNotUseHTMLParagraphAutoSpacing");
+        auto const* generic = option ? option->generic() : nullptr;
+        if (!generic)
+            continue;
+        auto const value = generic->attribute("w:val");
+        return value && (*value == "0" || *value == "false" || *value == "off");
+    }
+    return true;
+}
+
+}
+
 Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const& document, LayoutContext& context, bool show_marks, float twips_per_unit, EmbeddedFonts const* embedded_fonts)
     : m_date_format(DateFormat::parse(comment_date_description))
     , m_labels(labels)
@@ -116,6 +139,7 @@ Framer::Framer(std::map<docx::BlockId, RunStyle> const& labels, docx::Docx const
     , m_dark_mode(context.dark_mode)
     , m_fonts(context, document.theme, embedded_fonts)
     , m_twips_per_unit(twips_per_unit)
+    , m_auto_spacing(units(uses_html_auto_spacing(document.settings) ? 280.0 : 100.0))
     , m_show_marks(show_marks)
 {
 }

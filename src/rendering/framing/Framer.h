@@ -231,6 +231,9 @@ private:
     uint64_t m_endnote_number { 0 };
     SectionGeometry m_geometry;
     float m_twips_per_unit;
+    // What automatic paragraph spacing stands for: 14 pt, 5 pt where the document's
+    // compatibility asks for Word's older rule (w:doNotUseHTMLParagraphAutoSpacing).
+    float m_auto_spacing { 0 };
     bool m_show_marks;
     bool m_in_field { false };
     // Body paragraphs take the line grid of their section's geometry.

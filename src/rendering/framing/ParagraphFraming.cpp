@@ -3,6 +3,7 @@
 #include "docx/core/Element.h"
 #include "docx/core/Kind.h"
 #include "docx/core/ShapeRecords.h"
+#include "docx/elements/numbering/NumPr.h"
 #include "docx/elements/paragraph/Ind.h"
 #include "docx/elements/paragraph/P.h"
 #include "docx/elements/paragraph/PPr.h"
@@ -46,6 +47,7 @@ struct ParagraphProperties {
     docx::SectPr const* sect_pr { nullptr };
     docx::SnapToGrid const* snap_to_grid { nullptr };
     docx::Element const* p_bdr { nullptr };
+    docx::NumPr const* num_pr { nullptr };
 
     explicit ParagraphProperties(docx::PPr const* properties)
     {
@@ -81,6 +83,7 @@ struct ParagraphProperties {
         case Kind::SectPr: return take_as(child, sect_pr);
         case Kind::SnapToGrid: return take_as(child, snap_to_grid);
         case Kind::PBdr: p_bdr = &child; return;
+        case Kind::NumPr: return take_as(child, num_pr);
         default: return;
         }
     }
@@ -207,7 +210,7 @@ void Framer::frame_tab_stops(FramedParagraph& paragraph, docx::Tabs const* tabs,
 
 namespace {
 
-void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units)
+void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties const& properties, Units units, float auto_spacing)
 {
     if (properties.p_style)
         paragraph.style = std::string(docx::style_id_of(properties.p_style->val));
@@ -236,6 +239,13 @@ void frame_paragraph_properties(FramedParagraph& paragraph, ParagraphProperties 
         paragraph.space_before = units(*before);
     if (auto after = values::attribute(spacing->after))
         paragraph.space_after = units(*after);
+    // Automatic spacing stands for the twips given.
+    paragraph.auto_before = spacing->before_autospacing.present() && docx::toggle_is_on(spacing->before_autospacing);
+    paragraph.auto_after = spacing->after_autospacing.present() && docx::toggle_is_on(spacing->after_autospacing);
+    if (paragraph.auto_before)
+        paragraph.space_before = auto_spacing;
+    if (paragraph.auto_after)
+        paragraph.space_after = auto_spacing;
     auto line = values::attribute(spacing->line);
     if (!line)
         return;
@@ -343,13 +353,16 @@ void Framer::frame_paragraph_into(FramedParagraph& paragraph, docx::P const& ele
     // Most paragraphs are one segment of a label, a run or two and the mark.
     paragraph.segments.emplace_back().sections.reserve(4);
     ParagraphProperties const properties(element.ppr());
-    frame_paragraph_properties(paragraph, properties, units);
+    frame_paragraph_properties(paragraph, properties, units, m_auto_spacing);
     if (m_geometry.line_pitch > 0 && m_on_grid && values::toggle(properties.snap_to_grid).value_or(true))
         paragraph.grid_pitch = m_geometry.line_pitch;
     float const available = x1 - x0;
 
-    if (auto label = m_labels.find(element.block_id); label != m_labels.end())
+    if (auto label = m_labels.find(element.block_id); label != m_labels.end()) {
         paragraph.append_run_style(label->second, m_dark_mode);
+        if (properties.num_pr)
+            paragraph.list = properties.num_pr->num_id().value_or(0);
+    }
 
     std::vector<FramedBlock> objects;
     auto const& children = element.children;

@@ -344,6 +344,9 @@ ShapedParagraph Shaper::shape_paragraph(FramedParagraph const& framed, ShapeOpti
     paragraph.block_id = framed.block_id;
     paragraph.space_before = framed.space_before;
     paragraph.space_after = framed.space_after;
+    paragraph.list = framed.list;
+    paragraph.auto_before = framed.auto_before;
+    paragraph.auto_after = framed.auto_after;
     paragraph.x0 = framed.x0;
     paragraph.x1 = framed.x1;
     paragraph.contextual_spacing = framed.contextual_spacing;

@@ -375,10 +375,19 @@ bool ShapedContainer::keeps_with_next_row() const
 
 void ShapedContainer::settle_cell_spacing()
 {
-    if (kind != FramedBlockKind::Cell || children.size() < 2)
+    if (kind != FramedBlockKind::Cell || children.empty())
         return;
-    ShapedParagraph* previous = nullptr;
     bool changed = false;
+    // Automatic spacing goes neither above a cell's first paragraph nor below its last.
+    if (auto* first = children.front().as_paragraph(); first && first->auto_before && first->space_before != 0) {
+        first->space_before = 0;
+        changed = true;
+    }
+    if (auto* last = children.back().as_paragraph(); last && last->auto_after && last->space_after != 0) {
+        last->space_after = 0;
+        changed = true;
+    }
+    ShapedParagraph* previous = nullptr;
     for (auto& child : children) {
         auto* paragraph = child.as_paragraph();
         if (!paragraph) {
@@ -386,6 +395,13 @@ void ShapedContainer::settle_cell_spacing()
             if (child.is_counted())
                 previous = nullptr;
             continue;
+        }
+        if (previous && auto_spacing_dropped(*previous, *paragraph)) {
+            if (previous->auto_after)
+                previous->space_after = 0;
+            if (paragraph->auto_before)
+                paragraph->space_before = 0;
+            changed = true;
         }
         // A paragraph's measures leave its spacing out: only the cell's heights change.
         if (previous && (previous->space_after > 0 || paragraph->space_before > 0)) {

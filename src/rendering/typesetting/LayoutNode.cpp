@@ -210,6 +210,9 @@ ShapedParagraph ShapedParagraph::clone_properties() const
     copy.block_id = block_id;
     copy.space_before = space_before;
     copy.space_after = space_after;
+    copy.list = list;
+    copy.auto_before = auto_before;
+    copy.auto_after = auto_after;
     copy.borders = borders;
     copy.border_above = border_above;
     copy.border_below = border_below;

@@ -117,9 +117,14 @@ struct ShapedParagraph {
     docx::BlockId block_id { 0 };
     float space_before { 0 };
     float space_after { 0 };
+    // Its list (w:numId), 0 out of lists.
+    uint64_t list { 0 };
     float x0 { 0 };
     float x1 { 0 };
     bool contextual_spacing { false };
+    // Its space before or after is automatic.
+    bool auto_before { false };
+    bool auto_after { false };
     // Set on the part that stays when the paragraph is split.
     bool is_split { false };
     bool widow_control { true };
@@ -155,6 +160,13 @@ struct ShapedParagraph {
 
     mutable ItemsMemo memo;
 };
+
+// Whether automatic spacing goes between two paragraphs, one after the other: Word leaves it
+// out between the items of a list, below the one and above the other.
+inline bool auto_spacing_dropped(ShapedParagraph const& previous, ShapedParagraph const& next)
+{
+    return previous.list != 0 && next.list == previous.list;
+}
 
 struct ShapedLine {
     // Comment boxes anchored in this line (kind Comment), footnotes and endnotes referenced in

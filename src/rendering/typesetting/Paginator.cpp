@@ -116,13 +116,21 @@ float least_lines_height(ShapedParagraph const& paragraph)
     return height;
 }
 
+// The space above a section's first paragraph: automatic spacing goes none there.
+float section_start_space(ShapedParagraph const& paragraph)
+{
+    return paragraph.auto_before ? 0.0f : paragraph.space_before;
+}
+
 // What a paragraph adds above its lines after `previous`, whose space after is counted, as
 // pagination collapses the spacing between them (`collapse_spacing`).
 float added_before(ShapedParagraph const& previous, ShapedParagraph const& next)
 {
     bool const same = same_style(previous, next);
-    float const taken_back = previous.contextual_spacing && same ? previous.space_after : 0.0f;
-    float const before = next.contextual_spacing && same ? 0.0f : std::max(0.0f, next.space_before - previous.space_after);
+    bool const dropped = auto_spacing_dropped(previous, next);
+    float const taken_back = (previous.contextual_spacing && same) || (dropped && previous.auto_after) ? previous.space_after : 0.0f;
+    float const after = dropped && previous.auto_after ? 0.0f : previous.space_after;
+    float const before = (next.contextual_spacing && same) || (dropped && next.auto_before) ? 0.0f : std::max(0.0f, next.space_before - after);
     return before - taken_back;
 }
 
@@ -228,7 +236,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_node_item = 0;
         m_node_split_clean = true;
         auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
-        m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : first_body.front().as_paragraph()->space_before;
+        m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : section_start_space(*first_body.front().as_paragraph());
         m_section_first_page = true;
         if (section.starts_new_page || m_cursor.pages.empty())
             open_section_page(section, framed_section, m_cursor.pages.empty() ? PageParity::Any : section.start_parity);
@@ -298,7 +306,9 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_placed_before_node = m_cursor.placed;
     m_node_item = 0;
     m_node_split_clean = true;
-    auto const* paragraph = node.as_paragraph();
+    auto* paragraph = node.as_paragraph();
+    if (paragraph && i == 0)
+        paragraph->space_before = section_start_space(*paragraph);
     m_node_space_before = paragraph ? paragraph->space_before : 0.0f;
     handle_node(section, framed, std::move(node), following, original);
 }
@@ -966,7 +976,8 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
     if (!previous)
         return;
     bool const same = same_style(*previous, paragraph);
-    float const previous_after = previous->space_after;
+    bool const dropped = auto_spacing_dropped(*previous, paragraph);
+    float const previous_after = dropped && previous->auto_after ? 0.0f : previous->space_after;
     // Paragraphs of the same borders share one box: the line between them replaces the
     // upper one's bottom line and the lower one's top line.
     if (previous->borders && paragraph.borders && *previous->borders == *paragraph.borders && !previous->joined_below) {
@@ -977,12 +988,12 @@ void Paginator::collapse_spacing(ShapedParagraph& paragraph)
         paragraph.border_above = 0;
         paragraph.joined_above = true;
     }
-    if (previous->contextual_spacing && same) {
+    if ((previous->contextual_spacing && same) || (dropped && previous->auto_after)) {
         m_cursor.cursor_y -= previous->space_after;
         previous->space_after = 0;
     }
     paragraph.space_before = std::max(0.0f, paragraph.space_before - previous_after);
-    if (paragraph.contextual_spacing && same)
+    if ((paragraph.contextual_spacing && same) || (dropped && paragraph.auto_before))
         paragraph.space_before = 0;
 }
 

@@ -137,11 +137,12 @@ TEST(StylePass, ParagraphPropertiesMerge)
         "</w:styles>");
     expect_styled(fixture, {
         // Own stops first, the parent's at other positions added and sorted; a stop that clears
-        // a position keeps the parent's out. keepNext and outlineLvl are not inherited.
+        // a position keeps the parent's out. keepNext and outlineLvl are not inherited; the
+        // automatic spacing before is, beside the paragraph's own spacing.
         { "tabs, spacing and indentation", "<w:p><w:pPr><w:pStyle w:val=\"Parent\"/><w:tabs><w:tab w:val=\"clear\" w:pos=\"720\"/></w:tabs>"
                                            "<w:spacing w:after=\"0\"/><w:ind w:left=\"5\"/></w:pPr></w:p>",
             "<w:p><w:pPr><w:pStyle w:val=\"Parent\" /><w:tabs><w:tab w:val=\"clear\" w:pos=\"720\" /><w:tab w:val=\"left\" w:pos=\"1440\" /></w:tabs>"
-            "<w:spacing w:before=\"100\" w:after=\"0\" w:line=\"276\" w:lineRule=\"auto\" /><w:ind w:left=\"5\" w:right=\"20\" w:hanging=\"360\" />"
+            "<w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"0\" w:line=\"276\" w:lineRule=\"auto\" /><w:ind w:left=\"5\" w:right=\"20\" w:hanging=\"360\" />"
             "<w:contextualSpacing /></w:pPr></w:p>" },
         { "a first line indent keeps the parent's hanging out", "<w:p><w:pPr><w:pStyle w:val=\"Parent\"/><w:ind w:firstLine=\"100\"/></w:pPr></w:p>",
             "<w:p><w:pPr><w:pStyle w:val=\"Parent\" /><w:tabs><w:tab w:val=\"right\" w:pos=\"720\" /><w:tab w:val=\"left\" w:pos=\"1440\" /></w:tabs>"
