@@ -160,10 +160,11 @@ bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-    std::optional<LaidOutText> text;
     std::shared_ptr<TextLayoutJob const> job;
+    FontSet* font_set = nullptr;
     {
         std::lock_guard lock(slot.mutex);
+        font_set = slot.font_set.get();
         auto found = slot.text_cache.find(key);
         if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
             TextCacheEntry& entry = found->second;
@@ -180,10 +181,9 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
                     TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
             }
         }
-        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
     }
 
-    auto cut = cut_of(std::move(*text), way);
+    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
         entry->second.cut = cut;
@@ -194,12 +194,12 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
 {
     auto job = job_for(inputs);
     job->row_widths.assign(row_widths.begin(), row_widths.end());
-    std::optional<LaidOutText> text;
+    FontSet* font_set = nullptr;
     {
         std::lock_guard lock(slot.mutex);
-        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
+        font_set = slot.font_set.get();
     }
-    return cut_of(std::move(*text), way);
+    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
 }
 
 }

@@ -42,12 +42,13 @@ public:
     static uint64_t key(TextLayoutInputs const&);
 
     // The text of the inputs laid out and cut into one text per row: the cached rows when
-    // equal inputs were laid out and cut the same way; else laid out under the slot's mutex
-    // and cut after it, and kept for the next request.
+    // equal inputs were laid out and cut the same way; else laid out and cut outside the
+    // slot's mutex (the font set is safe to share between threads) and kept for the next
+    // request. The slot's font set must not be replaced meanwhile: sets are replaced only
+    // between frames, on the thread that shapes.
     static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
-    // The same with a wrap width for each row in turn (the last for the rows after), laid out
-    // under the slot's mutex and kept nowhere: text beside drawings is laid out where it is
-    // placed.
+    // The same with a wrap width for each row in turn (the last for the rows after), kept
+    // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
 };
 

@@ -1,0 +1,53 @@
+#include "rendering/shaping/ShapingThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace quarvel::rendering {
+
+namespace {
+
+constexpr size_t max_threads = 8;
+// Indices taken at a time: few enough that the threads end together, enough that taking
+// them costs nothing.
+constexpr size_t indices_per_take = 16;
+
+}
+
+size_t shaping_threads(size_t asked)
+{
+    if (asked > 0)
+        return asked;
+    size_t const cores = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(cores, 1, max_threads);
+}
+
+void for_each_index_in_parallel(size_t count, size_t threads, std::function<void(size_t)> const& work)
+{
+    threads = std::min(threads, (count + indices_per_take - 1) / indices_per_take);
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<size_t> next { 0 };
+    auto run = [&] {
+        for (;;) {
+            size_t const first = next.fetch_add(indices_per_take, std::memory_order_relaxed);
+            if (first >= count)
+                return;
+            size_t const end = std::min(count, first + indices_per_take);
+            for (size_t i = first; i < end; ++i)
+                work(i);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+}
+
+}
