@@ -48,6 +48,28 @@ TEST(TextEdit, TypingAtACaret)
     }
 }
 
+TEST(TextEdit, TypedTextIsNormalised)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        std::string normalised;
+    };
+    Case const cases[] = {
+        { "plain", "clause 1. The Supplier", "clause 1. The Supplier" },
+        { "CR LF and a lone CR", "a\r\nb\rc\n", "a\nb\nc\n" },
+        { "CR at the end", "a\r", "a\n" },
+        { "controls dropped, tab kept", std::string("a\x01\tb\x0b\x00", 6) + "c", "a\tbc" },
+        { "U+FFFE and U+FFFF dropped", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "ab" },
+        { "other EF sequences kept", "\xEF\xBB\xBF" "a\xEF\xBF\xBD", "\xEF\xBB\xBF" "a\xEF\xBF\xBD" },
+        { "EF at the end", "a\xEF\xBF", "a\xEF\xBF\xBD" },
+        { "invalid bytes as U+FFFD", "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
+        { "multibyte kept", "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x84", "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x84" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(normalise_typed_text(c.text), c.normalised) << c.name;
+}
+
 TEST(TextEdit, TabsAndBreaksAreElements)
 {
     auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");

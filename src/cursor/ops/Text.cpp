@@ -119,26 +119,32 @@ private:
 
 std::string normalise_typed_text(std::string_view text)
 {
-    std::string valid = stdx::to_valid_utf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (size_t i = 0; i < valid.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(valid[i]);
+    // Compacted in place: the text only loses bytes.
+    std::string out = stdx::to_valid_utf8(text);
+    size_t const size = out.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x20 && c != 0xEF) [[likely]] {
+            out[kept++] = static_cast<char>(c);
+            continue;
+        }
         if (c == '\r') {
-            out.push_back('\n');
-            if (i + 1 < valid.size() && valid[i + 1] == '\n')
+            out[kept++] = '\n';
+            if (i + 1 < size && out[i + 1] == '\n')
                 ++i;
             continue;
         }
         if (c < 0x20 && c != '\t' && c != '\n')
             continue;
         // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-        if (c == 0xEF && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0xBF && (static_cast<unsigned char>(valid[i + 2]) & 0xFE) == 0xBE) {
+        if (c == 0xEF && i + 2 < size && static_cast<unsigned char>(out[i + 1]) == 0xBF && (static_cast<unsigned char>(out[i + 2]) & 0xFE) == 0xBE) {
             i += 2;
             continue;
         }
-        out.push_back(static_cast<char>(c));
+        out[kept++] = static_cast<char>(c);
     }
+    out.resize(kept);
     return out;
 }
 
