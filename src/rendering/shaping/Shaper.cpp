@@ -155,11 +155,26 @@ std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> b
         nodes.push_back(LayoutNode::empty());
     // Fewer blocks than this cost less shaped on one thread than the threads cost to start.
     constexpr size_t parallel_from = 64;
-    size_t const threads = blocks.size() >= parallel_from ? m_threads : 1;
-    for_each_index_in_parallel(blocks.size(), threads, [&](size_t i) {
+    size_t const threads = threads_for(blocks.size(), blocks.size() >= parallel_from ? m_threads : 1);
+    auto shape = [&](size_t i) {
         ShapeOptions const options { i < section_indices.size() ? section_indices[i] : 0, PageNumbers::AsFramed, 0 };
         nodes[i] = shape_block(*blocks[i], options);
+    };
+    if (threads == 1) {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            shape(i);
+        return nodes;
+    }
+    // The threads read the text cache without its mutex, held here meanwhile, and write to it
+    // when they are done: none waits on another for it.
+    std::vector<TextCacheWrites> writes(threads);
+    std::lock_guard lock(m_slot.mutex);
+    for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
+        TextCache::HeldBack const held_back(writes[thread]);
+        shape(i);
     });
+    for (auto& written : writes)
+        TextCache::apply(m_slot, std::move(written));
     return nodes;
 }
 

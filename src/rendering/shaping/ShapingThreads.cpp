@@ -24,30 +24,35 @@ size_t shaping_threads(size_t asked)
     return std::clamp<size_t>(cores, 1, max_threads);
 }
 
-void for_each_index_in_parallel(size_t count, size_t threads, std::function<void(size_t)> const& work)
+size_t threads_for(size_t count, size_t threads)
 {
-    threads = std::min(threads, (count + indices_per_take - 1) / indices_per_take);
-    if (threads <= 1) {
+    return std::max<size_t>(1, std::min(threads, (count + indices_per_take - 1) / indices_per_take));
+}
+
+void for_each_index_in_parallel(size_t count, size_t threads, std::function<void(size_t index, size_t thread)> const& work)
+{
+    threads = threads_for(count, threads);
+    if (threads == 1) {
         for (size_t i = 0; i < count; ++i)
-            work(i);
+            work(i, 0);
         return;
     }
     std::atomic<size_t> next { 0 };
-    auto run = [&] {
+    auto run = [&](size_t thread) {
         for (;;) {
             size_t const first = next.fetch_add(indices_per_take, std::memory_order_relaxed);
             if (first >= count)
                 return;
             size_t const end = std::min(count, first + indices_per_take);
             for (size_t i = first; i < end; ++i)
-                work(i);
+                work(i, thread);
         }
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
+        helpers.emplace_back(run, t);
+    run(0);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "rendering/LayoutPackage.h"
 #include "rendering/PageCollector.h"
 #include "rendering/fonts/FontSet.h"
+#include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/FramingFixture.h"
 #include "rendering/shaping/ShapingThreads.h"
 #include "support/TestSupport.h"
@@ -59,6 +60,9 @@ struct ThreadedLayout {
     std::string glyphs;
     std::string pages;
     size_t page_count { 0 };
+    // The text cache after the layout: its entries, and those holding their rows.
+    size_t cached { 0 };
+    size_t cached_with_rows { 0 };
 };
 
 // A whole layout in a context of its own (its own font set and text cache), shaped on
@@ -84,6 +88,12 @@ ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
         pages.push_back(*page);
     result.pages = LayoutDump::dump(pages);
     result.page_count = pages.size();
+    if (auto slot = context.font_set(font_set_key(1.0f))) {
+        std::lock_guard lock(slot->mutex);
+        result.cached = slot->text_cache.size();
+        for (auto const& [key, entry] : slot->text_cache)
+            result.cached_with_rows += entry.cut ? 1 : 0;
+    }
     return result;
 }
 
@@ -120,6 +130,10 @@ TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
         EXPECT_TRUE(serial.shaped == parallel.shaped) << what << ": the shaped stages differ";
         EXPECT_TRUE(serial.glyphs == parallel.glyphs) << what << ": the glyphs differ";
         EXPECT_TRUE(serial.pages == parallel.pages) << what << ": the pages differ";
+        // The threads' texts went into the cache as shaping on one thread puts them.
+        EXPECT_GT(parallel.cached, 0u) << what;
+        EXPECT_EQ(serial.cached, parallel.cached) << what;
+        EXPECT_EQ(serial.cached_with_rows, parallel.cached_with_rows) << what;
     }
 }
 
@@ -129,11 +143,17 @@ TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
         std::vector<std::atomic<int>> calls(count);
         std::mutex mutex;
         std::set<std::thread::id> threads;
-        for_each_index_in_parallel(count, 4, [&](size_t i) {
+        std::vector<std::set<std::thread::id>> numbered(4);
+        for_each_index_in_parallel(count, 4, [&](size_t i, size_t thread) {
             calls[i].fetch_add(1);
             std::lock_guard lock(mutex);
             threads.insert(std::this_thread::get_id());
+            ASSERT_LT(thread, 4u);
+            numbered[thread].insert(std::this_thread::get_id());
         });
+        // Each thread has its own number.
+        for (auto const& ids : numbered)
+            EXPECT_LE(ids.size(), 1u) << count << " indices";
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(calls[i].load(), 1) << count << " indices, index " << i;
         EXPECT_LE(threads.size(), 4u);
@@ -141,6 +161,9 @@ TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
             EXPECT_TRUE(threads.empty());
         }
     }
+    EXPECT_EQ(threads_for(1000, 4), 4u);
+    EXPECT_EQ(threads_for(15, 4), 1u);
+    EXPECT_EQ(threads_for(0, 4), 1u);
     EXPECT_EQ(shaping_threads(3), 3u);
     EXPECT_GE(shaping_threads(0), 1u);
     EXPECT_LE(shaping_threads(0), 8u);
