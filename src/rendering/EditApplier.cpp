@@ -375,16 +375,21 @@ std::vector<int64_t> block_notes(FramedBlock const* block)
     return ids;
 }
 
-// The ids of a framed body's footnotes and endnotes in order: their numbers follow from it.
+// The ids of a framed body's footnotes in order, then those of its endnotes: their numbers
+// follow from them (each kind counted on its own), whatever blocks without notes stand
+// between them.
 std::vector<int64_t> note_sequence(Framed const& framed)
 {
     std::vector<int64_t> ids;
+    std::vector<int64_t> endnotes;
     for (auto const& section : framed.sections) {
         for (auto const& block : section.body) {
-            auto const own = block_notes(&block);
-            ids.insert(ids.end(), own.begin(), own.end());
+            block.for_each_footnote([&](FramedNote const& note) { ids.push_back(note.id); });
+            block.for_each_endnote([&](FramedNote const& note) { endnotes.push_back(note.id); });
         }
     }
+    ids.push_back(INT64_MIN);
+    ids.insert(ids.end(), endnotes.begin(), endnotes.end());
     return ids;
 }
 
@@ -562,9 +567,12 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             moved = note_sequence(framed) != notes_before;
         }
         if (moved) {
-            uint64_t index = edits.last() + 1;
+            // From the first edited block on: a block the edit passed over (one a moved block
+            // went past) renumbers too. The blocks framed above stand as framed.
             std::vector<uint64_t> renumbered;
-            for (; index < body.size(); ++index) {
+            for (uint64_t index = edits.first(); index < body.size(); ++index) {
+                if (std::binary_search(edits.inserted.begin(), edits.inserted.end(), index) || std::binary_search(edits.changed.begin(), edits.changed.end(), index))
+                    continue;
                 auto const* block = body_block(framed, index);
                 if (block && holds_notes(*block))
                     renumbered.push_back(index);
