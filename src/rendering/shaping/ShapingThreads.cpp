@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,21 +40,36 @@ void for_each_index_in_parallel(size_t count, size_t threads, std::function<void
         return;
     }
     std::atomic<size_t> next { 0 };
+    // What a call threw (running out of memory) ends every thread's work and is thrown again
+    // on the caller's thread, as when one thread does all.
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
     auto run = [&](size_t thread) {
-        for (;;) {
-            size_t const first = next.fetch_add(indices_per_take, std::memory_order_relaxed);
-            if (first >= count)
-                return;
-            size_t const end = std::min(count, first + indices_per_take);
-            for (size_t i = first; i < end; ++i)
-                work(i, thread);
+        try {
+            for (;;) {
+                size_t const first = next.fetch_add(indices_per_take, std::memory_order_relaxed);
+                if (first >= count)
+                    return;
+                size_t const end = std::min(count, first + indices_per_take);
+                for (size_t i = first; i < end; ++i)
+                    work(i, thread);
+            }
+        } catch (...) {
+            next.store(count, std::memory_order_relaxed);
+            std::lock_guard lock(failure_mutex);
+            if (!failure)
+                failure = std::current_exception();
         }
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run, t);
-    run(0);
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(threads - 1);
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(run, t);
+        run(0);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -161,6 +162,15 @@ TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
             EXPECT_TRUE(threads.empty());
         }
     }
+    // What a call throws reaches the caller once every thread has stopped.
+    std::atomic<size_t> done { 0 };
+    EXPECT_THROW(for_each_index_in_parallel(1000, 4, [&](size_t i, size_t) {
+        if (i == 500)
+            throw std::bad_alloc();
+        done.fetch_add(1);
+    }),
+        std::bad_alloc);
+    EXPECT_LT(done.load(), 1000u);
     EXPECT_EQ(threads_for(1000, 4), 4u);
     EXPECT_EQ(threads_for(15, 4), 1u);
     EXPECT_EQ(threads_for(0, 4), 1u);
