@@ -10,6 +10,7 @@
 #include "rendering/StoryElements.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/ShapingThreads.h"
 
 #include <algorithm>
 #include <iterator>
@@ -374,16 +375,21 @@ std::vector<int64_t> block_notes(FramedBlock const* block)
     return ids;
 }
 
-// The ids of a framed body's footnotes and endnotes in order: their numbers follow from it.
+// The ids of a framed body's footnotes in order, then those of its endnotes: their numbers
+// follow from them (each kind counted on its own), whatever blocks without notes stand
+// between them.
 std::vector<int64_t> note_sequence(Framed const& framed)
 {
     std::vector<int64_t> ids;
+    std::vector<int64_t> endnotes;
     for (auto const& section : framed.sections) {
         for (auto const& block : section.body) {
-            auto const own = block_notes(&block);
-            ids.insert(ids.end(), own.begin(), own.end());
+            block.for_each_footnote([&](FramedNote const& note) { ids.push_back(note.id); });
+            block.for_each_endnote([&](FramedNote const& note) { endnotes.push_back(note.id); });
         }
     }
+    ids.push_back(INT64_MIN);
+    ids.insert(ids.end(), endnotes.begin(), endnotes.end());
     return ids;
 }
 
@@ -561,9 +567,12 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
             moved = note_sequence(framed) != notes_before;
         }
         if (moved) {
-            uint64_t index = edits.last() + 1;
+            // From the first edited block on: a block the edit passed over (one a moved block
+            // went past) renumbers too. The blocks framed above stand as framed.
             std::vector<uint64_t> renumbered;
-            for (; index < body.size(); ++index) {
+            for (uint64_t index = edits.first(); index < body.size(); ++index) {
+                if (std::binary_search(edits.inserted.begin(), edits.inserted.end(), index) || std::binary_search(edits.changed.begin(), edits.changed.end(), index))
+                    continue;
                 auto const* block = body_block(framed, index);
                 if (block && holds_notes(*block))
                     renumbered.push_back(index);
@@ -609,10 +618,25 @@ bool patch_framed(Framed& framed, Framer& framer, Styled const& styled, Plan& pl
 // the framed ones.
 bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, SectionMap const& sections)
 {
+    // The framed stage is final: every block shaped whole is shaped first, all at once (a
+    // paste's many blocks on the shaper's threads), then put in place in body order.
+    std::vector<FramedBlock const*> blocks;
+    std::vector<uint64_t> section_indices;
+    edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
+        if (placement == BlockPlacement::Replace && edits.is_paragraph_only(index))
+            return;
+        blocks.push_back(body_at(shaped.framed.sections, index));
+        section_indices.push_back(sections.section_of(index));
+    });
+    if (std::find(blocks.begin(), blocks.end(), nullptr) != blocks.end())
+        return false;
+    auto nodes = shaper.shape_each(blocks, section_indices);
+
     remove_body_runs(shaped.sections, edits.removed);
     bool ok = true;
     {
         BodyRunAside aside(shaped.sections);
+        size_t next = 0;
         edits.for_each_new([&](uint64_t index, BlockPlacement placement) {
             aside.before(index, placement);
             BlockReference const reference { Story::body(), sections.section_of(index), index };
@@ -623,7 +647,7 @@ bool patch_shaped(Shaped& shaped, Shaper& shaper, StoryEdits const& edits, Secti
             }
             if (placement == BlockPlacement::Replace)
                 Shaped::remove_block(reference, shaped.sections);
-            shaper.reshape_block(reference, shaped.sections, shaped.framed);
+            ok = Shaper::place_body_node(reference, shaped.sections, std::move(nodes[next++])) && ok;
             if (placement == BlockPlacement::Insert)
                 aside.inserted(index);
         });
@@ -726,7 +750,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
             std::lock_guard lock(slot->mutex);
             pixels_per_point = slot->font_set->pixels_per_point();
         }
-        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks);
+        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
         if (!patch_shaped(*shaped, shaper, plan->body, sections)) {
             cut_back(package, LayoutStage::Framed);
             return;

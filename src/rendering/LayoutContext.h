@@ -33,6 +33,8 @@ struct LayoutContext {
     // Layout units per point at zoom 1.
     float base_scale { 1.25f };
     bool show_formatting_marks { false };
+    // Threads that shape long lists of blocks; 0 for the machine's cores (at most eight).
+    size_t shaping_threads { 0 };
     // The display mode of the frame's layout, handed in by the application from its settings:
     // the automatic text colour and the coverage curve of the glyph atlas follow it.
     DarkMode dark_mode { DarkMode::Off };

@@ -10,6 +10,7 @@
 #include "rendering/StylePass.h"
 #include "rendering/framing/Framer.h"
 #include "rendering/shaping/Shaper.h"
+#include "rendering/shaping/ShapingThreads.h"
 #include "rendering/typesetting/PageRenderer.h"
 #include "rendering/typesetting/Paginator.h"
 #include "stdx/StartupMarks.h"
@@ -83,7 +84,7 @@ Progress build_stages(LayoutContext& context, DocumentLayout& layout, docx::Docx
         auto slot = frame_slot(context, scale.font_set_key, pixels_per_point);
         if (!slot)
             return Progress::Stopped;
-        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks);
+        Shaper shaper(*slot, pixels_per_point, context.show_formatting_marks, shaping_threads(context.shaping_threads));
         MonotonicTime shaped_at = monotonic_now();
         std::vector<ShapedSection> sections;
         auto const& framed_sections = package.framed()->sections;

@@ -48,6 +48,87 @@ TEST(TextEdit, TypingAtACaret)
     }
 }
 
+TEST(TextEdit, TypedTextIsNormalised)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+        std::string normalised;
+    };
+    Case const cases[] = {
+        { "plain", "clause 1. The Supplier", "clause 1. The Supplier" },
+        { "CR LF and a lone CR", "a\r\nb\rc\n", "a\nb\nc\n" },
+        { "CR at the end", "a\r", "a\n" },
+        { "controls dropped, tab kept", std::string("a\x01\tb\x0b\x00", 6) + "c", "a\tbc" },
+        { "U+FFFE and U+FFFF dropped", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "ab" },
+        { "other EF sequences kept", "\xEF\xBB\xBF" "a\xEF\xBF\xBD", "\xEF\xBB\xBF" "a\xEF\xBF\xBD" },
+        { "EF at the end", "a\xEF\xBF", "a\xEF\xBF\xBD" },
+        { "invalid bytes as U+FFFD", "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
+        { "multibyte kept", "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x84", "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x84" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(normalise_typed_text(c.text), c.normalised) << c.name;
+}
+
+// A paste of many lines gives the paragraphs that typing its lines one after another gives
+// (one line feed at a time), wherever the caret stands and whatever the paragraph holds.
+TEST(TextEdit, APasteOfManyLinesMakesTheParagraphsOfItsLinesTypedOneByOne)
+{
+    std::string lines;
+    for (int n = 0; n < 40; ++n) {
+        if (n == 5)
+            lines += "\n";
+        else if (n == 9)
+            lines += "  spaced  \n";
+        else if (n == 14)
+            lines += "with\ta tab\n";
+        else if (n == 20)
+            lines += "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 line\r\n";
+        else
+            lines += std::to_string(n) + ". The Supplier shall deliver the Goods.\n";
+    }
+    struct Case {
+        char const* name;
+        std::string body;
+        Cursor caret;
+    };
+    std::string const numbered = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:spacing w:after=\"120\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Clause text</w:t></w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    Case const cases[] = {
+        { "in the middle of a run", plain_xy, body_at({ 0 }, 1) },
+        { "at the start of a numbered clause", numbered, body_at({ 0 }, 0) },
+        { "in a numbered clause", numbered, body_at({ 0 }, 4) },
+        { "at the end, with the mark's formatting", "<w:p><w:pPr><w:rPr><w:i/></w:rPr></w:pPr><w:r><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1, true) },
+        { "in a paragraph ending a section", "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>xy</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
+        { "before a bookmark", "<w:p><w:r><w:t>x</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r><w:t>y</w:t></w:r><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>z</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
+        { "before a tab", "<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p><w:p/>", body_at({ 0 }, 1) },
+        { "in an empty paragraph", "<w:p/><w:p/>", body_at({ 0 }, 0) },
+        { "in the last paragraph", "<w:p/><w:p><w:r><w:t>xy</w:t></w:r></w:p>", body_at({ 1 }, 1) },
+    };
+    for (auto const& ending : { std::string(), std::string("last line") }) {
+        std::string const text = lines + ending;
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ending.empty() ? ", ending with a line feed" : ""));
+            auto pasted = make_document(c.body);
+            auto caret = at_caret(pasted, edit::InsertText { text }, c.caret);
+            ASSERT_TRUE(caret);
+
+            auto typed = make_document(c.body);
+            Cursor at = c.caret;
+            for (size_t start = 0; start < text.size();) {
+                size_t const end = text.find('\n', start);
+                size_t const next = end == std::string::npos ? text.size() : end + 1;
+                auto after = at_caret(typed, edit::InsertText { text.substr(start, next - start) }, at);
+                ASSERT_TRUE(after);
+                at = *after;
+                start = next;
+            }
+            EXPECT_EQ(body_xml(pasted), body_xml(typed));
+            EXPECT_EQ(*caret, at);
+            expect_clean(pasted);
+        }
+    }
+}
+
 TEST(TextEdit, TabsAndBreaksAreElements)
 {
     auto document = make_document("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");

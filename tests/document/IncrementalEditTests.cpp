@@ -320,11 +320,13 @@ std::string repaginated_dump(rendering::LayoutContext& context, rendering::Docum
 // Thousands of lines pasted at the start of a numbered clause of a contract with footnotes
 // before and after it, PAGE in the header and NUMPAGES in the footer: every pasted paragraph
 // takes the clause's numbering, the notes after it keep their numbers, the page count moves
-// from tens of pages to hundreds, and the patched pages are a whole layout's.
+// from tens of pages to hundreds, and the patched pages are a whole layout's. The paste is
+// shaped on four threads, the whole layout on one.
 TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLayout)
 {
     auto handle = DocumentHandle::make(OpenDocument::from_docx("contract.docx", numbered_contract(240)));
     auto context = rendering::LayoutContext::with_builtin_fonts();
+    context.shaping_threads = 4;
     Editor editor;
     auto document = handle.write();
     document->layout.emplace();
@@ -341,9 +343,11 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
     EXPECT_EQ(document->layout->edit_kept, rendering::LayoutStage::Shaped) << "the stages were built again instead of patched";
     EXPECT_GT(document->canvas.pages().size(), 5 * pages_before);
 
+    auto serial = rendering::LayoutContext::with_builtin_fonts();
+    serial.shaping_threads = 1;
     rendering::DocumentLayout whole;
     rendering::PageCollector canvas;
-    lay_out(context, whole, document->docx, canvas);
+    lay_out(serial, whole, document->docx, canvas);
     auto const shown = pages_dump(document->canvas.pages());
     EXPECT_NE(shown.find("Pasted clause 3999"), std::string::npos);
     auto const difference = first_difference(shown, pages_dump(canvas.pages));
@@ -351,7 +355,7 @@ TEST(EditsAsTyped, APasteOfThousandsOfNumberedParagraphsLeavesThePagesOfAWholeLa
 
     // The footers showing the new count were laid out again on the pages: a pagination from
     // the start, with the counts written, gives the same pages.
-    auto const again = first_difference(shown, repaginated_dump(context, whole, document->docx));
+    auto const again = first_difference(shown, repaginated_dump(serial, whole, document->docx));
     EXPECT_TRUE(again.empty()) << again;
     EXPECT_NE(shown.find("Page " + std::to_string(document->canvas.pages().size())), std::string::npos);
 }

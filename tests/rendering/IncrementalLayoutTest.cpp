@@ -295,6 +295,54 @@ std::optional<EditSummary> delete_block(docx::Docx& document, std::mt19937& rand
     return EditSummary { { location }, {}, {} };
 }
 
+bool holds_footnote_reference(docx::Element const& element)
+{
+    if (element.is(docx::Kind::FootnoteReference))
+        return true;
+    auto const children = element.children();
+    return children && std::any_of(children->begin(), children->end(), [](docx::Element const& child) { return holds_footnote_reference(child); });
+}
+
+// The body paragraphs that refer to footnotes, each kind of block kept (no section ends).
+std::vector<uint64_t> noted_paragraphs(docx::Docx& document)
+{
+    std::vector<uint64_t> found;
+    auto& body = document.document.body.children;
+    for (uint64_t i = 0; i < body.size(); ++i) {
+        if (plain_paragraph(body[i]) && holds_footnote_reference(body[i]))
+            found.push_back(i);
+    }
+    return found;
+}
+
+// The first paragraph with a footnote goes: the footnotes after it number one less.
+std::optional<EditSummary> delete_noted_paragraph(docx::Docx& document, std::mt19937&)
+{
+    auto const noted = noted_paragraphs(document);
+    if (noted.size() < 2)
+        return std::nullopt;
+    auto location = body_at(document, noted.front());
+    auto& body = document.document.body.children;
+    body.erase(body.begin() + static_cast<std::ptrdiff_t>(noted.front()));
+    return EditSummary { { location }, {}, {} };
+}
+
+// The first paragraph with a footnote moves past the second: their footnotes swap numbers.
+std::optional<EditSummary> move_noted_paragraph(docx::Docx& document, std::mt19937&)
+{
+    auto const noted = noted_paragraphs(document);
+    if (noted.size() < 2)
+        return std::nullopt;
+    auto& body = document.document.body.children;
+    auto const removed = body_at(document, noted.front());
+    docx::Element moved = std::move(body[noted.front()]);
+    body.erase(body.begin() + static_cast<std::ptrdiff_t>(noted.front()));
+    // The second stands one place earlier now; the moved one goes right after it.
+    uint64_t const at = noted[1];
+    body.insert(body.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
+    return EditSummary { { removed }, { body_at(document, at) }, {} };
+}
+
 std::optional<EditSummary> change_level(docx::Docx& document, std::mt19937& random)
 {
     auto index = pick(document, random, [](docx::Element& element, uint64_t) { return numbered(element); });
@@ -422,6 +470,8 @@ std::vector<NamedEdit> const& edits()
         { "insert numbered", insert_numbered, LayoutStage::Shaped },
         { "edit footnote", edit_footnote, LayoutStage::Shaped },
         { "add footnote reference", add_footnote_reference, LayoutStage::Numbered },
+        { "delete noted paragraph", delete_noted_paragraph, LayoutStage::Shaped },
+        { "move noted paragraph", move_noted_paragraph, LayoutStage::Shaped },
         { "edit shared header", edit_shared_header, LayoutStage::Shaped },
         { "add page", add_page, LayoutStage::Shaped },
     };

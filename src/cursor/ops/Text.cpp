@@ -104,6 +104,8 @@ public:
     }
     BlocksAside(BlocksAside const&) = delete;
     BlocksAside& operator=(BlocksAside const&) = delete;
+    // Whether the blocks after the paragraph stand aside: it is its list's last.
+    bool active() const { return m_list != nullptr; }
     ~BlocksAside()
     {
         if (m_list && !m_aside.empty())
@@ -115,30 +117,65 @@ private:
     docx::ElementList m_aside;
 };
 
+// The text of a paragraph that holds one run of one text (besides their properties); null
+// for any other.
+docx::Text* sole_text(docx::Element& element)
+{
+    auto* paragraph = element.as<docx::P>();
+    if (!paragraph)
+        return nullptr;
+    docx::Element* only = nullptr;
+    for (auto& child : paragraph->children) {
+        if (child.is(docx::Kind::PPr))
+            continue;
+        if (only || !child.is(docx::Kind::R))
+            return nullptr;
+        only = &child;
+    }
+    auto* run = only ? only->as<docx::R>() : nullptr;
+    if (!run)
+        return nullptr;
+    docx::Element* text = nullptr;
+    for (auto& child : run->children) {
+        if (child.is(docx::Kind::RPr))
+            continue;
+        if (text || !child.is(docx::Kind::T))
+            return nullptr;
+        text = &child;
+    }
+    return text ? values::text_of(*text) : nullptr;
+}
+
 }
 
 std::string normalise_typed_text(std::string_view text)
 {
-    std::string valid = stdx::to_valid_utf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (size_t i = 0; i < valid.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(valid[i]);
+    // Compacted in place: the text only loses bytes.
+    std::string out = stdx::to_valid_utf8(text);
+    size_t const size = out.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x20 && c != 0xEF) [[likely]] {
+            out[kept++] = static_cast<char>(c);
+            continue;
+        }
         if (c == '\r') {
-            out.push_back('\n');
-            if (i + 1 < valid.size() && valid[i + 1] == '\n')
+            out[kept++] = '\n';
+            if (i + 1 < size && out[i + 1] == '\n')
                 ++i;
             continue;
         }
         if (c < 0x20 && c != '\t' && c != '\n')
             continue;
         // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-        if (c == 0xEF && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0xBF && (static_cast<unsigned char>(valid[i + 2]) & 0xFE) == 0xBE) {
+        if (c == 0xEF && i + 2 < size && static_cast<unsigned char>(out[i + 1]) == 0xBF && (static_cast<unsigned char>(out[i + 2]) & 0xFE) == 0xBE) {
             i += 2;
             continue;
         }
-        out.push_back(static_cast<char>(c));
+        out[kept++] = static_cast<char>(c);
     }
+    out.resize(kept);
     return out;
 }
 
@@ -153,15 +190,39 @@ Cursor insert_text(docx::Docx& document, std::string_view raw_text, std::optiona
     std::optional<BlocksAside> aside;
     if (std::count(text.begin(), text.end(), '\n') > 1)
         aside.emplace(document, cursor);
+    // With the blocks after it aside, the paragraph the lines go into stays the same after each
+    // line: the paragraph of a line between the first and the last is that of the line before
+    // but for its text, when that is one run of one text. It is copied for the lines after.
+    docx::ElementList* list = aside && aside->active() ? parent_list(cursor, document) : nullptr;
+    // SIZE_MAX for none.
+    size_t model = SIZE_MAX;
     size_t start = 0;
-    while (start < text.size()) {
+    for (size_t line = 0; start < text.size(); ++line) {
         size_t end = text.find('\n', start);
         std::string_view piece = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (model != SIZE_MAX && end != std::string::npos && !piece.empty() && piece.find('\t') == std::string_view::npos && at.path.last() + 1 == list->size()) {
+            // A copy is a block of its own (a new block id); the paragraph was made without
+            // attributes of its own.
+            auto made = (*list)[model].clone();
+            *sole_text(made) = piece;
+            list->insert(list->end() - 1, std::move(made));
+            ++at.path.last();
+            start = end + 1;
+            continue;
+        }
         if (!piece.empty())
             at = insert_text_at_cursor(document, piece, clone_optional(properties), at);
         if (end == std::string::npos)
             break;
         at = split_paragraph(document, at);
+        // The paragraph just made, when it is made the same way for every line: not the
+        // first (the paragraph the paste began in).
+        model = SIZE_MAX;
+        if (line > 0 && list && !piece.empty() && piece.find('\t') == std::string_view::npos && at.path.last() + 1 == list->size()) {
+            size_t const made = at.path.last() - 1;
+            if (auto* held = sole_text((*list)[made]); held && std::string_view(*held) == piece)
+                model = made;
+        }
         start = end + 1;
     }
     return at;

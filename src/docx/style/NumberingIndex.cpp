@@ -58,7 +58,12 @@ std::optional<NumberingLevel> NumberingIndex::level(uint64_t num_id, int64_t ind
 {
     if (index < 0 || static_cast<uint64_t>(index) >= level_count)
         return std::nullopt;
-    return linked_level(num_id, static_cast<uint64_t>(index), 0);
+    auto& known = m_known_levels[num_id][static_cast<size_t>(index)];
+    if (!known.known) {
+        known.level = linked_level(num_id, static_cast<uint64_t>(index), 0);
+        known.known = true;
+    }
+    return known.level;
 }
 
 std::optional<NumberingLevel> NumberingIndex::linked_level(uint64_t num_id, uint64_t index, int links) const

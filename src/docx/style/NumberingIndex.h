@@ -27,7 +27,8 @@ struct NumberingLevel {
 };
 
 // The numbering of a document as one pass looks it up: instances, definitions and their
-// levels indexed once, the first of each id counting.
+// levels indexed once, the first of each id counting, and each level found kept for the
+// next lookup (one thread at a time).
 class NumberingIndex {
 public:
     NumberingIndex(Numbering const&, StyleSheet const&);
@@ -58,9 +59,16 @@ private:
     Instance const* instance(uint64_t num_id) const;
     Definition const* definition_of(Instance const&) const;
 
+    // A level looked up before, found or not.
+    struct KnownLevel {
+        bool known { false };
+        std::optional<NumberingLevel> level;
+    };
+
     StyleSheet const& m_styles;
     std::unordered_map<uint64_t, Instance> m_instances;
     std::unordered_map<uint64_t, Definition> m_definitions;
+    mutable std::unordered_map<uint64_t, std::array<KnownLevel, level_count>> m_known_levels;
 };
 
 // One-off lookups for callers outside a pass (each indexes the whole document): a copy of the

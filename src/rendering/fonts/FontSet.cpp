@@ -86,6 +86,17 @@ std::shared_ptr<FontFace> FontSet::font_face(std::string const& name)
 
 std::shared_ptr<SizedFace> FontSet::sized_face(float size, std::string const& name)
 {
+    {
+        std::shared_lock lock(m_maps_mutex);
+        if (auto found = m_faces.find(std::make_pair(scale_key(clamp_size(size) * m_pixels_per_point), name)); found != m_faces.end())
+            return found->second;
+    }
+    std::unique_lock lock(m_maps_mutex);
+    return make_sized_face(size, name);
+}
+
+std::shared_ptr<SizedFace> FontSet::make_sized_face(float size, std::string const& name)
+{
     float scale_in_pixels = clamp_size(size) * m_pixels_per_point;
     auto key = std::make_pair(scale_key(scale_in_pixels), name);
     if (auto found = m_faces.find(key); found != m_faces.end())
@@ -101,6 +112,13 @@ SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
 {
     size = clamp_size(size);
     auto key = std::make_pair(std::bit_cast<uint32_t>(size), family);
+    {
+        std::shared_lock lock(m_maps_mutex);
+        if (auto found = m_sized_families.find(key); found != m_sized_families.end())
+            return *found->second;
+    }
+    std::unique_lock lock(m_maps_mutex);
+    // Another thread may have made it between the locks.
     if (auto found = m_sized_families.find(key); found != m_sized_families.end())
         return *found->second;
     auto names = m_library.families.find(family);
@@ -109,13 +127,25 @@ SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
     std::vector<std::shared_ptr<SizedFace>> faces;
     if (names != m_library.families.end()) {
         for (auto const& name : names->second) {
-            if (auto face = sized_face(size, name))
+            if (auto face = make_sized_face(size, name))
                 faces.push_back(std::move(face));
         }
     }
-    auto marks = m_library.font_bytes.contains(FontLibrary::marks_font) ? sized_face(size, std::string(FontLibrary::marks_font)) : nullptr;
+    auto marks = m_library.font_bytes.contains(FontLibrary::marks_font) ? make_sized_face(size, std::string(FontLibrary::marks_font)) : nullptr;
     auto inserted = m_sized_families.emplace(std::move(key), std::make_unique<SizedFamily>(std::move(faces), std::move(marks)));
     return *inserted.first->second;
+}
+
+size_t FontSet::sized_face_count() const
+{
+    std::shared_lock lock(m_maps_mutex);
+    return m_faces.size();
+}
+
+size_t FontSet::sized_family_count() const
+{
+    std::shared_lock lock(m_maps_mutex);
+    return m_sized_families.size();
 }
 
 bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -19,7 +20,8 @@ class SizedFamily;
 struct LayoutContext;
 
 // Everything needed to lay out and draw text at one display density: the registered fonts,
-// the sized faces and families made from them, and the glyph atlas they draw into.
+// the sized faces and families made from them, and the glyph atlas they draw into. Faces and
+// families are looked up and made from any thread.
 class FontSet {
 public:
     // `pixels_per_point` must lie strictly between 0 and 100; glyphs are drawn with the
@@ -40,8 +42,8 @@ public:
     size_t max_texture_side() const { return m_max_texture_side; }
     FontLibrary const& library() const { return m_library; }
     SharedGlyphAtlas& atlas() { return *m_atlas; }
-    size_t sized_face_count() const { return m_faces.size(); }
-    size_t sized_family_count() const { return m_sized_families.size(); }
+    size_t sized_face_count() const;
+    size_t sized_family_count() const;
 
     // Once per frame, before any layout: drops every set after a font was registered (or taken
     // out), makes the slot of the frame's density, rebuilds a stale set (or one drawn for the
@@ -56,13 +58,17 @@ public:
     bool is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode);
 
 private:
+    // Both under the unique lock of `m_maps_mutex`.
     std::shared_ptr<FontFace> font_face(std::string const& name);
+    std::shared_ptr<SizedFace> make_sized_face(float size, std::string const& name);
 
     float m_pixels_per_point;
     size_t m_max_texture_side;
     FontLibrary m_library;
     std::shared_ptr<FreeTypeLibrary> m_freetype;
     std::shared_ptr<SharedGlyphAtlas> m_atlas;
+    // Guards the three maps below; their entries stay where they are once made.
+    mutable std::shared_mutex m_maps_mutex;
     std::map<std::string, std::shared_ptr<FontFace>, std::less<>> m_font_faces;
     std::map<std::pair<uint32_t, std::string>, std::shared_ptr<SizedFace>> m_faces;
     std::map<std::pair<uint32_t, FontFamily>, std::unique_ptr<SizedFamily>> m_sized_families;

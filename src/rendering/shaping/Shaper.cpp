@@ -4,6 +4,7 @@
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/Framed.h"
 #include "rendering/shaping/Shaped.h"
+#include "rendering/shaping/ShapingThreads.h"
 #include "rendering/shaping/TextCache.h"
 #include "rendering/text/RowPlacement.h"
 
@@ -138,11 +139,43 @@ void substitute_page_number(std::string& text, std::vector<TextSection>& section
     }
 }
 
-Shaper::Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks)
+Shaper::Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads)
     : m_slot(slot)
     , m_pixels_per_point(pixels_per_point)
     , m_formatting_marks(show_formatting_marks ? 1 : 0)
+    , m_threads(std::max<size_t>(threads, 1))
 {
+}
+
+std::vector<LayoutNode> Shaper::shape_each(std::span<FramedBlock const* const> blocks, std::span<uint64_t const> section_indices)
+{
+    std::vector<LayoutNode> nodes;
+    nodes.reserve(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        nodes.push_back(LayoutNode::empty());
+    // Fewer blocks than this cost less shaped on one thread than the threads cost to start.
+    constexpr size_t parallel_from = 64;
+    size_t const threads = threads_for(blocks.size(), blocks.size() >= parallel_from ? m_threads : 1);
+    auto shape = [&](size_t i) {
+        ShapeOptions const options { i < section_indices.size() ? section_indices[i] : 0, PageNumbers::AsFramed, 0 };
+        nodes[i] = shape_block(*blocks[i], options);
+    };
+    if (threads == 1) {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            shape(i);
+        return nodes;
+    }
+    // The threads read the text cache without its mutex, held here meanwhile, and write to it
+    // when they are done: none waits on another for it.
+    std::vector<TextCacheWrites> writes(threads);
+    std::lock_guard lock(m_slot.mutex);
+    for_each_index_in_parallel(blocks.size(), threads, [&](size_t i, size_t thread) {
+        TextCache::HeldBack const held_back(writes[thread]);
+        shape(i);
+    });
+    for (auto& written : writes)
+        TextCache::apply(m_slot, std::move(written));
+    return nodes;
 }
 
 ShapedSection Shaper::shape_section(FramedSection const& section, size_t section_index)
@@ -165,7 +198,12 @@ ShapedSection Shaper::shape_section(FramedSection const& section, size_t section
         shaped.footnote_separator = shape_note(*section.footnote_separator, options);
     if (section.endnote_separator)
         shaped.endnote_separator = shape_note(*section.endnote_separator, options);
-    shape_blocks(section.body, options, shaped.body);
+    std::vector<FramedBlock const*> blocks;
+    blocks.reserve(section.body.size());
+    for (auto const& block : section.body)
+        blocks.push_back(&block);
+    std::vector<uint64_t> const section_indices(blocks.size(), section_index);
+    shaped.body = shape_each(blocks, section_indices);
     return shaped;
 }
 
@@ -475,19 +513,25 @@ void Shaper::reshape_block(BlockReference const& reference, std::vector<ShapedSe
     FramedBlock const* block = body_at(framed.sections, reference.index);
     if (!block)
         return;
+    place_body_node(reference, sections, shape_block(*block, options));
+}
+
+bool Shaper::place_body_node(BlockReference const& reference, std::vector<ShapedSection>& sections, LayoutNode&& node)
+{
     uint64_t count = 0;
     for (uint64_t k = 0; k < sections.size(); ++k) {
         auto& body = sections[k].body;
         if (reference.index >= count && reference.index < count + body.size()) {
-            body.insert(body.begin() + static_cast<std::ptrdiff_t>(reference.index - count), shape_block(*block, options));
-            return;
+            body.insert(body.begin() + static_cast<std::ptrdiff_t>(reference.index - count), std::move(node));
+            return true;
         }
         count += body.size();
         if (k == reference.section_i) {
-            body.push_back(shape_block(*block, options));
-            return;
+            body.push_back(std::move(node));
+            return true;
         }
     }
+    return false;
 }
 
 bool Shaper::reshape_within(BlockReference const& reference, std::vector<ShapedSection>& sections, Framed const& framed, std::span<uint64_t const> within)

@@ -48,7 +48,9 @@ using WrapPlan = std::vector<LineSlot>;
 // references. Shaping never changes the framed stage.
 class Shaper {
 public:
-    Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks);
+    // `threads`: how many threads shape long lists of blocks (a section's body, a paste's new
+    // blocks); 1 shapes everything on the caller's thread. Results are the same either way.
+    Shaper(FontSetSlot& slot, float pixels_per_point, bool show_formatting_marks, size_t threads = 1);
 
     // The body blocks, note separators and page geometry of a section (no substitution).
     ShapedSection shape_section(FramedSection const& section, size_t section_index);
@@ -58,6 +60,9 @@ public:
     // The same with its lines in the slots of a plan (laid out anew, outside the text cache).
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const&);
     ShapedContainer shape_container(FramedBox const&, ShapeOptions const&);
+    // Each block shaped with the options of its own section (`section_indices`, one per
+    // block), long lists on the shaper's threads; the nodes in the blocks' order.
+    std::vector<LayoutNode> shape_each(std::span<FramedBlock const* const> blocks, std::span<uint64_t const> section_indices);
 
     // Shapes the framed block at `reference` and puts its node at the same place of the shaped
     // sections: in a note's or comment's list, or in the body of the section that holds the
@@ -65,6 +70,9 @@ public:
     // last block). A reference that names no framed block, and headers and footers, change
     // nothing.
     void reshape_block(BlockReference const&, std::vector<ShapedSection>&, Framed const&);
+    // Puts a body node shaped before at the place `reshape_block` would put it; false (and
+    // nothing changed) when that place is not there.
+    static bool place_body_node(BlockReference const&, std::vector<ShapedSection>&, LayoutNode&&);
     // Shapes again the one paragraph that `within` leads to in a body block (framed again
     // there alone) and measures the cells, rows and tables around it again; every other node
     // stays as it is. False, with nothing changed, when the shaped and framed blocks do not
@@ -81,6 +89,7 @@ private:
     FontSetSlot& m_slot;
     float m_pixels_per_point;
     uint8_t m_formatting_marks;
+    size_t m_threads;
 };
 
 // Where the lines of a paragraph start: centred text centres on the space between the

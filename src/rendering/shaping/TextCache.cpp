@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace quarvel::rendering {
 
@@ -157,13 +158,77 @@ bool cut_the_same_way(CutRowTexts const& cut, LineCut const& way)
 
 }
 
+namespace {
+
+// The writes held back on this thread, while it shapes with the caller's lock on the slot.
+thread_local TextCacheWrites* t_held_back = nullptr;
+
+// With writes held back: the cache read without the mutex (its holder lets no one write),
+// the entries used and made listed for `TextCache::apply`.
+std::shared_ptr<CutRowTexts const> held_back_row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way, uint64_t key, TextCacheWrites& writes)
+{
+    std::shared_ptr<TextLayoutJob const> job;
+    bool made = false;
+    auto found = slot.text_cache.find(key);
+    if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
+        TextCacheEntry const& entry = found->second;
+        writes.used.push_back(key);
+        if (entry.cut && cut_the_same_way(*entry.cut, way))
+            return entry.cut;
+        job = entry.job;
+    } else {
+        job = job_for(inputs);
+        made = found == slot.text_cache.end();
+    }
+    auto cut = cut_of(layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification), way);
+    if (made) {
+        writes.made.push_back(TextCacheWrites::Made { key,
+            TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), cut, 0 } });
+    } else if (found != slot.text_cache.end() && found->second.job == job) {
+        writes.recut.push_back(TextCacheWrites::Recut { key, job, cut });
+    }
+    return cut;
+}
+
+}
+
+TextCache::HeldBack::HeldBack(TextCacheWrites& writes)
+    : m_previous(std::exchange(t_held_back, &writes))
+{
+}
+
+TextCache::HeldBack::~HeldBack()
+{
+    t_held_back = m_previous;
+}
+
+void TextCache::apply(FontSetSlot& slot, TextCacheWrites&& writes)
+{
+    for (auto key : writes.used) {
+        if (auto found = slot.text_cache.find(key); found != slot.text_cache.end())
+            found->second.generation = slot.generation;
+    }
+    // The first text made under a key takes it, as when made one after another.
+    for (auto& made : writes.made) {
+        made.entry.generation = slot.generation;
+        slot.text_cache.try_emplace(made.key, std::move(made.entry));
+    }
+    for (auto& recut : writes.recut) {
+        if (auto found = slot.text_cache.find(recut.key); found != slot.text_cache.end() && found->second.job == recut.job)
+            found->second.cut = std::move(recut.cut);
+    }
+}
+
 std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextLayoutInputs const& inputs, LineCut const& way)
 {
     uint64_t const key = slot.keying == TextCacheKeying::Hash ? TextCache::key(inputs) : 0;
-    std::optional<LaidOutText> text;
+    if (t_held_back)
+        return held_back_row_texts(slot, inputs, way, key, *t_held_back);
     std::shared_ptr<TextLayoutJob const> job;
+    FontSet* font_set = nullptr;
     {
         std::lock_guard lock(slot.mutex);
+        font_set = slot.font_set.get();
         auto found = slot.text_cache.find(key);
         if (found != slot.text_cache.end() && same_inputs(found->second, inputs)) {
             TextCacheEntry& entry = found->second;
@@ -180,10 +245,9 @@ std::shared_ptr<CutRowTexts const> TextCache::row_texts(FontSetSlot& slot, TextL
                     TextCacheEntry { job, std::vector<TabStop>(inputs.tab_stops.begin(), inputs.tab_stops.end()), static_cast<uint8_t>(inputs.justification), nullptr, slot.generation });
             }
         }
-        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
     }
 
-    auto cut = cut_of(std::move(*text), way);
+    auto cut = cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
     std::lock_guard lock(slot.mutex);
     if (auto entry = slot.text_cache.find(key); entry != slot.text_cache.end() && entry->second.job == job)
         entry->second.cut = cut;
@@ -194,12 +258,14 @@ std::shared_ptr<CutRowTexts const> TextCache::wrapped_row_texts(FontSetSlot& slo
 {
     auto job = job_for(inputs);
     job->row_widths.assign(row_widths.begin(), row_widths.end());
-    std::optional<LaidOutText> text;
-    {
+    FontSet* font_set = nullptr;
+    if (t_held_back) {
+        font_set = slot.font_set.get();
+    } else {
         std::lock_guard lock(slot.mutex);
-        text = layout_text(*slot.font_set, job, inputs.tab_stops, inputs.justification);
+        font_set = slot.font_set.get();
     }
-    return cut_of(std::move(*text), way);
+    return cut_of(layout_text(*font_set, job, inputs.tab_stops, inputs.justification), way);
 }
 
 }

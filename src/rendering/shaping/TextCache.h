@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace quarvel::rendering {
 
@@ -33,6 +34,23 @@ struct LineCut {
     float grid_pitch { 0 };
 };
 
+// Writes to a slot's text cache held back while several threads shape under one lock.
+struct TextCacheWrites {
+    struct Made {
+        uint64_t key;
+        TextCacheEntry entry;
+    };
+    // The same text laid out again, cut another way.
+    struct Recut {
+        uint64_t key;
+        std::shared_ptr<TextLayoutJob const> job;
+        std::shared_ptr<CutRowTexts const> cut;
+    };
+    std::vector<uint64_t> used;
+    std::vector<Made> made;
+    std::vector<Recut> recut;
+};
+
 // The laid-out texts of a font set slot, shared by every paragraph, page and document whose
 // inputs are equal, within a frame and into the next one.
 class TextCache {
@@ -42,13 +60,30 @@ public:
     static uint64_t key(TextLayoutInputs const&);
 
     // The text of the inputs laid out and cut into one text per row: the cached rows when
-    // equal inputs were laid out and cut the same way; else laid out under the slot's mutex
-    // and cut after it, and kept for the next request.
+    // equal inputs were laid out and cut the same way; else laid out and cut outside the
+    // slot's mutex (the font set is safe to share between threads) and kept for the next
+    // request. The slot's font set must not be replaced meanwhile: sets are replaced only
+    // between frames, on the thread that shapes.
     static std::shared_ptr<CutRowTexts const> row_texts(FontSetSlot&, TextLayoutInputs const&, LineCut const&);
-    // The same with a wrap width for each row in turn (the last for the rows after), laid out
-    // under the slot's mutex and kept nowhere: text beside drawings is laid out where it is
-    // placed.
+    // The same with a wrap width for each row in turn (the last for the rows after), kept
+    // nowhere: text beside drawings is laid out where it is placed.
     static std::shared_ptr<CutRowTexts const> wrapped_row_texts(FontSetSlot&, TextLayoutInputs const&, std::span<float const> row_widths, LineCut const&);
+
+    // While one lives on a thread, that thread's requests read the cache without taking the
+    // slot's mutex and list what they would write in `writes`: another thread holds the mutex
+    // meanwhile, so that no one writes, and applies every list once the threads are done.
+    class HeldBack {
+    public:
+        explicit HeldBack(TextCacheWrites& writes);
+        ~HeldBack();
+        HeldBack(HeldBack const&) = delete;
+        HeldBack& operator=(HeldBack const&) = delete;
+
+    private:
+        TextCacheWrites* m_previous;
+    };
+    // Under the slot's mutex: the writes one thread held back.
+    static void apply(FontSetSlot&, TextCacheWrites&&);
 };
 
 }

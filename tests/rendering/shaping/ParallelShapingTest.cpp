@@ -1,0 +1,180 @@
+// Long lists of blocks are shaped on several threads: the shaped stage and the pages are the
+// ones shaping on one thread gives, glyph for glyph.
+#include "rendering/LayoutDump.h"
+#include "rendering/LayoutPackage.h"
+#include "rendering/PageCollector.h"
+#include "rendering/fonts/FontSet.h"
+#include "rendering/fonts/FontSetSlot.h"
+#include "rendering/framing/FramingFixture.h"
+#include "rendering/shaping/ShapingThreads.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <new>
+#include <set>
+#include <thread>
+
+using namespace quarvel;
+using namespace quarvel::rendering;
+using namespace quarvel::rendering::test;
+
+namespace {
+
+// Every glyph of every line of the nodes, with its place and advance, one line a row.
+void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out);
+
+void append_glyphs(LayoutNode const& node, std::string& out)
+{
+    if (auto const* paragraph = node.as_paragraph()) {
+        append_glyphs(paragraph->items, out);
+    } else if (auto const* line = node.as_line()) {
+        out += "line " + std::to_string(line->x) + ":";
+        if (line->row_text) {
+            for (auto const& row : line->row_text->rows) {
+                for (auto const& glyph : row.glyphs)
+                    out += " " + std::to_string(glyph.chr) + "@" + std::to_string(glyph.x) + "," + std::to_string(glyph.y) + "+" + std::to_string(glyph.advance);
+                out += " |" + std::to_string(row.mesh.mesh.vertices.size());
+            }
+        }
+        out += "\n";
+        append_glyphs(line->objects, out);
+        for (auto const& note : line->footnotes)
+            append_glyphs(note.nodes, out);
+        for (auto const& note : line->endnotes)
+            append_glyphs(note.nodes, out);
+    } else if (auto const* container = node.as_container()) {
+        append_glyphs(container->children, out);
+    }
+}
+
+void append_glyphs(std::vector<LayoutNode> const& nodes, std::string& out)
+{
+    for (auto const& node : nodes)
+        append_glyphs(node, out);
+}
+
+struct ThreadedLayout {
+    std::string shaped;
+    std::string glyphs;
+    std::string pages;
+    size_t page_count { 0 };
+    // The text cache after the layout: its entries, and those holding their rows.
+    size_t cached { 0 };
+    size_t cached_with_rows { 0 };
+};
+
+// A whole layout in a context of its own (its own font set and text cache), shaped on
+// `threads` threads.
+ThreadedLayout lay_out_on_threads(docx::Docx& document, size_t threads)
+{
+    auto context = builtin_font_context();
+    context.shaping_threads = threads;
+    DocumentLayout layout;
+    PageCollector canvas;
+    for (int frame = 0; frame < 4 && (layout.package.stage() != LayoutStage::Paginated || !canvas.has_pages()); ++frame) {
+        FontSet::prepare_frame(context, 1.0f, 2048);
+        LayoutPackage::update(context, layout, document, canvas, 1.0f, 1.0f);
+    }
+    ThreadedLayout result;
+    if (auto const* shaped = layout.package.shaped()) {
+        result.shaped = LayoutDump::dump(shaped->sections);
+        for (auto const& section : shaped->sections)
+            append_glyphs(section.body, result.glyphs);
+    }
+    std::vector<PageLayout> pages;
+    for (auto const& page : canvas.pages)
+        pages.push_back(*page);
+    result.pages = LayoutDump::dump(pages);
+    result.page_count = pages.size();
+    if (auto slot = context.font_set(font_set_key(1.0f))) {
+        std::lock_guard lock(slot->mutex);
+        result.cached = slot->text_cache.size();
+        for (auto const& [key, entry] : slot->text_cache)
+            result.cached_with_rows += entry.cut ? 1 : 0;
+    }
+    return result;
+}
+
+}
+
+TEST(ParallelShaping, GivesTheLayoutOfShapingOnOneThread)
+{
+    struct Case {
+        char const* what;
+        std::function<docx::Docx()> document;
+        size_t at_least_pages;
+    };
+    Case const cases[] = {
+        { "bug65649.docx", [] { return open_corpus_document("poi/bug65649.docx"); }, 1 },
+        { "a long agreement", [] {
+             auto document = open_corpus_document("legal/common-paper-design-partner-agreement.docx");
+             auto& body = document.document.body.children;
+             size_t const original = body.size();
+             for (int copy = 1; copy < 20; ++copy) {
+                 for (size_t i = 0; i < original; ++i)
+                     body.push_back(body[i].clone());
+             }
+             return document;
+         },
+            40 },
+    };
+    for (auto const& [what, make, at_least_pages] : cases) {
+        docx::Docx document = make();
+        auto const serial = lay_out_on_threads(document, 1);
+        auto const parallel = lay_out_on_threads(document, 4);
+        ASSERT_GE(serial.page_count, at_least_pages) << what;
+        ASSERT_FALSE(serial.glyphs.empty()) << what;
+        EXPECT_EQ(serial.page_count, parallel.page_count) << what;
+        EXPECT_TRUE(serial.shaped == parallel.shaped) << what << ": the shaped stages differ";
+        EXPECT_TRUE(serial.glyphs == parallel.glyphs) << what << ": the glyphs differ";
+        EXPECT_TRUE(serial.pages == parallel.pages) << what << ": the pages differ";
+        // The threads' texts went into the cache as shaping on one thread puts them.
+        EXPECT_GT(parallel.cached, 0u) << what;
+        EXPECT_EQ(serial.cached, parallel.cached) << what;
+        EXPECT_EQ(serial.cached_with_rows, parallel.cached_with_rows) << what;
+    }
+}
+
+TEST(ParallelShaping, CallsEveryIndexOnceOnSeveralThreads)
+{
+    for (size_t count : { size_t(0), size_t(1), size_t(15), size_t(1000) }) {
+        std::vector<std::atomic<int>> calls(count);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        std::vector<std::set<std::thread::id>> numbered(4);
+        for_each_index_in_parallel(count, 4, [&](size_t i, size_t thread) {
+            calls[i].fetch_add(1);
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            ASSERT_LT(thread, 4u);
+            numbered[thread].insert(std::this_thread::get_id());
+        });
+        // Each thread has its own number.
+        for (auto const& ids : numbered)
+            EXPECT_LE(ids.size(), 1u) << count << " indices";
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(calls[i].load(), 1) << count << " indices, index " << i;
+        EXPECT_LE(threads.size(), 4u);
+        if (count == 0) {
+            EXPECT_TRUE(threads.empty());
+        }
+    }
+    // What a call throws reaches the caller once every thread has stopped.
+    std::atomic<size_t> done { 0 };
+    EXPECT_THROW(for_each_index_in_parallel(1000, 4, [&](size_t i, size_t) {
+        if (i == 500)
+            throw std::bad_alloc();
+        done.fetch_add(1);
+    }),
+        std::bad_alloc);
+    EXPECT_LT(done.load(), 1000u);
+    EXPECT_EQ(threads_for(1000, 4), 4u);
+    EXPECT_EQ(threads_for(15, 4), 1u);
+    EXPECT_EQ(threads_for(0, 4), 1u);
+    EXPECT_EQ(shaping_threads(3), 3u);
+    EXPECT_GE(shaping_threads(0), 1u);
+    EXPECT_LE(shaping_threads(0), 8u);
+}
