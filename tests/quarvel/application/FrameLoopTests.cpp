@@ -260,6 +260,41 @@ TEST(PageTextures, TheLeastRecentlyShownGoPastTheBudget)
     EXPECT_EQ(textures.size(), 5u);
 }
 
+TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
+{
+    quarvel::test::FakeHost host;
+    auto budget = std::make_shared<app::TextureBudget>(app::TextureBudget { 100 });
+    app::PageTextures textures(budget);
+    platform::RgbaImage image { 5, 1, std::vector<uint8_t>(20, 0) };
+    rendering::MonotonicTime const start {};
+    textures.begin_frame(start);
+    EXPECT_FALSE(textures.next_release());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 0, image).empty());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 1, image).empty());
+    EXPECT_EQ(budget->used, 40u);
+    EXPECT_EQ(textures.next_release(), start + app::texture_kept_unshown);
+
+    // Page 0 is shown again later; page 1 is not.
+    textures.begin_frame(start + std::chrono::seconds(15));
+    EXPECT_NE(textures.show("/a.pdf", 0), nullptr);
+    EXPECT_TRUE(textures.release_unshown(host, start + std::chrono::seconds(19)).empty());
+    auto released = textures.release_unshown(host, start + app::texture_kept_unshown);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].page, 1u);
+    EXPECT_TRUE(textures.contains("/a.pdf", 0));
+    EXPECT_EQ(budget->used, 20u);
+    EXPECT_EQ(textures.next_release(), start + std::chrono::seconds(15) + app::texture_kept_unshown);
+
+    // What others take of the shared budget leaves less room: the oldest texture goes.
+    budget->used += 70;
+    auto evicted = textures.put(host, "/b.pdf", 0, image);
+    ASSERT_EQ(evicted.size(), 1u);
+    EXPECT_EQ(evicted[0].path, "/a.pdf");
+    EXPECT_EQ(budget->used, 90u);
+    textures.clear(host);
+    EXPECT_EQ(budget->used, 70u);
+}
+
 TEST(PageImage, DarkModeTurnsPaperDarkAndInkLight)
 {
     document::PdfRaster raster { 3, 1, { 255, 255, 255, 255, 0, 0, 0, 128, 229, 10, 230, 7 } };
