@@ -194,6 +194,13 @@ void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pi
     row.mesh = RowMesh {};
     if (row.glyphs.empty())
         return;
+    // Built in the thread's scratch mesh and copied out at its size: every row's mesh is kept
+    // while its page is laid out, and highlights and decorations would leave the vectors
+    // grown past what they hold.
+    thread_local Mesh scratch;
+    scratch.indices.clear();
+    scratch.vertices.clear();
+    row.mesh.mesh = std::move(scratch);
     Mesh& mesh = row.mesh.mesh;
     mesh.indices.reserve(row.glyphs.size() * 6);
     mesh.vertices.reserve(row.glyphs.size() * 4);
@@ -225,6 +232,11 @@ void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pi
     for (size_t i = row.mesh.glyph_vertex_end; i < mesh.vertices.size(); ++i)
         bounds.add_point(mesh.vertices[i].position);
     row.mesh.mesh_bounds = bounds;
+
+    scratch = std::move(mesh);
+    mesh.indices.assign(scratch.indices.begin(), scratch.indices.end());
+    mesh.vertices.assign(scratch.vertices.begin(), scratch.vertices.end());
+    mesh.texture_id = scratch.texture_id;
 }
 
 }
