@@ -17,6 +17,7 @@
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
+#include "quarvel/application/ClosedDocuments.h"
 #include "quarvel/application/PageSheetStore.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Services.h"
@@ -344,6 +345,7 @@ public:
     std::function<void()> after_saving;
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
+    ClosedDocuments closed_documents;
     // What PDF page pictures and painted pages take together.
     std::shared_ptr<TextureBudget> texture_budget { std::make_shared<TextureBudget>() };
     PageTextures page_textures { texture_budget };

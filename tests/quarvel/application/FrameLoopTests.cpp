@@ -11,6 +11,7 @@
 #include "rendering/fonts/FontSet.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
 
@@ -144,6 +145,51 @@ TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
     EXPECT_TRUE(handle.read()->canvas.has_pages());
+}
+
+TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
+{
+    auto heap_in_use = [] {
+        auto const info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    auto const path = quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string();
+    // A first open and close, so that the fonts and glyphs it needs stay out of the measure.
+    for (int round = 0; round < 2; ++round) {
+        size_t const before = heap_in_use();
+        application->open_focused(load(path));
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        ASSERT_TRUE(application->focused_document_laid_out());
+        size_t const opened = heap_in_use();
+        ASSERT_GT(opened, before + (size_t(32) << 20)) << "a 178-page report takes tens of megabytes";
+        application->document_manager.close_focused();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_FALSE(application->closed_documents.waiting());
+        if (round == 1) {
+            EXPECT_LT(heap_in_use(), before + (opened - before) / 20) << "closed, the document holds nothing";
+        }
+    }
+}
+
+TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
+{
+    app::ClosedDocuments closed;
+    auto a = document::DocumentHandle::make(document::OpenDocument::blank());
+    auto b = document::DocumentHandle::make(document::OpenDocument::blank());
+    EXPECT_FALSE(closed.follow(std::vector { a, b }));
+    // b closes, but a worker still holds it.
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    EXPECT_TRUE(closed.waiting());
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    b = {};
+    EXPECT_TRUE(closed.follow(std::vector { a }));
+    EXPECT_FALSE(closed.waiting());
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    // A document freed as it closes gives its memory back in the next frame.
+    a = {};
+    EXPECT_TRUE(closed.follow(std::vector<document::DocumentHandle> {}));
 }
 
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
