@@ -66,6 +66,7 @@ public:
     // The texture of a page, marked as shown now; null when it has none.
     void* show(std::string const& path, uint64_t page);
     annotator::TextureHandle page_texture(std::string const& path, uint64_t page) override { return annotator::TextureHandle(reinterpret_cast<uintptr_t>(show(path, page))); }
+    void keep(std::string const& path, uint64_t page) override { (void)show(path, page); }
     // Frees the textures of every document whose path is not in `open_paths`.
     void retain(FrameHost&, std::set<std::string, std::less<>> const& open_paths);
     void clear(FrameHost&);
