@@ -1,13 +1,15 @@
 // The memory a document's layout holds, in bytes per laid-out page, on a real report (178
 // pages) and on a 1,000-page agreement: in all, and for each part, released one after the
 // other (the canvas's items, the rendered pages, the paginated, shaped, framed, numbered and
-// styled stages). Heap bytes in use as the allocator counts them; the fonts' caches are
+// styled stages, then the laid-out texts the font sets keep for the next layout: the rows'
+// glyphs and meshes). Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
 #include "docx/parts/Docx.h"
 #include "rendering/DocumentLayout.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
+#include "rendering/fonts/FontSetSlot.h"
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
@@ -50,6 +52,13 @@ void BM_LayoutMemory(benchmark::State& state)
             cursor::Canvas canvas;
             rendering::LayoutPackage::update_until_paginated(context, warm, document, canvas, 8192);
         }
+        auto clear_texts = [&] {
+            for (auto& [key, slot] : context.font_sets) {
+                std::lock_guard lock(slot->mutex);
+                slot->text_cache.clear();
+            }
+        };
+        clear_texts();
         size_t const before = heap_in_use();
         rendering::DocumentLayout layout;
         cursor::Canvas canvas;
@@ -78,6 +87,7 @@ void BM_LayoutMemory(benchmark::State& state)
         state.counters["framed"] = freed_by([&] { layout.package.invalidate_framed(); });
         state.counters["numbered"] = freed_by([&] { layout.package.invalidate_numbered(); });
         state.counters["styled"] = freed_by([&] { layout.package.clear_stages(); });
+        state.counters["texts"] = freed_by(clear_texts);
         state.counters["bytes_per_page"] = static_cast<double>(held) / static_cast<double>(pages);
         state.counters["model_per_page"] = static_cast<double>(model) / static_cast<double>(pages);
         state.counters["pages"] = static_cast<double>(pages);

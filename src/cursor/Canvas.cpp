@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace quarvel::cursor {
 
@@ -31,39 +32,6 @@ bool is_entry_kind(uint32_t kind)
     return kind != 2 && kind != 3;
 }
 
-size_t item_glyphs_in(std::vector<LayoutBlock> const& blocks)
-{
-    size_t glyphs = 0;
-    for (auto const& block : blocks)
-        glyphs += block.glyphs.size() + item_glyphs_in(block.children);
-    return glyphs;
-}
-
-// The bytes of the glyph entries a page's items take at most: the page's memory for them is
-// made that large at once, not grown in ever larger blocks.
-size_t item_glyph_bytes(PageLayout const& page)
-{
-    size_t glyphs = item_glyphs_in(page.header) + item_glyphs_in(page.body) + item_glyphs_in(page.footer);
-    for (auto const* areas : { &page.footnotes, &page.endnotes }) {
-        for (auto const& area : *areas)
-            glyphs += item_glyphs_in(area.blocks);
-    }
-    return glyphs * sizeof(LayoutGlyph);
-}
-
-}
-
-void transform_all(std::span<CanvasItem> items, Vec2 offset, float scale)
-{
-    if (scale == 1 && offset.x == 0 && offset.y == 0)
-        return;
-    for (auto& item : items) {
-        item.rect = transformed(item.rect, offset, scale);
-        for (auto& glyph : item.glyphs) {
-            if (glyph.has_rect())
-                glyph.rect = transformed(glyph.rect, offset, scale);
-        }
-    }
 }
 
 size_t Canvas::paragraph_hash(Cursor const& cursor)
@@ -165,7 +133,7 @@ void Canvas::rebuild_items()
             state = old.end;
             ++m_reused_pages;
         } else {
-            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(std::max<size_t>(item_glyph_bytes(*built.page) + 256, 1024));
+            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
             build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
         }
         built.item_count = m_items.size() - built.first_item;
@@ -277,27 +245,44 @@ void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildStat
 
 void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
 {
-    CanvasItem& item = out.items.emplace_back(CanvasItem { running, std::pmr::vector<LayoutGlyph>(out.glyph_memory), line.rect });
+    CanvasItem& item = out.items.emplace_back(CanvasItem { running, {}, line.rect });
     for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
         item.cursor.path.offsets[i] = 0;
-    bool const one_entry_each = std::none_of(line.glyphs.begin(), line.glyphs.end(), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    // Most lines take their entries as they stand on the page: every glyph between a list
+    // label before them and a paragraph mark after them has a character position of its own.
+    std::span<LayoutGlyph const> const all = line.glyphs;
+    size_t first = 0;
+    size_t end = all.size();
+    while (first < end && !is_entry_kind(all[first].kind))
+        ++first;
+    while (end > first && !is_entry_kind(all[end - 1].kind))
+        --end;
+    bool const one_entry_each = std::none_of(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(end), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
     if (one_entry_each) {
-        item.glyphs.assign(line.glyphs.begin(), line.glyphs.end());
-        running.char_i += line.glyphs.size();
+        item.glyphs = all.subspan(first, end - first);
+        running.char_i += item.glyphs.size();
         return;
     }
-    item.glyphs.reserve(line.glyphs.size());
+    size_t entries = 0;
+    for (auto const& glyph : line.glyphs)
+        entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && entries > 0) ? 1 : 0;
+    if (entries == 0)
+        return;
+    auto* memory = static_cast<LayoutGlyph*>(out.glyph_memory->allocate(entries * sizeof(LayoutGlyph), alignof(LayoutGlyph)));
+    size_t written = 0;
     for (auto const& glyph : line.glyphs) {
         if (!is_entry_kind(glyph.kind))
             continue;
         // The further glyphs of one character widen its entry.
-        if (glyph.continues_character && !item.glyphs.empty()) {
-            item.glyphs.back().rect.unite(glyph.rect);
+        if (glyph.continues_character && written > 0) {
+            memory[written - 1].rect.unite(glyph.rect);
             continue;
         }
-        item.glyphs.push_back(glyph);
+        std::construct_at(memory + written, glyph);
+        ++written;
         ++running.char_i;
     }
+    item.glyphs = std::span<LayoutGlyph const>(memory, written);
 }
 
 void Canvas::index_items()

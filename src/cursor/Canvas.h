@@ -19,8 +19,10 @@ namespace quarvel::cursor {
 // `cursor.char_i + g`) and its rectangle.
 struct CanvasItem {
     Cursor cursor;
-    // Drawn from the memory of the page's items on the canvas (a copy draws its own).
-    std::pmr::vector<LayoutGlyph> glyphs;
+    // The line's own glyphs on its page when each takes a character position of its own (most
+    // lines), else entries drawn from the memory of the page's items on the canvas. A copy
+    // shares them: they live while the canvas keeps the page.
+    std::span<LayoutGlyph const> glyphs;
     Rect rect;
 
     // The cursor before the character of glyph `g`.
@@ -35,9 +37,6 @@ struct CanvasItem {
     // where punctuation meets other text, and the position after the last glyph.
     std::vector<Cursor> word_boundaries() const;
 };
-
-// Moves and scales item and glyph rectangles in place.
-void transform_all(std::span<CanvasItem>, Vec2 offset, float scale);
 
 // A cursor's place on the canvas: an item and a glyph of it.
 struct CanvasLocation {

@@ -482,7 +482,7 @@ void DocumentManager::reset_all_layouts()
         auto record = handle.write();
         if (record->is_pdf) {
             for (auto& slot : record->pdf_data.textured_pages) {
-                slot.picture.reset();
+                slot.has_picture = false;
                 slot.state = PageState::Wanted;
             }
             record->needs_redraw = true;

@@ -1,6 +1,25 @@
 #include "document/PageRequests.h"
 
+#include <algorithm>
+
 namespace quarvel::document {
+
+PageSpan pages_near_view(std::span<uint64_t const> visible, uint64_t page_count)
+{
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool any = false;
+    for (uint64_t page : visible) {
+        if (page >= page_count)
+            continue;
+        first = any ? std::min(first, page) : page;
+        last = any ? std::max(last, page) : page;
+        any = true;
+    }
+    first = first > prefetch_margin ? first - prefetch_margin : 0;
+    last = std::min(last + prefetch_margin + 1, page_count);
+    return PageSpan { std::min(first, last), last };
+}
 
 std::optional<PageRequest> next_page_request(OpenDocument& document)
 {
@@ -12,14 +31,18 @@ std::optional<PageRequest> next_page_request(OpenDocument& document)
             if (page >= slots.size())
                 continue;
             auto& slot = slots[page];
-            if (slot.picture || slot.state == PageState::FetchRequested)
+            if (slot.has_picture || slot.state == PageState::FetchRequested)
                 continue;
             slot.state = PageState::FetchRequested;
             return PageRequest { request::FetchPage { *document.path, page }, true };
         }
     }
-    for (uint64_t page = 0; page < slots.size(); ++page) {
-        if (slots[page].state != PageState::Wanted)
+    auto const near = pages_near_view(document.pdf_data.visible_pages, slots.size());
+    for (uint64_t page = near.first; page < near.end; ++page) {
+        // A page of the focused PDF whose texture went is asked for again as it comes near.
+        auto const state = slots[page].state;
+        bool const wanted = state == PageState::Wanted || (document.focused && state == PageState::Idle);
+        if (!wanted || slots[page].has_picture)
             continue;
         slots[page].state = PageState::PrefetchRequested;
         return PageRequest { request::PrefetchPage { *document.path, page }, false };

@@ -9,9 +9,21 @@
 
 namespace quarvel::document {
 
+// Pages this many before the first shown and after the last are prefetched; farther ones wait
+// until the view comes near them.
+inline constexpr uint64_t prefetch_margin = 2;
+
+// The pages near the view: the shown ones (the first page when none is shown yet) and the
+// margin around them, as `first` to before `end`.
+struct PageSpan {
+    uint64_t first { 0 };
+    uint64_t end { 0 };
+};
+PageSpan pages_near_view(std::span<uint64_t const> visible, uint64_t page_count);
+
 // The page picture one PDF asks the loader for in this frame: the first visible page without a
 // picture of the focused PDF (a fetch, after which the frame asks for nothing more), else the
-// first page still wanted (a prefetch). The page's slot records the request.
+// first page near the view still wanted (a prefetch). The page's slot records the request.
 struct PageRequest {
     ServerRequest request;
     bool ends_frame { false };

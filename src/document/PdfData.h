@@ -23,9 +23,10 @@ enum class PageState : uint8_t {
     Wanted = 3,
 };
 
-// One page of an open PDF: its picture once rendered, its displayed size and its requests.
+// One page of an open PDF: whether its picture is on a texture, its displayed size and its
+// requests. The pixels live on the texture only.
 struct PageSlot {
-    std::optional<PdfRaster> picture;
+    bool has_picture { false };
     float width { 0 };
     float height { 0 };
     PageState state { PageState::Wanted };

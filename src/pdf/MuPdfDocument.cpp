@@ -110,7 +110,10 @@ struct ThreadMemory {
 
 // One MuPDF context per document. The library's resource store compares the keys of different
 // documents wrongly (a direct dictionary of one is looked up by object number in the other),
-// so no two documents share a store.
+// so no two documents share a store. Pages are rendered once each and kept as textures: the
+// store keeps what the pages near the view share (fonts, a picture on every page), not the
+// library's default of 256 MiB for each document.
+constexpr size_t store_size = size_t(32) << 20;
 struct Context {
     std::shared_ptr<ThreadMemory> memory;
     fz_alloc_context alloc {};
@@ -123,7 +126,7 @@ struct Context {
     {
         alloc = { &memory->counter, counted_malloc, counted_realloc, counted_free };
         memory->counter.unlimited = true;
-        ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT);
+        ctx = fz_new_context(&alloc, nullptr, store_size);
         memory->counter.unlimited = false;
         if (!ctx)
             return;

@@ -17,6 +17,7 @@
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
+#include "quarvel/application/ClosedDocuments.h"
 #include "quarvel/application/PageSheetStore.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Services.h"
@@ -344,9 +345,12 @@ public:
     std::function<void()> after_saving;
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
-    PageTextures page_textures;
+    ClosedDocuments closed_documents;
+    // What PDF page pictures and painted pages take together.
+    std::shared_ptr<TextureBudget> texture_budget { std::make_shared<TextureBudget>() };
+    PageTextures page_textures { texture_budget };
     // Painted pages of the documents shown, drawn again while they do not change.
-    PageSheetStore page_sheets;
+    PageSheetStore page_sheets { texture_budget };
     // Failures, in order; the status bar shows the last until an action of the user's
     // succeeds (a frame with a key or click that adds no failure), which makes it old news.
     std::vector<std::string> errors;
@@ -438,6 +442,8 @@ private:
     void file_loader_answer(FrameHost&, document::response::Described&);
     void file_loader_answer(FrameHost&, document::response::Unlocked&);
     void file_loader_answer(FrameHost&, document::response::PageRendered&);
+    // Marks the pages whose textures went as without a picture.
+    void forget_page_pictures(std::vector<PageTextures::Evicted> const&);
     void file_loader_answer(FrameHost&, document::response::OcrText&);
     void file_loader_answer(FrameHost&, document::response::PdfPageText&);
     void file_loader_answer(FrameHost&, document::response::LoadNote&);

@@ -52,7 +52,7 @@ void TraceDevice::fill_mesh(Mesh const& mesh, TextureId texture, Vec2 origin)
             continue;
         bool solid = true;
         for (uint32_t k = 0; k < 4; ++k)
-            solid = solid && mesh.vertices[first + k].uv == Vec2 {};
+            solid = solid && mesh.vertices[first + k].uv == AtlasPoint {};
         if (!solid)
             continue;
         Vertex const& top_left = mesh.vertices[first];

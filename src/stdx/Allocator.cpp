@@ -16,4 +16,10 @@ void tune_allocator()
     mallopt(M_MXFAST, 0);
 }
 
+
+void give_back_memory()
+{
+    malloc_trim(0);
+}
+
 }

@@ -7,4 +7,8 @@ namespace quarvel::stdx {
 // pages back in on every open costs more than the reading itself.
 void tune_allocator();
 
+// Hands the memory that lies free in the heap back to the system: after a document closed,
+// whose blocks the tuning above would otherwise keep.
+void give_back_memory();
+
 }

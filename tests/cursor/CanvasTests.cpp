@@ -427,6 +427,32 @@ TEST(Canvas, APointFindsTheNearestLineOnAnyPage)
         EXPECT_EQ(canvas.position_at_point(everywhere, 1, y), expected) << what;
 }
 
+TEST(Canvas, ItemsShowThePagesOwnGlyphs)
+{
+    // A list label before the text and a paragraph mark after it take no entries; a glyph
+    // that goes on with the character before it widens that character's entry.
+    LayoutBlock labelled = line(U"##ab$", 0, 0);
+    LayoutBlock capitals = line(U"SSx", 0, 20);
+    capitals.glyphs[1].continues_character = true;
+    auto canvas = built({ page(0, { paragraph(1, { line(U"plain", 0, 0) }), paragraph(2, { labelled }), paragraph(3, { capitals }) }) });
+    auto const& body = canvas.pages()[0]->body;
+    auto const items = canvas.items();
+    ASSERT_EQ(items.size(), 3u);
+    // Shown where the page holds them, not copied.
+    EXPECT_EQ(items[0].glyphs.data(), body[0].children[0].glyphs.data());
+    ASSERT_EQ(items[1].glyphs.size(), 2u);
+    EXPECT_EQ(items[1].glyphs.data(), body[1].children[0].glyphs.data() + 2);
+    EXPECT_EQ(items[1].glyphs[0].code_point, U'a');
+    // One entry for the two glyphs of the first character, spanning both.
+    ASSERT_EQ(items[2].glyphs.size(), 2u);
+    EXPECT_NE(items[2].glyphs.data(), body[2].children[0].glyphs.data());
+    Rect both = body[2].children[0].glyphs[0].rect;
+    both.unite(body[2].children[0].glyphs[1].rect);
+    EXPECT_EQ(items[2].glyphs[0].rect, both);
+    EXPECT_EQ(items[2].glyphs[1].code_point, U'x');
+    EXPECT_EQ(canvas.selected_text(Selection { body_at({ 0 }), body_at({ 2 }, 1, true), false, false, true }), "plain\nab\nSx");
+}
+
 TEST(Canvas, MovedWhole)
 {
     auto canvas = two_paragraphs();
@@ -436,14 +462,3 @@ TEST(Canvas, MovedWhole)
     EXPECT_EQ(canvas.selected_text(Selection { body_at({ 0 }), body_at({ 1 }, 3, true), false, false, true }), "hello world\nnext");
 }
 
-TEST(Canvas, TransformAll)
-{
-    auto canvas = two_paragraphs();
-    std::vector<CanvasItem> items(canvas.items().begin(), canvas.items().end());
-    auto before = items;
-    transform_all(items, Vec2 { 0, 0 }, 1);
-    EXPECT_EQ(items[0].rect, before[0].rect);
-    transform_all(items, Vec2 { 10, 0 }, 2);
-    EXPECT_EQ(items[0].rect, (Rect { 10, 0, 130, 40 }));
-    EXPECT_EQ(items[0].glyphs[1].rect, (Rect { 30, 0, 50, 40 }));
-}

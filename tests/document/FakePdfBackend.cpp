@@ -73,7 +73,7 @@ stdx::ErrorOr<PdfOpening> FakePdfBackend::open(std::string const& path, std::sha
         if (page < laid_out && page == empty)
             opening.pages_without_text.push_back(page);
         opening.pages.push_back(page < laid_out ? page_layout(page, empty) : rendering::PageLayout {});
-        opening.data.textured_pages.push_back(PageSlot { std::nullopt, 600, 800, PageState::Wanted });
+        opening.data.textured_pages.push_back(PageSlot { false, 600, 800, PageState::Wanted });
     }
     opening.data.pages_with_text = laid_out;
     m_parsed[path] = Parsed { pages, empty };

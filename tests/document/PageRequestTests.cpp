@@ -55,6 +55,61 @@ TEST(PageRequests, PagesArePrefetchedOneAFrameAndAVisiblePageGoesFirst)
     EXPECT_TRUE(drain(channel.second).empty());
 }
 
+TEST(PageRequests, OnlyPagesNearTheViewArePrefetched)
+{
+    auto channel = stdx::Channel<ServerRequest>::make();
+    auto a = pdf_of("/a.pdf", 50);
+    a.write()->pdf_data.visible_pages = { 20, 21 };
+    std::vector<DocumentHandle> documents { a };
+    std::vector<int> prefetched;
+    for (int frame = 0; frame < 10; ++frame) {
+        request_pages(documents, channel.first);
+        for (auto const& [what, page] : drain(channel.second))
+            prefetched.push_back(page);
+    }
+    EXPECT_EQ(prefetched, (std::vector<int> { 18, 19, 20, 21, 22, 23 }));
+
+    // A page of the focused PDF whose texture went is asked for again once it comes near.
+    {
+        auto document = a.write();
+        document->focused = true;
+        for (auto& slot : document->pdf_data.textured_pages) {
+            slot.state = PageState::Idle;
+            slot.has_picture = true;
+        }
+        document->pdf_data.textured_pages[40].has_picture = false;
+        document->pdf_data.visible_pages = { 37 };
+    }
+    request_pages(documents, channel.first);
+    EXPECT_TRUE(drain(channel.second).empty());
+    a.write()->pdf_data.visible_pages = { 38 };
+    request_pages(documents, channel.first);
+    EXPECT_EQ(drain(channel.second), (std::vector<std::pair<std::string, int>> { { "prefetch /a.pdf", 40 } }));
+}
+
+TEST(PageRequests, PagesNearTheView)
+{
+    struct Case {
+        std::vector<uint64_t> visible;
+        uint64_t count;
+        uint64_t first;
+        uint64_t end;
+    };
+    Case const cases[] = {
+        { {}, 50, 0, 3 },
+        { { 0 }, 50, 0, 3 },
+        { { 10, 12 }, 50, 8, 15 },
+        { { 49 }, 50, 47, 50 },
+        { { 70 }, 50, 0, 3 },
+        { {}, 0, 0, 0 },
+    };
+    for (auto const& entry : cases) {
+        auto near = pages_near_view(entry.visible, entry.count);
+        EXPECT_EQ(near.first, entry.first) << entry.visible.size() << " of " << entry.count;
+        EXPECT_EQ(near.end, entry.end) << entry.visible.size() << " of " << entry.count;
+    }
+}
+
 TEST(PageRequests, InactiveDocumentsAskForNothing)
 {
     auto channel = stdx::Channel<ServerRequest>::make();

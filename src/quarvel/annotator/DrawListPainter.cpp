@@ -104,7 +104,7 @@ void DrawListPainter::add_triangles(rendering::Mesh const& mesh, Vec2 offset, Ve
     auto vertex = [&](rendering::Vertex const& v) {
         ImDrawVert out;
         out.pos = ImVec2(v.position.x + offset.x, v.position.y + offset.y);
-        out.uv = ImVec2(v.uv.x * uv_scale.x, v.uv.y * uv_scale.y);
+        out.uv = ImVec2(float(v.uv.x) * uv_scale.x, float(v.uv.y) * uv_scale.y);
         if (!(v.color == last_color)) {
             last_color = v.color;
             last_packed = platform::toolkit_color(v.color);

@@ -2,6 +2,7 @@
 
 #include "cursor/PageQueries.h"
 #include "document/OpenDocument.h"
+#include "document/PageRequests.h"
 #include "quarvel/annotator/DocumentCanvas.h"
 
 #include <algorithm>
@@ -116,6 +117,12 @@ Vec2 place_pdf_pages(document::OpenDocument& document, Painter& painter, PdfFram
             outline_text(painter, canvas, moved_pages.empty() ? *pages[i] : *moved_pages[i]);
         painter.outline_rect(screen, 1, colors::page_outline);
         y = after_gap(y);
+    }
+    // The pages near the view keep their textures as if shown, ready when scrolled to.
+    if (document.path && frame.images) {
+        auto const near = document::pages_near_view(visible, slots.size());
+        for (uint64_t i = near.first; i < near.end; ++i)
+            frame.images->keep(*document.path, i);
     }
     bool const replaced = !moved_pages.empty();
     if (replaced)

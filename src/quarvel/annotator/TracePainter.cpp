@@ -72,7 +72,7 @@ void TracePainter::text_mesh(std::span<rendering::TextRow const> rows, Vec2 offs
         for (auto index : mesh.indices) {
             auto const& vertex = mesh.vertices.at(index);
             bounds.add_point({ vertex.position.x + offset.x, vertex.position.y + offset.y });
-            uv.add_point({ vertex.uv.x * uv_scale.x, vertex.uv.y * uv_scale.y });
+            uv.add_point({ float(vertex.uv.x) * uv_scale.x, float(vertex.uv.y) * uv_scale.y });
         }
         vertices += mesh.vertices.size();
         indices += mesh.indices.size();

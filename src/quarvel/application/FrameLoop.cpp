@@ -405,9 +405,18 @@ void Application::update_layouts(FrameHost& host)
         else if (refreshed.due)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
-    // Textures of documents that closed go with them.
+    // Textures of documents that closed go with them, and those not shown for a while.
     page_textures.retain(host, open_paths);
     page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
+    // A closed document's memory goes back to the system in the first frame after nothing
+    // holds it.
+    (void)closed_documents.follow(document_manager.unique_documents());
+    forget_page_pictures(page_textures.release_unshown(host, now));
+    page_sheets.release_unshown(host, now);
+    for (auto release : { page_textures.next_release(), page_sheets.next_release() }) {
+        if (release)
+            host.request_repaint(std::max(0.0, std::chrono::duration<double>(*release - now).count()));
+    }
 }
 
 bool Application::lay_out_first_pages(document::OpenDocument& document)

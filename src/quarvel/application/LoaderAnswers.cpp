@@ -184,6 +184,22 @@ void Application::file_loader_answer(FrameHost&, document::response::Unlocked& u
     document->needs_redraw = true;
 }
 
+void Application::forget_page_pictures(std::vector<PageTextures::Evicted> const& evicted)
+{
+    // A page whose texture went is asked for again when it comes near the view.
+    for (auto const& page : evicted) {
+        auto owner = document_manager.find_by_path(page.path);
+        if (!owner)
+            continue;
+        auto document = owner->write();
+        auto& slots = document->pdf_data.textured_pages;
+        if (page.page < slots.size()) {
+            slots[page.page].has_picture = false;
+            slots[page.page].state = document::PageState::Idle;
+        }
+    }
+}
+
 void Application::file_loader_answer(FrameHost& host, document::response::PageRendered& rendered)
 {
     auto handle = document_manager.find_by_path(rendered.path);
@@ -197,21 +213,10 @@ void Application::file_loader_answer(FrameHost& host, document::response::PageRe
             return;
         auto image = fit_within(page_image(rendered.raster, display_mode() == rendering::DarkMode::On ? DarkPages::Yes : DarkPages::No), host.max_texture_side());
         evicted = page_textures.put(host, rendered.path, rendered.page, image);
-        slots[rendered.page].picture = std::move(rendered.raster);
+        slots[rendered.page].has_picture = true;
         slots[rendered.page].state = document::PageState::Idle;
     }
-    // A page whose texture went is asked for again when it shows.
-    for (auto const& page : evicted) {
-        auto owner = document_manager.find_by_path(page.path);
-        if (!owner)
-            continue;
-        auto document = owner->write();
-        auto& slots = document->pdf_data.textured_pages;
-        if (page.page < slots.size()) {
-            slots[page.page].picture.reset();
-            slots[page.page].state = document::PageState::Idle;
-        }
-    }
+    forget_page_pictures(evicted);
     host.request_repaint(0);
 }
 

@@ -6,10 +6,32 @@
 
 namespace quarvel::app {
 
-void PageSheetStore::begin_frame(FrameHost& host)
+void PageSheetStore::begin_frame(FrameHost& host, rendering::MonotonicTime now)
 {
     m_host = &host;
+    m_now = now;
     ++m_frame;
+}
+
+void PageSheetStore::release_unshown(FrameHost& host, rendering::MonotonicTime now)
+{
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (now - entry->second.shown_at >= texture_kept_unshown)
+            entry = free(host, entry);
+        else
+            ++entry;
+    }
+}
+
+std::optional<rendering::MonotonicTime> PageSheetStore::next_release() const
+{
+    std::optional<rendering::MonotonicTime> next;
+    for (auto const& [key, entry] : m_entries) {
+        auto const due = entry.shown_at + texture_kept_unshown;
+        if (!next || due < *next)
+            next = due;
+    }
+    return next;
 }
 
 std::optional<annotator::TextureHandle> PageSheetStore::find(annotator::PageSheetKey const& key)
@@ -18,6 +40,7 @@ std::optional<annotator::TextureHandle> PageSheetStore::find(annotator::PageShee
     if (found == m_entries.end())
         return std::nullopt;
     found->second.shown = m_frame;
+    found->second.shown_at = m_now;
     return annotator::TextureHandle(reinterpret_cast<uintptr_t>(found->second.texture));
 }
 
@@ -27,7 +50,7 @@ std::optional<annotator::TextureHandle> PageSheetStore::paint(annotator::PageShe
         return std::nullopt;
     size_t const bytes = size_t(width) * height * 4;
     // Room is made first: sheets of this frame stay, and a sheet past what is left is not made.
-    while (m_bytes + bytes > m_budget) {
+    while (m_budget->used + bytes > m_budget->limit) {
         auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](auto const& a, auto const& b) { return a.second.shown < b.second.shown; });
         if (oldest == m_entries.end() || oldest->second.shown == m_frame)
             return std::nullopt;
@@ -38,8 +61,9 @@ std::optional<annotator::TextureHandle> PageSheetStore::paint(annotator::PageShe
         return std::nullopt;
     if (auto same = m_entries.find(key); same != m_entries.end())
         free(*m_host, same);
-    m_entries.emplace(key, Entry { texture, bytes, m_frame });
+    m_entries.emplace(key, Entry { texture, bytes, m_frame, m_now });
     m_bytes += bytes;
+    m_budget->used += bytes;
     ++m_painted;
     return annotator::TextureHandle(reinterpret_cast<uintptr_t>(texture));
 }
@@ -48,6 +72,7 @@ PageSheetStore::Entries::iterator PageSheetStore::free(FrameHost& host, Entries:
 {
     host.free_image(entry->second.texture);
     m_bytes -= entry->second.bytes;
+    m_budget->used -= entry->second.bytes;
     return m_entries.erase(entry);
 }
 

@@ -3,11 +3,15 @@
 #include "document/PdfData.h"
 #include "platform/RgbaImage.h"
 #include "quarvel/annotator/PdfCanvas.h"
+#include "quarvel/application/TextureBudget.h"
+#include "rendering/MonotonicTime.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,11 +29,13 @@ enum class DarkPages : uint8_t {
 // 255 - min(v, 229), so white paper shows as 26 and black ink as 255.
 platform::RgbaImage page_image(document::PdfRaster const&, DarkPages);
 
-// The textures of rendered PDF pages, by the name "{path}-{page}". Past the byte budget the
-// least recently shown textures are freed; their pages are fetched again when shown.
+// The textures of rendered PDF pages, by the name "{path}-{page}". Past the byte budget (its
+// own, or one shared with other page textures) the least recently shown textures are freed,
+// and so are those not shown for `texture_kept_unshown`; their pages are fetched again when
+// they come near the view.
 class PageTextures final : public annotator::PageImages {
 public:
-    static constexpr size_t default_budget = size_t(256) << 20;
+    static constexpr size_t default_budget = TextureBudget::default_limit;
 
     struct Evicted {
         std::string path;
@@ -37,9 +43,20 @@ public:
     };
 
     explicit PageTextures(size_t budget = default_budget)
-        : m_budget(budget)
+        : m_budget(std::make_shared<TextureBudget>(TextureBudget { budget }))
     {
     }
+    explicit PageTextures(std::shared_ptr<TextureBudget> budget)
+        : m_budget(std::move(budget))
+    {
+    }
+
+    // Textures shown or made from now on are shown at `now`.
+    void begin_frame(rendering::MonotonicTime now) { m_now = now; }
+    // Frees the textures not shown since `texture_kept_unshown` before `now` and gives their pages.
+    std::vector<Evicted> release_unshown(FrameHost&, rendering::MonotonicTime now);
+    // When the next texture not shown is due to go; nothing without textures.
+    std::optional<rendering::MonotonicTime> next_release() const;
 
     static std::string name(std::string const& path, uint64_t page);
 
@@ -49,6 +66,7 @@ public:
     // The texture of a page, marked as shown now; null when it has none.
     void* show(std::string const& path, uint64_t page);
     annotator::TextureHandle page_texture(std::string const& path, uint64_t page) override { return annotator::TextureHandle(reinterpret_cast<uintptr_t>(show(path, page))); }
+    void keep(std::string const& path, uint64_t page) override { (void)show(path, page); }
     // Frees the textures of every document whose path is not in `open_paths`.
     void retain(FrameHost&, std::set<std::string, std::less<>> const& open_paths);
     void clear(FrameHost&);
@@ -64,12 +82,14 @@ private:
         uint64_t page { 0 };
         size_t bytes { 0 };
         uint64_t shown { 0 };
+        rendering::MonotonicTime shown_at {};
     };
     void free(FrameHost&, std::map<std::string, Entry>::iterator);
 
-    size_t m_budget;
+    std::shared_ptr<TextureBudget> m_budget;
     size_t m_bytes { 0 };
     uint64_t m_clock { 0 };
+    rendering::MonotonicTime m_now {};
     std::map<std::string, Entry> m_entries;
 };
 

@@ -38,7 +38,7 @@ bool shows_page_image(Application const& application)
         return false;
     auto const& slots = document->pdf_data.textured_pages;
     for (auto page : document->pdf_data.visible_pages) {
-        if (page < slots.size() && slots[page].picture)
+        if (page < slots.size() && slots[page].has_picture)
             return true;
     }
     return false;

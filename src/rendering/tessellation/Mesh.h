@@ -9,13 +9,23 @@
 
 namespace quarvel::rendering {
 
+// A corner of texels of the glyph atlas, whose sides stay within 16 bits.
+struct AtlasPoint {
+    uint16_t x { 0 };
+    uint16_t y { 0 };
+
+    bool operator==(AtlasPoint const&) const = default;
+};
+
+// Every glyph on every laid-out page has four.
 struct Vertex {
-    Vec2 position;    // layout units
-    Vec2 uv;          // texels of the glyph atlas; (0, 0) is its white texel
+    Vec2 position;     // layout units
+    AtlasPoint uv;     // texels of the glyph atlas; (0, 0) is its white texel
     stdx::Color color; // premultiplied
 
     bool operator==(Vertex const&) const = default;
 };
+static_assert(sizeof(Vertex) == 16);
 
 // A triangle mesh for the painter: three indices a triangle.
 struct Mesh {
@@ -25,7 +35,7 @@ struct Mesh {
 
     // Four vertices (top-left, top-right, bottom-left, bottom-right) and the triangles
     // (0, 1, 2) and (2, 1, 3) of them.
-    void add_quad(Vec2 top_left, Vec2 bottom_right, Vec2 uv_top_left, Vec2 uv_bottom_right, stdx::Color color)
+    void add_quad(Vec2 top_left, Vec2 bottom_right, AtlasPoint uv_top_left, AtlasPoint uv_bottom_right, stdx::Color color)
     {
         size_t vertex_at = vertices.size();
         size_t index_at = indices.size();
@@ -34,7 +44,7 @@ struct Mesh {
         write_quad(vertices.data() + vertex_at, indices.data() + index_at, static_cast<uint32_t>(vertex_at), top_left, bottom_right, uv_top_left, uv_bottom_right, color);
     }
     // Writes a quad's four vertices and six indices (base is the index of its first vertex).
-    static void write_quad(Vertex* vertex, uint32_t* index, uint32_t base, Vec2 top_left, Vec2 bottom_right, Vec2 uv_top_left, Vec2 uv_bottom_right, stdx::Color color)
+    static void write_quad(Vertex* vertex, uint32_t* index, uint32_t base, Vec2 top_left, Vec2 bottom_right, AtlasPoint uv_top_left, AtlasPoint uv_bottom_right, stdx::Color color)
     {
         vertex[0] = Vertex { top_left, uv_top_left, color };
         vertex[1] = Vertex { { bottom_right.x, top_left.y }, { uv_bottom_right.x, uv_top_left.y }, color };
@@ -55,7 +65,7 @@ struct Mesh {
     }
     uint32_t add_vertex(Vec2 position, stdx::Color color)
     {
-        vertices.push_back(Vertex { position, Vec2 {}, color });
+        vertices.push_back(Vertex { position, AtlasPoint {}, color });
         return static_cast<uint32_t>(vertices.size() - 1);
     }
 };

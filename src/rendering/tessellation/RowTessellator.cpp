@@ -105,7 +105,7 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
             continue;
         Vec2 top_left { snap(glyph.x + rect.offset_x, pixels_per_point), snap(glyph.y + rect.offset_y, pixels_per_point) };
         Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };
-        Mesh::write_quad(vertex, index, base, top_left, bottom_right, { float(rect.min_x), float(rect.min_y) }, { float(rect.max_x), float(rect.max_y) }, format_of(job, glyph).color);
+        Mesh::write_quad(vertex, index, base, top_left, bottom_right, { rect.min_x, rect.min_y }, { rect.max_x, rect.max_y }, format_of(job, glyph).color);
         bounds.add_point(top_left);
         bounds.add_point(bottom_right);
         vertex += 4;
@@ -122,7 +122,7 @@ Rect add_glyph_quads(RowMesh& row_mesh, TextRow const& row, TextLayoutJob const&
             AtlasRect const& rect = leader.image;
             Vec2 top_left { snap(x + rect.offset_x, pixels_per_point), snap(leader.y + rect.offset_y, pixels_per_point) };
             Vec2 bottom_right { top_left.x + rect.width, top_left.y + rect.height };
-            Mesh::write_quad(vertex, index, base, top_left, bottom_right, { float(rect.min_x), float(rect.min_y) }, { float(rect.max_x), float(rect.max_y) }, color);
+            Mesh::write_quad(vertex, index, base, top_left, bottom_right, { rect.min_x, rect.min_y }, { rect.max_x, rect.max_y }, color);
             bounds.add_point(top_left);
             bounds.add_point(bottom_right);
             vertex += 4;
@@ -194,6 +194,13 @@ void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pi
     row.mesh = RowMesh {};
     if (row.glyphs.empty())
         return;
+    // Built in the thread's scratch mesh and copied out at its size: every row's mesh is kept
+    // while its page is laid out, and highlights and decorations would leave the vectors
+    // grown past what they hold.
+    thread_local Mesh scratch;
+    scratch.indices.clear();
+    scratch.vertices.clear();
+    row.mesh.mesh = std::move(scratch);
     Mesh& mesh = row.mesh.mesh;
     mesh.indices.reserve(row.glyphs.size() * 6);
     mesh.vertices.reserve(row.glyphs.size() * 4);
@@ -225,6 +232,11 @@ void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pi
     for (size_t i = row.mesh.glyph_vertex_end; i < mesh.vertices.size(); ++i)
         bounds.add_point(mesh.vertices[i].position);
     row.mesh.mesh_bounds = bounds;
+
+    scratch = std::move(mesh);
+    mesh.indices.assign(scratch.indices.begin(), scratch.indices.end());
+    mesh.vertices.assign(scratch.vertices.begin(), scratch.vertices.end());
+    mesh.texture_id = scratch.texture_id;
 }
 
 }

@@ -17,22 +17,22 @@ namespace quarvel::rendering {
 // comment reference, which still takes a character position), 0 for text and anything else;
 // 5 takes a position but no place.
 struct LayoutGlyph {
-    uint32_t kind { 0 };
+    Rect rect;
     // The character, for kinds 0 to 2.
     uint32_t code_point { 0 };
-    Rect rect;
     // From the glyph's run format: its colour (premultiplied RGBA, red in the lowest byte),
     // its vertical alignment (0 baseline, 1 superscript, 2 subscript) and its style bits.
     uint32_t color { 0 };
+    uint8_t kind { 0 };
     uint8_t vertical_align { 0 };
     uint8_t style { 0 };
-    bool underline { false };
-    bool double_underline { false };
-    bool strikethrough { false };
-    bool double_strikethrough { false };
+    bool underline : 1 { false };
+    bool double_underline : 1 { false };
+    bool strikethrough : 1 { false };
+    bool double_strikethrough : 1 { false };
     // Set on the second and later glyphs of one character laid out as several (ß in capitals
     // as SS): they take no character position of their own.
-    bool continues_character { false };
+    bool continues_character : 1 { false };
 
     // Whether the glyph carries a character (kinds 0 to 2) and whether it has a place (kinds
     // 0 to 4).
@@ -45,6 +45,8 @@ struct LayoutGlyph {
 
     bool operator==(LayoutGlyph const&) const = default;
 };
+// Every glyph of every page has one.
+static_assert(sizeof(LayoutGlyph) == 28);
 
 enum class LayoutBlockKind : uint8_t {
     Paragraph = 0,

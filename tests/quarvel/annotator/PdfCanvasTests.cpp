@@ -41,7 +41,9 @@ public:
         lookups.push_back(path + "-" + std::to_string(page));
         return page == 0 ? 7 : 0;
     }
+    void keep(std::string const& path, uint64_t page) override { kept.push_back(path + "-" + std::to_string(page)); }
     std::vector<std::string> lookups;
+    std::vector<std::string> kept;
 };
 
 // A corpus PDF as the loader opens it, with the path the textures are named by.
@@ -136,6 +138,8 @@ TEST(PdfCanvas, PagesAtZoomOneAndAHalfWithTheirGapsImagesAndOutlines)
     EXPECT_EQ(document.pdf_data.visible_pages, (std::vector<uint64_t> { 0, 1 }));
     // Only visible pages are looked up; pages out of view are outlined and placed all the same.
     EXPECT_EQ(images.lookups, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1" }));
+    // The pages near the view keep their textures: two past the last one shown, here all four.
+    EXPECT_EQ(images.kept, (std::vector<std::string> { "/cases/file.pdf-0", "/cases/file.pdf-1", "/cases/file.pdf-2", "/cases/file.pdf-3" }));
     for (auto const& page : pages)
         EXPECT_TRUE(std::isfinite(page->page_rect.min_y));
     EXPECT_FALSE(document.needs_redraw);

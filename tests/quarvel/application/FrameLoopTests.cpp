@@ -11,6 +11,7 @@
 #include "rendering/fonts/FontSet.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <imgui_internal.h>
 #include <sys/stat.h>
 
@@ -146,6 +147,51 @@ TEST_F(FrameLoop, ShownDocumentsAreLaidOut)
     EXPECT_TRUE(handle.read()->canvas.has_pages());
 }
 
+TEST_F(FrameLoop, AClosedDocumentGivesBackItsMemory)
+{
+    auto heap_in_use = [] {
+        auto const info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    auto const path = quarvel::test::shared_corpus_file("docx/poi/bug65649.docx").string();
+    // A first open and close, so that the fonts and glyphs it needs stay out of the measure.
+    for (int round = 0; round < 2; ++round) {
+        size_t const before = heap_in_use();
+        application->open_focused(load(path));
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        ASSERT_TRUE(application->focused_document_laid_out());
+        size_t const opened = heap_in_use();
+        ASSERT_GT(opened, before + (size_t(32) << 20)) << "a 178-page report takes tens of megabytes";
+        application->document_manager.close_focused();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_FALSE(application->closed_documents.waiting());
+        if (round == 1) {
+            EXPECT_LT(heap_in_use(), before + (opened - before) / 20) << "closed, the document holds nothing";
+        }
+    }
+}
+
+TEST(ClosedDocuments, MemoryGoesBackOnceNothingHoldsAClosedDocument)
+{
+    app::ClosedDocuments closed;
+    auto a = document::DocumentHandle::make(document::OpenDocument::blank());
+    auto b = document::DocumentHandle::make(document::OpenDocument::blank());
+    EXPECT_FALSE(closed.follow(std::vector { a, b }));
+    // b closes, but a worker still holds it.
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    EXPECT_TRUE(closed.waiting());
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    b = {};
+    EXPECT_TRUE(closed.follow(std::vector { a }));
+    EXPECT_FALSE(closed.waiting());
+    EXPECT_FALSE(closed.follow(std::vector { a }));
+    // A document freed as it closes gives its memory back in the next frame.
+    a = {};
+    EXPECT_TRUE(closed.follow(std::vector<document::DocumentHandle> {}));
+}
+
 TEST_F(FrameLoop, LoadedDocumentsAreDroppedUntilTheResetIsDone)
 {
     // The window's first frame, which takes no answer.
@@ -258,6 +304,41 @@ TEST(PageTextures, TheLeastRecentlyShownGoPastTheBudget)
     EXPECT_TRUE(textures.put(host, "/b.pdf", 1, image).empty());
     EXPECT_EQ(host.freed.size(), freed + 1);
     EXPECT_EQ(textures.size(), 5u);
+}
+
+TEST(PageTextures, ThoseNotShownForAWhileGoAndTheBudgetIsShared)
+{
+    quarvel::test::FakeHost host;
+    auto budget = std::make_shared<app::TextureBudget>(app::TextureBudget { 100 });
+    app::PageTextures textures(budget);
+    platform::RgbaImage image { 5, 1, std::vector<uint8_t>(20, 0) };
+    rendering::MonotonicTime const start {};
+    textures.begin_frame(start);
+    EXPECT_FALSE(textures.next_release());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 0, image).empty());
+    EXPECT_TRUE(textures.put(host, "/a.pdf", 1, image).empty());
+    EXPECT_EQ(budget->used, 40u);
+    EXPECT_EQ(textures.next_release(), start + app::texture_kept_unshown);
+
+    // Page 0 is shown again later; page 1 is not.
+    textures.begin_frame(start + std::chrono::seconds(15));
+    EXPECT_NE(textures.show("/a.pdf", 0), nullptr);
+    EXPECT_TRUE(textures.release_unshown(host, start + std::chrono::seconds(19)).empty());
+    auto released = textures.release_unshown(host, start + app::texture_kept_unshown);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].page, 1u);
+    EXPECT_TRUE(textures.contains("/a.pdf", 0));
+    EXPECT_EQ(budget->used, 20u);
+    EXPECT_EQ(textures.next_release(), start + std::chrono::seconds(15) + app::texture_kept_unshown);
+
+    // What others take of the shared budget leaves less room: the oldest texture goes.
+    budget->used += 70;
+    auto evicted = textures.put(host, "/b.pdf", 0, image);
+    ASSERT_EQ(evicted.size(), 1u);
+    EXPECT_EQ(evicted[0].path, "/a.pdf");
+    EXPECT_EQ(budget->used, 90u);
+    textures.clear(host);
+    EXPECT_EQ(budget->used, 70u);
 }
 
 TEST(PageImage, DarkModeTurnsPaperDarkAndInkLight)
