@@ -172,8 +172,6 @@ struct OpenDocument {
     bool active { false };
     bool pinned { false };
     bool scroll_to_cursor { true };
-    bool focus_requested { false };
-    bool save_requested { false };
     bool needs_redraw { true };
     // The file was backed up before the first save over it.
     bool backed_up { false };

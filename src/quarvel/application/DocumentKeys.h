@@ -53,7 +53,8 @@ struct DocumentStepsOutcome {
 // that reads the document (a move, undo, a copy, select-all, the size keys) first has the edits
 // before it applied, so each key acts on what the keys before it left. A move waits, with
 // every step after it, while its document's canvas is not built (an undo leaves it unbuilt
-// until the next layout).
+// until the next layout) and the frame lays it out; a move on a document that is not laid out
+// (no longer shown) does nothing.
 //
 // What each command does: select-all selects the caret's story; undo and redo step through
 // the history; Ctrl+Shift+Q deletes the comment at the caret, Ctrl+Shift+Space types a

@@ -53,9 +53,10 @@ std::string selected_text(document::DocumentHandle const& handle)
 }
 
 // A command of the window's, at its turn among the frame's keys.
-void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame, ShortcutRequests& requests)
+void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
 {
     document::DocumentManager& documents = targets.documents;
+    FrameCommands& commands = targets.commands;
     auto const focused = documents.focused();
     // Zoom keys act at the pointer, and only over the pages.
     auto zoom = [&](void (document::DocumentManager::*step)(float, float)) {
@@ -64,31 +65,30 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
     };
     switch (id) {
     case CommandId::new_document:
-        requests.new_document = true;
+        commands.push(command::NewDocument {});
         break;
     case CommandId::new_window:
-        requests.open_new_window = true;
+        commands.push(command::OpenNewWindow {});
         break;
     case CommandId::open_document:
-        requests.show_open_dialog = true;
+        commands.push(command::ShowOpenDialog {});
         break;
     case CommandId::open_folder:
-        requests.pick_folder = true;
+        commands.push(command::PickFolder {});
         break;
     case CommandId::open_matter:
-        requests.open_matter_dialog = true;
+        commands.push(command::OpenMatterDialog {});
         break;
     case CommandId::save:
-        if (request_save_of_focused(documents) == SaveRoute::SaveAs) {
-            requests.show_save_as = true;
-            requests.save_refused = true;
-        }
+        if (request_save_of_focused(documents, commands) == SaveRoute::SaveAs)
+            commands.push(command::ShowSaveAs { .refused = true });
         break;
     case CommandId::save_as:
-        requests.show_save_as = true;
+        commands.push(command::ShowSaveAs {});
         break;
     case CommandId::close_document:
-        requests.close_focused = focused.has_value();
+        if (focused)
+            commands.push(command::CloseFocused {});
         break;
     case CommandId::set_as_original:
         if (focused)
@@ -97,7 +97,7 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
     case CommandId::redline_as_modified:
         if (focused) {
             targets.comparison.modified = selected_text(*focused);
-            targets.comparison.requested = true;
+            commands.push(command::CompareTexts {});
         }
         break;
     case CommandId::find:
@@ -168,15 +168,17 @@ void zoom_event(document::DocumentManager& documents, InputEvent const& event, S
 
 }
 
-SaveRoute request_save_of_focused(document::DocumentManager& documents)
+SaveRoute request_save_of_focused(document::DocumentManager& documents, FrameCommands& commands)
 {
     auto focused = documents.focused();
     if (!focused)
         return SaveRoute::Nothing;
-    auto document = focused->write();
-    if (document->is_pdf || document->locked || document->save_refusal())
-        return SaveRoute::SaveAs;
-    document->save_requested = true;
+    {
+        auto document = focused->read();
+        if (document->is_pdf || document->locked || document->save_refusal())
+            return SaveRoute::SaveAs;
+    }
+    commands.push(command::SaveDocument { *focused });
     return SaveRoute::SaveRequested;
 }
 
@@ -216,16 +218,15 @@ void toggle_assistant(ShortcutTargets& targets, bool input_has_focus)
     bool const was_open = targets.assistant_open;
     targets.assistant_open = !was_open;
     if (!was_open && !input_has_focus)
-        targets.assistant_focus_request = true;
+        targets.commands.push(command::FocusAssistantInput {});
 }
 
-ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
+void handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
 {
-    ShortcutRequests requests;
     document::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
         documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor);
-        return requests;
+        return;
     }
     size_t const steps_before = targets.document_steps.size();
     // One event at a time, in the order they came: each command acts before the next is read,
@@ -242,7 +243,7 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue cons
             if (!id)
                 break;
             if (command_entry(*id).scope == CommandScope::Window)
-                run_window_command(*id, targets, frame, requests);
+                run_window_command(*id, targets, frame);
             else if (to_document && is_document_command(*id))
                 targets.document_steps.push_back({ .document = focused->weak(), .command = *id, .extend = event.press.modifiers.has_shift() });
             break;
@@ -257,8 +258,8 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue cons
             break;
         }
     }
-    requests.restart_caret_blink = targets.document_steps.size() > steps_before;
-    return requests;
+    if (targets.document_steps.size() > steps_before)
+        targets.commands.push(command::RestartCaretBlink {});
 }
 
 }

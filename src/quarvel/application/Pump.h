@@ -84,6 +84,8 @@ struct PumpState {
     document::Editor& editor;
     document::DefinedTerms& defined_terms;
     ComparisonTexts& comparison;
+    // Where the pump asks for a document's focus; it takes the comparison asked for.
+    FrameCommands& commands;
     AssistantState& assistant;
     UpdateState& update;
     PumpHooks hooks;

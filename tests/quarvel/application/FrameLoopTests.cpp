@@ -108,7 +108,7 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     settings.credentials.stores = 0;
     ASSERT_TRUE(toolkit.click_item("tab single-paragraph.docx", [&] { application->update(context); }));
     EXPECT_EQ(application->document_manager.focused(), second);
-    EXPECT_FALSE(second.read()->focus_requested);
+    EXPECT_FALSE(application->commands.focus_asked(second));
     auto stored = settings.file.read();
     ASSERT_FALSE(stored.panels.empty());
     EXPECT_EQ(stored.panels.back().back(), quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());

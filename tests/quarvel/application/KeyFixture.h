@@ -79,7 +79,7 @@ inline std::string step_names(DocumentSteps const& steps)
 
 // The frame's keys for one focused document, as the frame's shortcuts take them: the document's
 // steps are appended, not run.
-inline ShortcutRequests take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
+inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
     document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
 {
     document::DocumentManager documents;
@@ -88,12 +88,13 @@ inline ShortcutRequests take_document_keys(document::Editor& editor, DocumentSte
     SearchBar search_panel;
     std::optional<ToolPanel> tool;
     bool assistant_open = false;
-    bool assistant_focus_request = false;
     ComparisonTexts comparison;
+    FrameCommands commands;
     ShortcutFrame frame;
     frame.canvas_focus = focus;
     frame.content_height = 700;
-    return handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison }, input, frame);
+    handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, input, frame);
+    return commands;
 }
 
 // The same, then the steps run as the frame's edit step runs them (the edits stay queued).

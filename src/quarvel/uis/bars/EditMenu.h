@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/OpenDocument.h"
+#include "quarvel/FrameCommands.h"
 #include "quarvel/application/ComparisonTexts.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
@@ -87,6 +88,8 @@ struct EditMenuTargets {
     document::Editor& editor;
     platform::Pasteboard& pasteboard;
     ComparisonTexts& comparison;
+    // Redline as Modified asks for the comparison here.
+    FrameCommands& commands;
 };
 
 // What a menu asks of the caller.
