@@ -21,12 +21,7 @@ struct Keys {
     // The steps the keys gave, before they ran.
     std::string taken;
 
-    Keys()
-    {
-        (void)pasteboard.write("pasted", "<p>pasted</p>");
-        // Shown in its pane: the frame lays it out.
-        handle.write()->active = true;
-    }
+    Keys() { (void)pasteboard.write("pasted", "<p>pasted</p>"); }
 
     // The keys' work; a paste they started takes what the clipboard holds, as the frame does.
     app::DocumentStepsOutcome run(platform::InputQueue& input, CanvasFocus focus = CanvasFocus::Yes)
@@ -305,7 +300,6 @@ TEST(DocumentKeys, StepsWaitInOrderForTheLayoutAndSkipAClosedDocument)
     ASSERT_EQ(step_names(hidden.steps), "left");
     hidden.handle.write()->active = false;
     auto shown = DocumentHandle::make(laid_out_document());
-    shown.write()->active = true;
     hidden.steps.push_back({ .document = shown.weak(), .text = "z" });
     (void)app::run_document_steps({ hidden.editor, hidden.steps, hidden.pasteboard });
     EXPECT_TRUE(hidden.steps.empty());

@@ -114,6 +114,28 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     EXPECT_EQ(stored.panels.back().back(), quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());
 }
 
+// Focus commands of one frame: the last asked for wins, one for a document closed since is
+// passed over, and each is taken once.
+TEST_F(FrameLoop, TheLastFocusAskedForWinsAndAClosedDocumentIsPassedOver)
+{
+    auto first = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
+    auto second = application->document_manager.add_loaded(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
+    frame();
+    ASSERT_EQ(application->document_manager.focused(), first);
+
+    application->commands.push(app::command::FocusDocument { first });
+    application->commands.push(app::command::FocusDocument { second });
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), second);
+    EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
+
+    application->commands.push(app::command::FocusDocument { first });
+    application->document_manager.close(first, document::DocumentManager::FocusNext::No);
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), second);
+    EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
+}
+
 TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)
 {
     frame();

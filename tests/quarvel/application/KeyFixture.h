@@ -45,6 +45,8 @@ inline document::OpenDocument laid_out_document()
         + document::test::paragraph_xml("one two three four five six seven eight"));
     cursor::test::set_notes(document.docx, "<w:footnote w:id=\"1\"><w:p><w:r><w:t>A note</w:t></w:r></w:p></w:footnote>");
     lay_out(document);
+    // Shown in its pane, as the documents the keys act on are: the frame lays it out.
+    document.active = true;
     return document;
 }
 
