@@ -25,7 +25,7 @@
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
 #include "quarvel/panels/AssistantPanel.h"
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
 #include "quarvel/uis/bars/MenuKeys.h"

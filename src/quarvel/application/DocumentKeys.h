@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/OpenDocument.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/ShortcutTargets.h"
 
 #include <cstddef>
 #include <deque>
@@ -18,29 +18,11 @@ class Pasteboard;
 
 namespace quarvel::app {
 
-// One step of the work on a document that the keys (and the Edit menu's Undo and Redo) ask
-// for: a command of the table, or typed text. Steps run in the order they came.
-struct DocumentStep {
-    document::WeakDocumentHandle document;
-    // None: typed text.
-    std::optional<CommandId> command;
-    std::string text;
-    // A move whose key came with Shift: it extends the selection.
-    bool extend { false };
-};
-using DocumentSteps = std::deque<DocumentStep>;
-
 // The members of the application state the document's steps write to.
 struct DocumentKeyTargets {
     document::Editor& editor;
     DocumentSteps& steps;
     platform::Pasteboard& pasteboard;
-};
-
-// Whether the document canvas holds the keyboard focus this frame.
-enum class CanvasFocus : uint8_t {
-    No,
-    Yes,
 };
 
 struct DocumentStepsOutcome {

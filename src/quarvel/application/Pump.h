@@ -5,7 +5,7 @@
 #include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
-#include "quarvel/application/ComparisonTexts.h"
+#include "quarvel/ComparisonTexts.h"
 #include "quarvel/application/RunRedlines.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"

@@ -4,7 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Version.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 
 #include <algorithm>
 #include <cmath>

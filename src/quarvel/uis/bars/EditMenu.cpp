@@ -10,7 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <imgui.h>

@@ -2,7 +2,7 @@
 
 #include "document/OpenDocument.h"
 #include "quarvel/FrameCommands.h"
-#include "quarvel/application/ComparisonTexts.h"
+#include "quarvel/ComparisonTexts.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/Commands.h"
+#include "quarvel/ToolPanel.h"
 #include "quarvel/uis/bars/EditMenu.h"
 
 #include <imgui.h>
