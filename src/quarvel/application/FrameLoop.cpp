@@ -92,7 +92,7 @@ void Application::update(Frame& frame)
         take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
-            start_screen(*this, frame);
+            start_screen(panels, frame.logo);
         return;
     }
     for (auto step : frame_steps)
@@ -277,7 +277,7 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
     if (!has_open_documents())
-        start_screen(*this, frame);
+        start_screen(panels, frame.logo);
     else
         draw_panes(*this, frame);
     if (pictures)
