@@ -18,9 +18,10 @@ struct PumpWorld {
     document::Editor editor;
     document::DefinedTerms defined_terms;
     app::ComparisonTexts comparison;
+    app::FrameCommands commands;
     app::AssistantState assistant;
     app::UpdateState update;
-    app::PumpState state { documents, editor, defined_terms, comparison, assistant, update, {} };
+    app::PumpState state { documents, editor, defined_terms, comparison, commands, assistant, update, {} };
 
     explicit PumpWorld(size_t open_documents)
     {

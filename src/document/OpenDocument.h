@@ -120,8 +120,9 @@ enum class CopyOutcome : uint8_t {
 };
 
 // One open or generated document: the model, its history, caret and selection, layout and
-// canvas, the view state of its tab, PDF pages, the lock of a protected file and the flags by
-// which the interface, the manager and the loader ask one another for work. Shared through a
+// canvas, the view state of its tab (shown, focused, pinned, zoom and scroll), PDF pages and the
+// lock of a protected file. What the interface asks of the frame for a document (its focus, a
+// save) is not kept here: it goes on the application's command list. Shared through a
 // DocumentHandle, behind its lock.
 struct OpenDocument {
     docx::Docx docx;
@@ -172,8 +173,6 @@ struct OpenDocument {
     bool active { false };
     bool pinned { false };
     bool scroll_to_cursor { true };
-    bool focus_requested { false };
-    bool save_requested { false };
     bool needs_redraw { true };
     // The file was backed up before the first save over it.
     bool backed_up { false };

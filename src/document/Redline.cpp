@@ -20,7 +20,6 @@ OpenDocument build_redline(OpenDocument const& modified, docx::Docx const& origi
     redline.path.reset();
     redline.read_only = true;
     redline.generated = true;
-    redline.focus_requested = true;
     redline.reset_layout();
     return redline;
 }

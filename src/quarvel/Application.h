@@ -13,6 +13,7 @@
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
+#include "quarvel/FrameCommands.h"
 #include "quarvel/application/DocumentKeys.h"
 #include "quarvel/application/ClosingQuestion.h"
 #include "quarvel/application/FrameShortcuts.h"
@@ -25,7 +26,7 @@
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
 #include "quarvel/panels/AssistantPanel.h"
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/ToolPanel.h"
 #include "quarvel/storage/SettingsFile.h"
 #include "quarvel/storage/Storage.h"
 #include "quarvel/uis/bars/MenuKeys.h"
@@ -305,11 +306,11 @@ public:
     // The keys' work on documents in the order it came (and the Edit menu's Undo and Redo),
     // run before the frame's other edits.
     DocumentSteps document_steps;
-    // The find bar and the search panel, the assistant's input and the quick comparison as
-    // the shortcuts set them.
+    // What the interface asked of the frame's steps and they have not yet taken.
+    FrameCommands commands;
+    // The find bar and the search panel and the quick comparison as the shortcuts set them.
     SearchBar find_bar;
     SearchBar search_panel;
-    bool assistant_focus_request { false };
     // The menu bar from the keyboard (Alt, F10, a title's key).
     MenuKeys menu_keys;
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.
@@ -431,9 +432,9 @@ private:
     Application(Services const&, std::optional<std::string> settings_directory, SettingsFile::Printer);
     // The stored clean-exit flag, before start-up cleared it.
     bool build_state(StartupContext&);
-    // Saves the documents that asked for it; documents that may not be written over go to
-    // Save As.
-    void save_requested_documents(FrameHost&);
+    // Saves the documents asked for (command::SaveDocument); documents that may not be
+    // written over go to Save As.
+    void save_asked_documents(FrameHost&);
 
     // The loader's answers, one a frame, and the PDF pages the canvas needs.
     void take_loader_answer(FrameHost&);

@@ -179,7 +179,6 @@ TEST(Redline, EqualDocumentsGiveAMarklessReadOnlyCopyWithoutPath)
     EXPECT_FALSE(redline.path.has_value());
     EXPECT_TRUE(redline.read_only);
     EXPECT_TRUE(redline.generated);
-    EXPECT_TRUE(redline.focus_requested);
     EXPECT_FALSE(redline.history.has_value());
     // Neither side changed.
     EXPECT_EQ(body_text(modified.docx), "Clause 1.|Clause 2.");

@@ -70,6 +70,8 @@ struct PointerOutcome {
     PointerShape shape { PointerShape::Default };
     // The canvas takes the keyboard focus (a press on the pages).
     bool take_focus { false };
+    // The press was on the pages of a document without the focus: it asks for it.
+    bool ask_focus { false };
     // A table border resize to queue, with its own caret.
     std::optional<cursor::EditRequest> request;
     // The guide of a border drag: a vertical line at x (column) or a horizontal one at y (row).

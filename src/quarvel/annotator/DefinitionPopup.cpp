@@ -124,9 +124,6 @@ void show_definition_popup(TermViewState& state, document::Annotation const& ann
     if (!shown)
         return;
 
-    if (definition_document.read()->focus_requested)
-        state.popup.reset();
-
     state.pending_navigation.reset();
     if (clicks.term)
         state.pending_navigation = PendingNavigation { definition_document, term_in_definition(annotation.definition, annotation.term) };

@@ -199,6 +199,8 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
         if (ImGui::GetIO().WantTextInput)
             ImGui::ClearActiveID();
     }
+    if (pointer.ask_focus)
+        outcome.focus = handle;
     if (pointer.request)
         outcome.requests.emplace_back(handle, std::move(*pointer.request));
 
@@ -229,6 +231,8 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     ToolkitPopupWindow toolkit_window;
     auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window);
     outcome.repaint = outcome.repaint || term_outcome.repaint;
+    if (term_outcome.focus)
+        outcome.focus = std::move(term_outcome.focus);
 }
 
 // The find bar in a frame of its own over the top right corner of the pages.

@@ -75,7 +75,8 @@ struct DocumentPanelFrame {
 
 // What the panels ask of the frame loop.
 struct DocumentPanelOutcome {
-    // A tab was clicked: focus its document.
+    // A tab was clicked, the pages of a document without the focus were pressed, or a
+    // definition's link was followed: its document asks for the focus.
     std::optional<document::DocumentHandle> focus;
     // Table border resizes, each with its own caret, for the document's editor queue.
     std::vector<std::pair<document::DocumentHandle, cursor::EditRequest>> requests;

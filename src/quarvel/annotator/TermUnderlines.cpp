@@ -244,18 +244,19 @@ void term_open_popup_step(TermViewState& state, TermFrame const& frame, Painter&
     show_popup_and_fill(state, annotation, lines, frame, painter, window);
 }
 
-void term_navigation_step(TermViewState& state)
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState& state)
 {
     auto navigation = std::exchange(state.pending_navigation, std::nullopt);
     if (!navigation || navigation->document.is_null())
-        return;
+        return std::nullopt;
     // Followed, the popup has done its work; its use may not even be in view any more.
     state.popup.reset();
     auto document = navigation->document.write();
-    if (!document->focused)
-        document->focus_requested = true;
     if (navigation->target)
         document->scroll_target = std::move(navigation->target);
+    if (document->focused)
+        return std::nullopt;
+    return navigation->document;
 }
 
 TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window)
@@ -264,7 +265,7 @@ TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const
     term_activity_step(state, handle, frame);
     if (!term_annotation_step(state, handle, frame, painter, window, outcome))
         term_open_popup_step(state, frame, painter, window);
-    term_navigation_step(state);
+    outcome.focus = term_navigation_step(state);
     return outcome;
 }
 

@@ -44,6 +44,8 @@ struct TermFrame {
 struct TermStepsOutcome {
     // The pointer rests on a use whose popup is not yet due: another frame is wanted.
     bool repaint { false };
+    // A navigation went to this document, which asks for the focus.
+    std::optional<document::DocumentHandle> focus;
 };
 
 // The activity step: notes input, scrolling (of the focused document, or a wheel outside the
@@ -60,9 +62,9 @@ bool term_annotation_step(TermViewState&, document::DocumentHandle const&, TermF
 // pointer is over the window or the use, or away for at most the delay; closed after that.
 void term_open_popup_step(TermViewState&, TermFrame const&, Painter&, PopupWindow&);
 
-// The navigation step: a pending navigation closes the popup, focuses its document (unless
-// focused) and gives it the target to reveal.
-void term_navigation_step(TermViewState&);
+// The navigation step: a pending navigation closes the popup, gives its document the target to
+// reveal and gives the document back unless it is focused, to ask for its focus.
+std::optional<document::DocumentHandle> term_navigation_step(TermViewState&);
 
 // The four steps in order, after the canvas's pointer input (no lock of the document held).
 TermStepsOutcome term_steps(TermViewState&, document::DocumentHandle const&, TermFrame const&, Painter&, PopupWindow&);

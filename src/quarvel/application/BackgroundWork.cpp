@@ -63,6 +63,7 @@ void Application::pump_background()
         editor,
         defined_terms,
         comparison,
+        commands,
         assistant,
         update_state,
         PumpHooks {

@@ -185,6 +185,16 @@ bool is_document_command(CommandId id)
     return command_entry(id).scope == CommandScope::Document;
 }
 
+namespace {
+
+// The frame lays the document out: it is shown, and neither a PDF, locked nor failed.
+bool awaits_layout(document::OpenDocument const& document)
+{
+    return document.active && !document.is_pdf && !document.locked && !document.layout_failure;
+}
+
+}
+
 DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
 {
     DocumentStepsOutcome outcome;
@@ -222,9 +232,15 @@ DocumentStepsOutcome run_document_steps(DocumentKeyTargets targets)
             editor.queue_run_formatting(handle, one_property(std::move(*toggled)));
         } else if (auto caret_command = caret_command_of(*step.command)) {
             auto document = handle.write();
-            // An undo or redo leaves the canvas unbuilt: what follows waits for the new layout.
-            if (!document->canvas.is_built())
-                break;
+            // An undo or redo leaves the canvas unbuilt: what follows waits for the new layout,
+            // while one is coming. A document no longer shown (another tab took its place in
+            // the same frame) is not laid out: its move does nothing.
+            if (!document->canvas.is_built()) {
+                if (awaits_layout(*document))
+                    break;
+                steps.pop_front();
+                continue;
+            }
             if (*caret_command != CaretCommand::Undo && *caret_command != CaretCommand::Redo)
                 document->selection.expanding = step.extend;
             run_caret_command(*document, *caret_command);

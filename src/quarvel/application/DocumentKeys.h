@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/OpenDocument.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/ShortcutTargets.h"
 
 #include <cstddef>
 #include <deque>
@@ -18,29 +18,11 @@ class Pasteboard;
 
 namespace quarvel::app {
 
-// One step of the work on a document that the keys (and the Edit menu's Undo and Redo) ask
-// for: a command of the table, or typed text. Steps run in the order they came.
-struct DocumentStep {
-    document::WeakDocumentHandle document;
-    // None: typed text.
-    std::optional<CommandId> command;
-    std::string text;
-    // A move whose key came with Shift: it extends the selection.
-    bool extend { false };
-};
-using DocumentSteps = std::deque<DocumentStep>;
-
 // The members of the application state the document's steps write to.
 struct DocumentKeyTargets {
     document::Editor& editor;
     DocumentSteps& steps;
     platform::Pasteboard& pasteboard;
-};
-
-// Whether the document canvas holds the keyboard focus this frame.
-enum class CanvasFocus : uint8_t {
-    No,
-    Yes,
 };
 
 struct DocumentStepsOutcome {
@@ -53,7 +35,8 @@ struct DocumentStepsOutcome {
 // that reads the document (a move, undo, a copy, select-all, the size keys) first has the edits
 // before it applied, so each key acts on what the keys before it left. A move waits, with
 // every step after it, while its document's canvas is not built (an undo leaves it unbuilt
-// until the next layout).
+// until the next layout) and the frame lays it out; a move on a document that is not laid out
+// (no longer shown) does nothing.
 //
 // What each command does: select-all selects the caret's story; undo and redo step through
 // the history; Ctrl+Shift+Q deletes the comment at the caret, Ctrl+Shift+Space types a

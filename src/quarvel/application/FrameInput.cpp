@@ -6,6 +6,8 @@
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/uis/bars/TabMenu.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -28,25 +30,28 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
-    auto requests = handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
+    handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
 
-    if (requests.open_new_window)
+    if (commands.take_any<command::OpenNewWindow>())
         open_new_window();
-    if (requests.new_document)
+    if (commands.take_any<command::NewDocument>())
         new_document(std::nullopt);
-    if (requests.pick_folder)
+    if (commands.take_any<command::PickFolder>())
         show_folder_dialog();
-    if (requests.open_matter_dialog)
+    if (commands.take_any<command::OpenMatterDialog>())
         modal = Modal(Modal::Matter {});
-    if (requests.show_open_dialog)
+    if (commands.take_any<command::ShowOpenDialog>())
         show_open_dialog();
-    if (requests.save_refused)
-        save_as_after_refused_save();
-    else if (requests.show_save_as)
-        show_save_as_dialog();
-    if (requests.restart_caret_blink)
+    if (auto save_as = commands.take<command::ShowSaveAs>(); !save_as.empty()) {
+        bool const refused = std::any_of(save_as.begin(), save_as.end(), [](auto const& command) { return command.refused; });
+        if (refused)
+            save_as_after_refused_save();
+        else
+            show_save_as_dialog();
+    }
+    if (commands.take_any<command::RestartCaretBlink>())
         caret_epoch = rendering::monotonic_now();
-    if (requests.close_focused) {
+    if (commands.take_any<command::CloseFocused>()) {
         if (auto focused = document_manager.focused())
             close_tab(*this, *focused);
     }
@@ -57,7 +62,7 @@ platform::KeyboardState Application::keyboard_state() const
     auto const& library = document_manager.library;
     // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
     bool const field_asked = (active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
-        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && assistant_focus_request)
+        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && commands.has<command::FocusAssistantInput>())
         || platform::DialogFocus::field_requested();
     // A text field of the toolkit that is active and was drawn in this frame.
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
@@ -108,8 +113,8 @@ ShortcutTargets Application::shortcut_targets()
         .search_panel = search_panel,
         .tool = active_tool,
         .assistant_open = assistant_visible,
-        .assistant_focus_request = assistant_focus_request,
         .comparison = comparison,
+        .commands = commands,
     };
 }
 

@@ -92,7 +92,7 @@ void Application::update(Frame& frame)
         take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
-            start_screen(*this, frame);
+            start_screen(panels, frame.logo);
         return;
     }
     for (auto step : frame_steps)
@@ -176,15 +176,13 @@ void Application::frame_step_open_dropped_and_queued_files(Frame&, FrameHost& ho
 
 void Application::frame_step_focus_asking_document(Frame&, FrameHost&)
 {
-    for (auto const& handle : document_manager.unique_documents()) {
-        bool asked = false;
-        {
-            auto document = handle.write();
-            asked = std::exchange(document->focus_requested, false);
-        }
-        if (!asked)
+    // The last asked for wins; a document closed since it asked is passed over.
+    auto asked = commands.take<command::FocusDocument>();
+    auto const open = document_manager.unique_documents();
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+        if (std::find(open.begin(), open.end(), it->document) == open.end())
             continue;
-        focus_document(handle);
+        focus_document(it->document);
         break;
     }
 }
@@ -279,7 +277,7 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
     if (!has_open_documents())
-        start_screen(*this, frame);
+        start_screen(panels, frame.logo);
     else
         draw_panes(*this, frame);
     if (pictures)
@@ -290,7 +288,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)
 {
-    save_requested_documents(host);
+    save_asked_documents(host);
 }
 
 void Application::frame_step_keep_recovery_copies(Frame&, FrameHost&)

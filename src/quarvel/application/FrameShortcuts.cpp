@@ -3,6 +3,7 @@
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
 #include "platform/InputQueue.h"
+#include "quarvel/application/DocumentKeys.h"
 #include "quarvel/uis/bars/FindBar.h"
 
 namespace quarvel::app {
@@ -53,9 +54,10 @@ std::string selected_text(document::DocumentHandle const& handle)
 }
 
 // A command of the window's, at its turn among the frame's keys.
-void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame, ShortcutRequests& requests)
+void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
 {
     document::DocumentManager& documents = targets.documents;
+    FrameCommands& commands = targets.commands;
     auto const focused = documents.focused();
     // Zoom keys act at the pointer, and only over the pages.
     auto zoom = [&](void (document::DocumentManager::*step)(float, float)) {
@@ -64,31 +66,30 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
     };
     switch (id) {
     case CommandId::new_document:
-        requests.new_document = true;
+        commands.push(command::NewDocument {});
         break;
     case CommandId::new_window:
-        requests.open_new_window = true;
+        commands.push(command::OpenNewWindow {});
         break;
     case CommandId::open_document:
-        requests.show_open_dialog = true;
+        commands.push(command::ShowOpenDialog {});
         break;
     case CommandId::open_folder:
-        requests.pick_folder = true;
+        commands.push(command::PickFolder {});
         break;
     case CommandId::open_matter:
-        requests.open_matter_dialog = true;
+        commands.push(command::OpenMatterDialog {});
         break;
     case CommandId::save:
-        if (request_save_of_focused(documents) == SaveRoute::SaveAs) {
-            requests.show_save_as = true;
-            requests.save_refused = true;
-        }
+        if (request_save_of_focused(documents, commands) == SaveRoute::SaveAs)
+            commands.push(command::ShowSaveAs { .refused = true });
         break;
     case CommandId::save_as:
-        requests.show_save_as = true;
+        commands.push(command::ShowSaveAs {});
         break;
     case CommandId::close_document:
-        requests.close_focused = focused.has_value();
+        if (focused)
+            commands.push(command::CloseFocused {});
         break;
     case CommandId::set_as_original:
         if (focused)
@@ -97,7 +98,7 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
     case CommandId::redline_as_modified:
         if (focused) {
             targets.comparison.modified = selected_text(*focused);
-            targets.comparison.requested = true;
+            commands.push(command::CompareTexts {});
         }
         break;
     case CommandId::find:
@@ -168,64 +169,12 @@ void zoom_event(document::DocumentManager& documents, InputEvent const& event, S
 
 }
 
-SaveRoute request_save_of_focused(document::DocumentManager& documents)
+void handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
 {
-    auto focused = documents.focused();
-    if (!focused)
-        return SaveRoute::Nothing;
-    auto document = focused->write();
-    if (document->is_pdf || document->locked || document->save_refusal())
-        return SaveRoute::SaveAs;
-    document->save_requested = true;
-    return SaveRoute::SaveRequested;
-}
-
-void show_find_bar(SearchBar& bar, ReplaceRow replace)
-{
-    bar.focus_request = true;
-    bar.open = true;
-    switch (replace) {
-    case ReplaceRow::Unchanged:
-        break;
-    case ReplaceRow::Hidden:
-        bar.search.replacement.reset();
-        break;
-    case ReplaceRow::ShownEmpty:
-        bar.search.replacement = std::string();
-        break;
-    }
-}
-
-void show_searcher(ShortcutTargets& targets)
-{
-    if (!targets.search_panel.has_focus)
-        targets.search_panel.focus_request = true;
-    targets.tool = ToolPanel::Searcher;
-}
-
-void show_searcher_with_replacement(ShortcutTargets& targets)
-{
-    show_searcher(targets);
-    targets.search_panel.focus_request = true;
-    targets.search_panel.open = true;
-    targets.search_panel.search.replacement = std::string();
-}
-
-void toggle_assistant(ShortcutTargets& targets, bool input_has_focus)
-{
-    bool const was_open = targets.assistant_open;
-    targets.assistant_open = !was_open;
-    if (!was_open && !input_has_focus)
-        targets.assistant_focus_request = true;
-}
-
-ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
-{
-    ShortcutRequests requests;
     document::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
         documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor);
-        return requests;
+        return;
     }
     size_t const steps_before = targets.document_steps.size();
     // One event at a time, in the order they came: each command acts before the next is read,
@@ -242,7 +191,7 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue cons
             if (!id)
                 break;
             if (command_entry(*id).scope == CommandScope::Window)
-                run_window_command(*id, targets, frame, requests);
+                run_window_command(*id, targets, frame);
             else if (to_document && is_document_command(*id))
                 targets.document_steps.push_back({ .document = focused->weak(), .command = *id, .extend = event.press.modifiers.has_shift() });
             break;
@@ -257,8 +206,8 @@ ShortcutRequests handle_frame_shortcuts(ShortcutTargets targets, InputQueue cons
             break;
         }
     }
-    requests.restart_caret_blink = targets.document_steps.size() > steps_before;
-    return requests;
+    if (targets.document_steps.size() > steps_before)
+        targets.commands.push(command::RestartCaretBlink {});
 }
 
 }

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "document/Search.h"
 #include "platform/InputQueue.h"
-#include "quarvel/application/ComparisonTexts.h"
-#include "quarvel/application/DocumentKeys.h"
-#include "quarvel/panels/ToolPanel.h"
-#include "rendering/MonotonicTime.h"
+#include "quarvel/ShortcutTargets.h"
 
 #include <optional>
 #include <string>
@@ -15,37 +11,6 @@ class DocumentManager;
 }
 
 namespace quarvel::app {
-
-// The find bar's or the search panel's state as the shortcuts see it.
-struct SearchBar {
-    document::SearchState search;
-    // Shown.
-    bool open { false };
-    // Its query field asks for the keyboard.
-    bool focus_request { false };
-    // Its query field has the keyboard.
-    bool has_focus { false };
-    // When the query last changed (also when the field took the focus, and on Swap): the
-    // search waits for typing to pause.
-    rendering::MonotonicTime last_edit {};
-};
-
-
-// What the frame shortcuts read and write of the application state, held by the application.
-struct ShortcutTargets {
-    document::DocumentManager& documents;
-    document::Editor& editor;
-    DocumentSteps& document_steps;
-    platform::Pasteboard& pasteboard;
-    SearchBar& find_bar;
-    SearchBar& search_panel;
-    // The chosen tool tab; none hides the tool panel.
-    std::optional<ToolPanel>& tool;
-    bool& assistant_open;
-    // Asks the assistant's input field for the keyboard.
-    bool& assistant_focus_request;
-    ComparisonTexts& comparison;
-};
 
 // What the frame tells the shortcuts besides its input.
 struct ShortcutFrame {
@@ -62,30 +27,6 @@ struct ShortcutFrame {
     bool assistant_input_has_focus { false };
 };
 
-// What the frame loop does after the shortcuts, for the application.
-struct ShortcutRequests {
-    // Ctrl+Shift+N: another process of the program.
-    bool open_new_window { false };
-    // Ctrl+N: a new document without a folder.
-    bool new_document { false };
-    // Ctrl+Shift+O: the folder picker; a picked folder opens as the library.
-    bool pick_folder { false };
-    // Ctrl+Shift+M: drops any open dialog and opens the open-matter dialog, its numbers empty.
-    bool open_matter_dialog { false };
-    // Ctrl+O: the open dialog, which fills the pending files.
-    bool show_open_dialog { false };
-    // Ctrl+Shift+S, and Ctrl+S on a document that cannot be saved over its own file (none
-    // yet, read-only, locked, a PDF, converted or from a .zip library): Save As for the focused
-    // document.
-    bool show_save_as { false };
-    // That Save As came from Ctrl+S, which could not write over the file: the user is told why.
-    bool save_refused { false };
-    // The keys gave the document steps: the caret blink starts again.
-    bool restart_caret_blink { false };
-    // Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
-    bool close_focused { false };
-};
-
 // The frame's keys, text and zoom gestures, run only while no modal dialog and no pop-up of the
 // toolkit is open, one event at a time in the order they came. A pinch over the pages zooms by
 // its factor and takes the whole frame. Otherwise each key press: while the find bar is open,
@@ -96,38 +37,10 @@ struct ShortcutRequests {
 // canvas has the keyboard and no text field does. The wheel with Ctrl held and trackpad zoom
 // events zoom at the pointer. Zoom stays within 0.1 and 4.
 //
-// Ctrl+S never writes: it sets the focused document's save request, which the frame's save
-// step carries out once, or asks for Save As when Save may not write over the file.
-ShortcutRequests handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
-
-// The tool actions that the keys and the Edit and View menus share.
-enum class ReplaceRow : uint8_t {
-    // As it was (the Edit menu's Find).
-    Unchanged,
-    // Hidden, its text dropped (Ctrl+F).
-    Hidden,
-    // Shown with an empty replacement, discarding what was typed before (Replace, Ctrl+H).
-    ShownEmpty,
-};
-// Shows the find bar and asks for its query field's keyboard focus.
-void show_find_bar(SearchBar&, ReplaceRow);
-// The Searcher tool, asking for its query field's focus unless the field has it.
-void show_searcher(ShortcutTargets&);
-// As show_searcher, then always asks for the focus and shows its replace row empty.
-void show_searcher_with_replacement(ShortcutTargets&);
-// Shows or hides the assistant panel; showing it asks for its input's focus unless the input
-// has it.
-void toggle_assistant(ShortcutTargets&, bool input_has_focus);
-
-// Ctrl+S on the focused document.
-enum class SaveRoute : uint8_t {
-    // No document is focused.
-    Nothing,
-    // Its save request is set: the frame's save step writes it.
-    SaveRequested,
-    // Save may not write over its file: Save As is to be shown.
-    SaveAs,
-};
-SaveRoute request_save_of_focused(document::DocumentManager&);
+// The window's commands that the application carries out (a dialog, a new document, Save As,
+// closing the tab) go on the command list, to run after the shortcuts. Ctrl+S never writes: it
+// asks for the focused document's save, which the frame's save step carries out once, or for
+// Save As when Save may not write over the file.
+void handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
 
 }

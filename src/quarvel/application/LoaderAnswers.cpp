@@ -135,9 +135,9 @@ void Application::place_in_opening_order(document::DocumentHandle const& handle)
             continue;
         // The first given keeps the focus, and its pane keeps showing it.
         auto const shown = pane.focused_index();
+        commands.drop_focus(handle);
         {
             auto record = handle.write();
-            record->focus_requested = false;
             record->active = !shown;
         }
         if (shown) {

@@ -100,9 +100,8 @@ void Application::after_unsaved_question(std::string title, std::vector<document
             if (button != 0)
                 return;
             for (auto const& handle : unsaved) {
-                auto document = handle.write();
-                if (document->has_unsaved_changes())
-                    document->save_requested = true;
+                if (handle.read()->has_unsaved_changes())
+                    commands.push(command::SaveDocument { handle });
             }
             after_saving = then;
             after_saving_documents = unsaved;
@@ -113,10 +112,8 @@ void Application::settle_after_saving()
 {
     if (!after_saving || dialogs.is_open())
         return;
-    for (auto const& handle : document_manager.unique_documents()) {
-        if (handle.read()->save_requested)
-            return;
-    }
+    if (commands.has<command::SaveDocument>())
+        return;
     // A save that failed or was cancelled leaves changes: then nothing is closed.
     auto then = std::exchange(after_saving, {});
     auto documents = std::exchange(after_saving_documents, {});
@@ -244,13 +241,15 @@ document::DocumentHandle Application::open_focused(document::OpenDocument docume
         if (auto open = document_manager.find_by_path(*document.path)) {
             auto focused = document_manager.focused();
             if (!(focused && *focused == *open))
-                open->write()->focus_requested = true;
+                commands.push(command::FocusDocument { *open });
             return *open;
         }
     }
-    if (!document.focused)
-        document.focus_requested = true;
-    return document_manager.add_loaded(std::move(document));
+    bool const focused = document.focused;
+    auto handle = document_manager.add_loaded(std::move(document));
+    if (!focused)
+        commands.push(command::FocusDocument { handle });
+    return handle;
 }
 
 // The dispatch of one queued path (frame loop step 7).

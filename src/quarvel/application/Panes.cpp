@@ -115,7 +115,7 @@ void draw_panes(Application& application, Frame& frame)
             .format_entries = [&](HeldDocument const& held) { format_menu(application, frame, &held); },
             .insert_entries = [&](HeldDocument const& held) { insert_submenu(application, frame, &held); },
         };
-        canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison }, handle, frame.fonts, hooks, menu);
+        canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
             application.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)
@@ -143,7 +143,7 @@ void draw_panes(Application& application, Frame& frame)
         frame.host->request_repaint(0.016);
     // A clicked tab takes the focus in the next frame's focus step.
     if (outcome.focus)
-        outcome.focus->write()->focus_requested = true;
+        application.commands.push(command::FocusDocument { *outcome.focus });
     for (auto& [handle, request] : outcome.requests)
         (void)document::apply(application.editor, handle, std::move(request));
 }

@@ -73,10 +73,11 @@ bool contains(std::vector<DocumentHandle> const& list, DocumentHandle const& han
     return std::find(list.begin(), list.end(), handle) != list.end();
 }
 
-void open_to_the_right(document::DocumentManager& documents, document::OpenDocument redline)
+void open_to_the_right(PumpState& state, document::OpenDocument redline)
 {
-    auto handle = documents.add_loaded(std::move(redline));
-    documents.move_right(handle);
+    auto handle = state.documents.add_loaded(std::move(redline));
+    state.documents.move_right(handle);
+    state.commands.push(command::FocusDocument { handle });
 }
 
 // Step 1: the update check's result, then the installation it starts.
@@ -122,14 +123,14 @@ std::optional<document::OpenDocument> guarded_redline(PumpState& state, std::str
 void redline_comparison_texts(PumpState& state)
 {
     auto& comparison = state.comparison;
-    if (!comparison.requested)
+    if (!state.commands.take_any<command::CompareTexts>())
         return;
-    comparison.requested = false;
     auto redline = guarded_redline(state, "generated-redline.docx", [&] { return document::redline_texts(comparison.original, comparison.modified, state.blackline); });
     if (!redline)
         return;
-    redline->focus_requested = true;
-    state.documents.open_or_focus(DocumentHandle::make(std::move(*redline)));
+    auto handle = DocumentHandle::make(std::move(*redline));
+    state.documents.open_or_focus(handle);
+    state.commands.push(command::FocusDocument { handle });
 }
 
 // Step 5. Whether the run finished in this frame.
@@ -240,8 +241,10 @@ void apply_document_actions(PumpState& state)
                     created.docx = std::move(*payload.document);
                     created.file_name = std::move(payload.filename);
                     created.only_in_memory = true;
-                    created.focus_requested = !created.active;
-                    state.documents.add_loaded(std::move(created));
+                    bool const shown = created.active;
+                    auto handle = state.documents.add_loaded(std::move(created));
+                    if (!shown)
+                        state.commands.push(command::FocusDocument { handle });
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Compare>) {
                     auto original = resolve(payload.original_index);
                     auto modified = resolve(payload.modified_index);
@@ -259,14 +262,13 @@ void apply_document_actions(PumpState& state)
                         }
                     }
                     if (redline)
-                        open_to_the_right(state.documents, std::move(*redline));
+                        open_to_the_right(state, std::move(*redline));
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::Focus>) {
                     auto target = resolve(payload.document_index);
                     if (!target)
                         return;
-                    auto access = target->write();
-                    if (!access->active)
-                        access->focus_requested = true;
+                    if (!target->read()->active)
+                        state.commands.push(command::FocusDocument { *target });
                 }
             },
             action.value);
@@ -307,7 +309,7 @@ void open_run_redlines(PumpState& state, bool was_running)
     auto open = state.documents.unique_documents();
     for (auto const& handle : edited) {
         if (contains(open, handle))
-            assistant.redlines.show(state.documents, handle, state.blackline);
+            assistant.redlines.show(state.documents, state.commands, handle, state.blackline);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "document/DefinedTerms.h"
 #include "document/DocumentManager.h"
 #include "document/Editor.h"
-#include "quarvel/application/ComparisonTexts.h"
+#include "quarvel/ComparisonTexts.h"
 #include "quarvel/application/RunRedlines.h"
 #include "quarvel/application/SelfUpdate.h"
 #include "quarvel/application/UpdateCheck.h"
@@ -84,6 +84,8 @@ struct PumpState {
     document::Editor& editor;
     document::DefinedTerms& defined_terms;
     ComparisonTexts& comparison;
+    // Where the pump asks for a document's focus; it takes the comparison asked for.
+    FrameCommands& commands;
     AssistantState& assistant;
     UpdateState& update;
     PumpHooks hooks;

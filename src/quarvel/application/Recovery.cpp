@@ -152,8 +152,8 @@ bool Application::take_recovered(document::OpenDocument& record)
             document->only_in_memory = true;
             document->file_stamp = record.file_stamp;
             document->file_name = record.file_name;
-            document->focus_requested = true;
         }
+        commands.push(command::FocusDocument { *open });
         handle = *open;
     } else {
         // Edits of its own are never replaced: the recovered ones open beside them, unnamed.

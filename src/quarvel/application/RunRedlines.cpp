@@ -18,9 +18,11 @@ document::OpenDocument redline_of(DocumentHandle const& source, uint64_t& change
 }
 
 // The tab stays where it is and as it is shown; only its content is new.
-void replace_content(DocumentHandle const& tab, document::OpenDocument built, bool focus)
+void replace_content(DocumentHandle const& tab, document::OpenDocument built, FrameCommands* focus)
 {
     auto record = tab.write();
+    if (focus && !record->focused)
+        focus->push(command::FocusDocument { tab });
     built.focused = record->focused;
     built.active = record->active;
     built.pinned = record->pinned;
@@ -28,7 +30,6 @@ void replace_content(DocumentHandle const& tab, document::OpenDocument built, bo
     built.drawn_zoom = record->zoom;
     built.scroll_offset[0] = record->scroll_offset[0];
     built.scroll_offset[1] = record->scroll_offset[1];
-    built.focus_requested = focus && !record->focused;
     built.needs_redraw = true;
     *record = std::move(built);
 }
@@ -60,7 +61,7 @@ void open_right_of(document::DocumentManager& documents, DocumentHandle const& s
 
 }
 
-void RunRedlines::show(document::DocumentManager& documents, DocumentHandle const& edited, comparison::BlacklineMode blackline)
+void RunRedlines::show(document::DocumentManager& documents, FrameCommands& commands, DocumentHandle const& edited, comparison::BlacklineMode blackline)
 {
     uint64_t built_from = 0;
     auto built = redline_of(edited, built_from, blackline);
@@ -68,7 +69,7 @@ void RunRedlines::show(document::DocumentManager& documents, DocumentHandle cons
     if (entry != m_entries.end()) {
         auto tab = entry->redline.lock();
         if (!tab.is_null() && has_tab(documents, tab)) {
-            replace_content(tab, std::move(built), true);
+            replace_content(tab, std::move(built), &commands);
             entry->built_from = built_from;
             return;
         }
@@ -76,6 +77,7 @@ void RunRedlines::show(document::DocumentManager& documents, DocumentHandle cons
     }
     auto handle = DocumentHandle::make(std::move(built));
     open_right_of(documents, edited, handle);
+    commands.push(command::FocusDocument { handle });
     m_entries.push_back({ edited.weak(), handle.weak(), built_from });
 }
 
@@ -109,7 +111,7 @@ void RunRedlines::keep_current(document::DocumentManager& documents, rendering::
         }
         if (now - changed_at >= settle_time) {
             auto built = redline_of(source, entry->built_from, blackline);
-            replace_content(redline, std::move(built), false);
+            replace_content(redline, std::move(built), nullptr);
         }
         ++entry;
     }

@@ -2,6 +2,7 @@
 
 #include "comparison/RedlineMarks.h"
 #include "document/DocumentManager.h"
+#include "quarvel/FrameCommands.h"
 #include "rendering/MonotonicTime.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@ public:
 
     // After a run that edited the document: its redline tab built anew, or a new tab in the
     // pane to the right; either asks for the focus.
-    void show(document::DocumentManager&, document::DocumentHandle const& edited, comparison::BlacklineMode);
+    void show(document::DocumentManager&, FrameCommands&, document::DocumentHandle const& edited, comparison::BlacklineMode);
     // Once a frame: redlines whose documents changed since they were built.
     void keep_current(document::DocumentManager&, rendering::MonotonicTime now, comparison::BlacklineMode);
 

@@ -10,17 +10,18 @@ namespace quarvel::app {
 // Each request writes at most once: over the file when it may be, else through Save As; a
 // document that must not be written over (read-only, locked, converted, from a .zip library,
 // never saved) is never written in place.
-void Application::save_requested_documents(FrameHost&)
+void Application::save_asked_documents(FrameHost&)
 {
     bool saved_any = false;
+    auto asked = commands.take<command::SaveDocument>();
     for (auto const& handle : document_manager.unique_documents()) {
         std::optional<stdx::ErrorOr<document::SaveOutcome>> outcome;
         std::string file_name;
         std::optional<std::string> path;
         {
-            auto document = handle.write();
-            if (!std::exchange(document->save_requested, false))
+            if (std::none_of(asked.begin(), asked.end(), [&](auto const& save) { return save.document == handle; }))
                 continue;
+            auto document = handle.write();
             file_name = document->file_name;
             path = document->path;
             // A PDF holds no document model to write.
@@ -120,9 +121,8 @@ bool Application::may_close()
         if (button == 0) {
             closing.answer(ClosingQuestion::Answer::Save);
             for (auto const& handle : document_manager.unique_documents()) {
-                auto document = handle.write();
-                if (document->has_unsaved_changes())
-                    document->save_requested = true;
+                if (handle.read()->has_unsaved_changes())
+                    commands.push(command::SaveDocument { handle });
             }
         } else if (button == 1) {
             closing.answer(ClosingQuestion::Answer::DontSave);

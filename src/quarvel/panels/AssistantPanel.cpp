@@ -225,7 +225,7 @@ void header(Application& application)
     if (closed) {
         application.assistant_visible = !application.assistant_visible;
         if (application.assistant_visible && !application.assistant_panel.input_has_focus)
-            application.assistant_focus_request = true;
+            application.commands.push(command::FocusAssistantInput {});
     }
 }
 
@@ -233,10 +233,8 @@ void input_box(Application& application, Frame& frame)
 {
     auto& panel = application.assistant_panel;
     float const rows = 3 * ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().FramePadding.y;
-    if (application.assistant_focus_request && !panel.input_has_focus) {
+    if (!panel.input_has_focus && application.commands.take_any<command::FocusAssistantInput>())
         ImGui::SetKeyboardFocusHere();
-        application.assistant_focus_request = false;
-    }
     text_box("##assistant_input", panel.input, -FLT_MIN, rows);
     bool const focused = ImGui::IsItemActive();
     panel.input_has_focus = focused;
@@ -252,7 +250,7 @@ void input_box(Application& application, Frame& frame)
     // back in the next frame, showing the box's new text.
     ImGui::ClearActiveID();
     panel.input_has_focus = false;
-    application.assistant_focus_request = true;
+    application.commands.push(command::FocusAssistantInput {});
 }
 
 }

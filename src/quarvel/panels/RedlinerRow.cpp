@@ -29,7 +29,7 @@ stdx::Color row_icon_color(bool read_only)
 
 }
 
-stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& handle, RevertOptions const& options)
+stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& handle, FrameCommands& commands, RevertOptions const& options)
 {
     auto document = handle.write();
     // A locked document or a PDF holds no model of its own to go back to.
@@ -72,7 +72,7 @@ stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const& han
     case document::SaveOutcome::ChangedOnDisk:
         // Somebody else's version is on disk: never written over without the user's word.
         document->history->mark_unsaved();
-        document->save_requested = true;
+        commands.push(command::SaveDocument { handle });
         return RevertOutcome::ChangedOnDisk;
     }
     return RevertOutcome::NotWritable;
@@ -110,12 +110,13 @@ std::optional<document::DocumentHandle> redline_to_the_right(Application& applic
     auto& manager = application.document_manager;
     auto added = manager.add_loaded(std::move(*redline));
     manager.move_right(added);
+    application.commands.push(command::FocusDocument { added });
     return added;
 }
 
 void revert_and_report(Application& application, document::DocumentHandle const& handle)
 {
-    auto reverted = revert_document(handle);
+    auto reverted = revert_document(handle, application.commands);
     if (!reverted.is_error())
         return;
     std::string file;

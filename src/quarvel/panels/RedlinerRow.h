@@ -2,6 +2,7 @@
 
 #include "document/DocumentManager.h"
 #include "document/OpenDocument.h"
+#include "quarvel/FrameCommands.h"
 #include "stdx/ErrorOr.h"
 
 #include <functional>
@@ -43,7 +44,7 @@ struct RevertOptions {
 // document that may be written over its file is written, through the atomic save and after a
 // backup of the file; a failed backup or save leaves the file alone, the document reverted in
 // memory and marked unsaved, and is the error.
-stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const&, RevertOptions const& = {});
+stdx::ErrorOr<RevertOutcome> revert_document(document::DocumentHandle const&, FrameCommands&, RevertOptions const& = {});
 
 // One row of the Redliner: the note icon (red for a read-only document, else blue) and the
 // document's name, selected while the document has the focus. True when the label was

@@ -143,7 +143,7 @@ std::optional<cursor::EditTarget> SearcherPanel::current_hit(document::SearchSta
     return target;
 }
 
-bool SearcherPanel::select_hit(document::SearchState& search, size_t result, size_t hit)
+bool SearcherPanel::select_hit(document::SearchState& search, FrameCommands& commands, size_t result, size_t hit)
 {
     auto target = current_hit(search, result, hit);
     if (!target)
@@ -154,7 +154,7 @@ bool SearcherPanel::select_hit(document::SearchState& search, size_t result, siz
     record->scroll_target = *target;
     record->needs_redraw = true;
     if (!record->focused)
-        record->focus_requested = true;
+        commands.push(command::FocusDocument { handle });
     return true;
 }
 
@@ -170,7 +170,7 @@ bool SearcherPanel::may_open(document::DocumentManager const& manager, document:
 void SearcherPanel::open_hit(Application& application, size_t result, size_t hit, Placement placement)
 {
     auto& search = application.search_panel.search;
-    if (!select_hit(search, result, hit))
+    if (!select_hit(search, application.commands, result, hit))
         return;
     auto handle = (*search.results)[result].document;
     if (placement == Placement::ActivePane)
@@ -258,7 +258,7 @@ size_t SearcherPanel::show_results(Application& application, Frame& frame)
     if (chosen)
         open_hit(application, chosen->first.result, chosen->first.hit, chosen->second);
     else if (pass.clicked)
-        select_hit(search, pass.clicked->first, pass.clicked->second);
+        select_hit(search, application.commands, pass.clicked->first, pass.clicked->second);
     return pass.rows.size();
 }
 

@@ -3,6 +3,7 @@
 #include "cursor/EditOp.h"
 #include "document/DocumentManager.h"
 #include "document/Search.h"
+#include "quarvel/FrameCommands.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ public:
 
     // A click on a hit row: the hit becomes the document's selection, scrolled to, and the
     // document asks for the focus unless it has it. False when the hit is gone.
-    static bool select_hit(document::SearchState&, size_t result, size_t hit);
+    static bool select_hit(document::SearchState&, FrameCommands&, size_t result, size_t hit);
 
     // The hit menu's entries are offered only for a document no pane shows; "to the side"
     // also needs a tab in the first pane.

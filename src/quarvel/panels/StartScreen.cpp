@@ -2,9 +2,8 @@
 
 #include "platform/PanelLayout.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
 #include "quarvel/Version.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,18 +65,18 @@ std::string StartScreen::open_document_line()
     return labelled_shortcut(tr("open_document"), CommandId::open_document);
 }
 
-void StartScreen::show(Application& application, Frame& frame)
+void StartScreen::show(platform::PanelLayout& panels, void* logo)
 {
     ImGuiViewport const* viewport = ImGui::GetMainViewport();
     float window_width = viewport->Size.x;
     float window_bottom = viewport->Pos.y + viewport->Size.y;
-    application.panels.begin_panel("##start_screen", platform::PanelSide::Left, platform::PanelSize::exactly(window_width), {});
+    panels.begin_panel("##start_screen", platform::PanelSide::Left, platform::PanelSize::exactly(window_width), {});
 
     ImGui::Dummy(ImVec2(0, std::max(0.0f, top_space(window_bottom) - ImGui::GetStyle().ItemSpacing.y)));
     float available = ImGui::GetContentRegionAvail().x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (available - logo_width) / 2));
-    if (frame.logo)
-        ImGui::Image(frame.logo, ImVec2(logo_width, logo_width));
+    if (logo)
+        ImGui::Image(logo, ImVec2(logo_width, logo_width));
     else
         ImGui::Dummy(ImVec2(logo_width, logo_width));
 
@@ -90,7 +89,7 @@ void StartScreen::show(Application& application, Frame& frame)
     space(10);
     centred_label(open_document_line());
 
-    application.panels.end_panel();
+    panels.end_panel();
 }
 
 }

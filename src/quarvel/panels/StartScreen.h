@@ -2,10 +2,11 @@
 
 #include <string>
 
-namespace quarvel::app {
+namespace quarvel::platform {
+class PanelLayout;
+}
 
-class Application;
-struct Frame;
+namespace quarvel::app {
 
 // What the document area shows while no document is open: the logo, the version and the
 // shortcuts that open a folder, a matter or a document.
@@ -25,12 +26,14 @@ public:
     static std::string open_matter_line();
     static std::string open_document_line();
 
-    static void show(Application&, Frame&);
+    // In a panel of its own over the whole window; `logo` is the toolkit's id of the logo's
+    // texture (none draws an empty space in its place).
+    static void show(platform::PanelLayout&, void* logo);
 };
 
-inline void start_screen(Application& application, Frame& frame)
+inline void start_screen(platform::PanelLayout& panels, void* logo)
 {
-    StartScreen::show(application, frame);
+    StartScreen::show(panels, logo);
 }
 
 }

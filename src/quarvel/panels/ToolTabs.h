@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Icon.h"
-#include "quarvel/application/Commands.h"
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/Commands.h"
+#include "quarvel/ToolPanel.h"
 
 #include <array>
 #include <string>

@@ -102,7 +102,7 @@ TEST(CanvasInput, PressPlacesTheCaretAndAsksForFocus)
     auto record = handle.read();
     EXPECT_EQ(record->cursor.path, target.path);
     EXPECT_EQ(record->cursor.char_i, target.char_i);
-    EXPECT_TRUE(record->focus_requested);
+    EXPECT_TRUE(outcome.ask_focus);
     EXPECT_FALSE(record->selection.active);
 }
 
@@ -228,11 +228,10 @@ TEST(CanvasInput, PressInThePageGapCountsOutsideDoesNot)
     auto outcome = canvas_input(handle, state, press({ first.min_x + 100, first.max_y + 10 }), rendering::monotonic_now());
     EXPECT_TRUE(outcome.take_focus);
     auto caret = handle.read()->cursor;
-    handle.write()->focus_requested = false;
     outcome = canvas_input(handle, state, press({ first.max_x + 50, first.min_y + 100 }), rendering::monotonic_now());
     EXPECT_FALSE(outcome.take_focus);
     EXPECT_EQ(handle.read()->cursor, caret);
-    EXPECT_FALSE(handle.read()->focus_requested);
+    EXPECT_FALSE(outcome.ask_focus);
     // Inside the pages but outside the clip rectangle: nothing either.
     PointerFrame clipped = press({ first.min_x + 100, first.min_y + 100 });
     clipped.clip = Rect { 0, first.min_y + 200, 3000, 3000 };

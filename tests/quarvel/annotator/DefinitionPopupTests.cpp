@@ -110,9 +110,9 @@ TEST(DefinitionPopup, ATermOfAnotherDocumentLinksToIt)
     window.next_clicks = PopupClicks { .term = true };
     show_definition_popup(state, use_of(other, "Borrower", definition, true), lines, std::nullopt, rendering::monotonic_now(), window);
     ASSERT_TRUE(state.popup);
-    term_navigation_step(state);
+    auto const focus = term_navigation_step(state);
     EXPECT_FALSE(state.popup);
-    EXPECT_TRUE(other.read()->focus_requested);
+    EXPECT_TRUE(focus && *focus == other);
 }
 
 TEST(DefinitionPopup, AClosedDefinitionDocumentShowsNoPopup)

@@ -262,16 +262,16 @@ TEST(TermUnderlines, NavigationFocusesAndReveals)
         { f.elsewhere, std::nullopt, true, false },
     };
     for (auto const& c : cases) {
-        for (auto const& handle : { f.here, f.elsewhere }) {
-            auto record = handle.write();
-            record->focus_requested = false;
-            record->scroll_target.reset();
-        }
+        for (auto const& handle : { f.here, f.elsewhere })
+            handle.write()->scroll_target.reset();
         f.state.pending_navigation = PendingNavigation { c.document, c.target };
-        term_navigation_step(f.state);
+        auto const focus = term_navigation_step(f.state);
         EXPECT_FALSE(f.state.pending_navigation);
+        EXPECT_EQ(focus.has_value(), c.focus_request);
+        if (focus) {
+            EXPECT_TRUE(*focus == c.document);
+        }
         auto record = c.document.read();
-        EXPECT_EQ(record->focus_requested, c.focus_request);
         EXPECT_EQ(record->scroll_target.has_value(), c.reveal);
         if (c.reveal) {
             EXPECT_EQ(*record->scroll_target, *c.target);

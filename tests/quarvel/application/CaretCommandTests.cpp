@@ -199,6 +199,8 @@ TEST(CaretCommands, UndoLeavesNoStaleLinesAndLaterCommandsWaitForTheNewLayout)
 TEST(CaretCommands, TheStepsWaitWithoutABuiltCanvas)
 {
     auto handle = DocumentHandle::make(document::test::record_with(document::test::paragraph_xml("text")));
+    // Shown: its layout is coming.
+    handle.write()->active = true;
     auto queue = steps_of(handle, { app::CommandId::right, app::CommandId::undo });
     run(queue);
     EXPECT_EQ(queue.size(), 2u);

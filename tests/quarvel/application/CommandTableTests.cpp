@@ -1,5 +1,5 @@
 #include "KeyFixture.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 
 #include "quarvel/AppTranslate.h"
 #include "quarvel/uis/bars/EditMenu.h"

@@ -291,6 +291,23 @@ TEST(DocumentKeys, StepsWaitInOrderForTheLayoutAndSkipAClosedDocument)
     keys.editor.drain();
     EXPECT_EQ(keys.handle.read()->plain_text().substr(0, 11), "Shoryt text") << "the text after the move, at its place";
 
+    // Another tab took the pane in the same frame: the document is not laid out, so the move
+    // does nothing and the steps after it (here for another document) do not wait for it.
+    Keys hidden;
+    hidden.handle.write()->cursor = body_at({ 0 }, 5);
+    input = queue_of({ InputEvent::typed("x"), press(Key::Z, ctrl), press(Key::ArrowLeft) });
+    hidden.run(input);
+    ASSERT_EQ(step_names(hidden.steps), "left");
+    hidden.handle.write()->active = false;
+    auto shown = DocumentHandle::make(laid_out_document());
+    hidden.steps.push_back({ .document = shown.weak(), .text = "z" });
+    (void)app::run_document_steps({ hidden.editor, hidden.steps, hidden.pasteboard });
+    EXPECT_TRUE(hidden.steps.empty());
+    hidden.editor.drain();
+    EXPECT_EQ(shown.read()->plain_text().substr(0, 11), "zShort text");
+    EXPECT_EQ(hidden.handle.read()->plain_text().substr(0, 10), "Short text");
+    EXPECT_EQ(hidden.handle.read()->cursor, body_at({ 0 }, 5)) << "the undo put the caret back; the move did not run";
+
     Keys closed;
     {
         auto gone = DocumentHandle::make(laid_out_document());

@@ -186,7 +186,7 @@ TEST_F(FileDialogs, CancelLeavesTheDocumentAsItWas)
     save_as({ std::monostate {} });
     EXPECT_EQ(handle.read()->path, (folder.path() / "contract.docx").string());
     EXPECT_EQ(handle.read()->file_name, "contract.docx");
-    EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_FALSE(application->commands.save_asked(handle));
     EXPECT_FALSE(scripted.is_open());
 }
 

@@ -109,10 +109,32 @@ TEST_F(FrameLoop, AFocusRequestFocusesClearsTheCaretCopyAndStoresThePanes)
     settings.credentials.stores = 0;
     ASSERT_TRUE(toolkit.click_item("tab single-paragraph.docx", [&] { application->update(context); }));
     EXPECT_EQ(application->document_manager.focused(), second);
-    EXPECT_FALSE(second.read()->focus_requested);
+    EXPECT_FALSE(application->commands.focus_asked(second));
     auto stored = settings.file.read();
     ASSERT_FALSE(stored.panels.empty());
     EXPECT_EQ(stored.panels.back().back(), quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string());
+}
+
+// Focus commands of one frame: the last asked for wins, one for a document closed since is
+// passed over, and each is taken once.
+TEST_F(FrameLoop, TheLastFocusAskedForWinsAndAClosedDocumentIsPassedOver)
+{
+    auto first = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
+    auto second = application->document_manager.add_loaded(load(quarvel::test::shared_corpus_file("docx/mammoth/single-paragraph.docx").string()));
+    frame();
+    ASSERT_EQ(application->document_manager.focused(), first);
+
+    application->commands.push(app::command::FocusDocument { first });
+    application->commands.push(app::command::FocusDocument { second });
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), second);
+    EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
+
+    application->commands.push(app::command::FocusDocument { first });
+    application->document_manager.close(first, document::DocumentManager::FocusNext::No);
+    frame();
+    EXPECT_EQ(application->document_manager.focused(), second);
+    EXPECT_FALSE(application->commands.has<app::command::FocusDocument>());
 }
 
 TEST_F(FrameLoop, WithoutDocumentsNothingIsLaidOutOrRequested)

@@ -24,7 +24,8 @@ struct Shortcuts {
     app::SearchBar search_panel;
     std::optional<app::ToolPanel> tool { app::ToolPanel::Library };
     bool assistant_open { true };
-    bool assistant_focus_request { false };
+    // What the last run asked for.
+    app::FrameCommands commands;
     app::ComparisonTexts comparison;
     DocumentHandle handle;
     app::ShortcutFrame frame;
@@ -40,16 +41,18 @@ struct Shortcuts {
         frame.canvas_focus = CanvasFocus::Yes;
     }
 
-    app::ShortcutRequests run(std::vector<InputEvent> const& events, Modifiers held = Modifiers::none())
+    app::FrameCommands run(std::vector<InputEvent> const& events, Modifiers held = Modifiers::none())
     {
         auto input = queue_of(events, held);
         return run(input);
     }
 
-    app::ShortcutRequests run(platform::InputQueue& input)
+    app::FrameCommands run(platform::InputQueue& input)
     {
-        app::ShortcutTargets targets { documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison };
-        return app::handle_frame_shortcuts(targets, input, frame);
+        commands = {};
+        app::ShortcutTargets targets { documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands };
+        app::handle_frame_shortcuts(targets, input, frame);
+        return commands;
     }
 
     float zoom() const { return handle.read()->zoom; }
@@ -141,7 +144,7 @@ TEST(FrameShortcuts, APinchZoomsByItsFactorWithinTheBoundsAndEndsTheStep)
     input.set_pinch({ page.max_x + 1, page.min_y, 2.0f });
     auto requests = s.run(input);
     EXPECT_FLOAT_EQ(s.zoom(), 1.0f);
-    EXPECT_FALSE(requests.new_document);
+    EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(s.steps.empty());
 }
 
@@ -170,41 +173,41 @@ TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
             c.prepare(*document);
         }
         auto requests = s.run({ press(Key::S, ctrl) });
-        EXPECT_EQ(requests.show_save_as, c.route == SaveRoute::SaveAs) << c.name;
-        EXPECT_EQ(s.handle.read()->save_requested, c.route == SaveRoute::SaveRequested) << c.name;
+        EXPECT_EQ(requests.has<app::command::ShowSaveAs>(), c.route == SaveRoute::SaveAs) << c.name;
+        EXPECT_EQ(requests.save_asked(s.handle), c.route == SaveRoute::SaveRequested) << c.name;
         EXPECT_FALSE(std::filesystem::exists("/tmp/quarvel-never-written.docx")) << c.name << ": the key itself writes nothing";
     }
 
     document::DocumentManager none;
-    EXPECT_EQ(app::request_save_of_focused(none), SaveRoute::Nothing);
+    app::FrameCommands none_asked;
+    EXPECT_EQ(app::request_save_of_focused(none, none_asked), SaveRoute::Nothing);
+    EXPECT_TRUE(none_asked.empty());
     Shortcuts s;
     auto requests = s.run({ press(Key::S, ctrl | shift) });
-    EXPECT_TRUE(requests.show_save_as);
-    EXPECT_FALSE(s.handle.read()->save_requested);
+    EXPECT_TRUE(requests.has<app::command::ShowSaveAs>());
+    EXPECT_FALSE(requests.save_asked(s.handle));
 }
 
-TEST(FrameShortcuts, FileKeysBecomeRequests)
+TEST(FrameShortcuts, FileKeysBecomeCommands)
 {
     struct Case {
         InputEvent key;
-        bool app::ShortcutRequests::*flag;
+        app::FrameCommand asked;
     };
     Case const cases[] = {
-        { press(Key::N, ctrl | shift), &app::ShortcutRequests::open_new_window },
-        { press(Key::N, ctrl), &app::ShortcutRequests::new_document },
-        { press(Key::O, ctrl | shift), &app::ShortcutRequests::pick_folder },
-        { press(Key::M, ctrl | shift), &app::ShortcutRequests::open_matter_dialog },
-        { press(Key::O, ctrl), &app::ShortcutRequests::show_open_dialog },
-        { press(Key::S, ctrl | shift), &app::ShortcutRequests::show_save_as },
+        { press(Key::N, ctrl | shift), app::command::OpenNewWindow {} },
+        { press(Key::N, ctrl), app::command::NewDocument {} },
+        { press(Key::O, ctrl | shift), app::command::PickFolder {} },
+        { press(Key::M, ctrl | shift), app::command::OpenMatterDialog {} },
+        { press(Key::O, ctrl), app::command::ShowOpenDialog {} },
+        { press(Key::S, ctrl | shift), app::command::ShowSaveAs {} },
     };
-    bool app::ShortcutRequests::*const flags[] = { &app::ShortcutRequests::open_new_window, &app::ShortcutRequests::new_document,
-        &app::ShortcutRequests::pick_folder, &app::ShortcutRequests::open_matter_dialog, &app::ShortcutRequests::show_open_dialog,
-        &app::ShortcutRequests::show_save_as };
     for (auto const& c : cases) {
         Shortcuts s;
-        auto requests = s.run({ c.key });
-        for (auto flag : flags)
-            EXPECT_EQ(requests.*flag, flag == c.flag) << platform::KeyboardShortcut { c.key.press.modifiers, c.key.press.key }.format();
+        auto const requests = s.run({ c.key });
+        auto const name = platform::KeyboardShortcut { c.key.press.modifiers, c.key.press.key }.format();
+        ASSERT_EQ(requests.size(), 1u) << name;
+        EXPECT_EQ(requests.list().front().index(), c.asked.index()) << name;
     }
 }
 
@@ -253,7 +256,7 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
     EXPECT_TRUE(s.steps.empty()) << "Ctrl+Shift+K is not Ctrl+K";
     s.run({ press(Key::K, ctrl | shift) });
     EXPECT_TRUE(s.assistant_open);
-    EXPECT_TRUE(s.assistant_focus_request);
+    EXPECT_TRUE(s.commands.has<app::command::FocusAssistantInput>());
 }
 
 TEST(FrameShortcuts, ComparisonKeysTakeTheSelectedText)
@@ -265,12 +268,12 @@ TEST(FrameShortcuts, ComparisonKeysTakeTheSelectedText)
     }
     s.run({ press(Key::T, ctrl) });
     EXPECT_EQ(s.comparison.original, "abcdefghij");
-    EXPECT_FALSE(s.comparison.requested);
+    EXPECT_FALSE(s.commands.has<app::command::CompareTexts>());
     s.handle.write()->selection.secondary = body_at({ 1 }, 3);
     s.run({ press(Key::T, ctrl | shift) });
     EXPECT_EQ(s.comparison.modified, "abc");
     EXPECT_EQ(s.comparison.original, "abcdefghij");
-    EXPECT_TRUE(s.comparison.requested);
+    EXPECT_TRUE(s.commands.has<app::command::CompareTexts>());
 }
 
 TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
@@ -280,7 +283,7 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     EXPECT_EQ(s.handle.read()->pending_scroll, -700.0f);
     s.run({ press(Key::PageUp), press(Key::PageUp) });
     EXPECT_EQ(s.handle.read()->pending_scroll, 700.0f) << "each press of a frame scrolls";
-    EXPECT_FALSE(requests.restart_caret_blink);
+    EXPECT_FALSE(requests.has<app::command::RestartCaretBlink>());
 
     // Ctrl+Tab is no Tab for the document; a Tab after it is.
     s.run({ press(Key::Tab, ctrl), press(Key::Tab) });
@@ -290,23 +293,23 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     requests = s.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
     EXPECT_EQ(step_names(s.steps), "text left");
     EXPECT_EQ(s.editor.queued(), 0u) << "the steps run in the frame's edit step";
-    EXPECT_TRUE(requests.restart_caret_blink);
+    EXPECT_TRUE(requests.has<app::command::RestartCaretBlink>());
 
     // A text field with the keyboard: the canvas gives it up and the document gets nothing.
     Shortcuts field;
     field.frame.text_field_has_keyboard = true;
     requests = field.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
-    EXPECT_FALSE(requests.restart_caret_blink);
+    EXPECT_FALSE(requests.has<app::command::RestartCaretBlink>());
     EXPECT_EQ(field.editor.queued(), 0u);
     EXPECT_TRUE(field.steps.empty());
 
     // Without a focused document there is no document input.
     Shortcuts closed;
     // Ctrl+F4 asks the application to close the tab (which asks first about unsaved edits).
-    EXPECT_TRUE(closed.run({ press(Key::F4, ctrl) }).close_focused);
+    EXPECT_TRUE(closed.run({ press(Key::F4, ctrl) }).has<app::command::CloseFocused>());
     closed.documents.close_focused();
     EXPECT_FALSE(closed.documents.focused());
-    EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).close_focused);
+    EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).has<app::command::CloseFocused>());
     requests = closed.run({ InputEvent::typed("x") });
     EXPECT_TRUE(closed.steps.empty());
 }

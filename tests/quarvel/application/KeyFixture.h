@@ -45,6 +45,8 @@ inline document::OpenDocument laid_out_document()
         + document::test::paragraph_xml("one two three four five six seven eight"));
     cursor::test::set_notes(document.docx, "<w:footnote w:id=\"1\"><w:p><w:r><w:t>A note</w:t></w:r></w:p></w:footnote>");
     lay_out(document);
+    // Shown in its pane, as the documents the keys act on are: the frame lays it out.
+    document.active = true;
     return document;
 }
 
@@ -79,7 +81,7 @@ inline std::string step_names(DocumentSteps const& steps)
 
 // The frame's keys for one focused document, as the frame's shortcuts take them: the document's
 // steps are appended, not run.
-inline ShortcutRequests take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
+inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps& steps, platform::Pasteboard& pasteboard, platform::InputQueue const& input,
     document::DocumentHandle const& handle, CanvasFocus focus = CanvasFocus::Yes)
 {
     document::DocumentManager documents;
@@ -88,12 +90,13 @@ inline ShortcutRequests take_document_keys(document::Editor& editor, DocumentSte
     SearchBar search_panel;
     std::optional<ToolPanel> tool;
     bool assistant_open = false;
-    bool assistant_focus_request = false;
     ComparisonTexts comparison;
+    FrameCommands commands;
     ShortcutFrame frame;
     frame.canvas_focus = focus;
     frame.content_height = 700;
-    return handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, assistant_focus_request, comparison }, input, frame);
+    handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, input, frame);
+    return commands;
 }
 
 // The same, then the steps run as the frame's edit step runs them (the edits stay queued).

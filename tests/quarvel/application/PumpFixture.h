@@ -25,9 +25,10 @@ struct PumpFixture {
     // Every document has been still for long enough to be scanned.
     document::DefinedTerms defined_terms { [] { return rendering::monotonic_now() + std::chrono::hours(1); } };
     ComparisonTexts comparison;
+    FrameCommands commands;
     AssistantState assistant;
     UpdateState update;
-    PumpState state { documents, editor, defined_terms, comparison, assistant, update, {} };
+    PumpState state { documents, editor, defined_terms, comparison, commands, assistant, update, {} };
 
     DocumentHandle open(std::optional<std::string> path, std::string_view text)
     {

@@ -430,7 +430,7 @@ TEST(Pump, CreateDocumentOpensOnlyTheCreatedDocument)
     ASSERT_EQ(open.size(), 2u);
     auto created = open[0].read()->file_name == "draft.docx" ? open[0] : open[1];
     EXPECT_EQ(created.read()->file_name, "draft.docx");
-    EXPECT_TRUE(created.read()->focus_requested);
+    EXPECT_TRUE(app.commands.focus_asked(created));
     EXPECT_EQ(body_text(created), "drafted");
 }
 
@@ -443,8 +443,8 @@ TEST(Pump, FocusAsksForTheFocusOfADocumentNotActive)
     auto agent = app.begin_run();
     agent.send(tool_result_with("call-1", DocumentAction { DocumentAction::Focus { 0 } }, DocumentAction { DocumentAction::Focus { 1 } }));
     app.pump();
-    EXPECT_TRUE(a.read()->focus_requested);
-    EXPECT_FALSE(b.read()->focus_requested);
+    EXPECT_TRUE(app.commands.focus_asked(a));
+    EXPECT_FALSE(app.commands.focus_asked(b));
 }
 
 TEST(Pump, TheCaretFormattingStepRunsBetweenTermsAndAgentEvents)

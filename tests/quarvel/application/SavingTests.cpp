@@ -55,7 +55,7 @@ TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
     std::string const before = read_text(path);
     press_save();
     EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->errors.empty() ? "" : application->errors.back());
-    EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_FALSE(application->commands.save_asked(handle));
     EXPECT_TRUE(read_text(path) != before) << "the file was not written";
     EXPECT_EQ(application->storage.files.front(), path);
     EXPECT_EQ(settings.file.read().files.front(), path);
@@ -118,9 +118,9 @@ TEST_F(Saving, APdfIsNeverWritten)
     EXPECT_EQ(read_text(folder.path() / "scan.pdf"), "%PDF-1.4");
     EXPECT_EQ(handle.read()->path, (folder.path() / "scan copy.pdf").string());
     // A save request on the PDF itself (from the closing question, say) writes nothing either.
-    handle.write()->save_requested = true;
+    application->commands.push(app::command::SaveDocument { handle });
     frame();
-    EXPECT_FALSE(handle.read()->save_requested);
+    EXPECT_FALSE(application->commands.save_asked(handle));
     EXPECT_EQ(read_text(folder.path() / "scan copy.pdf"), "%PDF-1.4");
 }
 

@@ -58,7 +58,7 @@ protected:
     // The input box takes the keyboard.
     void focus_input()
     {
-        application->assistant_focus_request = true;
+        application->commands.push(app::command::FocusAssistantInput {});
         frames(2);
         ASSERT_TRUE(application->assistant_panel.input_has_focus);
     }

@@ -126,7 +126,7 @@ TEST_F(Redliner, RevertOfAnEditedDocumentWritesTheBaseAfterABackup)
         backed_up.push_back(file);
         return {};
     };
-    auto outcome = app::revert_document(handle, options);
+    auto outcome = app::revert_document(handle, application->commands, options);
     ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
     EXPECT_EQ(outcome.value(), RevertOutcome::Written);
     EXPECT_EQ(backed_up, std::vector<std::string> { path });
@@ -194,7 +194,7 @@ TEST_F(Redliner, RevertNeverWritesWhatMustNotBeWrittenOver)
             backed_up = true;
             return {};
         };
-        auto outcome = app::revert_document(handle, options);
+        auto outcome = app::revert_document(handle, application->commands, options);
         ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
         EXPECT_EQ(outcome.value(), entry.outcome);
         EXPECT_FALSE(backed_up);
@@ -214,7 +214,7 @@ TEST_F(Redliner, AFailedBackupOrSaveLeavesTheFileAndMarksTheDocumentUnsaved)
 
     RevertOptions no_backup;
     no_backup.backup = [](std::string const&) -> stdx::ErrorOr<void> { return stdx::Report("the backup folder is not writable"); };
-    auto outcome = app::revert_document(handle, no_backup);
+    auto outcome = app::revert_document(handle, application->commands, no_backup);
     ASSERT_TRUE(outcome.is_error());
     EXPECT_NE(outcome.error().chain().find("backed up"), std::string::npos) << outcome.error().chain();
     EXPECT_EQ(read_text(path), saved_bytes);
@@ -226,7 +226,7 @@ TEST_F(Redliner, AFailedBackupOrSaveLeavesTheFileAndMarksTheDocumentUnsaved)
     RevertOptions failing_write;
     failing_write.backup = [](std::string const&) -> stdx::ErrorOr<void> { return {}; };
     failing_write.save.write = [](int, std::string_view) -> stdx::ErrorOr<void> { return stdx::Report("disk full"); };
-    outcome = app::revert_document(handle, failing_write);
+    outcome = app::revert_document(handle, application->commands, failing_write);
     ASSERT_TRUE(outcome.is_error());
     EXPECT_EQ(read_text(path), saved_bytes);
     EXPECT_TRUE(handle.read()->has_unsaved_changes());
@@ -241,13 +241,13 @@ TEST_F(Redliner, AFileChangedOnDiskIsNotWrittenOverWithoutTheUsersWord)
 
     RevertOptions options;
     options.backup = [](std::string const&) -> stdx::ErrorOr<void> { return {}; };
-    auto outcome = app::revert_document(handle, options);
+    auto outcome = app::revert_document(handle, application->commands, options);
     ASSERT_FALSE(outcome.is_error()) << outcome.error().chain();
     EXPECT_EQ(outcome.value(), RevertOutcome::ChangedOnDisk);
     EXPECT_EQ(read_text(path), "somebody else's version");
     EXPECT_TRUE(handle.read()->has_unsaved_changes());
     // The frame's save step asks before writing over it.
-    EXPECT_TRUE(handle.read()->save_requested);
+    EXPECT_TRUE(application->commands.save_asked(handle));
     frame();
     EXPECT_EQ(dialogs.shown_title(), "Save");
     EXPECT_EQ(read_text(path), "somebody else's version");

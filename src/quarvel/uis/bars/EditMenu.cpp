@@ -10,7 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <imgui.h>
@@ -258,7 +258,7 @@ void perform_menu_action(MenuAction action, EditMenuTargets targets, std::option
         break;
     case MenuAction::RedlineAsModified:
         targets.comparison.modified = selected_text();
-        targets.comparison.requested = true;
+        targets.commands.push(command::CompareTexts {});
         break;
     case MenuAction::DeleteComment:
         queue(EditOp(edit::DeleteComment {}));

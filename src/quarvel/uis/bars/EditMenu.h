@@ -1,7 +1,8 @@
 #pragma once
 
 #include "document/OpenDocument.h"
-#include "quarvel/application/ComparisonTexts.h"
+#include "quarvel/FrameCommands.h"
+#include "quarvel/ComparisonTexts.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <functional>
@@ -87,6 +88,8 @@ struct EditMenuTargets {
     document::Editor& editor;
     platform::Pasteboard& pasteboard;
     ComparisonTexts& comparison;
+    // Redline as Modified asks for the comparison here.
+    FrameCommands& commands;
 };
 
 // What a menu asks of the caller.

@@ -4,8 +4,8 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/Commands.h"
+#include "quarvel/ToolPanel.h"
 #include "quarvel/uis/bars/EditMenu.h"
 
 #include <imgui.h>
@@ -120,7 +120,7 @@ void edit_menu(bool has_document, Application& application, Frame& frame)
     rows(history, has_document, targets, frame);
     ImGui::Separator();
     MenuOutcome outcome;
-    edit_menu_items({ application.document_manager, application.editor, application.pasteboard, application.comparison }, frame.fonts, outcome);
+    edit_menu_items({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, frame.fonts, outcome);
     if (outcome.clipboard_error)
         application.errors.push_back(std::move(*outcome.clipboard_error));
     ImGui::Separator();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/ShortcutTargets.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <cstdint>

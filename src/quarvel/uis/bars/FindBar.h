@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/OpenDocument.h"
-#include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/ShortcutTargets.h"
 #include "rendering/MonotonicTime.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 #include "quarvel/uis/modals/HyperlinkDialog.h"
 #include "quarvel/uis/modals/PageSetupDialog.h"
 #include "rendering/fonts/FontRegistry.h"

@@ -7,8 +7,8 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
-#include "quarvel/application/FrameShortcuts.h"
+#include "quarvel/Commands.h"
+#include "quarvel/ShortcutTargets.h"
 #include "quarvel/uis/bars/EditViewMenus.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/HelpMenu.h"
@@ -301,7 +301,7 @@ void MenuBar::file_menu(Application& application, Frame& frame)
     if (menu_entry({ .label = tr("menus.file.save"), .icon_color = grey, .shortcut = command_chord(CommandId::save), .icon = Icon::Save,
                        .enabled = focused && !focused_is_pdf && !focused_read_only },
             frame.fonts)) {
-        if (request_save_of_focused(application.document_manager) == SaveRoute::SaveAs)
+        if (request_save_of_focused(application.document_manager, application.commands) == SaveRoute::SaveAs)
             application.save_as_after_refused_save();
     }
     // A PDF's Save As writes a copy of the opened file.

@@ -5,7 +5,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "quarvel/Palette.h"
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 #include "quarvel/uis/bars/MenuEntry.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ void close_unpinned(Application& application, std::vector<DocumentHandle> const&
             auto record = handle.write();
             if (record->pinned) {
                 if (!(focused && *focused == handle))
-                    record->focus_requested = true;
+                    application.commands.push(command::FocusDocument { handle });
                 continue;
             }
         }
@@ -134,8 +134,9 @@ void set_comparison_side(Application& application, DocumentHandle const& handle,
     auto built = document::guarded_redline(name, [&] { return document::redline_documents(application.original, application.modified, application.blackline_mode()); }, application.errors);
     if (!built)
         return;
-    built->focus_requested = true;
-    application.document_manager.open_or_focus(DocumentHandle::make(std::move(*built)));
+    auto made = DocumentHandle::make(std::move(*built));
+    application.document_manager.open_or_focus(made);
+    application.commands.push(command::FocusDocument { made });
 }
 
 namespace {

@@ -4,7 +4,8 @@
 #include "cursor/ModelValues.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "quarvel/FontStyleLabel.h"
 #include "quarvel/uis/modals/FontFields.h"
 #include "quarvel/uis/modals/Modal.h"
@@ -261,15 +262,15 @@ void font_body(FontModal& dialog, platform::InterfaceFonts const&)
     opentype_features_section();
 }
 
-void Modal::submit_font(Font& dialog, Application& application)
+void Modal::submit_font(Font& dialog, document::DocumentManager const& documents, document::Editor& editor)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = documents.focused();
     if (!focused)
         return;
     auto patch = cursor::RunFormatPatch::changes(dialog.initial_run_properties, dialog.run_properties);
     if (!patch.changes_anything())
         return;
-    application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::run_patch(std::move(patch)) }));
+    editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::run_patch(std::move(patch)) }));
 }
 
 }

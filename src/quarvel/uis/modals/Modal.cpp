@@ -266,13 +266,13 @@ void Modal::submit(Modal& modal, Application& application)
         if constexpr (std::is_same_v<Kind, Hyperlink>)
             submit_hyperlink(kind, application);
         else if constexpr (std::is_same_v<Kind, Font>)
-            submit_font(kind, application);
+            submit_font(kind, application.document_manager, application.editor);
         else if constexpr (std::is_same_v<Kind, Matter>)
             submit_matter(kind, application);
         else if constexpr (std::is_same_v<Kind, Paragraph>)
-            submit_paragraph(kind, application);
+            submit_paragraph(kind, application.document_manager, application.editor);
         else
-            submit_page_setup(kind, application);
+            submit_page_setup(kind, application.document_manager, application.editor);
     });
     modal.close();
 }

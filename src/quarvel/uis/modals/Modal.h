@@ -12,6 +12,11 @@
 #include <type_traits>
 #include <variant>
 
+namespace quarvel::document {
+class DocumentManager;
+class Editor;
+}
+
 namespace quarvel::platform {
 class InterfaceFonts;
 }
@@ -111,9 +116,11 @@ public:
 
     // Queue the dialog's edits on the focused document; nothing without one.
     static void submit_hyperlink(Hyperlink&, Application&);
-    static void submit_font(Font&, Application&);
-    static void submit_paragraph(Paragraph&, Application&);
-    static void submit_page_setup(PageSetup&, Application&);
+    // The dialogs whose OK queues an edit of the focused document work on the documents and
+    // the editor alone.
+    static void submit_font(Font&, document::DocumentManager const&, document::Editor&);
+    static void submit_paragraph(Paragraph&, document::DocumentManager const&, document::Editor&);
+    static void submit_page_setup(PageSetup&, document::DocumentManager const&, document::Editor&);
     // Fetches the matter's documents into a folder of its own, opened as the library.
     static void submit_matter(Matter&, Application&);
 

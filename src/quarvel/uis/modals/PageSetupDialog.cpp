@@ -5,7 +5,8 @@
 #include "docx/parts/Sections.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "quarvel/uis/modals/NumberField.h"
 #include "quarvel/uis/modals/Picker.h"
 
@@ -368,19 +369,19 @@ void page_setup_body(Modal::PageSetup& dialog)
     apply_to_row(dialog);
 }
 
-void Modal::submit_page_setup(PageSetup& dialog, Application& application)
+void Modal::submit_page_setup(PageSetup& dialog, document::DocumentManager const& documents, document::Editor& editor)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = documents.focused();
     if (!focused)
         return;
     if (!dialog.settings.same_as(dialog.initial_settings))
-        application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::settings(docx::Settings(dialog.settings)) }));
+        editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::settings(docx::Settings(dialog.settings)) }));
     // Only what the dialog changed goes to each section: sections that differ elsewhere keep
     // their own values.
     if (!same_section(dialog.section, dialog.initial_section)) {
         auto patch = cursor::SectionFormatPatch::changes(dialog.initial_section, dialog.section);
         if (patch.changes_anything())
-            application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::section_patch(std::move(patch), dialog.apply_to) }));
+            editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::section_patch(std::move(patch), dialog.apply_to) }));
     }
 }
 

@@ -4,7 +4,8 @@
 #include "cursor/ModelValues.h"
 #include "platform/Controls.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/Application.h"
+#include "document/DocumentManager.h"
+#include "document/Editor.h"
 #include "quarvel/uis/modals/Modal.h"
 #include "quarvel/uis/modals/ParagraphFields.h"
 #include "quarvel/uis/modals/Picker.h"
@@ -333,15 +334,15 @@ void paragraph_body(ParagraphModal& dialog, platform::InterfaceFonts const&)
     toggle_box(dialog.paragraph_properties, "menus.formatting.paragraph.contextual_spacing", docx::Kind::ContextualSpacing);
 }
 
-void Modal::submit_paragraph(Paragraph& dialog, Application& application)
+void Modal::submit_paragraph(Paragraph& dialog, document::DocumentManager const& documents, document::Editor& editor)
 {
-    auto focused = application.document_manager.focused();
+    auto focused = documents.focused();
     if (!focused)
         return;
     auto patch = cursor::ParagraphFormatPatch::changes(dialog.initial_paragraph_properties, dialog.paragraph_properties);
     if (!patch.changes_anything())
         return;
-    application.editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::paragraph_patch(std::move(patch)) }));
+    editor.queue_operation(*focused, cursor::EditOp(cursor::edit::SetProperties { cursor::PropertyChange::paragraph_patch(std::move(patch)) }));
 }
 
 }

@@ -71,8 +71,9 @@ struct Targets {
     document::Editor editor;
     platform::MemoryPasteboard pasteboard;
     ComparisonTexts comparison;
+    FrameCommands commands;
 
-    EditMenuTargets get() { return EditMenuTargets { documents, editor, pasteboard, comparison }; }
+    EditMenuTargets get() { return EditMenuTargets { documents, editor, pasteboard, comparison, commands }; }
 };
 
 }
@@ -199,10 +200,10 @@ TEST(EditMenu, CutWithoutASelectionDoesNothing)
     // The comparison rows take the selected text.
     perform_menu_action(A::SetAsOriginal, t.get(), handle, outcome);
     EXPECT_EQ(t.comparison.original, "Some");
-    EXPECT_FALSE(t.comparison.requested);
+    EXPECT_FALSE(t.commands.has<command::CompareTexts>());
     perform_menu_action(A::RedlineAsModified, t.get(), handle, outcome);
     EXPECT_EQ(t.comparison.modified, "Some");
-    EXPECT_TRUE(t.comparison.requested);
+    EXPECT_TRUE(t.commands.has<command::CompareTexts>());
 
     // Without a focused document the edit rows do nothing.
     Targets empty;

@@ -95,14 +95,13 @@ TEST_F(EditViewMenus, ViewRowsChooseToolsToggleTheAssistantAndZoomAboutTheCentre
 
     // Shown, then hidden: only showing asks for the input's focus.
     application->assistant_visible = false;
-    application->assistant_focus_request = false;
+    (void)application->commands.take<app::command::FocusAssistantInput>();
     perform(Row::Assistant);
     EXPECT_TRUE(application->assistant_visible);
-    EXPECT_TRUE(application->assistant_focus_request);
-    application->assistant_focus_request = false;
+    EXPECT_TRUE(application->commands.take_any<app::command::FocusAssistantInput>());
     perform(Row::Assistant);
     EXPECT_FALSE(application->assistant_visible);
-    EXPECT_FALSE(application->assistant_focus_request);
+    EXPECT_FALSE(application->commands.has<app::command::FocusAssistantInput>());
 
     // Without a document the zoom rows change nothing; with one they step by 0.1 and reset.
     perform(Row::ZoomIn);

@@ -282,7 +282,7 @@ TEST_F(FormatInsertMenus, TheCanvasMenuDrawsItsFormatAndInsertRowsWhileAWriterWa
         };
         app::MenuOutcome outcome;
         draw([&] {
-            app::canvas_context_menu({ application->document_manager, application->editor, application->pasteboard, application->comparison }, handle, toolkit.fonts,
+            app::canvas_context_menu({ application->document_manager, application->editor, application->pasteboard, application->comparison, application->commands }, handle, toolkit.fonts,
                 hooks, outcome);
         });
         writer.reset();

@@ -170,7 +170,7 @@ TEST_F(Tabs, ClicksAreActedOnAfterThePass)
 
     // The focused tab's label: nothing changes.
     click_at(pass.tabs[2].label);
-    EXPECT_FALSE(pinned.read()->focus_requested);
+    EXPECT_FALSE(application->commands.focus_asked(pinned));
     EXPECT_TRUE(focused(pinned));
     // Another tab takes the focus in the pass of the click, before its pane is drawn.
     click_at(pass.tabs[0].label);
@@ -259,7 +259,7 @@ TEST_F(Tabs, CloseOthersLeavesPinnedTabsAskingForTheFocus)
     close_other_tabs(*application, a);
     EXPECT_EQ(names(), (std::vector<std::string> { "a.docx", "pinned.docx" }));
     EXPECT_TRUE(focused(a));
-    EXPECT_TRUE(pinned.read()->focus_requested);
+    EXPECT_TRUE(application->commands.focus_asked(pinned));
     frame();
     EXPECT_TRUE(focused(pinned));
     (void)c;

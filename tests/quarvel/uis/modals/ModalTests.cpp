@@ -248,7 +248,7 @@ TEST_F(ModalStep, EditingACorpusHyperlinkChangesOnlyItsAddress)
     frame();
     document.write()->cursor = cursor::test::body_at({ 1 }, 6);
     app::MenuOutcome outcome;
-    app::perform_menu_action(app::MenuAction::EditHyperlink, { application->document_manager, application->editor, application->pasteboard, application->comparison }, document, outcome);
+    app::perform_menu_action(app::MenuAction::EditHyperlink, { application->document_manager, application->editor, application->pasteboard, application->comparison, application->commands }, document, outcome);
     ASSERT_TRUE(outcome.hyperlink_dialog);
     EXPECT_EQ(outcome.hyperlink_dialog->address, "http://yahoo.com/");
     EXPECT_EQ(outcome.hyperlink_dialog->text, "awesome hyperlink");

@@ -176,7 +176,7 @@ TEST_F(PageSetupSubmit, QueuesOnlyTheGroupsThatChangedSettingsFirst)
     for (auto const& entry : cases) {
         auto dialog = dialog_of(handle);
         entry.edit(dialog);
-        Modal::submit_page_setup(dialog, *application);
+        Modal::submit_page_setup(dialog, application->document_manager, application->editor);
         EXPECT_EQ(queued(), entry.queued) << entry.name;
         frame(); // applies and empties the queue
     }
@@ -188,7 +188,7 @@ TEST_F(PageSetupSubmit, WorksOnADocumentWithoutASettingsPart)
     auto dialog = dialog_of(handle);
     dialog.settings.set_even_and_odd_headers(true);
     app::turn_page(dialog.section, ST_PageOrientation::Landscape);
-    Modal::submit_page_setup(dialog, *application);
+    Modal::submit_page_setup(dialog, application->document_manager, application->editor);
     EXPECT_EQ(queued(), (std::vector<Change> { Change::Settings, Change::Section }));
     for (int i = 0; i < 10; ++i)
         frame();
@@ -214,7 +214,7 @@ TEST_F(PageSetupSubmit, AZeroWidthPageAndMarginsWiderThanThePageLayOut)
         dialog.section.last<docx::PgSz>()->w.set(docx::TwipsMeasure { width });
         dialog.section.last<docx::PgMar>()->left.set(docx::TwipsMeasure { margin });
         dialog.section.last<docx::PgMar>()->right.set(docx::TwipsMeasure { margin });
-        Modal::submit_page_setup(dialog, *application);
+        Modal::submit_page_setup(dialog, application->document_manager, application->editor);
         for (int i = 0; i < 10; ++i)
             frame();
         EXPECT_TRUE(application->focused_document_laid_out()) << width << " " << margin;

@@ -1,4 +1,4 @@
-#include "quarvel/application/Commands.h"
+#include "quarvel/Commands.h"
 
 namespace quarvel::app {
 
@@ -25,7 +25,7 @@ constexpr Modifiers shift_control = Modifiers::shift() | Modifiers::ctrl();
 #define COMMAND(name, label, scope, shift_rule, ...) \
     Command { CommandId::name, #name, label, CommandScope::scope, ShiftRule::shift_rule, { __VA_ARGS__ } },
 Command const command_table[] = {
-#include "quarvel/application/Commands.def"
+#include "quarvel/Commands.def"
 };
 #undef COMMAND
 #undef CHORD

@@ -13,7 +13,7 @@ namespace quarvel::app {
 // The program's commands, listed in Commands.def.
 enum class CommandId : uint8_t {
 #define COMMAND(name, ...) name,
-#include "quarvel/application/Commands.def"
+#include "quarvel/Commands.def"
 #undef COMMAND
 };
 

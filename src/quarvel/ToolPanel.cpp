@@ -1,4 +1,4 @@
-#include "quarvel/panels/ToolPanel.h"
+#include "quarvel/ToolPanel.h"
 
 #include "quarvel/AppTranslate.h"
 

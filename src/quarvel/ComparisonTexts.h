@@ -4,11 +4,11 @@
 
 namespace quarvel::app {
 
-// The two texts of a quick comparison: the pump compares them once `requested` is set.
+// The two texts of a quick comparison: the pump compares them when command::CompareTexts is
+// asked for.
 struct ComparisonTexts {
     std::string original;
     std::string modified;
-    bool requested { false };
 };
 
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "document/OpenDocument.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+namespace quarvel::app {
+
+// What the interface asks of the frame's steps, as values: each is put on the application's
+// list where it is asked for and taken by the step that carries it out, once.
+namespace command {
+
+// The document takes the focus and the keyboard (the focus step, at the next frame's start).
+struct FocusDocument {
+    document::DocumentHandle document;
+};
+// The document is written (the save step): over its file when it may be, else through Save As.
+struct SaveDocument {
+    document::DocumentHandle document;
+};
+// The quick comparison's two texts are compared (the background step).
+struct CompareTexts { };
+// The assistant's input field asks for the keyboard (taken when the panel is drawn).
+struct FocusAssistantInput { };
+
+// The window's commands from the keys, run after the frame's shortcuts.
+// Ctrl+Shift+N: another process of the program.
+struct OpenNewWindow { };
+// Ctrl+N: a new document without a folder.
+struct NewDocument { };
+// Ctrl+Shift+O: the folder picker; a picked folder opens as the library.
+struct PickFolder { };
+// Ctrl+Shift+M: drops any open dialog and opens the open-matter dialog, its numbers empty.
+struct OpenMatterDialog { };
+// Ctrl+O: the open dialog, which fills the pending files.
+struct ShowOpenDialog { };
+// Ctrl+Shift+S, and Ctrl+S on a document that cannot be saved over its own file: Save As for
+// the focused document; `refused` when it came from Ctrl+S, so the user is told why.
+struct ShowSaveAs {
+    bool refused { false };
+};
+// Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
+struct CloseFocused { };
+// The keys gave the document steps: the caret blink starts again.
+struct RestartCaretBlink { };
+
+}
+
+using FrameCommand = std::variant<command::FocusDocument, command::SaveDocument, command::CompareTexts, command::FocusAssistantInput,
+    command::OpenNewWindow, command::NewDocument, command::PickFolder, command::OpenMatterDialog, command::ShowOpenDialog, command::ShowSaveAs,
+    command::CloseFocused, command::RestartCaretBlink>;
+
+// The commands asked for and not yet taken, in the order they came.
+class FrameCommands {
+public:
+    void push(FrameCommand command) { m_commands.push_back(std::move(command)); }
+
+    // Takes every command of the kind, in order.
+    template<typename T>
+    std::vector<T> take()
+    {
+        std::vector<T> taken;
+        std::erase_if(m_commands, [&](FrameCommand& command) {
+            auto* held = std::get_if<T>(&command);
+            if (!held)
+                return false;
+            taken.push_back(std::move(*held));
+            return true;
+        });
+        return taken;
+    }
+    // Takes the commands of the kind; whether there was any.
+    template<typename T>
+    bool take_any() { return !take<T>().empty(); }
+
+    template<typename T>
+    bool has() const
+    {
+        return std::any_of(m_commands.begin(), m_commands.end(), [](FrameCommand const& command) { return std::holds_alternative<T>(command); });
+    }
+    // A focus or save command for the document waits.
+    bool focus_asked(document::DocumentHandle const& handle) const { return asked<command::FocusDocument>(handle); }
+    bool save_asked(document::DocumentHandle const& handle) const { return asked<command::SaveDocument>(handle); }
+    // Drops the document's focus commands (another document keeps the focus).
+    void drop_focus(document::DocumentHandle const& handle)
+    {
+        std::erase_if(m_commands, [&](FrameCommand const& command) {
+            auto const* focus = std::get_if<command::FocusDocument>(&command);
+            return focus && focus->document == handle;
+        });
+    }
+
+    std::vector<FrameCommand> const& list() const { return m_commands; }
+    bool empty() const { return m_commands.empty(); }
+    size_t size() const { return m_commands.size(); }
+
+private:
+    template<typename T>
+    bool asked(document::DocumentHandle const& handle) const
+    {
+        return std::any_of(m_commands.begin(), m_commands.end(), [&](FrameCommand const& command) {
+            auto const* held = std::get_if<T>(&command);
+            return held && held->document == handle;
+        });
+    }
+
+    std::vector<FrameCommand> m_commands;
+};
+
+}
