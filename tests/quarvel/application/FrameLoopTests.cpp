@@ -8,7 +8,10 @@
 #include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Panes.h"
+#include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
+#include "rendering/shaping/Shaper.h"
+#include "support/HostileFiles.h"
 
 #include <algorithm>
 #include <imgui_internal.h>
@@ -283,7 +286,9 @@ TEST(DocumentFonts, TheFontSetKeyIsHundredthsOfAPixel)
 TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
 {
     auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
-    frame();
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    ASSERT_TRUE(application->focused_document_laid_out());
     // A pass that loaded nothing is shown.
     application->layout_context.fonts_changed = false;
     app::finish_document_fonts(*application, host);
@@ -301,11 +306,52 @@ TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
     application->layout_context.fonts_changed = true;
     app::finish_document_fonts(*application, host);
     EXPECT_EQ(host.discards.size(), 2u);
-    // The shown document lost its shaped stages and is laid out again.
-    EXPECT_LT(handle.read()->layout->package.stage(), rendering::LayoutStage::Shaped);
+    // The shown document keeps its layout: fonts that came change no text shaped before.
+    EXPECT_EQ(handle.read()->layout->package.stage(), rendering::LayoutStage::Paginated);
     for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+// A document that brings fonts of its own (and takes them away as it closes) leaves the one
+// laid out before as it was: shown again, its pages come from the text shaped before.
+TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
+{
+    // The focus moves in the frame after a document opens or is focused.
+    auto lay_out = [&] {
+        frame();
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+    };
+    auto contract = application->open_focused(load(quarvel::test::shared_corpus_file("docx/legal/common-paper-mutual-nda.docx").string()));
+    lay_out();
+    ASSERT_TRUE(application->focused_document_laid_out());
+    auto const shaped_at = contract.read()->layout->package.shaped()->shaped_at;
+
+    TemporaryDirectory folder { "frame-loop-fonts" };
+    auto bytes = rendering::builtin_font_data(rendering::BuiltinFontFile::LiberationSerifRegular);
+    quarvel::test::write_text(folder.path() / "embeds.docx", quarvel::test::embedded_fonts_package({ reinterpret_cast<char const*>(bytes.data()), bytes.size() }, 1u << 20, 2, 4));
+    auto embedding = application->open_focused(load((folder.path() / "embeds.docx").string()));
+    lay_out();
+    ASSERT_TRUE(application->focused_document_laid_out());
+    ASSERT_TRUE(embedding.read()->focused);
+    ASSERT_EQ(application->layout_context.font_registry.embedded_owners.size(), 2u) << "the document brought no fonts";
+
+    uint64_t const shaped = rendering::Shaper::blocks_shaped();
+    application->document_manager.focus(contract);
+    lay_out();
+    EXPECT_TRUE(contract.read()->focused);
+    EXPECT_TRUE(application->focused_document_laid_out());
+    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the document shown again was shaped again";
+    EXPECT_EQ(contract.read()->layout->package.shaped()->shaped_at, shaped_at);
+
+    application->document_manager.close(embedding, document::DocumentManager::FocusNext::No);
+    embedding = {};
+    lay_out();
+    EXPECT_TRUE(application->layout_context.font_registry.embedded_owners.empty());
+    EXPECT_TRUE(application->focused_document_laid_out());
+    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the fonts that went shaped the document again";
 }
 
 TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)
