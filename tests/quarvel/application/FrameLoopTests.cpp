@@ -8,6 +8,7 @@
 #include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Panes.h"
+#include "quarvel/uis/bars/TabMenu.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
 #include "rendering/shaping/Shaper.h"
@@ -354,6 +355,39 @@ TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
     EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the fonts that went shaped the document again";
 }
 
+// The redline of two tabs is built on a worker from copies of both models taken at the click:
+// the frame of the click does not wait for the comparison, a side closed meanwhile changes
+// nothing, and the redline opens focused in the frame after it is built.
+TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
+{
+    std::vector<std::function<void()>> jobs;
+    application->start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    auto original = application->open_focused(load(quarvel::test::single_paragraph_source));
+    auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
+    auto const expected = document::redline_documents(original, modified).plain_text();
+    frame();
+    app::set_comparison_side(*application, original, app::ComparisonSide::Original, app::RedlineNow::No);
+    app::set_comparison_side(*application, modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(application->document_manager.documents().size(), 2u);
+    EXPECT_FALSE(application->focused_document_laid_out()) << "scripts must wait for the redline";
+    frame();
+    EXPECT_EQ(application->document_manager.documents().size(), 2u);
+
+    application->document_manager.close(modified, document::DocumentManager::FocusNext::Yes);
+    int const woken = wakes;
+    jobs.front()();
+    EXPECT_GT(wakes, woken);
+    frame();
+    auto focused = application->document_manager.focused();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->read()->file_name, "redline.simple-list.docx");
+    EXPECT_EQ(focused->read()->plain_text(), expected);
+    for (int i = 0; i < 10 && !application->focused_document_laid_out(); ++i)
+        frame();
+    EXPECT_TRUE(application->focused_document_laid_out());
+}
+
 TEST(Panes, ShareTheAvailableWidthAndAreFixedForAFrameAfterAChange)
 {
     struct Case {
@@ -651,6 +685,7 @@ TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
     };
     Before const rules[] = {
         { "start_frame", "note_focused_caret", "the frame's time first" },
+        { "open_built_redlines", "focus_asking_document", "a redline built asks for the focus" },
         { "handle_keys", "apply_queued_edits", "the keys queue the edits" },
         { "apply_queued_edits", "clear_stale_find_results", "an edit makes the find results stale" },
         { "clear_stale_find_results", "draw_documents", "the find bar must not act on stale matches" },
