@@ -181,9 +181,9 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
         context.fonts_changed = false;
         for (auto& [set_key, set_slot] : context.font_sets) {
             std::lock_guard lock(set_slot->mutex);
-            // Texts laid out with fonts that went or changed are not taken from the cache.
-            if (!set_slot->font_set->take_library(context.font_registry.library))
-                set_slot->text_cache.clear();
+            set_slot->font_set->take_library(context.font_registry.library);
+            // A text laid out in the frame the font came may have fallen back for want of it.
+            set_slot->text_cache.clear();
         }
     }
     uint16_t key = font_set_key(pixels_per_point);

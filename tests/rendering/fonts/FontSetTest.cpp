@@ -176,12 +176,13 @@ TEST(FontSet, RegisteredFontsReachTheSetsThroughTheChangedFlag)
 
     FontSet::prepare_frame(context, 1.0f, 1024);
     EXPECT_FALSE(context.fonts_changed);
-    // Every set stays, with its atlas, its faces and its laid-out texts: texts shaped before
-    // the font came are drawn from the same glyphs.
+    // Every set stays, with its atlas and its faces: texts shaped before the font came are
+    // drawn from the same glyphs. Texts laid out for reuse go: one laid out in the frame the
+    // font came may have fallen back for want of it.
     ASSERT_EQ(context.font_sets.size(), 2u);
     EXPECT_EQ(context.font_set(100)->font_set.get(), set);
     EXPECT_EQ(set->atlas().atlas.serial(), atlas);
-    EXPECT_TRUE(context.font_set(100)->text_cache.contains(3));
+    EXPECT_TRUE(context.font_set(100)->text_cache.empty());
     for (uint16_t key : { uint16_t(100), uint16_t(200) })
         EXPECT_TRUE(context.font_set(key)->font_set->library().font_bytes.contains("liberation serif")) << key;
     EXPECT_EQ(set->sized_family(12, FontFamily::noto()).id(), noto);
