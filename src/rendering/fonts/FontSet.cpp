@@ -119,17 +119,14 @@ SizedFamily& FontSet::sized_family(float size, FontFamily const& family)
     return *inserted.first->second;
 }
 
-bool FontSet::take_library(FontLibrary const& library)
+void FontSet::take_library(FontLibrary const& library)
 {
     // Names whose bytes came, went or changed, and families bound otherwise.
     std::set<std::string, std::less<>> changed_names;
-    bool only_added = true;
     for (auto const& [name, bytes] : m_library.font_bytes) {
         auto now = library.font_bytes.find(name);
-        if (now == library.font_bytes.end() || now->second != bytes) {
+        if (now == library.font_bytes.end() || now->second != bytes)
             changed_names.insert(name);
-            only_added = false;
-        }
     }
     for (auto const& [name, bytes] : library.font_bytes) {
         if (!m_library.font_bytes.contains(name))
@@ -138,10 +135,8 @@ bool FontSet::take_library(FontLibrary const& library)
     std::set<FontFamily> changed_families;
     for (auto const& [family, names] : m_library.families) {
         auto now = library.families.find(family);
-        if (now == library.families.end() || now->second != names) {
+        if (now == library.families.end() || now->second != names)
             changed_families.insert(family);
-            only_added = false;
-        }
     }
     for (auto const& [family, names] : library.families) {
         if (!m_library.families.contains(family))
@@ -163,7 +158,6 @@ bool FontSet::take_library(FontLibrary const& library)
             m_font_faces.erase(found);
     }
     m_library = library;
-    return only_added;
 }
 
 bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode)

@@ -54,8 +54,7 @@ public:
     // Takes the registry's library after fonts came or went, keeping the atlas and every face
     // and family whose fonts stayed as they were, so that texts laid out with them stand; the
     // faces and families of fonts that came, went or changed are made afresh on next use.
-    // True when fonts only came.
-    bool take_library(FontLibrary const& library);
+    void take_library(FontLibrary const& library);
 
     // Whether the set must be rebuilt for a frame: other density, texture side or display mode,
     // or an atlas that overflowed or is more than 80 % full.
