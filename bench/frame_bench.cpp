@@ -9,7 +9,9 @@
 #include "quarvel/Application.h"
 #include "quarvel/application/FrameHost.h"
 #include "rendering/Device.h"
+#include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/GlyphAtlas.h"
+#include "rendering/shaping/Shaper.h"
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
@@ -295,9 +297,11 @@ BENCHMARK(BM_FrameKeystroke)
 
 // Clicks the tab of the report and of a second document in turn, as a user switches between
 // them: the press, the release that asks for the focus and the frames until the tab shown is
-// laid out and drawn.
+// laid out and drawn. With `state.range(0)` 1, a font comes (as a document that uses one the
+// others do not loads it) before each switch, in a frame of its own.
 void BM_TabSwitch(benchmark::State& state)
 {
+    bool const font_between = state.range(0) == 1;
     Session session;
     if (session.page_count() < 3) {
         state.SkipWithError("the report did not lay out");
@@ -316,6 +320,8 @@ void BM_TabSwitch(benchmark::State& state)
     double slowest = 0;
     double to_focus = 0;
     bool focused = false;
+    double blocks_shaped = 0;
+    int fonts_added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto at = test::HeadlessToolkit::centre_of(names[next]);
@@ -323,6 +329,18 @@ void BM_TabSwitch(benchmark::State& state)
             state.SkipWithError("the tab is not drawn");
             return;
         }
+        if (font_between) {
+            auto data = std::make_shared<rendering::FontData const>(rendering::FontData::borrowed(rendering::builtin_font_data(rendering::BuiltinFontFile::LiberationSerifRegular)));
+            session.application->layout_context.register_font("Bench Serif " + std::to_string(++fonts_added), rendering::FontBytes { std::move(data), 0 });
+            session.frame();
+            session.frame();
+            at = test::HeadlessToolkit::centre_of(names[next]);
+            if (!at) {
+                state.SkipWithError("the tab is not drawn");
+                return;
+            }
+        }
+        uint64_t const shaped_before = rendering::Shaper::blocks_shaped();
         state.ResumeTiming();
         auto const& wanted = tabs[next];
         // The press, the release, then frames until the tab's document is shown laid out.
@@ -339,16 +357,19 @@ void BM_TabSwitch(benchmark::State& state)
         }
         focused = false;
         next = 1 - next;
+        blocks_shaped += double(rendering::Shaper::blocks_shaped() - shaped_before);
     }
     platform::ItemRects::set_recording(false);
     state.counters["frames_per_switch"] = frames / double(state.iterations());
     // The frame of the press is the first.
     state.counters["frames_until_shown"] = to_focus / double(state.iterations());
     state.counters["slowest_frame_ms"] = slowest;
+    // Blocks shaped by the switches: a document laid out before keeps its shaped text.
+    state.counters["blocks_shaped_per_switch"] = blocks_shaped / double(state.iterations());
     state.counters["pages"] = double(session.page_count());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabSwitch)->ArgName("font_between")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -99,6 +99,26 @@ void BM_RedlineDocument(benchmark::State& state)
 }
 BENCHMARK(BM_RedlineDocument)->Unit(benchmark::kMillisecond);
 
+// What a tab's redline does on the window's thread: the copies of both sides' models the
+// worker builds it from (the same document against its revision as above).
+void BM_RedlineCopies(benchmark::State& state)
+{
+    auto opened = docx::Docx::open(read_corpus_file("docx/poi/bug65649.docx"));
+    if (opened.is_error()) {
+        state.SkipWithError("cannot open docx/poi/bug65649.docx in the corpus");
+        return;
+    }
+    docx::Docx original = opened.release_value();
+    auto revised = quarvel::test::revised_document(original, 65649);
+    auto original_side = document::DocumentHandle::make(document::OpenDocument::from_docx("bug65649.docx", std::move(original)));
+    auto modified_side = document::DocumentHandle::make(document::OpenDocument::from_docx("revised.docx", std::move(revised)));
+    for (auto _ : state) {
+        auto job = document::redline_job(original_side, modified_side);
+        benchmark::DoNotOptimize(job);
+    }
+}
+BENCHMARK(BM_RedlineCopies)->Unit(benchmark::kMillisecond);
+
 
 // A document of one paragraph holding the tokens, in runs of `tokens_per_run` tokens, every
 // other one italic.

@@ -41,6 +41,38 @@ OpenDocument redline_documents(std::optional<DocumentHandle> const& original, st
     return build_redline(*modified_access, original_access->docx, blackline);
 }
 
+std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline)
+{
+    if (!original || !modified || original->is_null() || modified->is_null())
+        return [] { return OpenDocument::blank(); };
+    // What build_redline reads of the modified side, and the original model (one copy when
+    // both sides are one document).
+    struct Sides {
+        OpenDocument modified { OpenDocument::blank() };
+        std::optional<docx::Docx> original;
+    };
+    auto sides = std::make_shared<Sides>();
+    auto copy_modified = [&](OpenDocument const& from) {
+        sides->modified.docx = from.docx.clone();
+        sides->modified.cursor = from.cursor;
+        sides->modified.selection = from.selection;
+        sides->modified.zoom = from.zoom;
+        sides->modified.drawn_zoom = from.drawn_zoom;
+        sides->modified.file_name = from.file_name;
+    };
+    {
+        auto original_access = original->read();
+        if (*original == *modified) {
+            copy_modified(*original_access);
+        } else {
+            sides->original.emplace(original_access->docx.clone());
+            auto modified_access = modified->read();
+            copy_modified(*modified_access);
+        }
+    }
+    return [sides, blackline] { return build_redline(sides->modified, sides->original ? *sides->original : sides->modified.docx, blackline); };
+}
+
 OpenDocument new_redline_document(std::string text)
 {
     OpenDocument document = OpenDocument::blank();

@@ -27,6 +27,12 @@ docx::Docx const& original_model(OpenDocument const&);
 // lock when both are the same document); a blank document when either side is absent.
 OpenDocument redline_documents(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
 
+// The same as a job for another thread: the sides' models (and the modified side's caret,
+// selection, zoom and name) are copied now, under their read locks, so that the job touches
+// nothing shared and the window's thread does not wait for the comparison; a job giving a blank
+// document when either side is absent.
+std::function<OpenDocument()> redline_job(std::optional<DocumentHandle> const& original, std::optional<DocumentHandle> const& modified, comparison::BlacklineMode blackline = comparison::BlacklineMode::Off);
+
 // A generated read-only document of one paragraph holding the text, named
 // "generated-redline.docx", without a path.
 OpenDocument new_redline_document(std::string text);

@@ -211,6 +211,11 @@ bool Application::focused_document_laid_out() const
     bool const laid_out = document->laid_out() && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
     if (!laid_out || !m_awaited.empty() || editor.waiting_paste())
         return false;
+    {
+        std::lock_guard lock(built_redlines->mutex);
+        if (built_redlines->building > 0 || !built_redlines->documents.empty())
+            return false;
+    }
     std::lock_guard lock(pending_files->mutex);
     return pending_files->files.empty() && pending_files->reading == 0;
 }

@@ -81,6 +81,15 @@ struct PendingFiles {
     size_t reading { 0 };
 };
 
+// Redlines built on a worker, handed over to the window's thread.
+struct BuiltRedlines {
+    std::mutex mutex;
+    std::vector<document::OpenDocument> documents;
+    std::vector<std::string> failures;
+    // Redlines still being built.
+    size_t building { 0 };
+};
+
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
 // the loader thread is gone (callers drop it).
 inline std::optional<document::ServerRequest> send_loader_request(stdx::ChannelSender<document::ServerRequest> const& channel, document::ServerRequest request)
@@ -260,8 +269,14 @@ public:
     bool has_library_location() const;
     bool has_unsaved_changes() const;
     // The focused document is laid out with nothing waiting: no edit, no paste reading the
-    // clipboard, and no document the user opened still on its way (input scripts wait for it).
+    // clipboard, no redline being built and no document the user opened still on its way
+    // (input scripts wait for it).
     bool focused_document_laid_out() const;
+    // Builds the redline of the comparison sides on a worker (copies of their models taken
+    // now); it opens focused in the frame after it is built.
+    void start_redline();
+    // The redlines built since, each opened and focused; failures to the status bar.
+    void open_built_redlines();
     // The library lists files and the loader described each (for the input scripts' waits).
     bool library_described() const;
     // What the shortcuts and the Edit and View menus change.
@@ -279,6 +294,7 @@ public:
     SettingsFile settings;
     std::vector<QueuedFile> files_to_open;
     std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
+    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
     // Starts the open dialog's reading of the picked files (tests run it in place).
     WorkerStart start_worker;
     // Wakes the window from its wait, from any thread: every worker calls it when it has

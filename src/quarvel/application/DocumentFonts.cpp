@@ -14,7 +14,8 @@ void begin_document_fonts(rendering::LayoutContext& context, float pixels_per_po
 void finish_document_fonts(Application& application, FrameHost& host)
 {
     auto& context = application.layout_context;
-    // The faces of documents that closed go, and the font sets that hold them with them.
+    // The faces of documents that closed go; the font sets keep every other face, so that
+    // documents laid out before (shown or not) keep their shaped texts.
     context.release_unowned_fonts();
     if (context.fonts_changed) {
         if (!application.discarded_pass) {
@@ -22,16 +23,6 @@ void finish_document_fonts(Application& application, FrameHost& host)
             application.discarded_pass = true;
         } else {
             application.discarded_pass = false;
-        }
-        for (auto const& handle : application.document_manager.unique_documents()) {
-            auto document = handle.write();
-            if (!document->active)
-                continue;
-            if (document->layout) {
-                document->layout->package.invalidate_shaped();
-                document->layout->package.invalidate_paginated();
-            }
-            document->annotations.reset();
         }
     } else {
         application.discarded_pass = false;

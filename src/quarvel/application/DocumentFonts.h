@@ -17,9 +17,11 @@ void begin_document_fonts(rendering::LayoutContext&, float pixels_per_point, siz
 
 // After the frame: the embedded faces of documents that closed leave the registry; a font
 // loaded (or one of those taken out) during the frame discards it once ("Loaded a new
-// required font.") and drops the shown documents' shaped layout, so the rerun shapes with
-// the fonts as they now are; a pass that loads a font again is shown all the same. Then the
-// atlas texture gets the glyphs drawn since the last upload.
+// required font."), so that the document that waits for it is not shown without its pages;
+// a pass that loads a font again is shown all the same. Only the document whose layout
+// loaded it is shaped again (update_layouts); the others keep theirs: fonts that come change
+// no text shaped before. Then the atlas texture gets the glyphs drawn
+// since the last upload.
 void finish_document_fonts(Application&, FrameHost&);
 
 inline constexpr char const* new_font_reason = "Loaded a new required font.";

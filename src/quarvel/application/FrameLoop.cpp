@@ -97,6 +97,9 @@ void Application::update(Frame& frame)
     }
     for (auto step : frame_steps)
         (this->*step)(frame, *frame.host);
+    // A focus asked for after the focus step is taken at the next frame's start, which comes now.
+    if (commands.has<command::FocusDocument>())
+        frame.host->request_repaint(0);
 }
 
 void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
@@ -374,12 +377,21 @@ void Application::update_layouts(FrameHost& host)
         if (!document->active || document->is_pdf || document->locked || document->layout_failure)
             continue;
         document->prepared_layout();
+        bool const fonts_before = layout_context.fonts_changed;
         auto laid_out = stdx::guarded(stdx::GuardedWork::Layout, document->file_name, [&] {
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
             else
                 rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
         });
+        // Text this update shaped after it loaded a font (an edit's patch) may have fallen back
+        // for want of it: the document is shaped again with the font. The other documents keep
+        // their layout.
+        if (!fonts_before && layout_context.fonts_changed && document->layout) {
+            document->layout->package.invalidate_shaped();
+            document->layout->package.invalidate_paginated();
+            document->annotations.reset();
+        }
         if (document->canvas.has_pages())
             stdx::startup_mark("pages laid out");
         if (laid_out.is_error()) {

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace quarvel::rendering {
 
@@ -148,6 +149,48 @@ size_t FontSet::sized_family_count() const
     return m_sized_families.size();
 }
 
+void FontSet::take_library(FontLibrary const& library)
+{
+    std::unique_lock lock(m_maps_mutex);
+    // Names whose bytes came, went or changed, and families bound otherwise.
+    std::set<std::string, std::less<>> changed_names;
+    for (auto const& [name, bytes] : m_library.font_bytes) {
+        auto now = library.font_bytes.find(name);
+        if (now == library.font_bytes.end() || now->second != bytes)
+            changed_names.insert(name);
+    }
+    for (auto const& [name, bytes] : library.font_bytes) {
+        if (!m_library.font_bytes.contains(name))
+            changed_names.insert(name);
+    }
+    std::set<FontFamily> changed_families;
+    for (auto const& [family, names] : m_library.families) {
+        auto now = library.families.find(family);
+        if (now == library.families.end() || now->second != names)
+            changed_families.insert(family);
+    }
+    for (auto const& [family, names] : library.families) {
+        if (!m_library.families.contains(family))
+            changed_families.insert(family);
+    }
+    auto uses_changed = [&](SizedFamily const& family) {
+        return std::any_of(family.faces().begin(), family.faces().end(), [&](std::shared_ptr<SizedFace> const& face) {
+            return std::any_of(changed_names.begin(), changed_names.end(), [&](std::string const& name) {
+                auto found = m_font_faces.find(name);
+                return found != m_font_faces.end() && found->second && &face->kerning_face() == found->second.get();
+            });
+        });
+    };
+    // A family looked up before its binding came fell back to `Noto`: it is made again too.
+    std::erase_if(m_sized_families, [&](auto const& entry) { return changed_families.contains(entry.first.second) || uses_changed(*entry.second); });
+    std::erase_if(m_faces, [&](auto const& entry) { return changed_names.contains(entry.first.second); });
+    for (auto const& name : changed_names) {
+        if (auto found = m_font_faces.find(name); found != m_font_faces.end())
+            m_font_faces.erase(found);
+    }
+    m_library = library;
+}
+
 bool FontSet::is_stale(float pixels_per_point, size_t max_texture_side, DarkMode mode)
 {
     if (!(m_pixels_per_point == pixels_per_point) || m_max_texture_side != max_texture_side || m_atlas->curve != mode)
@@ -161,7 +204,12 @@ void FontSet::prepare_frame(LayoutContext& context, float pixels_per_point, size
     pixels_per_point = sanitize_pixels_per_point(pixels_per_point);
     if (context.fonts_changed) {
         context.fonts_changed = false;
-        context.font_sets.clear();
+        for (auto& [set_key, set_slot] : context.font_sets) {
+            std::lock_guard lock(set_slot->mutex);
+            set_slot->font_set->take_library(context.font_registry.library);
+            // A text laid out in the frame the font came may have fallen back for want of it.
+            set_slot->text_cache.clear();
+        }
     }
     uint16_t key = font_set_key(pixels_per_point);
     auto& slot = context.font_sets[key];

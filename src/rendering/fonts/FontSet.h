@@ -45,13 +45,18 @@ public:
     size_t sized_face_count() const;
     size_t sized_family_count() const;
 
-    // Once per frame, before any layout: drops every set after a font was registered (or taken
-    // out), makes the slot of the frame's density, rebuilds a stale set (or one drawn for the
+    // Once per frame, before any layout: hands every set the registry's library after a font
+    // was registered (or taken out) and empties their text caches, makes the slot of the frame's density, rebuilds a stale set (or one drawn for the
     // other display mode) and flushes unused laid-out texts.
     static void prepare_frame(LayoutContext& context, float pixels_per_point, size_t max_texture_side);
     // After the frame's layout: hands the atlas's changed region (or, while several densities
     // are cached, the whole atlas) to the atlas texture.
     static void upload_atlas(LayoutContext& context, uint16_t font_set_key, Device& device);
+
+    // Takes the registry's library after fonts came or went, keeping the atlas and every face
+    // and family whose fonts stayed as they were, so that texts laid out with them stand; the
+    // faces and families of fonts that came, went or changed are made afresh on next use.
+    void take_library(FontLibrary const& library);
 
     // Whether the set must be rebuilt for a frame: other density, texture side or display mode,
     // or an atlas that overflowed or is more than 80 % full.

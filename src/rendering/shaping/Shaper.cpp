@@ -9,12 +9,15 @@
 #include "rendering/text/RowPlacement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
 namespace quarvel::rendering {
 
 namespace {
+
+std::atomic<uint64_t> g_blocks_shaped { 0 };
 
 // Justification codes beyond the last the text layout knows lay out as left-aligned text.
 Justification justification_of(uint8_t code)
@@ -214,8 +217,14 @@ void Shaper::shape_blocks(std::vector<FramedBlock> const& blocks, ShapeOptions c
         output.push_back(shape_block(block, options));
 }
 
+uint64_t Shaper::blocks_shaped()
+{
+    return g_blocks_shaped.load(std::memory_order_relaxed);
+}
+
 LayoutNode Shaper::shape_block(FramedBlock const& block, ShapeOptions const& options)
 {
+    g_blocks_shaped.fetch_add(1, std::memory_order_relaxed);
     switch (block.kind) {
     case FramedBlockKind::Paragraph:
         return LayoutNode(shape_paragraph(*block.as_paragraph(), options));

@@ -79,6 +79,10 @@ public:
     // hold that paragraph at the same place.
     bool reshape_within(BlockReference const&, std::vector<ShapedSection>&, Framed const&, std::span<uint64_t const> within);
 
+    // The blocks shaped in the process so far, on every thread (tests and benchmarks count
+    // the work a step did).
+    static uint64_t blocks_shaped();
+
 private:
     ShapedParagraph shape_paragraph(FramedParagraph const&, ShapeOptions const&, WrapPlan const*);
     ShapedNote shape_note(FramedNote const&, ShapeOptions const&);

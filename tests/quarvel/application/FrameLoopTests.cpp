@@ -8,7 +8,11 @@
 #include "quarvel/application/FileDialogs.h"
 #include "quarvel/application/PageTextures.h"
 #include "quarvel/application/Panes.h"
+#include "quarvel/uis/bars/TabMenu.h"
+#include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/FontSet.h"
+#include "rendering/shaping/Shaper.h"
+#include "support/HostileFiles.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -386,7 +390,9 @@ TEST(DocumentFonts, TheFontSetKeyIsHundredthsOfAPixel)
 TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
 {
     auto handle = application->open_focused(load(quarvel::test::shared_corpus_file("docx/pandoc/headers.docx").string()));
-    frame();
+    for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    ASSERT_TRUE(application->focused_document_laid_out());
     // A pass that loaded nothing is shown.
     application->layout_context.fonts_changed = false;
     app::finish_document_fonts(*application, host);
@@ -404,9 +410,83 @@ TEST_F(FrameLoop, ANewFontDiscardsOnePassOnly)
     application->layout_context.fonts_changed = true;
     app::finish_document_fonts(*application, host);
     EXPECT_EQ(host.discards.size(), 2u);
-    // The shown document lost its shaped stages and is laid out again.
-    EXPECT_LT(handle.read()->layout->package.stage(), rendering::LayoutStage::Shaped);
+    // The shown document keeps its layout: fonts that came change no text shaped before.
+    EXPECT_EQ(handle.read()->layout->package.stage(), rendering::LayoutStage::Paginated);
     for (int i = 0; i < 4 && !application->focused_document_laid_out(); ++i)
+        frame();
+    EXPECT_TRUE(application->focused_document_laid_out());
+}
+
+// A document that brings fonts of its own (and takes them away as it closes) leaves the one
+// laid out before as it was: shown again, its pages come from the text shaped before.
+TEST_F(FrameLoop, FontsAnotherDocumentBringsShapeNothingAgain)
+{
+    // The focus moves in the frame after a document opens or is focused.
+    auto lay_out = [&] {
+        frame();
+        for (int i = 0; i < 20 && !application->focused_document_laid_out(); ++i)
+            frame();
+        frame();
+    };
+    auto contract = application->open_focused(load(quarvel::test::shared_corpus_file("docx/legal/common-paper-mutual-nda.docx").string()));
+    lay_out();
+    ASSERT_TRUE(application->focused_document_laid_out());
+    auto const shaped_at = contract.read()->layout->package.shaped()->shaped_at;
+
+    TemporaryDirectory folder { "frame-loop-fonts" };
+    auto bytes = rendering::builtin_font_data(rendering::BuiltinFontFile::LiberationSerifRegular);
+    quarvel::test::write_text(folder.path() / "embeds.docx", quarvel::test::embedded_fonts_package({ reinterpret_cast<char const*>(bytes.data()), bytes.size() }, 1u << 20, 2, 4));
+    auto embedding = application->open_focused(load((folder.path() / "embeds.docx").string()));
+    lay_out();
+    ASSERT_TRUE(application->focused_document_laid_out());
+    ASSERT_TRUE(embedding.read()->focused);
+    ASSERT_EQ(application->layout_context.font_registry.embedded_owners.size(), 2u) << "the document brought no fonts";
+
+    uint64_t const shaped = rendering::Shaper::blocks_shaped();
+    application->document_manager.focus(contract);
+    lay_out();
+    EXPECT_TRUE(contract.read()->focused);
+    EXPECT_TRUE(application->focused_document_laid_out());
+    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the document shown again was shaped again";
+    EXPECT_EQ(contract.read()->layout->package.shaped()->shaped_at, shaped_at);
+
+    application->document_manager.close(embedding, document::DocumentManager::FocusNext::No);
+    embedding = {};
+    lay_out();
+    EXPECT_TRUE(application->layout_context.font_registry.embedded_owners.empty());
+    EXPECT_TRUE(application->focused_document_laid_out());
+    EXPECT_EQ(rendering::Shaper::blocks_shaped(), shaped) << "the fonts that went shaped the document again";
+}
+
+// The redline of two tabs is built on a worker from copies of both models taken at the click:
+// the frame of the click does not wait for the comparison, a side closed meanwhile changes
+// nothing, and the redline opens focused in the frame after it is built.
+TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
+{
+    std::vector<std::function<void()>> jobs;
+    application->start_worker = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    auto original = application->open_focused(load(quarvel::test::single_paragraph_source));
+    auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
+    auto const expected = document::redline_documents(original, modified).plain_text();
+    frame();
+    app::set_comparison_side(*application, original, app::ComparisonSide::Original, app::RedlineNow::No);
+    app::set_comparison_side(*application, modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(application->document_manager.documents().size(), 2u);
+    EXPECT_FALSE(application->focused_document_laid_out()) << "scripts must wait for the redline";
+    frame();
+    EXPECT_EQ(application->document_manager.documents().size(), 2u);
+
+    application->document_manager.close(modified, document::DocumentManager::FocusNext::Yes);
+    int const woken = wakes;
+    jobs.front()();
+    EXPECT_GT(wakes, woken);
+    frame();
+    auto focused = application->document_manager.focused();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->read()->file_name, "redline.simple-list.docx");
+    EXPECT_EQ(focused->read()->plain_text(), expected);
+    for (int i = 0; i < 10 && !application->focused_document_laid_out(); ++i)
         frame();
     EXPECT_TRUE(application->focused_document_laid_out());
 }
@@ -708,6 +788,7 @@ TEST(FrameSteps, RunInAnOrderThatKeepsEachStepsInputsCurrent)
     };
     Before const rules[] = {
         { "start_frame", "note_focused_caret", "the frame's time first" },
+        { "open_built_redlines", "focus_asking_document", "a redline built asks for the focus" },
         { "handle_keys", "apply_queued_edits", "the keys queue the edits" },
         { "apply_queued_edits", "clear_stale_find_results", "an edit makes the find results stale" },
         { "clear_stale_find_results", "draw_documents", "the find bar must not act on stale matches" },

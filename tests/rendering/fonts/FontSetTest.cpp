@@ -153,24 +153,73 @@ TEST(FontSet, AnAlmostFullAtlasRebuildsTheSet)
     EXPECT_FLOAT_EQ(slot->font_set->atlas().atlas.fill_ratio(), 1.0f / 256.0f);
 }
 
-TEST(FontSet, RegisteredFontsReachNewSetsThroughTheChangedFlag)
+TEST(FontSet, RegisteredFontsReachTheSetsThroughTheChangedFlag)
 {
     LayoutContext context;
     FontSet::prepare_frame(context, 1.0f, 1024);
     FontSet::prepare_frame(context, 2.0f, 1024);
     EXPECT_EQ(context.font_sets.size(), 2u);
+    FontSet* const set = context.font_set(100)->font_set.get();
+    uint64_t const atlas = set->atlas().atlas.serial();
+    // A face in use, and a family asked for before its font came (it falls back to Noto).
+    uint64_t const noto = set->sized_family(12, FontFamily::noto()).id();
+    auto const noto_glyph = set->sized_family(12, FontFamily::noto()).glyph(GlyphKey { 'H' });
+    uint64_t const early = set->sized_family(12, FontFamily::named("liberation serif")).id();
+    context.font_set(100)->text_cache[3] = TextCacheEntry { .generation = context.font_set(100)->generation };
 
     context.register_font("Liberation Serif", builtin_bytes(BuiltinFontFile::LiberationSerifRegular));
     EXPECT_TRUE(context.fonts_changed);
     EXPECT_EQ(context.font_registry.added_fonts, (std::vector<std::string> { "Liberation Serif" }));
     EXPECT_EQ(context.font_registry.library.families.at(FontFamily::named("liberation serif")), (std::vector<std::string> { "liberation serif", "noto", "noto sans symbols", "noto sans symbols 2" }));
-    // Sets already made keep their own library.
-    EXPECT_FALSE(context.font_set(100)->font_set->library().font_bytes.contains("liberation serif"));
+    // Sets already made keep their own library until the next frame.
+    EXPECT_FALSE(set->library().font_bytes.contains("liberation serif"));
 
     FontSet::prepare_frame(context, 1.0f, 1024);
     EXPECT_FALSE(context.fonts_changed);
-    EXPECT_EQ(context.font_sets.size(), 1u);
-    EXPECT_TRUE(context.font_set(100)->font_set->library().font_bytes.contains("liberation serif"));
+    // Every set stays, with its atlas and its faces: texts shaped before the font came are
+    // drawn from the same glyphs. Texts laid out for reuse go: one laid out in the frame the
+    // font came may have fallen back for want of it.
+    ASSERT_EQ(context.font_sets.size(), 2u);
+    EXPECT_EQ(context.font_set(100)->font_set.get(), set);
+    EXPECT_EQ(set->atlas().atlas.serial(), atlas);
+    EXPECT_TRUE(context.font_set(100)->text_cache.empty());
+    for (uint16_t key : { uint16_t(100), uint16_t(200) })
+        EXPECT_TRUE(context.font_set(key)->font_set->library().font_bytes.contains("liberation serif")) << key;
+    EXPECT_EQ(set->sized_family(12, FontFamily::noto()).id(), noto);
+    EXPECT_EQ(set->sized_family(12, FontFamily::noto()).glyph(GlyphKey { 'H' }).entry, noto_glyph.entry);
+    // The family that fell back is made again, with the font's face first.
+    SizedFamily& serif = set->sized_family(12, FontFamily::named("liberation serif"));
+    EXPECT_NE(serif.id(), early);
+    ASSERT_EQ(serif.faces().size(), 4u);
+    EXPECT_EQ(serif.faces().front(), set->sized_face(12, "liberation serif"));
+}
+
+// A font taken out (its documents closed) leaves the faces and families made from it; the
+// others stay, and texts laid out before are not taken from the cache.
+TEST(FontSet, FontsTakenOutLeaveTheirFacesAndTheRestStays)
+{
+    LayoutContext context;
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    context.register_font("Liberation Serif", builtin_bytes(BuiltinFontFile::LiberationSerifRegular));
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    auto slot = context.font_set(100);
+    FontSet* const set = slot->font_set.get();
+    auto const serif_face = set->sized_face(12, "liberation serif");
+    ASSERT_TRUE(serif_face);
+    uint64_t const serif = set->sized_family(12, FontFamily::named("liberation serif")).id();
+    uint64_t const noto = set->sized_family(12, FontFamily::noto()).id();
+    slot->text_cache[3] = TextCacheEntry { .generation = slot->generation };
+
+    context.font_registry.library.font_bytes.erase("liberation serif");
+    context.font_registry.library.families.erase(FontFamily::named("liberation serif"));
+    context.fonts_changed = true;
+    FontSet::prepare_frame(context, 1.0f, 1024);
+    EXPECT_EQ(slot->font_set.get(), set);
+    EXPECT_FALSE(set->library().font_bytes.contains("liberation serif"));
+    EXPECT_FALSE(set->sized_face(12, "liberation serif"));
+    EXPECT_NE(set->sized_family(12, FontFamily::named("liberation serif")).id(), serif);
+    EXPECT_EQ(set->sized_family(12, FontFamily::noto()).id(), noto);
+    EXPECT_TRUE(slot->text_cache.empty());
 }
 
 TEST(FontSet, UploadsTheChangedRegionOrTheWholeAtlas)

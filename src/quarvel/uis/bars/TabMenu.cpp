@@ -130,13 +130,7 @@ void set_comparison_side(Application& application, DocumentHandle const& handle,
     (side == ComparisonSide::Original ? application.original : application.modified) = handle;
     if (redline == RedlineNow::No)
         return;
-    std::string const name = application.modified && !application.modified->is_null() ? application.modified->read()->file_name : std::string();
-    auto built = document::guarded_redline(name, [&] { return document::redline_documents(application.original, application.modified, application.blackline_mode()); }, application.errors);
-    if (!built)
-        return;
-    auto made = DocumentHandle::make(std::move(*built));
-    application.document_manager.open_or_focus(made);
-    application.commands.push(command::FocusDocument { made });
+    application.start_redline();
 }
 
 namespace {
