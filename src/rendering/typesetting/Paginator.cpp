@@ -504,9 +504,10 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     uint64_t first_node = 0;
     for (size_t s = 0; s < start.section && s < count; ++s)
         first_node += sections[s].body.size();
-    std::vector<ShapedSection> shells;
+    // The sections before the page's own lay out no page here: their shells stay empty.
+    std::vector<ShapedSection> shells(std::min<size_t>(start.section, count));
     shells.reserve(count);
-    for (size_t s = 0; s < count; ++s)
+    for (size_t s = shells.size(); s < count; ++s)
         shells.push_back(sections[s].clone_without_body());
     gather_pending_endnotes(sections, shells, start);
 
