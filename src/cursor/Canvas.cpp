@@ -107,40 +107,99 @@ void Canvas::set_pages(std::vector<SharedPage> pages, rendering::MonotonicTime l
 
 void Canvas::rebuild_items()
 {
-    // The previous items go before the memory of their glyphs.
     std::vector<PageItems> previous_pages = std::move(m_page_items);
-    std::vector<CanvasItem> previous = std::move(m_items);
-    m_items.clear();
     m_page_items.clear();
-    m_reused_pages = 0;
-
-    // As many items as the last build made, or an estimate for a first one.
-    m_items.reserve(std::max(previous.size(), m_pages.size() * 96));
     m_page_items.reserve(m_pages.size());
-
-    BuildState state;
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        PageItems built;
-        built.page = m_pages[i];
-        built.number = i + 1;
-        built.start = state;
-        built.first_item = m_items.size();
-        if (i < previous_pages.size() && previous_pages[i].page == built.page && previous_pages[i].start == state) {
-            auto const& old = previous_pages[i];
-            auto first = previous.begin() + static_cast<std::ptrdiff_t>(old.first_item);
-            m_items.insert(m_items.end(), std::make_move_iterator(first), std::make_move_iterator(first + static_cast<std::ptrdiff_t>(old.item_count)));
-            built.glyph_memory = std::move(previous_pages[i].glyph_memory);
-            state = old.end;
-            ++m_reused_pages;
-        } else {
-            built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
-            build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
-        }
-        built.item_count = m_items.size() - built.first_item;
-        built.end = state;
-        m_page_items.push_back(std::move(built));
+    m_reused_pages = 0;
+    if (!m_built || previous_pages.empty()) {
+        // A first build: every page.
+        m_items.clear();
+        m_items.reserve(m_pages.size() * 96);
+        BuildState state;
+        for (size_t i = 0; i < m_pages.size(); ++i)
+            m_page_items.push_back(build_fresh(i, state));
+        index_items();
+        m_built = true;
+        return;
     }
-    index_items();
+
+    // The pages as they were at the start and at the end keep their items where they stand;
+    // those between are built again.
+    size_t const old_count = previous_pages.size();
+    size_t const new_count = m_pages.size();
+    size_t prefix = 0;
+    while (prefix < old_count && prefix < new_count && previous_pages[prefix].page == m_pages[prefix])
+        ++prefix;
+    // The pages from `suffix` on stand at the end as they stood.
+    // Headers and footers are named by their page's number: only pages at the same number are
+    // taken over.
+    size_t suffix = new_count;
+    while (old_count == new_count && suffix > prefix && previous_pages[suffix - 1].page == m_pages[suffix - 1])
+        --suffix;
+    auto old_index = [](size_t i) { return i; };
+
+    BuildState state = prefix > 0 ? previous_pages[prefix - 1].end : BuildState {};
+    std::vector<CanvasItem> fresh;
+    std::vector<PageItems> built;
+    size_t taken_from = new_count;
+    for (size_t i = prefix; i < new_count; ++i) {
+        if (i >= suffix && previous_pages[old_index(i)].start == state) {
+            taken_from = i;
+            break;
+        }
+        PageItems page;
+        page.page = m_pages[i];
+        page.number = i + 1;
+        page.start = state;
+        page.first_item = fresh.size();
+        page.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
+        build_page(*page.page, page.number, state, PageBuild { fresh, page.glyph_memory.get() });
+        page.item_count = fresh.size() - page.first_item;
+        page.end = state;
+        built.push_back(std::move(page));
+    }
+
+    // The items that the pages built again replace.
+    size_t const replaced_first = prefix < old_count ? previous_pages[prefix].first_item : m_items.size();
+    size_t const replaced_end = taken_from < new_count ? previous_pages[old_index(taken_from)].first_item : m_items.size();
+    size_t const replaced = replaced_end - replaced_first;
+    bool same_paragraphs = replaced == fresh.size();
+    for (size_t k = 0; same_paragraphs && k < fresh.size(); ++k)
+        same_paragraphs = same_paragraph(m_items[replaced_first + k].cursor, fresh[k].cursor);
+    if (replaced == fresh.size()) {
+        // Each item is made again in place: its glyphs keep the memory of their new page.
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            std::destroy_at(&m_items[replaced_first + k]);
+            std::construct_at(&m_items[replaced_first + k], std::move(fresh[k]));
+        }
+    } else {
+        std::vector<CanvasItem> items;
+        items.reserve(m_items.size() - replaced + fresh.size());
+        items.insert(items.end(), std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.begin() + static_cast<std::ptrdiff_t>(replaced_first)));
+        items.insert(items.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        items.insert(items.end(), std::make_move_iterator(m_items.begin() + static_cast<std::ptrdiff_t>(replaced_end)), std::make_move_iterator(m_items.end()));
+        // The items go before the memory of their glyphs.
+        m_items = std::move(items);
+    }
+    size_t const fresh_count = fresh.size();
+    fresh.clear();
+
+    for (size_t i = 0; i < prefix; ++i)
+        m_page_items.push_back(std::move(previous_pages[i]));
+    for (auto& page : built) {
+        page.first_item += replaced_first;
+        m_page_items.push_back(std::move(page));
+    }
+    for (size_t i = taken_from; i < new_count; ++i) {
+        PageItems page = std::move(previous_pages[old_index(i)]);
+        page.first_item = page.first_item - replaced_end + replaced_first + fresh_count;
+        m_page_items.push_back(std::move(page));
+    }
+    m_reused_pages = prefix + (new_count - taken_from);
+    if (same_paragraphs)
+        count_glyphs_from(replaced_first);
+    else
+        index_items();
     m_built = true;
 }
 
@@ -283,6 +342,31 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
         ++running.char_i;
     }
     item.glyphs = std::span<LayoutGlyph const>(memory, written);
+}
+
+Canvas::PageItems Canvas::build_fresh(size_t i, BuildState& state)
+{
+    PageItems built;
+    built.page = m_pages[i];
+    built.number = i + 1;
+    built.start = state;
+    built.first_item = m_items.size();
+    built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
+    built.item_count = m_items.size() - built.first_item;
+    built.end = state;
+    return built;
+}
+
+void Canvas::count_glyphs_from(size_t first)
+{
+    m_glyphs_before.resize(m_items.size() + 1);
+    size_t glyphs = first < m_glyphs_before.size() ? m_glyphs_before[first] : 0;
+    for (size_t i = first; i < m_items.size(); ++i) {
+        m_glyphs_before[i] = glyphs;
+        glyphs += m_items[i].glyphs.size();
+    }
+    m_glyphs_before.back() = glyphs;
 }
 
 void Canvas::index_items()

@@ -203,7 +203,11 @@ private:
     void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
+    // Builds the items of page `i` at the end of the items.
+    PageItems build_fresh(size_t i, BuildState&);
     void index_items();
+    // The glyph counts of the items from `first` on, the paragraphs of every item as indexed.
+    void count_glyphs_from(size_t first);
 
     Rect glyph_view_rect(LayoutGlyph const&) const;
 

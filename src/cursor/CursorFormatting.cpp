@@ -3,7 +3,10 @@
 #include "cursor/ElementText.h"
 #include "cursor/ModelValues.h"
 #include "cursor/StoryWalk.h"
+#include "docx/elements/paragraph/P.h"
+#include "docx/elements/paragraph/PPr.h"
 #include "docx/elements/run/R.h"
+#include "docx/parts/Sections.h"
 #include "docx/style/StylePass.h"
 
 namespace quarvel::cursor {
@@ -66,6 +69,21 @@ docx::RPr const* properties_at(docx::P const& paragraph, uint64_t offset, Charac
     return mark_properties(paragraph);
 }
 
+// The properties of the caret's section: in the body, those of the first block from the
+// caret's on that ends a section (the body's own after the last), found without counting the
+// sections before it.
+docx::SectPr const& caret_section(Cursor const& cursor, docx::Docx const& document)
+{
+    auto const& body = document.document.body.children;
+    if (cursor.container.kind != StoryKind::Body || cursor.path.offsets[0] >= body.size())
+        return section_properties_at(cursor.section_i, document);
+    for (size_t i = static_cast<size_t>(cursor.path.offsets[0]); i < body.size(); ++i) {
+        if (docx::ends_section(body[i]))
+            return *body[i].as<docx::P>()->ppr()->sect_pr();
+    }
+    return document.document.body.sect_pr;
+}
+
 }
 
 docx::RPr run_properties_at(docx::P const& paragraph, uint64_t offset, CharacterSide side)
@@ -88,7 +106,7 @@ CursorFormatting cursor_formatting(Cursor const& cursor, docx::Docx const& docum
         if (auto const* properties = properties_at(styled, cursor.text_offset(), CharacterSide::Before))
             formatting.run = values::clone(*properties);
     }
-    formatting.section = values::clone(section_properties_at(cursor.section_i, document));
+    formatting.section = values::clone(caret_section(cursor, document));
     return formatting;
 }
 

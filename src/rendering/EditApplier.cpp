@@ -233,6 +233,16 @@ public:
         }
     }
 
+    // Sections that end after the blocks at these indices (ascending).
+    static SectionMap of_ends(std::vector<uint64_t> ends)
+    {
+        SectionMap map;
+        map.m_ends = std::move(ends);
+        return map;
+    }
+
+    bool ends_at(uint64_t index) const { return std::binary_search(m_ends.begin(), m_ends.end(), index); }
+
     uint64_t section_of(uint64_t index) const { return static_cast<uint64_t>(std::lower_bound(m_ends.begin(), m_ends.end(), index) - m_ends.begin()); }
 
     // The number of blocks in each of `count` sections (the last takes the rest).
@@ -249,8 +259,37 @@ public:
     }
 
 private:
+    SectionMap() = default;
+
     std::vector<uint64_t> m_ends;
 };
+
+// The sections of the styled body: those the framed stage stands in when the edit only
+// changed blocks, none of which began or stopped ending a section, else read from the body.
+SectionMap section_map(std::span<docx::Element const> body, Framed const* framed, StoryEdits const& edits)
+{
+    if (!framed || framed->sections.empty() || !edits.removed.empty() || !edits.inserted.empty())
+        return SectionMap(body);
+    std::vector<uint64_t> ends;
+    ends.reserve(framed->sections.size() - 1);
+    uint64_t count = 0;
+    for (size_t s = 0; s < framed->sections.size(); ++s) {
+        uint64_t const size = framed->sections[s].body.size();
+        if (size == 0)
+            return SectionMap(body);
+        count += size;
+        if (s + 1 < framed->sections.size())
+            ends.push_back(count - 1);
+    }
+    if (count != body.size())
+        return SectionMap(body);
+    auto map = SectionMap::of_ends(std::move(ends));
+    for (auto index : edits.changed) {
+        if (index >= body.size() || docx::ends_section(body[index]) != map.ends_at(index))
+            return SectionMap(body);
+    }
+    return map;
+}
 
 // The styled copy's counterpart of `BodyRunAside` below: while a run of new blocks goes into a
 // story's list one after another, the blocks after the run stand aside and come back once.
@@ -699,7 +738,7 @@ void EditApplier::patch(LayoutContext& context, DocumentLayout& layout, docx::Do
         return;
     }
     Styled& styled = *package.styled();
-    SectionMap const sections(styled.document.document.body.children);
+    SectionMap const sections = section_map(styled.document.document.body.children, package.framed(), plan->body);
 
     if (auto* numbered = package.numbered(); numbered && labels_touched) {
         auto relabelled = NumberingPass::relabel(styled, context, numbered->labels, plan->body.first());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 using namespace quarvel;
@@ -369,6 +370,102 @@ TEST(Canvas, OnlyChangedPagesAreBuiltAgain)
     canvas.rebuild_items();
     EXPECT_EQ(canvas.reused_pages(), 0u);
     EXPECT_EQ(canvas.dump(), built(grown).dump());
+}
+
+// A canvas built again after pages changed answers as one built from those pages at once:
+// items, where each line's cursor stands, glyph numbers, steps across the pages.
+void expect_as_built_at_once(Canvas const& canvas, std::vector<SharedPage> const& pages, std::string const& what)
+{
+    auto const fresh = built(pages);
+    EXPECT_EQ(canvas.dump(), fresh.dump()) << what;
+    ASSERT_EQ(canvas.items().size(), fresh.items().size()) << what;
+    for (size_t i = 0; i <= fresh.items().size(); ++i)
+        EXPECT_EQ(canvas.glyphs_before(i), fresh.glyphs_before(i)) << what << ", item " << i;
+    for (auto const& item : fresh.items()) {
+        for (size_t g = 0; g <= item.glyphs.size(); ++g) {
+            Cursor const at = item.glyph_cursor(g);
+            EXPECT_EQ(canvas.locate(at), fresh.locate(at)) << what;
+            Cursor stepped = at;
+            Cursor expected = at;
+            canvas.step_forward(stepped);
+            fresh.step_forward(expected);
+            EXPECT_EQ(stepped, expected) << what;
+        }
+    }
+}
+
+TEST(Canvas, PagesBuiltAgainBetweenPagesKeptAnswerAsABuildOfAll)
+{
+    auto const base = shared({ page(0, { paragraph(1, { line(U"one", 0, 0) }), paragraph(2, { line(U"two ", 0, 860) }, true) }),
+        page(1, { paragraph(2, { line(U"more", 0, top_of(1)) }), paragraph(3, { line(U"three", 0, top_of(1) + 20) }) }),
+        page(2, { paragraph(4, { line(U"four", 0, top_of(2)) }) }), page(3, { paragraph(5, { line(U"five", 0, top_of(3)) }) }) });
+    struct Case {
+        char const* what;
+        std::function<std::vector<SharedPage>(std::vector<SharedPage>)> change;
+        size_t reused;
+    };
+    Case const cases[] = {
+        { "a character more on the second page",
+            [](std::vector<SharedPage> pages) {
+                pages[1] = shared({ page(1, { paragraph(2, { line(U"more!", 0, top_of(1)) }), paragraph(3, { line(U"three", 0, top_of(1) + 20) }) }) })[0];
+                return pages;
+            },
+            3 },
+        { "a line more on the second page",
+            [](std::vector<SharedPage> pages) {
+                pages[1] = shared({ page(1, { paragraph(2, { line(U"more", 0, top_of(1)) }), paragraph(3, { line(U"three ", 0, top_of(1) + 20), line(U"and more", 0, top_of(1) + 40) }) }) })[0];
+                return pages;
+            },
+            3 },
+        { "a line less on the third page",
+            [](std::vector<SharedPage> pages) {
+                pages[2] = shared({ page(2, { paragraph(4, {}) }) })[0];
+                return pages;
+            },
+            3 },
+        { "the last page changed",
+            [](std::vector<SharedPage> pages) {
+                pages[3] = shared({ page(3, { paragraph(5, { line(U"fives", 0, top_of(3)) }) }) })[0];
+                return pages;
+            },
+            3 },
+        { "the last page gone",
+            [](std::vector<SharedPage> pages) {
+                pages.pop_back();
+                return pages;
+            },
+            3 },
+        { "a page more at the end",
+            [](std::vector<SharedPage> pages) {
+                pages.push_back(shared({ page(4, { paragraph(6, { line(U"six", 0, top_of(4)) }) }) })[0]);
+                return pages;
+            },
+            4 },
+        // The page between two built again is built again too.
+        { "the first and the third page changed",
+            [](std::vector<SharedPage> pages) {
+                pages[0] = shared({ page(0, { paragraph(1, { line(U"once", 0, 0) }), paragraph(2, { line(U"two ", 0, 860) }, true) }) })[0];
+                pages[2] = shared({ page(2, { paragraph(4, { line(U"fours", 0, top_of(2)) }) }) })[0];
+                return pages;
+            },
+            1 },
+    };
+    for (auto const& [what, change, reused] : cases) {
+        Canvas canvas;
+        canvas.set_pages(base, rendering::monotonic_now());
+        canvas.rebuild_items();
+        auto const changed = change(base);
+        canvas.set_pages(changed, rendering::monotonic_now());
+        canvas.rebuild_items();
+        EXPECT_EQ(canvas.reused_pages(), reused) << what;
+        expect_as_built_at_once(canvas, changed, what);
+        // A second change on top of the first.
+        auto again = changed;
+        again[1] = shared({ page(1, { paragraph(2, { line(U"more?", 0, top_of(1)) }), paragraph(3, { line(U"three", 0, top_of(1) + 20) }) }) })[0];
+        canvas.set_pages(again, rendering::monotonic_now());
+        canvas.rebuild_items();
+        expect_as_built_at_once(canvas, again, std::string(what) + ", then the second page");
+    }
 }
 
 TEST(Canvas, ItemsOfThePagesInViewAndTheirGlyphNumbers)

@@ -1146,3 +1146,79 @@ TEST(IncrementalLayout, AParagraphAtTheStartGrowingByALineMovesEveryPageBreak)
     EXPECT_LT(patched, whole_time) << "patched in " << std::chrono::duration<double>(patched).count() << " s, laid out whole in " << std::chrono::duration<double>(whole_time).count() << " s";
     expect_rebuild_equal(session, "the first paragraph grown by a line");
 }
+
+namespace {
+
+// A table whose first column is one cell merged down every row, beside a column merged in
+// shaded runs of seven rows and a column of text: every page inside it starts under merges.
+docx::Docx merged_down_every_row_document(int rows)
+{
+    auto cell = [](std::string const& content, std::string const& properties) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"2600\" w:type=\"dxa\"/>" + properties + "</w:tcPr>" + content + "</w:tc>";
+    };
+    PackageParts parts;
+    parts.body = run_paragraph("Before the table.")
+        + "<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr>"
+        + "<w:tblGrid><w:gridCol w:w=\"2600\"/><w:gridCol w:w=\"2600\"/><w:gridCol w:w=\"2600\"/></w:tblGrid>";
+    for (int r = 0; r < rows; ++r) {
+        std::string const first = r == 0 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
+        std::string const second = (r % 7 == 0 ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>") + std::string("<w:shd w:val=\"clear\" w:fill=\"DDEEFF\"/>");
+        parts.body += "<w:tr>" + cell(r == 0 ? run_paragraph("Schedule") : "<w:p/>", first)
+            + cell(r % 7 == 0 ? run_paragraph("Group " + std::to_string(r / 7)) : "<w:p/>", second)
+            + cell(run_paragraph("The entry of row " + std::to_string(r) + ", in a few words."), {}) + "</w:tr>";
+    }
+    parts.body += "</w:tbl>" + run_paragraph("After the table.") + "<w:sectPr/>";
+    return open_package(parts);
+}
+
+}
+
+// Every page inside the table starts under merged cells: pagination is taken up at the page
+// of the edited row, with the merges carried into it, not from the table's first page.
+TEST(IncrementalLayout, TypingUnderCellsMergedDownEveryRowLaysOutThePageOfTheRow)
+{
+    docx::Docx document = merged_down_every_row_document(700);
+    Session session(document);
+    auto const* paginated = session.layout.package.paginated();
+    ASSERT_TRUE(paginated);
+    size_t const pages = session.canvas.pages.size();
+    ASSERT_GT(pages, 12u);
+    auto const& starts = paginated->starts;
+    size_t carried = 0;
+    for (auto const& start : starts)
+        carried += start.carried ? 1 : 0;
+    EXPECT_GT(carried, pages - 3) << "pages that start under merged cells";
+
+    // The text cells of the table's rows, in order.
+    std::vector<CellParagraph> entries;
+    for (auto const& at : cell_paragraphs(document)) {
+        if (at.within.size() == 3 && at.within[1] == 2)
+            entries.push_back(at);
+    }
+    ASSERT_EQ(entries.size(), 700u);
+    struct Case {
+        char const* what;
+        size_t row;
+        std::string_view words;
+        size_t most_pages;
+    };
+    Case const cases[] = {
+        { "typing in the last row", 699, "x", 2 },
+        { "typing in a row in the middle", 350, "x", 2 },
+        { "a row in the middle grown by a line", 351, " and enough words typed into the cell to wrap its line onto another", pages },
+        { "typing in the last row again", 699, " and more", 2 },
+    };
+    for (auto const& [what, row, words, most_pages] : cases) {
+        auto const& at = entries[row];
+        append(*first_text(*element_within(document.document.body.children, at)), words);
+        auto location = body_at(document, at.index);
+        location.within = at.within;
+        auto const laid_out = pages_laid_out_by(session, EditSummary { {}, {}, { location } });
+        ASSERT_FALSE(laid_out.empty()) << what;
+        EXPECT_LE(laid_out.size(), most_pages) << what;
+        if (row == 699) {
+            EXPECT_GE(laid_out.front() + 3, session.canvas.pages.size()) << what;
+        }
+        expect_rebuild_equal(session, what);
+    }
+}

@@ -159,6 +159,19 @@ void FramedBlock::for_each_endnote(std::function<void(FramedNote const&)> const&
     });
 }
 
+FramedBlock::NoteCounts FramedBlock::note_counts() const
+{
+    if (!counted_notes) {
+        NoteCounts counts;
+        for_each_paragraph([&](FramedParagraph const& paragraph) {
+            counts.footnotes += paragraph.footnotes.size();
+            counts.endnotes += paragraph.endnotes.size();
+        });
+        counted_notes = counts;
+    }
+    return *counted_notes;
+}
+
 void FramedBlock::for_each_comment(std::function<void(FramedComment const&)> const& visit) const
 {
     for_each_paragraph([&](FramedParagraph const& paragraph) {

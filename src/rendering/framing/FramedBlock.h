@@ -302,6 +302,16 @@ struct FramedBlock {
     void for_each_footnote(std::function<void(FramedNote const&)> const&) const;
     void for_each_endnote(std::function<void(FramedNote const&)> const&) const;
     void for_each_comment(std::function<void(FramedComment const&)> const&) const;
+
+    // How many footnotes and endnotes the block holds, counted at the first call: a block whose
+    // notes change is framed anew.
+    struct NoteCounts {
+        uint64_t footnotes { 0 };
+        uint64_t endnotes { 0 };
+    };
+    NoteCounts note_counts() const;
+
+    mutable std::optional<NoteCounts> counted_notes {};
 };
 
 // "Table", "Paragraph", ...

@@ -437,8 +437,9 @@ void Framer::count_notes_before(Framed const& framed, uint64_t body_index)
     for (auto const& section : framed.sections) {
         uint64_t const end = start + section.body.size();
         for (uint64_t i = std::max(start, count.body_index); i < std::min(end, body_index); ++i) {
-            section.body[i - start].for_each_footnote([&](FramedNote const&) { ++count.footnotes; });
-            section.body[i - start].for_each_endnote([&](FramedNote const&) { ++count.endnotes; });
+            auto const notes = section.body[i - start].note_counts();
+            count.footnotes += notes.footnotes;
+            count.endnotes += notes.endnotes;
         }
         start = end;
         if (start >= body_index)

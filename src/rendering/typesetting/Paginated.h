@@ -3,9 +3,28 @@
 #include "rendering/shaping/Shaped.h"
 #include "rendering/typesetting/PaginatedPage.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quarvel::rendering {
+
+// What a vertical merge open above a table's cut carried into a cell of the first row below
+// it: the rows it still covers and the sides and fill of the cell it goes on from.
+struct CarriedCell {
+    uint32_t row_span { 1 };
+    std::optional<FramedBorder> border_top;
+    std::optional<FramedBorder> border_right;
+    std::optional<FramedBorder> border_bottom;
+    std::optional<FramedBorder> border_left;
+    std::optional<stdx::Color> fill;
+
+    bool operator==(CarriedCell const&) const = default;
+};
+
+// The cells of that row in order (every child of the row; one that is no cell keeps the
+// defaults).
+using CarriedRow = std::vector<CarriedCell>;
 
 // Where a page starts in the flow of the shaped body, with what pagination carries into it:
 // enough to take pagination up again at that page.
@@ -33,11 +52,15 @@ struct PageStart {
     // start depended on: at least `node`, more where a chain that keeps with the next was
     // measured ahead. Not part of where the page starts.
     uint64_t looked_ahead_to { 0 };
+    // A table taken up at `item` under cells merged down past the cut: the state of that row's
+    // cells as the cut left it; none for a cut below every merged cell.
+    std::shared_ptr<CarriedRow const> carried;
 
     bool operator==(PageStart const& other) const
     {
+        bool const same_carried = carried == other.carried || (carried && other.carried && *carried == *other.carried);
         return section == other.section && node == other.node && item == other.item && page_number == other.page_number && space_before == other.space_before
-            && resumable == other.resumable && section_first == other.section_first && opened_by_flow == other.opened_by_flow;
+            && resumable == other.resumable && section_first == other.section_first && opened_by_flow == other.opened_by_flow && same_carried;
     }
 };
 

@@ -195,6 +195,42 @@ bool starts_with_whole_row(ShapedContainer const& rest)
     return row && row->kind == FramedBlockKind::Row && !row->repeated && !row->is_split && !row->keeps_with_next_row() && count_lines(rest.children.front()) > 0;
 }
 
+// The state of a row's cells that a cut under merged cells leaves in them.
+CarriedRow carried_row(LayoutNode const& row)
+{
+    CarriedRow carried;
+    if (auto const* container = row.as_container()) {
+        carried.reserve(container->children.size());
+        for (auto const& child : container->children) {
+            CarriedCell& cell = carried.emplace_back();
+            if (auto const* box = child.as_container())
+                cell = CarriedCell { box->row_span, box->border_top, box->border_right, box->border_bottom, box->border_left, box->fill };
+        }
+    }
+    return carried;
+}
+
+void apply_carried(LayoutNode& row, CarriedRow const& carried)
+{
+    auto* container = row.as_container();
+    if (!container)
+        return;
+    for (size_t i = 0; i < container->children.size() && i < carried.size(); ++i) {
+        auto* box = container->children[i].as_container();
+        if (!box)
+            continue;
+        CarriedCell const& cell = carried[i];
+        box->row_span = cell.row_span;
+        box->border_top = cell.border_top;
+        box->border_right = cell.border_right;
+        box->border_bottom = cell.border_bottom;
+        box->border_left = cell.border_left;
+        box->fill = cell.fill;
+        box->memo = {};
+    }
+    container->memo = {};
+}
+
 }
 
 Paginator::Paginator(FontSetSlot& slot, PaginationSettings const& settings)
@@ -235,6 +271,7 @@ std::vector<PaginatedPage> Paginator::flow_sections(std::vector<ShapedSection>& 
         m_placed_before_node = m_cursor.placed;
         m_node_item = 0;
         m_node_split_clean = true;
+        m_node_carried.reset();
         auto const& first_body = originals && s < originals->size() ? (*originals)[s].body : section.body;
         m_node_space_before = first_body.empty() || !first_body.front().as_paragraph() ? 0.0f : section_start_space(*first_body.front().as_paragraph());
         m_section_first_page = true;
@@ -306,6 +343,7 @@ void Paginator::flow_node(ShapedSection& section, FramedSection const& framed, L
     m_placed_before_node = m_cursor.placed;
     m_node_item = 0;
     m_node_split_clean = true;
+    m_node_carried.reset();
     auto* paragraph = node.as_paragraph();
     if (paragraph && i == 0)
         paragraph->space_before = section_start_space(*paragraph);
@@ -326,6 +364,8 @@ void Paginator::record_start(ShapedSection const&)
     // Within a chain longer than a page, where the chain began decides what comes next.
     bool const in_long_chain = m_long_chain_end && m_node <= *m_long_chain_end;
     start.resumable = !m_blank_page && !m_placing_notes && !in_long_chain && (whole || (m_node_item > 0 && m_node_split_clean));
+    if (!whole && start.resumable)
+        start.carried = m_node_carried;
     start.section_first = m_section_first_page;
     start.opened_by_flow = m_cursor.opened_by_flow;
     start.looked_ahead_to = std::max(m_looked_ahead, start.node);
@@ -474,9 +514,10 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
     uint64_t first_node = 0;
     for (size_t s = 0; s < start.section && s < count; ++s)
         first_node += sections[s].body.size();
-    std::vector<ShapedSection> shells;
+    // The sections before the page's own lay out no page here: their shells stay empty.
+    std::vector<ShapedSection> shells(std::min<size_t>(start.section, count));
     shells.reserve(count);
-    for (size_t s = 0; s < count; ++s)
+    for (size_t s = shells.size(); s < count; ++s)
         shells.push_back(sections[s].clone_without_body());
     gather_pending_endnotes(sections, shells, start);
 
@@ -493,6 +534,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node_item = start.item;
             m_framed_block = nullptr;
             m_node_split_clean = true;
+            m_node_carried = start.carried;
             m_node_space_before = start.space_before;
             m_section_first_page = start.section_first;
             if (start.item > 0 && body[i].as_container()) {
@@ -500,7 +542,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
                 m_cursor.new_page(section, framed_section, start.opened_by_flow ? PageOpening::Flow : PageOpening::Asked);
                 m_section_first_page = false;
                 TableTail tail;
-                auto rest = table_rest(*body[i].as_container(), start.item, tail);
+                auto rest = table_rest(*body[i].as_container(), start.item, tail, start.carried.get());
                 flow_container(section, framed_section, std::move(rest), tail);
                 ++i;
             } else if (start.item > 0) {
@@ -522,6 +564,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_placed_before_node = m_cursor.placed;
             m_node_item = 0;
             m_node_split_clean = true;
+            m_node_carried.reset();
             m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : body.front().as_paragraph()->space_before;
             m_section_first_page = true;
             if (section.starts_new_page)
@@ -695,7 +738,8 @@ void Paginator::note_columns_start(ShapedSection const& section)
     ColumnsStart& start = m_columns_start;
     bool const whole = m_cursor.placed == m_placed_before_node && m_node_item == 0;
     start.valid = true;
-    start.resumable = !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean));
+    // A page part that starts under merged cells is flowed again from before it.
+    start.resumable = !m_placing_notes && (whole || (m_node_item > 0 && m_node_split_clean && !m_node_carried));
     start.page = m_cursor.pages.size() - 1;
     start.body_size = m_cursor.pages.back().body.size();
     start.node = m_node;
@@ -1349,13 +1393,20 @@ void Paginator::extend_from_tail(ShapedContainer& container, TableTail& tail, fl
     }
 }
 
-ShapedContainer Paginator::table_rest(ShapedContainer const& table, size_t child, TableTail& tail) const
+ShapedContainer Paginator::table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried) const
 {
     ShapedContainer rest = table.clone_properties();
     rest.is_split = false;
     rest.children = repeated_header(table);
-    rest.settle_row_spans();
     tail = TableTail { &table, std::min(child, table.children.size()) };
+    if (carried && tail.next < table.children.size()) {
+        // The row under the cut with what the merges above it carried in.
+        LayoutNode row = table.children[tail.next].clone();
+        apply_carried(row, *carried);
+        rest.children.push_back(std::move(row));
+        ++tail.next;
+    }
+    rest.settle_row_spans();
     return rest;
 }
 
@@ -1450,9 +1501,14 @@ void Paginator::flow_container(ShapedSection& section, FramedSection const& fram
         // Cut between whole rows: the next page starts with the table's child of this index.
         bool const clean = cuttable && progress && kept_count + rest->children.size() == before_split && starts_with_whole_row(*rest);
         size_t const cloned_end = tail.original ? tail.next : total;
-        m_node_split_clean = clean && cloned_end >= rest->children.size() && free[cloned_end - rest->children.size()];
-        if (m_node_split_clean)
+        // Under cells merged down past the cut, the first row below it carries their state.
+        m_node_split_clean = clean && cloned_end >= rest->children.size();
+        m_node_carried.reset();
+        if (m_node_split_clean) {
             m_node_item = cloned_end - rest->children.size();
+            if (!free[m_node_item])
+                m_node_carried = std::make_shared<CarriedRow const>(carried_row(rest->children.front()));
+        }
         container = std::move(*rest);
         if (!header.empty()) {
             auto copies = clone_nodes(header);

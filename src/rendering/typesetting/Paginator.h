@@ -160,7 +160,7 @@ private:
     static void extend_from_tail(ShapedContainer&, TableTail&, float room);
     // The rest of a table that starts a page at child `child`, the header rows repeated above
     // it, as the flow cut it there.
-    ShapedContainer table_rest(ShapedContainer const& table, size_t child, TableTail& tail) const;
+    ShapedContainer table_rest(ShapedContainer const& table, size_t child, TableTail& tail, CarriedRow const* carried = nullptr) const;
     // Copies of a table's header rows for the pages it goes on to; none when they would take
     // half the body or more.
     std::vector<LayoutNode> repeated_header(ShapedContainer const& table) const;
@@ -202,6 +202,9 @@ private:
     // split only between its lines so far (so that a page can start with its rest).
     uint64_t m_node_item { 0 };
     bool m_node_split_clean { true };
+    // A table node cut cleanly under cells merged down past the cut: its first row's cells
+    // as the cut left them.
+    std::shared_ptr<CarriedRow const> m_node_carried;
     // The last node whose size some page break so far depended on: a chain that keeps with the
     // next is measured ahead of its place.
     uint64_t m_looked_ahead { 0 };
