@@ -143,8 +143,9 @@ void draw_panes(Application& application, Frame& frame)
     // A clicked tab takes the focus in the next frame's focus step.
     if (outcome.focus)
         outcome.focus->write()->focus_requested = true;
+    // Applied with the next frame's edits, after those queued before them.
     for (auto& [handle, request] : outcome.requests)
-        (void)document::apply(application.editor, handle, std::move(request));
+        application.editor.queue_request(handle, std::move(request));
 }
 
 }
