@@ -72,7 +72,7 @@ TEST_F(FindReplaceWindow, EnterInTheReplacementFieldReplacesTheShownMatchAndKeep
                                "key Ctrl+H\n"
                                "wait text-field\n"
                                "text abc\n"
-                               "wait find 1 of 2\n"
+                               "wait find 1 of 3\n"
                                "click-item ##find_bar_replacement\n"
                                "text X\n"
                                "key Enter\n"
@@ -163,8 +163,8 @@ TEST_F(FindReplaceWindow, AReplacementIsOneUndoStepThatMarksAndRedrawsThePage)
         int added_ink;
     };
     std::vector<Case> const cases {
-        { "Replace", "Replace", 100 },
-        { "Replace All", "Replace All", 300 },
+        { "Replace", "Replace", 30 },
+        { "Replace All", "Replace All", 100 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ViewingWithoutEditing,
 
 class RestingOnABorder : public quarvel::test::ProgramWindow, public testing::WithParamInterface<Viewed> { };
 
-// The resting points above are on borders: dragged from there, the table changes on the page
-// and its tab turns gold, as typing does; one undo takes the drag back (no gold, the page as
+// The resting points above are on borders: dragged from there, the table changes (a column on
+// the page too) and its tab turns gold, as typing does; one undo takes the drag back (no gold, the page as
 // before), a redo brings it again, and closing asks (Don't Save leaves the file as it was).
 TEST_P(RestingOnABorder, DraggingFromThereIsAnEdit)
 {
@@ -176,7 +176,10 @@ TEST_P(RestingOnABorder, DraggingFromThereIsAnEdit)
     ASSERT_FALSE(rested.is_empty() || dragged.is_empty() || undone.is_empty() || redone.is_empty());
     constexpr Box pages { 360, 90, 1270, 690 };
     EXPECT_GT(count_in(dragged, tabs_beside_any_panel, is_gold), 40) << "the drag did not mark the document unsaved";
-    EXPECT_GT(quarvel::test::difference(rested, dragged, pages).pixels, 100) << "the page does not show the resized table";
+    // A row given a height its text already passes keeps its look; a column always moves.
+    if (viewed.edge == Edge::Column) {
+        EXPECT_GT(quarvel::test::difference(rested, dragged, pages).pixels, 100) << "the page does not show the resized table";
+    }
     EXPECT_EQ(count_in(undone, tabs_beside_any_panel, is_gold), 0) << "one undo did not take the drag back";
     EXPECT_GT(count_in(redone, tabs_beside_any_panel, is_gold), 40) << "the redo did not bring the drag back";
     EXPECT_TRUE(std::filesystem::exists(home.path() / "asked.png")) << "closing did not ask about the resized table";
