@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace quarvel::rendering {
@@ -53,6 +54,25 @@ BlockLocation moved_to(BlockLocation location, uint64_t index)
     return location;
 }
 
+// Each block once: two changes of one block at different places change the whole block.
+void merge_repeats(std::vector<BlockLocation>& list)
+{
+    auto order = [](BlockLocation const& a, BlockLocation const& b) { return std::tie(a.story, a.story_id, a.index) < std::tie(b.story, b.story_id, b.index); };
+    std::stable_sort(list.begin(), list.end(), order);
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (kept > 0 && !order(list[kept - 1], list[i])) {
+            if (list[kept - 1].within != list[i].within)
+                list[kept - 1].within.clear();
+            continue;
+        }
+        if (kept != i)
+            list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+}
+
 }
 
 EditSummary EditSummary::then(EditSummary const& later) const
@@ -102,6 +122,10 @@ EditSummary EditSummary::then(EditSummary const& later) const
             }
         }
     }
+    // Many edits before one update (typing in a document not shown) name each block once.
+    merge_repeats(joined.removed);
+    merge_repeats(joined.inserted);
+    merge_repeats(joined.changed);
     return joined;
 }
 

@@ -77,4 +77,22 @@ TEST(EditSummary, StoriesAndReachJoinEachOnItsOwn)
     EXPECT_FALSE(joined.lays_out_everything());
 }
 
+// Edits joined before one update (typing in a document not shown) name each block once: the
+// summary does not grow with the keys typed; a second place in the block makes it whole.
+TEST(EditSummary, RepeatedEditsOfOneBlockNameItOnce)
+{
+    BlockLocation typed = body(3);
+    typed.within = { 0, 1 };
+    EditSummary joined { {}, {}, { typed } };
+    for (int key = 0; key < 100; ++key)
+        joined = joined.then(EditSummary { {}, {}, { typed } });
+    ASSERT_EQ(joined.changed.size(), 1u);
+    EXPECT_EQ(joined.changed.front(), typed);
+    BlockLocation elsewhere = body(3);
+    elsewhere.within = { 0, 2 };
+    joined = joined.then(EditSummary { {}, {}, { elsewhere } });
+    ASSERT_EQ(joined.changed.size(), 1u);
+    EXPECT_TRUE(joined.changed.front().within.empty());
+}
+
 }
