@@ -320,12 +320,12 @@ namespace {
 // margin beyond. A target whose ends lie in two stories takes its whole story.
 constexpr uint64_t window_margin = 2;
 
-struct Window {
+struct PictureWindow {
     uint64_t first { 0 };
     uint64_t last { UINT64_MAX };
 };
 
-Window window_around(EditTarget const& target)
+PictureWindow window_around(EditTarget const& target)
 {
     Cursor const& start = target.start();
     Cursor const& end = target.end();

@@ -17,7 +17,7 @@ StoryKey key_of(BlockLocation const& location)
 }
 
 // The indices of one story's blocks in one list, sorted, each once.
-std::vector<uint64_t> indices(std::vector<BlockLocation> const& list, StoryKey const& key)
+std::vector<uint64_t> story_indices(std::vector<BlockLocation> const& list, StoryKey const& key)
 {
     std::vector<uint64_t> found;
     for (auto const& location : list) {
@@ -29,14 +29,14 @@ std::vector<uint64_t> indices(std::vector<BlockLocation> const& list, StoryKey c
     return found;
 }
 
-bool holds(std::vector<uint64_t> const& sorted, uint64_t index)
+bool sorted_holds(std::vector<uint64_t> const& sorted, uint64_t index)
 {
     return std::binary_search(sorted.begin(), sorted.end(), index);
 }
 
 // Where the block at `index` of one side stands on the other, when `gone` (sorted) left this
 // side and `come` (sorted) came to the other: the blocks that stay keep their order.
-uint64_t across(uint64_t index, std::vector<uint64_t> const& gone, std::vector<uint64_t> const& come)
+uint64_t index_across(uint64_t index, std::vector<uint64_t> const& gone, std::vector<uint64_t> const& come)
 {
     uint64_t rank = index - static_cast<uint64_t>(std::lower_bound(gone.begin(), gone.end(), index) - gone.begin());
     uint64_t position = rank;
@@ -90,10 +90,10 @@ EditSummary EditSummary::then(EditSummary const& later) const
     }
     // Three block sequences: before this edit, between the two, after `later`.
     for (auto const& key : stories) {
-        auto const removed_first = indices(removed, key);
-        auto const inserted_first = indices(inserted, key);
-        auto const removed_later = indices(later.removed, key);
-        auto const inserted_later = indices(later.inserted, key);
+        auto const removed_first = story_indices(removed, key);
+        auto const inserted_first = story_indices(inserted, key);
+        auto const removed_later = story_indices(later.removed, key);
+        auto const inserted_later = story_indices(later.inserted, key);
 
         for (auto const& location : removed) {
             if (key_of(location) == key)
@@ -101,8 +101,8 @@ EditSummary EditSummary::then(EditSummary const& later) const
         }
         // A block `later` removed that this edit had not put in stood there before it.
         for (auto const& location : later.removed) {
-            if (key_of(location) == key && !holds(inserted_first, location.index))
-                joined.removed.push_back(moved_to(location, across(location.index, inserted_first, removed_first)));
+            if (key_of(location) == key && !sorted_holds(inserted_first, location.index))
+                joined.removed.push_back(moved_to(location, index_across(location.index, inserted_first, removed_first)));
         }
         for (auto const& location : later.inserted) {
             if (key_of(location) == key)
@@ -115,10 +115,10 @@ EditSummary EditSummary::then(EditSummary const& later) const
         // What this edit put in or changed, where `later` left it, unless `later` removed it.
         for (auto const* list : { &inserted, &changed }) {
             for (auto const& location : *list) {
-                if (key_of(location) != key || holds(removed_later, location.index))
+                if (key_of(location) != key || sorted_holds(removed_later, location.index))
                     continue;
                 auto& into = list == &inserted ? joined.inserted : joined.changed;
-                into.push_back(moved_to(location, across(location.index, removed_later, inserted_later)));
+                into.push_back(moved_to(location, index_across(location.index, removed_later, inserted_later)));
             }
         }
     }

@@ -10,7 +10,7 @@ namespace quarvel::rendering {
 
 namespace {
 
-BlockLocation body(uint64_t index)
+BlockLocation summary_body_block(uint64_t index)
 {
     return BlockLocation { StoryKind::Body, "", 0, index };
 }
@@ -42,15 +42,15 @@ TEST(EditSummary, TwoEditsJoinAsOne)
     };
     std::vector<Case> const cases {
         // p0 p1 p2 p3: p1 split (p1 p1' at 1, 2), then p2 joined to p1' (S1 index 3 removed).
-        { "split then join", { {}, { body(2) }, { body(1), body(2) } }, { { body(3) }, {}, { body(2) } }, { 2 }, { 2 }, { 1, 2 } },
+        { "split then join", { {}, { summary_body_block(2) }, { summary_body_block(1), summary_body_block(2) } }, { { summary_body_block(3) }, {}, { summary_body_block(2) } }, { 2 }, { 2 }, { 1, 2 } },
         // A paragraph put in at 1, then removed again, with typing at 0.
-        { "inserted then removed", { {}, { body(1) }, { body(0), body(1) } }, { { body(1) }, {}, { body(0) } }, {}, {}, { 0 } },
+        { "inserted then removed", { {}, { summary_body_block(1) }, { summary_body_block(0), summary_body_block(1) } }, { { summary_body_block(1) }, {}, { summary_body_block(0) } }, {}, {}, { 0 } },
         // Typing at 5, then two paragraphs put in at 1 and 2: the typed block stands at 7.
-        { "typing then insertions before it", { {}, {}, { body(5) } }, { {}, { body(1), body(2) }, { body(0) } }, {}, { 1, 2 }, { 0, 7 } },
+        { "typing then insertions before it", { {}, {}, { summary_body_block(5) } }, { {}, { summary_body_block(1), summary_body_block(2) }, { summary_body_block(0) } }, {}, { 1, 2 }, { 0, 7 } },
         // Two blocks removed at 2 and 3, then typing at 4 (old 6).
-        { "removals then typing after them", { { body(2), body(3) }, {}, { body(1) } }, { {}, {}, { body(4) } }, { 2, 3 }, {}, { 1, 4 } },
+        { "removals then typing after them", { { summary_body_block(2), summary_body_block(3) }, {}, { summary_body_block(1) } }, { {}, {}, { summary_body_block(4) } }, { 2, 3 }, {}, { 1, 4 } },
         // A paragraph put in at 3, then the blocks at 1 (old 1) and 4 (old 3) removed.
-        { "insertion then removals around it", { {}, { body(3) }, {} }, { { body(1), body(4) }, {}, {} }, { 1, 3 }, { 2 }, {} },
+        { "insertion then removals around it", { {}, { summary_body_block(3) }, {} }, { { summary_body_block(1), summary_body_block(4) }, {}, {} }, { 1, 3 }, { 2 }, {} },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,10 +64,10 @@ TEST(EditSummary, TwoEditsJoinAsOne)
 // Stories are joined each on its own, and what either edit did besides its blocks holds for both.
 TEST(EditSummary, StoriesAndReachJoinEachOnItsOwn)
 {
-    EditSummary first { {}, { body(1) }, {} };
+    EditSummary first { {}, { summary_body_block(1) }, {} };
     first.pagination_changed = true;
     BlockLocation header { StoryKind::Header, "rId7", 0, 0 };
-    EditSummary later { {}, {}, { header, body(0) } };
+    EditSummary later { {}, {}, { header, summary_body_block(0) } };
     later.page_setup_changed = true;
     auto const joined = first.then(later);
     EXPECT_EQ(sorted_indices(joined.inserted), (std::vector<uint64_t> { 1 }));
@@ -81,14 +81,14 @@ TEST(EditSummary, StoriesAndReachJoinEachOnItsOwn)
 // summary does not grow with the keys typed; a second place in the block makes it whole.
 TEST(EditSummary, RepeatedEditsOfOneBlockNameItOnce)
 {
-    BlockLocation typed = body(3);
+    BlockLocation typed = summary_body_block(3);
     typed.within = { 0, 1 };
     EditSummary joined { {}, {}, { typed } };
     for (int key = 0; key < 100; ++key)
         joined = joined.then(EditSummary { {}, {}, { typed } });
     ASSERT_EQ(joined.changed.size(), 1u);
     EXPECT_EQ(joined.changed.front(), typed);
-    BlockLocation elsewhere = body(3);
+    BlockLocation elsewhere = summary_body_block(3);
     elsewhere.within = { 0, 2 };
     joined = joined.then(EditSummary { {}, {}, { elsewhere } });
     ASSERT_EQ(joined.changed.size(), 1u);
