@@ -86,9 +86,9 @@ void BM_ApplyKeystroke(benchmark::State& state)
         document->cursor = middle(*document);
     }
     // The history's base copy is made by the first edit, before the measured ones.
-    (void)apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+    (void)apply_locked(editor, *handle->write(), typed(cursor::edit::InsertText { "a" }));
     for (auto _ : state) {
-        auto outcome = apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+        auto outcome = apply_locked(editor, *handle->write(), typed(cursor::edit::InsertText { "a" }));
         benchmark::DoNotOptimize(outcome);
         if (!handle->read()->layout->edit_summary)
             state.SkipWithError("no edit summary");
@@ -158,7 +158,7 @@ void BM_RecoveryCopy(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        (void)apply(editor, *handle, typed(cursor::edit::InsertText { "a" }));
+        (void)apply_locked(editor, *handle->write(), typed(cursor::edit::InsertText { "a" }));
         writer.track(std::vector { *handle });
         state.ResumeTiming();
         if (!writer.flush(std::chrono::steady_clock::now() + std::chrono::seconds(60)))

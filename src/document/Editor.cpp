@@ -7,6 +7,7 @@
 #include "docx/parts/Sections.h"
 #include "docx/elements/sdt/Sdt.h"
 #include "docx/elements/table/Tbl.h"
+#include "rendering/EditApplier.h"
 #include "rendering/StoryElements.h"
 #include "stdx/Guard.h"
 
@@ -39,19 +40,28 @@ void Editor::queue_typing(DocumentHandle const& handle, cursor::EditOp op)
     m_queue.push_back(QueuedEdit { handle, cursor::EditRequest(cursor::target_of(document->selection, document->cursor), std::move(op)), EditSource::Typing });
 }
 
-void Editor::drain()
+void Editor::queue_request(DocumentHandle const& handle, cursor::EditRequest request)
 {
+    uint64_t const change_count = handle.read()->change_count();
+    m_queue.push_back(QueuedEdit { handle, std::move(request), EditSource::Command, true, change_count });
+}
+
+size_t Editor::drain()
+{
+    size_t applied = 0;
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
+        auto document = queued.document.write();
         // Each edit acts on the selection as it now stands: a second letter typed over a
         // selection in one frame goes after the first, not over the range the first replaced.
-        {
-            auto document = queued.document.read();
+        if (!queued.keeps_target)
             queued.request.target = cursor::target_of(document->selection, document->cursor);
-        }
-        apply(*this, queued.document, std::move(queued.request), queued.source);
+        else if (document->change_count() != queued.change_count)
+            continue;
+        applied += apply_locked(*this, *document, std::move(queued.request), queued.source) == ApplyOutcome::Applied;
     }
+    return applied;
 }
 
 History& base_snapshot(OpenDocument& document)
@@ -129,9 +139,11 @@ std::vector<uint64_t> unmatched(std::span<docx::BlockId const> side, std::span<d
 }
 
 // The blocks an edit inserted and removed: the ids the two pictures do not share, where they
-// differ. The blocks before and after that stand as they were, whatever the story's length.
-std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(std::span<docx::BlockId const> before, std::span<docx::BlockId const> after)
+// differ. The blocks before and after that stand as they were. Both windows start at one index.
+std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(StoryPicture const& before_picture, StoryPicture const& after_picture)
 {
+    std::span<docx::BlockId const> before = before_picture.block_ids;
+    std::span<docx::BlockId const> after = after_picture.block_ids;
     size_t const shorter = std::min(before.size(), after.size());
     size_t head = 0;
     while (head < shorter && before[head] == after[head])
@@ -141,7 +153,8 @@ std::pair<std::vector<uint64_t>, std::vector<uint64_t>> inserted_and_removed(std
         ++tail;
     auto const old_middle = before.subspan(head, before.size() - head - tail);
     auto const new_middle = after.subspan(head, after.size() - head - tail);
-    return { unmatched(new_middle, old_middle, head), unmatched(old_middle, new_middle, head) };
+    size_t const offset = before_picture.first + head;
+    return { unmatched(new_middle, old_middle, offset), unmatched(old_middle, new_middle, offset) };
 }
 
 bool opens_new_story(cursor::EditOp const& op)
@@ -184,27 +197,28 @@ bool changes_style(cursor::PropertyChange const& change)
 
 }
 
-Invalidation invalidation_of(cursor::EditOp const& op)
+namespace {
+
+// Whether an edit changes styles or reaches blocks its target does not name.
+bool reaches_anywhere(cursor::EditOp const& op)
 {
+    // The hyperlink character style may be all its paragraph had.
     if (op.get<edit::RemoveHyperlink>())
-        return Invalidation::Full;
-    if (auto const* properties = op.get<edit::SetProperties>()) {
-        if (changes_style(properties->change))
-            return Invalidation::Full;
-        // Page geometry, and the settings of headers and gutters, are read when framing.
-        if (changes_page_setup(op))
-            return Invalidation::FromFramed;
-    }
-    // A batch's requests stand anywhere in the document (replace all, an assistant's edits),
-    // while the edit's summary names the blocks of the batch's own target: all is laid out again.
-    if (op.get<edit::Batch>())
-        return Invalidation::Full;
-    // Page geometry or pagination can change: pages, sections, notes, comments, headers and
-    // footers.
-    if (op.get<edit::InsertPageBreak>() || op.get<edit::InsertSectionBreak>() || op.get<edit::InsertComment>() || op.get<edit::DeleteComment>()
-        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>())
-        return Invalidation::FromFramed;
-    return Invalidation::Blocks;
+        return true;
+    if (auto const* properties = op.get<edit::SetProperties>(); properties && changes_style(properties->change))
+        return true;
+    // A batch's requests stand anywhere in the document (replace all, an assistant's edits).
+    return op.get<edit::Batch>();
+}
+
+// Whether an edit can move page breaks or change what pages hold besides their body: pages,
+// sections, notes, comments, headers and footers.
+bool changes_pagination(cursor::EditOp const& op)
+{
+    return op.get<edit::InsertPageBreak>() || op.get<edit::InsertSectionBreak>() || op.get<edit::InsertComment>() || op.get<edit::DeleteComment>()
+        || op.get<edit::InsertFootnote>() || op.get<edit::InsertEndnote>() || op.get<edit::EditHeader>() || op.get<edit::EditFooter>();
+}
+
 }
 
 namespace {
@@ -229,23 +243,24 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
         from = start.path.offsets[0];
         to = from;
     }
-    for (uint64_t index = from; index <= to && index < after.block_ids.size(); ++index)
+    for (uint64_t index = from; index <= to && index < after.story_size; ++index)
         summary.changed.push_back(location(start, model, index));
-    auto const [inserted, removed] = inserted_and_removed(before.block_ids, after.block_ids);
+    auto const [inserted, removed] = inserted_and_removed(before, after);
     // The blocks the request's range held before the edit, wherever they stand after it: a
     // block put in before them (a table at the range's start) moves them on.
     if (Cursor const& end = request.target.end(); end.container == start.container && first.container == start.container) {
         uint64_t const low = std::min(start.path.offsets[0], end.path.offsets[0]);
         uint64_t const high = std::max(start.path.offsets[0], end.path.offsets[0]);
         std::vector<docx::BlockId> held;
-        for (uint64_t index = low; index <= high && index < before.block_ids.size(); ++index) {
-            if (before.block_ids[index] != 0)
-                held.push_back(before.block_ids[index]);
+        for (uint64_t index = low; index <= high && index < before.story_size; ++index) {
+            if (auto const id = before.id_at(index); id != 0)
+                held.push_back(id);
         }
         std::sort(held.begin(), held.end());
-        uint64_t const reach = std::min<uint64_t>(after.block_ids.size(), high + 1 + inserted.size());
+        // Past the after window stand blocks from past the range: none of them was held.
+        uint64_t const reach = std::min<uint64_t>(after.story_size, high + 1 + inserted.size());
         for (uint64_t index = low; index < reach; ++index) {
-            if ((index < from || index > to) && std::binary_search(held.begin(), held.end(), after.block_ids[index]))
+            if ((index < from || index > to) && std::binary_search(held.begin(), held.end(), after.id_at(index)))
                 summary.changed.push_back(location(start, model, index));
         }
     }
@@ -266,17 +281,77 @@ rendering::EditSummary summarise(OpenDocument const& document, cursor::EditReque
 
 }
 
-StoryPicture story_picture(docx::Docx const& model, Cursor const& start, bool count_sections)
+namespace {
+
+// The picture of the blocks from `first` up to `end` (past the end: to the story's end).
+StoryPicture picture_of(docx::Docx const& model, Cursor const& start, uint64_t first, uint64_t end)
 {
     StoryPicture picture;
-    if (count_sections)
-        picture.section_count = 1 + static_cast<size_t>(std::ranges::count_if(model.document.body.children, docx::ends_section));
-    if (auto const* elements = cursor::story_elements(start, model)) {
-        picture.block_ids.reserve(elements->size());
-        for (auto const& element : *elements)
-            picture.block_ids.push_back(block_id_of(element));
+    auto const* elements = cursor::story_elements(start, model);
+    if (!elements)
+        return picture;
+    picture.story_size = elements->size();
+    picture.first = std::min<uint64_t>(first, picture.story_size);
+    end = std::clamp<uint64_t>(end, picture.first, picture.story_size);
+    if (picture.first > 0)
+        picture.before_window = block_id_of((*elements)[picture.first - 1]);
+    if (end < picture.story_size)
+        picture.after_window = block_id_of((*elements)[end]);
+    picture.block_ids.reserve(end - picture.first);
+    for (uint64_t index = picture.first; index < end; ++index) {
+        auto const& element = (*elements)[index];
+        picture.block_ids.push_back(block_id_of(element));
+        picture.section_ends += docx::ends_section(element) ? 1 : 0;
     }
     return picture;
+}
+
+}
+
+StoryPicture story_picture(docx::Docx const& model, Cursor const& start, uint64_t first, uint64_t last)
+{
+    return picture_of(model, start, first, last == UINT64_MAX ? UINT64_MAX : last + 1);
+}
+
+namespace {
+
+// The blocks an edit at a target can put in, take out or join stand around it: from the
+// block before its first to the one after its last (a join with either neighbour), and a
+// margin beyond. A target whose ends lie in two stories takes its whole story.
+constexpr uint64_t window_margin = 2;
+
+struct PictureWindow {
+    uint64_t first { 0 };
+    uint64_t last { UINT64_MAX };
+};
+
+PictureWindow window_around(EditTarget const& target)
+{
+    Cursor const& start = target.start();
+    Cursor const& end = target.end();
+    if (end.container != start.container)
+        return {};
+    uint64_t const low = std::min(start.path.offsets[0], end.path.offsets[0]);
+    uint64_t const high = std::max(start.path.offsets[0], end.path.offsets[0]);
+    return { low > window_margin ? low - window_margin : 0, high + window_margin };
+}
+
+// The picture after the edit, over the blocks of `before` with those the edit added or took
+// away; nothing when the edit reached past the window (a block just outside it is another, or
+// it took out more blocks than the window held), so that the two do not tell what it did.
+std::optional<StoryPicture> picture_after(docx::Docx const& model, Cursor const& start, StoryPicture const& before)
+{
+    auto const* elements = cursor::story_elements(start, model);
+    int64_t const size = elements ? static_cast<int64_t>(elements->size()) : 0;
+    int64_t const end = static_cast<int64_t>(before.first + before.block_ids.size()) + size - static_cast<int64_t>(before.story_size);
+    if (end < static_cast<int64_t>(before.first))
+        return std::nullopt;
+    StoryPicture after = picture_of(model, start, before.first, static_cast<uint64_t>(end));
+    if (after.before_window != before.before_window || after.after_window != before.after_window)
+        return std::nullopt;
+    return after;
+}
+
 }
 
 namespace {
@@ -347,26 +422,6 @@ void note_formatting(Editor& editor, OpenDocument const& document, cursor::EditR
     follow_pending(editor, document, request);
 }
 
-// The section properties and settings live outside the blocks that an edit summary names: the
-// layout's styled copy takes the model's again, so that framing reads the new ones.
-void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
-{
-    if (!styled)
-        return;
-    auto const sections = docx::document_sections(model);
-    if (docx::document_sections(*styled).size() != sections.size())
-        return;
-    for (uint64_t n = 0; n < sections.size(); ++n)
-        docx::section_properties_at(*styled, n) = docx::SectPr(*sections[n]);
-    styled->settings = docx::Settings(model.settings);
-}
-
-}
-
-ApplyOutcome apply(Editor& editor, DocumentHandle const& handle, cursor::EditRequest request, EditSource source)
-{
-    auto document = handle.write();
-    return apply_locked(editor, *document, std::move(request), source);
 }
 
 namespace {
@@ -379,9 +434,13 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     History& history = base_snapshot(document);
     bool const typing = source == EditSource::Typing;
     bool const joins_previous = typing && history.continues_typing(request.target, now);
-    // Text typed at a caret stays in its paragraph: no section begins or ends.
-    bool const sections_may_change = request.target.is_range() || !stays_in_paragraph(request.op);
-    StoryPicture const before = story_picture(document.docx, request.target.start(), sections_may_change);
+    // Blocks anywhere or positions from outside: the layout starts again, whatever blocks the
+    // edit touched.
+    bool const anywhere = reaches_anywhere(request.op) || request.explicit_position;
+    auto const window = window_around(request.target);
+    std::optional<StoryPicture> before;
+    if (!anywhere)
+        before = story_picture(document.docx, request.target.start(), window.first, window.last);
 
     size_t const style_entries = document.docx.styles.children.size();
     auto tape = cursor::DecisionTape::recording();
@@ -394,22 +453,24 @@ ApplyOutcome apply_transaction(Editor& editor, OpenDocument& document, cursor::E
     enter_header_footer(document, request.op);
     note_formatting(editor, document, request);
 
-    Invalidation const invalidation = invalidation_of(request.op);
-    StoryPicture const after = story_picture(document.docx, request.target.start(), sections_may_change);
-    // Styles, the section count or a position from outside changed: nothing of the old layout
-    // holds. A style the edit added (the first link's character style) is missing from the
-    // styled copy too.
-    bool const styles_added = document.docx.styles.children.size() != style_entries;
-    if (invalidation == Invalidation::Full || styles_added || before.section_count != after.section_count || request.explicit_position) {
+    // What the edit did, for the layout to work out what of it still holds. A style the edit
+    // added (the first link's character style) is missing from the layout's styled copy.
+    std::optional<StoryPicture> after;
+    if (before)
+        after = picture_after(document.docx, request.target.start(), *before);
+    rendering::EditSummary summary;
+    if (before && after)
+        summary = summarise(document, request, result, *before, *after);
+    summary.styles_or_anywhere = anywhere || !after || document.docx.styles.children.size() != style_entries;
+    summary.sections_changed = before && after && before->section_ends != after->section_ends;
+    summary.page_setup_changed = changes_page_setup(request.op);
+    summary.pagination_changed = summary.page_setup_changed || changes_pagination(request.op);
+    if (!document.layout) {
+        if (summary.lays_out_everything())
+            document.reset_layout();
+    } else if (rendering::EditApplier::take(*document.layout, document.docx, std::move(summary)) == rendering::EditTaken::Reset) {
         document.reset_layout();
-    } else if (document.layout) {
-        if (invalidation == Invalidation::FromFramed) {
-            // Back to Numbered: the later stages go with the framed one.
-            document.layout->package.invalidate_framed();
-            if (changes_page_setup(request.op))
-                copy_page_setup(document.docx, document.layout->package.styled_document());
-        }
-        document.layout->edit_summary = summarise(document, request, result, before, after);
+    } else {
         document.needs_redraw = true;
     }
 

@@ -61,6 +61,12 @@ struct QueuedEdit {
     DocumentHandle document;
     cursor::EditRequest request;
     EditSource source { EditSource::Command };
+    // The request's own target stands (a find match, the assistant's positions, a dragged
+    // border), not the selection as it is when the edit is applied.
+    bool keeps_target { false };
+    // The document's change count when a request with its own target was queued: an edit
+    // applied before it moved the text its target points at, and it is dropped.
+    uint64_t change_count { 0 };
 };
 
 // The application's editing state: the formatting the controls show, the queue of edits and
@@ -97,9 +103,15 @@ public:
     void queue_operation(DocumentHandle const&, OpenDocument const& held, cursor::EditOp);
     // Typed text at the document's selection.
     void queue_typing(DocumentHandle const&, cursor::EditOp);
+    // A request made from the document as it stands, applied at its own target; dropped
+    // when the document changed before its turn came (under the document's read lock).
+    void queue_request(DocumentHandle const&, cursor::EditRequest);
     // Applies the queued edits, oldest first, each to its own document at the selection the
-    // edits before it left (the target queued is the selection as it stood then).
-    void drain();
+    // edits before it left (the target queued is the selection as it stood then), each in one
+    // transaction (`apply_locked`). This is the one way the program changes a document: keys,
+    // menus, dialogs, the find bar, the Searcher, the assistant and the panes all queue. The
+    // number of edits applied comes back.
+    size_t drain();
     size_t queued() const { return m_queue.size(); }
     // The queued edits, oldest first.
     std::deque<QueuedEdit> const& queue() const { return m_queue; }
@@ -140,22 +152,11 @@ private:
     std::optional<cursor::CursorFormatting> m_refreshed_formatting;
 };
 
-// The transaction of one edit, under the document's write lock: recorded in the history,
-// applied to the model, the caret and selection moved to its result and the layout told what
-// became stale.
-ApplyOutcome apply(Editor&, DocumentHandle const&, cursor::EditRequest, EditSource = EditSource::Command);
-// The same with the lock already held; `now` is when typed text was typed.
+// The transaction of one edit, with the document's write lock held: recorded in the history,
+// applied to the model, the caret and selection moved to its result and the layout given the
+// edit's summary. `now` is when typed text was typed. The editor's queue runs it; tests and
+// benchmarks that hold a record call it themselves.
 ApplyOutcome apply_locked(Editor&, OpenDocument&, cursor::EditRequest, EditSource = EditSource::Command, rendering::MonotonicTime now = rendering::monotonic_now());
-
-// How much of a document's layout an edit of a kind makes stale: the blocks it touched (an
-// edit summary), everything from the framed stage on as well (page geometry or pagination),
-// or everything (styles).
-enum class Invalidation : uint8_t {
-    Blocks,
-    FromFramed,
-    Full,
-};
-Invalidation invalidation_of(cursor::EditOp const&);
 
 // One step back or forward in the history, rebuilt from its base (the caller holds the write
 // lock). Undo at the start does nothing; redo at the end puts back the latest selection.
@@ -165,12 +166,23 @@ void redo(OpenDocument&);
 // The history, made from a copy of the model when the document has none yet.
 History& base_snapshot(OpenDocument&);
 
-// The top-level blocks an edit touched, from the story's block ids before and after it. The
-// sections are counted unless told they cannot change (text typed at a caret).
+// A window of a story's top-level blocks, from `first` to `last` (within the story): their
+// block ids and section ends, the story's length and the ids just outside the window. Taken
+// before and after an edit around its target, the two tell the blocks it put in and took out
+// without a walk over the whole story.
 struct StoryPicture {
-    size_t section_count { 0 };
+    uint64_t first { 0 };
     std::vector<docx::BlockId> block_ids;
+    size_t section_ends { 0 };
+    uint64_t story_size { 0 };
+    // The id of the block just before the window and just after it; nothing past the story's
+    // ends.
+    std::optional<docx::BlockId> before_window;
+    std::optional<docx::BlockId> after_window;
+
+    // The id of the block at a story index; 0 outside the window.
+    docx::BlockId id_at(uint64_t index) const { return index >= first && index - first < block_ids.size() ? block_ids[index - first] : 0; }
 };
-StoryPicture story_picture(docx::Docx const&, cursor::Cursor const& start, bool count_sections = true);
+StoryPicture story_picture(docx::Docx const&, cursor::Cursor const& start, uint64_t first = 0, uint64_t last = UINT64_MAX);
 
 }

@@ -209,7 +209,8 @@ bool Application::focused_document_laid_out() const
     if (document->is_pdf || document->locked)
         return m_awaited.empty();
     bool const laid_out = document->laid_out() && document->canvas.has_pages() && document->first_pages != document::OpenDocument::FirstPages::Shown;
-    if (!laid_out || !m_awaited.empty() || editor.waiting_paste())
+    // An edit queued (by a pane or the find bar, drawn after the frame's edits) is not shown yet.
+    if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.queued() > 0)
         return false;
     {
         std::lock_guard lock(built_redlines->mutex);

@@ -712,6 +712,47 @@ void cut_back(LayoutPackage& package, LayoutStage stage)
 
 }
 
+namespace {
+
+// The section properties and settings live outside the blocks that a summary names: the styled
+// copy takes the model's again, so that framing reads the new ones.
+void copy_page_setup(docx::Docx const& model, docx::Docx* styled)
+{
+    if (!styled)
+        return;
+    auto const sections = docx::document_sections(model);
+    if (docx::document_sections(*styled).size() != sections.size())
+        return;
+    for (uint64_t n = 0; n < sections.size(); ++n)
+        docx::section_properties_at(*styled, n) = docx::SectPr(*sections[n]);
+    styled->settings = docx::Settings(model.settings);
+}
+
+}
+
+EditTaken EditApplier::take(DocumentLayout& layout, docx::Docx const& model, EditSummary summary)
+{
+    LayoutPackage& package = layout.package;
+    if (summary.lays_out_everything()) {
+        package.clear_stages();
+        layout.edit_summary.reset();
+        layout.page_fields.reset();
+        return EditTaken::Reset;
+    }
+    if (summary.page_setup_changed || summary.pagination_changed) {
+        // Back to Numbered: the later stages go with the framed one.
+        package.invalidate_framed();
+        if (summary.page_setup_changed)
+            copy_page_setup(model, package.styled_document());
+    }
+    // The summary waiting (several edits in one frame) names blocks as they were before this
+    // edit.
+    if (layout.edit_summary)
+        summary = layout.edit_summary->then(summary);
+    layout.edit_summary = std::move(summary);
+    return EditTaken::Pending;
+}
+
 EditOutcome EditApplier::apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key)
 {
     if (context.fonts_changed) {

@@ -25,8 +25,21 @@ enum class EditOutcome : uint8_t {
 // resolve, an index out of range, lists that do not add up to the document) cuts the package
 // back to Numbered, or to Empty when the styled copy could not be patched: the update then
 // builds the rest in full.
+// What became of an edit's summary given to a layout.
+enum class EditTaken : uint8_t {
+    // Its blocks wait for the next update to patch them.
+    Pending,
+    // Nothing of the layout held: it is built again from scratch.
+    Reset,
+};
+
 class EditApplier {
 public:
+    // Takes an edit's summary when the edit is made, under the document's write lock: the
+    // stages it made stale go (every stage for styles or sections, from the framed stage on
+    // for page setup or pagination, the styled copy taking the model's page setup), and its
+    // blocks wait, joined with those of edits not laid out yet, for the next update.
+    static EditTaken take(DocumentLayout& layout, docx::Docx const& model, EditSummary summary);
     static EditOutcome apply(LayoutContext& context, DocumentLayout& layout, docx::Docx const& document, EditSummary summary, CanvasSink& canvas, float twips_per_unit, uint16_t font_set_key);
 
 private:

@@ -28,11 +28,31 @@ struct BlockLocation {
     bool operator==(BlockLocation const&) const = default;
 };
 
-// The top-level blocks an edit removed (old indices), inserted (new indices) or changed.
+// What an edit did to a document, as the editor saw it: the top-level blocks it removed (old
+// indices), inserted (new indices) or changed, and what it changed besides them. The layout
+// works out from it which of its stages still hold (EditApplier::take).
 struct EditSummary {
     std::vector<BlockLocation> removed;
     std::vector<BlockLocation> inserted;
     std::vector<BlockLocation> changed;
+    // Styles changed (a style named, a style added), or the edit reached blocks the lists do
+    // not name (a batch, positions from outside).
+    bool styles_or_anywhere { false };
+    // Sections began or ended.
+    bool sections_changed { false };
+    // Section properties or settings changed.
+    bool page_setup_changed { false };
+    // Pages may break elsewhere or change their furniture: a page or section break, a note, a
+    // comment, a header or a footer.
+    bool pagination_changed { false };
+
+    // Nothing of a layout made before the edit holds.
+    bool lays_out_everything() const { return styles_or_anywhere || sections_changed; }
+
+    // One summary for this edit followed by `later`, whose indices count the blocks as this
+    // one left them: removals at the indices before this edit, insertions and changes at those
+    // after `later`.
+    EditSummary then(EditSummary const& later) const;
 };
 
 }

@@ -21,8 +21,10 @@ void apply_all(ToolOutput& output, ToolContext const& context)
     document::Editor editor;
     for (auto& action : output.actions) {
         auto& edit = std::get<DocumentAction::Edit>(action.value);
-        for (auto& request : edit.edits)
-            EXPECT_EQ(document::apply(editor, context.documents.at(edit.document_index).handle, std::move(request)), document::ApplyOutcome::Applied);
+        for (auto& request : edit.edits) {
+            editor.queue_request(context.documents.at(edit.document_index).handle, std::move(request));
+            EXPECT_EQ(editor.drain(), 1u);
+        }
     }
 }
 

@@ -183,7 +183,8 @@ TEST(EditProperties, SeededToolCallsLandWhereTheyShouldAndUndoWhole)
             // One tool call is at most one request: one undo step.
             ASSERT_LE(edit.edits.size(), 1u);
             for (auto& request : edit.edits) {
-                ASSERT_EQ(document::apply(editor, target, std::move(request)), document::ApplyOutcome::Applied) << "seed " << seed;
+                editor.queue_request(target, std::move(request));
+                ASSERT_EQ(editor.drain(), 1u) << "seed " << seed;
                 ++steps;
             }
             EXPECT_EQ(blocks_of(target), operation.expected) << "seed " << seed << ": " << operation.arguments.dump();

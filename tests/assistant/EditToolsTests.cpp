@@ -30,8 +30,10 @@ std::string run_and_apply(Tool const& tool, std::string_view arguments, ToolCont
         EXPECT_NE(edit, nullptr);
         if (!edit)
             continue;
-        for (auto& request : edit->edits)
-            EXPECT_EQ(document::apply(editor, context.documents.at(edit->document_index).handle, std::move(request)), document::ApplyOutcome::Applied);
+        for (auto& request : edit->edits) {
+            editor.queue_request(context.documents.at(edit->document_index).handle, std::move(request));
+            EXPECT_EQ(editor.drain(), 1u);
+        }
     }
     return output->text;
 }
@@ -267,7 +269,8 @@ TEST(EditTools, OneToolCallIsOneUndoStep)
     auto& edit = std::get<DocumentAction::Edit>(output->actions[0].value);
     ASSERT_EQ(edit.edits.size(), 1u);
     document::Editor editor;
-    EXPECT_EQ(document::apply(editor, handle, std::move(edit.edits[0])), document::ApplyOutcome::Applied);
+    editor.queue_request(handle, std::move(edit.edits[0]));
+    EXPECT_EQ(editor.drain(), 1u);
     EXPECT_EQ(blocks_of(handle), (Blocks { "Alpha BETA", "Gamma delta", "Zeta" }));
     document::undo(*handle.write());
     EXPECT_EQ(blocks_of(handle), original);

@@ -48,7 +48,8 @@ docx::Docx revised_document(docx::Docx const& document, uint64_t seed, size_t ed
     auto handle = document::DocumentHandle::make(document::OpenDocument::from_docx("/revised.docx", document.clone()));
     document::Editor editor;
     for (auto& request : requests)
-        document::apply(editor, handle, std::move(request));
+        editor.queue_request(handle, std::move(request));
+    editor.drain();
     return std::move(handle.write()->docx);
 }
 

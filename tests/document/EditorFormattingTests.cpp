@@ -247,7 +247,7 @@ TEST(EditorFormatting, KeptRunPropertiesBelongToOneCaretPosition)
                 caret_at(h, 10);
                 bold_key(e, h);
                 e.drain();
-                ASSERT_EQ(apply(e, h, EditRequest(EditTarget::caret(body_at({ 0 }, 2)), EditOp(edit::InsertText { "z" }), true)), ApplyOutcome::Applied);
+                ASSERT_EQ(apply_locked(e, *h.write(), EditRequest(EditTarget::caret(body_at({ 0 }, 2)), EditOp(edit::InsertText { "z" }), true)), ApplyOutcome::Applied);
                 caret_at(h, 11);
             },
             "" },

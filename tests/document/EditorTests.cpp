@@ -86,8 +86,8 @@ TEST(Editor, ReadOnlyDocumentsRecordNothing)
     Editor editor;
     std::string const before = saved(handle.read()->docx);
     handle.write()->read_only = true;
-    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertText { "x" }))), ApplyOutcome::ReadOnly);
-    EXPECT_EQ(apply(editor, handle, at(body_at({ 0 }, 1), EditOp(edit::InsertFootnote {}))), ApplyOutcome::ReadOnly);
+    EXPECT_EQ(apply_locked(editor, *handle.write(), at(body_at({ 0 }, 1), EditOp(edit::InsertText { "x" }))), ApplyOutcome::ReadOnly);
+    EXPECT_EQ(apply_locked(editor, *handle.write(), at(body_at({ 0 }, 1), EditOp(edit::InsertFootnote {}))), ApplyOutcome::ReadOnly);
     EXPECT_FALSE(handle.read()->history);
     EXPECT_EQ(saved(handle.read()->docx), before);
 }
@@ -243,6 +243,8 @@ TEST(EditSummary, EditsTellTheLayoutWhichBlocksChanged)
     EXPECT_TRUE(document.layout->edit_summary->inserted.empty());
     EXPECT_TRUE(document.layout->edit_summary->removed.empty());
 
+    // The layout takes each summary before the next edit (edits before one update join).
+    document.layout->edit_summary.reset();
     // A new footnote: its reference's block changed, the note's story inserted.
     ASSERT_EQ(typed(editor, document, body_at({ 2 }, 2), EditOp(edit::InsertFootnote {})), ApplyOutcome::Applied);
     ASSERT_TRUE(document.layout->edit_summary);
@@ -254,6 +256,7 @@ TEST(EditSummary, EditsTellTheLayoutWhichBlocksChanged)
     EXPECT_EQ(note.container.kind, cursor::StoryKind::Footnote);
 
     // Typing in the note: the body block that holds its reference.
+    document.layout->edit_summary.reset();
     ASSERT_EQ(typed(editor, document, note, EditOp(edit::InsertLineBreak {})), ApplyOutcome::Applied);
     EXPECT_EQ(document.layout->edit_summary->changed, (std::vector { body_block(2) }));
     EXPECT_TRUE(document.layout->edit_summary->inserted.empty());

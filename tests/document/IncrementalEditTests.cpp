@@ -142,6 +142,51 @@ TEST_P(EditsAsTyped, LeaveThePagesOfAWholeLayout)
     EXPECT_GT(patched_steps * 2, steps) << path;
 }
 
+// Several edits before one update, as one frame applies the keys typed in it with what the
+// panes and the find bar queued: the summaries join, and the pages still equal a whole layout.
+TEST_P(EditsAsTyped, SeveralEditsBeforeOneUpdateLeaveThePagesOfAWholeLayout)
+{
+    auto const [path, steps] = GetParam();
+    auto bytes = std::make_shared<std::string const>(quarvel::test::read_file(quarvel::test::shared_corpus_file(path)));
+    auto loaded = load_docx(path, bytes);
+    ASSERT_FALSE(loaded.is_error()) << loaded.error().chain();
+    auto handle = DocumentHandle::make(loaded.release_value());
+    auto context = rendering::LayoutContext::with_builtin_fonts();
+    Editor editor;
+    {
+        auto document = handle.write();
+        document->layout.emplace();
+        lay_out(context, *document->layout, document->docx, document->canvas);
+        ASSERT_TRUE(document->canvas.has_pages());
+    }
+    std::mt19937_64 random(11);
+    size_t patched_updates = 0;
+    size_t const updates = std::max<size_t>(steps / 3, 2);
+    for (size_t update = 0; update < updates; ++update) {
+        auto document = handle.write();
+        std::string kinds;
+        for (size_t edit = 0; edit < 3; ++edit) {
+            size_t const kind = writing_kinds[random() % std::size(writing_kinds)];
+            kinds += std::to_string(kind) + " ";
+            auto request = test::random_request(random, document->docx, kind);
+            document->cursor = request.target.start();
+            apply_locked(editor, *document, EditRequest(request.target, std::move(request.op)));
+        }
+        bool const patched = document->layout && document->layout->edit_summary;
+        patched_updates += patched;
+        if (!document->layout)
+            document->layout.emplace();
+        lay_out(context, *document->layout, document->docx, document->canvas);
+
+        rendering::DocumentLayout whole;
+        rendering::PageCollector canvas;
+        lay_out(context, whole, document->docx, canvas);
+        auto const difference = first_difference(pages_dump(document->canvas.pages()), pages_dump(canvas.pages));
+        ASSERT_TRUE(difference.empty()) << path << " update " << update << " (kinds " << kinds << (patched ? "patched" : "") << ")\n" << difference;
+    }
+    EXPECT_GT(patched_updates * 2, updates) << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(IncrementalLayout, EditsAsTyped, testing::ValuesIn(cases), [](testing::TestParamInfo<Case> const& info) {
     return quarvel::test::as_test_name(info.param.path);
 });

@@ -89,7 +89,7 @@ TEST(ReplacementEdits, SeededTextsAppliedThroughTheEditTransaction)
         Editor editor;
         auto requests = comparison::edits_for_replacement(existing, wanted.tokens);
         for (auto& request : requests)
-            ASSERT_EQ(apply(editor, handle, std::move(request)), ApplyOutcome::Applied);
+            ASSERT_EQ(apply_locked(editor, *handle.write(), std::move(request)), ApplyOutcome::Applied);
 
         auto record = handle.write();
         ASSERT_EQ(paragraph_texts(record->docx), pieces_of(new_text));

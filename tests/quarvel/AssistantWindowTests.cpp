@@ -309,7 +309,8 @@ constexpr char const* save_after_the_answer = "wait assistant-answer\n"
 
 // The key terms of a cover-page agreement filled in by the assistant: it reads each cell's
 // paragraph with an ID of its own, edits them in their cells in one step, and the table keeps
-// its rows and cells; one undo takes the whole edit back.
+// its rows and cells; the edit marks the tab and shows on the page as typing does, and one
+// undo takes the whole edit back.
 TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
 {
     auto [copy, original] = opened_copy("docx/legal/common-paper-design-partner-agreement.docx");
@@ -331,9 +332,17 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
         quarvel::test::chat_answer("The key terms are filled in."),
     }));
     auto const undone = home.path() / "undone.docx";
-    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Fill in the key terms") + save_after_the_answer
-        + "key Ctrl+Z\n"
+    std::string const script = "wait laid-out\n" + custom_provider(server.origin() + "/v1/chat/completions") + ask("Fill in the key terms")
+        + "wait assistant-answer\n"
+          "key Ctrl+Shift+K\n"
+          "click 150 59\n"
           "wait laid-out\n"
+          "screenshot " + shot("answered.png") + "\n"
+          "key Ctrl+S\n"
+          "wait laid-out\n"
+          "key Ctrl+Z\n"
+          "wait laid-out\n"
+          "screenshot " + shot("undone.png") + "\n"
           "key Ctrl+Shift+S\n"
           "wait dialog\n"
           "wait text-field\n"
@@ -365,6 +374,14 @@ TEST_F(AssistantWindow, TheKeyTermsOfACoverPageAreFilledInTheirCells)
     auto taken_back = load(undone);
     ASSERT_TRUE(taken_back);
     EXPECT_EQ(tool_texts(*taken_back), before) << "one undo does not take the edit back";
+
+    auto answered = picture("answered.png");
+    auto undone_shot = picture("undone.png");
+    ASSERT_FALSE(answered.is_empty() || undone_shot.is_empty());
+    constexpr Box tabs { 40, 44, 1280, 78 };
+    constexpr Box pages { 40, 90, 1270, 690 };
+    EXPECT_GT(count_in(answered, tabs, is_gold), 40) << "the assistant's edit did not mark the document unsaved";
+    EXPECT_GT(quarvel::test::difference(answered, undone_shot, pages).pixels, 200) << "the page did not show the assistant's edit";
 }
 
 // Clauses drafted before a heading, with only headings beside, are body text: neither the

@@ -143,6 +143,68 @@ TEST_F(FindReplaceWindow, AnEditBeforeReplaceNeverShiftsTheReplacement)
 }
 
 
+namespace {
+
+// The tab strip right of the library panel, and the page area under it.
+constexpr quarvel::test::Box replaced_tabs { 380, 44, 1280, 78 };
+constexpr quarvel::test::Box replaced_pages { 380, 80, 1280, 700 };
+
+}
+
+// Replace and Replace All change the page as typing does: the page shows the replacement, the
+// tab turns gold with its "M", and one Ctrl+Z takes the whole replacement back (the document
+// is as saved again: no gold, nothing to ask on closing).
+TEST_F(FindReplaceWindow, AReplacementIsOneUndoStepThatMarksAndRedrawsThePage)
+{
+    struct Case {
+        char const* name;
+        char const* button;
+        // The replacement's ink over the query's: "WWW" for each "an" of "Banana" replaced.
+        int added_ink;
+    };
+    std::vector<Case> const cases {
+        { "Replace", "Replace", 30 },
+        { "Replace All", "Replace All", 100 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = own_copy("docx/mammoth/simple-list.docx", "replaced.docx");
+        std::string const script = std::string("wait laid-out\n")
+            + "screenshot " + shot("before.png") + "\n"
+            + "key Ctrl+H\n"
+              "wait text-field\n"
+              "text an\n"
+              "click-item ##find_bar_replacement\n"
+              "text WWW\n"
+              "wait find 1 of 2\n"
+              "click-item " + c.button + "\n"
+              "wait laid-out\n"
+              "key Escape\n"
+              "wait laid-out\n"
+              "screenshot " + shot("replaced.png") + "\n"
+              "key Ctrl+Z\n"
+              "wait laid-out\n"
+              "screenshot " + shot("undone.png") + "\n"
+              "close\n"
+              "wait dialog\n"
+              "screenshot " + shot("asked.png") + "\n"
+              "click-item Don't Save\n";
+        std::filesystem::remove(home.path() / "asked.png");
+        ASSERT_EQ(run(copy.string(), script), 0);
+        auto before = picture("before.png");
+        auto replaced = picture("replaced.png");
+        auto undone = picture("undone.png");
+        ASSERT_FALSE(before.is_empty() || replaced.is_empty() || undone.is_empty());
+        int const ink_before = count_in(before, replaced_pages, quarvel::test::is_ink);
+        EXPECT_GT(count_in(replaced, replaced_pages, quarvel::test::is_ink), ink_before + c.added_ink) << "the page does not show the replacement";
+        EXPECT_GT(count_in(replaced, replaced_tabs, quarvel::test::is_gold), 40) << "no gold name and \"M\" after the replacement";
+        EXPECT_EQ(count_in(undone, replaced_tabs, quarvel::test::is_gold), 0) << "one undo did not take the whole replacement back";
+        EXPECT_LT(std::abs(count_in(undone, replaced_pages, quarvel::test::is_ink) - ink_before), 40) << "the page does not show the undone text";
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "asked.png")) << "closing asked about changes an undo took back";
+        EXPECT_EQ(quarvel::test::read_text(copy), quarvel::test::read_text(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx")));
+    }
+}
+
 // Ctrl+V pastes what another program put on the CLIPBOARD; Ctrl+C puts the selection there as
 // plain text and as HTML for other programs.
 TEST_F(FindReplaceWindow, CopyAndPasteGoThroughTheSystemClipboard)

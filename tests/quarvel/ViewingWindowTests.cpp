@@ -156,20 +156,32 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ViewingWithoutEditing,
 
 class RestingOnABorder : public quarvel::test::ProgramWindow, public testing::WithParamInterface<Viewed> { };
 
-// The resting points above are on borders: dragged from there, the table changes, its tab
-// turns gold and closing asks (Don't Save leaves the file as it was).
+// The resting points above are on borders: dragged from there, the table changes (a column on
+// the page too) and its tab turns gold, as typing does; one undo takes the drag back (no gold, the page as
+// before), a redo brings it again, and closing asks (Don't Save leaves the file as it was).
 TEST_P(RestingOnABorder, DraggingFromThereIsAnEdit)
 {
     Viewed const& viewed = GetParam();
     auto shown = own_copy(viewed.document);
     std::string const rest = at(viewed.rest_x, viewed.rest_y);
     std::string const moved = viewed.edge == Edge::Column ? at(viewed.rest_x + 20, viewed.rest_y) : at(viewed.rest_x, viewed.rest_y + 20);
-    std::string const script = "wait laid-out\npointer " + rest + "\npress " + rest + "\npointer " + moved + "\nrelease " + moved + "\nwait laid-out\nscreenshot "
-        + shot("dragged.png") + "\n" + closing(shot("asked.png"));
+    std::string const script = "wait laid-out\npointer " + rest + "\nscreenshot " + shot("rested.png") + "\npress " + rest + "\npointer " + moved + "\nrelease " + moved
+        + "\nwait laid-out\npointer " + rest + "\nscreenshot " + shot("dragged.png") + "\nkey Ctrl+Z\nwait laid-out\nscreenshot " + shot("undone.png")
+        + "\nkey Ctrl+Y\nwait laid-out\nscreenshot " + shot("redone.png") + "\n" + closing(shot("asked.png"));
     ASSERT_EQ(run(shown.string(), script), 0);
+    auto rested = picture("rested.png");
     auto dragged = picture("dragged.png");
-    ASSERT_FALSE(dragged.is_empty());
+    auto undone = picture("undone.png");
+    auto redone = picture("redone.png");
+    ASSERT_FALSE(rested.is_empty() || dragged.is_empty() || undone.is_empty() || redone.is_empty());
+    constexpr Box pages { 360, 90, 1270, 690 };
     EXPECT_GT(count_in(dragged, tabs_beside_any_panel, is_gold), 40) << "the drag did not mark the document unsaved";
+    // A row given a height its text already passes keeps its look; a column always moves.
+    if (viewed.edge == Edge::Column) {
+        EXPECT_GT(quarvel::test::difference(rested, dragged, pages).pixels, 100) << "the page does not show the resized table";
+    }
+    EXPECT_EQ(count_in(undone, tabs_beside_any_panel, is_gold), 0) << "one undo did not take the drag back";
+    EXPECT_GT(count_in(redone, tabs_beside_any_panel, is_gold), 40) << "the redo did not bring the drag back";
     EXPECT_TRUE(std::filesystem::exists(home.path() / "asked.png")) << "closing did not ask about the resized table";
     EXPECT_EQ(quarvel::test::read_text(shown), quarvel::test::read_text(quarvel::test::shared_corpus_file(viewed.document)));
 }

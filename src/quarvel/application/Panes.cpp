@@ -144,8 +144,11 @@ void draw_panes(Application& application, Frame& frame)
     // A clicked tab takes the focus in the next frame's focus step.
     if (outcome.focus)
         application.commands.push(command::FocusDocument { *outcome.focus });
+    // Applied with the next frame's edits, after those queued before them.
     for (auto& [handle, request] : outcome.requests)
-        (void)document::apply(application.editor, handle, std::move(request));
+        application.editor.queue_request(handle, std::move(request));
+    if (!outcome.requests.empty())
+        frame.host->request_repaint(0);
 }
 
 }

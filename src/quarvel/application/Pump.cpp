@@ -223,15 +223,18 @@ void apply_document_actions(PumpState& state)
                     auto target = resolve(payload.document_index);
                     if (!target)
                         return;
-                    // Requests computed from text that has changed since would land in the
-                    // wrong places.
+                    // The edits queued before go in first: requests computed from text that
+                    // has changed since would land in the wrong places.
+                    state.editor.drain();
                     if (target->read()->change_count() != payload.change_count) {
                         assistant.chat_entries.push_back({ ChatEntry::Error { stale_edit_text(*target) } });
                         return;
                     }
-                    bool changed = false;
+                    // Applied at once, through the queue: the context the agent asks for next
+                    // reads the edited text.
                     for (auto& request : payload.edits)
-                        changed |= document::apply(state.editor, *target, std::move(request)) == document::ApplyOutcome::Applied;
+                        state.editor.queue_request(*target, std::move(request));
+                    bool const changed = state.editor.drain() > 0;
                     if (changed && !contains(assistant.agent_edited_documents, *target))
                         assistant.agent_edited_documents.push_back(*target);
                 } else if constexpr (std::is_same_v<Payload, DocumentAction::CreateDocument>) {

@@ -229,6 +229,9 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
     s.find_bar.search.query = before.substr(0, 3);
     s.find_bar.search.replacement = "#";
     s.run({ press(Key::Enter) });
+    // Queued, for the frame's edits to take in.
+    EXPECT_EQ(s.editor.queued(), 1u);
+    s.editor.drain();
     EXPECT_EQ(s.handle.read()->plain_text(), "#" + before.substr(3));
     EXPECT_TRUE(s.steps.empty()) << "the field took the Enter";
     s.find_bar.search.query.clear();

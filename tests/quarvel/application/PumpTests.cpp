@@ -178,7 +178,8 @@ TEST(Pump, AnEditOfADocumentChangedSinceTheToolReadItIsDroppedWithAnError)
     app.pump();
     ASSERT_EQ(a.read()->change_count(), 0u);
     // The user types while the tool works from the text it read at count 0.
-    ASSERT_EQ(document::apply(app.editor, a, typing("user ")), document::ApplyOutcome::Applied);
+    app.editor.queue_request(a, typing("user "));
+    ASSERT_EQ(app.editor.drain(), 1u);
     agent.send(tool_result_with("call-1", edit_action(0, "agent ", 0)));
     app.pump();
     EXPECT_EQ(body_text(a), "user alpha");

@@ -43,7 +43,8 @@ TEST(PumpUpdate, UnsavedDocumentsAreAskedAboutBeforeTheHandOver)
     SelfUpdateFixture fixture;
     PumpFixture app;
     auto a = app.open("/docs/a.docx", "alpha");
-    ASSERT_EQ(document::apply(app.editor, a, typing("unsaved ")), document::ApplyOutcome::Applied);
+    app.editor.queue_request(a, typing("unsaved "));
+    ASSERT_EQ(app.editor.drain(), 1u);
     app.update.status = std::make_shared<UpdateStatusCell>();
     app.update.status->store(UpdateStatus::Available);
     app.update.setup = fixture.setup();

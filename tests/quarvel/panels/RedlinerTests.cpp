@@ -23,8 +23,8 @@ std::string const locked_source = quarvel::test::shared_corpus_file("docx/poi/bu
 void type_into(document::DocumentHandle const& handle, std::string text)
 {
     document::Editor editor;
-    auto outcome = document::apply(editor, handle, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertText { std::move(text) })));
-    (void)outcome;
+    editor.queue_request(handle, cursor::EditRequest(cursor::EditTarget::caret({}), cursor::EditOp(cursor::edit::InsertText { std::move(text) })));
+    EXPECT_EQ(editor.drain(), 1u);
 }
 
 }

@@ -37,7 +37,8 @@ void replace_in(document::DocumentHandle const& handle, std::string_view text, s
     auto const& [start, end] = found.matches.front();
     document::Editor editor;
     auto request = cursor::EditRequest(cursor::EditTarget::range(start, end), cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, std::move(by) }));
-    (void)document::apply(editor, handle, std::move(request));
+    editor.queue_request(handle, std::move(request));
+    EXPECT_EQ(editor.drain(), 1u);
 }
 
 struct Documents {

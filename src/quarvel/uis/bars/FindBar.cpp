@@ -94,6 +94,8 @@ bool holds_query(std::string_view text, std::string_view query, bool match_case)
 
 void FindBar::replace_next(document::SearchState& search, document::Editor& editor)
 {
+    // The edits queued before go in first: matches in text they changed are not current.
+    editor.drain();
     // Old results stay on screen while the query is emptied: they are not the query's. Results
     // from before an edit point at other text now.
     if (!search.query.empty() && search.results && !search.results->empty()) {
@@ -105,7 +107,7 @@ void FindBar::replace_next(document::SearchState& search, document::Editor& edit
             if (search.replacement) {
                 auto const& [start, end] = first.matches[shown];
                 EditRequest request(EditTarget::range(start, end), EditOp(edit::InsertStyledText { std::nullopt, *search.replacement }));
-                (void)document::apply(editor, document, std::move(request));
+                editor.queue_request(document, std::move(request));
                 // The replaced match leaves the next search and the one after it takes its
                 // place, unless the replacement is itself a match.
                 search.current = holds_query(*search.replacement, search.query, search.match_case) ? shown + 1 : shown;
@@ -120,6 +122,7 @@ void FindBar::replace_next(document::SearchState& search, document::Editor& edit
 
 void FindBar::replace_all(document::SearchState& search, document::Editor& editor)
 {
+    editor.drain();
     auto results = std::exchange(search.results, std::nullopt);
     if (search.query.empty() || !results || !search.replacement)
         return;
@@ -139,7 +142,7 @@ void FindBar::replace_all(document::SearchState& search, document::Editor& edito
         batches.emplace_back(result.document, EditRequest(EditTarget::caret({}), EditOp(std::move(batch))));
     }
     for (auto& [document, request] : batches)
-        (void)document::apply(editor, document, std::move(request));
+        editor.queue_request(document, std::move(request));
 }
 
 void FindBar::run(SearchBar& bar, document::Editor& editor, std::optional<document::DocumentHandle> const& focused, bool allowed, Presses presses)

@@ -49,11 +49,12 @@ struct Fixture {
     }
 
     // One frame of the bar: the search decision, then the search and the replacements of the
-    // buttons pressed.
+    // buttons pressed, queued; then the queue drained, as the next frame does before the bar.
     void frame(bool changed = false, FindBar::Presses presses = {})
     {
         bool allowed = FindBar::search_allowed(bar, changed, now);
         FindBar::run(bar, editor, document, allowed, presses);
+        editor.drain();
     }
     void replace() { frame(false, { .replace = true }); }
     void replace_all() { frame(false, { .replace_all = true }); }
@@ -305,8 +306,8 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     EXPECT_TRUE(bar.has_focus);
     EXPECT_EQ(bar.last_edit, now + 100ms);
 
-    // The Replace button, clicked where it is drawn, replaces in the same frame, before the
-    // typing delay has passed.
+    // The Replace button, clicked where it is drawn, queues the replacement in the same frame,
+    // before the typing delay has passed; the next frame's edits take it in.
     bar.search.replacement = "simple";
     draw(now + 204ms);
     draw(now + 205ms);
@@ -321,6 +322,8 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
         search_results_bar(manager, editor, bar, toolkit.fonts, now + 210ms);
         ImGui::End();
     });
+    EXPECT_EQ(text_of(handle), "A plain text, plainly said.|The end is plain.|");
+    EXPECT_EQ(editor.drain(), 1u);
     EXPECT_EQ(text_of(handle), "A simple text, plainly said.|The end is plain.|");
 }
 
