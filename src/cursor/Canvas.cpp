@@ -117,7 +117,7 @@ void Canvas::rebuild_items()
         m_items.reserve(m_pages.size() * 96);
         BuildState state;
         for (size_t i = 0; i < m_pages.size(); ++i)
-            m_page_items.push_back(build_fresh(i, state));
+            m_page_items.push_back(build_fresh(i, state, m_items));
         index_items();
         m_built = true;
         return;
@@ -147,16 +147,7 @@ void Canvas::rebuild_items()
             taken_from = i;
             break;
         }
-        PageItems page;
-        page.page = m_pages[i];
-        page.number = i + 1;
-        page.start = state;
-        page.first_item = fresh.size();
-        page.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
-        build_page(*page.page, page.number, state, PageBuild { fresh, page.glyph_memory.get() });
-        page.item_count = fresh.size() - page.first_item;
-        page.end = state;
-        built.push_back(std::move(page));
+        built.push_back(build_fresh(i, state, fresh));
     }
 
     // The items that the pages built again replace.
@@ -344,16 +335,16 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
     item.glyphs = std::span<LayoutGlyph const>(memory, written);
 }
 
-Canvas::PageItems Canvas::build_fresh(size_t i, BuildState& state)
+Canvas::PageItems Canvas::build_fresh(size_t i, BuildState& state, std::vector<CanvasItem>& items) const
 {
     PageItems built;
     built.page = m_pages[i];
     built.number = i + 1;
     built.start = state;
-    built.first_item = m_items.size();
+    built.first_item = items.size();
     built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
-    build_page(*built.page, built.number, state, PageBuild { m_items, built.glyph_memory.get() });
-    built.item_count = m_items.size() - built.first_item;
+    build_page(*built.page, built.number, state, PageBuild { items, built.glyph_memory.get() });
+    built.item_count = items.size() - built.first_item;
     built.end = state;
     return built;
 }

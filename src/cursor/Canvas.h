@@ -204,7 +204,7 @@ private:
     void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
     // Builds the items of page `i` at the end of the items.
-    PageItems build_fresh(size_t i, BuildState&);
+    PageItems build_fresh(size_t i, BuildState&, std::vector<CanvasItem>& items) const;
     void index_items();
     // The glyph counts of the items from `first` on, the paragraphs of every item as indexed.
     void count_glyphs_from(size_t first);
