@@ -1,7 +1,7 @@
 #include "stdx/ByteReader.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace quarvel::stdx {
 
@@ -75,34 +75,22 @@ uint64_t ByteReader::u64be_at(uint64_t offset)
 
 float ByteReader::f32be_at(uint64_t offset)
 {
-    uint32_t const bits = u32be_at(offset);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(u32be_at(offset));
 }
 
 float ByteReader::f32be()
 {
-    uint32_t const bits = u32be();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(u32be());
 }
 
 float ByteReader::f32le_at(uint64_t offset)
 {
-    uint32_t const bits = u32le_at(offset);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(u32le_at(offset));
 }
 
 float ByteReader::f32le()
 {
-    uint32_t const bits = u32le();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<float>(u32le());
 }
 
 std::string_view ByteReader::bytes_at(uint64_t offset, uint64_t length)
