@@ -136,14 +136,13 @@ void Canvas::rebuild_items()
     size_t suffix = new_count;
     while (old_count == new_count && suffix > prefix && previous_pages[suffix - 1].page == m_pages[suffix - 1])
         --suffix;
-    auto old_index = [](size_t i) { return i; };
 
     BuildState state = prefix > 0 ? previous_pages[prefix - 1].end : BuildState {};
     std::vector<CanvasItem> fresh;
     std::vector<PageItems> built;
     size_t taken_from = new_count;
     for (size_t i = prefix; i < new_count; ++i) {
-        if (i >= suffix && previous_pages[old_index(i)].start == state) {
+        if (i >= suffix && previous_pages[i].start == state) {
             taken_from = i;
             break;
         }
@@ -152,17 +151,14 @@ void Canvas::rebuild_items()
 
     // The items that the pages built again replace.
     size_t const replaced_first = prefix < old_count ? previous_pages[prefix].first_item : m_items.size();
-    size_t const replaced_end = taken_from < new_count ? previous_pages[old_index(taken_from)].first_item : m_items.size();
+    size_t const replaced_end = taken_from < new_count ? previous_pages[taken_from].first_item : m_items.size();
     size_t const replaced = replaced_end - replaced_first;
     bool same_paragraphs = replaced == fresh.size();
     for (size_t k = 0; same_paragraphs && k < fresh.size(); ++k)
         same_paragraphs = same_paragraph(m_items[replaced_first + k].cursor, fresh[k].cursor);
     if (replaced == fresh.size()) {
-        // Each item is made again in place: its glyphs keep the memory of their new page.
-        for (size_t k = 0; k < fresh.size(); ++k) {
-            std::destroy_at(&m_items[replaced_first + k]);
-            std::construct_at(&m_items[replaced_first + k], std::move(fresh[k]));
-        }
+        // Each item is taken over in place; its glyphs stand in the memory of their new page.
+        std::move(fresh.begin(), fresh.end(), m_items.begin() + static_cast<std::ptrdiff_t>(replaced_first));
     } else {
         std::vector<CanvasItem> items;
         items.reserve(m_items.size() - replaced + fresh.size());
@@ -182,7 +178,7 @@ void Canvas::rebuild_items()
         m_page_items.push_back(std::move(page));
     }
     for (size_t i = taken_from; i < new_count; ++i) {
-        PageItems page = std::move(previous_pages[old_index(i)]);
+        PageItems page = std::move(previous_pages[i]);
         page.first_item = page.first_item - replaced_end + replaced_first + fresh_count;
         m_page_items.push_back(std::move(page));
     }

@@ -3,7 +3,6 @@
 #include "stdx/Concat.h"
 #include "stdx/Paths.h"
 #include "translations/CurrentLocale.h"
-#include "translations/Translate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,13 +12,6 @@
 namespace quarvel::document {
 
 namespace {
-
-std::string translated(std::string_view key)
-{
-    auto locale = translations::current_locale();
-    auto text = translations::translate_with_walk(*locale, key);
-    return std::string(text ? *text : key);
-}
 
 bool same_path(std::optional<std::string> const& a, std::string_view b)
 {
@@ -77,14 +69,14 @@ DirectoryNode::DirectoryNode(std::string folder)
     : m_revision(next_revision())
 {
     auto last = stdx::file_name_of(folder);
-    name = last ? std::string(*last) : translated("none");
+    name = last ? std::string(*last) : translations::in_current_locale("none");
     path = std::move(folder);
 }
 
 DirectoryNode::DirectoryNode(std::string folder, std::string_view component)
     : m_revision(next_revision())
 {
-    name = is_folder_name(component) ? std::string(component) : translated("none");
+    name = is_folder_name(component) ? std::string(component) : translations::in_current_locale("none");
     path = std::move(folder);
 }
 

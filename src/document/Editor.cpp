@@ -9,7 +9,10 @@
 #include "docx/elements/table/Tbl.h"
 #include "rendering/EditApplier.h"
 #include "rendering/StoryElements.h"
+#include "stdx/Concat.h"
 #include "stdx/Guard.h"
+#include "stdx/Quoted.h"
+#include "translations/CurrentLocale.h"
 
 #include <algorithm>
 #include <map>
@@ -49,17 +52,32 @@ void Editor::queue_request(DocumentHandle const& handle, cursor::EditRequest req
 size_t Editor::drain()
 {
     size_t applied = 0;
+    // The last request with its own target that went in: the document, the change count it
+    // was made at and the count it left. A request made at the same count (the assistant's
+    // edits of one answer, a border dragged twice in a frame) goes on after it.
+    struct Made {
+        OpenDocument const* document { nullptr };
+        uint64_t made_at { 0 };
+        uint64_t left { 0 };
+    } last;
     while (!m_queue.empty()) {
         QueuedEdit queued = std::move(m_queue.front());
         m_queue.pop_front();
         auto document = queued.document.write();
         // Each edit acts on the selection as it now stands: a second letter typed over a
         // selection in one frame goes after the first, not over the range the first replaced.
-        if (!queued.keeps_target)
+        if (!queued.keeps_target) {
             queued.request.target = cursor::target_of(document->selection, document->cursor);
-        else if (document->change_count() != queued.change_count)
+        } else if (uint64_t const now = document->change_count(); now != queued.change_count
+                   && !(last.document == &*document && last.made_at == queued.change_count && last.left == now)) {
+            // Its target points at text that has moved since: it is not made, and says so.
+            failures.push_back(stdx::concat({ stdx::quoted(document->file_name), ": ", translations::in_current_locale("errors.edit_not_applied") }));
             continue;
-        applied += apply_locked(*this, *document, std::move(queued.request), queued.source) == ApplyOutcome::Applied;
+        }
+        bool const made = apply_locked(*this, *document, std::move(queued.request), queued.source) == ApplyOutcome::Applied;
+        applied += made;
+        if (made && queued.keeps_target)
+            last = { &*document, queued.change_count, document->change_count() };
     }
     return applied;
 }

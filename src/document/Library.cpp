@@ -2,7 +2,6 @@
 
 #include "stdx/Paths.h"
 #include "translations/CurrentLocale.h"
-#include "translations/Translate.h"
 
 namespace quarvel::document {
 
@@ -10,9 +9,7 @@ namespace {
 
 std::string no_folder_label()
 {
-    auto locale = translations::current_locale();
-    constexpr std::string_view key = "tools.library.no_folder_opened";
-    return std::string(translations::translate_with_walk(*locale, key).value_or(key));
+    return translations::in_current_locale("tools.library.no_folder_opened");
 }
 
 // Builds the view of a tree from a queue of its own, the loaded documents' marks left to

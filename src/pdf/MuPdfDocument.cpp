@@ -110,9 +110,10 @@ struct ThreadMemory {
 
 // One MuPDF context per document. The library's resource store compares the keys of different
 // documents wrongly (a direct dictionary of one is looked up by object number in the other),
-// so no two documents share a store. Pages are rendered once each and kept as textures: the
-// store keeps what the pages near the view share (fonts, a picture on every page), not the
-// library's default of 256 MiB for each document.
+// so no two documents share a store. Page images live as textures within their own budget and
+// are rendered again when they come back into view: the store keeps what the pages near the
+// view share (fonts, a picture on every page), not the library's default of 256 MiB for each
+// document.
 constexpr size_t store_size = size_t(32) << 20;
 struct Context {
     std::shared_ptr<ThreadMemory> memory;

@@ -1,4 +1,5 @@
 #include "pictures/Animations.h"
+#include "stdx/ByteReader.h"
 
 #include <memory>
 #include <optional>
@@ -73,11 +74,11 @@ stdx::ErrorOr<DecodedPicture> decode_webp_first_frame(WebPData const& data, uint
 // more than are kept; as it is when it has no more.
 std::optional<std::string> first_webp_frames(std::string_view bytes, uint32_t count)
 {
+    stdx::ByteReader reader(bytes);
     size_t at = 12;
     uint32_t frames = 0;
     while (at + 8 <= bytes.size()) {
-        auto const* size_bytes = reinterpret_cast<uint8_t const*>(bytes.data() + at + 4);
-        uint64_t const size = uint64_t(size_bytes[0]) | uint64_t(size_bytes[1]) << 8 | uint64_t(size_bytes[2]) << 16 | uint64_t(size_bytes[3]) << 24;
+        uint64_t const size = reader.u32le_at(at + 4);
         uint64_t const end = at + 8 + size + (size & 1);
         if (bytes.substr(at, 4) == "ANMF" && ++frames == count && end < bytes.size()) {
             std::string cut(bytes.substr(0, size_t(end)));

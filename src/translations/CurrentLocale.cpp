@@ -1,5 +1,7 @@
 #include "translations/CurrentLocale.h"
 
+#include "translations/Translate.h"
+
 #include <mutex>
 
 namespace quarvel::translations {
@@ -33,6 +35,12 @@ void set_current_locale(std::string_view code)
     auto& current = cell();
     std::lock_guard lock(current.mutex);
     current.code.swap(replacement);
+}
+
+std::string in_current_locale(std::string_view key)
+{
+    auto locale = current_locale();
+    return std::string(translate_with_walk(*locale, key).value_or(key));
 }
 
 }

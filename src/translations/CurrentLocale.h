@@ -10,5 +10,7 @@ namespace quarvel::translations {
 // as one whole value, so a reader sees either the old code or the new one.
 std::shared_ptr<std::string const> current_locale();
 void set_current_locale(std::string_view code);
+// The key's text in the current locale, else its English text, else the key itself.
+std::string in_current_locale(std::string_view key);
 
 }

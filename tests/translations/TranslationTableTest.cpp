@@ -390,6 +390,7 @@ std::set<std::string_view> const& interface_keys()
         "elements.search.swap",
         "elements.search.toggle_replace",
         "errors.assistant_edit_not_applied",
+        "errors.edit_not_applied",
         "errors.library.copy",
         "errors.library.delete",
         "errors.library.nothing_deleted",

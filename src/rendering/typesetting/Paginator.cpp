@@ -565,7 +565,7 @@ Pagination Paginator::resume(std::vector<ShapedSection> const& sections, std::ve
             m_node_item = 0;
             m_node_split_clean = true;
             m_node_carried.reset();
-            m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : body.front().as_paragraph()->space_before;
+            m_node_space_before = body.empty() || !body.front().as_paragraph() ? 0.0f : section_start_space(*body.front().as_paragraph());
             m_section_first_page = true;
             if (section.starts_new_page)
                 open_section_page(section, framed_section, section.start_parity);

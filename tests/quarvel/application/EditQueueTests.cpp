@@ -79,11 +79,34 @@ TEST(EditQueue, ARequestBehindAnEditOfItsDocumentIsDropped)
     app.editor.queue_request(a, cursor::EditRequest(cursor::EditTarget::range(start, end), cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, "B" })));
     EXPECT_EQ(app.editor.drain(), 1u);
     EXPECT_EQ(body_text(a), "xxalpha beta");
+    // The dropped request says so, naming its document.
+    ASSERT_EQ(app.editor.failures.size(), 1u);
+    EXPECT_NE(app.editor.failures.front().find("a.docx"), std::string::npos) << app.editor.failures.front();
+    EXPECT_NE(app.editor.failures.front().find("the document changed"), std::string::npos) << app.editor.failures.front();
+    app.editor.failures.clear();
 
     app.editor.queue_typing(a, cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, "yy" }));
     FindBar::replace_next(find, app.editor);
     EXPECT_EQ(app.editor.queued(), 0u);
     EXPECT_EQ(body_text(a), "xxyyalpha beta");
+}
+
+// Requests made from one state of the document, the later text first (the assistant's edits
+// of one answer), all go in, one after the other.
+TEST(EditQueue, RequestsMadeFromOneStateAllGoIn)
+{
+    PumpFixture app;
+    auto a = app.open("/docs/a.docx", "alpha beta");
+    document::SearchState find;
+    searched(find, a, "beta", "B");
+    auto const [beta_start, beta_end] = find.results->front().matches.front();
+    searched(find, a, "alpha", "A");
+    auto const [alpha_start, alpha_end] = find.results->front().matches.front();
+    app.editor.queue_request(a, cursor::EditRequest(cursor::EditTarget::range(beta_start, beta_end), cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, "B" })));
+    app.editor.queue_request(a, cursor::EditRequest(cursor::EditTarget::range(alpha_start, alpha_end), cursor::EditOp(cursor::edit::InsertStyledText { std::nullopt, "A" })));
+    EXPECT_EQ(app.editor.drain(), 2u);
+    EXPECT_EQ(body_text(a), "A B");
+    EXPECT_TRUE(app.editor.failures.empty());
 }
 
 }
