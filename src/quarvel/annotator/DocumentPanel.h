@@ -7,8 +7,10 @@
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DefinitionPopup.h"
 #include "quarvel/annotator/PagePainter.h"
+#include "rendering/tessellation/RowMeshCache.h"
 
 #include <functional>
+#include <memory>
 
 #include <optional>
 #include <span>
@@ -37,6 +39,8 @@ struct DocumentViewState {
     bool canvas_keyboard_released { false };
     // Defined-term underlines, the definition popup and its navigation.
     TermViewState terms;
+    // The meshes of the lines painted lately, for the painter's context.
+    std::unique_ptr<rendering::RowMeshCache> row_meshes { std::make_unique<rendering::RowMeshCache>() };
 };
 
 // The frame's inputs to the document panels besides the documents themselves.

@@ -1,7 +1,7 @@
 #include "quarvel/annotator/DrawListPainter.h"
 
 #include "platform/ToolkitColor.h"
-#include "rendering/text/LaidOutText.h"
+#include "rendering/tessellation/RowMesh.h"
 
 #include <cfloat>
 #include <imgui.h>
@@ -84,11 +84,11 @@ bool DrawListPainter::room_for(size_t vertices) const
     return m_list._VtxCurrentIdx + vertices <= max_piece_vertices;
 }
 
-void DrawListPainter::text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture)
+void DrawListPainter::text_mesh(std::span<rendering::RowMesh const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture)
 {
     m_list.PushTextureID(texture_id(texture));
     for (auto const& row : rows) {
-        auto const& mesh = row.mesh.mesh;
+        auto const& mesh = row.mesh;
         if (mesh.indices.empty() || mesh.vertices.empty())
             continue;
         add_triangles(mesh, offset, uv_scale);

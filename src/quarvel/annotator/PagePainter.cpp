@@ -3,6 +3,8 @@
 #include "cursor/Canvas.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
+#include "rendering/tessellation/RowMeshCache.h"
+#include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <algorithm>
@@ -63,8 +65,6 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     if (!line.row_text || line.row_text->rows.empty())
         return;
     auto const& text = *line.row_text;
-    // A line without triangles (an empty paragraph's) has nothing to show.
-    bool has_triangles = std::any_of(text.rows.begin(), text.rows.end(), [](rendering::TextRow const& row) { return !row.mesh.mesh.indices.empty(); });
     Vec2 position { line.x, line.y };
     Rect screen = translated(text.rows.front().rect, { tessellator.origin.x + position.x, tessellator.origin.y + position.y });
     if (!intersects(screen, painter.clip_rect()))
@@ -77,8 +77,17 @@ void paint_line(Tessellator& tessellator, rendering::ShapedLine const& line, Pai
     float ppp = tessellator.pixels_per_point;
     Vec2 offset { snap_to_pixels(tessellator.origin.x + position.x, ppp), snap_to_pixels(tessellator.origin.y + position.y, ppp) };
     Vec2 uv_scale { 1.0f / float(tessellator.font_texture_size->first), 1.0f / float(tessellator.font_texture_size->second) };
-    if (has_triangles)
-        painter.text_mesh(text.rows, offset, uv_scale, tessellator.font_texture);
+    std::vector<rendering::RowMesh> built;
+    std::span<rendering::RowMesh const> meshes;
+    if (tessellator.row_meshes) {
+        meshes = tessellator.row_meshes->meshes(line.row_text, tessellator.now.value_or(pictures::Clock::now()));
+    } else {
+        built = rendering::RowTessellator::tessellate(text);
+        meshes = built;
+    }
+    // A line without triangles (an empty paragraph's) has nothing to show.
+    if (std::any_of(meshes.begin(), meshes.end(), [](rendering::RowMesh const& row) { return !row.mesh.indices.empty(); }))
+        painter.text_mesh(meshes, offset, uv_scale, tessellator.font_texture);
     if (text.large_glyphs && tessellator.large_glyphs)
         paint_large_glyphs(tessellator, text, offset, painter);
     if (tessellator.debug_outlines)

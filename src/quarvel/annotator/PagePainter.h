@@ -16,6 +16,10 @@ class Canvas;
 struct Cursor;
 }
 
+namespace quarvel::rendering {
+class RowMeshCache;
+}
+
 namespace quarvel::annotator {
 
 class LargeGlyphs;
@@ -49,6 +53,9 @@ struct Tessellator {
     std::optional<pictures::Clock::time_point> now;
     // What a picture refused for its size says on its placeholder.
     std::string_view refused_label;
+    // The meshes of the lines painted lately; without them a line's mesh is built each time
+    // it is painted.
+    rendering::RowMeshCache* row_meshes { nullptr };
     // Textures of glyphs shown larger than the atlas holds them; without them those glyphs
     // are not shown.
     LargeGlyphs* large_glyphs { nullptr };

@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace quarvel::rendering {
-struct TextRow;
+struct RowMesh;
 }
 
 // Where the document view paints: rectangles, lines, text meshes and pictures in screen
@@ -43,7 +43,7 @@ public:
     // The rows' triangles as one shape on `texture`: positions moved by `offset`, texture
     // coordinates (texels) multiplied by `uv_scale`, each row's indices shifted past the
     // vertices of the rows before it. Rows without triangles add nothing.
-    virtual void text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) = 0;
+    virtual void text_mesh(std::span<rendering::RowMesh const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) = 0;
     // A picture's whole texture stretched over `rect`, its colours multiplied by `tint`.
     virtual void image(Rect rect, TextureHandle texture, Color tint = Color { 255, 255, 255, 255 }) = 0;
     // A short text of the interface's font centred in `rect` (a placeholder's word); nothing

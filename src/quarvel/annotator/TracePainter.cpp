@@ -1,6 +1,6 @@
 #include "quarvel/annotator/TracePainter.h"
 
-#include "rendering/text/LaidOutText.h"
+#include "rendering/tessellation/RowMesh.h"
 
 #include <cstdio>
 
@@ -61,14 +61,14 @@ void TracePainter::line(Vec2 from, Vec2 to, float width, Color color)
     m_lines.push_back(buffer + format_color(color));
 }
 
-void TracePainter::text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture)
+void TracePainter::text_mesh(std::span<rendering::RowMesh const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture)
 {
     size_t vertices = 0;
     size_t indices = 0;
     Rect bounds = Rect::empty();
     Rect uv = Rect::empty();
     for (auto const& row : rows) {
-        auto const& mesh = row.mesh.mesh;
+        auto const& mesh = row.mesh;
         for (auto index : mesh.indices) {
             auto const& vertex = mesh.vertices.at(index);
             bounds.add_point({ vertex.position.x + offset.x, vertex.position.y + offset.y });

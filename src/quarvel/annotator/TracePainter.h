@@ -20,7 +20,7 @@ public:
     void fill_rect(Rect rect, Color fill) override;
     void outline_rect(Rect rect, float width, Color stroke) override;
     void line(Vec2 from, Vec2 to, float width, Color color) override;
-    void text_mesh(std::span<rendering::TextRow const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) override;
+    void text_mesh(std::span<rendering::RowMesh const> rows, Vec2 offset, Vec2 uv_scale, TextureHandle texture) override;
     void image(Rect rect, TextureHandle texture, Color tint = Color { 255, 255, 255, 255 }) override;
     void label(Rect rect, std::string_view text, Color color) override;
 

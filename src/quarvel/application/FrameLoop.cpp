@@ -287,6 +287,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
         pictures->end_frame(frame_started_at);
     if (large_glyphs)
         large_glyphs->end_frame();
+    view.row_meshes->release(frame_started_at);
 }
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)

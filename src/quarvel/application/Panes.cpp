@@ -64,6 +64,7 @@ void prepare_view(Application& application, FrameHost& host)
     tessellator.now = application.frame_started_at;
     tessellator.refused_label = tr("elements.picture.too_complex");
     tessellator.large_glyphs = application.large_glyphs.get();
+    tessellator.row_meshes = application.view.row_meshes.get();
     application.page_textures.begin_frame(application.frame_started_at);
     tessellator.page_images = &application.page_textures;
     application.page_sheets.begin_frame(host, application.frame_started_at);

@@ -349,16 +349,9 @@ std::shared_ptr<LaidOutText const> lowered(std::shared_ptr<LaidOutText const> co
             glyph.y += gap;
         for (auto& leader : row.leaders)
             leader.y += gap;
-        for (auto& vertex : row.mesh.mesh.vertices)
-            vertex.position.y += gap;
-        if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
-            row.mesh.mesh_bounds.min_y += gap;
-            row.mesh.mesh_bounds.max_y += gap;
-        }
         row.rect.max_y += gap;
     }
     moved->rect = moved->rows.front().rect;
-    moved->mesh_bounds = moved->rows.front().mesh.mesh_bounds;
     return moved;
 }
 

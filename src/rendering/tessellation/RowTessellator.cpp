@@ -189,27 +189,25 @@ SectionPaints SectionPaints::of(TextLayoutJob const& job)
     return paints;
 }
 
-void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints)
+RowMesh RowTessellator::tessellate(TextRow const& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints)
 {
-    row.mesh = RowMesh {};
+    RowMesh result;
     if (row.glyphs.empty())
-        return;
-    // Built in the thread's scratch mesh and copied out at its size: every row's mesh is kept
-    // while its page is laid out, and highlights and decorations would leave the vectors
-    // grown past what they hold.
-    thread_local Mesh scratch;
-    scratch.indices.clear();
-    scratch.vertices.clear();
-    row.mesh.mesh = std::move(scratch);
-    Mesh& mesh = row.mesh.mesh;
+        return result;
+    // Built in the thread's scratch mesh and copied out at its size: highlights and
+    // decorations would leave the vectors grown past what they hold.
+    thread_local RowMesh built;
+    Mesh& mesh = built.mesh;
+    mesh.indices.clear();
+    mesh.vertices.clear();
     mesh.indices.reserve(row.glyphs.size() * 6);
     mesh.vertices.reserve(row.glyphs.size() * 4);
 
     if (paints.background)
         add_highlights(mesh, row, job);
     // The corners of a quad bound its four vertices.
-    Rect bounds = add_glyph_quads(row.mesh, row, job, pixels_per_point);
-    for (uint32_t i = 0; i < row.mesh.glyph_vertex_start; ++i)
+    Rect bounds = add_glyph_quads(built, row, job, pixels_per_point);
+    for (uint32_t i = 0; i < built.glyph_vertex_start; ++i)
         bounds.add_point(mesh.vertices[i].position);
 
     auto underline = [](RunFormat const& f) -> Stroke const& { return f.underline; };
@@ -229,14 +227,30 @@ void RowTessellator::tessellate(TextRow& row, TextLayoutJob const& job, float pi
         add_decoration(mesh, row, job, pixels_per_point, double_strikethrough, [](float top, float height) { return middle(top, height) - 2; });
     }
 
-    for (size_t i = row.mesh.glyph_vertex_end; i < mesh.vertices.size(); ++i)
+    for (size_t i = built.glyph_vertex_end; i < mesh.vertices.size(); ++i)
         bounds.add_point(mesh.vertices[i].position);
-    row.mesh.mesh_bounds = bounds;
+    result.mesh_bounds = bounds;
+    result.glyph_index_start = built.glyph_index_start;
+    result.glyph_vertex_start = built.glyph_vertex_start;
+    result.glyph_vertex_end = built.glyph_vertex_end;
+    result.mesh.indices.assign(mesh.indices.begin(), mesh.indices.end());
+    result.mesh.vertices.assign(mesh.vertices.begin(), mesh.vertices.end());
+    result.mesh.texture_id = mesh.texture_id;
+    return result;
+}
 
-    scratch = std::move(mesh);
-    mesh.indices.assign(scratch.indices.begin(), scratch.indices.end());
-    mesh.vertices.assign(scratch.vertices.begin(), scratch.vertices.end());
-    mesh.texture_id = scratch.texture_id;
+std::vector<RowMesh> RowTessellator::tessellate(LaidOutText const& text)
+{
+    std::vector<RowMesh> meshes;
+    meshes.reserve(text.rows.size());
+    if (!text.job) {
+        meshes.resize(text.rows.size());
+        return meshes;
+    }
+    auto const paints = SectionPaints::of(*text.job);
+    for (auto const& row : text.rows)
+        meshes.push_back(tessellate(row, *text.job, text.pixels_per_point, paints));
+    return meshes;
 }
 
 }

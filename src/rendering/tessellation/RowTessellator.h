@@ -1,6 +1,9 @@
 #pragma once
 
+#include "rendering/tessellation/RowMesh.h"
 #include "rendering/text/LaidOutText.h"
+
+#include <vector>
 
 namespace quarvel::rendering {
 
@@ -17,10 +20,12 @@ struct SectionPaints {
 
 // Builds a row's mesh: highlight rectangles behind runs of one background, a textured quad per
 // glyph image (top-left corner snapped to the pixel grid), then underlines and strike-through
-// lines merged into one stroke per run.
+// lines merged into one stroke per run. The mesh stands where the row's glyphs stand now.
 class RowTessellator {
 public:
-    static void tessellate(TextRow& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints);
+    static RowMesh tessellate(TextRow const& row, TextLayoutJob const& job, float pixels_per_point, SectionPaints const& paints);
+    // One mesh per row of the text, at its pixels per point.
+    static std::vector<RowMesh> tessellate(LaidOutText const& text);
 };
 
 }

@@ -5,7 +5,8 @@
 
 namespace quarvel::rendering {
 
-// Paints the row meshes of a laid-out text with the glyph atlas texture, moved by `origin`.
+// Paints the rows of a laid-out text, each tessellated now, with the glyph atlas texture,
+// moved by `origin`.
 // Rows without triangles are passed over.
 class TextPainter {
 public:

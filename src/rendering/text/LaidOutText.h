@@ -1,7 +1,6 @@
 #pragma once
 
 #include "rendering/Geometry.h"
-#include "rendering/tessellation/RowMesh.h"
 #include "rendering/text/GlyphEntry.h"
 #include "rendering/text/SizedFace.h"
 #include "rendering/text/TextLayoutJob.h"
@@ -53,8 +52,9 @@ struct LargeGlyph {
     CapitalsScaled capitals_scaled { CapitalsScaled::No };
 };
 
+// One placed row. Its mesh is not kept here: the painter builds it from the glyphs when the
+// row is shown (RowTessellator).
 struct TextRow {
-    RowMesh mesh;
     std::vector<TextGlyph> glyphs;
     Rect rect;
     uint32_t section_index_at_start { 0 };
@@ -73,9 +73,6 @@ struct LaidOutText {
     // The sources of the glyphs drawn at their size; none for most texts.
     std::shared_ptr<std::vector<LargeGlyph> const> large_glyphs;
     Rect rect;
-    Rect mesh_bounds { Rect::empty() };
-    uint64_t vertex_count { 0 };
-    uint64_t index_count { 0 };
     float pixels_per_point { 1 };
 };
 

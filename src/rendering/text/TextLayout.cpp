@@ -1,7 +1,6 @@
 #include "rendering/text/TextLayout.h"
 
 #include "rendering/fonts/FontSet.h"
-#include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/GlyphMemo.h"
 #include "rendering/text/LineBreaker.h"
 #include "rendering/text/ParagraphBuilder.h"
@@ -97,13 +96,6 @@ LaidOutText layout_text(FontSet& font_set, std::shared_ptr<TextLayoutJob const> 
             add_leaders(font_set, *job, row);
     }
 
-    auto paints = SectionPaints::of(*job);
-    for (auto& row : result.rows) {
-        RowTessellator::tessellate(row, *job, result.pixels_per_point, paints);
-        result.mesh_bounds.unite(row.mesh.mesh_bounds);
-        result.vertex_count += row.mesh.mesh.vertices.size();
-        result.index_count += row.mesh.mesh.indices.size();
-    }
     result.job = std::move(job);
     return result;
 }

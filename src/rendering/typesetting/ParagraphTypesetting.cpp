@@ -26,7 +26,7 @@ public:
 
 private:
     // Rounds half away from zero, as std::round does, without a library call: a row has
-    // hundreds of glyph and vertex positions.
+    // hundreds of glyph positions.
     static float round_half_away(float value)
     {
         if (!(std::fabs(value) < 8388608.0f))
@@ -124,19 +124,10 @@ std::vector<std::shared_ptr<LaidOutText const>> cut_texts(Text&& text, LineRule 
             glyph.y = snap(glyph.y);
         for (auto& leader : row.leaders)
             leader.y = snap(leader.y);
-        for (auto& vertex : row.mesh.mesh.vertices)
-            vertex.position.y = snap(vertex.position.y);
-        if (row.mesh.mesh_bounds.min_y <= row.mesh.mesh_bounds.max_y) {
-            row.mesh.mesh_bounds.min_y = snap(row.mesh.mesh_bounds.min_y);
-            row.mesh.mesh_bounds.max_y = snap(row.mesh.mesh_bounds.max_y);
-        }
         row.rect.min_y = 0;
         row.rect.max_y = height;
         row.spacing_extra = rule == LineRule::Auto && height > gridded ? height - gridded : 0.0f;
         line_text->rect = row.rect;
-        line_text->mesh_bounds = row.mesh.mesh_bounds;
-        line_text->vertex_count = row.mesh.mesh.vertices.size();
-        line_text->index_count = row.mesh.mesh.indices.size();
         texts.push_back(std::move(line_text));
         top = source_bottom;
     }

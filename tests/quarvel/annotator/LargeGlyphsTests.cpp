@@ -6,6 +6,7 @@
 #include "quarvel/annotator/PagePainter.h"
 #include "quarvel/annotator/TracePainter.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/SizedFace.h"
 
 #include <gtest/gtest.h>
@@ -82,10 +83,9 @@ TEST(LargeGlyphs, GlyphsPastTheAtlasSizeAreDrawnAtTheirSizeInTheTextsColour)
     // The last one, the I, as tall as its cap height at 1000 pixels an em: some 650 texels, not
     // the 576-pixel em of the atlas stretched.
     EXPECT_GT(textures.last_height, int(rendering::SizedFace::max_raster_pixels));
-    auto const& rows = large_line->row_text->rows;
     size_t quads = 0;
-    for (auto const& row : rows)
-        quads += (row.mesh.glyph_vertex_end - row.mesh.glyph_vertex_start) / 4;
+    for (auto const& row : rendering::RowTessellator::tessellate(*large_line->row_text))
+        quads += (row.glyph_vertex_end - row.glyph_vertex_start) / 4;
     EXPECT_EQ(quads, 0u);
 
     // Painted again: the same textures, not drawn again; unpainted for long, released.

@@ -4,6 +4,7 @@
 #include "quarvel/annotator/DrawListPainter.h"
 #include "quarvel/annotator/PagePainter.h"
 #include "quarvel/annotator/TracePainter.h"
+#include "rendering/tessellation/RowMesh.h"
 #include "rendering/text/LaidOutText.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,49 @@ using rendering::LayoutNode;
 
 namespace {
 
-// A row of `glyphs` quads, 10 wide and 20 high, from (0, 0).
+// A row of `glyphs` glyphs whose quads are 10 wide and 20 high, from (0, 0).
 rendering::TextRow row_of(size_t glyphs)
 {
     rendering::TextRow row;
     for (size_t g = 0; g < glyphs; ++g) {
-        float x = float(g) * 10;
-        row.mesh.mesh.add_quad({ x, 0 }, { x + 10, 20 }, { 8, 16 }, { 18, 36 }, { 0, 0, 0, 255 });
+        rendering::TextGlyph glyph;
+        glyph.chr = 'a';
+        glyph.x = float(g) * 10;
+        glyph.advance = 10;
+        glyph.line_height = 20;
+        glyph.atlas_rect = rendering::AtlasRect { 0, 0, 10, 20, 8, 16, 18, 36 };
+        row.glyphs.push_back(glyph);
     }
     row.rect = Rect { 0, 0, float(glyphs) * 10, 20 };
     return row;
 }
 
-LayoutNode line_at(float x, float y, std::vector<rendering::TextRow> rows)
+// The same quads made by hand.
+rendering::RowMesh mesh_of(size_t quads)
+{
+    rendering::RowMesh mesh;
+    for (size_t g = 0; g < quads; ++g) {
+        float x = float(g) * 10;
+        mesh.mesh.add_quad({ x, 0 }, { x + 10, 20 }, { 8, 16 }, { 18, 36 }, { 0, 0, 0, 255 });
+    }
+    return mesh;
+}
+
+std::shared_ptr<rendering::LaidOutText> text_of(std::vector<rendering::TextRow> rows)
 {
     auto text = std::make_shared<rendering::LaidOutText>();
     text->rows = std::move(rows);
-    for (auto const& row : text->rows) {
-        text->vertex_count += row.mesh.mesh.vertices.size();
-        text->index_count += row.mesh.mesh.indices.size();
-    }
+    auto job = std::make_shared<rendering::TextLayoutJob>();
+    rendering::RunFormat format;
+    format.color = { 0, 0, 0, 255 };
+    job->sections.push_back(rendering::TextSection { format, 0, 0, 0 });
+    text->job = std::move(job);
+    return text;
+}
+
+LayoutNode line_at(float x, float y, std::vector<rendering::TextRow> rows)
+{
+    auto text = text_of(std::move(rows));
     rendering::ShapedLine line;
     line.row_text = std::move(text);
     line.x = x;
@@ -218,10 +242,10 @@ TEST(DrawListPainter, LargeMeshesGoInPieces)
     {
         DrawListPainter painter(*list);
         // 20,000 quads in one row: 80,000 vertices.
-        std::vector<rendering::TextRow> rows;
-        rows.push_back(row_of(20000));
-        rows.push_back(row_of(0));
-        rows.push_back(row_of(3));
+        std::vector<rendering::RowMesh> rows;
+        rows.push_back(mesh_of(20000));
+        rows.push_back(mesh_of(0));
+        rows.push_back(mesh_of(3));
         painter.text_mesh(rows, { 0, 0 }, { 1.0f / 256, 1.0f / 256 }, 7);
     }
     // A quad cut between two pieces repeats its shared vertices in the second.
@@ -256,11 +280,11 @@ TEST(DrawListPainter, WithoutVertexOffsetsLargeShapesAreLeftOut)
     size_t const before = static_cast<size_t>(list->VtxBuffer.Size);
     {
         DrawListPainter painter(*list);
-        std::vector<rendering::TextRow> rows;
-        rows.push_back(row_of(20000));
+        std::vector<rendering::RowMesh> rows;
+        rows.push_back(mesh_of(20000));
         painter.text_mesh(rows, { 0, 0 }, { 1, 1 }, 7);
-        std::vector<rendering::TextRow> small;
-        small.push_back(row_of(2));
+        std::vector<rendering::RowMesh> small;
+        small.push_back(mesh_of(2));
         painter.text_mesh(small, { 0, 0 }, { 1, 1 }, 7);
     }
     EXPECT_EQ(static_cast<size_t>(list->VtxBuffer.Size) - before, 8u);

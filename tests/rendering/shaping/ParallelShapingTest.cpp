@@ -6,6 +6,7 @@
 #include "rendering/fonts/FontSet.h"
 #include "rendering/fonts/FontSetSlot.h"
 #include "rendering/framing/FramingFixture.h"
+#include "rendering/tessellation/RowTessellator.h"
 #include "rendering/shaping/ShapingThreads.h"
 #include "support/TestSupport.h"
 
@@ -33,10 +34,11 @@ void append_glyphs(LayoutNode const& node, std::string& out)
     } else if (auto const* line = node.as_line()) {
         out += "line " + std::to_string(line->x) + ":";
         if (line->row_text) {
-            for (auto const& row : line->row_text->rows) {
-                for (auto const& glyph : row.glyphs)
+            auto const meshes = RowTessellator::tessellate(*line->row_text);
+            for (size_t r = 0; r < line->row_text->rows.size(); ++r) {
+                for (auto const& glyph : line->row_text->rows[r].glyphs)
                     out += " " + std::to_string(glyph.chr) + "@" + std::to_string(glyph.x) + "," + std::to_string(glyph.y) + "+" + std::to_string(glyph.advance);
-                out += " |" + std::to_string(row.mesh.mesh.vertices.size());
+                out += " |" + std::to_string(meshes[r].mesh.vertices.size());
             }
         }
         out += "\n";

@@ -39,8 +39,7 @@ RowMesh tessellate(std::vector<TextGlyph> const& glyphs, TextLayoutJob const& jo
 {
     TextRow row;
     row.glyphs = glyphs;
-    RowTessellator::tessellate(row, job, pixels_per_point, SectionPaints::of(job));
-    return row.mesh;
+    return RowTessellator::tessellate(row, job, pixels_per_point, SectionPaints::of(job));
 }
 
 }

@@ -33,9 +33,6 @@ TEST(TextPainter, PaintsEveryRowWithTriangles)
                                   "fill_mesh texture 4 at 10,20 vertices 14 indices 24",
                                   "fill_mesh texture 4 at 10,20 vertices 10 indices 18",
                               }));
-    EXPECT_EQ(laid_out.vertex_count, 24u);
-    EXPECT_EQ(laid_out.index_count, 42u);
-    EXPECT_FALSE(laid_out.mesh_bounds.is_empty());
 }
 
 TEST(TextPainter, AHighlightIsPaintedSolidBehindItsText)

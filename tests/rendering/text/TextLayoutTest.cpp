@@ -1,4 +1,5 @@
 #include "rendering/RenderingFixtures.h"
+#include "rendering/tessellation/RowTessellator.h"
 #include "rendering/text/SizedFamily.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,10 @@ TEST(TextLayout, JobWithoutSectionsIsOneEmptyRow)
     EXPECT_TRUE(laid_out.rows[0].glyphs.empty());
     EXPECT_EQ(laid_out.rows[0].rect, (Rect { 0, 0, 0, 0 }));
     EXPECT_EQ(laid_out.rect, (Rect { 0, 0, 0, 0 }));
-    EXPECT_TRUE(laid_out.mesh_bounds.is_empty());
-    EXPECT_EQ(laid_out.vertex_count, 0u);
+    auto const meshes = RowTessellator::tessellate(laid_out);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_TRUE(meshes[0].mesh_bounds.is_empty());
+    EXPECT_TRUE(meshes[0].mesh.vertices.empty());
     EXPECT_EQ(laid_out.job, job);
 }
 
@@ -194,7 +197,7 @@ TEST(TextLayout, ALeaderFillsTheRoomOfItsTab)
     // The dots are drawn: whole copies on the grid of their advance between the tab's ends.
     size_t const copies = static_cast<size_t>((100 - std::ceil(leader.start / leader.advance) * leader.advance) / leader.advance);
     EXPECT_GT(copies, 10u);
-    EXPECT_EQ(dotted.vertex_count, plain.vertex_count + 4 * copies);
+    EXPECT_EQ(RowTessellator::tessellate(dotted)[0].mesh.vertices.size(), RowTessellator::tessellate(plain)[0].mesh.vertices.size() + 4 * copies);
     EXPECT_EQ(dotted.rows[0].glyphs[2].x, plain.rows[0].glyphs[2].x);
 }
 
@@ -326,7 +329,8 @@ TEST(TextLayout, GlyphsOfOneRowShareABaseline)
     auto mixed = std::make_shared<TextLayoutJob>();
     mixed->text = "ab";
     mixed->sections = { TextSection { format("serif", size), 0, 1, 0 }, TextSection { format("mono", size), 1, 2, 0 } };
-    auto const& mixed_row = lay_out(*set, mixed).rows[0];
+    auto const mixed_text = lay_out(*set, mixed);
+    auto const& mixed_row = mixed_text.rows[0];
     float const ascent = std::max(1825.0f + 87, 1705.0f) / 2048 * size;
     float const descent = std::max(2355.0f - 1825 - 87, 2320.0f - 1705) / 2048 * size;
     EXPECT_NEAR(mixed_row.glyphs[1].y, ascent, 1e-4);

@@ -64,14 +64,12 @@ TEST(ParagraphTypesetting, CutRowsRebasesEachRowAndSnapsToThePixelGrid)
 {
     auto text = std::make_shared<LaidOutText>(*rows_text({ 12.3f, 12.3f }, { "a", "b" }));
     text->rows[1].glyphs[0].y = 12.3f + 9.37f;
-    text->rows[1].mesh.mesh.vertices.push_back(Vertex { { 1, 12.3f + 2.2f }, {}, {} });
     std::vector<LayoutNode> lines;
     ShapedLine::cut_rows(lines, *text, LineRule::None, std::nullopt, 2, 0);
     ASSERT_EQ(lines.size(), 2u);
     auto const& second = lines[1].as_line()->row_text->rows.front();
     // 9.37 points at 2 pixels a point: 18.74 pixels, 19 whole pixels, 9.5 points.
     EXPECT_EQ(second.glyphs[0].y, 9.5f);
-    EXPECT_EQ(second.mesh.mesh.vertices[0].position.y, 2.0f);
     for (auto const& line : lines) {
         for (auto const& glyph : line.as_line()->row_text->rows.front().glyphs)
             EXPECT_EQ(std::fmod(glyph.y * 2, 1.0f), 0.0f) << glyph.y;

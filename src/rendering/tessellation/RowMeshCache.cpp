@@ -1,0 +1,89 @@
+#include "rendering/tessellation/RowMeshCache.h"
+
+#include "rendering/tessellation/RowTessellator.h"
+
+namespace quarvel::rendering {
+
+namespace {
+
+size_t bytes_of(std::vector<RowMesh> const& meshes)
+{
+    // The map's node and the order's, about.
+    size_t bytes = 128 + meshes.capacity() * sizeof(RowMesh);
+    for (auto const& mesh : meshes)
+        bytes += mesh.mesh.vertices.capacity() * sizeof(Vertex) + mesh.mesh.indices.capacity() * sizeof(uint32_t);
+    return bytes;
+}
+
+bool same_owner(std::weak_ptr<LaidOutText const> const& kept, std::shared_ptr<LaidOutText const> const& text)
+{
+    return !kept.owner_before(text) && !text.owner_before(kept);
+}
+
+}
+
+RowMeshCache::RowMeshCache()
+    : RowMeshCache(Options {})
+{
+}
+
+RowMeshCache::RowMeshCache(Options options)
+    : m_options(options)
+{
+}
+
+std::span<RowMesh const> RowMeshCache::meshes(std::shared_ptr<LaidOutText const> const& text, Clock::time_point now)
+{
+    if (!text)
+        return {};
+    auto found = m_entries.find(text.get());
+    if (found != m_entries.end()) {
+        if (same_owner(found->second.text, text)) {
+            Entry& entry = found->second;
+            entry.painted = now;
+            m_order.splice(m_order.end(), m_order, entry.order);
+            return entry.meshes;
+        }
+        // A text that went, and another made where it stood.
+        erase(found);
+    }
+    auto meshes = RowTessellator::tessellate(*text);
+    ++m_built;
+    size_t const bytes = bytes_of(meshes);
+    m_bytes += bytes;
+    m_order.push_back(text.get());
+    auto [at, inserted] = m_entries.emplace(text.get(), Entry { text, std::move(meshes), bytes, now, std::prev(m_order.end()) });
+    (void)inserted;
+    trim(now);
+    return at->second.meshes;
+}
+
+void RowMeshCache::release(Clock::time_point now)
+{
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        auto entry = m_entries.find(*it);
+        ++it;
+        if (entry->second.text.expired() || now - entry->second.painted >= m_options.idle)
+            erase(entry);
+    }
+    trim(now);
+}
+
+void RowMeshCache::erase(std::unordered_map<LaidOutText const*, Entry>::iterator entry)
+{
+    m_bytes -= entry->second.bytes;
+    m_order.erase(entry->second.order);
+    m_entries.erase(entry);
+}
+
+void RowMeshCache::trim(Clock::time_point now)
+{
+    while (m_bytes > m_options.byte_budget && !m_order.empty()) {
+        auto oldest = m_entries.find(m_order.front());
+        if (oldest->second.painted >= now)
+            return;
+        erase(oldest);
+    }
+}
+
+}
