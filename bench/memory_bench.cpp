@@ -2,7 +2,7 @@
 // pages) and on a 1,000-page agreement: in all, and for each part, released one after the
 // other (the canvas's items, the rendered pages, the paginated, shaped, framed, numbered and
 // styled stages, then the laid-out texts the font sets keep for the next layout: the rows'
-// glyphs and meshes). Heap bytes in use as the allocator counts them; the fonts' glyphs are
+// glyphs), and the rendered pages' glyph and block records apart. Heap bytes in use as the allocator counts them; the fonts' glyphs are
 // filled by a layout before the one measured, so that they stay out of it.
 #include "cursor/Canvas.h"
 #include "docx/parts/Docx.h"
@@ -10,6 +10,7 @@
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
 #include "rendering/fonts/FontSetSlot.h"
+#include "rendering/typesetting/PageLayout.h"
 
 #include "BenchmarkMain.h"
 #include "LongAgreement.h"
@@ -29,6 +30,35 @@ size_t heap_in_use()
     auto const info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+
+// What the rendered pages' records take, by part: the glyphs, and the blocks themselves.
+struct RenderedParts {
+    size_t glyphs { 0 };
+    size_t glyph_bytes { 0 };
+    size_t blocks { 0 };
+    size_t block_bytes { 0 };
+
+    void add(std::vector<rendering::LayoutBlock> const& blocks_of)
+    {
+        block_bytes += blocks_of.capacity() * sizeof(rendering::LayoutBlock);
+        for (auto const& block : blocks_of) {
+            ++blocks;
+            glyphs += block.glyphs.size();
+            glyph_bytes += block.glyphs.capacity() * sizeof(rendering::LayoutGlyph);
+            add(block.children);
+        }
+    }
+    void add(rendering::PageLayout const& page)
+    {
+        add(page.header);
+        add(page.body);
+        add(page.footer);
+        for (auto const* notes : { &page.footnotes, &page.endnotes }) {
+            for (auto const& note : *notes)
+                add(note.blocks);
+        }
+    }
+};
 
 // `state.range(0)`: 0 for the report, 1 for the 1,000-page agreement.
 void BM_LayoutMemory(benchmark::State& state)
@@ -69,6 +99,14 @@ void BM_LayoutMemory(benchmark::State& state)
             return;
         }
         size_t const held = heap_in_use() - before;
+        RenderedParts parts;
+        for (auto const& page : layout.rendered_pages)
+            parts.add(*page);
+        auto per_page = [&](size_t value) { return static_cast<double>(value) / static_cast<double>(pages); };
+        state.counters["rendered_glyphs"] = per_page(parts.glyphs);
+        state.counters["rendered_glyph_bytes"] = per_page(parts.glyph_bytes);
+        state.counters["rendered_blocks"] = per_page(parts.blocks);
+        state.counters["rendered_block_bytes"] = per_page(parts.block_bytes);
         size_t at = heap_in_use();
         auto freed_by = [&](auto&& release) {
             release();
