@@ -60,11 +60,13 @@ std::span<RowMesh const> RowMeshCache::meshes(std::shared_ptr<LaidOutText const>
 
 void RowMeshCache::release(Clock::time_point now)
 {
-    for (auto it = m_order.begin(); it != m_order.end();) {
-        auto entry = m_entries.find(*it);
-        ++it;
-        if (entry->second.text.expired() || now - entry->second.painted >= m_options.idle)
-            erase(entry);
+    // Least lately painted first: the walk stops at the first text still in use, so that a
+    // frame costs what it releases.
+    while (!m_order.empty()) {
+        auto oldest = m_entries.find(m_order.front());
+        if (!oldest->second.text.expired() && now - oldest->second.painted < m_options.idle)
+            break;
+        erase(oldest);
     }
     trim(now);
 }

@@ -36,8 +36,9 @@ public:
     // One mesh per row of `text`, kept until the next call that builds or releases; marked as
     // painted at `now`.
     std::span<RowMesh const> meshes(std::shared_ptr<LaidOutText const> const& text, Clock::time_point now);
-    // Releases the texts not painted within `idle` before `now`, those that no layout holds
-    // any more, and then, while over budget, the least lately painted before `now`.
+    // Releases the texts not painted within `idle` before `now` (and, among the least lately
+    // painted, those no layout holds any more), then, while over budget, the least lately
+    // painted before `now`.
     void release(Clock::time_point now);
 
     size_t bytes() const { return m_bytes; }
