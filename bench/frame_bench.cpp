@@ -185,6 +185,7 @@ void BM_FrameScroll(benchmark::State& state)
     double triangles = 0;
     double covered = 0;
     uint64_t const painted_before = session.application->page_sheets.painted();
+    uint64_t const meshes_before = session.application->view.row_meshes->built();
     for (auto _ : state) {
         offset += 100;
         if (offset > end)
@@ -205,6 +206,8 @@ void BM_FrameScroll(benchmark::State& state)
     // What the window's renderer is handed each frame.
     state.counters["vertices_per_frame"] = vertices / double(state.iterations());
     state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
+    // Lines whose meshes were built, not taken from the painter's cache.
+    state.counters["lines_tessellated_per_frame"] = double(session.application->view.row_meshes->built() - meshes_before) / double(state.iterations());
     state.counters["triangles_per_frame"] = triangles / double(state.iterations());
     // How many times over the triangles cover the window (within their clip rectangles).
     state.counters["window_areas_per_frame"] = covered / double(state.iterations());
@@ -276,7 +279,9 @@ void BM_FrameKeystroke(benchmark::State& state)
     }
     session.frame();
     session.frame();
+    uint64_t const meshes_before = session.application->view.row_meshes->built();
     type_keys(state, session);
+    state.counters["lines_tessellated_per_frame"] = double(session.application->view.row_meshes->built() - meshes_before) / double(state.iterations());
     // The pages whose canvas items the last keystroke built again.
     state.counters["pages_built"] = double(session.page_count() - session.document.read()->canvas.reused_pages());
     state.counters["page"] = double(page_index + 1);
