@@ -7,7 +7,9 @@
 #include "pictures/Pictures.h"
 #include "rendering/LayoutContext.h"
 #include "rendering/LayoutPackage.h"
+#include "rendering/tessellation/RowMeshCache.h"
 
+#include <chrono>
 #include <imgui.h>
 
 namespace {
@@ -16,7 +18,8 @@ using namespace quarvel;
 
 // The document view's painting of one frame while scrolling a long document by 100 points a
 // frame, two pages in view: the canvas aligned, the visible pages' shapes built into a draw
-// list, the caret and highlights. No GPU.
+// list, the caret and highlights, the lines' meshes from the painter's cache as the window
+// keeps them. No GPU.
 void BM_PaintScroll(benchmark::State& state)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
@@ -48,9 +51,15 @@ void BM_PaintScroll(benchmark::State& state)
     annotator::Tessellator tessellator;
     tessellator.font_texture = 1;
     tessellator.font_texture_size = std::pair<uint32_t, uint32_t> { 2048, 2048 };
+    rendering::RowMeshCache meshes;
+    tessellator.row_meshes = &meshes;
+    auto now = pictures::Clock::now();
     float scroll = 0;
     size_t vertices = 0;
     for (auto _ : state) {
+        // A frame every 16 ms.
+        now += std::chrono::milliseconds(16);
+        tessellator.now = now;
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         {
@@ -70,6 +79,7 @@ void BM_PaintScroll(benchmark::State& state)
         }
         vertices += static_cast<size_t>(list->VtxBuffer.Size);
         ImGui::EndFrame();
+        meshes.release(now);
         scroll += 100;
         if (scroll > total - 2 * page_height)
             scroll = 0;
@@ -77,6 +87,7 @@ void BM_PaintScroll(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["vertices_per_frame"] = benchmark::Counter(double(vertices) / double(std::max<int64_t>(1, state.iterations())));
     state.counters["pages"] = double(paginated->pages.size());
+    state.counters["lines_tessellated_per_frame"] = double(meshes.built()) / double(std::max<int64_t>(1, state.iterations()));
     ImGui::DestroyContext(toolkit);
 }
 BENCHMARK(BM_PaintScroll)->Unit(benchmark::kMicrosecond);
@@ -115,7 +126,8 @@ size_t pictures_on(rendering::LayoutNode const& node)
 
 // One page of a document painted headless into a draw list: its page that holds the most
 // pictures (its sheet, header, body with tables and pictures, notes, footer), the pictures
-// decoded before the timing.
+// decoded before the timing. With `state.range(0)` 0 the lines' meshes are built for every
+// paint (a page painted the first time), with 1 they come from the painter's cache.
 void paint_page_of(benchmark::State& state, char const* document)
 {
     auto context = rendering::LayoutContext::with_builtin_fonts();
@@ -158,6 +170,9 @@ void paint_page_of(benchmark::State& state, char const* document)
     tessellator.pictures = &pictures;
     // As the frame gives it, once a frame.
     tessellator.now = pictures::Clock::now();
+    rendering::RowMeshCache meshes;
+    if (state.range(0) == 1)
+        tessellator.row_meshes = &meshes;
     auto paint = [&] {
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetBackgroundDrawList();
@@ -187,14 +202,14 @@ void BM_PaintPage(benchmark::State& state)
 {
     paint_page_of(state, "docx/poi/bug65649.docx");
 }
-BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A page of pictures of every kind: PNG, JPEG, WMF and EMF.
 void BM_PaintPagePictures(benchmark::State& state)
 {
     paint_page_of(state, "docx/poi/VariousPictures.docx");
 }
-BENCHMARK(BM_PaintPagePictures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPagePictures)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }
 
