@@ -62,14 +62,14 @@ enum class LayoutBlockKind : uint8_t {
 // their child blocks.
 struct LayoutBlock {
     LayoutBlockKind kind { LayoutBlockKind::Empty };
-    Rect rect;
-    docx::BlockId block_id { 0 };
-    uint64_t section_index { 0 };
     // The block goes on on a later page.
     bool is_split { false };
     // A copy of a table's header row at the top of a later page: shown, but no place of the
     // document of its own.
     bool repeated { false };
+    Rect rect;
+    docx::BlockId block_id { 0 };
+    uint64_t section_index { 0 };
     // Comment blocks: the w:id of the comment shown.
     std::optional<int64_t> comment_id;
     std::vector<LayoutBlock> children;
@@ -78,6 +78,8 @@ struct LayoutBlock {
 
     bool has_children() const { return kind == LayoutBlockKind::Paragraph || kind == LayoutBlockKind::Comment || kind == LayoutBlockKind::Container; }
 };
+// Every line of every page has one: the small fields share one word.
+static_assert(sizeof(LayoutBlock) <= 128);
 
 // One rendered note area: the blocks of one note, the note's w:id (absent for an area that
 // shows no note, such as a separator) and the area's rectangle.
