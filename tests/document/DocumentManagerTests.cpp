@@ -352,7 +352,7 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
 
     struct Case {
         float from;
-        void (DocumentManager::*change)(float, float);
+        std::optional<float> (DocumentManager::*change)(float, float);
         float expected;
     };
     Case const cases[] = {
@@ -365,17 +365,21 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
     };
     for (auto const& c : cases) {
         handle.write()->zoom = c.from;
-        (manager.*c.change)(x, y);
+        auto factor = (manager.*c.change)(x, y);
         EXPECT_FLOAT_EQ(handle.read()->zoom, c.expected) << c.from;
+        // The factor the view scales its scroll by, against the zoom the pages were drawn at;
+        // none at a bound.
+        if (c.expected == c.from) {
+            EXPECT_FALSE(factor) << c.from;
+        } else {
+            ASSERT_TRUE(factor) << c.from;
+            EXPECT_FLOAT_EQ(*factor, c.expected / handle.read()->drawn_zoom) << c.from;
+        }
     }
     handle.write()->zoom = 1.0f;
-    manager.zoom_in(page.max_x + 1, y);
-    manager.zoom_in(x, page.min_y - 1);
+    EXPECT_FALSE(manager.zoom_in(page.max_x + 1, y));
+    EXPECT_FALSE(manager.zoom_in(x, page.min_y - 1));
     EXPECT_FLOAT_EQ(handle.read()->zoom, 1.0f);
-
-    manager.scroll_focused_by(5);
-    manager.scroll_focused_by(-2);
-    EXPECT_EQ(handle.read()->pending_scroll, 3.0f);
 }
 
 }
