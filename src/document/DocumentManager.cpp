@@ -203,6 +203,8 @@ void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
         record->focused = false;
         record->active = false;
     }
+    // The tab shown in its place, which takes the focus when no other document had it.
+    std::optional<DocumentHandle> shown_next;
     for (auto& pane : panes) {
         auto it = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
         if (it == pane.tabs.end())
@@ -216,12 +218,17 @@ void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
             auto record = pane.tabs[shown].write();
             record->active = true;
             record->needs_redraw = true;
+            shown_next = pane.tabs[shown];
         }
     }
     prune();
     forget_focus(handle);
-    if (focus_next == FocusNext::Yes && !focus_stack.empty())
+    if (focus_next == FocusNext::No)
+        return;
+    if (!focus_stack.empty())
         focus(DocumentHandle(focus_stack.back()));
+    else if (shown_next)
+        focus(*shown_next);
 }
 
 void DocumentManager::close_if_open(DocumentHandle const& handle)

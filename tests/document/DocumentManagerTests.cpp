@@ -83,6 +83,26 @@ TEST(DocumentManager, ClosingADocumentShownInTwoPanesLeavesAShownTabInEach)
             EXPECT_FALSE(each.read()->focused);
 }
 
+// A tab loaded behind the focused one was never focused: closing the focused tab gives it the
+// focus with the pane, so that the keys have a document again.
+TEST(DocumentManager, ClosingTheOnlyFocusedTabFocusesTheTabShownInItsPlace)
+{
+    DocumentManager manager;
+    auto a = manager.add_loaded(record_at("a"));
+    auto b = manager.add_loaded(record_at("b"));
+    manager.focus(a);
+    ASSERT_EQ(manager.focus_stack.size(), 1u);
+    manager.close_focused();
+    EXPECT_EQ(panes_text(manager), "[!*b]");
+    EXPECT_EQ(manager.focused(), std::optional(b));
+    // Closed without passing the focus on, it stays with no document.
+    auto c = manager.add_loaded(record_at("c"));
+    manager.focus(c);
+    manager.close(c, DocumentManager::FocusNext::No);
+    manager.close(b, DocumentManager::FocusNext::No);
+    EXPECT_FALSE(manager.focused());
+}
+
 TEST(DocumentManager, ClosingTheLastTabsLeavesOneEmptyPane)
 {
     DocumentManager manager = manager_with({ "a" });
