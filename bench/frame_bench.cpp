@@ -190,11 +190,8 @@ void BM_FrameScroll(benchmark::State& state)
         offset += 100;
         if (offset > end)
             offset = 0;
-        {
-            auto document = session.document.write();
-            document->scroll_offset[1] = offset;
-            document->needs_redraw = true;
-        }
+        session.application->document_views.of(session.document).scroll_offset[1] = offset;
+        session.document.write()->needs_redraw = true;
         session.frame();
         if (auto const* drawn = ImGui::GetDrawData()) {
             vertices += double(drawn->TotalVtxCount);
@@ -274,7 +271,7 @@ void BM_FrameKeystroke(benchmark::State& state)
             return;
         }
         document->cursor = chosen->cursor;
-        document->scroll_offset[1] = canvas.to_view(page).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
+        session.application->document_views.of(session.document).scroll_offset[1] = canvas.to_view(page).min_y - canvas.to_view(canvas.pages()[0]->page_rect).min_y;
         document->needs_redraw = true;
     }
     session.frame();

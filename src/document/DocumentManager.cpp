@@ -203,6 +203,8 @@ void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
         record->focused = false;
         record->active = false;
     }
+    // The tab shown in its place, which takes the focus when no other document had it.
+    std::optional<DocumentHandle> shown_next;
     for (auto& pane : panes) {
         auto it = std::find(pane.tabs.begin(), pane.tabs.end(), handle);
         if (it == pane.tabs.end())
@@ -216,12 +218,17 @@ void DocumentManager::close(DocumentHandle const& handle, FocusNext focus_next)
             auto record = pane.tabs[shown].write();
             record->active = true;
             record->needs_redraw = true;
+            shown_next = pane.tabs[shown];
         }
     }
     prune();
     forget_focus(handle);
-    if (focus_next == FocusNext::Yes && !focus_stack.empty())
+    if (focus_next == FocusNext::No)
+        return;
+    if (!focus_stack.empty())
         focus(DocumentHandle(focus_stack.back()));
+    else if (shown_next)
+        focus(*shown_next);
 }
 
 void DocumentManager::close_if_open(DocumentHandle const& handle)
@@ -411,29 +418,26 @@ std::optional<PendingFile> DocumentManager::relist_after_save_as(DocumentHandle 
 }
 
 template<typename NewZoom>
-void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
+std::optional<float> DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
 {
     auto handle = focused();
     if (!handle)
-        return;
+        return std::nullopt;
     auto record = handle->write();
     auto pages = record->canvas.pages();
     if (pages.empty())
-        return;
+        return std::nullopt;
     auto bounds = rendering::Rect::empty();
     for (auto const& page : pages)
         bounds.unite(record->canvas.to_view(page->page_rect));
     if (!(bounds.min_x <= x && x <= bounds.max_x && bounds.min_y <= y && y <= bounds.max_y))
-        return;
+        return std::nullopt;
     float const wanted = new_zoom(record->zoom);
     float const zoom = std::isfinite(wanted) ? std::clamp(wanted, min_zoom, max_zoom) : 1.0f;
     // At a bound the layout stays as it is.
     if (zoom == record->zoom)
-        return;
+        return std::nullopt;
     record->zoom = zoom;
-    float const factor = record->zoom / record->drawn_zoom;
-    record->scroll_offset[0] *= factor;
-    record->scroll_offset[1] *= factor;
     if (record->layout) {
         record->layout->package.invalidate_framed();
         record->layout->package.invalidate_shaped();
@@ -443,37 +447,30 @@ void DocumentManager::change_zoom(float x, float y, NewZoom const& new_zoom)
     if (record->layout)
         record->layout->package.invalidate_numbered();
     record->needs_redraw = true;
+    return record->zoom / record->drawn_zoom;
 }
 
-void DocumentManager::zoom_in(float x, float y)
+std::optional<float> DocumentManager::zoom_in(float x, float y)
 {
-    change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
+    return change_zoom(x, y, [](float zoom) { return zoom + 0.1f; });
 }
 
-void DocumentManager::zoom_out(float x, float y)
+std::optional<float> DocumentManager::zoom_out(float x, float y)
 {
-    change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
+    return change_zoom(x, y, [](float zoom) { return zoom - 0.1f; });
 }
 
-void DocumentManager::reset_zoom(float x, float y)
+std::optional<float> DocumentManager::reset_zoom(float x, float y)
 {
-    change_zoom(x, y, [](float) { return 1.0f; });
+    return change_zoom(x, y, [](float) { return 1.0f; });
 }
 
-void DocumentManager::zoom_by(float x, float y, float factor)
+std::optional<float> DocumentManager::zoom_by(float x, float y, float factor)
 {
     // A factor that is no positive number changes nothing.
     if (!(factor > 0.0f) || !std::isfinite(factor))
-        return;
-    change_zoom(x, y, [&](float zoom) { return zoom * factor; });
-}
-
-void DocumentManager::scroll_focused_by(float amount)
-{
-    if (auto handle = focused()) {
-        auto record = handle->write();
-        record->pending_scroll = record->pending_scroll.value_or(0.0f) + amount;
-    }
+        return std::nullopt;
+    return change_zoom(x, y, [&](float zoom) { return zoom * factor; });
 }
 
 void DocumentManager::reset_all_layouts()

@@ -79,12 +79,12 @@ public:
 
     // On the focused document, when the point (screen coordinates) lies over its pages (edges
     // included): by 0.1, back to 1, or by a factor (a pinch; one that is no positive number
-    // changes nothing).
-    void zoom_in(float x, float y);
-    void zoom_out(float x, float y);
-    void reset_zoom(float x, float y);
-    void zoom_by(float x, float y, float factor);
-    void scroll_focused_by(float amount);
+    // changes nothing). The new zoom over the one its pages were drawn at, by which the view
+    // scales its scroll; nothing when the zoom stayed.
+    std::optional<float> zoom_in(float x, float y);
+    std::optional<float> zoom_out(float x, float y);
+    std::optional<float> reset_zoom(float x, float y);
+    std::optional<float> zoom_by(float x, float y, float factor);
     void reset_all_layouts();
     // No pane, no focus, an empty library root.
     void close_folder();
@@ -100,7 +100,7 @@ private:
     void prune();
     bool any_pane_holds(DocumentHandle const&) const;
     template<typename NewZoom>
-    void change_zoom(float x, float y, NewZoom const&);
+    std::optional<float> change_zoom(float x, float y, NewZoom const&);
 
     // The last unique_documents answer and the documents and paths it was sorted from: the
     // sort by path is the costly part, and between frames the list rarely changes.

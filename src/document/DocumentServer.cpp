@@ -447,7 +447,6 @@ void DocumentServer::unlock(DocumentHandle const& handle)
         unlocked.file_stamp = std::move(document->file_stamp);
         unlocked.focused = document->focused;
         unlocked.active = document->active;
-        unlocked.pinned = document->pinned;
         unlocked.zoom = document->zoom;
         unlocked.drawn_zoom = document->zoom;
         *document = std::move(unlocked);

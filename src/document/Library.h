@@ -62,9 +62,8 @@ struct Library {
     DirectoryNode root;
     // The document being renamed and the name typed so far.
     std::optional<std::pair<DocumentHandle, std::string>> renaming;
-    // The rename field asks for the keyboard the next frame it shows; it held the keyboard in
-    // the last frame it showed. While either is set, typed keys do not reach the document.
-    bool rename_focus_requested { false };
+    // The rename field held the keyboard in the last frame it showed: typed keys do not reach
+    // the document meanwhile (nor while its focus command waits).
     bool rename_has_focus { false };
     // Why the typed name was refused: shown under the field until the next commit.
     std::optional<std::string> rename_message;

@@ -224,6 +224,11 @@ DocumentHandle WeakDocumentHandle::lock() const
     return handle;
 }
 
+bool WeakDocumentHandle::refers_to(DocumentHandle const& handle) const
+{
+    return handle.m_shared && !m_shared.owner_before(handle.m_shared) && !handle.m_shared.owner_before(m_shared);
+}
+
 DocumentHandle::ReadGuard DocumentHandle::read() const
 {
     return ReadGuard(m_shared->document, std::shared_lock(m_shared->lock));

@@ -30,7 +30,6 @@ struct LockedContent {
     // The text typed into the password field; absent until the field first shows. It lives
     // only until the unlock attempt ends, and is never logged, shown or written.
     std::optional<std::string> password;
-    bool unlock_requested { false };
     // The typed text was submitted and waits for the loader's attempt.
     bool unlocking { false };
 
@@ -57,6 +56,10 @@ public:
     WeakDocumentHandle() = default;
     // The document, or a null handle once it is closed.
     DocumentHandle lock() const;
+    // The record is gone.
+    bool expired() const { return m_shared.expired(); }
+    // Made from a handle of this record (also after it is gone), without taking it.
+    bool refers_to(DocumentHandle const&) const;
 
 private:
     friend class DocumentHandle;
@@ -120,9 +123,10 @@ enum class CopyOutcome : uint8_t {
 };
 
 // One open or generated document: the model, its history, caret and selection, layout and
-// canvas, the view state of its tab (shown, focused, pinned, zoom and scroll), PDF pages and the
-// lock of a protected file. What the interface asks of the frame for a document (its focus, a
-// save) is not kept here: it goes on the application's command list. Shared through a
+// canvas (laid out at its zoom), whether its tab is shown and focused, PDF pages and the lock
+// of a protected file. How the window shows it (the tab's pin, the pages' scroll) is the
+// application's (app::DocumentViews); what the interface asks of the frame for a document
+// (its focus, a save) goes on the application's command list. Shared through a
 // DocumentHandle, behind its lock.
 struct OpenDocument {
     docx::Docx docx;
@@ -153,7 +157,6 @@ struct OpenDocument {
     PdfData pdf_data;
     std::optional<std::string> path;
     std::optional<LockedContent> locked;
-    std::optional<float> pending_scroll;
     // The file as it was read or last saved; absent for contents that came from elsewhere (a
     // .zip library, say), which are never saved over.
     std::optional<FileStamp> file_stamp;
@@ -163,7 +166,6 @@ struct OpenDocument {
     // changes, and shows no pages meanwhile.
     std::optional<std::string> layout_failure;
     rendering::MonotonicTime created_at {};
-    float scroll_offset[2] { 0, 0 };
     float zoom { 1.0f };
     float drawn_zoom { 1.0f };
     bool is_pdf { false };
@@ -171,8 +173,6 @@ struct OpenDocument {
     bool generated { false };
     bool focused { false };
     bool active { false };
-    bool pinned { false };
-    bool scroll_to_cursor { true };
     bool needs_redraw { true };
     // The file was backed up before the first save over it.
     bool backed_up { false };

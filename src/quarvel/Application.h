@@ -13,6 +13,7 @@
 #include "quarvel/annotator/DocumentPanel.h"
 #include "quarvel/annotator/LargeGlyphs.h"
 #include "pictures/Pictures.h"
+#include "quarvel/DocumentViews.h"
 #include "quarvel/FrameCommands.h"
 #include "quarvel/application/DocumentKeys.h"
 #include "quarvel/application/ClosingQuestion.h"
@@ -318,6 +319,8 @@ public:
     // Documents and their editing.
     rendering::LayoutContext layout_context;
     document::DocumentManager document_manager;
+    // How each open document shows: its tab's pin and its pages' scroll.
+    DocumentViews document_views;
     document::Editor editor;
     // The keys' work on documents in the order it came (and the Edit menu's Undo and Redo),
     // run before the frame's other edits.
@@ -325,8 +328,8 @@ public:
     // What the interface asked of the frame's steps and they have not yet taken.
     FrameCommands commands;
     // The find bar and the search panel and the quick comparison as the shortcuts set them.
-    SearchBar find_bar;
-    SearchBar search_panel;
+    SearchBar find_bar { .field = command::SearchField::FindBar };
+    SearchBar search_panel { .field = command::SearchField::SearchPanel };
     // The menu bar from the keyboard (Alt, F10, a title's key).
     MenuKeys menu_keys;
     // The assistant chat panel: the provider the next run takes, the input box, the text scale.

@@ -3,6 +3,7 @@
 #include "document/OpenDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -24,33 +25,26 @@ struct SaveDocument {
 struct CompareTexts { };
 // The assistant's input field asks for the keyboard (taken when the panel is drawn).
 struct FocusAssistantInput { };
-
-// The window's commands from the keys, run after the frame's shortcuts.
-// Ctrl+Shift+N: another process of the program.
-struct OpenNewWindow { };
-// Ctrl+N: a new document without a folder.
-struct NewDocument { };
-// Ctrl+Shift+O: the folder picker; a picked folder opens as the library.
-struct PickFolder { };
-// Ctrl+Shift+M: drops any open dialog and opens the open-matter dialog, its numbers empty.
-struct OpenMatterDialog { };
-// Ctrl+O: the open dialog, which fills the pending files.
-struct ShowOpenDialog { };
-// Ctrl+Shift+S, and Ctrl+S on a document that cannot be saved over its own file: Save As for
-// the focused document; `refused` when it came from Ctrl+S, so the user is told why.
-struct ShowSaveAs {
-    bool refused { false };
+// The query field of the find bar or of the search panel asks for the keyboard; it waits
+// until the field has it (or its bar closes).
+enum class SearchField : uint8_t {
+    FindBar,
+    SearchPanel,
 };
-// Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
-struct CloseFocused { };
-// The keys gave the document steps: the caret blink starts again.
-struct RestartCaretBlink { };
+struct FocusSearchQuery {
+    SearchField field { SearchField::FindBar };
+};
+// The library's rename field asks for the keyboard (taken when the field is drawn).
+struct FocusLibraryRename { };
+// The typed password of a locked document is tried (the loader step).
+struct UnlockDocument {
+    document::DocumentHandle document;
+};
 
 }
 
 using FrameCommand = std::variant<command::FocusDocument, command::SaveDocument, command::CompareTexts, command::FocusAssistantInput,
-    command::OpenNewWindow, command::NewDocument, command::PickFolder, command::OpenMatterDialog, command::ShowOpenDialog, command::ShowSaveAs,
-    command::CloseFocused, command::RestartCaretBlink>;
+    command::FocusSearchQuery, command::FocusLibraryRename, command::UnlockDocument>;
 
 // The commands asked for and not yet taken, in the order they came.
 class FrameCommands {
@@ -79,6 +73,22 @@ public:
     bool has() const
     {
         return std::any_of(m_commands.begin(), m_commands.end(), [](FrameCommand const& command) { return std::holds_alternative<T>(command); });
+    }
+    // The query field asks for the keyboard.
+    bool search_focus_asked(command::SearchField field) const
+    {
+        return std::any_of(m_commands.begin(), m_commands.end(), [&](FrameCommand const& command) {
+            auto const* held = std::get_if<command::FocusSearchQuery>(&command);
+            return held && held->field == field;
+        });
+    }
+    // Takes the query field's focus commands; whether there was any.
+    bool take_search_focus(command::SearchField field)
+    {
+        return std::erase_if(m_commands, [&](FrameCommand const& command) {
+            auto const* held = std::get_if<command::FocusSearchQuery>(&command);
+            return held && held->field == field;
+        }) > 0;
     }
     // A focus or save command for the document waits.
     bool focus_asked(document::DocumentHandle const& handle) const { return asked<command::FocusDocument>(handle); }

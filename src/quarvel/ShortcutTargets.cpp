@@ -18,9 +18,37 @@ SaveRoute request_save_of_focused(document::DocumentManager& documents, FrameCom
     return SaveRoute::SaveRequested;
 }
 
-void show_find_bar(SearchBar& bar, ReplaceRow replace)
+namespace {
+
+void ask_search_focus(SearchBar const& bar, FrameCommands& commands)
 {
-    bar.focus_request = true;
+    if (!commands.search_focus_asked(bar.field))
+        commands.push(command::FocusSearchQuery { bar.field });
+}
+
+}
+
+void scroll_focused_by(ShortcutTargets& targets, float amount)
+{
+    if (auto focused = targets.documents.focused()) {
+        auto& view = targets.views.of(*focused);
+        view.pending_scroll = view.pending_scroll.value_or(0.0f) + amount;
+    }
+}
+
+void follow_zoom(ShortcutTargets& targets, std::optional<float> factor)
+{
+    auto focused = targets.documents.focused();
+    if (!factor || !focused)
+        return;
+    auto& view = targets.views.of(*focused);
+    view.scroll_offset[0] *= *factor;
+    view.scroll_offset[1] *= *factor;
+}
+
+void show_find_bar(SearchBar& bar, FrameCommands& commands, ReplaceRow replace)
+{
+    ask_search_focus(bar, commands);
     bar.open = true;
     switch (replace) {
     case ReplaceRow::Unchanged:
@@ -37,14 +65,14 @@ void show_find_bar(SearchBar& bar, ReplaceRow replace)
 void show_searcher(ShortcutTargets& targets)
 {
     if (!targets.search_panel.has_focus)
-        targets.search_panel.focus_request = true;
+        ask_search_focus(targets.search_panel, targets.commands);
     targets.tool = ToolPanel::Searcher;
 }
 
 void show_searcher_with_replacement(ShortcutTargets& targets)
 {
     show_searcher(targets);
-    targets.search_panel.focus_request = true;
+    ask_search_focus(targets.search_panel, targets.commands);
     targets.search_panel.open = true;
     targets.search_panel.search.replacement = std::string();
 }

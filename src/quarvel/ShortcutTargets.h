@@ -4,12 +4,14 @@
 #include "document/Search.h"
 #include "quarvel/Commands.h"
 #include "quarvel/ComparisonTexts.h"
+#include "quarvel/DocumentViews.h"
 #include "quarvel/FrameCommands.h"
 #include "quarvel/ToolPanel.h"
 #include "rendering/MonotonicTime.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,10 +31,10 @@ namespace quarvel::app {
 // The find bar's or the search panel's state as the shortcuts see it.
 struct SearchBar {
     document::SearchState search;
+    // Which of the two it is: its field's focus command names it.
+    command::SearchField field { command::SearchField::FindBar };
     // Shown.
     bool open { false };
-    // Its query field asks for the keyboard.
-    bool focus_request { false };
     // Its query field has the keyboard.
     bool has_focus { false };
     // When the query last changed (also when the field took the focus, and on Swap): the
@@ -58,9 +60,35 @@ enum class CanvasFocus : uint8_t {
     Yes,
 };
 
+// The window's own commands from the keys, which the application carries out where the
+// command table dispatches them.
+enum class WindowCommand : uint8_t {
+    // Ctrl+Shift+N: another process of the program.
+    OpenNewWindow,
+    // Ctrl+N: a new document without a folder.
+    NewDocument,
+    // Ctrl+Shift+O: the folder picker; a picked folder opens as the library.
+    PickFolder,
+    // Ctrl+Shift+M: drops any open dialog and opens the open-matter dialog, its numbers empty.
+    OpenMatterDialog,
+    // Ctrl+O: the open dialog, which fills the pending files.
+    ShowOpenDialog,
+    // Ctrl+Shift+S: Save As for the focused document.
+    ShowSaveAs,
+    // Ctrl+S on a document that cannot be saved over its own file: why, then Save As.
+    ShowSaveAsAfterRefusal,
+    // Ctrl+F4: the focused document's tab closes, after the question about unsaved edits.
+    CloseFocused,
+};
+// Runs one; true when a dialog or a question now holds the input, which takes the rest of
+// the frame's events.
+using WindowCommandRunner = std::function<bool(WindowCommand)>;
+
 // What the frame shortcuts read and write of the application state, held by the application.
 struct ShortcutTargets {
     document::DocumentManager& documents;
+    // How each document shows (its scroll).
+    DocumentViews& views;
     document::Editor& editor;
     DocumentSteps& document_steps;
     platform::Pasteboard& pasteboard;
@@ -70,8 +98,10 @@ struct ShortcutTargets {
     std::optional<ToolPanel>& tool;
     bool& assistant_open;
     ComparisonTexts& comparison;
-    // Where the window's commands, the save and the comparison are asked for.
+    // Where the save, the comparison and the fields' focus are asked for.
     FrameCommands& commands;
+    // The window's own commands; without it they do nothing.
+    WindowCommandRunner run_window {};
 };
 
 // The tool actions that the keys and the Edit and View menus share.
@@ -83,8 +113,13 @@ enum class ReplaceRow : uint8_t {
     // Shown with an empty replacement, discarding what was typed before (Replace, Ctrl+H).
     ShownEmpty,
 };
+// The focused document's pages scroll by the amount in the next frame (Page Up, Page Down).
+void scroll_focused_by(ShortcutTargets&, float amount);
+// A zoom of the focused document (DocumentManager::zoom_in and the like) changed it by the
+// factor: its view's scroll follows.
+void follow_zoom(ShortcutTargets&, std::optional<float> factor);
 // Shows the find bar and asks for its query field's keyboard focus.
-void show_find_bar(SearchBar&, ReplaceRow);
+void show_find_bar(SearchBar&, FrameCommands&, ReplaceRow);
 // The Searcher tool, asking for its query field's focus unless the field has it.
 void show_searcher(ShortcutTargets&);
 // As show_searcher, then always asks for the focus and shows its replace row empty.

@@ -83,6 +83,26 @@ TEST(DocumentManager, ClosingADocumentShownInTwoPanesLeavesAShownTabInEach)
             EXPECT_FALSE(each.read()->focused);
 }
 
+// A tab loaded behind the focused one was never focused: closing the focused tab gives it the
+// focus with the pane, so that the keys have a document again.
+TEST(DocumentManager, ClosingTheOnlyFocusedTabFocusesTheTabShownInItsPlace)
+{
+    DocumentManager manager;
+    auto a = manager.add_loaded(record_at("a"));
+    auto b = manager.add_loaded(record_at("b"));
+    manager.focus(a);
+    ASSERT_EQ(manager.focus_stack.size(), 1u);
+    manager.close_focused();
+    EXPECT_EQ(panes_text(manager), "[!*b]");
+    EXPECT_EQ(manager.focused(), std::optional(b));
+    // Closed without passing the focus on, it stays with no document.
+    auto c = manager.add_loaded(record_at("c"));
+    manager.focus(c);
+    manager.close(c, DocumentManager::FocusNext::No);
+    manager.close(b, DocumentManager::FocusNext::No);
+    EXPECT_FALSE(manager.focused());
+}
+
 TEST(DocumentManager, ClosingTheLastTabsLeavesOneEmptyPane)
 {
     DocumentManager manager = manager_with({ "a" });
@@ -352,7 +372,7 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
 
     struct Case {
         float from;
-        void (DocumentManager::*change)(float, float);
+        std::optional<float> (DocumentManager::*change)(float, float);
         float expected;
     };
     Case const cases[] = {
@@ -365,17 +385,21 @@ TEST(DocumentManager, ZoomStaysWithinItsBoundsAndOverThePages)
     };
     for (auto const& c : cases) {
         handle.write()->zoom = c.from;
-        (manager.*c.change)(x, y);
+        auto factor = (manager.*c.change)(x, y);
         EXPECT_FLOAT_EQ(handle.read()->zoom, c.expected) << c.from;
+        // The factor the view scales its scroll by, against the zoom the pages were drawn at;
+        // none at a bound.
+        if (c.expected == c.from) {
+            EXPECT_FALSE(factor) << c.from;
+        } else {
+            ASSERT_TRUE(factor) << c.from;
+            EXPECT_FLOAT_EQ(*factor, c.expected / handle.read()->drawn_zoom) << c.from;
+        }
     }
     handle.write()->zoom = 1.0f;
-    manager.zoom_in(page.max_x + 1, y);
-    manager.zoom_in(x, page.min_y - 1);
+    EXPECT_FALSE(manager.zoom_in(page.max_x + 1, y));
+    EXPECT_FALSE(manager.zoom_in(x, page.min_y - 1));
     EXPECT_FLOAT_EQ(handle.read()->zoom, 1.0f);
-
-    manager.scroll_focused_by(5);
-    manager.scroll_focused_by(-2);
-    EXPECT_EQ(handle.read()->pending_scroll, 3.0f);
 }
 
 }

@@ -22,7 +22,6 @@ TEST(OpenDocument, ABlankRecordIsAnUntitledDocumentWithItsDefaults)
     EXPECT_EQ(record.cursor, cursor::Cursor {});
     EXPECT_FALSE(record.selection.active);
     EXPECT_EQ(record.selection.primary, record.cursor);
-    EXPECT_TRUE(record.scroll_to_cursor);
     EXPECT_TRUE(record.needs_redraw);
     EXPECT_FALSE(record.read_only || record.is_pdf || record.history || record.layout);
     EXPECT_EQ(record.stamp(), record.created_at);
@@ -70,7 +69,7 @@ TEST(OpenDocument, APdfThatAsksForAPasswordKeepsItsContentLocked)
     ASSERT_TRUE(record.locked);
     EXPECT_EQ(*record.locked->content, "%PDF sealed");
     EXPECT_FALSE(record.locked->password);
-    EXPECT_FALSE(record.locked->unlock_requested);
+    EXPECT_FALSE(record.locked->unlocking);
 }
 
 TEST(OpenDocument, ResetLayoutLeavesPdfsAndDropsWhatOthersHold)
@@ -203,8 +202,16 @@ TEST(DocumentHandle, TwoHandlesAreOneDocumentWhenTheyShareTheRecord)
     auto b = DocumentHandle::make(OpenDocument::blank());
     EXPECT_EQ(a, copy);
     EXPECT_FALSE(a == b);
-    copy.write()->pinned = true;
-    EXPECT_TRUE(a.read()->pinned);
+    copy.write()->file_name = "shared.docx";
+    EXPECT_EQ(a.read()->file_name, "shared.docx");
+    // A weak handle names the record it was made from, also once the record is gone.
+    auto weak = b.weak();
+    EXPECT_TRUE(weak.refers_to(b));
+    EXPECT_FALSE(weak.refers_to(a));
+    EXPECT_FALSE(weak.refers_to(DocumentHandle()));
+    b = DocumentHandle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(weak.refers_to(a));
 }
 
 }

@@ -166,12 +166,6 @@ Rect pages_area(document::OpenDocument const& document)
 CanvasPlacement place_and_paint_pages(document::OpenDocument& document, Tessellator& tessellator, Painter& painter, CanvasRegion const& region)
 {
     CanvasPlacement placement;
-    document.scroll_offset[0] = region.viewport_offset.x;
-    document.scroll_offset[1] = region.viewport_offset.y;
-    if (document.pending_scroll) {
-        placement.scroll_by = *document.pending_scroll;
-        document.pending_scroll.reset();
-    }
     if (document.locked) {
         empty_locked_canvas(document, rendering::monotonic_now());
     } else if (document.is_pdf) {

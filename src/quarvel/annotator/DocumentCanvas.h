@@ -39,14 +39,12 @@ struct CanvasRegion {
 struct CanvasPlacement {
     // The size the scroll content must have.
     Vec2 min_size {};
-    // A queued scroll to give the scroll area (points; positive moves the content down).
-    std::optional<float> scroll_by;
     // Whether pages were placed (the layout is paginated).
     bool placed { false };
 };
 
-// The pages part of a document canvas frame, under the document's write lock: records the
-// scroll position, takes the queued scroll, aligns the editing canvas with the painted pages
+// The pages part of a document canvas frame, under the document's write lock: aligns the
+// editing canvas with the painted pages
 // (one offset moved, whatever the page count), declares the content size and paints the
 // visible pages (sheet, outline, header, body, note areas, footer). Ends with the view marked
 // clean and the drawn zoom refreshed. A PDF shows its page images instead (place_pdf_pages,

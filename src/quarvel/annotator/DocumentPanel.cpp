@@ -136,9 +136,10 @@ void apply_pointer_outcome(PointerOutcome const& pointer, Rect clip)
 }
 
 // The scroll area's content: pages, caret, highlights, then the pointer with the lock released.
-void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
+void document_canvas(document::DocumentHandle const& handle, document::DocumentHandle::WriteGuard guard, app::DocumentView& view, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome, std::optional<Rect> find_bar)
 {
     auto& document = *guard;
+    bool const focused = document.focused;
     CanvasRegion region;
     ImVec2 cursor = ImGui::GetCursorScreenPos();
     region.cursor = { cursor.x, cursor.y };
@@ -151,19 +152,22 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     tessellator.dark_mode = frame.dark_mode;
     tessellator.debug_outlines = frame.debug_outlines;
     tessellator.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
+    view.scroll_offset[0] = region.viewport_offset.x;
+    view.scroll_offset[1] = region.viewport_offset.y;
     CanvasPlacement placement = place_and_paint_pages(document, tessellator, painter, region);
-    if (placement.scroll_by)
-        ImGui::SetScrollY(ImGui::GetScrollY() - *placement.scroll_by);
+    if (auto scroll_by = std::exchange(view.pending_scroll, std::nullopt))
+        ImGui::SetScrollY(ImGui::GetScrollY() - *scroll_by);
     ImGui::SetCursorScreenPos(cursor);
-    if (document.locked)
-        show_locked_overlay(document);
-    else
+    if (document.locked) {
+        if (show_locked_overlay(document))
+            outcome.unlock = handle;
+    } else
         ImGui::Dummy(ImVec2(placement.min_size.x, placement.min_size.y));
 
     Rect pages = pages_area(document);
     Rect visible = pages.is_empty() ? pages : intersection(pages, region.clip);
     float zoom = document.zoom;
-    if (document.focused && !pages.is_empty()) {
+    if (focused && !pages.is_empty()) {
         ImGuiID id = ImGui::GetID("document_canvas_focus");
         ImGui::ItemAdd(ImRect(ImVec2(visible.min_x, visible.min_y), ImVec2(visible.max_x, visible.max_y)), id, nullptr, ImGuiItemFlags_NoNav);
         state.canvas_id = id;
@@ -228,6 +232,8 @@ void document_canvas(document::DocumentHandle const& handle, document::DocumentH
     terms.region = rect_of(window->Rect().Min, window->Rect().Max);
     terms.clip = region.clip;
     terms.pointer_on_region = ImGui::IsWindowHovered();
+    if (focused)
+        terms.scroll_offset = Vec2 { view.scroll_offset[0], view.scroll_offset[1] };
     ToolkitPopupWindow toolkit_window;
     auto term_outcome = term_steps(state.terms, handle, terms, painter, frame.popup_window ? *frame.popup_window : toolkit_window);
     outcome.repaint = outcome.repaint || term_outcome.repaint;
@@ -327,18 +333,18 @@ bool scroll_to_caret(Rect const& view, Rect const& r, ScrollMode mode, float scr
 
 namespace {
 
-void scroll_document_to(document::OpenDocument& document, Rect const& view, cursor::Cursor const& at, ScrollMode mode)
+void scroll_document_to(document::OpenDocument& document, app::DocumentView& shown, Rect const& view, cursor::Cursor const& at, ScrollMode mode)
 {
     auto rect = laid_out_caret_rect(document, at);
     if (!rect)
         return;
-    if (scroll_to_caret(view, *rect, mode, document.scroll_offset))
+    if (scroll_to_caret(view, *rect, mode, shown.scroll_offset))
         document.needs_redraw = true;
 }
 
 }
 
-void show_document_panel(document::DocumentManager& manager, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
+void show_document_panel(document::DocumentManager& manager, app::DocumentViews& views, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const& frame, DocumentPanelOutcome& outcome)
 {
     if (pane_index >= manager.panes.size())
         return;
@@ -363,6 +369,7 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
         documents_bar(pane, pane_index, outcome);
     if (frame.defined_terms && refresh_annotations(*frame.defined_terms, *shown, frame.now))
         outcome.repaint = true;
+    auto& view = views.of(*shown);
 
     {
         auto guard = shown->write();
@@ -379,8 +386,8 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
                 ImGui::SetCursorScreenPos(ImVec2(start.x + (available.x - *width) / 2, start.y));
             if (document.needs_redraw) {
                 Rect pages = pages_area(document);
-                float scroll_x = !pages.is_empty() && pages.width() > available.x ? document.scroll_offset[0] : 0;
-                ImGui::SetNextWindowScroll(ImVec2(scroll_x, document.scroll_offset[1]));
+                float scroll_x = !pages.is_empty() && pages.width() > available.x ? view.scroll_offset[0] : 0;
+                ImGui::SetNextWindowScroll(ImVec2(scroll_x, view.scroll_offset[1]));
             }
             std::string id = "document_pages-" + std::to_string(pane_index);
             // The find bar is drawn over the pages after them: the canvas leaves its clicks to it.
@@ -388,7 +395,7 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
             if (document.focused && frame.find_bar)
                 find_bar = find_bar_rect(frame, ImVec2(start.x + available.x, start.y));
             ImGui::BeginChild(id.c_str(), available, false, ImGuiWindowFlags_HorizontalScrollbar);
-            document_canvas(*shown, std::move(guard), state, frame, outcome, find_bar);
+            document_canvas(*shown, std::move(guard), view, state, frame, outcome, find_bar);
             ImGui::EndChild();
             if (find_bar)
                 find_bar_frame(frame, *find_bar, pane_index);
@@ -403,11 +410,11 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
                 if (target->is_range()) {
                     auto const& a = target->first;
                     auto const& h = target->second;
-                    scroll_document_to(document, pane_clip, h < a ? h : a, ScrollMode::Reveal);
+                    scroll_document_to(document, view, pane_clip, h < a ? h : a, ScrollMode::Reveal);
                     document.selection = cursor::Selection { a, h, false, false, !(a == h) };
                     document.cursor = h;
                 } else {
-                    scroll_document_to(document, pane_clip, target->first, ScrollMode::Reveal);
+                    scroll_document_to(document, view, pane_clip, target->first, ScrollMode::Reveal);
                     document.cursor = target->first;
                 }
                 state.last_caret.reset();
@@ -420,7 +427,7 @@ void show_document_panel(document::DocumentManager& manager, size_t pane_index, 
         if (document.focused) {
             auto last = std::exchange(state.last_caret, std::nullopt);
             if ((last && !(*last == document.cursor)) || state.reveal_caret) {
-                scroll_document_to(document, pane_clip, document.cursor, ScrollMode::Follow);
+                scroll_document_to(document, view, pane_clip, document.cursor, ScrollMode::Follow);
                 state.reveal_caret = false;
             }
         }

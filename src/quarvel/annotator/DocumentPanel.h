@@ -7,6 +7,7 @@
 #include "quarvel/annotator/CaretHighlights.h"
 #include "quarvel/annotator/DefinitionPopup.h"
 #include "quarvel/annotator/PagePainter.h"
+#include "quarvel/DocumentViews.h"
 #include "rendering/tessellation/RowMeshCache.h"
 
 #include <functional>
@@ -82,6 +83,8 @@ struct DocumentPanelOutcome {
     // A tab was clicked, the pages of a document without the focus were pressed, or a
     // definition's link was followed: its document asks for the focus.
     std::optional<document::DocumentHandle> focus;
+    // A locked document's password was submitted: its unlock is to be tried.
+    std::optional<document::DocumentHandle> unlock;
     // Table border resizes, each with its own caret, for the document's editor queue.
     std::vector<std::pair<document::DocumentHandle, cursor::EditRequest>> requests;
     // The pointer rests on a defined term whose popup is not due yet: another frame soon.
@@ -94,7 +97,8 @@ struct DocumentPanelOutcome {
 // a requested reveal and the caret kept in view. Nothing for a pane without a shown tab. The
 // caller fills `state.tessellator`'s atlas texture and size (without a size no text shows
 // that frame) and its pictures before the first pane.
-void show_document_panel(document::DocumentManager&, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const&, DocumentPanelOutcome&);
+// The shown document's view records the scroll area's position and gives it its queued scroll.
+void show_document_panel(document::DocumentManager&, app::DocumentViews&, size_t pane_index, DocumentViewState& state, DocumentPanelFrame const&, DocumentPanelOutcome&);
 
 enum class ScrollMode : uint8_t {
     // The caret's bottom lands a quarter down the view.

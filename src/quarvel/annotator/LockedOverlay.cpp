@@ -77,12 +77,12 @@ bool submit_password(document::LockedContent& locked)
     std::memset(text.data() + typed, 0, text.size() - typed);
     text.resize(typed);
     locked.unlocking = true;
-    locked.unlock_requested = true;
     return true;
 }
 
-void show_locked_overlay(document::OpenDocument& document)
+bool show_locked_overlay(document::OpenDocument& document)
 {
+    bool submitted = false;
     auto overlay = locked_overlay(document);
     ImGui::BeginChild("locked_overlay", ImVec2(0, 0), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImVec2 const size = ImGui::GetContentRegionAvail();
@@ -128,7 +128,7 @@ void show_locked_overlay(document::OpenDocument& document)
             bool const entered = platform::text_field("##locked_password", buffer, ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_NoUndoRedo, hint.c_str());
             bool const released = ImGui::IsItemDeactivated();
             if (entered)
-                submit_password(locked);
+                submitted = submit_password(locked);
             if (entered || released) {
                 if (ImGui::GetActiveID() == ImGui::GetItemID())
                     ImGui::ClearActiveID();
@@ -138,6 +138,7 @@ void show_locked_overlay(document::OpenDocument& document)
     }
     ImGui::EndGroup();
     ImGui::EndChild();
+    return submitted;
 }
 
 }

@@ -35,14 +35,15 @@ inline constexpr float overlay_lock_size = 300;
 inline constexpr size_t password_field_size = 256;
 std::span<char> password_field_buffer(document::LockedContent&);
 
-// Ends typing: the text is cut at its terminator and the unlock requested. An empty text
-// requests nothing and stays in the field (false).
+// Ends typing: the text is cut at its terminator and waits for the unlock attempt. An empty
+// text submits nothing and stays in the field (false).
 bool submit_password(document::LockedContent&);
 
 // The overlay in the toolkit, in a child region filling the canvas region: a sixth of its
 // height down, the large lock, the message and, for a PDF, the password field. The focused
 // document's field takes the keyboard when no other widget holds it; Enter submits. The
-// toolkit's own copies of the typed text are wiped when the field lets go of it.
-void show_locked_overlay(document::OpenDocument&);
+// toolkit's own copies of the typed text are wiped when the field lets go of it. True when a
+// password was submitted, for the caller to ask for the unlock.
+bool show_locked_overlay(document::OpenDocument&);
 
 }

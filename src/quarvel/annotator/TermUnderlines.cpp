@@ -79,7 +79,7 @@ Color TermUnderlines::hover_fill(Color c)
     return Color { scaled(c.r), scaled(c.g), scaled(c.b), scaled(c.a) };
 }
 
-void term_activity_step(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame)
+void term_activity_step(TermViewState& state, TermFrame const& frame)
 {
     if (frame.input_events)
         state.last_input_at = frame.now;
@@ -88,11 +88,11 @@ void term_activity_step(TermViewState& state, document::DocumentHandle const& ha
         state.pointer_moved_at = frame.now;
     }
     {
-        auto document = handle.read();
         bool offset_moved = false;
-        if (document->focused && (document->scroll_offset[0] != state.last_scroll_offset[0] || document->scroll_offset[1] != state.last_scroll_offset[1])) {
-            state.last_scroll_offset[0] = document->scroll_offset[0];
-            state.last_scroll_offset[1] = document->scroll_offset[1];
+        auto const& offset = frame.scroll_offset;
+        if (offset && (offset->x != state.last_scroll_offset[0] || offset->y != state.last_scroll_offset[1])) {
+            state.last_scroll_offset[0] = offset->x;
+            state.last_scroll_offset[1] = offset->y;
             state.scroll_changed_at = frame.now;
             offset_moved = true;
         }
@@ -262,7 +262,7 @@ std::optional<document::DocumentHandle> term_navigation_step(TermViewState& stat
 TermStepsOutcome term_steps(TermViewState& state, document::DocumentHandle const& handle, TermFrame const& frame, Painter& painter, PopupWindow& window)
 {
     TermStepsOutcome outcome;
-    term_activity_step(state, handle, frame);
+    term_activity_step(state, frame);
     if (!term_annotation_step(state, handle, frame, painter, window, outcome))
         term_open_popup_step(state, frame, painter, window);
     outcome.focus = term_navigation_step(state);

@@ -39,6 +39,8 @@ struct TermFrame {
     Rect clip {};
     // The region's layer is the one under the pointer (no window over it).
     bool pointer_on_region { true };
+    // The scroll area's position, for the focused document only.
+    std::optional<Vec2> scroll_offset;
 };
 
 struct TermStepsOutcome {
@@ -51,7 +53,7 @@ struct TermStepsOutcome {
 // The activity step: notes input, scrolling (of the focused document, or a wheel outside the
 // popup) and zooming, and closes the popup after a scroll or zoom within the delay or after
 // typing since the pointer last moved.
-void term_activity_step(TermViewState&, document::DocumentHandle const&, TermFrame const&);
+void term_activity_step(TermViewState&, TermFrame const&);
 
 // The annotation step: underlines the document's uses that lie wholly in view and shows the
 // popup of the use under a resting pointer. True when it showed the popup. Nothing without

@@ -13,6 +13,48 @@
 
 namespace quarvel::app {
 
+namespace {
+
+// A dialog of the platform's or the application's, or the closing question, takes the input.
+bool input_held_by_dialog(Application const& application)
+{
+    return application.dialogs.is_open() || application.modal.has_value() || application.closing.state() == ClosingQuestion::State::Asking;
+}
+
+bool carry_out_window_command(Application& application, WindowCommand command)
+{
+    switch (command) {
+    case WindowCommand::OpenNewWindow:
+        application.open_new_window();
+        break;
+    case WindowCommand::NewDocument:
+        application.new_document(std::nullopt);
+        break;
+    case WindowCommand::PickFolder:
+        application.show_folder_dialog();
+        break;
+    case WindowCommand::OpenMatterDialog:
+        application.modal = Modal(Modal::Matter {});
+        break;
+    case WindowCommand::ShowOpenDialog:
+        application.show_open_dialog();
+        break;
+    case WindowCommand::ShowSaveAs:
+        application.show_save_as_dialog();
+        break;
+    case WindowCommand::ShowSaveAsAfterRefusal:
+        application.save_as_after_refused_save();
+        break;
+    case WindowCommand::CloseFocused:
+        if (auto focused = application.document_manager.focused())
+            close_tab(application, *focused);
+        break;
+    }
+    return input_held_by_dialog(application);
+}
+
+}
+
 // The frame step handle_keys: the window's shortcuts, zoom gestures and the document's keys, then what they ask
 // of the application.
 void Application::handle_frame_input(Frame& frame)
@@ -30,45 +72,23 @@ void Application::handle_frame_input(Frame& frame)
     shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
-    handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
-
-    if (commands.take_any<command::OpenNewWindow>())
-        open_new_window();
-    if (commands.take_any<command::NewDocument>())
-        new_document(std::nullopt);
-    if (commands.take_any<command::PickFolder>())
-        show_folder_dialog();
-    if (commands.take_any<command::OpenMatterDialog>())
-        modal = Modal(Modal::Matter {});
-    if (commands.take_any<command::ShowOpenDialog>())
-        show_open_dialog();
-    if (auto save_as = commands.take<command::ShowSaveAs>(); !save_as.empty()) {
-        bool const refused = std::any_of(save_as.begin(), save_as.end(), [](auto const& command) { return command.refused; });
-        if (refused)
-            save_as_after_refused_save();
-        else
-            show_save_as_dialog();
-    }
-    if (commands.take_any<command::RestartCaretBlink>())
+    if (handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame).document_steps)
         caret_epoch = rendering::monotonic_now();
-    if (commands.take_any<command::CloseFocused>()) {
-        if (auto focused = document_manager.focused())
-            close_tab(*this, *focused);
-    }
 }
 
 platform::KeyboardState Application::keyboard_state() const
 {
-    auto const& library = document_manager.library;
     // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
-    bool const field_asked = (active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
-        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && commands.has<command::FocusAssistantInput>())
+    bool const field_asked = (active_tool == ToolPanel::Library && commands.has<command::FocusLibraryRename>())
+        || (find_bar.open && commands.search_focus_asked(command::SearchField::FindBar))
+        || (active_tool == ToolPanel::Searcher && commands.search_focus_asked(command::SearchField::SearchPanel))
+        || (assistant_visible && commands.has<command::FocusAssistantInput>())
         || platform::DialogFocus::field_requested();
     // A text field of the toolkit that is active and was drawn in this frame.
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
     bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
     bool const has_context = toolkit != nullptr;
-    bool const dialog_open = dialogs.is_open() || modal.has_value() || closing.state() == ClosingQuestion::State::Asking;
+    bool const dialog_open = input_held_by_dialog(*this);
     return platform::KeyboardState {
         .menu = menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,
@@ -106,6 +126,7 @@ ShortcutTargets Application::shortcut_targets()
 {
     return ShortcutTargets {
         .documents = document_manager,
+        .views = document_views,
         .editor = editor,
         .document_steps = document_steps,
         .pasteboard = pasteboard,
@@ -115,6 +136,7 @@ ShortcutTargets Application::shortcut_targets()
         .assistant_open = assistant_visible,
         .comparison = comparison,
         .commands = commands,
+        .run_window = [this](WindowCommand command) { return carry_out_window_command(*this, command); },
     };
 }
 

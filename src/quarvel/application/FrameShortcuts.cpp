@@ -20,13 +20,13 @@ using platform::Modifiers;
 // While the find bar is open its keys come first: Escape closes it; in its field Shift+Enter
 // and Enter go to the previous and next match, or Enter replaces and goes on when it shows a
 // replacement. Whether it took the press.
-bool find_bar_key(SearchBar& bar, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
+bool find_bar_key(SearchBar& bar, FrameCommands& commands, KeyPress const& press, std::optional<document::DocumentHandle> const& focused, document::Editor& editor)
 {
     if (!bar.open)
         return false;
     if (press.key == Key::Escape && press.modifiers == Modifiers::none()) {
         bar.open = false;
-        bar.focus_request = false;
+        (void)commands.take_search_focus(bar.field);
         bar.has_focus = false;
         return true;
     }
@@ -53,43 +53,39 @@ std::string selected_text(document::DocumentHandle const& handle)
     return document->canvas.selected_text(document->selection);
 }
 
-// A command of the window's, at its turn among the frame's keys.
-void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
+// A command of the window's, at its turn among the frame's keys. True when a dialog or a
+// question now holds the input.
+bool run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame const& frame)
 {
     document::DocumentManager& documents = targets.documents;
     FrameCommands& commands = targets.commands;
     auto const focused = documents.focused();
+    auto window = [&](WindowCommand command) { return targets.run_window && targets.run_window(command); };
     // Zoom keys act at the pointer, and only over the pages.
-    auto zoom = [&](void (document::DocumentManager::*step)(float, float)) {
+    auto zoom = [&](std::optional<float> (document::DocumentManager::*step)(float, float)) {
         if (frame.pointer_x && frame.pointer_y)
-            (documents.*step)(*frame.pointer_x, *frame.pointer_y);
+            follow_zoom(targets, (documents.*step)(*frame.pointer_x, *frame.pointer_y));
     };
     switch (id) {
     case CommandId::new_document:
-        commands.push(command::NewDocument {});
-        break;
+        return window(WindowCommand::NewDocument);
     case CommandId::new_window:
-        commands.push(command::OpenNewWindow {});
-        break;
+        return window(WindowCommand::OpenNewWindow);
     case CommandId::open_document:
-        commands.push(command::ShowOpenDialog {});
-        break;
+        return window(WindowCommand::ShowOpenDialog);
     case CommandId::open_folder:
-        commands.push(command::PickFolder {});
-        break;
+        return window(WindowCommand::PickFolder);
     case CommandId::open_matter:
-        commands.push(command::OpenMatterDialog {});
-        break;
+        return window(WindowCommand::OpenMatterDialog);
     case CommandId::save:
         if (request_save_of_focused(documents, commands) == SaveRoute::SaveAs)
-            commands.push(command::ShowSaveAs { .refused = true });
+            return window(WindowCommand::ShowSaveAsAfterRefusal);
         break;
     case CommandId::save_as:
-        commands.push(command::ShowSaveAs {});
-        break;
+        return window(WindowCommand::ShowSaveAs);
     case CommandId::close_document:
         if (focused)
-            commands.push(command::CloseFocused {});
+            return window(WindowCommand::CloseFocused);
         break;
     case CommandId::set_as_original:
         if (focused)
@@ -102,10 +98,10 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
         }
         break;
     case CommandId::find:
-        show_find_bar(targets.find_bar, ReplaceRow::Hidden);
+        show_find_bar(targets.find_bar, targets.commands, ReplaceRow::Hidden);
         break;
     case CommandId::replace:
-        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
+        show_find_bar(targets.find_bar, targets.commands, ReplaceRow::ShownEmpty);
         break;
     case CommandId::find_in_files:
         show_searcher(targets);
@@ -138,19 +134,21 @@ void run_window_command(CommandId id, ShortcutTargets& targets, ShortcutFrame co
         zoom(&document::DocumentManager::reset_zoom);
         break;
     case CommandId::page_down:
-        documents.scroll_focused_by(-frame.content_height);
+        scroll_focused_by(targets, -frame.content_height);
         break;
     case CommandId::page_up:
-        documents.scroll_focused_by(frame.content_height);
+        scroll_focused_by(targets, frame.content_height);
         break;
     default:
         break;
     }
+    return false;
 }
 
 // The wheel with Ctrl held and trackpad magnification zoom at the pointer.
-void zoom_event(document::DocumentManager& documents, InputEvent const& event, ShortcutFrame const& frame)
+void zoom_event(ShortcutTargets& targets, InputEvent const& event, ShortcutFrame const& frame)
 {
+    document::DocumentManager& documents = targets.documents;
     if (!frame.pointer_x || !frame.pointer_y)
         return;
     bool zoom_in = false;
@@ -162,19 +160,19 @@ void zoom_event(document::DocumentManager& documents, InputEvent const& event, S
     else
         return;
     if (zoom_in)
-        documents.zoom_in(*frame.pointer_x, *frame.pointer_y);
+        follow_zoom(targets, documents.zoom_in(*frame.pointer_x, *frame.pointer_y));
     else
-        documents.zoom_out(*frame.pointer_x, *frame.pointer_y);
+        follow_zoom(targets, documents.zoom_out(*frame.pointer_x, *frame.pointer_y));
 }
 
 }
 
-void handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
+ShortcutsTaken handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, ShortcutFrame const& frame)
 {
     document::DocumentManager& documents = targets.documents;
     if (auto const& pinch = input.pinch()) {
-        documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor);
-        return;
+        follow_zoom(targets, documents.zoom_by(pinch->centre_x, pinch->centre_y, pinch->zoom_factor));
+        return {};
     }
     size_t const steps_before = targets.document_steps.size();
     // One event at a time, in the order they came: each command acts before the next is read,
@@ -185,14 +183,15 @@ void handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, Sh
         bool const to_document = focused && !frame.text_field_has_keyboard && frame.canvas_focus == CanvasFocus::Yes;
         switch (event.kind) {
         case InputEventKind::Key: {
-            if (find_bar_key(targets.find_bar, event.press, focused, targets.editor))
+            if (find_bar_key(targets.find_bar, targets.commands, event.press, focused, targets.editor))
                 break;
             auto const id = command_for(event.press.key, event.press.modifiers);
             if (!id)
                 break;
-            if (command_entry(*id).scope == CommandScope::Window)
-                run_window_command(*id, targets, frame);
-            else if (to_document && is_document_command(*id))
+            if (command_entry(*id).scope == CommandScope::Window) {
+                if (run_window_command(*id, targets, frame))
+                    return { .document_steps = targets.document_steps.size() > steps_before };
+            } else if (to_document && is_document_command(*id))
                 targets.document_steps.push_back({ .document = focused->weak(), .command = *id, .extend = event.press.modifiers.has_shift() });
             break;
         }
@@ -202,12 +201,11 @@ void handle_frame_shortcuts(ShortcutTargets targets, InputQueue const& input, Sh
             break;
         case InputEventKind::Wheel:
         case InputEventKind::Zoom:
-            zoom_event(documents, event, frame);
+            zoom_event(targets, event, frame);
             break;
         }
     }
-    if (targets.document_steps.size() > steps_before)
-        targets.commands.push(command::RestartCaretBlink {});
+    return { .document_steps = targets.document_steps.size() > steps_before };
 }
 
 }

@@ -38,9 +38,14 @@ struct ShortcutFrame {
 // events zoom at the pointer. Zoom stays within 0.1 and 4.
 //
 // The window's commands that the application carries out (a dialog, a new document, Save As,
-// closing the tab) go on the command list, to run after the shortcuts. Ctrl+S never writes: it
-// asks for the focused document's save, which the frame's save step carries out once, or for
-// Save As when Save may not write over the file.
-void handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
+// closing the tab) run at their turn through the targets' runner; once one leaves a dialog or
+// a question holding the input, the frame's later events are its and none is taken here.
+// Ctrl+S never writes: it asks for the focused document's save, which the frame's save step
+// carries out once, or for Save As when Save may not write over the file.
+struct ShortcutsTaken {
+    // The keys gave the focused document steps: the caret blink starts again.
+    bool document_steps { false };
+};
+ShortcutsTaken handle_frame_shortcuts(ShortcutTargets, platform::InputQueue const&, ShortcutFrame const&);
 
 }

@@ -271,19 +271,17 @@ void Application::request_pdf_pages()
 {
     auto documents = document_manager.documents();
     document::request_pages(documents, loader_requests);
-    auto focused = document_manager.focused();
-    if (!focused)
-        return;
-    std::optional<document::DocumentHandle> unlock;
-    {
-        auto document = focused->write();
-        if (document->is_pdf && document->locked && document->locked->unlock_requested) {
-            document->locked->unlock_requested = false;
-            unlock = *focused;
-        }
+    // A document closed since its password was submitted is passed over.
+    for (auto const& asked : commands.take<command::UnlockDocument>()) {
+        if (std::find(documents.begin(), documents.end(), asked.document) == documents.end())
+            continue;
+        bool const locked_pdf = [&] {
+            auto document = asked.document.read();
+            return document->is_pdf && document->locked;
+        }();
+        if (locked_pdf)
+            (void)send_loader_request(loader_requests, document::request::Unlock { asked.document });
     }
-    if (unlock)
-        (void)send_loader_request(loader_requests, document::request::Unlock { *unlock });
 }
 
 }

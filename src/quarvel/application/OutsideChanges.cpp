@@ -145,11 +145,14 @@ bool OutsideChanges::take_reload(Application& application, document::OpenDocumen
     loaded.file_name = open.file_name;
     loaded.focused = open.focused;
     loaded.active = open.active;
-    loaded.pinned = open.pinned;
     loaded.zoom = open.zoom;
     loaded.drawn_zoom = open.zoom;
     loaded.needs_redraw = true;
     open = std::move(loaded);
+    // The new reading shows from its top; the tab keeps its pin.
+    auto& view = application.document_views.of(*handle);
+    view.scroll_offset[0] = 0;
+    view.scroll_offset[1] = 0;
     std::erase_if(m_seen, [&](Seen const& seen) { return seen.document.lock() == *handle; });
     application.notify(stdx::quoted(open.file_name) + ": " + std::string(tr("info.outside.read_again")));
     return true;

@@ -101,7 +101,7 @@ void draw_panes(Application& application, Frame& frame)
             panel.searched = find_bar.search.results->front().document;
             panel.matches = find_bar.search.results->front().matches;
         }
-        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, frame.fonts, application.frame_started_at); };
+        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, application.commands, frame.fonts, application.frame_started_at); };
         panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
     }
     panel.defined_terms = &application.defined_terms;
@@ -124,7 +124,7 @@ void draw_panes(Application& application, Frame& frame)
     };
     panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application, frame, index); };
     annotator::DocumentPanelOutcome outcome;
-    auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
+    auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, application.document_views, index, application.view, panel, outcome); };
     bool resized = std::exchange(application.drawn_panes, count) != count;
     auto widths = pane_widths(layout.remaining().width(), count, resized);
     platform::PanelFrame panel_frame { .fill = pane_fill };
@@ -145,6 +145,8 @@ void draw_panes(Application& application, Frame& frame)
     // A clicked tab takes the focus in the next frame's focus step.
     if (outcome.focus)
         application.commands.push(command::FocusDocument { *outcome.focus });
+    if (outcome.unlock)
+        application.commands.push(command::UnlockDocument { *outcome.unlock });
     // Applied with the next frame's edits, after those queued before them.
     for (auto& [handle, request] : outcome.requests)
         application.editor.queue_request(handle, std::move(request));

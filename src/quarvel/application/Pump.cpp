@@ -61,7 +61,6 @@ void AssistantState::end_run()
     agent_events.reset();
     context_sender.reset();
     run_cancel.reset();
-    context_requested = false;
     context_documents.clear();
     repeated_text.reset();
 }
@@ -133,12 +132,21 @@ void redline_comparison_texts(PumpState& state)
     state.commands.push(command::FocusDocument { handle });
 }
 
-// Step 5. Whether the run finished in this frame.
-bool drain_agent_events(PumpState& state)
+// What the run's events of a frame asked for.
+struct Drained {
+    // The run finished in this frame.
+    bool finished { false };
+    // The run asked for the list of open documents.
+    bool context_asked { false };
+};
+
+// Step 5.
+Drained drain_agent_events(PumpState& state)
 {
     auto& assistant = state.assistant;
     if (!assistant.agent_events)
-        return false;
+        return {};
+    bool context_asked = false;
     std::vector<AgentEvent> events;
     while (auto event = assistant.agent_events->try_receive())
         events.push_back(std::move(*event));
@@ -171,7 +179,7 @@ bool drain_agent_events(PumpState& state)
                     assistant.conversation->push(ChatMessage { Role::Tool, payload.content, std::nullopt, std::move(payload.tool_call_id) });
                     assistant.chat_entries.push_back({ ChatEntry::Tool { std::move(payload.name), std::move(payload.content) } });
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::ContextRequest>) {
-                    assistant.context_requested = true;
+                    context_asked = true;
                 } else if constexpr (std::is_same_v<Payload, assistant::Usage>) {
                 } else if constexpr (std::is_same_v<Payload, AgentEvent::Finished>) {
                     finished = true;
@@ -191,7 +199,7 @@ bool drain_agent_events(PumpState& state)
         assistant.agent_events.reset();
         assistant.context_sender.reset();
     }
-    return finished;
+    return { finished, context_asked };
 }
 
 std::string stale_edit_text(DocumentHandle const& target)
@@ -279,10 +287,10 @@ void apply_document_actions(PumpState& state)
 }
 
 // Step 7.
-void answer_context_request(PumpState& state)
+void answer_context_request(PumpState& state, bool asked)
 {
     auto& assistant = state.assistant;
-    if (!assistant.context_requested)
+    if (!asked)
         return;
     assistant::ToolContext context;
     auto open = state.documents.unique_documents();
@@ -296,7 +304,6 @@ void answer_context_request(PumpState& state)
         assistant.context_documents = std::move(open);
         (void)assistant.context_sender->send(std::move(context));
     }
-    assistant.context_requested = false;
 }
 
 // Step 8.
@@ -326,9 +333,9 @@ void pump_background(PumpState& state)
     if (state.hooks.refresh_caret_formatting)
         state.hooks.refresh_caret_formatting();
     bool was_running = state.assistant.running();
-    drain_agent_events(state);
+    Drained const drained = drain_agent_events(state);
     apply_document_actions(state);
-    answer_context_request(state);
+    answer_context_request(state, drained.context_asked);
     open_run_redlines(state, was_running);
     state.assistant.redlines.keep_current(state.documents, rendering::monotonic_now(), state.blackline);
 }

@@ -31,7 +31,6 @@ struct AssistantState {
     std::vector<assistant::DocumentAction> pending_actions;
     assistant::AgentStatus agent_status;
     std::shared_ptr<assistant::SharedConversation> conversation { std::make_shared<assistant::SharedConversation>() };
-    bool context_requested { false };
     // The documents the run edited, each once, in the order of their first edit.
     std::vector<document::DocumentHandle> agent_edited_documents;
     // The document list of the run's last context answer: the indices of the run's actions

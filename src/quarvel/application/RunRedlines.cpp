@@ -25,11 +25,8 @@ void replace_content(DocumentHandle const& tab, document::OpenDocument built, Fr
         focus->push(command::FocusDocument { tab });
     built.focused = record->focused;
     built.active = record->active;
-    built.pinned = record->pinned;
     built.zoom = record->zoom;
     built.drawn_zoom = record->zoom;
-    built.scroll_offset[0] = record->scroll_offset[0];
-    built.scroll_offset[1] = record->scroll_offset[1];
     built.needs_redraw = true;
     *record = std::move(built);
 }

@@ -349,7 +349,6 @@ void AssistantPanel::new_chat(Application& application)
     state.chat_entries.clear();
     state.streaming_text.clear();
     state.pending_actions.clear();
-    state.context_requested = false;
 }
 
 bool AssistantPanel::chat_shows(AssistantState const& state, std::string_view text)

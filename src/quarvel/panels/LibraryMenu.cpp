@@ -174,7 +174,7 @@ void commit_library_rename(Application& application)
     if (result.outcome == Outcome::Refused) {
         // The field stays, with the reason under it, for another name.
         library.rename_message = result.message;
-        library.rename_focus_requested = true;
+        application.commands.push(command::FocusLibraryRename {});
         application.errors.push_back(stdx::concat({ tr("errors.library.rename"), ": ", result.message }));
         return;
     }
@@ -246,7 +246,7 @@ void perform_library_clicks(Application& application, LibraryClicks clicks)
     }
     case LibraryCommand::Rename:
         manager.library.renaming = std::pair(handle, handle.read()->file_name);
-        manager.library.rename_focus_requested = true;
+        application.commands.push(command::FocusLibraryRename {});
         manager.library.rename_message.reset();
         break;
     case LibraryCommand::Delete:

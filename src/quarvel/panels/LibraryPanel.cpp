@@ -73,7 +73,7 @@ void LibraryPanel::show(Application& application, platform::InterfaceFonts const
 {
     if (!application.has_library_location()) {
         application.document_manager.library.rename_has_focus = false;
-        application.document_manager.library.rename_focus_requested = false;
+        (void)application.commands.take_any<command::FocusLibraryRename>();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(invitation_spacing, invitation_spacing));
         auto text = tr("tools.library.you_have_not_yet_opened_a_folder");
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -95,7 +95,7 @@ void LibraryPanel::show(Application& application, platform::InterfaceFonts const
         // A field that is not drawn (its folder closed, its document gone) holds no keyboard.
         auto& library = application.document_manager.library;
         library.rename_has_focus = false;
-        library.rename_focus_requested = false;
+        (void)application.commands.take_any<command::FocusLibraryRename>();
     }
     perform_library_clicks(application, std::move(clicks));
 }

@@ -55,10 +55,8 @@ void rename_field(Application& application, document::LibraryDocumentView const&
     std::memcpy(buffer.data(), typed.data(), std::min(typed.size(), buffer.size() - 1));
 
     ImGui::BeginGroup();
-    if (library.rename_focus_requested) {
+    if (application.commands.take_any<command::FocusLibraryRename>())
         ImGui::SetKeyboardFocusHere();
-        library.rename_focus_requested = false;
-    }
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - rename_field_margin, 1.0f));
     (void)platform::text_field("##library_rename", buffer);
     library.rename_has_focus = ImGui::IsItemActive();

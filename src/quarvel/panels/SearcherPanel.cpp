@@ -183,7 +183,7 @@ void SearcherPanel::open_hit(Application& application, size_t result, size_t hit
 void SearcherPanel::show(Application& application, Frame& frame)
 {
     auto& bar = application.search_panel;
-    auto fields = search_query_field(bar, frame.fonts, application.frame_started_at);
+    auto fields = search_query_field(bar, application.commands, frame.fonts, application.frame_started_at);
     if (!fields.search_allowed && !fields.presses.replace && !fields.presses.replace_all)
         return;
     if (fields.presses.replace_all)

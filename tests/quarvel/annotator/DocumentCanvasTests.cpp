@@ -71,15 +71,11 @@ TEST(DocumentCanvas, NoPagesGiveTheBaseHeightAndNothingPainted)
 {
     auto record = laid_out(make_document(paragraphs_xml(1)));
     set_page_sizes(record, {});
-    record.pending_scroll = 0.0f;
     Tessellator tessellator;
     TracePainter painter;
     auto placement = place_and_paint_pages(record, tessellator, painter, region_at({ 0, 0 }, Rect { 0, 0, 800, 600 }));
     EXPECT_EQ(placement.min_size, (Vec2 { 0, 20 }));
     EXPECT_TRUE(painter.lines().empty());
-    // A queued scroll of 0 is taken like any other.
-    EXPECT_EQ(placement.scroll_by, 0.0f);
-    EXPECT_FALSE(record.pending_scroll.has_value());
 }
 
 TEST(DocumentCanvas, DebugOutlines)

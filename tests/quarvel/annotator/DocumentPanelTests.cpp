@@ -122,6 +122,9 @@ TEST(DocumentPanel, StatisticsWaitForTypingToStopAndSayWhen)
 
 namespace {
 
+// How the documents of these tests show, as the application keeps it.
+app::DocumentViews views;
+
 // The panels of every pane in one window, as the frame loop draws them.
 void draw_panes(document::DocumentManager& manager, DocumentViewState& state, DocumentPanelOutcome& outcome, DocumentPanelFrame frame = {})
 {
@@ -130,7 +133,7 @@ void draw_panes(document::DocumentManager& manager, DocumentViewState& state, Do
     ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
     frame.now = rendering::monotonic_now();
     for (size_t pane = 0; pane < manager.panes.size(); ++pane)
-        show_document_panel(manager, pane, state, frame, outcome);
+        show_document_panel(manager, views, pane, state, frame, outcome);
 }
 
 // Runs the panels in one frame of the headless toolkit; gives the number of child regions the
@@ -197,7 +200,7 @@ TEST(DocumentPanel, PaintsThePagesAndRevealsARangeAtItsHead)
     EXPECT_TRUE(record->selection.active);
     EXPECT_EQ(record->selection.primary, anchor);
     EXPECT_EQ(record->selection.secondary, head);
-    EXPECT_GT(record->scroll_offset[1], 0.0f);
+    EXPECT_GT(views.of(handle).scroll_offset[1], 0.0f);
     EXPECT_TRUE(record->needs_redraw);
     EXPECT_FALSE(record->scroll_target.has_value());
 }

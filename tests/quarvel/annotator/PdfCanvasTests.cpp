@@ -352,7 +352,7 @@ TEST(PdfCanvas, ALockedPdfShowsAnEmptyCanvasAndAsksForItsPassword)
         EXPECT_EQ(guard->locked->password, std::string(typed));
         // While the attempt waits the field takes nothing.
         EXPECT_TRUE(password_field_buffer(*guard->locked).empty());
-        EXPECT_TRUE(std::exchange(guard->locked->unlock_requested, false));
+        EXPECT_TRUE(guard->locked->unlocking);
     };
 
     // A wrong password: nothing answers, the overlay stays with an empty field.
@@ -397,7 +397,7 @@ TEST(PdfCanvas, AnEmptyPasswordRequestsNothingAndOtherLockedFilesHaveNoField)
     EXPECT_FALSE(submit_password(locked));
     auto buffer = password_field_buffer(locked);
     EXPECT_FALSE(submit_password(locked));
-    EXPECT_FALSE(locked.unlock_requested);
+    EXPECT_FALSE(locked.unlocking);
     // Typing never moves the field's characters.
     EXPECT_EQ(password_field_buffer(locked).data(), buffer.data());
 }
@@ -433,12 +433,13 @@ TEST(LockedOverlay, TheFieldTypesIntoTheDocumentAndEnterLeavesNoCopyInTheToolkit
     sealed_pdf.needs_password = true;
     auto record = OpenDocument::from_pdf(std::move(sealed_pdf));
     record.focused = true;
+    size_t submitted = 0;
     auto frame = [&] {
         toolkit.frame(ImVec2(-1, -1), false, [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(800, 600));
             ImGui::Begin("canvas");
-            show_locked_overlay(record);
+            submitted += show_locked_overlay(record) ? 1 : 0;
             ImGui::End();
         });
     };
@@ -458,7 +459,7 @@ TEST(LockedOverlay, TheFieldTypesIntoTheDocumentAndEnterLeavesNoCopyInTheToolkit
     io.KeysDown[enter] = false;
     frame();
     EXPECT_EQ(record.locked->password, "openpassword");
-    EXPECT_TRUE(record.locked->unlock_requested);
+    EXPECT_EQ(submitted, 1u);
     EXPECT_TRUE(record.locked->unlocking);
     auto const& state = GImGui->InputTextState;
     EXPECT_FALSE(holds_anything(state.TextW));
@@ -507,7 +508,7 @@ TEST(LockedOverlay, TheLargeLockStartsASixthDown)
                 ImGui::SetNextWindowPos(ImVec2(0, 0));
                 ImGui::SetNextWindowSize(ImVec2(800, 660));
                 ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
-                show_locked_overlay(c.record);
+                (void)show_locked_overlay(c.record);
                 for (ImGuiWindow* window : GImGui->Windows) {
                     if (window->ParentWindow && std::string_view(window->Name).find("locked_overlay") != std::string_view::npos)
                         overlay = window;

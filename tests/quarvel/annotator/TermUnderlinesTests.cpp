@@ -56,6 +56,9 @@ struct Fixture {
         return Vec2 { (rect.min_x + rect.max_x) / 2, (rect.min_y + rect.max_y) / 2 };
     }
 
+    // The focused document's scroll position in the frames made.
+    Vec2 scroll { 0, 0 };
+
     TermFrame frame(rendering::MonotonicTime now, std::optional<Vec2> pointer, bool input = true) const
     {
         TermFrame f;
@@ -64,6 +67,8 @@ struct Fixture {
         f.pointer = pointer;
         f.region = Rect { -1e6f, -1e6f, 1e6f, 1e6f };
         f.clip = f.region;
+        // The fixture's document has the focus: its scroll counts.
+        f.scroll_offset = scroll;
         return f;
     }
 
@@ -231,7 +236,7 @@ TEST(TermUnderlines, ThePopupLingersThenClosesAndScrollOrZoomCloseIt)
     f.run(f.frame(f.t0 + 20s, at));
     f.run(f.frame(f.t0 + 21s, at, false));
     ASSERT_TRUE(f.state.popup);
-    f.here.write()->scroll_offset[1] = 40;
+    f.scroll = Vec2 { 0, 40 };
     f.run(f.frame(f.t0 + 21s + 10ms, at, false));
     EXPECT_FALSE(f.state.popup);
     f.run(f.frame(f.t0 + 30s, at, false));

@@ -17,15 +17,20 @@ namespace {
 
 struct Shortcuts {
     document::DocumentManager documents;
+    app::DocumentViews views;
     document::Editor editor;
     app::DocumentSteps steps;
     platform::MemoryPasteboard pasteboard;
     app::SearchBar find_bar;
-    app::SearchBar search_panel;
+    app::SearchBar search_panel { .field = app::command::SearchField::SearchPanel };
     std::optional<app::ToolPanel> tool { app::ToolPanel::Library };
     bool assistant_open { true };
-    // What the last run asked for.
+    // What the last run asked for, and the window's commands it ran.
     app::FrameCommands commands;
+    std::vector<app::WindowCommand> window_ran;
+    app::ShortcutsTaken taken;
+    // Whether a window command leaves a dialog holding the input.
+    bool dialog_opens { false };
     app::ComparisonTexts comparison;
     DocumentHandle handle;
     app::ShortcutFrame frame;
@@ -50,8 +55,13 @@ struct Shortcuts {
     app::FrameCommands run(platform::InputQueue& input)
     {
         commands = {};
-        app::ShortcutTargets targets { documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands };
-        app::handle_frame_shortcuts(targets, input, frame);
+        window_ran.clear();
+        app::ShortcutTargets targets { documents, views, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands,
+            [this](app::WindowCommand command) {
+                window_ran.push_back(command);
+                return dialog_opens;
+            } };
+        taken = app::handle_frame_shortcuts(targets, input, frame);
         return commands;
     }
 
@@ -173,7 +183,7 @@ TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
             c.prepare(*document);
         }
         auto requests = s.run({ press(Key::S, ctrl) });
-        EXPECT_EQ(requests.has<app::command::ShowSaveAs>(), c.route == SaveRoute::SaveAs) << c.name;
+        EXPECT_EQ(s.window_ran == std::vector { app::WindowCommand::ShowSaveAsAfterRefusal }, c.route == SaveRoute::SaveAs) << c.name;
         EXPECT_EQ(requests.save_asked(s.handle), c.route == SaveRoute::SaveRequested) << c.name;
         EXPECT_FALSE(std::filesystem::exists("/tmp/quarvel-never-written.docx")) << c.name << ": the key itself writes nothing";
     }
@@ -184,38 +194,50 @@ TEST(FrameShortcuts, SaveRequestsOneWriteOrSaveAs)
     EXPECT_TRUE(none_asked.empty());
     Shortcuts s;
     auto requests = s.run({ press(Key::S, ctrl | shift) });
-    EXPECT_TRUE(requests.has<app::command::ShowSaveAs>());
+    EXPECT_EQ(s.window_ran, std::vector { app::WindowCommand::ShowSaveAs });
     EXPECT_FALSE(requests.save_asked(s.handle));
 }
 
-TEST(FrameShortcuts, FileKeysBecomeCommands)
+TEST(FrameShortcuts, FileKeysRunTheWindowsCommandsAtTheirTurn)
 {
+    using app::WindowCommand;
     struct Case {
         InputEvent key;
-        app::FrameCommand asked;
+        WindowCommand command;
     };
     Case const cases[] = {
-        { press(Key::N, ctrl | shift), app::command::OpenNewWindow {} },
-        { press(Key::N, ctrl), app::command::NewDocument {} },
-        { press(Key::O, ctrl | shift), app::command::PickFolder {} },
-        { press(Key::M, ctrl | shift), app::command::OpenMatterDialog {} },
-        { press(Key::O, ctrl), app::command::ShowOpenDialog {} },
-        { press(Key::S, ctrl | shift), app::command::ShowSaveAs {} },
+        { press(Key::N, ctrl | shift), WindowCommand::OpenNewWindow },
+        { press(Key::N, ctrl), WindowCommand::NewDocument },
+        { press(Key::O, ctrl | shift), WindowCommand::PickFolder },
+        { press(Key::M, ctrl | shift), WindowCommand::OpenMatterDialog },
+        { press(Key::O, ctrl), WindowCommand::ShowOpenDialog },
+        { press(Key::S, ctrl | shift), WindowCommand::ShowSaveAs },
+        { press(Key::F4, ctrl), WindowCommand::CloseFocused },
     };
     for (auto const& c : cases) {
         Shortcuts s;
-        auto const requests = s.run({ c.key });
+        auto const requests = s.run({ c.key, InputEvent::typed("x") });
         auto const name = platform::KeyboardShortcut { c.key.press.modifiers, c.key.press.key }.format();
-        ASSERT_EQ(requests.size(), 1u) << name;
-        EXPECT_EQ(requests.list().front().index(), c.asked.index()) << name;
+        EXPECT_EQ(s.window_ran, std::vector { c.command }) << name;
+        EXPECT_TRUE(requests.empty()) << name << ": nothing waits for a later step";
+        EXPECT_EQ(step_names(s.steps), "text") << name << ": the text after it goes on to the document";
+
+        // One that leaves a dialog holding the input: the frame's later events are the dialog's.
+        Shortcuts held;
+        held.dialog_opens = true;
+        held.run({ c.key, InputEvent::typed("x"), press(Key::N, ctrl) });
+        EXPECT_EQ(held.window_ran, std::vector { c.command }) << name;
+        EXPECT_TRUE(held.steps.empty()) << name;
+        EXPECT_FALSE(held.taken.document_steps) << name;
     }
 }
 
 TEST(FrameShortcuts, FindBarAndToolKeys)
 {
     Shortcuts s;
-    s.run({ press(Key::H, ctrl) });
-    EXPECT_TRUE(s.find_bar.open && s.find_bar.focus_request);
+    using app::command::SearchField;
+    EXPECT_TRUE(s.run({ press(Key::H, ctrl) }).search_focus_asked(SearchField::FindBar));
+    EXPECT_TRUE(s.find_bar.open);
     EXPECT_EQ(s.find_bar.search.replacement, std::string()) << "Ctrl+H shows an empty replace row";
     s.run({ press(Key::F, ctrl) });
     EXPECT_FALSE(s.find_bar.search.replacement) << "Ctrl+F after Ctrl+H hides it";
@@ -239,13 +261,15 @@ TEST(FrameShortcuts, FindBarAndToolKeys)
     // Escape closes the bar even without its field having the keyboard.
     s.find_bar.has_focus = false;
     s.run({ press(Key::Escape) });
-    EXPECT_FALSE(s.find_bar.open || s.find_bar.focus_request || s.find_bar.has_focus);
+    EXPECT_FALSE(s.find_bar.open || s.find_bar.has_focus);
+    // Opened and closed in one frame: its field's focus command goes with it.
+    EXPECT_FALSE(s.run({ press(Key::F, ctrl), press(Key::Escape) }).search_focus_asked(SearchField::FindBar));
+    EXPECT_FALSE(s.find_bar.open);
 
     s.run({ press(Key::G, ctrl | shift) });
     EXPECT_EQ(s.tool, app::ToolPanel::Redliner);
-    s.run({ press(Key::F, ctrl | shift) });
+    EXPECT_TRUE(s.run({ press(Key::F, ctrl | shift) }).search_focus_asked(SearchField::SearchPanel));
     EXPECT_EQ(s.tool, app::ToolPanel::Searcher);
-    EXPECT_TRUE(s.search_panel.focus_request);
     EXPECT_FALSE(s.find_bar.open) << "Ctrl+Shift+F is not Ctrl+F";
     s.run({ press(Key::H, ctrl | shift) });
     EXPECT_TRUE(s.search_panel.open);
@@ -283,10 +307,10 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
 {
     Shortcuts s;
     auto requests = s.run({ press(Key::PageDown) });
-    EXPECT_EQ(s.handle.read()->pending_scroll, -700.0f);
+    EXPECT_EQ(s.views.of(s.handle).pending_scroll, -700.0f);
     s.run({ press(Key::PageUp), press(Key::PageUp) });
-    EXPECT_EQ(s.handle.read()->pending_scroll, 700.0f) << "each press of a frame scrolls";
-    EXPECT_FALSE(requests.has<app::command::RestartCaretBlink>());
+    EXPECT_EQ(s.views.of(s.handle).pending_scroll, 700.0f) << "each press of a frame scrolls";
+    EXPECT_FALSE(s.taken.document_steps);
 
     // Ctrl+Tab is no Tab for the document; a Tab after it is.
     s.run({ press(Key::Tab, ctrl), press(Key::Tab) });
@@ -296,23 +320,25 @@ TEST(FrameShortcuts, NavigationAndTheKeyboardOwner)
     requests = s.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
     EXPECT_EQ(step_names(s.steps), "text left");
     EXPECT_EQ(s.editor.queued(), 0u) << "the steps run in the frame's edit step";
-    EXPECT_TRUE(requests.has<app::command::RestartCaretBlink>());
+    EXPECT_TRUE(s.taken.document_steps) << "the caret blink starts again";
 
     // A text field with the keyboard: the canvas gives it up and the document gets nothing.
     Shortcuts field;
     field.frame.text_field_has_keyboard = true;
     requests = field.run({ InputEvent::typed("x"), press(Key::ArrowLeft) });
-    EXPECT_FALSE(requests.has<app::command::RestartCaretBlink>());
+    EXPECT_FALSE(field.taken.document_steps);
     EXPECT_EQ(field.editor.queued(), 0u);
     EXPECT_TRUE(field.steps.empty());
 
     // Without a focused document there is no document input.
     Shortcuts closed;
     // Ctrl+F4 asks the application to close the tab (which asks first about unsaved edits).
-    EXPECT_TRUE(closed.run({ press(Key::F4, ctrl) }).has<app::command::CloseFocused>());
+    closed.run({ press(Key::F4, ctrl) });
+    EXPECT_EQ(closed.window_ran, std::vector { app::WindowCommand::CloseFocused });
     closed.documents.close_focused();
     EXPECT_FALSE(closed.documents.focused());
-    EXPECT_FALSE(closed.run({ press(Key::F4, ctrl) }).has<app::command::CloseFocused>());
+    closed.run({ press(Key::F4, ctrl) });
+    EXPECT_TRUE(closed.window_ran.empty());
     requests = closed.run({ InputEvent::typed("x") });
     EXPECT_TRUE(closed.steps.empty());
 }

@@ -86,6 +86,7 @@ inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps&
 {
     document::DocumentManager documents;
     documents.focus(handle);
+    DocumentViews views;
     SearchBar find_bar;
     SearchBar search_panel;
     std::optional<ToolPanel> tool;
@@ -95,7 +96,7 @@ inline FrameCommands take_document_keys(document::Editor& editor, DocumentSteps&
     ShortcutFrame frame;
     frame.canvas_focus = focus;
     frame.content_height = 700;
-    handle_frame_shortcuts({ documents, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, input, frame);
+    handle_frame_shortcuts({ documents, views, editor, steps, pasteboard, find_bar, search_panel, tool, assistant_open, comparison, commands }, input, frame);
     return commands;
 }
 

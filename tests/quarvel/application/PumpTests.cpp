@@ -107,7 +107,6 @@ TEST(Pump, AContextAnswerListsTheOpenDocumentsAndTheFolderInOrder)
     auto agent = app.begin_run();
     agent.send({ AgentEvent::ContextRequest {} });
     app.pump();
-    EXPECT_FALSE(app.assistant.context_requested);
     auto answer = agent.contexts.try_receive();
     ASSERT_TRUE(answer && *answer);
     auto const& context = **answer;
@@ -288,7 +287,6 @@ TEST(Pump, FinishedWithAContextRequestBuildsAndDropsTheContextAndOpensTheRedline
     agent.send({ AgentEvent::Finished {} });
     app.documents.library.root.path = "/docs";
     app.pump();
-    EXPECT_FALSE(app.assistant.context_requested);
     EXPECT_FALSE(agent.contexts.try_receive());
     EXPECT_EQ(redline_count(app.documents), 1u);
 }

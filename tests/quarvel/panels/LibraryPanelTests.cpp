@@ -198,7 +198,7 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     ASSERT_TRUE(library.renaming.has_value());
     ASSERT_TRUE(library.rename_message.has_value());
     EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
-    EXPECT_TRUE(library.rename_focus_requested);
+    EXPECT_TRUE(application->commands.has<app::command::FocusLibraryRename>());
     ASSERT_FALSE(application->errors.empty());
     EXPECT_NE(application->errors.back().find("b.docx"), std::string::npos);
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "a.docx"), "mine");
@@ -228,7 +228,7 @@ TEST_F(LibraryInterface, TypingABadNameInTheFieldShowsWhyAndKeepsIt)
     frame();
     frame();
     EXPECT_TRUE(library.rename_has_focus);
-    EXPECT_FALSE(library.rename_focus_requested);
+    EXPECT_FALSE(application->commands.has<app::command::FocusLibraryRename>());
     // The field took the keyboard with its whole text selected: typing replaces it.
     ImGui::GetIO().AddInputCharactersUTF8("x");
     frame();

@@ -77,10 +77,10 @@ void perform_edit_view_row(EditViewRow r, ShortcutTargets& targets, ZoomAnchor a
             targets.document_steps.push_back({ .document = focused->weak(), .command = r == Row::Undo ? CommandId::undo : CommandId::redo });
         break;
     case Row::Find:
-        show_find_bar(targets.find_bar, ReplaceRow::Unchanged);
+        show_find_bar(targets.find_bar, targets.commands, ReplaceRow::Unchanged);
         break;
     case Row::Replace:
-        show_find_bar(targets.find_bar, ReplaceRow::ShownEmpty);
+        show_find_bar(targets.find_bar, targets.commands, ReplaceRow::ShownEmpty);
         break;
     case Row::FindInFiles:
     case Row::Searcher:
@@ -100,13 +100,13 @@ void perform_edit_view_row(EditViewRow r, ShortcutTargets& targets, ZoomAnchor a
         toggle_assistant(targets, false);
         break;
     case Row::ZoomIn:
-        targets.documents.zoom_in(anchor.x, anchor.y);
+        follow_zoom(targets, targets.documents.zoom_in(anchor.x, anchor.y));
         break;
     case Row::ZoomOut:
-        targets.documents.zoom_out(anchor.x, anchor.y);
+        follow_zoom(targets, targets.documents.zoom_out(anchor.x, anchor.y));
         break;
     case Row::ResetZoom:
-        targets.documents.reset_zoom(anchor.x, anchor.y);
+        follow_zoom(targets, targets.documents.reset_zoom(anchor.x, anchor.y));
         break;
     }
 }

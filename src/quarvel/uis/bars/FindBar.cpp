@@ -52,13 +52,11 @@ void FindBar::toggle_match_case(SearchBar& bar)
     bar.search.current = 0;
 }
 
-void FindBar::field_focus(SearchBar& bar, bool focused, rendering::MonotonicTime now)
+void FindBar::field_focus(SearchBar& bar, FrameCommands& commands, bool focused, rendering::MonotonicTime now)
 {
     bar.has_focus = focused;
-    if (focused && bar.focus_request) {
-        bar.focus_request = false;
+    if (focused && commands.take_search_focus(bar.field))
         bar.last_edit = now;
-    }
 }
 
 bool FindBar::search_allowed(SearchBar& bar, bool changed, rendering::MonotonicTime now)
@@ -262,7 +260,7 @@ float icon_button_width(platform::Icon icon, platform::InterfaceFonts const& fon
 
 }
 
-SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+SearchFieldOutcome search_query_field(SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
 {
     auto& search = bar.search;
     SearchFieldOutcome outcome;
@@ -294,12 +292,12 @@ SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts c
         ImGui::PopStyleColor();
     };
 
-    if (bar.focus_request && !bar.has_focus)
+    if (!bar.has_focus && commands.search_focus_asked(bar.field))
         ImGui::SetKeyboardFocusHere();
     float const match_case_width = icon_button_width(platform::Icon::MatchCase, fonts, match_case_size);
     bool changed = sized_text_field(query_field_id, search.query, std::max(width - match_case_width, 1.0f), ImGuiInputTextFlags_AutoSelectAll);
     focused = ImGui::IsItemActive();
-    FindBar::field_focus(bar, focused, now);
+    FindBar::field_focus(bar, commands, focused, now);
     ImGui::SameLine(0, 0);
     buttons();
     if (icon_button(platform::Icon::MatchCase, tr("elements.search.match_case"), fonts, match_case_size, match_case_color, search.match_case))
@@ -332,7 +330,7 @@ SearchFieldOutcome search_query_field(SearchBar& bar, platform::InterfaceFonts c
     return outcome;
 }
 
-void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
+void search_results_bar(document::DocumentManager& manager, document::Editor& editor, SearchBar& bar, FrameCommands& commands, platform::InterfaceFonts const& fonts, rendering::MonotonicTime now)
 {
     auto focused = manager.focused();
     float const buttons = 3 * icon_button_width(platform::Icon::Close, fonts, platform::InterfaceFonts::body_size);
@@ -343,7 +341,7 @@ void search_results_bar(document::DocumentManager& manager, document::Editor& ed
     float const counter_width = ImGui::CalcTextSize(widest_counter.c_str()).x;
     ImGui::BeginChild("##find_bar_fields", ImVec2(std::max(ImGui::GetContentRegionAvail().x - buttons - counter_width, 60.0f), 0), false,
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
-    auto fields = search_query_field(bar, fonts, now);
+    auto fields = search_query_field(bar, commands, fonts, now);
     ImGui::EndChild();
     ImGui::PopItemWidth();
 

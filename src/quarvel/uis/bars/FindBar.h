@@ -41,9 +41,9 @@ struct FindBar {
     static void swap(SearchBar&, rendering::MonotonicTime now);
     // Match Case flips and the search starts over.
     static void toggle_match_case(SearchBar&);
-    // The query field has the keyboard this frame (`focused`); a pending focus request is
-    // then met: the query is to be selected whole and the delay starts.
-    static void field_focus(SearchBar&, bool focused, rendering::MonotonicTime now);
+    // The query field has the keyboard this frame (`focused`); its focus command is then
+    // taken: the query is to be selected whole and the delay starts.
+    static void field_focus(SearchBar&, FrameCommands&, bool focused, rendering::MonotonicTime now);
     // Whether the search may run this frame: a query of at least two characters whose last
     // edit (`changed` this frame) is 350 ms old. A change of a long enough query drops the
     // results; a shorter query keeps them.
@@ -83,10 +83,10 @@ struct SearchFieldOutcome {
     bool search_allowed { false };
     FindBar::Presses presses;
 };
-SearchFieldOutcome search_query_field(SearchBar&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
+SearchFieldOutcome search_query_field(SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 // The whole find bar for the focused document (the manager's focus stack): input block,
 // search and replacements, counter, previous, next and close.
-void search_results_bar(document::DocumentManager&, document::Editor&, SearchBar&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
+void search_results_bar(document::DocumentManager&, document::Editor&, SearchBar&, FrameCommands&, platform::InterfaceFonts const&, rendering::MonotonicTime now);
 
 }

@@ -39,9 +39,9 @@ void after_closing_question(Application& application, std::vector<DocumentHandle
     application.after_unsaved_question(std::string(tr("menus.file.close")), std::move(at_risk), std::move(then));
 }
 
-bool is_pinned(DocumentHandle const& handle)
+bool is_pinned(Application const& application, DocumentHandle const& handle)
 {
-    return handle.read()->pinned;
+    return application.document_views.of(handle).pinned;
 }
 
 // Close Others and Close All: pinned documents stay and ask for the focus, the others close
@@ -50,21 +50,18 @@ void close_unpinned(Application& application, std::vector<DocumentHandle> const&
 {
     auto focused = application.document_manager.focused();
     for (auto const& handle : documents) {
-        {
-            auto record = handle.write();
-            if (record->pinned) {
-                if (!(focused && *focused == handle))
-                    application.commands.push(command::FocusDocument { handle });
-                continue;
-            }
+        if (is_pinned(application, handle)) {
+            if (!(focused && *focused == handle))
+                application.commands.push(command::FocusDocument { handle });
+            continue;
         }
         application.document_manager.close(handle, document::DocumentManager::FocusNext::No);
     }
 }
 
-std::vector<DocumentHandle> unpinned(std::vector<DocumentHandle> documents)
+std::vector<DocumentHandle> unpinned(Application const& application, std::vector<DocumentHandle> documents)
 {
-    std::erase_if(documents, is_pinned);
+    std::erase_if(documents, [&](DocumentHandle const& handle) { return is_pinned(application, handle); });
     return documents;
 }
 
@@ -82,7 +79,7 @@ void close_other_tabs(Application& application, DocumentHandle const& handle)
 {
     auto others = application.document_manager.documents();
     std::erase(others, handle);
-    after_closing_question(application, unpinned(others), [&application, handle] {
+    after_closing_question(application, unpinned(application, others), [&application, handle] {
         auto others = application.document_manager.documents();
         std::erase(others, handle);
         close_unpinned(application, others);
@@ -119,7 +116,7 @@ void close_tabs_to_the_right(Application& application, DocumentHandle const& han
 
 void close_all_tabs(Application& application, DocumentHandle const&)
 {
-    after_closing_question(application, unpinned(application.document_manager.documents()), [&application] {
+    after_closing_question(application, unpinned(application, application.document_manager.documents()), [&application] {
         close_unpinned(application, application.document_manager.documents());
         application.store_panes();
     });
@@ -210,13 +207,8 @@ std::vector<TabMenuRow> document_role_rows(Application const& application)
 
 std::vector<TabMenuRow> tab_menu_rows(Application const& application, DocumentHandle const& handle)
 {
-    bool pinned = false;
-    bool pdf = false;
-    {
-        auto document = handle.read();
-        pinned = document->pinned;
-        pdf = document->is_pdf;
-    }
+    bool const pinned = is_pinned(application, handle);
+    bool const pdf = handle.read()->is_pdf;
     // The last tab of the last pane has no right to move to.
     auto const documents = application.document_manager.documents();
     bool const last = !documents.empty() && documents.back() == handle;
@@ -236,7 +228,7 @@ void run_tab_action(Application& application, DocumentHandle const& handle, TabA
     switch (action) {
     case TabAction::Pin:
     case TabAction::Unpin:
-        handle.write()->pinned = action == TabAction::Pin;
+        application.document_views.of(handle).pinned = action == TabAction::Pin;
         return;
     case TabAction::MoveRight:
         application.document_manager.move_right(handle);

@@ -66,7 +66,7 @@ bool glyph_button(char const* id, platform::Icon icon, ImFont* font, float size,
 // One tab: its fill, kind, name and close or pin button; what was clicked goes into `pass`.
 // The tab its pane shows is marked: in the accent colour when it is the focused document,
 // fainter in a pane without the focus.
-void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument const& document, bool shown, bool focused, platform::RichText const& pdf_icon, platform::RichText const& word_icon, TabStripPass& pass)
+void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument const& document, bool pinned, bool shown, bool focused, platform::RichText const& pdf_icon, platform::RichText const& word_icon, TabStripPass& pass)
 {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     list.ChannelsSplit(2);
@@ -115,9 +115,9 @@ void draw_tab(Frame& frame, DocumentHandle const& handle, document::OpenDocument
 
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos(ImVec2(label_at.x + label_width + tab_margin, start.y));
-    if (glyph_button("close", document.pinned ? platform::Icon::Pin : platform::Icon::Close, font, name_size, tab_height))
+    if (glyph_button("close", pinned ? platform::Icon::Pin : platform::Icon::Close, font, name_size, tab_height))
         pass.close_request = handle;
-    platform::ItemRects::record_last_item({ document.pinned ? "unpin " : "close ", document.file_name });
+    platform::ItemRects::record_last_item({ pinned ? "unpin " : "close ", document.file_name });
     ImGui::PopID();
 
     ImVec2 const end(ImGui::GetItemRectMax().x, start.y + tab_height);
@@ -162,11 +162,7 @@ void apply_tab_clicks(Application& application, TabStripPass const& pass)
     if (!pass.close_request)
         return;
     auto const& handle = *pass.close_request;
-    bool was_pinned = false;
-    {
-        auto record = handle.write();
-        was_pinned = std::exchange(record->pinned, false);
-    }
+    bool const was_pinned = std::exchange(application.document_views.of(handle).pinned, false);
     // The pin button unpins; the close button closes.
     if (was_pinned)
         application.store_panes();
@@ -195,7 +191,7 @@ TabStripPass tab_strip(Application& application, Frame& frame, size_t pane_index
         auto const& handle = tabs[i];
         auto document = handle.read();
         bool const is_shown = shown == i;
-        draw_tab(frame, handle, *document, is_shown, is_shown && focused && *focused == handle, pdf_icon, word_icon, pass);
+        draw_tab(frame, handle, *document, application.document_views.of(handle).pinned, is_shown, is_shown && focused && *focused == handle, pdf_icon, word_icon, pass);
     }
 
     // The shown tab is scrolled into view when the pane comes to show another, when the strip

@@ -56,14 +56,16 @@ TEST_F(EditViewMenus, EditRowsQueueHistoryAndOpenTheSearchTools)
     // Replace empties the replacement typed before and shows its row; Find leaves it shown.
     auto& bar = application->find_bar;
     bar.search.replacement = "typed";
+    auto& commands = application->commands;
     perform(Row::Replace);
     EXPECT_TRUE(bar.open);
-    EXPECT_TRUE(bar.focus_request);
+    EXPECT_TRUE(commands.search_focus_asked(app::command::SearchField::FindBar));
+    EXPECT_FALSE(commands.search_focus_asked(app::command::SearchField::SearchPanel));
     EXPECT_EQ(bar.search.replacement, std::optional<std::string>(""));
     bar.search.replacement = "again";
-    bar.focus_request = false;
+    EXPECT_TRUE(commands.take_search_focus(app::command::SearchField::FindBar));
     perform(Row::Find);
-    EXPECT_TRUE(bar.focus_request);
+    EXPECT_TRUE(commands.take_search_focus(app::command::SearchField::FindBar));
     EXPECT_EQ(bar.search.replacement, std::optional<std::string>("again"));
 
     // Find in Files does not ask again for a focus the Searcher's field has.
@@ -72,12 +74,12 @@ TEST_F(EditViewMenus, EditRowsQueueHistoryAndOpenTheSearchTools)
     searcher.has_focus = true;
     perform(Row::FindInFiles);
     EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
-    EXPECT_FALSE(searcher.focus_request);
+    EXPECT_FALSE(commands.search_focus_asked(app::command::SearchField::SearchPanel));
     EXPECT_FALSE(searcher.search.replacement);
     // Replace in Files always asks, shows the Searcher and its replace row empty.
     searcher.search.replacement = "old";
     perform(Row::ReplaceInFiles);
-    EXPECT_TRUE(searcher.focus_request);
+    EXPECT_TRUE(commands.search_focus_asked(app::command::SearchField::SearchPanel));
     EXPECT_TRUE(searcher.open);
     EXPECT_EQ(searcher.search.replacement, std::optional<std::string>(""));
 }
@@ -91,7 +93,7 @@ TEST_F(EditViewMenus, ViewRowsChooseToolsToggleTheAssistantAndZoomAboutTheCentre
     application->search_panel.has_focus = false;
     perform(Row::Searcher);
     EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
-    EXPECT_TRUE(application->search_panel.focus_request);
+    EXPECT_TRUE(application->commands.search_focus_asked(app::command::SearchField::SearchPanel));
 
     // Shown, then hidden: only showing asks for the input's focus.
     application->assistant_visible = false;

@@ -188,14 +188,18 @@ TEST(FindBar, SwapToggleAndMatchCaseStartOver)
     EXPECT_EQ(g.counter(), "No results.");
 }
 
-TEST(FindBar, FocusRequestIsMetWhenTheFieldTakesTheKeyboard)
+TEST(FindBar, FocusCommandIsTakenWhenTheFieldTakesTheKeyboard)
 {
     Fixture f("plain");
-    f.bar.focus_request = true;
-    FindBar::field_focus(f.bar, false, f.now);
-    EXPECT_TRUE(f.bar.focus_request);
-    FindBar::field_focus(f.bar, true, f.now + 1s);
-    EXPECT_FALSE(f.bar.focus_request);
+    FrameCommands commands;
+    commands.push(command::FocusSearchQuery { command::SearchField::FindBar });
+    commands.push(command::FocusSearchQuery { command::SearchField::SearchPanel });
+    FindBar::field_focus(f.bar, commands, false, f.now);
+    EXPECT_TRUE(commands.search_focus_asked(command::SearchField::FindBar));
+    FindBar::field_focus(f.bar, commands, true, f.now + 1s);
+    EXPECT_FALSE(commands.search_focus_asked(command::SearchField::FindBar));
+    // The search panel's command is its own.
+    EXPECT_TRUE(commands.search_focus_asked(command::SearchField::SearchPanel));
     EXPECT_TRUE(f.bar.has_focus);
     EXPECT_EQ(f.bar.last_edit, f.now + 1s);
     FindBar::close(f.bar);
@@ -285,7 +289,8 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     document::Editor editor;
     SearchBar bar;
     bar.open = true;
-    bar.focus_request = true;
+    FrameCommands commands;
+    commands.push(command::FocusSearchQuery { command::SearchField::FindBar });
     bar.search.query = "plain";
     auto const now = rendering::monotonic_now();
     auto draw = [&](rendering::MonotonicTime at) {
@@ -293,7 +298,7 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(600, 120));
             ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-            search_results_bar(manager, editor, bar, toolkit.fonts, at);
+            search_results_bar(manager, editor, bar, commands, toolkit.fonts, at);
             ImGui::End();
         });
     };
@@ -302,7 +307,7 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
     EXPECT_EQ(FindBar::counter_text(bar.search), "1 of 3");
     draw(now + 100ms);
     draw(now + 200ms);
-    EXPECT_FALSE(bar.focus_request);
+    EXPECT_TRUE(commands.empty());
     EXPECT_TRUE(bar.has_focus);
     EXPECT_EQ(bar.last_edit, now + 100ms);
 
@@ -319,7 +324,7 @@ TEST(FindBar, TheBarInAWindowSearchesTheFocusedDocument)
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 120));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-        search_results_bar(manager, editor, bar, toolkit.fonts, now + 210ms);
+        search_results_bar(manager, editor, bar, commands, toolkit.fonts, now + 210ms);
         ImGui::End();
     });
     EXPECT_EQ(text_of(handle), "A plain text, plainly said.|The end is plain.|");

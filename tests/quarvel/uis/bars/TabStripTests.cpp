@@ -25,8 +25,8 @@ protected:
     {
         auto record = document::OpenDocument::blank();
         record.file_name = std::move(name);
-        record.pinned = pinned;
         auto handle = DocumentHandle::make(std::move(record));
+        application->document_views.of(handle).pinned = pinned;
         application->document_manager.open_or_focus(handle);
         return handle;
     }
@@ -184,7 +184,7 @@ TEST_F(Tabs, ClicksAreActedOnAfterThePass)
     TabStripPass collected;
     collected.close_request = pinned;
     apply_tab_clicks(*application, collected);
-    EXPECT_FALSE(pinned.read()->pinned);
+    EXPECT_FALSE(application->document_views.of(pinned).pinned);
     EXPECT_EQ(names(), (std::vector<std::string> { "first.docx", "second.docx", "pinned.docx" }));
     // The close button of an unpinned, unedited tab closes it; the previous document takes
     // the focus.
@@ -220,8 +220,8 @@ TEST_F(Tabs, MenuRows)
     auto record = document::OpenDocument::blank();
     record.file_name = "scan.pdf";
     record.is_pdf = true;
-    record.pinned = true;
     auto pdf = DocumentHandle::make(std::move(record));
+    application->document_views.of(pdf).pinned = true;
     application->document_manager.open_or_focus(pdf);
     // A PDF has no role rows; the last tab has no Move Right, the one before it has it enabled.
     EXPECT_EQ(actions(tab_menu_rows(*application, pdf)), (std::vector<A> { A::Unpin, A::Close, A::CloseOthers, A::CloseToTheRight, A::CloseAll }));
@@ -233,7 +233,7 @@ TEST_F(Tabs, MenuRows)
     run_tab_action(*application, word, A::SetAsModified);
     EXPECT_EQ(actions(document_role_rows(*application), true), (std::vector<A> { A::Separator, A::SetAsOriginal, A::RedlineAsOriginal, A::SetAsModified }));
     run_tab_action(*application, word, A::Pin);
-    EXPECT_TRUE(word.read()->pinned);
+    EXPECT_TRUE(application->document_views.of(word).pinned);
 }
 
 TEST_F(Tabs, RedliningOpensTheRedlineWithTheFocus)
