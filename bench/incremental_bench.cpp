@@ -301,7 +301,13 @@ void BM_PastePlainText(benchmark::State& state)
             return;
         }
         pages = canvas.pages.size();
+        // The fixture goes as it came, untimed: the pages, the document and its history, the
+        // layout context with its text cache.
         record.layout.reset();
+        canvas.pages.clear();
+        editor = document::Editor();
+        record.docx = docx::Docx();
+        laid.reset();
         state.ResumeTiming();
     }
     auto const runs = static_cast<double>(state.iterations());
