@@ -102,7 +102,8 @@ void Canvas::rebuild_items()
     // several threads; what a page's count carries over from the pages before it is not needed
     // for that.
     std::vector<ScannedLines> scanned(suffix - prefix);
-    constexpr size_t parallel_from = 32;
+    // Fewer pages than this are scanned sooner than threads start.
+    constexpr size_t parallel_from = 512;
     size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
     rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
         BuildState scratch;

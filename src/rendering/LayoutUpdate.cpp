@@ -318,8 +318,9 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
         context.page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;
     }
-    // Each page renders from its own paginated page alone: many go on the shaping threads.
-    constexpr size_t parallel_from = 32;
+    // Each page renders from its own paginated page alone: many go on the shaping threads
+    // (fewer than this render sooner than threads start).
+    constexpr size_t parallel_from = 128;
     size_t const threads = to_render.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
     for_each_index_in_parallel(to_render.size(), threads, [&](size_t k, size_t) {
         size_t const i = to_render[k];
