@@ -3,6 +3,7 @@
 // beside it a real one with large tables (a keystroke in a cell of its largest table). And a
 // paste of 4 MB of plain text (50,000 paragraphs) into the contract's middle, through the edit
 // transaction, then the updates until the pages are laid out.
+#include "cursor/Canvas.h"
 #include "cursor/ops/Sections.h"
 #include "document/Editor.h"
 #include "docx/core/PartReader.h"
@@ -258,8 +259,9 @@ std::string pasted_plain_text(size_t lines)
 // `state.range(0)` lines of plain text pasted at the start of a clause halfway down the
 // contract (numbered, with footnotes before and after it), as the frame applies it: the edit
 // transaction, the patch of the layout's stages from its summary (restyled, relabelled,
-// reframed and reshaped), then the frames until the canvas has the pages again (paginated,
-// page-count fields filled, pages rendered). Each is counted on its own.
+// reframed and reshaped), then the frames until the window's canvas has the pages again
+// (paginated, page-count fields filled, pages rendered, the canvas's items). Each is counted on
+// its own.
 void BM_PastePlainText(benchmark::State& state)
 {
     std::string const text = pasted_plain_text(static_cast<size_t>(state.range(0)));
@@ -277,7 +279,10 @@ void BM_PastePlainText(benchmark::State& state)
         record.layout = std::move(laid->layout);
         record.cursor.path.offsets[0] = static_cast<uint16_t>(record.docx.document.body.children.size() / 2);
         document::Editor editor;
-        rendering::PageCollector canvas;
+        // The window's canvas, built from the pages before the paste.
+        cursor::Canvas canvas;
+        canvas.set_pages(laid->canvas.pages, rendering::monotonic_now());
+        canvas.rebuild_items();
         rendering::FontSet::prepare_frame(laid->context, 1.0f, 8192);
         state.ResumeTiming();
         auto const started = std::chrono::steady_clock::now();
@@ -300,8 +305,14 @@ void BM_PastePlainText(benchmark::State& state)
             state.SkipWithError("the paste did not end in patched pages");
             return;
         }
-        pages = canvas.pages.size();
+        pages = canvas.pages().size();
+        // The fixture goes as it came, untimed: the pages, the document and its history, the
+        // layout context with its text cache.
         record.layout.reset();
+        canvas.forget();
+        editor = document::Editor();
+        record.docx = docx::Docx();
+        laid.reset();
         state.ResumeTiming();
     }
     auto const runs = static_cast<double>(state.iterations());

@@ -1,11 +1,14 @@
 #include "cursor/Canvas.h"
 
+#include "rendering/shaping/ShapingThreads.h"
 #include "stdx/Utf8.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace quarvel::cursor {
 
@@ -34,28 +37,6 @@ bool is_entry_kind(uint32_t kind)
 
 }
 
-size_t Canvas::paragraph_hash(Cursor const& cursor)
-{
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](uint64_t value) {
-        hash ^= value;
-        hash *= 1099511628211ull;
-    };
-    Story const& story = cursor.container;
-    mix(static_cast<uint64_t>(story.kind));
-    if (story.is_header_or_footer()) {
-        mix(static_cast<uint64_t>(story.header_footer.by));
-        mix(story.header_footer.by == HeaderFooterRef::By::Page ? story.header_footer.page : std::hash<std::string> {}(story.header_footer.id));
-    } else {
-        mix(static_cast<uint64_t>(story.id));
-    }
-    mix(cursor.section_i);
-    mix(cursor.path.depth);
-    for (uint8_t level = 0; level <= cursor.path.depth; ++level)
-        mix(cursor.path.offsets[level]);
-    return static_cast<size_t>(hash ^ (hash >> 29));
-}
-
 bool Canvas::same_paragraph(Cursor const& a, Cursor const& b)
 {
     return a.path == b.path && a.section_i == b.section_i && a.container == b.container;
@@ -65,15 +46,11 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept
 {
     if (this == &other)
         return *this;
-    // The items go before the memory of their glyphs.
-    m_items.clear();
     m_page_items = std::move(other.m_page_items);
-    m_items = std::move(other.m_items);
     m_pages = std::move(other.m_pages);
     m_laid_out_at = other.m_laid_out_at;
-    m_slots = std::move(other.m_slots);
-    m_next_line = std::move(other.m_next_line);
-    m_glyphs_before = std::move(other.m_glyphs_before);
+    m_first_item = std::move(other.m_first_item);
+    m_first_glyph = std::move(other.m_first_glyph);
     m_built = std::exchange(other.m_built, false);
     m_reused_pages = other.m_reused_pages;
     m_scale = other.m_scale;
@@ -88,13 +65,10 @@ void Canvas::clear_pages()
 
 void Canvas::forget()
 {
-    // The items go before the memory of their glyphs.
-    m_items.clear();
     m_page_items.clear();
     m_pages.clear();
-    m_slots.clear();
-    m_next_line.clear();
-    m_glyphs_before.clear();
+    m_first_item.clear();
+    m_first_glyph.clear();
     m_built = false;
     m_reused_pages = 0;
 }
@@ -111,83 +85,149 @@ void Canvas::rebuild_items()
     m_page_items.clear();
     m_page_items.reserve(m_pages.size());
     m_reused_pages = 0;
-    if (!m_built || previous_pages.empty()) {
-        // A first build: every page.
-        m_items.clear();
-        m_items.reserve(m_pages.size() * 96);
-        BuildState state;
-        for (size_t i = 0; i < m_pages.size(); ++i)
-            m_page_items.push_back(build_fresh(i, state, m_items));
-        index_items();
-        m_built = true;
-        return;
-    }
-
-    // The pages as they were at the start and at the end keep their items where they stand;
-    // those between are built again.
-    size_t const old_count = previous_pages.size();
+    size_t const old_count = m_built ? previous_pages.size() : 0;
     size_t const new_count = m_pages.size();
+    // The pages as they were at the start and at the end are taken over with their items;
+    // those between are counted again.
     size_t prefix = 0;
     while (prefix < old_count && prefix < new_count && previous_pages[prefix].page == m_pages[prefix])
         ++prefix;
-    // The pages from `suffix` on stand at the end as they stood.
     // Headers and footers are named by their page's number: only pages at the same number are
-    // taken over.
+    // taken over at the end.
     size_t suffix = new_count;
     while (old_count == new_count && suffix > prefix && previous_pages[suffix - 1].page == m_pages[suffix - 1])
         --suffix;
 
-    BuildState state = prefix > 0 ? previous_pages[prefix - 1].end : BuildState {};
-    std::vector<CanvasItem> fresh;
-    std::vector<PageItems> built;
+    // The changed pages' lines are scanned for their character positions ahead, many on
+    // several threads; what a page's count carries over from the pages before it is not needed
+    // for that.
+    std::vector<ScannedLines> scanned(suffix - prefix);
+    // Fewer pages than this are scanned sooner than threads start.
+    constexpr size_t parallel_from = 512;
+    size_t const threads = scanned.size() >= parallel_from ? rendering::shaping_threads(0) : 1;
+    rendering::for_each_index_in_parallel(scanned.size(), threads, [&](size_t k, size_t) {
+        BuildState scratch;
+        build_page(*m_pages[prefix + k], prefix + k + 1, scratch, PageBuild { nullptr, nullptr, nullptr, &scanned[k] });
+    });
+
+    for (size_t i = 0; i < prefix; ++i)
+        m_page_items.push_back(std::move(previous_pages[i]));
+    BuildState state = prefix > 0 ? m_page_items.back().end : BuildState {};
     size_t taken_from = new_count;
     for (size_t i = prefix; i < new_count; ++i) {
         if (i >= suffix && previous_pages[i].start == state) {
             taken_from = i;
             break;
         }
-        built.push_back(build_fresh(i, state, fresh));
+        m_page_items.push_back(count_page(i, state, i < suffix ? &scanned[i - prefix] : nullptr));
+        if (i < suffix)
+            scanned[i - prefix] = {};
     }
-
-    // The items that the pages built again replace.
-    size_t const replaced_first = prefix < old_count ? previous_pages[prefix].first_item : m_items.size();
-    size_t const replaced_end = taken_from < new_count ? previous_pages[taken_from].first_item : m_items.size();
-    size_t const replaced = replaced_end - replaced_first;
-    bool same_paragraphs = replaced == fresh.size();
-    for (size_t k = 0; same_paragraphs && k < fresh.size(); ++k)
-        same_paragraphs = same_paragraph(m_items[replaced_first + k].cursor, fresh[k].cursor);
-    if (replaced == fresh.size()) {
-        // Each item is taken over in place; its glyphs stand in the memory of their new page.
-        std::move(fresh.begin(), fresh.end(), m_items.begin() + static_cast<std::ptrdiff_t>(replaced_first));
-    } else {
-        std::vector<CanvasItem> items;
-        items.reserve(m_items.size() - replaced + fresh.size());
-        items.insert(items.end(), std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.begin() + static_cast<std::ptrdiff_t>(replaced_first)));
-        items.insert(items.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-        items.insert(items.end(), std::make_move_iterator(m_items.begin() + static_cast<std::ptrdiff_t>(replaced_end)), std::make_move_iterator(m_items.end()));
-        // The items go before the memory of their glyphs.
-        m_items = std::move(items);
-    }
-    size_t const fresh_count = fresh.size();
-    fresh.clear();
-
-    for (size_t i = 0; i < prefix; ++i)
+    for (size_t i = taken_from; i < new_count; ++i)
         m_page_items.push_back(std::move(previous_pages[i]));
-    for (auto& page : built) {
-        page.first_item += replaced_first;
-        m_page_items.push_back(std::move(page));
-    }
-    for (size_t i = taken_from; i < new_count; ++i) {
-        PageItems page = std::move(previous_pages[i]);
-        page.first_item = page.first_item - replaced_end + replaced_first + fresh_count;
-        m_page_items.push_back(std::move(page));
-    }
     m_reused_pages = prefix + (new_count - taken_from);
-    if (same_paragraphs)
-        count_glyphs_from(replaced_first);
-    else
-        index_items();
+    sum_counts();
     m_built = true;
+}
+
+Canvas::PageItems Canvas::count_page(size_t i, BuildState& state, ScannedLines* scanned) const
+{
+    PageItems counted;
+    counted.page = m_pages[i];
+    counted.number = i + 1;
+    counted.start = state;
+    build_page(*counted.page, counted.number, state, PageBuild { nullptr, nullptr, &counted.counts, scanned });
+    counted.end = state;
+    return counted;
+}
+
+void Canvas::sum_counts()
+{
+    m_first_item.assign(m_page_items.size() + 1, 0);
+    m_first_glyph.assign(m_page_items.size() + 1, 0);
+    for (size_t p = 0; p < m_page_items.size(); ++p) {
+        m_first_item[p + 1] = m_first_item[p] + m_page_items[p].counts.items;
+        m_first_glyph[p + 1] = m_first_glyph[p] + m_page_items[p].counts.glyphs;
+    }
+}
+
+namespace {
+
+// Lazy builds of every canvas: rare, short and on one thread as a rule.
+std::mutex& canvas_build_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+}
+
+Canvas::BuiltItems const& Canvas::page_items(size_t p) const
+{
+    PageItems const& page = m_page_items[p];
+    if (auto const* built = page.built.get())
+        return *built;
+    std::lock_guard lock(canvas_build_mutex());
+    if (auto const* built = page.built.get())
+        return *built;
+    auto built = std::make_unique<BuiltItems>();
+    built->items.reserve(page.counts.items);
+    BuildState state = page.start;
+    build_page(*page.page, page.number, state, PageBuild { &built->items, &built->glyph_memory, nullptr, nullptr });
+    built->glyphs_before.reserve(built->items.size());
+    size_t glyphs = 0;
+    for (auto const& item : built->items) {
+        built->glyphs_before.push_back(glyphs);
+        glyphs += item.glyphs.size();
+    }
+    // Built as counted: the same walk from the same state.
+    assert(built->items.size() == page.counts.items && glyphs == page.counts.glyphs);
+    auto const* result = built.get();
+    page.built.set(std::move(built));
+    return *result;
+}
+
+size_t Canvas::built_pages() const
+{
+    return static_cast<size_t>(std::count_if(m_page_items.begin(), m_page_items.end(), [](PageItems const& page) { return page.built.get() != nullptr; }));
+}
+
+size_t Canvas::page_of_item(size_t i) const
+{
+    // The last page whose first item is at or before `i` and that holds items.
+    auto const after = std::upper_bound(m_first_item.begin(), m_first_item.end() - 1, i);
+    return static_cast<size_t>(after - m_first_item.begin()) - 1;
+}
+
+CanvasItem const& Canvas::item(size_t i) const
+{
+    assert(i < item_count());
+    size_t const p = page_of_item(i);
+    return page_items(p).items[i - m_first_item[p]];
+}
+
+size_t Canvas::glyphs_before(size_t item) const
+{
+    if (item >= item_count())
+        return m_first_glyph.empty() ? 0 : m_first_glyph.back();
+    size_t const p = page_of_item(item);
+    return m_first_glyph[p] + page_items(p).glyphs_before[item - m_first_item[p]];
+}
+
+bool Canvas::page_shows(size_t p, Story const& story) const
+{
+    PageCounts const& counts = m_page_items[p].counts;
+    if (story.kind == StoryKind::Body)
+        return counts.has_body;
+    return std::find(counts.stories.begin(), counts.stories.end(), story) != counts.stories.end();
+}
+
+bool Canvas::page_may_hold(size_t p, Cursor const& cursor) const
+{
+    PageCounts const& counts = m_page_items[p].counts;
+    if (cursor.container.kind == StoryKind::Body)
+        return counts.has_body && counts.body_first <= cursor.path.offsets[0] && cursor.path.offsets[0] <= counts.body_last;
+    return page_shows(p, cursor.container);
 }
 
 void Canvas::build_page(PageLayout const& page, uint64_t number, BuildState& state, PageBuild out) const
@@ -289,11 +329,28 @@ void Canvas::add_element_block(LayoutBlock const& block, Cursor& tmpl, BuildStat
     }
 }
 
+void Canvas::add_counted_line(size_t entries, Cursor& running, PageCounts& counts)
+{
+    // What the built item will hold.
+    ++counts.items;
+    counts.glyphs += entries;
+    if (running.container.kind == StoryKind::Body) {
+        uint32_t const top = running.path.offsets[0];
+        counts.body_first = counts.has_body ? std::min(counts.body_first, top) : top;
+        counts.body_last = counts.has_body ? std::max(counts.body_last, top) : top;
+        counts.has_body = true;
+    } else if (std::find(counts.stories.begin(), counts.stories.end(), running.container) == counts.stories.end()) {
+        counts.stories.push_back(running.container);
+    }
+    running.char_i += entries;
+}
+
 void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) const
 {
-    CanvasItem& item = out.items.emplace_back(CanvasItem { running, {}, line.rect });
-    for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
-        item.cursor.path.offsets[i] = 0;
+    if (!out.items && out.counts && out.scanned && out.scanned->next < out.scanned->lines.size() && out.scanned->lines[out.scanned->next].line == &line) {
+        add_counted_line(out.scanned->lines[out.scanned->next++].entries, running, *out.counts);
+        return;
+    }
     // Most lines take their entries as they stand on the page: every glyph between a list
     // label before them and a paragraph mark after them has a character position of its own.
     std::span<LayoutGlyph const> const all = line.glyphs;
@@ -304,14 +361,28 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
     while (end > first && !is_entry_kind(all[end - 1].kind))
         --end;
     bool const one_entry_each = std::none_of(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(end), [](LayoutGlyph const& glyph) { return !is_entry_kind(glyph.kind) || glyph.continues_character; });
+    size_t entries = end - first;
+    if (!one_entry_each) {
+        entries = 0;
+        for (auto const& glyph : line.glyphs)
+            entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && entries > 0) ? 1 : 0;
+    }
+    if (!out.items && !out.counts) {
+        out.scanned->lines.push_back(LineEntries { &line, entries });
+        return;
+    }
+    if (!out.items) {
+        add_counted_line(entries, running, *out.counts);
+        return;
+    }
+    CanvasItem& item = out.items->emplace_back(CanvasItem { running, {}, line.rect });
+    for (size_t i = running.path.depth + 1u; i < max_path_depth; ++i)
+        item.cursor.path.offsets[i] = 0;
     if (one_entry_each) {
         item.glyphs = all.subspan(first, end - first);
         running.char_i += item.glyphs.size();
         return;
     }
-    size_t entries = 0;
-    for (auto const& glyph : line.glyphs)
-        entries += is_entry_kind(glyph.kind) && !(glyph.continues_character && entries > 0) ? 1 : 0;
     if (entries == 0)
         return;
     auto* memory = static_cast<LayoutGlyph*>(out.glyph_memory->allocate(entries * sizeof(LayoutGlyph), alignof(LayoutGlyph)));
@@ -331,62 +402,6 @@ void Canvas::add_line(LayoutBlock const& line, Cursor& running, PageBuild out) c
     item.glyphs = std::span<LayoutGlyph const>(memory, written);
 }
 
-Canvas::PageItems Canvas::build_fresh(size_t i, BuildState& state, std::vector<CanvasItem>& items) const
-{
-    PageItems built;
-    built.page = m_pages[i];
-    built.number = i + 1;
-    built.start = state;
-    built.first_item = items.size();
-    built.glyph_memory = std::make_unique<std::pmr::monotonic_buffer_resource>();
-    build_page(*built.page, built.number, state, PageBuild { items, built.glyph_memory.get() });
-    built.item_count = items.size() - built.first_item;
-    built.end = state;
-    return built;
-}
-
-void Canvas::count_glyphs_from(size_t first)
-{
-    m_glyphs_before.resize(m_items.size() + 1);
-    size_t glyphs = first < m_glyphs_before.size() ? m_glyphs_before[first] : 0;
-    for (size_t i = first; i < m_items.size(); ++i) {
-        m_glyphs_before[i] = glyphs;
-        glyphs += m_items[i].glyphs.size();
-    }
-    m_glyphs_before.back() = glyphs;
-}
-
-void Canvas::index_items()
-{
-    size_t size = 16;
-    while (size < m_items.size() * 2)
-        size *= 2;
-    size_t const mask = size - 1;
-    m_slots.assign(size, no_item);
-    m_next_line.assign(m_items.size(), no_item);
-    m_glyphs_before.resize(m_items.size() + 1);
-    size_t glyphs = 0;
-    std::vector<uint32_t> last_line(size, no_item);
-    for (uint32_t i = 0; i < m_items.size(); ++i) {
-        m_glyphs_before[i] = glyphs;
-        glyphs += m_items[i].glyphs.size();
-        Cursor const& cursor = m_items[i].cursor;
-        for (size_t slot = paragraph_hash(cursor) & mask;; slot = (slot + 1) & mask) {
-            if (m_slots[slot] == no_item) {
-                m_slots[slot] = i;
-                last_line[slot] = i;
-                break;
-            }
-            if (same_paragraph(m_items[m_slots[slot]].cursor, cursor)) {
-                m_next_line[last_line[slot]] = i;
-                last_line[slot] = i;
-                break;
-            }
-        }
-    }
-    m_glyphs_before.back() = glyphs;
-}
-
 Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
 {
     // Pages stand one below the other, their items page by page.
@@ -398,35 +413,25 @@ Canvas::ItemRange Canvas::items_of_pages_in_view(Rect const& view) const
     });
     if (first == end)
         return {};
-    return ItemRange { first->first_item, std::prev(end)->first_item + std::prev(end)->item_count };
-}
-
-std::optional<uint32_t> Canvas::first_item_of(Cursor const& cursor) const
-{
-    if (m_slots.empty())
-        return std::nullopt;
-    size_t const mask = m_slots.size() - 1;
-    for (size_t slot = paragraph_hash(cursor) & mask; m_slots[slot] != no_item; slot = (slot + 1) & mask) {
-        if (same_paragraph(m_items[m_slots[slot]].cursor, cursor))
-            return m_slots[slot];
-    }
-    return std::nullopt;
+    return ItemRange { m_first_item[static_cast<size_t>(first - m_page_items.begin())], m_first_item[static_cast<size_t>(end - m_page_items.begin())] };
 }
 
 std::optional<CanvasLocation> Canvas::locate(Cursor const& cursor) const
 {
-    if (!m_built || m_items.empty())
+    if (!m_built || item_count() == 0)
         return std::nullopt;
     uint64_t const wanted = cursor.char_i;
     // The first line of the paragraph that starts at the character or holds its glyph.
-    for (auto i = first_item_of(cursor).value_or(no_item); i != no_item; i = m_next_line[i]) {
-        CanvasItem const& item = m_items[i];
-        if (item.cursor.char_i == wanted)
-            return CanvasLocation { i, 0 };
-        if (item.cursor.char_i < wanted && wanted < item.cursor.char_i + item.glyphs.size())
-            return CanvasLocation { i, static_cast<size_t>(wanted - item.cursor.char_i) };
-    }
-    return CanvasLocation {};
+    std::optional<CanvasLocation> found;
+    for_each_paragraph_item(cursor, [&](size_t i) {
+        CanvasItem const& line = item(i);
+        if (line.cursor.char_i == wanted)
+            found = CanvasLocation { i, 0 };
+        else if (line.cursor.char_i < wanted && wanted < line.cursor.char_i + line.glyphs.size())
+            found = CanvasLocation { i, static_cast<size_t>(wanted - line.cursor.char_i) };
+        return found.has_value();
+    });
+    return found.value_or(CanvasLocation {});
 }
 
 Rect Canvas::to_view(Rect const& rect) const
@@ -487,7 +492,7 @@ std::string Canvas::dump() const
     if (!m_built)
         return "(not built)\n";
     char buffer[160];
-    for (auto const& item : m_items) {
+    for (auto const& item : items()) {
         Cursor const& c = item.cursor;
         out.append(story_text(c.container));
         std::snprintf(buffer, sizeof buffer, " section %llu path ", static_cast<unsigned long long>(c.section_i));

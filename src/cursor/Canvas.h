@@ -4,6 +4,8 @@
 #include "cursor/Selection.h"
 #include "rendering/CanvasSink.h"
 
+#include <atomic>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -74,9 +76,11 @@ private:
 };
 
 // The laid-out pages of a document joined to its model: every displayed line as an item that
-// knows its paragraph's cursor, every glyph its character's. Built after each pagination (only
-// the items of pages that changed are built again); queried for carets, hits, steps, words
-// and selected text. Rectangles are given and taken in view coordinates: the pages' own
+// knows its paragraph's cursor, every glyph its character's. After each pagination the pages
+// are counted (items, glyph entries, the stories they show); a page's items are built the
+// first time they are asked for (painted, or met by a query), and kept until the page changes.
+// Queried for carets, hits, steps, words and selected text, with the answers of a canvas whose
+// every page is built. Rectangles are given and taken in view coordinates: the pages' own
 // coordinates under the view's offset and scale (`transform`). Every query of a canvas that
 // was never built answers nothing and changes nothing.
 class Canvas final : public rendering::CanvasSink {
@@ -99,9 +103,70 @@ public:
     std::span<SharedPage const> pages() const { return m_pages; }
     rendering::MonotonicTime laid_out_at() const { return m_laid_out_at; }
     bool is_built() const { return m_built; }
-    std::span<CanvasItem const> items() const { return m_items; }
-    // How many pages the last build took over without building their items again.
+
+    // Every item of every page in order, by index; reading an item builds its page.
+    class ItemsView {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = CanvasItem;
+            using difference_type = std::ptrdiff_t;
+            using pointer = CanvasItem const*;
+            using reference = CanvasItem const&;
+
+            Iterator() = default;
+            reference operator*() const { return m_canvas->item(m_index); }
+            pointer operator->() const { return &m_canvas->item(m_index); }
+            reference operator[](difference_type n) const { return m_canvas->item(static_cast<size_t>(static_cast<difference_type>(m_index) + n)); }
+            Iterator& operator++() { ++m_index; return *this; }
+            Iterator operator++(int) { Iterator was = *this; ++m_index; return was; }
+            Iterator& operator--() { --m_index; return *this; }
+            Iterator operator--(int) { Iterator was = *this; --m_index; return was; }
+            Iterator& operator+=(difference_type n) { m_index = static_cast<size_t>(static_cast<difference_type>(m_index) + n); return *this; }
+            Iterator& operator-=(difference_type n) { return *this += -n; }
+            friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+            friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+            friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+            friend difference_type operator-(Iterator const& a, Iterator const& b) { return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index); }
+            friend bool operator==(Iterator const& a, Iterator const& b) { return a.m_index == b.m_index; }
+            friend auto operator<=>(Iterator const& a, Iterator const& b) { return a.m_index <=> b.m_index; }
+
+        private:
+            friend class ItemsView;
+            Iterator(Canvas const* canvas, size_t index)
+                : m_canvas(canvas)
+                , m_index(index)
+            {
+            }
+            Canvas const* m_canvas { nullptr };
+            size_t m_index { 0 };
+        };
+
+        size_t size() const { return m_canvas->item_count(); }
+        bool empty() const { return size() == 0; }
+        CanvasItem const& operator[](size_t i) const { return m_canvas->item(i); }
+        CanvasItem const& front() const { return m_canvas->item(0); }
+        CanvasItem const& back() const { return m_canvas->item(size() - 1); }
+        Iterator begin() const { return Iterator(m_canvas, 0); }
+        Iterator end() const { return Iterator(m_canvas, size()); }
+
+    private:
+        friend class Canvas;
+        explicit ItemsView(Canvas const* canvas)
+            : m_canvas(canvas)
+        {
+        }
+        Canvas const* m_canvas;
+    };
+    ItemsView items() const { return ItemsView(this); }
+    size_t item_count() const { return m_first_item.empty() ? 0 : m_first_item.back(); }
+    // Item `i` (below `item_count()`), its page built first when it is not.
+    CanvasItem const& item(size_t i) const;
+    // How many pages the last build took over without counting them again.
     size_t reused_pages() const { return m_reused_pages; }
+    // How many pages have their items built.
+    size_t built_pages() const;
     // The items of the pages that a view rectangle meets, as a range of `items()` (empty when
     // none does): per frame, what is in view costs what is in view.
     struct ItemRange {
@@ -110,7 +175,7 @@ public:
     };
     ItemRange items_of_pages_in_view(Rect const& view) const;
     // The glyph entries of the items before item `item` (of every item for the item count).
-    size_t glyphs_before(size_t item) const { return item < m_glyphs_before.size() ? m_glyphs_before[item] : 0; }
+    size_t glyphs_before(size_t item) const;
 
     // Where a cursor stands: the first item of its story, section and path whose own cursor
     // has its character, else the first glyph with it; (0, 0) when none has. `is_after_character`
@@ -131,6 +196,8 @@ public:
     // The nearest item of a story before item `before`, or after item `after`.
     std::optional<size_t> previous_item_of_story(size_t before, Story const&) const;
     std::optional<size_t> next_item_of_story(size_t after, Story const&) const;
+    // The first item of a story.
+    std::optional<size_t> first_item_of_story(Story const&) const;
 
     // The position after the last character of the cursor's story.
     std::optional<Cursor> story_end(Cursor const&) const;
@@ -176,55 +243,128 @@ private:
         std::map<ContinuationKey, Cursor> continued;
         bool operator==(BuildState const&) const = default;
     };
-    // The items built from one page, and the state the build met it with.
+    // What counting a page finds: its items, their glyph entries and the stories they show.
+    struct PageCounts {
+        size_t items { 0 };
+        size_t glyphs { 0 };
+        // The stories other than the body, each once, and the range of the body's top-level
+        // entries that the page's body items stand in.
+        std::vector<Story> stories;
+        bool has_body { false };
+        uint32_t body_first { 0 };
+        uint32_t body_last { 0 };
+    };
+    // The items of one page once built, and the memory of their glyphs (freed after them).
+    struct BuiltItems {
+        std::pmr::monotonic_buffer_resource glyph_memory;
+        std::vector<CanvasItem> items;
+        // Per item, the glyph entries of the page's items before it.
+        std::vector<size_t> glyphs_before;
+    };
+    // The built items of a page, set once by the first query that needs them.
+    class LazyItems {
+    public:
+        LazyItems() = default;
+        LazyItems(LazyItems&& other) noexcept
+            : m_built(other.m_built.exchange(nullptr))
+        {
+        }
+        LazyItems& operator=(LazyItems&& other) noexcept
+        {
+            if (this != &other) {
+                reset();
+                m_built.store(other.m_built.exchange(nullptr));
+            }
+            return *this;
+        }
+        LazyItems(LazyItems const&) = delete;
+        LazyItems& operator=(LazyItems const&) = delete;
+        ~LazyItems() { reset(); }
+
+        BuiltItems const* get() const { return m_built.load(std::memory_order_acquire); }
+        void set(std::unique_ptr<BuiltItems> built) const { m_built.store(built.release(), std::memory_order_release); }
+        void reset() { delete m_built.exchange(nullptr); }
+
+    private:
+        mutable std::atomic<BuiltItems*> m_built { nullptr };
+    };
+    // One page: the state the build meets it with and leaves it in, its counts, its items once
+    // built.
     struct PageItems {
-        // The memory of the items' glyphs, freed with the page's items at once.
-        std::unique_ptr<std::pmr::monotonic_buffer_resource> glyph_memory;
         SharedPage page;
         uint64_t number { 0 };
         BuildState start;
         BuildState end;
-        size_t first_item { 0 };
-        size_t item_count { 0 };
+        PageCounts counts;
+        LazyItems built;
     };
-    // The index of items by paragraph (story, section and path): open addressing over the
-    // paragraphs' first items, each item linked to the next of its paragraph.
-    static size_t paragraph_hash(Cursor const&);
     static bool same_paragraph(Cursor const&, Cursor const&);
-    // The first item of a cursor's paragraph, or none.
-    std::optional<uint32_t> first_item_of(Cursor const&) const;
+    // Whether page `p` may hold items of a story, and of a cursor's paragraph.
+    bool page_shows(size_t p, Story const&) const;
+    bool page_may_hold(size_t p, Cursor const&) const;
+    // The page of item `i`.
+    size_t page_of_item(size_t i) const;
+    // The built items of page `p`, built now when they are not.
+    BuiltItems const& page_items(size_t p) const;
+    // Calls `visit(i)` for each item of the cursor's paragraph in order until it returns true.
+    template<typename Visit>
+    void for_each_paragraph_item(Cursor const&, Visit&& visit) const;
 
-    // Where the items of one page go while it is built.
+    // The character positions of a page's lines in the order the build meets them, found
+    // ahead of the count (pages apart, on several threads).
+    struct LineEntries {
+        LayoutBlock const* line;
+        size_t entries;
+    };
+    struct ScannedLines {
+        std::vector<LineEntries> lines;
+        size_t next { 0 };
+    };
+    // Where the items of one page go while it is built; when it is only counted, the counts
+    // (with the lines scanned ahead, if any); when it is scanned ahead, the lines.
     struct PageBuild {
-        std::vector<CanvasItem>& items;
+        std::vector<CanvasItem>* items;
         std::pmr::memory_resource* glyph_memory;
+        PageCounts* counts;
+        ScannedLines* scanned;
     };
     void build_page(PageLayout const&, uint64_t number, BuildState&, PageBuild) const;
     void add_blocks(std::vector<LayoutBlock> const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_element_block(LayoutBlock const&, Cursor& tmpl, BuildState&, PageBuild) const;
     void add_line(LayoutBlock const& line, Cursor& running, PageBuild) const;
-    // Builds the items of page `i` at the end of the items.
-    PageItems build_fresh(size_t i, BuildState&, std::vector<CanvasItem>& items) const;
-    void index_items();
-    // The glyph counts of the items from `first` on, the paragraphs of every item as indexed.
-    void count_glyphs_from(size_t first);
+    static void add_counted_line(size_t entries, Cursor& running, PageCounts&);
+    // Counts page `i` from the state before it, with its lines scanned ahead if they were.
+    PageItems count_page(size_t i, BuildState&, ScannedLines*) const;
+    // The first item and glyph entry of every page, from the pages' counts.
+    void sum_counts();
 
     Rect glyph_view_rect(LayoutGlyph const&) const;
 
     std::vector<SharedPage> m_pages;
     rendering::MonotonicTime m_laid_out_at {};
-    // Before the items: their glyphs' memory outlives them.
     std::vector<PageItems> m_page_items;
-    std::vector<CanvasItem> m_items;
-    static constexpr uint32_t no_item = UINT32_MAX;
-    std::vector<uint32_t> m_slots;
-    std::vector<uint32_t> m_next_line;
-    // Per item, the glyph entries of the items before it; one more entry for the total.
-    std::vector<size_t> m_glyphs_before;
+    // Per page, the index of its first item and of its first glyph entry; one more entry for
+    // the totals.
+    std::vector<size_t> m_first_item;
+    std::vector<size_t> m_first_glyph;
     bool m_built { false };
     size_t m_reused_pages { 0 };
     float m_scale { 1 };
     Vec2 m_offset {};
 };
+
+template<typename Visit>
+void Canvas::for_each_paragraph_item(Cursor const& cursor, Visit&& visit) const
+{
+    for (size_t p = 0; p < m_page_items.size(); ++p) {
+        if (!page_may_hold(p, cursor))
+            continue;
+        auto const& items = page_items(p).items;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (same_paragraph(items[k].cursor, cursor) && visit(m_first_item[p] + k))
+                return;
+        }
+    }
+}
 
 }

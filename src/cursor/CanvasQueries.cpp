@@ -105,20 +105,47 @@ std::vector<Cursor> CanvasItem::word_boundaries() const
 
 std::optional<size_t> Canvas::previous_item_of_story(size_t before, Story const& story) const
 {
-    for (size_t j = before; j-- > 0;) {
-        if (m_items[j].cursor.container == story)
-            return j;
+    before = std::min(before, item_count());
+    if (before == 0)
+        return std::nullopt;
+    // Only the pages that show the story are built and read.
+    for (size_t p = page_of_item(before - 1) + 1; p-- > 0;) {
+        if (!page_shows(p, story))
+            continue;
+        auto const& items = page_items(p).items;
+        size_t const first = m_first_item[p];
+        for (size_t j = std::min(before, first + items.size()); j-- > first;) {
+            if (items[j - first].cursor.container == story)
+                return j;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<size_t> Canvas::next_item_of_story(size_t after, Story const& story) const
 {
-    for (size_t j = after + 1; j < m_items.size(); ++j) {
-        if (m_items[j].cursor.container == story)
-            return j;
+    if (after >= item_count() || after + 1 >= item_count())
+        return std::nullopt;
+    for (size_t p = page_of_item(after + 1); p < m_page_items.size(); ++p) {
+        if (!page_shows(p, story))
+            continue;
+        auto const& items = page_items(p).items;
+        size_t const first = m_first_item[p];
+        for (size_t j = std::max(after + 1, first); j < first + items.size(); ++j) {
+            if (items[j - first].cursor.container == story)
+                return j;
+        }
     }
     return std::nullopt;
+}
+
+std::optional<size_t> Canvas::first_item_of_story(Story const& story) const
+{
+    if (item_count() == 0)
+        return std::nullopt;
+    if (item(0).cursor.container == story)
+        return 0;
+    return next_item_of_story(0, story);
 }
 
 Rect Canvas::glyph_view_rect(LayoutGlyph const& glyph) const
@@ -137,7 +164,7 @@ void Canvas::step_back(Cursor& cursor) const
     auto location = locate(cursor);
     if (!location)
         return;
-    CanvasItem const& item = m_items[location->item];
+    CanvasItem const& item = this->item(location->item);
     if (location->glyph > 0) {
         cursor = item.glyph_cursor(location->glyph - 1);
         return;
@@ -145,7 +172,7 @@ void Canvas::step_back(Cursor& cursor) const
     auto previous = previous_item_of_story(location->item, cursor.container);
     if (!previous)
         return;
-    CanvasItem const& earlier = m_items[*previous];
+    CanvasItem const& earlier = this->item(*previous);
     if (earlier.glyphs.empty()) {
         cursor = earlier.cursor;
         return;
@@ -162,7 +189,7 @@ void Canvas::step_forward(Cursor& cursor) const
     auto location = locate(cursor);
     if (!location)
         return;
-    CanvasItem const& item = m_items[location->item];
+    CanvasItem const& item = this->item(location->item);
     size_t const g = location->glyph;
     if (g + 1 < item.glyphs.size()) {
         cursor = item.glyph_cursor(g + 1);
@@ -170,7 +197,7 @@ void Canvas::step_forward(Cursor& cursor) const
     }
     if (!cursor.is_after_character && g + 1 == item.glyphs.size()) {
         auto next = next_item_of_story(location->item, cursor.container);
-        if (!next || !same_paragraph_path(m_items[*next].cursor, cursor)) {
+        if (!next || !same_paragraph_path(this->item(*next).cursor, cursor)) {
             cursor.is_after_character = true;
             return;
         }
@@ -178,7 +205,7 @@ void Canvas::step_forward(Cursor& cursor) const
     auto next = next_item_of_story(location->item, cursor.container);
     if (!next)
         return;
-    CanvasItem const& later = m_items[*next];
+    CanvasItem const& later = this->item(*next);
     cursor = later.glyphs.empty() ? later.cursor : later.glyph_cursor(0);
 }
 
@@ -187,7 +214,7 @@ std::optional<Cursor> Canvas::next_word_boundary(Cursor const& cursor) const
     auto location = locate(cursor);
     if (!location)
         return std::nullopt;
-    for (auto const& boundary : m_items[location->item].word_boundaries()) {
+    for (auto const& boundary : item(location->item).word_boundaries()) {
         if (boundary > cursor)
             return boundary;
     }
@@ -200,7 +227,7 @@ void Canvas::select_word_at(Selection& selection) const
     if (!location)
         return;
     std::optional<Cursor> start;
-    for (auto const& boundary : m_items[location->item].word_boundaries()) {
+    for (auto const& boundary : item(location->item).word_boundaries()) {
         if (boundary <= selection.primary)
             start = boundary;
     }
@@ -225,8 +252,10 @@ void Canvas::select_paragraph_at(Selection& selection) const
     selection.active = true;
     // The paragraph's characters as the canvas counts them: over all its lines and pieces.
     uint64_t characters = 0;
-    for (auto i = first_item_of(selection.primary).value_or(no_item); i != no_item; i = m_next_line[i])
-        characters = std::max<uint64_t>(characters, m_items[i].cursor.char_i + m_items[i].glyphs.size());
+    for_each_paragraph_item(selection.primary, [&](size_t i) {
+        characters = std::max<uint64_t>(characters, item(i).cursor.char_i + item(i).glyphs.size());
+        return false;
+    });
     selection.secondary.char_i = characters > 0 ? characters - 1 : 0;
 }
 
@@ -234,18 +263,23 @@ std::optional<Cursor> Canvas::story_end(Cursor const& cursor) const
 {
     if (!m_built)
         return std::nullopt;
-    for (size_t i = m_items.size(); i-- > 0;) {
-        CanvasItem const& item = m_items[i];
-        if (!(item.cursor.container == cursor.container))
+    for (size_t p = m_page_items.size(); p-- > 0;) {
+        if (!page_shows(p, cursor.container))
             continue;
-        for (size_t g = item.glyphs.size(); g-- > 0;) {
-            if (item.glyphs[g].kind == 5)
+        auto const& items = page_items(p).items;
+        for (size_t i = items.size(); i-- > 0;) {
+            CanvasItem const& item = items[i];
+            if (!(item.cursor.container == cursor.container))
                 continue;
-            Cursor end = item.glyph_cursor(g);
-            end.is_after_character = true;
-            return end;
+            for (size_t g = item.glyphs.size(); g-- > 0;) {
+                if (item.glyphs[g].kind == 5)
+                    continue;
+                Cursor end = item.glyph_cursor(g);
+                end.is_after_character = true;
+                return end;
+            }
+            return item.cursor;
         }
-        return item.cursor;
     }
     return std::nullopt;
 }
@@ -255,7 +289,7 @@ std::optional<Rect> Canvas::caret_rect(Cursor const& cursor) const
     auto location = locate(cursor);
     if (!location)
         return std::nullopt;
-    CanvasItem const& item = m_items[location->item];
+    CanvasItem const& item = this->item(location->item);
     if (location->glyph < item.glyphs.size() && item.glyphs[location->glyph].kind != 5) {
         Rect glyph = glyph_view_rect(item.glyphs[location->glyph]);
         float x = cursor.is_after_character ? glyph.max_x : glyph.min_x;
@@ -287,11 +321,11 @@ CanvasRange Canvas::range(Cursor const& a, Cursor const& b) const
 std::optional<LayoutGlyph> CanvasRange::next()
 {
     while (!m_done) {
-        if (m_item > m_to.item || m_item >= m_canvas->m_items.size()) {
+        if (m_item > m_to.item || m_item >= m_canvas->item_count()) {
             m_done = true;
             break;
         }
-        CanvasItem const& item = m_canvas->m_items[m_item];
+        CanvasItem const& item = m_canvas->item(m_item);
         if (!(item.cursor.container == m_start.container)) {
             ++m_item;
             m_glyph = 0;
@@ -341,7 +375,7 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
     Rect within = clip;
     auto consider = [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i) {
-            Rect rect = to_view(m_items[i].rect);
+            Rect rect = to_view(item(i).rect);
             if (!overlaps(rect, within))
                 continue;
             float distance = std::fabs((rect.min_y + rect.max_y) / 2 - y);
@@ -364,9 +398,9 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
     }) - m_page_items.begin());
     auto consider_pages = [&] {
         for (size_t p = at; p < m_page_items.size() && page_distance(m_page_items[p]) <= nearest; ++p)
-            consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+            consider(m_first_item[p], m_first_item[p + 1]);
         for (size_t p = at; p-- > 0 && page_distance(m_page_items[p]) <= nearest;)
-            consider(m_page_items[p].first_item, m_page_items[p].first_item + m_page_items[p].item_count);
+            consider(m_first_item[p], m_first_item[p + 1]);
     };
     consider_pages();
     // An empty line has no width: at the very edge of its block (a content control's paragraph
@@ -380,7 +414,7 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
     // In the order of the items, as a walk over all of them would meet them.
     std::sort(candidates.begin(), candidates.end());
     for (size_t i : candidates) {
-        auto const* block = layout_block(m_items[i].cursor, m_pages);
+        auto const* block = layout_block(item(i).cursor, m_pages);
         if (block && contains(to_view(block->rect), x, y)) {
             candidates = { i };
             break;
@@ -389,7 +423,7 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
     std::optional<Cursor> best;
     float best_distance = std::numeric_limits<float>::infinity();
     for (size_t i : candidates) {
-        CanvasItem const& item = m_items[i];
+        CanvasItem const& item = this->item(i);
         for (size_t g = 0; g < item.glyphs.size(); ++g) {
             if (!item.glyphs[g].has_rect())
                 continue;
@@ -402,7 +436,7 @@ std::optional<Cursor> Canvas::position_at_point(Rect const& clip, float x, float
             }
         }
     }
-    return best ? *best : m_items[candidates.front()].cursor;
+    return best ? *best : item(candidates.front()).cursor;
 }
 
 std::optional<Cursor> Canvas::pointer_at_point(float x, float y) const

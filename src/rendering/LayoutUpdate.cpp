@@ -301,22 +301,31 @@ void LayoutUpdate::run(LayoutContext& context, DocumentLayout& layout, docx::Doc
     // Pages taken over from the pagination of before, at the same place on the canvas, are
     // handed over as they were rendered; the others are rendered.
     auto const& paginated_pages = package.paginated()->pages;
-    std::vector<SharedPage> pages;
-    pages.reserve(paginated_pages.size());
+    std::vector<SharedPage> pages(paginated_pages.size());
+    std::vector<float> page_ys(paginated_pages.size());
+    std::vector<size_t> to_render;
     float page_y = 0;
     for (size_t i = 0; i < paginated_pages.size(); ++i) {
         auto const& page = paginated_pages[i];
-        Vec2 const offset { 0, page_y };
+        page_ys[i] = page_y;
         int64_t const origin = i < layout.page_origins.size() ? layout.page_origins[i] : -1;
         SharedPage previous = origin >= 0 && static_cast<uint64_t>(origin) < layout.rendered_pages.size() ? layout.rendered_pages[static_cast<size_t>(origin)] : nullptr;
         if (previous && previous->page_rect.min_y == page.page_rect.min_y + page_y && previous->page_rect.max_y == page.page_rect.max_y + page_y)
-            pages.push_back(std::move(previous));
+            pages[i] = std::move(previous);
         else
-            pages.push_back(std::make_shared<PageLayout const>(PageRenderer::render_page(page, offset)));
+            to_render.push_back(i);
         float const height = page.page_rect.height();
         context.page_stack_extent[1] = page_y + height;
         page_y += height + page_gap;
     }
+    // Each page renders from its own paginated page alone: many go on the shaping threads
+    // (fewer than this render sooner than threads start).
+    constexpr size_t parallel_from = 128;
+    size_t const threads = to_render.size() >= parallel_from ? shaping_threads(context.shaping_threads) : 1;
+    for_each_index_in_parallel(to_render.size(), threads, [&](size_t k, size_t) {
+        size_t const i = to_render[k];
+        pages[i] = std::make_shared<PageLayout const>(PageRenderer::render_page(paginated_pages[i], Vec2 { 0, page_ys[i] }));
+    });
     layout.page_origins.clear();
     layout.rendered_pages = pages;
     stdx::startup_mark("pages rendered");

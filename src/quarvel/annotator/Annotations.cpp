@@ -56,7 +56,7 @@ void append_character(GlyphText& out, uint32_t code_point, uint32_t number)
     out.glyph_at.insert(out.glyph_at.end(), out.text.size() - from, number);
 }
 
-void build_glyph_text(std::span<cursor::CanvasItem const> items, GlyphText& result)
+void build_glyph_text(cursor::Canvas::ItemsView items, GlyphText& result)
 {
     result.glyphs.clear();
     result.text.clear();

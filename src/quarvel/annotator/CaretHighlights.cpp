@@ -44,9 +44,9 @@ namespace {
 // The caret moved into its story's first laid-out position; false when the story shows nothing.
 bool repair_caret(document::OpenDocument& document)
 {
-    for (auto const& item : document.canvas.items()) {
-        if (!(item.cursor.container == document.cursor.container))
-            continue;
+    // Only the pages that show the story are built.
+    if (auto first = document.canvas.first_item_of_story(document.cursor.container)) {
+        auto const& item = document.canvas.item(*first);
         for (size_t g = 0; g < item.glyphs.size(); ++g) {
             if (item.glyphs[g].has_rect()) {
                 document.cursor = item.glyph_cursor(g);
@@ -105,7 +105,8 @@ std::pair<cursor::Cursor, cursor::Cursor> visible_window(document::OpenDocument 
             break;
         }
     }
-    auto first_candidate = std::partition_point(items.begin(), items.end(), [&](cursor::CanvasItem const& item) {
+    // The items of the pages above the view lie above it: they are not read.
+    auto first_candidate = std::partition_point(items.begin() + static_cast<std::ptrdiff_t>(canvas.items_of_pages_in_view(visible).first), items.end(), [&](cursor::CanvasItem const& item) {
         return canvas.to_view(item.rect).max_y < top;
     });
     std::optional<cursor::Cursor> first;
