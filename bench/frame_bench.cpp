@@ -7,7 +7,7 @@
 #include "platform/ItemRects.h"
 #include "platform/MemoryCredentialStore.h"
 #include "quarvel/Application.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "rendering/Device.h"
 #include "rendering/fonts/BuiltinFonts.h"
 #include "rendering/fonts/GlyphAtlas.h"

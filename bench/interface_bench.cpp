@@ -88,11 +88,11 @@ struct Chrome {
                 ImGui::SetNextWindowPos(ImVec2(area.left + width * float(pane), area.top));
                 ImGui::SetNextWindowSize(ImVec2(width, area.height()));
                 ImGui::Begin(name.c_str(), nullptr, ImGuiWindowFlags_NoDecoration);
-                app::tab_bar_scroller_scope(*application, context, pane);
+                app::tab_bar_scroller_scope(application->tab_targets(), context, pane);
                 ImGui::End();
             }
             // The dialog comes last in the frame.
-            app::modal_step(*application, context);
+            app::modal_step(application->modal_targets(), context);
         });
         input.clear();
     }

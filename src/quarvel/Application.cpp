@@ -162,7 +162,7 @@ void Application::exit()
         recovery->finish();
     storage.clean_exit = true;
     // What the provider rows held back is written with it.
-    settings_unsaved = false;
+    tools.settings_unsaved = false;
     settings.write(storage);
     // An update the user put off is installed now, without a restart.
     install_update_at_exit(update_state);

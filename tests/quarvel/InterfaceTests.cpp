@@ -113,8 +113,8 @@ TEST_F(Interface, PanelsAtTheStartSize)
 
 TEST_F(Interface, WithoutAToolOrTheAssistantOnlyTheStripIsAtTheSide)
 {
-    application->active_tool.reset();
-    application->assistant_visible = false;
+    application->tools.active_tool.reset();
+    application->tools.assistant_visible = false;
     frame();
     EXPECT_EQ(rect_of("##tool_panel"), (Rect {}));
     EXPECT_EQ(rect_of("##tool_panel_top"), (Rect {}));
@@ -181,36 +181,36 @@ TEST_F(Interface, ClickingTheChosenTabHidesThePanelAndAgainShowsIt)
 {
     frame();
     click(library_tab);
-    EXPECT_EQ(application->active_tool, std::nullopt);
+    EXPECT_EQ(application->tools.active_tool, std::nullopt);
     EXPECT_EQ(rect_of("##tool_panel"), (quarvel::platform::Rect {}));
     EXPECT_EQ(rect_of("##start_screen").left, 42);
     click(library_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Library);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Library);
     click(searcher_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     click(settings_tab);
-    EXPECT_EQ(application->active_tool, ToolPanel::Settings);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Settings);
 }
 
 TEST_F(Interface, ToolShortcutsChooseButNeverHide)
 {
-    application->active_tool.reset();
+    application->tools.active_tool.reset();
     input.push_key_press(Key::F, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Searcher);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Searcher);
     input.clear();
     input.push_key_press(Key::G, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
     input.clear();
     // The plain Ctrl+L is no tool shortcut, and choosing the chosen tool keeps it.
     input.push_key_press(Key::L, Modifiers::from_glfw(0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
     input.clear();
     input.push_key_press(Key::G, Modifiers::from_glfw(0x0001 | 0x0002));
     frame();
-    EXPECT_EQ(application->active_tool, ToolPanel::Redliner);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Redliner);
 }
 
 TEST_F(Interface, FileMenuExitClosesTheWindow)

@@ -95,8 +95,8 @@ TEST_F(Startup, FirstStartWritesDefaultsWithAnInstallId)
     EXPECT_FALSE(file.clean_exit);
     EXPECT_EQ(application->storage, file);
     EXPECT_TRUE(application->files_to_open.empty());
-    EXPECT_EQ(application->active_tool, ToolPanel::Library);
-    EXPECT_TRUE(application->assistant_visible);
+    EXPECT_EQ(application->tools.active_tool, ToolPanel::Library);
+    EXPECT_TRUE(application->tools.assistant_visible);
     EXPECT_TRUE(fixture.printed.empty());
 }
 

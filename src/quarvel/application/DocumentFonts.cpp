@@ -1,7 +1,7 @@
 #include "quarvel/application/DocumentFonts.h"
 
 #include "quarvel/Application.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "rendering/fonts/FontSet.h"
 
 namespace quarvel::app {

@@ -27,7 +27,7 @@ void Application::handle_frame_input(Frame& frame)
     // The owner the window routed this frame's keys by; without a window, as the state stands.
     auto const owner = frame.router ? frame.router->owner() : keyboard_owner();
     shortcut_frame.text_field_has_keyboard = owner == platform::KeyboardOwner::TextField;
-    shortcut_frame.assistant_input_has_focus = assistant_panel.input_has_focus;
+    shortcut_frame.assistant_input_has_focus = tools.assistant_panel.input_has_focus;
     shortcut_frame.canvas_focus = owner == platform::KeyboardOwner::Document ? CanvasFocus::Yes : CanvasFocus::No;
 
     handle_frame_shortcuts(shortcut_targets(), frame.input, shortcut_frame);
@@ -53,7 +53,7 @@ void Application::handle_frame_input(Frame& frame)
         caret_epoch = rendering::monotonic_now();
     if (commands.take_any<command::CloseFocused>()) {
         if (auto focused = document_manager.focused())
-            close_tab(*this, *focused);
+            close_tab(tab_targets(), *focused);
     }
 }
 
@@ -61,8 +61,8 @@ platform::KeyboardState Application::keyboard_state() const
 {
     auto const& library = document_manager.library;
     // A field that asked for the keyboard gets it in the next frame, before the toolkit knows.
-    bool const field_asked = (active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
-        || (active_tool == ToolPanel::Searcher && search_panel.focus_request) || (assistant_visible && commands.has<command::FocusAssistantInput>())
+    bool const field_asked = (tools.active_tool == ToolPanel::Library && library.rename_focus_requested) || (find_bar.open && find_bar.focus_request)
+        || (tools.active_tool == ToolPanel::Searcher && search_panel.focus_request) || (tools.assistant_visible && commands.has<command::FocusAssistantInput>())
         || platform::DialogFocus::field_requested();
     // A text field of the toolkit that is active and was drawn in this frame.
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
@@ -84,7 +84,7 @@ platform::FieldKeyClaims Application::field_key_claims() const
     bool const dialog = dialogs.is_open() || modal.has_value();
     return platform::FieldKeyClaims {
         .escape = find_bar.open || dialog,
-        .enter = (find_bar.open && find_bar.has_focus) || assistant_panel.input_has_focus || dialog,
+        .enter = (find_bar.open && find_bar.has_focus) || tools.assistant_panel.input_has_focus || dialog,
         .shift_enter = (find_bar.open && find_bar.has_focus) || dialog,
         .tab = dialog,
     };
@@ -111,8 +111,8 @@ ShortcutTargets Application::shortcut_targets()
         .pasteboard = pasteboard,
         .find_bar = find_bar,
         .search_panel = search_panel,
-        .tool = active_tool,
-        .assistant_open = assistant_visible,
+        .tool = tools.active_tool,
+        .assistant_open = tools.assistant_visible,
         .comparison = comparison,
         .commands = commands,
     };

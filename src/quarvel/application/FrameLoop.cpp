@@ -1,10 +1,11 @@
 #include "quarvel/Application.h"
 #include "quarvel/application/PasteProgress.h"
+#include "quarvel/uis/bars/StatusBar.h"
 
 #include "platform/Dialogs.h"
 #include "platform/InputQueue.h"
 #include "quarvel/application/DocumentFonts.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/application/Panes.h"
 #include "quarvel/application/WindowPanels.h"
 #include "quarvel/annotator/DocumentPanel.h"
@@ -301,7 +302,7 @@ void Application::frame_step_keep_recovery_copies(Frame&, FrameHost&)
 
 void Application::frame_step_draw_dialogs(Frame& frame, FrameHost&)
 {
-    modal_step(*this, frame);
+    modal_step(modal_targets(), frame);
     dialogs.draw();
 }
 
@@ -341,7 +342,7 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
             return;
         }
     }
-    std::pair<SearchBar const*, bool> const bars[] = { { &find_bar, find_bar.open }, { &search_panel, search_panel.open || active_tool == ToolPanel::Searcher } };
+    std::pair<SearchBar const*, bool> const bars[] = { { &find_bar, find_bar.open }, { &search_panel, search_panel.open || tools.active_tool == ToolPanel::Searcher } };
     for (auto const& [bar, shown] : bars) {
         if (auto deadline = search_deadline(*bar, shown, now))
             host.request_repaint(*deadline);
@@ -352,7 +353,7 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
     // The assistant's run wakes the window with each event; while its panel shows, the spinner
     // turns. A paste that waits for the clipboard shows its progress meanwhile.
-    if (assistant.running() && assistant_visible)
+    if (assistant.running() && tools.assistant_visible)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);

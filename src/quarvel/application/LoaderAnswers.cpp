@@ -4,7 +4,7 @@
 #include "document/PdfText.h"
 #include "quarvel/AppTranslate.h"
 #include "quarvel/annotator/PdfCanvas.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "stdx/Paths.h"
 #include "stdx/Quoted.h"
 #include "stdx/StartupMarks.h"

@@ -61,7 +61,7 @@ void Application::replace_library(std::string path)
     settings.write(storage);
 
     watcher_state->set_location(document::WatchLocation::folder(path));
-    active_tool = ToolPanel::Library;
+    tools.active_tool = ToolPanel::Library;
 }
 
 void Application::open_recent_file(std::string path)
@@ -148,7 +148,7 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
     root.name = stem;
     root.path = stem;
     document_manager.library.root = std::move(root);
-    active_tool = ToolPanel::Library;
+    tools.active_tool = ToolPanel::Library;
 }
 
 void Application::open_file(std::string path)

@@ -4,7 +4,7 @@
 #include "quarvel/AppTranslate.h"
 #include "quarvel/Application.h"
 #include "platform/InputQueue.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "quarvel/uis/bars/FormatInsertMenus.h"
 #include "quarvel/uis/bars/FindBar.h"
 #include "quarvel/uis/bars/TabStrip.h"
@@ -112,8 +112,8 @@ void draw_panes(Application& application, Frame& frame)
     panel.context_menu = [&](document::DocumentHandle const& handle) {
         MenuOutcome menu;
         ContextMenuHooks hooks {
-            .format_entries = [&](HeldDocument const& held) { format_menu(application, frame, &held); },
-            .insert_entries = [&](HeldDocument const& held) { insert_submenu(application, frame, &held); },
+            .format_entries = [&](HeldDocument const& held) { format_menu(application.menu_targets().format, frame, &held); },
+            .insert_entries = [&](HeldDocument const& held) { insert_submenu(application.menu_targets().format, frame, &held); },
         };
         canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
@@ -121,7 +121,7 @@ void draw_panes(Application& application, Frame& frame)
         if (menu.hyperlink_dialog)
             application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
-    panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application, frame, index); };
+    panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application.tab_targets(), frame, index); };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
     bool resized = std::exchange(application.drawn_panes, count) != count;

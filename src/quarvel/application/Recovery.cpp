@@ -210,8 +210,8 @@ void Application::end_from_outside()
     }
     // What the provider rows held back; the clean exit stays unrecorded, so nothing the next
     // start does depends on this run's end having been in order.
-    if (settings_unsaved) {
-        settings_unsaved = false;
+    if (tools.settings_unsaved) {
+        tools.settings_unsaved = false;
         settings.write(storage);
     }
 }

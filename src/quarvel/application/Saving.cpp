@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "quarvel/AppTranslate.h"
-#include "quarvel/application/FrameHost.h"
+#include "quarvel/FrameHost.h"
 #include "stdx/Quoted.h"
 
 namespace quarvel::app {

@@ -34,12 +34,12 @@ void debug_overlay_panel(Application& application)
 
 void assistant_panel(Application& application, Frame& frame)
 {
-    if (!application.assistant_visible)
+    if (!application.tools.assistant_visible)
         return;
     platform::PanelFrame panel_frame { .margins = platform::PanelMargins::same(11), .fill = Palette::panel_fill, .separator = platform::PanelSeparator::Line };
     application.panels.begin_panel("##assistant", platform::PanelSide::Right, { assistant_width, assistant_min_width, unbounded, platform::PanelResize::ByUser }, panel_frame);
     application.release_canvas_on_click();
-    AssistantPanel::show(application, frame);
+    AssistantPanel::show(application.panel_targets(), frame);
     application.panels.end_panel();
 }
 
@@ -58,13 +58,13 @@ void debug_view(Application&)
 void add_window_panels(Application& application, Frame& frame)
 {
     application.panels.begin_frame();
-    menu_bar_panel(application, frame);
-    StatusBar::show_panel(application, frame);
+    menu_bar_panel(application.menu_targets(), frame);
+    StatusBar::show_panel(application.status_view(), frame);
     debug_overlay_panel(application);
-    tool_tab_strip(application, frame);
+    tool_tab_strip(application.panel_targets(), frame);
     assistant_panel(application, frame);
-    tool_panel(application, frame);
-    flush_provider_settings(application);
+    tool_panel(application.panel_targets(), frame);
+    flush_provider_settings(application.panel_targets());
 }
 
 }

@@ -469,8 +469,8 @@ TEST_F(FrameLoop, ATabsRedlineIsBuiltOnAWorkerFromCopiesOfItsSides)
     auto modified = application->open_focused(load(quarvel::test::shared_corpus_file("docx/mammoth/simple-list.docx").string()));
     auto const expected = document::redline_documents(original, modified).plain_text();
     frame();
-    app::set_comparison_side(*application, original, app::ComparisonSide::Original, app::RedlineNow::No);
-    app::set_comparison_side(*application, modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
+    app::set_comparison_side(application->tab_targets(), original, app::ComparisonSide::Original, app::RedlineNow::No);
+    app::set_comparison_side(application->tab_targets(), modified, app::ComparisonSide::Modified, app::RedlineNow::Yes);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(application->document_manager.documents().size(), 2u);
     EXPECT_FALSE(application->focused_document_laid_out()) << "scripts must wait for the redline";

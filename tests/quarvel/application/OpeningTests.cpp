@@ -168,7 +168,7 @@ TEST_F(Opening, TheSameFolderAgainChangesNothing)
     frame();
     EXPECT_EQ(open_count(), 0u) << "another folder closes what was open";
     EXPECT_EQ(application->document_manager.library.root.path, other.string());
-    EXPECT_EQ(application->active_tool, app::ToolPanel::Library);
+    EXPECT_EQ(application->tools.active_tool, app::ToolPanel::Library);
 }
 
 TEST_F(Opening, RecentFoldersKeepTheLastFifteenNewestFirst)

@@ -149,7 +149,7 @@ TEST_F(Saving, TheQuestionsAndFileDialogsSpeakTheChosenLanguage)
         ~LocaleReset() { translations::set_current_locale("en"); }
     } reset;
     open_edited("memo.docx");
-    app::choose_language(*application, "de");
+    app::choose_language(application->panel_targets(), "de");
     EXPECT_FALSE(application->may_close());
     frame();
     EXPECT_EQ(dialogs.shown_title(), "Quarvel schließen");
@@ -159,7 +159,7 @@ TEST_F(Saving, TheQuestionsAndFileDialogsSpeakTheChosenLanguage)
     application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
     EXPECT_EQ(dialogs.shown_title(), "Ordner öffnen");
     dialogs.answer(std::nullopt);
-    app::choose_language(*application, "en");
+    app::choose_language(application->panel_targets(), "en");
     application->dialogs.pick_folder(folder.path().string(), [](std::optional<std::string>) {});
     EXPECT_EQ(dialogs.shown_title(), "Open Folder");
     dialogs.answer(std::nullopt);

@@ -60,7 +60,7 @@ protected:
     {
         application->commands.push(app::command::FocusAssistantInput {});
         frames(2);
-        ASSERT_TRUE(application->assistant_panel.input_has_focus);
+        ASSERT_TRUE(application->tools.assistant_panel.input_has_focus);
     }
     void press_enter(Modifiers modifiers = Modifiers::none())
     {
@@ -215,7 +215,7 @@ TEST_F(Assistant, AnUnusableTokenFileIsAnErrorEntryAndNoRun)
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->text.find("a folder"), std::string::npos) << error->text;
     // Nothing typed is lost.
-    EXPECT_EQ(application->assistant_panel.input, "Summarise the lease");
+    EXPECT_EQ(application->tools.assistant_panel.input, "Summarise the lease");
     EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
 }
 
@@ -226,7 +226,7 @@ TEST_F(Assistant, BlanksOnlySendNothingAndEmptyTheBox)
     press_enter();
     EXPECT_TRUE(application->assistant.chat_entries.empty());
     EXPECT_FALSE(application->assistant.running());
-    EXPECT_EQ(application->assistant_panel.input, "");
+    EXPECT_EQ(application->tools.assistant_panel.input, "");
 }
 
 TEST_F(Assistant, ShiftEnterSendsNothing)
@@ -236,7 +236,7 @@ TEST_F(Assistant, ShiftEnterSendsNothing)
     press_enter(Modifiers::shift());
     EXPECT_TRUE(application->assistant.chat_entries.empty());
     EXPECT_FALSE(application->assistant.running());
-    EXPECT_EQ(application->assistant_panel.input, "hello");
+    EXPECT_EQ(application->tools.assistant_panel.input, "hello");
 }
 
 // Typed, sent with Enter, streamed back: the answer becomes an entry, and the run's system
@@ -249,7 +249,7 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
     focus_input();
     type("  How long is the term? ");
     press_enter();
-    EXPECT_EQ(application->assistant_panel.input, "");
+    EXPECT_EQ(application->tools.assistant_panel.input, "");
     ASSERT_TRUE(application->assistant.running());
     auto const* user = last_as<ChatEntry::User>(application->assistant.chat_entries);
     ASSERT_NE(user, nullptr);
@@ -261,8 +261,8 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
     EXPECT_EQ(answer->text, "The lease runs **two** years.");
     // Drawn as Markdown, parsed once however many frames show it.
     frames(3);
-    EXPECT_EQ(application->assistant_panel.markdown_cache.size(), 1u);
-    EXPECT_EQ(application->assistant_panel.markdown_cache.parses(), 1u);
+    EXPECT_EQ(application->tools.assistant_panel.markdown_cache.size(), 1u);
+    EXPECT_EQ(application->tools.assistant_panel.markdown_cache.parses(), 1u);
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -282,7 +282,7 @@ TEST_F(Assistant, NewChatDuringARunCancelsIt)
     application->assistant.conversation->push(ChatMessage { Role::User, "Draft a clause", std::nullopt, std::nullopt });
     application->assistant.streaming_text = "Here is";
 
-    AssistantPanel::new_chat(*application);
+    AssistantPanel::new_chat(application->panel_targets());
     EXPECT_FALSE(application->assistant.running());
     EXPECT_TRUE(application->assistant.chat_entries.empty());
     EXPECT_TRUE(application->assistant.streaming_text.empty());
@@ -308,19 +308,19 @@ TEST_F(Assistant, PinchingOverThePanelScalesItsTextWithinBounds)
         toolkit.frame({ 1100, 300 }, false, [&] { application->update(context); });
         input.clear();
     }
-    EXPECT_FLOAT_EQ(application->assistant_panel.text_scale, AssistantPanel::max_text_scale);
+    EXPECT_FLOAT_EQ(application->tools.assistant_panel.text_scale, AssistantPanel::max_text_scale);
     // Not over the panel: nothing changes.
     input.push(platform::InputEvent::zoom(0.1f));
     toolkit.frame({ 600, 300 }, false, [&] { application->update(context); });
     input.clear();
-    EXPECT_FLOAT_EQ(application->assistant_panel.text_scale, AssistantPanel::max_text_scale);
+    EXPECT_FLOAT_EQ(application->tools.assistant_panel.text_scale, AssistantPanel::max_text_scale);
 }
 
 TEST_F(Assistant, TheCloseButtonHidesThePanel)
 {
     frames(2);
     click({ 1255, 66 });
-    EXPECT_FALSE(application->assistant_visible);
+    EXPECT_FALSE(application->tools.assistant_visible);
 }
 
 }

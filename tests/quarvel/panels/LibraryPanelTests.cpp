@@ -194,7 +194,7 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     add("b.docx", "theirs");
     auto& library = application->document_manager.library;
     library.renaming = std::pair(a, std::string("b.docx"));
-    commit_library_rename(*application);
+    commit_library_rename(application->panel_targets());
     ASSERT_TRUE(library.renaming.has_value());
     ASSERT_TRUE(library.rename_message.has_value());
     EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
@@ -206,7 +206,7 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
 
     // Another name goes through: the file, its record and its entry move; the field closes.
     library.renaming = std::pair(a, std::string("c.docx"));
-    commit_library_rename(*application);
+    commit_library_rename(application->panel_targets());
     EXPECT_FALSE(library.renaming.has_value());
     EXPECT_FALSE(library.rename_message.has_value());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.docx"));

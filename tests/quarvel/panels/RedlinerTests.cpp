@@ -260,7 +260,7 @@ TEST_F(Redliner, RevertAsksThroughTheDialogAndOnlyOkReverts)
     std::string const original_bytes = read_text(path);
     std::string const original_text = handle.read()->plain_text();
     type_into(handle, "Inserted words. ");
-    application->active_tool = app::ToolPanel::Redliner;
+    application->tools.active_tool = app::ToolPanel::Redliner;
     frame();
 
     right_click(memo_row);
@@ -292,7 +292,7 @@ TEST_F(Redliner, ClickingARowOpensItsRedlineInAPaneToTheRight)
 {
     auto handle = open("memo.docx");
     type_into(handle, "Inserted words. ");
-    application->active_tool = app::ToolPanel::Redliner;
+    application->tools.active_tool = app::ToolPanel::Redliner;
     frame();
     ASSERT_EQ(application->document_manager.panes.size(), 1u);
 

@@ -1,0 +1,88 @@
+#include "quarvel/Application.h"
+
+#include "quarvel/uis/modals/MatterDownload.h"
+
+#include <algorithm>
+
+namespace quarvel::app {
+
+TabTargets Application::tab_targets()
+{
+    return TabTargets {
+        .actions = *this,
+        .documents = document_manager,
+        .commands = commands,
+        .original = original,
+        .modified = modified,
+    };
+}
+
+MenuTargets Application::menu_targets()
+{
+    return MenuTargets {
+        .actions = *this,
+        .shortcuts = shortcut_targets(),
+        .tabs = tab_targets(),
+        .format = { .documents = document_manager, .editor = editor, .modal = modal, .fonts = layout_context.font_registry },
+        .storage = storage,
+        .dialogs = dialogs,
+        .open_url = open_url,
+        .keys = menu_keys,
+        .panels = panels,
+        .errors = errors,
+    };
+}
+
+PanelTargets Application::panel_targets()
+{
+    return PanelTargets {
+        .actions = *this,
+        .tools = tools,
+        .documents = document_manager,
+        .editor = editor,
+        .commands = commands,
+        .tabs = tab_targets(),
+        .storage = storage,
+        .settings = settings,
+        .dialogs = dialogs,
+        .pasteboard = pasteboard,
+        .panels = panels,
+        .layout_context = layout_context,
+        .search_panel = search_panel,
+        .assistant = assistant,
+        .errors = errors,
+        .wake_window = wake_window,
+        .blackline = blackline_mode(),
+        .frame_started_at = frame_started_at,
+    };
+}
+
+ModalTargets Application::modal_targets()
+{
+    return ModalTargets {
+        .modal = modal,
+        .documents = document_manager,
+        .editor = editor,
+        .settings = settings,
+        .errors = errors,
+        .matter_downloads = matter_downloads,
+        .wake_window = wake_window,
+    };
+}
+
+StatusView Application::status_view()
+{
+    std::optional<std::string> download;
+    if (matter_downloads)
+        download = matter_downloads->status_text();
+    return StatusView {
+        .panels = panels,
+        .documents = document_manager,
+        .editor = editor,
+        .unseen_errors = std::span<std::string const>(errors).subspan(std::min(errors_seen, errors.size())),
+        .notice = notice,
+        .download = std::move(download),
+    };
+}
+
+}
