@@ -184,7 +184,7 @@ void BM_FrameScroll(benchmark::State& state)
     double vertices = 0;
     double triangles = 0;
     double covered = 0;
-    uint64_t const painted_before = session.application->page_sheets.painted();
+    uint64_t const painted_before = session.application->textures.page_sheets.painted();
     for (auto _ : state) {
         offset += 100;
         if (offset > end)
@@ -204,7 +204,7 @@ void BM_FrameScroll(benchmark::State& state)
     state.counters["pages"] = double(session.page_count());
     // What the window's renderer is handed each frame.
     state.counters["vertices_per_frame"] = vertices / double(state.iterations());
-    state.counters["sheets_painted_per_frame"] = double(session.application->page_sheets.painted() - painted_before) / double(state.iterations());
+    state.counters["sheets_painted_per_frame"] = double(session.application->textures.page_sheets.painted() - painted_before) / double(state.iterations());
     state.counters["triangles_per_frame"] = triangles / double(state.iterations());
     // How many times over the triangles cover the window (within their clip rectangles).
     state.counters["window_areas_per_frame"] = covered / double(state.iterations());

@@ -40,11 +40,11 @@ std::string last_component(std::string_view path)
 
 Application::Application(Services const& services, std::optional<std::string> settings_directory, SettingsFile::Printer print)
     : settings(std::move(settings_directory), services.credentials, std::move(print))
-    , start_worker(services.start_worker)
     , open_url(services.open_url)
     , dialogs(services.dialogs)
     , pasteboard(services.pasteboard)
 {
+    loader.start_worker = services.start_worker;
 }
 
 std::unique_ptr<Application> Application::create(StartupContext context, std::vector<std::string> paths)
@@ -140,14 +140,14 @@ bool Application::build_state(StartupContext& context)
         settings.write(storage);
 
     wake_window = context.wake;
-    watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
+    loader.watcher_state = context.watcher_state ? std::move(context.watcher_state) : std::make_shared<document::WatcherState>();
     {
         // The watcher's finds are taken in the frame its wake-up brings.
-        std::lock_guard lock(watcher_state->mutex);
-        watcher_state->waker = context.wake;
+        std::lock_guard lock(loader.watcher_state->mutex);
+        loader.watcher_state->waker = context.wake;
     }
-    loader_requests = std::move(context.loader_requests);
-    loader_responses = std::move(context.loader_responses);
+    loader.requests = std::move(context.loader_requests);
+    loader.responses = std::move(context.loader_responses);
     editor.identity = storage.identity;
     frame_started_at = rendering::monotonic_now();
     caret_epoch = rendering::monotonic_now();
@@ -171,7 +171,7 @@ void Application::exit()
 void Application::queue_path(std::string path)
 {
     auto name = last_component(path);
-    files_to_open.push_back({ std::move(name), std::move(path) });
+    loader.files_to_open.push_back({ std::move(name), std::move(path) });
 }
 
 bool Application::has_open_documents() const
@@ -217,25 +217,25 @@ bool Application::focused_document_laid_out() const
         if (built_redlines->building > 0 || !built_redlines->documents.empty())
             return false;
     }
-    std::lock_guard lock(pending_files->mutex);
-    return pending_files->files.empty() && pending_files->reading == 0;
+    std::lock_guard lock(loader.pending_files->mutex);
+    return loader.pending_files->files.empty() && loader.pending_files->reading == 0;
 }
 
 void Application::close_folder()
 {
     document_manager.close_folder();
-    watcher_state->set_location(document::WatchLocation::none());
+    loader.watcher_state->set_location(document::WatchLocation::none());
     // Documents the loader finishes for the old library are dropped until it confirms.
-    if (!send_loader_request(loader_requests, document::request::Reset {}))
-        reset_pending = true;
+    if (!send_loader_request(loader.requests, document::request::Reset {}))
+        loader.reset_pending = true;
     storage.active_folder.reset();
     storage.panels.clear();
     settings.write(storage);
     // Answers to the opens under way are dropped with the reset.
     m_awaited.clear();
     m_opening_order.clear();
-    std::lock_guard lock(pending_files->mutex);
-    pending_files->files.clear();
+    std::lock_guard lock(loader.pending_files->mutex);
+    loader.pending_files->files.clear();
 }
 
 void Application::open_new_window()

@@ -20,13 +20,14 @@
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/ClosedDocuments.h"
-#include "quarvel/application/PageSheetStore.h"
-#include "quarvel/application/PageTextures.h"
+#include "quarvel/application/LoaderLink.h"
+#include "quarvel/application/ViewTextures.h"
 #include "quarvel/application/Services.h"
 #include "quarvel/application/Pump.h"
 #include "rendering/LayoutContext.h"
 #include "stdx/Channel.h"
 #include "quarvel/panels/PanelTargets.h"
+#include "quarvel/StatusMessages.h"
 #include "quarvel/ToolPanel.h"
 #include "quarvel/WindowActions.h"
 #include "quarvel/storage/SettingsFile.h"
@@ -64,25 +65,6 @@ namespace quarvel::app {
 
 class FrameHost;
 class MatterDownloads;
-
-// A path waiting to be opened by the frame loop.
-struct QueuedFile {
-    // The path's last component; empty when it has none ("/").
-    std::string name;
-    std::string path;
-
-    bool operator==(QueuedFile const&) const = default;
-};
-
-// A file chosen in the open dialog, handed over from the dialog's thread.
-using document::PendingFile;
-
-struct PendingFiles {
-    std::mutex mutex;
-    std::vector<PendingFile> files;
-    // Picked files still being read on the dialog's thread.
-    size_t reading { 0 };
-};
 
 // Redlines built on a worker, handed over to the window's thread.
 struct BuiltRedlines {
@@ -287,11 +269,9 @@ public:
 
     Storage storage;
     SettingsFile settings;
-    std::vector<QueuedFile> files_to_open;
-    std::shared_ptr<PendingFiles> pending_files { std::make_shared<PendingFiles>() };
+    // The loader's and the watcher's ends, and the files waiting to be opened.
+    LoaderLink loader;
     std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
-    // Starts the open dialog's reading of the picked files (tests run it in place).
-    WorkerStart start_worker;
     // Wakes the window from its wait, from any thread: every worker calls it when it has
     // something for the window (empty where no window waits).
     std::function<void()> wake_window;
@@ -329,37 +309,20 @@ public:
     // The document view's state between frames: the page painter's context, the pointer,
     // the focused caret as the frame began and the canvas holding the keyboard.
     annotator::DocumentViewState view;
-    // Picture textures, made with the first frame's window.
-    std::unique_ptr<pictures::TextureStore> picture_textures;
-    std::unique_ptr<pictures::Pictures> pictures;
-    std::unique_ptr<annotator::LargeGlyphs> large_glyphs;
+    // The textures of pictures, PDF pages and painted pages.
+    ViewTextures textures;
     // The density of this frame's document glyphs.
     float pixels_per_point { 1.0f };
     rendering::MonotonicTime frame_started_at {};
     rendering::MonotonicTime caret_epoch {};
 
-    // The worker threads' ends.
-    std::shared_ptr<document::WatcherState> watcher_state;
-    stdx::ChannelSender<document::ServerRequest> loader_requests;
-    stdx::ChannelReceiver<document::ServerResponse> loader_responses;
-    // A reset waits for the loader's word: documents loaded before it are dropped.
-    bool reset_pending { false };
     // What waits for the documents saved before it (after_unsaved_question's Save).
     std::function<void()> after_saving;
     // The documents the question was about: what waits runs once none of them is unsaved.
     std::vector<document::DocumentHandle> after_saving_documents;
     ClosedDocuments closed_documents;
-    // What PDF page pictures and painted pages take together.
-    std::shared_ptr<TextureBudget> texture_budget { std::make_shared<TextureBudget>() };
-    PageTextures page_textures { texture_budget };
-    // Painted pages of the documents shown, drawn again while they do not change.
-    PageSheetStore page_sheets { texture_budget };
-    // Failures, in order; the status bar shows the last until an action of the user's
-    // succeeds (a frame with a key or click that adds no failure), which makes it old news.
-    std::vector<std::string> errors;
-    size_t errors_seen { 0 };
-    // What the status bar says that is no failure (a file read again); it goes as failures do.
-    std::optional<std::string> notice;
+    // The status bar's failures and notice.
+    StatusMessages messages;
     void notify(std::string) override;
     // The newest failure the status bar shows, else its notice; empty when it shows neither.
     std::string status_message() const;
@@ -484,15 +447,6 @@ private:
     // A frame ran: loader answers are taken from the second frame on, so that the window
     // shows first.
     bool m_first_frame_done { false };
-    uint64_t m_notices_posted { 0 };
-    // What the frame began with: the status bar's failure and notice become old news after an
-    // action that posts neither.
-    struct MessagesAtStart {
-        bool user_acted { false };
-        size_t errors { 0 };
-        uint64_t notices { 0 };
-    };
-    MessagesAtStart m_messages_at_start;
 };
 
 }

@@ -170,7 +170,7 @@ TEST_F(Interface, TheStatusBarShowsTheLatestError)
     }
     ASSERT_TRUE(bar);
     int const empty = bar->DrawList->VtxBuffer.Size;
-    application->errors = { "ERROR: a much longer first entry", "ERROR: second" };
+    application->messages.errors = { "ERROR: a much longer first entry", "ERROR: second" };
     frame();
     // Four corners for each visible glyph of the last entry only.
     std::string_view const last = "ERROR: second";

@@ -54,7 +54,7 @@ void Application::pump_background()
 {
     answer_update_close();
     if (matter_downloads) {
-        matter_downloads->poll(errors);
+        matter_downloads->poll(messages.errors);
         for (auto& folder : matter_downloads->take_folders_to_show())
             open_folder(std::move(folder));
     }
@@ -69,7 +69,7 @@ void Application::pump_background()
         PumpHooks {
             .refresh_caret_formatting = [this] { refresh_caret_formatting(editor, document_manager.unique_documents()); },
         },
-        &errors,
+        &messages.errors,
         blackline_mode(),
     };
     app::pump_background(state);

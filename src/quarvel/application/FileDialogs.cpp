@@ -129,7 +129,7 @@ std::vector<document::PendingFile> read_picked_files(std::vector<std::string> co
 void Application::show_open_dialog()
 {
     auto shown_at = Clock::now();
-    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = pending_files, shown_at, start = start_worker, wake = wake_window](std::vector<std::string> paths) {
+    dialogs.pick_files(dialog_folder(document_manager, document_manager.focused()), {}, [files = loader.pending_files, shown_at, start = loader.start_worker, wake = wake_window](std::vector<std::string> paths) {
         trace(shown_at, "open dialog answered");
         if (paths.empty())
             return;
@@ -249,7 +249,7 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
     // The file the document was read from is still there: the library keeps listing it.
     if (old_path && !(path && stdx::paths_equal(*old_path, *path))) {
         if (auto relisted = document_manager.relist_after_save_as(handle, *old_path))
-            (void)send_loader_request(loader_requests, document::request::Describe { std::move(relisted->path), nullptr, std::move(relisted->entry) });
+            (void)send_loader_request(loader.requests, document::request::Describe { std::move(relisted->path), nullptr, std::move(relisted->entry) });
     } else if (!document_manager.library_holds(handle)) {
         document_manager.refile_in_library(handle);
     }

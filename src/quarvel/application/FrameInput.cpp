@@ -122,7 +122,7 @@ void Application::run_document_steps()
 {
     auto outcome = app::run_document_steps({ editor, document_steps, pasteboard });
     if (outcome.clipboard_error)
-        errors.push_back(std::move(*outcome.clipboard_error));
+        messages.errors.push_back(std::move(*outcome.clipboard_error));
 }
 
 }

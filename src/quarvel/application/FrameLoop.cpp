@@ -107,7 +107,7 @@ void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
 {
     frame_started_at = rendering::monotonic_now();
     // Answering a dialog, such as the one that tells of a failure, is no next action.
-    m_messages_at_start = { user_acted(frame.input) && !dialogs.is_open(), errors.size(), m_notices_posted };
+    messages.begin_frame(user_acted(frame.input) && !dialogs.is_open());
     // The interface keeps the display's own density; documents zoom on their own.
     pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
     layout_context.dark_mode = display_mode();
@@ -132,8 +132,8 @@ void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 bool Application::run_timed_checks(rendering::MonotonicTime now)
 {
     // Pictures not shown for a while let their textures go, frames or none.
-    if (pictures && pictures->next_release() && *pictures->next_release() <= now)
-        pictures->release_idle(now);
+    if (textures.pictures && textures.pictures->next_release() && *textures.pictures->next_release() <= now)
+        textures.pictures->release_idle(now);
     // The watcher's finds wake the window themselves.
     return outside_changes.check(*this, now);
 }
@@ -145,7 +145,7 @@ std::optional<double> Application::seconds_to_next_check(rendering::MonotonicTim
         double const files = outside_changes.seconds_to_next_check(now);
         next = std::min(next.value_or(files), files);
     }
-    if (auto release = pictures ? pictures->next_release() : std::nullopt) {
+    if (auto release = textures.pictures ? textures.pictures->next_release() : std::nullopt) {
         double const idle = std::max(0.0, std::chrono::duration<double>(*release - now).count());
         next = std::min(next.value_or(idle), idle);
     }
@@ -157,11 +157,11 @@ void Application::frame_step_open_picked_file(Frame&, FrameHost& host)
     std::optional<PendingFile> next;
     bool more = false;
     {
-        std::lock_guard lock(pending_files->mutex);
-        if (!pending_files->files.empty()) {
-            next = std::move(pending_files->files.front());
-            pending_files->files.erase(pending_files->files.begin());
-            more = !pending_files->files.empty();
+        std::lock_guard lock(loader.pending_files->mutex);
+        if (!loader.pending_files->files.empty()) {
+            next = std::move(loader.pending_files->files.front());
+            loader.pending_files->files.erase(loader.pending_files->files.begin());
+            more = !loader.pending_files->files.empty();
         }
     }
     if (next)
@@ -174,7 +174,7 @@ void Application::frame_step_open_dropped_and_queued_files(Frame&, FrameHost& ho
 {
     for (auto& dropped : host.take_dropped_files())
         queue_path(std::move(dropped.path));
-    for (auto const& file : std::exchange(files_to_open, {}))
+    for (auto const& file : std::exchange(loader.files_to_open, {}))
         open_queued(file);
 }
 
@@ -251,7 +251,7 @@ void Application::frame_step_apply_queued_edits(Frame&, FrameHost&)
     // Each to its own document; one that failed says why.
     editor.drain();
     for (auto& failure : std::exchange(editor.failures, {}))
-        errors.push_back(std::move(failure));
+        messages.errors.push_back(std::move(failure));
 }
 
 void Application::frame_step_clear_stale_find_results(Frame&, FrameHost&)
@@ -284,10 +284,10 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
         start_screen(panels, frame.logo);
     else
         draw_panes(*this, frame);
-    if (pictures)
-        pictures->end_frame(frame_started_at);
-    if (large_glyphs)
-        large_glyphs->end_frame();
+    if (textures.pictures)
+        textures.pictures->end_frame(frame_started_at);
+    if (textures.large_glyphs)
+        textures.large_glyphs->end_frame();
 }
 
 void Application::frame_step_save_documents(Frame&, FrameHost& host)
@@ -318,11 +318,7 @@ void Application::frame_step_finish_fonts(Frame&, FrameHost& host)
 
 void Application::frame_step_settle_messages(Frame&, FrameHost&)
 {
-    auto const& start = m_messages_at_start;
-    if (!start.user_acted || errors.size() != start.errors || m_notices_posted != start.notices)
-        return;
-    errors_seen = errors.size();
-    notice.reset();
+    messages.settle();
 }
 
 // Each timed component says when it next needs a frame; with none, the window sleeps until
@@ -360,7 +356,7 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
     if (defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
-    if (auto frame = pictures ? pictures->next_frame() : std::nullopt)
+    if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
         host.request_repaint(std::max(0.0, std::chrono::duration<double>(*frame - now).count()));
     // The watcher's finds and the files of open documents are looked at between frames
     // (run_timed_checks): a frame follows only when they found something.
@@ -400,7 +396,7 @@ void Application::update_layouts(FrameHost& host)
             document->layout.reset();
             document->canvas.forget();
             document->layout_failure = laid_out.error().chain();
-            errors.push_back(*document->layout_failure);
+            messages.errors.push_back(*document->layout_failure);
         }
     }
     // The counts follow the layout in the frame it ends. The status bar was drawn before the
@@ -417,14 +413,14 @@ void Application::update_layouts(FrameHost& host)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*refreshed.due - now).count()));
     }
     // Textures of documents that closed go with them, and those not shown for a while.
-    page_textures.retain(host, open_paths);
-    page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
+    textures.page_textures.retain(host, open_paths);
+    textures.page_sheets.retain(host, [&](void const* document) { return open_documents.contains(document); });
     // A closed document's memory goes back to the system in the first frame after nothing
     // holds it.
     (void)closed_documents.follow(document_manager.unique_documents());
-    forget_page_pictures(page_textures.release_unshown(host, now));
-    page_sheets.release_unshown(host, now);
-    for (auto release : { page_textures.next_release(), page_sheets.next_release() }) {
+    forget_page_pictures(textures.page_textures.release_unshown(host, now));
+    textures.page_sheets.release_unshown(host, now);
+    for (auto release : { textures.page_textures.next_release(), textures.page_sheets.next_release() }) {
         if (release)
             host.request_repaint(std::max(0.0, std::chrono::duration<double>(*release - now).count()));
     }
@@ -469,7 +465,7 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
 
 bool Application::take_watcher_reports()
 {
-    auto reports = watcher_state->take();
+    auto reports = loader.watcher_state->take();
     if (reports.removed.empty() && reports.found.empty() && reports.errors.empty())
         return false;
     auto const tabs = document_manager.documents();
@@ -502,24 +498,20 @@ bool Application::take_watcher_reports()
     }
     list_library_files(std::move(listed));
     for (auto& error : reports.errors)
-        errors.push_back(std::move(error));
+        messages.errors.push_back(std::move(error));
     return true;
 }
 
 void Application::notify(std::string text)
 {
-    notice = std::move(text);
-    errors_seen = errors.size();
-    ++m_notices_posted;
+    messages.notify(std::move(text));
 }
 
 std::string Application::status_message() const
 {
     if (auto progress = paste_progress_text(editor, rendering::monotonic_now()))
         return *progress;
-    if (errors.size() > errors_seen)
-        return errors.back();
-    return notice.value_or(std::string());
+    return messages.shown();
 }
 
 void Application::store_panes()

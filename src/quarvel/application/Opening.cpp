@@ -60,7 +60,7 @@ void Application::replace_library(std::string path)
         folders.resize(max_recent_folders);
     settings.write(storage);
 
-    watcher_state->set_location(document::WatchLocation::folder(path));
+    loader.watcher_state->set_location(document::WatchLocation::folder(path));
     tools.active_tool = ToolPanel::Library;
 }
 
@@ -143,7 +143,7 @@ void Application::new_document(std::optional<std::string> folder)
 void Application::open_zip_archive(std::string const& path, std::shared_ptr<std::string const> bytes)
 {
     auto stem = archive_stem(path);
-    watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
+    loader.watcher_state->set_location(document::WatchLocation::zip(stem, bytes ? std::move(bytes) : std::make_shared<std::string const>()));
     document::DirectoryNode root;
     root.name = stem;
     root.path = stem;
@@ -154,7 +154,7 @@ void Application::open_zip_archive(std::string const& path, std::shared_ptr<std:
 void Application::open_file(std::string path)
 {
     if (!is_openable_file(path)) {
-        errors.push_back(file_error("errors.couldnt_parse_document", path));
+        messages.errors.push_back(file_error("errors.couldnt_parse_document", path));
         return;
     }
     open_file_bytes(std::move(path), std::nullopt, true);
@@ -189,7 +189,7 @@ std::vector<std::string> Application::request_early(stdx::ChannelSender<document
 void Application::open_file_bytes(std::string path, std::optional<std::string> bytes, bool focus, std::optional<document::FileStamp> stamp)
 {
     if (auto problem = document_file_problem(path)) {
-        errors.push_back(file_error(*problem, path));
+        messages.errors.push_back(file_error(*problem, path));
         return;
     }
     document_manager.library.root.insert_path(path);
@@ -200,7 +200,7 @@ void Application::open_file_bytes(std::string path, std::optional<std::string> b
     // A loader that has ended gives the request back: nothing is on its way.
     if (!content)
         stamp.reset();
-    if (send_loader_request(loader_requests, document::request::Preload { std::move(path), std::move(content), focus, stamp }))
+    if (send_loader_request(loader.requests, document::request::Preload { std::move(path), std::move(content), focus, stamp }))
         return;
     if (focus)
         m_awaited.push_back(sent);
@@ -213,11 +213,11 @@ void Application::list_library_files(std::vector<document::PendingFile> found)
     for (auto& file : added) {
         // Listed, never opened: the row and the status bar say why.
         if (file.refusal) {
-            errors.push_back(*file.refusal);
+            messages.errors.push_back(*file.refusal);
             continue;
         }
         // A loader that has ended drops the request.
-        (void)send_loader_request(loader_requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
+        (void)send_loader_request(loader.requests, document::request::Describe { std::move(file.pending_path), nullptr, std::move(file.entry) });
     }
 }
 
@@ -225,14 +225,14 @@ void Application::open_library_file(std::string path)
 {
     auto const* listed = document_manager.library.root.pending_file(path);
     if (listed && listed->refusal) {
-        errors.push_back(*listed->refusal);
+        messages.errors.push_back(*listed->refusal);
         return;
     }
     if (!listed || !listed->entry) {
         open_file(std::move(path));
         return;
     }
-    (void)send_loader_request(loader_requests, document::request::Preload { std::move(path), nullptr, true, std::nullopt, listed->entry });
+    (void)send_loader_request(loader.requests, document::request::Preload { std::move(path), nullptr, true, std::nullopt, listed->entry });
 }
 
 document::DocumentHandle Application::open_focused(document::OpenDocument document)
@@ -269,7 +269,7 @@ void Application::open_queued(QueuedFile const& file)
         // archive and says why.
         auto bytes = document::read_regular_file(path, max_open_file_size);
         if (bytes.is_error()) {
-            errors.push_back(file_error("errors.couldnt_parse_document", path));
+            messages.errors.push_back(file_error("errors.couldnt_parse_document", path));
             open_zip_archive(path, nullptr);
             return;
         }

@@ -47,27 +47,27 @@ private:
 // since the last frame, and the density.
 void prepare_view(Application& application, FrameHost& host)
 {
-    if (!application.pictures) {
-        application.picture_textures = std::make_unique<HostTextureStore>(host);
+    if (!application.textures.pictures) {
+        application.textures.picture_textures = std::make_unique<HostTextureStore>(host);
         // Decodes that finish wake the window, which may sleep while they run.
-        application.pictures = std::make_unique<pictures::Pictures>(*application.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
-        application.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.picture_textures);
+        application.textures.pictures = std::make_unique<pictures::Pictures>(*application.textures.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
+        application.textures.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.textures.picture_textures);
     }
-    application.pictures->take_finished(application.frame_started_at);
+    application.textures.pictures->take_finished(application.frame_started_at);
     auto& tessellator = application.view.tessellator;
     auto atlas = application.layout_context.atlas_texture;
     tessellator.font_texture = atlas;
     tessellator.font_texture_size = host.texture_size(atlas);
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
-    tessellator.pictures = application.pictures.get();
+    tessellator.pictures = application.textures.pictures.get();
     tessellator.now = application.frame_started_at;
     tessellator.refused_label = tr("elements.picture.too_complex");
-    tessellator.large_glyphs = application.large_glyphs.get();
-    application.page_textures.begin_frame(application.frame_started_at);
-    tessellator.page_images = &application.page_textures;
-    application.page_sheets.begin_frame(host, application.frame_started_at);
-    tessellator.page_sheets = &application.page_sheets;
+    tessellator.large_glyphs = application.textures.large_glyphs.get();
+    application.textures.page_textures.begin_frame(application.frame_started_at);
+    tessellator.page_images = &application.textures.page_textures;
+    application.textures.page_sheets.begin_frame(host, application.frame_started_at);
+    tessellator.page_sheets = &application.textures.page_sheets;
 }
 
 }
@@ -117,7 +117,7 @@ void draw_panes(Application& application, Frame& frame)
         };
         canvas_context_menu({ application.document_manager, application.editor, application.pasteboard, application.comparison, application.commands }, handle, frame.fonts, hooks, menu);
         if (menu.clipboard_error)
-            application.errors.push_back(std::move(*menu.clipboard_error));
+            application.messages.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)
             application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };

@@ -17,16 +17,16 @@ void settle_paste(Application& application)
         application.notify(std::string(tr("notices.paste.cancelled")));
         return;
     case document::PasteRefusal::Empty:
-        application.errors.emplace_back(tr("notices.paste.empty"));
+        application.messages.errors.emplace_back(tr("notices.paste.empty"));
         return;
     case document::PasteRefusal::TooLarge:
-        application.errors.emplace_back(tr("notices.paste.too_large"));
+        application.messages.errors.emplace_back(tr("notices.paste.too_large"));
         return;
     case document::PasteRefusal::NoAnswer:
-        application.errors.emplace_back(tr("notices.paste.no_answer"));
+        application.messages.errors.emplace_back(tr("notices.paste.no_answer"));
         return;
     case document::PasteRefusal::Unreadable:
-        application.errors.emplace_back(tr("notices.paste.unreadable"));
+        application.messages.errors.emplace_back(tr("notices.paste.unreadable"));
         return;
     }
 }

@@ -29,7 +29,7 @@ MenuTargets Application::menu_targets()
         .open_url = open_url,
         .keys = menu_keys,
         .panels = panels,
-        .errors = errors,
+        .errors = messages.errors,
     };
 }
 
@@ -50,7 +50,7 @@ PanelTargets Application::panel_targets()
         .layout_context = layout_context,
         .search_panel = search_panel,
         .assistant = assistant,
-        .errors = errors,
+        .errors = messages.errors,
         .wake_window = wake_window,
         .blackline = blackline_mode(),
         .frame_started_at = frame_started_at,
@@ -64,7 +64,7 @@ ModalTargets Application::modal_targets()
         .documents = document_manager,
         .editor = editor,
         .settings = settings,
-        .errors = errors,
+        .errors = messages.errors,
         .matter_downloads = matter_downloads,
         .wake_window = wake_window,
     };
@@ -79,8 +79,8 @@ StatusView Application::status_view()
         .panels = panels,
         .documents = document_manager,
         .editor = editor,
-        .unseen_errors = std::span<std::string const>(errors).subspan(std::min(errors_seen, errors.size())),
-        .notice = notice,
+        .unseen_errors = messages.unseen_errors(),
+        .notice = messages.notice,
         .download = std::move(download),
     };
 }

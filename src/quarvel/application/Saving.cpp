@@ -103,7 +103,7 @@ void Application::ask_overwrite(document::DocumentHandle const& handle)
 void Application::report_save_error(std::string const& file, std::string const& error)
 {
     std::string const message = could_not_save(file, error);
-    errors.push_back(message);
+    messages.errors.push_back(message);
     dialogs.show_message(std::string(tr("menus.file.save")), message);
     closing.after_saving(true, false);
 }

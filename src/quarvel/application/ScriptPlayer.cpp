@@ -245,7 +245,7 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitSearcherHits:
         return searcher_hits(application) == step.number;
     case Kind::WaitErrors:
-        return application.errors.size() >= step.number;
+        return application.messages.errors.size() >= step.number;
     case Kind::WaitAssistantAnswer: {
         auto const& entries = application.assistant.chat_entries;
         auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
@@ -264,7 +264,7 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitEmbeddedFonts:
         return application.layout_context.font_registry.embedded_bytes() <= (uint64_t(step.number) << 20);
     case Kind::WaitPictures:
-        return !application.pictures || !application.pictures->busy();
+        return !application.textures.pictures || !application.textures.pictures->busy();
     case Kind::WaitFocused: {
         auto focused = application.document_manager.focused();
         return focused && focused->read()->file_name == step.text && application.focused_document_laid_out();
@@ -282,7 +282,7 @@ bool ScriptPlayer::step_holds(ScriptStep const& step, Application const& applica
 {
     if (step.kind != ScriptStep::Kind::WaitPictureFrame)
         return holds(step, application, dialogs);
-    uint64_t const turned = application.pictures ? application.pictures->frames_turned() : 0;
+    uint64_t const turned = application.textures.pictures ? application.textures.pictures->frames_turned() : 0;
     return m_frames_turned_from && turned > *m_frames_turned_from;
 }
 
@@ -362,7 +362,7 @@ void ScriptPlayer::play_step(platform::Window& window, Application& application,
     };
 
     if (step.kind == Kind::WaitPictureFrame && !m_frames_turned_from)
-        m_frames_turned_from = application.pictures ? application.pictures->frames_turned() : 0;
+        m_frames_turned_from = application.textures.pictures ? application.textures.pictures->frames_turned() : 0;
     if (is_condition_wait(step.kind)) {
         // A quiet wait is told after the window's own frames: here only its time runs out.
         wait_until(!step.quiet && step_holds(step, application, dialogs), waited_for(step.kind));

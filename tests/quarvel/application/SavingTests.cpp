@@ -54,7 +54,7 @@ TEST_F(Saving, CtrlSWritesOnceAndPutsThePathFirst)
     std::string const path = (folder.path() / "memo.docx").string();
     std::string const before = read_text(path);
     press_save();
-    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->errors.empty() ? "" : application->errors.back());
+    EXPECT_FALSE(handle.read()->has_unsaved_changes()) << dialogs.shown_title() << " " << (application->messages.errors.empty() ? "" : application->messages.errors.back());
     EXPECT_FALSE(application->commands.save_asked(handle));
     EXPECT_TRUE(read_text(path) != before) << "the file was not written";
     EXPECT_EQ(application->storage.files.front(), path);

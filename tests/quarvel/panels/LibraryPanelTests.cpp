@@ -199,8 +199,8 @@ TEST_F(LibraryInterface, RenameRefusesATakenNameAndKeepsTheField)
     ASSERT_TRUE(library.rename_message.has_value());
     EXPECT_NE(library.rename_message->find("exists"), std::string::npos);
     EXPECT_TRUE(library.rename_focus_requested);
-    ASSERT_FALSE(application->errors.empty());
-    EXPECT_NE(application->errors.back().find("b.docx"), std::string::npos);
+    ASSERT_FALSE(application->messages.errors.empty());
+    EXPECT_NE(application->messages.errors.back().find("b.docx"), std::string::npos);
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "a.docx"), "mine");
     EXPECT_EQ(quarvel::test::read_file(folder.path() / "b.docx"), "theirs");
 
@@ -328,8 +328,8 @@ TEST_F(LibraryInterface, FailedPasteReachesTheStatusBar)
     choose_in_row_menu("b.docx", "Paste");
     choose_in_row_menu("b.docx", "Paste");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "sub" / "a.docx"));
-    ASSERT_EQ(application->errors.size(), 1u);
-    EXPECT_NE(application->errors.back().find("a.docx"), std::string::npos);
+    ASSERT_EQ(application->messages.errors.size(), 1u);
+    EXPECT_NE(application->messages.errors.back().find("a.docx"), std::string::npos);
 }
 
 TEST_F(LibraryInterface, TheTreeIsDrawnTo256LevelsAndOnlyRowsInSightAreLaidOut)

@@ -118,7 +118,7 @@ TEST_F(EditViewMenus, ViewRowsChooseToolsToggleTheAssistantAndZoomAboutTheCentre
 TEST_F(EditViewMenus, TheEditBodyDisablesDocumentRowsWithoutOneAndActsOnAClick)
 {
     // Undo is the first row: without a document it does nothing.
-    auto body = [&] { app::edit_menu(application->document_manager.focused().has_value(), application->shortcut_targets(), application->errors, context); };
+    auto body = [&] { app::edit_menu(application->document_manager.focused().has_value(), application->shortcut_targets(), application->messages.errors, context); };
     click(row(0), body);
     EXPECT_TRUE(application->document_steps.empty());
     open("docx/mammoth/footnotes.docx");

@@ -33,7 +33,7 @@ protected:
         Modal::submit_matter(form, application->modal_targets());
         EXPECT_TRUE(form.close);
     }
-    void finish() { app::matter_downloads(application->modal_targets()).finish_all(application->errors); }
+    void finish() { app::matter_downloads(application->modal_targets()).finish_all(application->messages.errors); }
 
     fs::path matter_path(char const* client, char const* matter) const { return settings.directory.path() / "vuzo" / client / matter; }
 
@@ -61,7 +61,7 @@ TEST_F(MatterSubmit, TheMatterFolderOpensAsTheLibraryOnceTheDocumentsAreInIt)
     application->pump_background();
     EXPECT_EQ(application->storage.active_folder, folder.string());
     EXPECT_EQ(application->document_manager.library.root.path, folder.string());
-    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_TRUE(application->messages.errors.empty()) << application->messages.errors.front();
     EXPECT_EQ(read(folder / "Letter.pdf"), "%PDF");
     EXPECT_EQ(read(folder / "Brief.docx"), "docx bytes");
     EXPECT_FALSE(app::matter_downloads(application->modal_targets()).busy());
@@ -78,7 +78,7 @@ TEST_F(MatterSubmit, AnUnusableNumberDoesNothingButSaySo)
     EXPECT_FALSE(fs::exists(settings.directory.path() / "vuzo"));
     EXPECT_EQ(application->storage.active_folder, before);
     EXPECT_TRUE(service.server.requests().empty());
-    EXPECT_EQ(application->errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
+    EXPECT_EQ(application->messages.errors, (std::vector<std::string> { "The matter number cannot be used as a folder name.", "The client number cannot be used as a folder name.", "The matter number cannot be used as a folder name." }));
 }
 
 // A run that fails leaves the library, the stored folders and the tabs as they were, with an
@@ -100,10 +100,10 @@ TEST_F(MatterSubmit, AFailedSignInLeavesTheLibraryAsItWasWithAnEntry)
     EXPECT_EQ(application->storage.active_folder, before);
     EXPECT_EQ(application->storage.folders, folders);
     EXPECT_EQ(application->document_manager.library.root.path, root);
-    ASSERT_EQ(application->errors.size(), 1u);
-    EXPECT_TRUE(application->errors[0].starts_with("Sign-in failed")) << application->errors[0];
+    ASSERT_EQ(application->messages.errors.size(), 1u);
+    EXPECT_TRUE(application->messages.errors[0].starts_with("Sign-in failed")) << application->messages.errors[0];
     for (char const* secret : { dms_stub::client_secret, dms_stub::password, dms_stub::access_token })
-        EXPECT_EQ(application->errors[0].find(secret), std::string::npos);
+        EXPECT_EQ(application->messages.errors[0].find(secret), std::string::npos);
 }
 
 TEST_F(MatterSubmit, AMatterFoundEmptyOpensAsAnEmptyLibrary)
@@ -112,7 +112,7 @@ TEST_F(MatterSubmit, AMatterFoundEmptyOpensAsAnEmptyLibrary)
     submit("1001", "0043");
     finish();
     application->pump_background();
-    EXPECT_TRUE(application->errors.empty()) << application->errors.front();
+    EXPECT_TRUE(application->messages.errors.empty()) << application->messages.errors.front();
     EXPECT_EQ(application->storage.active_folder, matter_path("1001", "0043").string());
 }
 
