@@ -149,8 +149,8 @@ bool Application::build_state(StartupContext& context)
     loader.requests = std::move(context.loader_requests);
     loader.responses = std::move(context.loader_responses);
     editor.identity = storage.identity;
-    frame_started_at = rendering::monotonic_now();
-    caret_epoch = rendering::monotonic_now();
+    frame_state.started_at = rendering::monotonic_now();
+    frame_state.caret_epoch = rendering::monotonic_now();
 
     return stored_clean_exit;
 }
@@ -158,14 +158,14 @@ bool Application::build_state(StartupContext& context)
 void Application::exit()
 {
     // Nothing unsaved is left but what the user gave up.
-    if (recovery)
-        recovery->finish();
+    if (unsaved_work.recovery)
+        unsaved_work.recovery->finish();
     storage.clean_exit = true;
     // What the provider rows held back is written with it.
     tools.settings_unsaved = false;
     settings.write(storage);
     // An update the user put off is installed now, without a restart.
-    install_update_at_exit(update_state);
+    install_update_at_exit(background.update_state);
 }
 
 void Application::queue_path(std::string path)
@@ -213,8 +213,8 @@ bool Application::focused_document_laid_out() const
     if (!laid_out || !m_awaited.empty() || editor.waiting_paste() || editor.queued() > 0)
         return false;
     {
-        std::lock_guard lock(built_redlines->mutex);
-        if (built_redlines->building > 0 || !built_redlines->documents.empty())
+        std::lock_guard lock(background.built_redlines->mutex);
+        if (background.built_redlines->building > 0 || !background.built_redlines->documents.empty())
             return false;
     }
     std::lock_guard lock(loader.pending_files->mutex);

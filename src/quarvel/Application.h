@@ -16,7 +16,9 @@
 #include "quarvel/Frame.h"
 #include "quarvel/FrameCommands.h"
 #include "quarvel/application/DocumentKeys.h"
-#include "quarvel/application/ClosingQuestion.h"
+#include "quarvel/application/BackgroundState.h"
+#include "quarvel/application/FrameState.h"
+#include "quarvel/application/UnsavedWork.h"
 #include "quarvel/application/FrameShortcuts.h"
 #include "quarvel/application/OutsideChanges.h"
 #include "quarvel/application/ClosedDocuments.h"
@@ -65,15 +67,6 @@ namespace quarvel::app {
 
 class FrameHost;
 class MatterDownloads;
-
-// Redlines built on a worker, handed over to the window's thread.
-struct BuiltRedlines {
-    std::mutex mutex;
-    std::vector<document::OpenDocument> documents;
-    std::vector<std::string> failures;
-    // Redlines still being built.
-    size_t building { 0 };
-};
 
 // Puts a request at the end of the loader thread's channel without waiting; gives it back when
 // the loader thread is gone (callers drop it).
@@ -160,7 +153,7 @@ public:
     // close_approved().
     bool may_close();
     // Not while a self-update waits for the closing question: it ends the process itself.
-    bool close_approved() const { return closing.approved() && !update_close_answer; }
+    bool close_approved() const { return unsaved_work.closing.approved() && !update_close_answer; }
 
     // Queues a path for the frame loop's opening step, which takes them in order.
     void queue_path(std::string path);
@@ -271,7 +264,6 @@ public:
     SettingsFile settings;
     // The loader's and the watcher's ends, and the files waiting to be opened.
     LoaderLink loader;
-    std::shared_ptr<BuiltRedlines> built_redlines { std::make_shared<BuiltRedlines>() };
     // Wakes the window from its wait, from any thread: every worker calls it when it has
     // something for the window (empty where no window waits).
     std::function<void()> wake_window;
@@ -281,9 +273,6 @@ public:
     ToolPanelState tools;
     // The open dialog; storing one drops the one open (uis/modals/Modal.h).
     std::optional<Modal> modal;
-    // The open-matter downloads, made by the matter dialog's first OK
-    // (uis/modals/MatterDownload.h); the pump takes their results.
-    std::shared_ptr<MatterDownloads> matter_downloads;
     // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
     bool debug_overlay_open { false };
     platform::PanelLayout panels;
@@ -311,15 +300,9 @@ public:
     annotator::DocumentViewState view;
     // The textures of pictures, PDF pages and painted pages.
     ViewTextures textures;
-    // The density of this frame's document glyphs.
-    float pixels_per_point { 1.0f };
-    rendering::MonotonicTime frame_started_at {};
-    rendering::MonotonicTime caret_epoch {};
+    // The frame loop's own state between frames: its time, density and the passes it shows.
+    FrameState frame_state;
 
-    // What waits for the documents saved before it (after_unsaved_question's Save).
-    std::function<void()> after_saving;
-    // The documents the question was about: what waits runs once none of them is unsaved.
-    std::vector<document::DocumentHandle> after_saving_documents;
     ClosedDocuments closed_documents;
     // The status bar's failures and notice.
     StatusMessages messages;
@@ -328,22 +311,14 @@ public:
     std::string status_message() const;
     // Open documents whose files other programs replaced or removed.
     OutsideChanges outside_changes;
-    // Keeps a copy of each document's unsaved edits (application/Recovery.cpp); none without
-    // a recovery folder.
-    std::unique_ptr<document::RecoveryWriter> recovery;
 
     platform::Dialogs& dialogs;
     platform::Pasteboard& pasteboard;
-    ClosingQuestion closing;
-    // The background pump's state: defined terms, the assistant's run, the update.
-    document::DefinedTerms defined_terms;
-    AssistantState assistant;
-    UpdateState update_state;
-    // The last pass was discarded for a new font: the next one is shown whatever it loads.
-    bool discarded_pass { false };
-    // The panes drawn in the last frame: when a pane came or went they take their shares for
-    // one frame.
-    size_t drawn_panes { 0 };
+    // The closing question, what waits for saving, and the copies of unsaved edits.
+    UnsavedWork unsaved_work;
+    // The background work's state: defined terms, the assistant's run, the update, the
+    // redlines and matter downloads under way.
+    BackgroundState background;
 
 private:
     // The update check's thread and the self-update's questions.

@@ -203,7 +203,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
     dialogs.save_file(dialog_folder(document_manager, handle), proposed_save_name(name, is_pdf), std::move(filter), [this, handle, extension](std::optional<std::string> chosen) {
         if (!chosen) {
             // Cancelled: a close waiting for this save stays open.
-            closing.after_saving(true, false);
+            unsaved_work.closing.after_saving(true, false);
             return;
         }
         auto target = with_extension(std::move(*chosen), extension);
@@ -217,7 +217,7 @@ void Application::ask_save_as(document::DocumentHandle const& handle)
             if (replace)
                 write_save_as(handle, target);
             else
-                closing.after_saving(true, false);
+                unsaved_work.closing.after_saving(true, false);
         });
     });
 }
@@ -256,7 +256,7 @@ void Application::write_save_as(document::DocumentHandle const& handle, std::str
     if (path)
         settings.add_recent_file(storage, *path);
     store_panes();
-    closing.after_saving(has_unsaved_changes(), dialogs.is_open());
+    unsaved_work.closing.after_saving(has_unsaved_changes(), dialogs.is_open());
 }
 
 stdx::ErrorOr<void> Application::copy_pdf(document::OpenDocument const& document, std::string const& target)

@@ -50,7 +50,7 @@ void Application::handle_frame_input(Frame& frame)
             show_save_as_dialog();
     }
     if (commands.take_any<command::RestartCaretBlink>())
-        caret_epoch = rendering::monotonic_now();
+        frame_state.caret_epoch = rendering::monotonic_now();
     if (commands.take_any<command::CloseFocused>()) {
         if (auto focused = document_manager.focused())
             close_tab(tab_targets(), *focused);
@@ -68,7 +68,7 @@ platform::KeyboardState Application::keyboard_state() const
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
     bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
     bool const has_context = toolkit != nullptr;
-    bool const dialog_open = dialogs.is_open() || modal.has_value() || closing.state() == ClosingQuestion::State::Asking;
+    bool const dialog_open = dialogs.is_open() || modal.has_value() || unsaved_work.closing.state() == ClosingQuestion::State::Asking;
     return platform::KeyboardState {
         .menu = menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,

@@ -105,13 +105,13 @@ void Application::update(Frame& frame)
 
 void Application::frame_step_start_frame(Frame& frame, FrameHost& host)
 {
-    frame_started_at = rendering::monotonic_now();
+    frame_state.started_at = rendering::monotonic_now();
     // Answering a dialog, such as the one that tells of a failure, is no next action.
     messages.begin_frame(user_acted(frame.input) && !dialogs.is_open());
     // The interface keeps the display's own density; documents zoom on their own.
-    pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
+    frame_state.pixels_per_point = host.native_pixels_per_point().value_or(1.0f);
     layout_context.dark_mode = display_mode();
-    begin_document_fonts(layout_context, pixels_per_point, host.max_texture_side());
+    begin_document_fonts(layout_context, frame_state.pixels_per_point, host.max_texture_side());
 }
 
 void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
@@ -126,7 +126,7 @@ void Application::frame_step_note_focused_caret(Frame&, FrameHost&)
 void Application::frame_step_take_watcher_finds(Frame&, FrameHost&)
 {
     (void)take_watcher_reports();
-    (void)outside_changes.check(*this, frame_started_at);
+    (void)outside_changes.check(*this, frame_state.started_at);
 }
 
 bool Application::run_timed_checks(rendering::MonotonicTime now)
@@ -198,7 +198,7 @@ void Application::focus_document(document::DocumentHandle const& handle)
     view.canvas_keyboard_released = false;
     document_manager.focus(handle);
     editor.drop_pending();
-    (void)defined_terms.build_matcher();
+    (void)background.defined_terms.build_matcher();
     store_panes();
 }
 
@@ -209,7 +209,7 @@ void Application::frame_step_run_background_work(Frame&, FrameHost&)
 
 void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
-    if (dialogs.is_open() || modal || closing.state() == ClosingQuestion::State::Asking)
+    if (dialogs.is_open() || modal || unsaved_work.closing.state() == ClosingQuestion::State::Asking)
         return;
     // Escape gives up a paste that waits for the clipboard, before anything else it does.
     if (editor.waiting_paste() && frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
@@ -285,7 +285,7 @@ void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
     else
         draw_panes(*this, frame);
     if (textures.pictures)
-        textures.pictures->end_frame(frame_started_at);
+        textures.pictures->end_frame(frame_state.started_at);
     if (textures.large_glyphs)
         textures.large_glyphs->end_frame();
 }
@@ -344,16 +344,16 @@ void Application::frame_step_schedule_next_frame(Frame&, FrameHost& host)
             host.request_repaint(*deadline);
     }
     // The caret blinks while the window has the keyboard and a document the focus.
-    double const blinking = std::chrono::duration<double>(now - caret_epoch).count();
+    double const blinking = std::chrono::duration<double>(now - frame_state.caret_epoch).count();
     if (host.has_keyboard_focus() && document_manager.focused() && blinking >= 0 && blinking < caret_blink_seconds)
         host.request_repaint(std::max(0.0, (std::floor(blinking * 2) + 1) / 2 - blinking));
     // The assistant's run wakes the window with each event; while its panel shows, the spinner
     // turns. A paste that waits for the clipboard shows its progress meanwhile.
-    if (assistant.running() && tools.assistant_visible)
+    if (background.assistant.running() && tools.assistant_visible)
         host.request_repaint(0.05);
     if (editor.waiting_paste())
         host.request_repaint(0.05);
-    if (defined_terms.waiting())
+    if (background.defined_terms.waiting())
         host.request_repaint(std::chrono::duration<double>(document::DefinedTerms::quiet_period).count());
     // An animation on screen shows its next frame when it is due; one scrolled away wakes nothing.
     if (auto frame = textures.pictures ? textures.pictures->next_frame() : std::nullopt)
@@ -379,7 +379,7 @@ void Application::update_layouts(FrameHost& host)
             if (lay_out_first_pages(*document))
                 host.request_repaint(0);
             else
-                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, pixels_per_point);
+                rendering::LayoutPackage::update(layout_context, *document->layout, document->docx, document->canvas, document->zoom, frame_state.pixels_per_point);
         });
         // Text this update shaped after it loaded a font (an edit's patch) may have fallen back
         // for want of it: the document is shaped again with the font. The other documents keep
@@ -447,7 +447,7 @@ bool Application::lay_out_first_pages(document::OpenDocument& document)
     case State::Building:
         break;
     }
-    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, pixels_per_point)) {
+    switch (rendering::FirstPages::update(layout_context, *document.layout, document.docx, document.canvas, document.zoom, frame_state.pixels_per_point)) {
     case rendering::FirstPages::Outcome::Shown:
         document.first_pages = State::Shown;
         return true;

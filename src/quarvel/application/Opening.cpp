@@ -103,20 +103,20 @@ void Application::after_unsaved_question(std::string title, std::vector<document
                 if (handle.read()->has_unsaved_changes())
                     commands.push(command::SaveDocument { handle });
             }
-            after_saving = then;
-            after_saving_documents = unsaved;
+            unsaved_work.after_saving = then;
+            unsaved_work.after_saving_documents = unsaved;
         });
 }
 
 void Application::settle_after_saving()
 {
-    if (!after_saving || dialogs.is_open())
+    if (!unsaved_work.after_saving || dialogs.is_open())
         return;
     if (commands.has<command::SaveDocument>())
         return;
     // A save that failed or was cancelled leaves changes: then nothing is closed.
-    auto then = std::exchange(after_saving, {});
-    auto documents = std::exchange(after_saving_documents, {});
+    auto then = std::exchange(unsaved_work.after_saving, {});
+    auto documents = std::exchange(unsaved_work.after_saving_documents, {});
     bool const unsaved_left = std::any_of(documents.begin(), documents.end(), [](auto const& handle) { return handle.read()->has_unsaved_changes(); });
     if (!unsaved_left)
         then();

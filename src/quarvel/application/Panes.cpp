@@ -53,7 +53,7 @@ void prepare_view(Application& application, FrameHost& host)
         application.textures.pictures = std::make_unique<pictures::Pictures>(*application.textures.picture_textures, pictures::PicturesOptions { .wake = host.waker() });
         application.textures.large_glyphs = std::make_unique<annotator::LargeGlyphs>(*application.textures.picture_textures);
     }
-    application.textures.pictures->take_finished(application.frame_started_at);
+    application.textures.pictures->take_finished(application.frame_state.started_at);
     auto& tessellator = application.view.tessellator;
     auto atlas = application.layout_context.atlas_texture;
     tessellator.font_texture = atlas;
@@ -61,12 +61,12 @@ void prepare_view(Application& application, FrameHost& host)
     if (tessellator.font_texture_size && (tessellator.font_texture_size->first == 0 || tessellator.font_texture_size->second == 0))
         tessellator.font_texture_size.reset();
     tessellator.pictures = application.textures.pictures.get();
-    tessellator.now = application.frame_started_at;
+    tessellator.now = application.frame_state.started_at;
     tessellator.refused_label = tr("elements.picture.too_complex");
     tessellator.large_glyphs = application.textures.large_glyphs.get();
-    application.textures.page_textures.begin_frame(application.frame_started_at);
+    application.textures.page_textures.begin_frame(application.frame_state.started_at);
     tessellator.page_images = &application.textures.page_textures;
-    application.textures.page_sheets.begin_frame(host, application.frame_started_at);
+    application.textures.page_sheets.begin_frame(host, application.frame_state.started_at);
     tessellator.page_sheets = &application.textures.page_sheets;
 }
 
@@ -88,7 +88,7 @@ void draw_panes(Application& application, Frame& frame)
         return;
     prepare_view(application, *frame.host);
     annotator::DocumentPanelFrame panel {
-        .now = application.frame_started_at,
+        .now = application.frame_state.started_at,
         .dark_mode = application.display_mode() == rendering::DarkMode::On,
         .window_focused = frame.host->has_keyboard_focus(),
         .modal_open = application.modal || application.dialogs.is_open(),
@@ -100,10 +100,10 @@ void draw_panes(Application& application, Frame& frame)
             panel.searched = find_bar.search.results->front().document;
             panel.matches = find_bar.search.results->front().matches;
         }
-        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, frame.fonts, application.frame_started_at); };
+        panel.find_bar = [&] { search_results_bar(application.document_manager, application.editor, find_bar, frame.fonts, application.frame_state.started_at); };
         panel.find_bar_rows = find_bar.search.replacement ? 2 : 1;
     }
-    panel.defined_terms = &application.defined_terms;
+    panel.defined_terms = &application.background.defined_terms;
     panel.input_events = std::any_of(frame.input.events().begin(), frame.input.events().end(), [](platform::InputEvent const& event) {
         return event.kind == platform::InputEventKind::Key || event.kind == platform::InputEventKind::Text;
     });
@@ -124,7 +124,7 @@ void draw_panes(Application& application, Frame& frame)
     panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application.tab_targets(), frame, index); };
     annotator::DocumentPanelOutcome outcome;
     auto pane_contents = [&](size_t index) { annotator::show_document_panel(application.document_manager, index, application.view, panel, outcome); };
-    bool resized = std::exchange(application.drawn_panes, count) != count;
+    bool resized = std::exchange(application.frame_state.drawn_panes, count) != count;
     auto widths = pane_widths(layout.remaining().width(), count, resized);
     platform::PanelFrame panel_frame { .fill = pane_fill };
     for (size_t i = 0; i + 1 < count; ++i) {

@@ -64,7 +64,7 @@ std::vector<Application::RecoveryOffer> Application::start_recovery(StartupConte
         report_at_start(tr("errors.recovery_copies_not_kept"), { made.error().chain() });
         return offers;
     }
-    recovery = std::make_unique<document::RecoveryWriter>(made.release_value(), document::RecoveryWriterOptions { context.recovery_interval, context.wake });
+    unsaved_work.recovery = std::make_unique<document::RecoveryWriter>(made.release_value(), document::RecoveryWriterOptions { context.recovery_interval, context.wake });
     return offers;
 }
 
@@ -163,8 +163,8 @@ bool Application::take_recovered(document::OpenDocument& record)
         }
         handle = open_focused(std::move(record));
     }
-    if (recovery)
-        recovery->adopt(handle, offer.run, entry);
+    if (unsaved_work.recovery)
+        unsaved_work.recovery->adopt(handle, offer.run, entry);
     return true;
 }
 
@@ -183,30 +183,30 @@ bool Application::recovery_failed(document::response::LoadFailed const& failed)
 
 void Application::keep_recovery_copies()
 {
-    if (!recovery)
+    if (!unsaved_work.recovery)
         return;
-    recovery->track(document_manager.unique_documents());
-    for (auto& failure : recovery->take_failures())
+    unsaved_work.recovery->track(document_manager.unique_documents());
+    for (auto& failure : unsaved_work.recovery->take_failures())
         messages.errors.push_back(stdx::concat({ tr("errors.recovery_copies_not_kept"), ": ", failure }));
     // Start-up is over once the documents it opened are shown: a crash from here on was not
     // caused by reopening them, and the next start reopens them again.
     if (!m_settled && loader.files_to_open.empty() && m_awaited.empty()
         && (!document_manager.focused() || focused_document_laid_out())) {
         m_settled = true;
-        recovery->mark_settled();
+        unsaved_work.recovery->mark_settled();
     }
 }
 
 bool Application::keep_unsaved_work(std::chrono::steady_clock::time_point deadline)
 {
-    return !recovery || recovery->flush(deadline);
+    return !unsaved_work.recovery || unsaved_work.recovery->flush(deadline);
 }
 
 void Application::end_from_outside()
 {
-    if (recovery) {
-        recovery->track(document_manager.unique_documents());
-        (void)recovery->flush(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    if (unsaved_work.recovery) {
+        unsaved_work.recovery->track(document_manager.unique_documents());
+        (void)unsaved_work.recovery->flush(std::chrono::steady_clock::now() + std::chrono::seconds(10));
     }
     // What the provider rows held back; the clean exit stays unrecorded, so nothing the next
     // start does depends on this run's end having been in order.

@@ -15,10 +15,10 @@ void Application::start_redline()
         return;
     }
     {
-        std::lock_guard lock(built_redlines->mutex);
-        ++built_redlines->building;
+        std::lock_guard lock(background.built_redlines->mutex);
+        ++background.built_redlines->building;
     }
-    loader.start_worker([built = built_redlines, job = std::move(job), name, wake = wake_window] {
+    loader.start_worker([built = background.built_redlines, job = std::move(job), name, wake = wake_window] {
         std::vector<std::string> failures;
         auto redline = document::guarded_redline(name, job, failures);
         {
@@ -40,9 +40,9 @@ void Application::open_built_redlines()
 {
     std::vector<document::OpenDocument> documents;
     {
-        std::lock_guard lock(built_redlines->mutex);
-        documents = std::exchange(built_redlines->documents, {});
-        for (auto& failure : std::exchange(built_redlines->failures, {}))
+        std::lock_guard lock(background.built_redlines->mutex);
+        documents = std::exchange(background.built_redlines->documents, {});
+        for (auto& failure : std::exchange(background.built_redlines->failures, {}))
             messages.errors.push_back(std::move(failure));
     }
     for (auto& redline : documents) {

@@ -49,11 +49,11 @@ PanelTargets Application::panel_targets()
         .panels = panels,
         .layout_context = layout_context,
         .search_panel = search_panel,
-        .assistant = assistant,
+        .assistant = background.assistant,
         .errors = messages.errors,
         .wake_window = wake_window,
         .blackline = blackline_mode(),
-        .frame_started_at = frame_started_at,
+        .frame_started_at = frame_state.started_at,
     };
 }
 
@@ -65,7 +65,7 @@ ModalTargets Application::modal_targets()
         .editor = editor,
         .settings = settings,
         .errors = messages.errors,
-        .matter_downloads = matter_downloads,
+        .matter_downloads = background.matter_downloads,
         .wake_window = wake_window,
     };
 }
@@ -73,8 +73,8 @@ ModalTargets Application::modal_targets()
 StatusView Application::status_view()
 {
     std::optional<std::string> download;
-    if (matter_downloads)
-        download = matter_downloads->status_text();
+    if (background.matter_downloads)
+        download = background.matter_downloads->status_text();
     return StatusView {
         .panels = panels,
         .documents = document_manager,

@@ -247,9 +247,9 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitErrors:
         return application.messages.errors.size() >= step.number;
     case Kind::WaitAssistantAnswer: {
-        auto const& entries = application.assistant.chat_entries;
+        auto const& entries = application.background.assistant.chat_entries;
         auto const* last = entries.empty() ? nullptr : std::get_if<assistant::ChatEntry::Assistant>(&entries.back().value);
-        return !application.assistant.running() && last && !last->cancelled;
+        return !application.background.assistant.running() && last && !last->cancelled;
     }
     case Kind::WaitStatus:
         return application.status_message().find(step.text) != std::string::npos;
@@ -258,7 +258,7 @@ bool ScriptPlayer::holds(ScriptStep const& step, Application const& application,
     case Kind::WaitLibrary:
         return application.library_described();
     case Kind::WaitChat:
-        return AssistantPanel::chat_shows(application.assistant, step.text);
+        return AssistantPanel::chat_shows(application.background.assistant, step.text);
     case Kind::WaitGone:
         return !platform::ItemRects::find(step.text);
     case Kind::WaitEmbeddedFonts:

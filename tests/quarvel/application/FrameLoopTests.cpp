@@ -958,7 +958,7 @@ TEST_F(FrameLoop, APickedFileCarriesTheStampOfWhatWasRead)
 // else draws again: the chat asks for the frames its scroll needs, and no more.
 TEST_F(FrameLoop, TheChatFollowsALongAnswerToItsEnd)
 {
-    auto& state = application->assistant;
+    auto& state = application->background.assistant;
     state.chat_entries.push_back({ assistant::ChatEntry::User { "Summarise the lease" } });
     std::string text;
     for (int line = 0; line < 20; ++line)

@@ -209,14 +209,14 @@ TEST_F(Assistant, AnUnusableTokenFileIsAnErrorEntryAndNoRun)
     focus_input();
     type("Summarise the lease");
     press_enter();
-    EXPECT_FALSE(application->assistant.running());
-    ASSERT_EQ(application->assistant.chat_entries.size(), 1u);
-    auto const* error = last_as<ChatEntry::Error>(application->assistant.chat_entries);
+    EXPECT_FALSE(application->background.assistant.running());
+    ASSERT_EQ(application->background.assistant.chat_entries.size(), 1u);
+    auto const* error = last_as<ChatEntry::Error>(application->background.assistant.chat_entries);
     ASSERT_NE(error, nullptr);
     EXPECT_NE(error->text.find("a folder"), std::string::npos) << error->text;
     // Nothing typed is lost.
     EXPECT_EQ(application->tools.assistant_panel.input, "Summarise the lease");
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
 }
 
 TEST_F(Assistant, BlanksOnlySendNothingAndEmptyTheBox)
@@ -224,8 +224,8 @@ TEST_F(Assistant, BlanksOnlySendNothingAndEmptyTheBox)
     focus_input();
     type("   ");
     press_enter();
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_FALSE(application->assistant.running());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_FALSE(application->background.assistant.running());
     EXPECT_EQ(application->tools.assistant_panel.input, "");
 }
 
@@ -234,8 +234,8 @@ TEST_F(Assistant, ShiftEnterSendsNothing)
     focus_input();
     type("hello");
     press_enter(Modifiers::shift());
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_FALSE(application->assistant.running());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_FALSE(application->background.assistant.running());
     EXPECT_EQ(application->tools.assistant_panel.input, "hello");
 }
 
@@ -250,13 +250,13 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
     type("  How long is the term? ");
     press_enter();
     EXPECT_EQ(application->tools.assistant_panel.input, "");
-    ASSERT_TRUE(application->assistant.running());
-    auto const* user = last_as<ChatEntry::User>(application->assistant.chat_entries);
+    ASSERT_TRUE(application->background.assistant.running());
+    auto const* user = last_as<ChatEntry::User>(application->background.assistant.chat_entries);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->text, "How long is the term?");
 
-    pump_until([&] { return !application->assistant.running(); });
-    auto const* answer = last_as<ChatEntry::Assistant>(application->assistant.chat_entries);
+    pump_until([&] { return !application->background.assistant.running(); });
+    auto const* answer = last_as<ChatEntry::Assistant>(application->background.assistant.chat_entries);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->text, "The lease runs **two** years.");
     // Drawn as Markdown, parsed once however many frames show it.
@@ -277,16 +277,16 @@ TEST_F(Assistant, AStreamedAnswerBecomesAnEntry)
 TEST_F(Assistant, NewChatDuringARunCancelsIt)
 {
     auto channels = assistant::RunChannels::make();
-    application->assistant.begin_run(std::move(channels.event_receiver), std::move(channels.contexts));
-    application->assistant.chat_entries.push_back({ ChatEntry::User { "Draft a clause" } });
-    application->assistant.conversation->push(ChatMessage { Role::User, "Draft a clause", std::nullopt, std::nullopt });
-    application->assistant.streaming_text = "Here is";
+    application->background.assistant.begin_run(std::move(channels.event_receiver), std::move(channels.contexts));
+    application->background.assistant.chat_entries.push_back({ ChatEntry::User { "Draft a clause" } });
+    application->background.assistant.conversation->push(ChatMessage { Role::User, "Draft a clause", std::nullopt, std::nullopt });
+    application->background.assistant.streaming_text = "Here is";
 
     AssistantPanel::new_chat(application->panel_targets());
-    EXPECT_FALSE(application->assistant.running());
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_TRUE(application->assistant.streaming_text.empty());
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    EXPECT_FALSE(application->background.assistant.running());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_TRUE(application->background.assistant.streaming_text.empty());
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
     // The run was told to stop.
     auto cancel = channels.context_receiver.try_receive();
     ASSERT_TRUE(cancel.has_value());
@@ -297,8 +297,8 @@ TEST_F(Assistant, NewChatDuringARunCancelsIt)
     (void)channels.events.send(AgentEvent { AgentEvent::FinalMessage { "Done." } });
     application->pump_background();
     frame();
-    EXPECT_TRUE(application->assistant.chat_entries.empty());
-    EXPECT_TRUE(application->assistant.conversation->history.messages.empty());
+    EXPECT_TRUE(application->background.assistant.chat_entries.empty());
+    EXPECT_TRUE(application->background.assistant.conversation->history.messages.empty());
 }
 
 TEST_F(Assistant, PinchingOverThePanelScalesItsTextWithinBounds)
