@@ -37,6 +37,7 @@
 #include "quarvel/uis/bars/MenuBar.h"
 #include "quarvel/uis/bars/MenuKeys.h"
 #include "quarvel/uis/bars/StatusBar.h"
+#include "quarvel/uis/WindowFurniture.h"
 #include "quarvel/uis/modals/Modal.h"
 
 #include <atomic>
@@ -271,11 +272,8 @@ public:
     UrlOpen open_url;
     // The tool panels' state between frames (panels/PanelTargets.h).
     ToolPanelState tools;
-    // The open dialog; storing one drops the one open (uis/modals/Modal.h).
-    std::optional<Modal> modal;
-    // The debug overlay along the bottom (pixels per point, pointer) and the canvas outlines.
-    bool debug_overlay_open { false };
-    platform::PanelLayout panels;
+    // The open dialog, the menu bar's keys, the panels' layout, the debug overlay.
+    WindowFurniture furniture;
 
     // Documents and their editing.
     rendering::LayoutContext layout_context;
@@ -289,8 +287,6 @@ public:
     // The find bar and the search panel and the quick comparison as the shortcuts set them.
     SearchBar find_bar;
     SearchBar search_panel;
-    // The menu bar from the keyboard (Alt, F10, a title's key).
-    MenuKeys menu_keys;
     ComparisonTexts comparison;
     // The comparison's two sides, as the tab and library menus and the Redliner set them.
     std::optional<document::DocumentHandle> original;

@@ -101,7 +101,7 @@ TEST_F(Interface, PanelsAtTheStartSize)
     EXPECT_EQ(rect_of("##debug_overlay"), (Rect {}));
 
     // The debug overlay sits above the status bar, the side panels above it.
-    application->debug_overlay_open = true;
+    application->furniture.debug_overlay_open = true;
     frame();
     auto overlay = rect_of("##debug_overlay");
     EXPECT_EQ(overlay.bottom, 700);

@@ -39,7 +39,7 @@ void Application::handle_frame_input(Frame& frame)
     if (commands.take_any<command::PickFolder>())
         show_folder_dialog();
     if (commands.take_any<command::OpenMatterDialog>())
-        modal = Modal(Modal::Matter {});
+        furniture.modal = Modal(Modal::Matter {});
     if (commands.take_any<command::ShowOpenDialog>())
         show_open_dialog();
     if (auto save_as = commands.take<command::ShowSaveAs>(); !save_as.empty()) {
@@ -68,9 +68,9 @@ platform::KeyboardState Application::keyboard_state() const
     ImGuiContext const* toolkit = ImGui::GetCurrentContext();
     bool const field_active = toolkit && toolkit->ActiveId != 0 && toolkit->ActiveIdIsAlive == toolkit->ActiveId && toolkit->InputTextState.ID == toolkit->ActiveId;
     bool const has_context = toolkit != nullptr;
-    bool const dialog_open = dialogs.is_open() || modal.has_value() || unsaved_work.closing.state() == ClosingQuestion::State::Asking;
+    bool const dialog_open = dialogs.is_open() || furniture.modal.has_value() || unsaved_work.closing.state() == ClosingQuestion::State::Asking;
     return platform::KeyboardState {
-        .menu = menu_keys.holds_keyboard() && !dialog_open,
+        .menu = furniture.menu_keys.holds_keyboard() && !dialog_open,
         .text_field = field_active || field_asked,
         // The platform dialogs draw as a pop-up of their own and read their keys from the queue.
         .popup_open = has_context && !dialogs.is_open() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
@@ -81,7 +81,7 @@ platform::KeyboardState Application::keyboard_state() const
 
 platform::FieldKeyClaims Application::field_key_claims() const
 {
-    bool const dialog = dialogs.is_open() || modal.has_value();
+    bool const dialog = dialogs.is_open() || furniture.modal.has_value();
     return platform::FieldKeyClaims {
         .escape = find_bar.open || dialog,
         .enter = (find_bar.open && find_bar.has_focus) || tools.assistant_panel.input_has_focus || dialog,

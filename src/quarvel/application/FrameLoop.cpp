@@ -93,7 +93,7 @@ void Application::update(Frame& frame)
         take_frame_keys(frame);
         add_window_panels(*this, frame);
         if (!has_open_documents())
-            start_screen(panels, frame.logo);
+            start_screen(furniture.panels, frame.logo);
         return;
     }
     for (auto step : frame_steps)
@@ -209,14 +209,14 @@ void Application::frame_step_run_background_work(Frame&, FrameHost&)
 
 void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 {
-    if (dialogs.is_open() || modal || unsaved_work.closing.state() == ClosingQuestion::State::Asking)
+    if (dialogs.is_open() || furniture.modal || unsaved_work.closing.state() == ClosingQuestion::State::Asking)
         return;
     // Escape gives up a paste that waits for the clipboard, before anything else it does.
     if (editor.waiting_paste() && frame.input.consume_key(platform::Modifiers::none(), platform::Key::Escape))
         editor.cancel_paste();
     // A menu of the bar, open or not, has the keyboard.
-    if (menu_keys.holds_keyboard()) {
-        menu_keys.take_keys(frame.input);
+    if (furniture.menu_keys.holds_keyboard()) {
+        furniture.menu_keys.take_keys(frame.input);
         return;
     }
     // Another open pop-up (a context menu) has the keyboard (the router gave it the keys) and
@@ -229,11 +229,11 @@ void Application::frame_step_handle_keys(Frame& frame, FrameHost&)
 
 void Application::take_frame_keys(Frame& frame)
 {
-    if (menu_keys.holds_keyboard()) {
-        menu_keys.take_keys(frame.input);
+    if (furniture.menu_keys.holds_keyboard()) {
+        furniture.menu_keys.take_keys(frame.input);
         return;
     }
-    (void)menu_keys.take_entry_keys(frame.input);
+    (void)furniture.menu_keys.take_entry_keys(frame.input);
     handle_frame_input(frame);
 }
 
@@ -281,7 +281,7 @@ void Application::frame_step_lay_out_documents(Frame&, FrameHost& host)
 void Application::frame_step_draw_documents(Frame& frame, FrameHost&)
 {
     if (!has_open_documents())
-        start_screen(panels, frame.logo);
+        start_screen(furniture.panels, frame.logo);
     else
         draw_panes(*this, frame);
     if (textures.pictures)

@@ -82,7 +82,7 @@ PaneWidths pane_widths(float available, size_t count, bool resized)
 
 void draw_panes(Application& application, Frame& frame)
 {
-    auto& layout = application.panels;
+    auto& layout = application.furniture.panels;
     size_t const count = application.document_manager.panes.size();
     if (count == 0 || !frame.host)
         return;
@@ -91,7 +91,7 @@ void draw_panes(Application& application, Frame& frame)
         .now = application.frame_state.started_at,
         .dark_mode = application.display_mode() == rendering::DarkMode::On,
         .window_focused = frame.host->has_keyboard_focus(),
-        .modal_open = application.modal || application.dialogs.is_open(),
+        .modal_open = application.furniture.modal || application.dialogs.is_open(),
     };
     auto& find_bar = application.find_bar;
     if (find_bar.open) {
@@ -119,7 +119,7 @@ void draw_panes(Application& application, Frame& frame)
         if (menu.clipboard_error)
             application.messages.errors.push_back(std::move(*menu.clipboard_error));
         if (menu.hyperlink_dialog)
-            application.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
+            application.furniture.modal = edit_hyperlink_dialog(std::move(menu.hyperlink_dialog->address), std::move(menu.hyperlink_dialog->text));
     };
     panel.tab_bar = [&](size_t index) { tab_bar_scroller_scope(application.tab_targets(), frame, index); };
     annotator::DocumentPanelOutcome outcome;

@@ -23,12 +23,12 @@ MenuTargets Application::menu_targets()
         .actions = *this,
         .shortcuts = shortcut_targets(),
         .tabs = tab_targets(),
-        .format = { .documents = document_manager, .editor = editor, .modal = modal, .fonts = layout_context.font_registry },
+        .format = { .documents = document_manager, .editor = editor, .modal = furniture.modal, .fonts = layout_context.font_registry },
         .storage = storage,
         .dialogs = dialogs,
         .open_url = open_url,
-        .keys = menu_keys,
-        .panels = panels,
+        .keys = furniture.menu_keys,
+        .panels = furniture.panels,
         .errors = messages.errors,
     };
 }
@@ -46,7 +46,7 @@ PanelTargets Application::panel_targets()
         .settings = settings,
         .dialogs = dialogs,
         .pasteboard = pasteboard,
-        .panels = panels,
+        .panels = furniture.panels,
         .layout_context = layout_context,
         .search_panel = search_panel,
         .assistant = background.assistant,
@@ -60,7 +60,7 @@ PanelTargets Application::panel_targets()
 ModalTargets Application::modal_targets()
 {
     return ModalTargets {
-        .modal = modal,
+        .modal = furniture.modal,
         .documents = document_manager,
         .editor = editor,
         .settings = settings,
@@ -76,7 +76,7 @@ StatusView Application::status_view()
     if (background.matter_downloads)
         download = background.matter_downloads->status_text();
     return StatusView {
-        .panels = panels,
+        .panels = furniture.panels,
         .documents = document_manager,
         .editor = editor,
         .unseen_errors = messages.unseen_errors(),

@@ -563,7 +563,7 @@ TEST_F(FrameLoop, KeysWhileADialogIsOpenAreItsAlone)
     auto document = application->open_focused(load(quarvel::test::single_paragraph_source));
     frame();
     frame();
-    application->modal = app::Modal(app::Modal::Matter {});
+    application->furniture.modal = app::Modal(app::Modal::Matter {});
     size_t const count = application->document_manager.unique_documents().size();
     for (auto const& event : { InputEvent::typed("ab"), InputEvent::key(Key::B, command), InputEvent::key(Key::N, command), InputEvent::key(Key::F, command),
              InputEvent::key(Key::Enter, platform::Modifiers::none()) })

@@ -185,16 +185,16 @@ TEST_F(FormatInsertMenus, APackageWithoutSettingsStillOffersEveryEntry)
     app::HeldDocument held { handle, *held_record };
     auto body = [&] { format_body(&held); };
     click(row(1, 1), body);
-    ASSERT_TRUE(application->modal);
-    EXPECT_EQ(application->modal->kind(), Modal::Kind::Paragraph);
+    ASSERT_TRUE(application->furniture.modal);
+    EXPECT_EQ(application->furniture.modal->kind(), Modal::Kind::Paragraph);
     click(row(2, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::Font);
-    EXPECT_TRUE(application->modal->get<Modal::Font>()->document == handle);
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::Font);
+    EXPECT_TRUE(application->furniture.modal->get<Modal::Font>()->document == handle);
     click(row(0, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::PageSetup);
-    auto const* page = application->modal->get<Modal::PageSetup>();
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::PageSetup);
+    auto const* page = application->furniture.modal->get<Modal::PageSetup>();
     // The package has no settings: the dialog starts from empty ones.
     EXPECT_FALSE(page->settings.holds_anything());
     EXPECT_FALSE(page->initial_settings.holds_anything());
@@ -228,11 +228,11 @@ TEST_F(FormatInsertMenus, InsertRowsQueueAtTheSelectionAndHyperlinkOpensItsDialo
     EXPECT_TRUE(queued.document == handle);
     EXPECT_EQ(queued.request.op.kind(), cursor::EditOp(cursor::edit::InsertTable {}).kind());
     // Hyperlink, the fifth row, opens the insert dialog and queues nothing.
-    application->modal = Modal(Modal::Matter {});
+    application->furniture.modal = Modal(Modal::Matter {});
     click(row(4, 1), body);
-    ASSERT_TRUE(application->modal);
-    ASSERT_EQ(application->modal->kind(), Modal::Kind::Hyperlink);
-    EXPECT_TRUE(application->modal->get<Modal::Hyperlink>()->insert);
+    ASSERT_TRUE(application->furniture.modal);
+    ASSERT_EQ(application->furniture.modal->kind(), Modal::Kind::Hyperlink);
+    EXPECT_TRUE(application->furniture.modal->get<Modal::Hyperlink>()->insert);
     EXPECT_EQ(application->editor.queued(), 1u);
     EXPECT_GE(ImGui::FindWindowByName("##menu_body")->Size.x, app::MenuEntryButton::min_menu_width);
 }
@@ -248,7 +248,7 @@ TEST_F(FormatInsertMenus, UnderTheCallersGuardTheBodiesDrawAndActWhileAWriterWai
             std::this_thread::yield();
         // Format > Paragraph, then Insert > Table, both while the writer waits.
         click(row(1, 1), [&] { format_body(&held); });
-        EXPECT_TRUE(application->modal && application->modal->kind() == Modal::Kind::Paragraph);
+        EXPECT_TRUE(application->furniture.modal && application->furniture.modal->kind() == Modal::Kind::Paragraph);
         click(row(0, 1), [&] { insert_body(&held); });
         EXPECT_EQ(application->editor.queued(), 1u);
         EXPECT_TRUE(app::insert_menu_enabled(application->menu_targets().format, &held));
