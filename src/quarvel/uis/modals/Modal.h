@@ -32,7 +32,7 @@ class SettingsFile;
 struct Frame;
 struct ModalTargets;
 
-// The one open dialog, held in Application::modal: which dialog it is and every value the user
+// The one open dialog, held in WindowFurniture::modal: which dialog it is and every value the user
 // edits in it. Nothing reaches a document before OK or Enter, when the kind's submit queues
 // the edits on the focused document. Opening a dialog is storing a new Modal, which drops the
 // open one.
