@@ -58,7 +58,7 @@ void get_link_menu(platform::InterfaceFonts const&, platform::Pasteboard&, docum
 // "<a href=\"{link}\">{path}</a>" with both texts HTML-escaped.
 std::string document_link_html(std::string_view path);
 
-// Carries out what the pass recorded. Failures go to `Application.errors` and, for Duplicate
+// Carries out what the pass recorded. Failures go to the targets' `errors` and, for Duplicate
 // and Paste, to standard output as well.
 void perform_library_clicks(PanelTargets const&, LibraryClicks);
 
